@@ -1,0 +1,4 @@
+// Constants and shared helpers of the server's data model.
+#pragma once
+
+#include "QelEnums.h"
