@@ -1,0 +1,3 @@
+#include "QelTranslateHook.h"
+
+QString QelTranslate(const QString &key) { return key; }

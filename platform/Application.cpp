@@ -1,0 +1,36 @@
+#include "Application.h"
+
+#include <QMessageBox>
+
+#include "SysUtils.h"
+
+bool DeliverGuarded(const std::function<bool()> &deliver, const std::function<void(const QString &)> &onError)
+{
+    try {
+        return deliver();
+    } catch (const Exception &e) {
+        onError(e.message());
+    } catch (const std::exception &e) {
+        onError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        onError(QStringLiteral("Unknown exception"));
+    }
+    return false;
+}
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    return DeliverGuarded([&] { return QApplication::notify(receiver, event); },
+                          [this](const QString &message) { ShowException(message); });
+}
+
+void Application::ShowException(const QString &message) const
+{
+    if (OnException) {
+        OnException(message);
+        return;
+    }
+    QMessageBox::critical(activeWindow(), applicationDisplayName(), message);
+}
