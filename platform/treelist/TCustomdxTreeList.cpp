@@ -82,6 +82,10 @@ TCustomdxTreeList::TCustomdxTreeList(QWidget *parent)
 
 TCustomdxTreeList::~TCustomdxTreeList()
 {
+    if (m_customizeForm) {
+        m_customizeForm->Detach();
+        delete m_customizeForm.data();
+    }
     HideEditor();
     ClearNodes(true);
     m_destroying = true;

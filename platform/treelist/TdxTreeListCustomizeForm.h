@@ -25,6 +25,7 @@ public:
     const std::vector<TdxCustomizeGroup> &Groups() const { return m_groups; }
     void RefreshLists();
     void RepaintHiddenLists();
+    void Detach() { m_closed = true; } // the tree list is going away: no more calls to it
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -24,7 +24,7 @@ public:
     ~TdxTreeListNode();
 
     TCustomdxTreeList *Owner() const { return m_owner; }
-    TdxTreeListNode *Parent() const { return m_parent; }
+    TdxTreeListNode *Parent() const { return m_parent && m_parent->m_parent ? m_parent : nullptr; }
     int Count() const { return int(m_children.size()); }
     TdxTreeListNode *Items(int index) const { return m_children[size_t(index)].get(); }
     int Index() const { return m_index; }

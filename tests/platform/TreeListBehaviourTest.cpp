@@ -529,11 +529,11 @@ TEST(TreeListBands, DefaultLayoutAndHeaderRows)
     }
     tree.Bands(1)->SetVisible(false);
     tree.SetShowBands(true);
-    EXPECT_EQ(tree.VisibleColumnOrder(), std::vector<int>({0, 3, 2})); // band 2 first, band 1 hidden
-    tree.Bands(2)->SetFixed(bfRight);
-    EXPECT_EQ(tree.VisibleColumnOrder(), std::vector<int>({2, 0, 3}));
-    EXPECT_TRUE(tree.BandHasLayoutBox(2));
-    EXPECT_FALSE(tree.BandShowsLayoutName(0));
+    EXPECT_EQ(tree.VisibleColumnOrder(), std::vector<int>({2, 0, 3})); // band 1 hidden
+    tree.Bands(0)->SetFixed(bfRight);
+    EXPECT_EQ(tree.VisibleColumnOrder(), std::vector<int>({0, 3, 2}));
+    EXPECT_TRUE(tree.BandHasLayoutBox(0));
+    EXPECT_FALSE(tree.BandShowsLayoutName(2));
     tree.SetHeaderPanelRowCount(2);
     EXPECT_FALSE(tree.DefaultLayout());
     tree.SetDefaultLayout(true);

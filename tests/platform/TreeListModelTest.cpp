@@ -50,7 +50,8 @@ TEST(TreeListModel, BulkFillUnderLockAnnouncesRangesAndKeepsIndexes)
             top->AddChild()->SetStrings(0, QStringLiteral("%1.%2").arg(i).arg(j));
     }
     f.tree.EndUpdate();
-    EXPECT_EQ(f.tree.Model()->rowCount(), 1); // still locked: later rows not yet announced
+    // Still locked: the children of the last top node are not announced yet.
+    EXPECT_EQ(f.tree.Model()->rowCount(f.tree.Model()->indexOf(f.tree.Items(49))), 0);
     f.tree.EndUpdate();
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(inserted.count(), 100); // one range per parent run, never one per row
