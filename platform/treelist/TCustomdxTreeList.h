@@ -1,0 +1,416 @@
+// The tree-list base control: nodes, columns, focus and selection, expansion, in-place editing,
+// hit testing, incremental search and status bar, with the hook points its descendants override.
+#pragma once
+
+#include "TdxTreeListColumn.h"
+#include "TdxTreeListNode.h"
+#include "TdxTreeListTypes.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QListWidget;
+class QPainter;
+class QTabWidget;
+class TdxTreeListModel;
+class TdxTreeListView;
+class TdxTreeListHeader;
+class TdxTreeListBandHeader;
+class TdxTreeListStatusBar;
+class TdxTreeListCustomizeForm;
+
+// One extra page of the customize form: its caption and its list box (the form takes it over).
+struct TdxCustomizeGroup
+{
+    QString Name;
+    QListWidget *ListBox = nullptr;
+};
+
+// Scroll-bar figures for a number of rows and rows per page.
+struct TdxScrollInfo
+{
+    int Min = 0;
+    int Max = 0;
+    int Page = 1;
+    bool HasRange = false;
+};
+
+// State of the current named layout.
+enum TdxLayoutState { lsSaved, lsModified };
+
+class TCustomdxTreeList : public QFrame
+{
+    Q_OBJECT
+    friend class TdxTreeListNode;
+    friend class TdxTreeListColumn;
+    friend class TdxTreeListModel;
+    friend class TdxTreeListView;
+    friend class TdxTreeListHeader;
+    friend class TdxTreeListBandHeader;
+    friend class TdxTreeListStatusBar;
+    friend class TdxTreeListDelegate;
+    friend class TdxTreeListCustomizeForm;
+
+public:
+    explicit TCustomdxTreeList(QWidget *parent = nullptr);
+    ~TCustomdxTreeList() override;
+
+    // Nodes
+    TdxTreeListNode *Root() const { return m_root.get(); }
+    int Count() const { return m_root->Count(); }
+    TdxTreeListNode *Items(int index) const { return m_root->Items(index); }
+    TdxTreeListNode *TopNode() const { return m_root->GetFirstChild(); }
+    TdxTreeListNode *Add() { return AddChild(nullptr); }
+    TdxTreeListNode *AddChild(TdxTreeListNode *parent);
+    TdxTreeListNode *AddChildFirst(TdxTreeListNode *parent);
+    TdxTreeListNode *Insert(TdxTreeListNode *before);
+    void MoveNode(TdxTreeListNode *node, TdxTreeListNode *destination, TdxTreeListNodeAttachMode mode);
+    void DeleteNode(TdxTreeListNode *node);
+    // Frees every node; with callHook, BeforeClearNodes runs first.
+    void ClearNodes(bool callHook = false);
+    int AbsoluteCount() const { return m_nodeCount; }
+    int RowCount() const; // nodes not hidden inside collapsed parents
+    TdxTreeListNode *VisibleRow(int row) const;
+    int VisibleRowIndex(TdxTreeListNode *node) const; // -1 when hidden
+
+    // Nested update lock: notifications are gathered and the view repaints once at the end.
+    void BeginUpdate();
+    void EndUpdate();
+    bool IsUpdating() const { return m_lockCount > 0; }
+
+    // Columns (stable ids, index in the list)
+    int ColumnCount() const { return int(m_columns.size()); }
+    TdxTreeListColumn *Columns(int index) const { return m_columns[size_t(index)]; }
+    TdxTreeListColumn *ColumnByName(const QString &name) const;
+    TdxTreeListColumn *ColumnById(int id) const;
+    virtual TdxTreeListColumn *CreateColumn();
+    TdxTreeListColumn *SortColumn() const;
+    virtual void RefreshLayout(); // columns or bands changed: rebuilds the header and view columns
+    std::vector<int> VisibleColumnOrder() const; // column indexes in display order
+
+    // Focus and selection
+    TdxTreeListNode *FocusedNode() const { return m_focused; }
+    void SetFocusedNode(TdxTreeListNode *node) { ChangeFocus(node, m_focusedColumn, true, false); }
+    int FocusedColumn() const { return m_focusedColumn; }
+    void SetFocusedColumn(int column);
+    int FocusedAbsoluteIndex() const;
+    void SetFocusedAbsoluteIndex(int index);
+    // Moves the focus; fromRightPress marks a move made by a right mouse press.
+    void ChangeFocus(TdxTreeListNode *node, int column, bool makeVisible, bool fromRightPress);
+    int SelectedCount() const { return int(m_selection.size()); }
+    TdxTreeListNode *SelectedNodes(int index) const { return m_selection[size_t(index)]; }
+    void SelectNode(TdxTreeListNode *node, bool selected);
+    void ClearSelection();
+    TdxTreeListNode *NodeFocusedBeforeClick() const { return m_nodeFocusedBeforeClick; }
+    bool NoFocusDragStarted() const { return m_noFocusDragStarted; }
+
+    // Expanding
+    bool ExpandNode(TdxTreeListNode *node); // false when vetoed
+    bool CollapseNode(TdxTreeListNode *node);
+    void FullExpand();
+    void FullCollapse();
+    void MakeNodeVisible(TdxTreeListNode *node);
+
+    // Sorting by the text of a column (or the sort values of a descendant)
+    void SortNodes(int column, bool descending);
+    void SortNodeChildren(TdxTreeListNode *node, int column, bool descending);
+
+    // In-place editing
+    bool Editing() const { return m_editor != nullptr; }
+    TdxInplaceEdit *InplaceEditor() const { return m_editor.get(); }
+    bool ShowEditor();
+    void HideEditor(); // drops the edit
+    bool PostEditor(); // stores the editor's text; false when the editor refused to close
+    // Stores an edited text in a cell, through the cell-value veto of a descendant.
+    virtual bool SetEditedText(TdxTreeListNode *node, int column, const QString &text);
+
+    // Hit testing, in the control's coordinates
+    TdxTreeListHitInfo GetHitInfo(const QPoint &pos) const;
+    QRect ColumnHeaderRect(int column) const; // in the control's coordinates, empty when hidden
+    QRect CellRect(TdxTreeListNode *node, int column) const;
+
+    // Incremental search
+    const QString &SearchText() const { return m_searchText; }
+    void ClearSearchText() { m_searchText.clear(); }
+    // Appends text to the search text and focuses the first matching node from the focused one.
+    bool SearchStep(const QString &typed);
+
+    // Best fit
+    int BestFitWidth(int column) const;
+    void ApplyBestFit(int column); // -1: all visible columns
+
+    // Printing mode and painting
+    bool PrintMode() const { return m_printMode; }
+    void SetPrintMode(bool value);
+    QString CellDisplayText(TdxTreeListNode *node, int column) const;
+    // Paints one cell, as on screen or (print mode) for a report.
+    virtual void DrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, int column, bool selected,
+                          bool focused);
+    virtual void DrawColumnHeader(QPainter &painter, const QRect &rect, int column);
+
+    // Customize form
+    void ColumnsCustomizing();
+    void EndColumnsCustomizing();
+    TdxTreeListCustomizeForm *CustomizeForm() const;
+
+    // Infinite scrolling
+    static TdxScrollInfo ComputeScrollInfo(int rowCount, int rowsPerPage, bool infinite);
+    static int ClampTopRow(int top, int rowCount, int rowsPerPage, bool infinite);
+    int TopIndex() const;
+    void SetTopIndex(int row);
+    int RowsPerPage() const;
+
+    // Status bar
+    QString StatusPanelText();
+    bool StatusBarShown() { return StatusBarVisible(); }
+
+    TdxTreeListView *View() const { return m_view; }
+    TdxTreeListModel *Model() const { return m_model.get(); }
+    TdxTreeListHeader *Header() const { return m_header; }
+
+    TdxTreeListOptions Options() const { return m_options; }
+    void SetOptions(TdxTreeListOptions options);
+    QList<QIcon> Images;
+    bool ShowIndicator = false;
+    bool ShowGrid = false;
+    bool ShowPreviewGrid = false;
+    int DefaultRowHeight = 17;
+    QString IniFileName;
+    QString IniSectionName;
+    QString RegistryPath;
+    bool HideFocusRect = false;
+
+    // Added properties
+    bool InfiniteScroll() const { return m_infiniteScroll; }
+    void SetInfiniteScroll(bool value);
+    QColor HlightBandColor;
+    QColor HlightColColor;
+    bool ShowQelRowCount = false;
+    QString GroupTextEmpty;
+    bool QELNoFocusOnDrag = false;
+    bool QELNoChangeFocusOnCollapse = false;
+    bool DisableClickToEdit = false;
+    bool ShowHeaderAttribute = false;
+    bool ShowHeaderCustomField = false;
+    bool CanDragHeaderToMargin = false;
+    bool ShowLayoutFilter = false;
+    bool DisableLayoutFilter = false;
+    QString LayoutFileName;
+    bool CanCustomizeBands = false;
+    int TranslatorCharset() const;
+    bool LayoutChangedFlag = false; // set while a band or header is dragged
+    TdxLayoutState LayoutState = lsSaved;
+    // The text shown for a group row whose value, trimmed, is empty.
+    QString GroupRowText(const QString &value) const;
+
+    // The program's dictionary lookup and the charset of its current language; identity and 1 unset.
+    static std::function<QString(const QString &)> Translate;
+    static std::function<int()> CurrentCharset;
+
+    // Events of the platform
+    std::function<void(TCustomdxTreeList *, TdxTreeListNode *oldNode, TdxTreeListNode *node)> OnChangeNode;
+    std::function<void(TCustomdxTreeList *, TdxTreeListNode *node, bool &allow)> OnChanging;
+    std::function<void(TCustomdxTreeList *, TdxTreeListNode *, bool &allow)> OnExpanding;
+    std::function<void(TCustomdxTreeList *, TdxTreeListNode *)> OnExpanded;
+    std::function<void(TCustomdxTreeList *, TdxTreeListNode *, bool &allow)> OnCollapsing;
+    std::function<void(TCustomdxTreeList *, TdxTreeListNode *)> OnCollapsed;
+    std::function<void(TCustomdxTreeList *, TdxTreeListNode *)> OnDeletion;
+    std::function<void(TCustomdxTreeList *)> OnSelectionChanged;
+    std::function<void(TCustomdxTreeList *, TdxTreeListNode *, bool &allow)> OnEditing;
+    std::function<void(TCustomdxTreeList *, TdxTreeListNode *)> OnEdited;
+    std::function<void(TCustomdxTreeList *, int column)> OnColumnClick;
+    std::function<void(TCustomdxTreeList *)> OnChangedColumnsWidth;
+    std::function<void(TCustomdxTreeList *)> OnLayoutStateChanged;
+    std::function<void(TCustomdxTreeList *, TdxTreeListNode *, bool &allowDrag)> OnStartNodeDrag;
+    std::function<void(TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *, int column, bool selected,
+                       bool focused, QString &text, QColor &colour, QFont &font, Qt::Alignment &alignment, bool &done)>
+        OnCustomDrawCell;
+
+    // Added events
+    std::function<void(TCustomdxTreeList *, TdxTreeListNode *oldNode, TdxTreeListNode *node, bool &allow)>
+        QelCanChangeFocuseNode;
+    std::function<void(TCustomdxTreeList *, TdxTreeListNode *oldNode, TdxTreeListNode *node, bool &setFocus)>
+        OnQELRightClickNode;
+    std::function<void(QListWidget *&targetListBox)> OnOverrideCustomizeLoadItems;
+
+    // Mouse steps, also driven by tests with hit information
+    void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton button);
+    void MouseMove(const TdxTreeListHitInfo &hit);
+    void MouseEnter();
+    void MouseLeave();
+    void BeginNodeDrag(); // a drag of the pressed node starts
+    void EndNodeDrag();
+    void ClickToEditTimerFired(); // the click-to-edit delay after a click elapsed
+    bool HeaderDragging = false; // a band or column header is being dragged
+    void EndHeaderDrag(bool band); // end of a band or header drag
+    void ColumnWidthsChanged();
+    bool KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text);
+
+    // The exact class name of this instance, as the platform compares it.
+    QString ClassName() const { return QString::fromLatin1(metaObject()->className()); }
+    // The platform's own focus change serves TQelTreeList, TQelDxDBGrid and TdxDBGrid exactly.
+    bool UsesPlatformFocusChange() const;
+
+    // Hook points, public for the base's own helpers and the customize form.
+public:
+    virtual bool CanShowLevelSummaryText(int level);
+    virtual void LoadFromIniFile(const QString &fileName);
+    virtual void SaveToIniFile(const QString &fileName);
+    virtual void LoadLayoutList(const QString &directory, const QString &section, QString &fileName,
+                                const QString &itemId);
+    virtual void BeforeApplyLayout();
+    virtual bool GetHideFocusRect() const;
+    virtual void CreateBandClick();
+    virtual void DeleteBandClick();
+    virtual void CustomizePageChange(QTabWidget *pageControl);
+    virtual bool BandHasLayoutBox(int band);
+    virtual bool CanExpandParentToShow();
+    virtual bool IsInFilterButton(int x, int y, int column);
+    virtual bool BandShowsLayoutName(int band);
+    virtual void LayoutFileApplied(const QString &fileName);
+    virtual bool FilterIsEmpty();
+    virtual void BeforeClearNodes();
+    virtual bool IsBandHighlighted(int band);
+    virtual bool IsColumnHighlighted(int column);
+    virtual void SetBandHighlight(int band, bool on);
+    virtual void InvalidateColumnHeaders();
+    virtual bool IsColumnBandHighlighted(int column);
+    virtual bool HighlightChanged();
+    virtual void SetHighlightedBand(int band);
+    virtual int GetHighlightedBand();
+    virtual void SetPreviousHighlightedBand(int band);
+    virtual bool GetColumnDisableCaption(int column);
+    virtual void GetColumnCaptionText(int column, QString &text);
+    virtual quint8 GetFilterButtonState(int column);
+    virtual void UpdateFilterStates(bool reset);
+    virtual int GetHeaderImageIndex(int column);
+    virtual bool StatusBarHasButton();
+    virtual void GetStatusBarText(QString &text);
+    virtual void GetStatusButtonHint(QString &text);
+    virtual bool IsFilterActive();
+    virtual bool StatusBarVisible();
+    virtual void FilterButtonClick(int column);
+    virtual void ShowLayoutList(int band);
+    virtual void EditLayoutName(int band);
+    virtual void SaveOrDeleteLayout();
+    virtual void StatusButtonClick(bool fromButton, const QString &text);
+    virtual void HeaderDroppedFromList();
+    virtual void UpdateStatusBarHover(const TdxTreeListHitInfo &hit);
+    virtual bool IsNumericSortColumn(int column);
+    virtual bool MayEditGlobalLayouts();
+    virtual void GetGlobalLayoutFolder(QString &name);
+    virtual void GetLocalLayoutFolder(QString &name);
+    virtual bool IsLocalLayout();
+    virtual void GetCustomizeGroups(std::optional<std::vector<TdxCustomizeGroup>> &groups);
+    virtual int CreateGroupColumn(int groupItem);
+    virtual bool IsGroupColumn(int column);
+    virtual void RemoveGroupColumn(int column);
+    virtual void BandHiddenByDrag(int band);
+    virtual void CustomizeFormClosed();
+    virtual void GetColumnGroupPage(int column, QString &pageName);
+    virtual int FindGroupColumnIndex(const QString &sectionName);
+    virtual void SetLayoutModified(bool modified);
+    virtual void GetNodeSearchText(TdxTreeListNode *node, int column, QString &text);
+
+    // The texts LoadLayoutList was given last.
+    QString LayoutListDirectory, LayoutListSection, LayoutListItemId;
+    bool StatusButtonHover = false;
+    bool StatusTextHover = false;
+    bool StatusButtonHintShown = false;
+
+protected:
+    // A group row of a descendant (the data-aware grid); none in the base.
+    virtual bool IsGroupRow(TdxTreeListNode *) const { return false; }
+    // Sort value of a cell; the base compares texts.
+    virtual QVariant GetSortValue(TdxTreeListNode *node, int column);
+    virtual void DoHeaderClick(int column);
+    // The column's header cell rectangle for the filter-button hit test; overridable for tests.
+    virtual QRect HeaderCellRect(int column) const { return ColumnHeaderRect(column); }
+    void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void updateStatusBar();
+
+private:
+    void nodeValueChanged(TdxTreeListNode *node, int columnId);
+    void nodeChanged(TdxTreeListNode *node);
+    TdxTreeListNode *insertNode(TdxTreeListNode *parent, int position);
+    void forgetNode(TdxTreeListNode *node);
+    void removeColumn(TdxTreeListColumn *column);
+    int allocateColumnId() { return m_nextColumnId++; }
+    void flushPendingInserts();
+    void syncViewExpansion(TdxTreeListNode *node);
+    void syncViewCurrent();
+    void sortChildren(TdxTreeListNode *parent, int column, bool descending, bool recurse);
+    void changeFocusImpl(TdxTreeListNode *node, int column, bool makeVisible, bool fromRightPress, bool ask);
+    void platformMoveFocus(TdxTreeListNode *node, int column, bool makeVisible);
+    void announce(TdxTreeListNode *oldNode, TdxTreeListNode *node);
+    void moveFocusBy(int rows, Qt::KeyboardModifiers modifiers);
+    void applyLayout();
+
+    std::unique_ptr<TdxTreeListNode> m_root;
+    std::vector<TdxTreeListColumn *> m_columns;
+    int m_nextColumnId = 0;
+    int m_nodeCount = 0;
+    int m_lockCount = 0;
+    bool m_destroying = false;
+    TdxTreeListOptions m_options{aoAutoSearch, aoCaseInsensitive, aoColumnSizing, aoColumnMoving, aoAutoSort};
+    bool m_infiniteScroll = false;
+    bool m_printMode = false;
+
+    TdxTreeListNode *m_focused = nullptr;
+    TdxTreeListNode *m_lastAnnounced = nullptr;
+    TdxTreeListNode *m_pendingFocus = nullptr;
+    int m_focusedColumn = 0;
+    std::vector<TdxTreeListNode *> m_selection;
+    TdxTreeListNode *m_nodeFocusedBeforeClick = nullptr;
+    TdxTreeListNode *m_pressedNode = nullptr;
+    int m_pressedColumn = -1;
+    bool m_pressedOnButton = false;
+    bool m_noFocusDragStarted = false;
+    bool m_dragStarted = false;
+    int m_pressedFilterColumn = -1;
+    bool m_statusButtonPressed = false;
+
+    std::unique_ptr<TdxInplaceEdit> m_editor;
+    TdxTreeListNode *m_editNode = nullptr;
+    int m_editColumn = -1;
+    QString m_searchText;
+
+    // Rows appended under one parent while locked, announced together.
+    TdxTreeListNode *m_pendingParent = nullptr;
+    int m_pendingFirst = 0;
+
+    std::unique_ptr<TdxTreeListModel> m_model;
+    TdxTreeListBandHeader *m_bandHeader = nullptr;
+    TdxTreeListView *m_view = nullptr;
+    TdxTreeListHeader *m_header = nullptr;
+    TdxTreeListStatusBar *m_statusBar = nullptr;
+    QPointer<TdxTreeListCustomizeForm> m_customizeForm;
+    bool m_layoutDirty = false;
+    bool m_contentDirty = false;
+    bool m_inLayout = false;
+    std::unique_ptr<class QTimer> m_clickToEditTimer;
+
+protected:
+    // Band row above the column headers: the banded control fills it.
+    virtual int BandRowCountShown() const { return 0; }
+    virtual QRect BandHeaderRect(int) const { return {}; }
+    virtual void DrawBandHeader(QPainter &, const QRect &, int) {}
+    virtual std::vector<int> BandDisplayOrder() const { return {}; }
+    virtual std::vector<int> ColumnDisplayOrder() const;
+    // Bands as the customize form sees them; the banded control answers.
+    virtual int BandCount() const { return 0; }
+    virtual QString BandCaption(int) const { return {}; }
+    virtual bool BandVisible(int) const { return false; }
+    virtual void SetBandVisible(int, bool) {}
+    TdxTreeListBandHeader *BandHeaderWidget() const { return m_bandHeader; }
+};

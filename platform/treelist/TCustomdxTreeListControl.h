@@ -1,0 +1,95 @@
+// The banded tree list: bands with their columns, the band row, default layout and layout storage.
+#pragma once
+
+#include "TCustomdxTreeList.h"
+#include "TdxTreeListBand.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TIniFile;
+
+class TCustomdxTreeListControl : public TCustomdxTreeList
+{
+    Q_OBJECT
+public:
+    explicit TCustomdxTreeListControl(QWidget *parent = nullptr);
+    ~TCustomdxTreeListControl() override;
+
+    int BandCount() const override { return int(m_bands.size()); }
+    TdxTreeListBand *Bands(int index) const { return m_bands[size_t(index)].get(); }
+    TdxTreeListBand *AddBand();
+    void DeleteBand(int index); // its columns lose their band
+    int BandIndexOf(const TdxTreeListBand *band) const;
+    TdxTreeListBand *FindBandByName(const QString &name) const;
+    void MoveBand(int from, int to);
+
+    bool ShowBands() const { return m_showBands; }
+    void SetShowBands(bool value);
+    int BandRowCount = 1;
+    int HeaderPanelMaxRowCount = 8;
+    int HeaderPanelRowCount() const { return m_headerPanelRowCount; }
+    void SetHeaderPanelRowCount(int value);
+    bool DefaultLayout() const { return m_defaultLayout; }
+    void SetDefaultLayout(bool value);
+    void ResetToDefaultLayout();
+    bool ChangeQelbandIndex = false;
+    bool LoadBandsByName = false; // reading a layout first creates the bands it names
+    // Asked by the Create button of the customize form; false cancels.
+    std::function<bool(QString &caption)> AskBandCaption;
+
+    // Marks the layout modified and repaints the first band header.
+    void LayoutChanged();
+
+    // Layout storage through an INI object, P being the section path.
+    virtual void LoadColumnFromIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column);
+    virtual void LoadGridFromIni(TIniFile &ini, const QString &section);
+    virtual void SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column);
+    virtual void SaveGridToIni(TIniFile &ini, const QString &section);
+    void LoadFromRegIni(TIniFile &ini, const QString &path);
+    void SaveToRegIni(TIniFile &ini, const QString &path);
+    QString LayoutSectionPath() const;
+
+    // Control bodies of the hook points.
+    void LoadFromIniFile(const QString &fileName) override;
+    void SaveToIniFile(const QString &fileName) override;
+    void CreateBandClick() override;
+    void DeleteBandClick() override;
+    bool BandHasLayoutBox(int band) override;
+    bool BandShowsLayoutName(int band) override;
+    bool IsBandHighlighted(int band) override;
+    bool IsColumnHighlighted(int column) override;
+    void SetBandHighlight(int band, bool on) override;
+    void InvalidateColumnHeaders() override;
+    bool IsColumnBandHighlighted(int column) override;
+    bool HighlightChanged() override;
+    void SetHighlightedBand(int band) override;
+    int GetHighlightedBand() override;
+    void SetPreviousHighlightedBand(int band) override;
+    bool GetColumnDisableCaption(int column) override;
+    void GetColumnCaptionText(int column, QString &text) override;
+    quint8 GetFilterButtonState(int column) override;
+    int GetHeaderImageIndex(int column) override;
+    bool IsNumericSortColumn(int column) override;
+
+    QString BandCaption(int band) const override { return Bands(band)->Caption; }
+    bool BandVisible(int band) const override { return Bands(band)->Visible(); }
+    void SetBandVisible(int band, bool visible) override { Bands(band)->SetVisible(visible); }
+
+protected:
+    int BandRowCountShown() const override;
+    QRect BandHeaderRect(int band) const override;
+    void DrawBandHeader(QPainter &painter, const QRect &rect, int band) override;
+    std::vector<int> BandDisplayOrder() const override;
+    std::vector<int> ColumnDisplayOrder() const override;
+
+private:
+    std::vector<std::unique_ptr<TdxTreeListBand>> m_bands;
+    int m_nextBandId = 0;
+    bool m_showBands = false;
+    int m_headerPanelRowCount = 1;
+    bool m_defaultLayout = true;
+    int m_highlightedBand = -1;
+    int m_previousHighlightedBand = -1;
+};

@@ -1,0 +1,205 @@
+#include "TdxTreeListColumn.h"
+
+#include "TCustomdxTreeList.h"
+
+#include <QLineEdit>
+
+QString TruncateToUtf8Bytes(const QString &text, int bytes)
+{
+    if (bytes <= 0 || text.toUtf8().size() <= bytes)
+        return text;
+    int used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
+        const QString ch = text.mid(i, pair ? 2 : 1);
+        const int size = int(ch.toUtf8().size());
+        if (used + size > bytes)
+            break;
+        used += size;
+        i += ch.size();
+    }
+    return text.left(i);
+}
+
+TdxInplaceTextEdit::TdxInplaceTextEdit(QWidget *parent) : m_edit(std::make_unique<QLineEdit>(parent))
+{
+    m_edit->setObjectName(QStringLiteral("InplaceEdit"));
+    m_edit->setFrame(false);
+    QObject::connect(m_edit.get(), &QLineEdit::textEdited, m_edit.get(), [this](const QString &text) {
+        const QString cut = TruncateToUtf8Bytes(text, m_maxBytes);
+        if (cut != text)
+            m_edit->setText(cut);
+    });
+}
+
+TdxInplaceTextEdit::~TdxInplaceTextEdit() = default;
+
+QWidget *TdxInplaceTextEdit::Widget()
+{
+    return m_edit.get();
+}
+
+QString TdxInplaceTextEdit::Text() const
+{
+    return m_edit->text();
+}
+
+void TdxInplaceTextEdit::SetText(const QString &text)
+{
+    m_edit->setText(TruncateToUtf8Bytes(text, m_maxBytes));
+}
+
+void TdxInplaceTextEdit::SetMaxLength(int bytes)
+{
+    m_maxBytes = std::max(bytes, 0);
+    SetText(m_edit->text());
+}
+
+void TdxInplaceTextEdit::SelectAll()
+{
+    m_edit->selectAll();
+}
+
+TdxTreeListColumn::TdxTreeListColumn(TCustomdxTreeList *owner)
+    : QObject(owner), m_owner(owner), m_id(owner->allocateColumnId())
+{
+    owner->m_columns.push_back(this);
+    owner->RefreshLayout();
+}
+
+TdxTreeListColumn::~TdxTreeListColumn()
+{
+    m_owner->removeColumn(this);
+}
+
+int TdxTreeListColumn::Index() const
+{
+    const auto &list = m_owner->m_columns;
+    return int(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void TdxTreeListColumn::SetIndex(int index)
+{
+    auto &list = m_owner->m_columns;
+    index = std::clamp(index, 0, int(list.size()) - 1);
+    const int current = Index();
+    if (current == index)
+        return;
+    list.erase(list.begin() + current);
+    list.insert(list.begin() + index, this);
+    Changed();
+}
+
+void TdxTreeListColumn::Changed()
+{
+    m_owner->RefreshLayout();
+}
+
+void TdxTreeListColumn::SetWidth(int width)
+{
+    width = std::max(width, MinWidth);
+    if (m_width != width) {
+        m_width = width;
+        Changed();
+    }
+}
+
+void TdxTreeListColumn::SetVisible(bool visible)
+{
+    if (m_visible != visible) {
+        m_visible = visible;
+        Changed();
+    }
+}
+
+void TdxTreeListColumn::SetBandIndex(int band)
+{
+    if (m_bandIndex != band) {
+        m_bandIndex = band;
+        Changed();
+    }
+}
+
+void TdxTreeListColumn::SetSorted(TdxTreeListColumnSort sorted)
+{
+    if (m_sorted == sorted)
+        return;
+    if (sorted != csNone && !m_owner->Options().testFlag(aoMultiSort))
+        for (TdxTreeListColumn *other : m_owner->m_columns)
+            if (other != this)
+                other->m_sorted = csNone;
+    m_sorted = sorted;
+    Changed();
+}
+
+void TdxTreeListColumn::SetDisableFilter(bool value)
+{
+    if (m_disableFilter != value) {
+        m_disableFilter = value;
+        if (ClassName() != QLatin1String("TQelGanttColumn"))
+            m_owner->InvalidateColumnHeaders();
+    }
+}
+
+void TdxTreeListColumn::SetHeaderImageIndex(int value)
+{
+    if (m_headerImageIndex != value) {
+        m_headerImageIndex = value;
+        m_owner->InvalidateColumnHeaders();
+    }
+}
+
+void TdxTreeListColumn::SetSortType(TSortType value)
+{
+    if (m_sortType != value) {
+        m_sortType = value;
+        Changed();
+    }
+}
+
+void TdxTreeListColumn::Assign(const TdxTreeListColumn &source)
+{
+    Caption = source.Caption;
+    MinWidth = source.MinWidth;
+    RowIndex = source.RowIndex;
+    ColIndex = source.ColIndex;
+    ReadOnly = source.ReadOnly;
+    DisableCaption = source.DisableCaption;
+    DisableCustomizing = source.DisableCustomizing;
+    DisableDragging = source.DisableDragging;
+    DisableEditor = source.DisableEditor;
+    DisableGrouping = source.DisableGrouping;
+    Sizing = source.Sizing;
+    Color = source.Color;
+    Alignment = source.Alignment;
+    HeaderAlignment = source.HeaderAlignment;
+    Font = source.Font;
+    ParentFont = source.ParentFont;
+    m_width = source.m_width;
+    m_visible = source.m_visible;
+    m_bandIndex = source.m_bandIndex;
+    m_sorted = source.m_sorted;
+    m_disableFilter = source.m_disableFilter;
+    Changed();
+}
+
+void TdxTreeListColumn::GetDisplayText(TdxTreeListNode *, const QString &value, QString &text) const
+{
+    text = value;
+}
+
+void TdxTreeListColumn::GetHintText(const QString &value, QString &text) const
+{
+    text = value;
+}
+
+std::unique_ptr<TdxInplaceEdit> TdxTreeListColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<TdxInplaceTextEdit>(parent);
+}
+
+void TdxTreeListColumn::ApplyBestFit()
+{
+    m_owner->ApplyBestFit(Index());
+}

@@ -1,0 +1,149 @@
+// A column of a tree list, and the in-place editor framework its typed descendants plug into.
+#pragma once
+
+#include "TdxTreeListTypes.h"
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class QLineEdit;
+class TCustomdxTreeList;
+
+// The in-place editor of a cell. The control shows it over the cell, reads its text when posting
+// and frees it when editing ends. Descendants wrap their own widget.
+class TdxInplaceEdit
+{
+public:
+    virtual ~TdxInplaceEdit() = default;
+    virtual QWidget *Widget() = 0;
+    virtual QString Text() const = 0;
+    virtual void SetText(const QString &text) = 0;
+    // Maximum length in UTF-8 bytes; 0 means none.
+    virtual void SetMaxLength(int bytes) = 0;
+    virtual void SelectAll() = 0;
+    // False keeps the editor open (an unconvertible value, for instance).
+    virtual bool ValidateEdit() { return true; }
+};
+
+// Plain text editor whose length limit counts UTF-8 bytes.
+class TdxInplaceTextEdit : public TdxInplaceEdit
+{
+public:
+    explicit TdxInplaceTextEdit(QWidget *parent);
+    ~TdxInplaceTextEdit() override;
+    QWidget *Widget() override;
+    QString Text() const override;
+    void SetText(const QString &text) override;
+    void SetMaxLength(int bytes) override;
+    void SelectAll() override;
+    int MaxLength() const { return m_maxBytes; }
+
+private:
+    std::unique_ptr<QLineEdit> m_edit;
+    int m_maxBytes = 0;
+};
+
+// Cuts text to at most the given number of UTF-8 bytes without splitting a character.
+QString TruncateToUtf8Bytes(const QString &text, int bytes);
+
+class TdxTreeListColumn : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TdxTreeListColumn(TCustomdxTreeList *owner);
+    ~TdxTreeListColumn() override;
+
+    TCustomdxTreeList *TreeList() const { return m_owner; }
+    // Stable id under which nodes keep this column's texts; never reused within a tree list.
+    int Id() const { return m_id; }
+    int Index() const; // position in the column list
+    void SetIndex(int index);
+    QString Name() const { return objectName(); }
+    QString ClassName() const { return QString::fromLatin1(metaObject()->className()); }
+    void SetName(const QString &name) { setObjectName(name); }
+
+    QString Caption;
+    int MinWidth = 4;
+    int RowIndex = 0;
+    int StoredRowIndex = 0;
+    int ColIndex = 0;
+    bool ReadOnly = false;
+    bool DisableCaption = false;
+    bool DisableCustomizing = false;
+    bool DisableDragging = false;
+    bool DisableEditor = false;
+    bool DisableGrouping = false;
+    bool Sizing = true;
+    QColor Color;
+    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment HeaderAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QFont Font;
+    bool ParentFont = true;
+
+    // Added properties of this system.
+    int QelBandIndex = 0;
+    int EditLimit = 50;
+    bool NoSorting = false;
+    bool ColorOnReadOnly = false;
+    QString Hint;
+    bool AlwaysShowHint = false;
+    bool QelShowWebToolTip = false;
+    bool HintInSummary = false;
+    bool BoldBestFit = false;
+    bool CombinSort = false;
+    int SortIntMaxLength = 5;
+    colCalculation calculationType = ccNone;
+    bool Graphable = true;
+    bool HideInGraphSeries = false;
+    bool HideInGraphCategories = false;
+    quint8 FilterState = 1;
+    int HomeBandIndex = -1;
+    bool NumericSort = false; // the numeric-sort flag of the typed numeric and date columns
+    std::function<void(TdxTreeListColumn *, TdxTreeListNode *, QVariant &)> OnQelGetNodeVariantSort;
+
+    int Width() const { return m_width; }
+    void SetWidth(int width);
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool visible);
+    int BandIndex() const { return m_bandIndex; }
+    void SetBandIndex(int band);
+    TdxTreeListColumnSort Sorted() const { return m_sorted; }
+    void SetSorted(TdxTreeListColumnSort sorted);
+    bool DisableFilter() const { return m_disableFilter; }
+    void SetDisableFilter(bool value);
+    int HeaderImageIndex() const { return m_headerImageIndex; }
+    void SetHeaderImageIndex(int value);
+    TSortType SortType() const { return m_sortType; }
+    void SetSortType(TSortType value);
+
+    // Copies the platform's settings and DisableFilter; the other added properties stay.
+    virtual void Assign(const TdxTreeListColumn &source);
+    // Text shown for a stored value.
+    virtual void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const;
+    // Tool-tip text of a value; the base gives the text back.
+    virtual void GetHintText(const QString &value, QString &text) const;
+    virtual std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent);
+    // Converts the editor's text before it is stored.
+    virtual QString EditTextToValue(const QString &text) const { return text; }
+    void ApplyBestFit();
+
+protected:
+    void Changed();
+
+private:
+    friend class TCustomdxTreeList;
+    TCustomdxTreeList *m_owner;
+    int m_id;
+    int m_width = 100;
+    bool m_visible = true;
+    int m_bandIndex = 0;
+    TdxTreeListColumnSort m_sorted = csNone;
+    bool m_disableFilter = true;
+    int m_headerImageIndex = -1;
+    TSortType m_sortType = Regular;
+};

@@ -1,0 +1,130 @@
+#include "TdxTreeListCustomizeForm.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TdxTreeListCustomizeForm::TdxTreeListCustomizeForm(TCustomdxTreeList *treeList)
+    : QDialog(treeList, Qt::Tool), m_treeList(treeList)
+{
+    setObjectName(QStringLiteral("CustomizeForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(QStringLiteral("Customize"))
+                                                 : QStringLiteral("Customize"));
+    auto *layout = new QVBoxLayout(this);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+    layout->addWidget(m_pages);
+
+    auto *bandsPage = new QWidget(m_pages);
+    auto *bandsLayout = new QVBoxLayout(bandsPage);
+    m_bands = new QListWidget(bandsPage);
+    m_bands->setObjectName(QStringLiteral("BandsList"));
+    bandsLayout->addWidget(m_bands);
+    auto *buttons = new QHBoxLayout;
+    m_create = new QPushButton(QStringLiteral("Create"), bandsPage);
+    m_create->setObjectName(QStringLiteral("CreateBand"));
+    m_delete = new QPushButton(QStringLiteral("Delete"), bandsPage);
+    m_delete->setObjectName(QStringLiteral("DeleteBand"));
+    buttons->addWidget(m_create);
+    buttons->addWidget(m_delete);
+    bandsLayout->addLayout(buttons);
+    m_create->setVisible(treeList->CanCustomizeBands);
+    m_delete->setVisible(treeList->CanCustomizeBands);
+    m_pages->addTab(bandsPage, QStringLiteral("Bands"));
+
+    m_headers = new QListWidget(m_pages);
+    m_headers->setObjectName(QStringLiteral("HeadersList"));
+    m_pages->addTab(m_headers, QStringLiteral("Headers"));
+
+    std::optional<std::vector<TdxCustomizeGroup>> groups;
+    treeList->GetCustomizeGroups(groups);
+    if (groups) {
+        for (TdxCustomizeGroup &group : *groups) {
+            if (!group.ListBox)
+                continue;
+            if (treeList->OnOverrideCustomizeLoadItems)
+                treeList->OnOverrideCustomizeLoadItems(group.ListBox);
+            m_pages->addTab(group.ListBox, group.Name);
+            QListWidget *list = group.ListBox;
+            connect(list, &QListWidget::itemDoubleClicked, this, [this, list](QListWidgetItem *item) {
+                const int column = m_treeList->CreateGroupColumn(list->row(item));
+                if (column >= 0 && column < m_treeList->ColumnCount()) {
+                    m_treeList->Columns(column)->SetVisible(true);
+                    m_treeList->HeaderDroppedFromList();
+                }
+            });
+            m_groups.push_back(group);
+        }
+    }
+
+    connect(m_create, &QPushButton::clicked, this, [this] {
+        m_treeList->CreateBandClick();
+        RefreshLists();
+    });
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        m_treeList->DeleteBandClick();
+        RefreshLists();
+    });
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int) { m_treeList->CustomizePageChange(m_pages); });
+    connect(m_headers, &QListWidget::itemDoubleClicked, this, &TdxTreeListCustomizeForm::showHeader);
+    connect(m_bands, &QListWidget::itemDoubleClicked, this, &TdxTreeListCustomizeForm::showBand);
+    RefreshLists();
+}
+
+TdxTreeListCustomizeForm::~TdxTreeListCustomizeForm()
+{
+    if (!m_closed)
+        m_treeList->CustomizeFormClosed();
+}
+
+void TdxTreeListCustomizeForm::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        m_treeList->CustomizeFormClosed();
+    }
+    QDialog::closeEvent(event);
+}
+
+void TdxTreeListCustomizeForm::RefreshLists()
+{
+    m_headers->clear();
+    for (int i = 0; i < m_treeList->ColumnCount(); ++i) {
+        TdxTreeListColumn *c = m_treeList->Columns(i);
+        if (!c->Visible() && !c->DisableCustomizing) {
+            auto *item = new QListWidgetItem(c->Caption, m_headers);
+            item->setData(Qt::UserRole, c->Id());
+        }
+    }
+    m_bands->clear();
+    for (int b = 0; b < m_treeList->BandCount(); ++b)
+        if (!m_treeList->BandVisible(b)) {
+            auto *item = new QListWidgetItem(m_treeList->BandCaption(b), m_bands);
+            item->setData(Qt::UserRole, b);
+        }
+}
+
+void TdxTreeListCustomizeForm::RepaintHiddenLists()
+{
+    m_headers->viewport()->update();
+    m_bands->viewport()->update();
+}
+
+void TdxTreeListCustomizeForm::showHeader(QListWidgetItem *item)
+{
+    if (TdxTreeListColumn *c = m_treeList->ColumnById(item->data(Qt::UserRole).toInt())) {
+        c->SetVisible(true);
+        m_treeList->HeaderDroppedFromList();
+    }
+    RefreshLists();
+}
+
+void TdxTreeListCustomizeForm::showBand(QListWidgetItem *item)
+{
+    m_treeList->SetBandVisible(item->data(Qt::UserRole).toInt(), true);
+    RefreshLists();
+}

@@ -1,0 +1,98 @@
+// One node of a tree list: cell texts keyed by column id, images, state and an owned data object.
+#pragma once
+
+#include "TdxTreeListTypes.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TCustomdxTreeList;
+
+// Base of the objects a host hangs on a node; the node owns and frees it.
+class TdxNodeData
+{
+public:
+    virtual ~TdxNodeData() = default;
+};
+
+class TdxTreeListNode
+{
+public:
+    TdxTreeListNode(const TdxTreeListNode &) = delete;
+    TdxTreeListNode &operator=(const TdxTreeListNode &) = delete;
+    ~TdxTreeListNode();
+
+    TCustomdxTreeList *Owner() const { return m_owner; }
+    TdxTreeListNode *Parent() const { return m_parent && m_parent->m_parent ? m_parent : nullptr; }
+    int Count() const { return int(m_children.size()); }
+    TdxTreeListNode *Items(int index) const { return m_children[size_t(index)].get(); }
+    int Index() const { return m_index; }
+    int Level() const;
+    bool HasAsParent(const TdxTreeListNode *node) const;
+
+    // The expand button shows while HasChildren is set or the node has children.
+    bool HasChildren() const { return m_hasChildren || !m_children.empty(); }
+    void SetHasChildren(bool value);
+    bool Expanded() const { return m_expanded; }
+    void SetExpanded(bool value);
+    void Expand(bool recurse);
+    void Collapse(bool recurse);
+    bool IsVisible() const; // every parent is expanded
+
+    bool Selected() const { return m_selected; }
+    void SetSelected(bool value);
+    bool Focused() const;
+    void SetFocused(bool value);
+    void MakeVisible();
+
+    int ImageIndex() const { return m_imageIndex; }
+    void SetImageIndex(int value);
+    int SelectedIndex() const { return m_selectedIndex; }
+    void SetSelectedIndex(int value);
+    int StateIndex() const { return m_stateIndex; }
+    void SetStateIndex(int value);
+
+    // Cell text by index into the owner's column list.
+    QString Strings(int columnIndex) const;
+    void SetStrings(int columnIndex, const QString &text);
+    // Cell text by stable column id.
+    const QString &ValueById(int columnId) const;
+    void SetValueById(int columnId, const QString &text);
+
+    TdxNodeData *Data() const { return m_data.get(); }
+    void SetData(std::unique_ptr<TdxNodeData> data) { m_data = std::move(data); }
+    std::unique_ptr<TdxNodeData> TakeData() { return std::move(m_data); }
+
+    TdxTreeListNode *AddChild();
+    TdxTreeListNode *AddChildFirst();
+    TdxTreeListNode *InsertChild(TdxTreeListNode *before);
+    void MoveTo(TdxTreeListNode *destination, TdxTreeListNodeAttachMode mode);
+    void Free();
+
+    TdxTreeListNode *GetFirstChild() const { return m_children.empty() ? nullptr : m_children.front().get(); }
+    TdxTreeListNode *GetLastChild() const { return m_children.empty() ? nullptr : m_children.back().get(); }
+    TdxTreeListNode *GetNextSibling() const;
+    TdxTreeListNode *GetPrevSibling() const;
+    TdxTreeListNode *GetNext() const; // pre-order over all nodes
+    TdxTreeListNode *GetNextVisible() const;
+    TdxTreeListNode *GetPrevVisible() const;
+
+private:
+    friend class TCustomdxTreeList;
+    TdxTreeListNode(TCustomdxTreeList *owner, TdxTreeListNode *parent) : m_owner(owner), m_parent(parent) {}
+    void reindexFrom(int first);
+
+    TCustomdxTreeList *m_owner;
+    TdxTreeListNode *m_parent;
+    std::vector<std::unique_ptr<TdxTreeListNode>> m_children;
+    std::vector<QString> m_values;
+    std::unique_ptr<TdxNodeData> m_data;
+    int m_index = 0;
+    int m_imageIndex = -1;
+    int m_selectedIndex = -1;
+    int m_stateIndex = -1;
+    bool m_hasChildren = false;
+    bool m_expanded = false;
+    bool m_selected = false;
+};

@@ -1,0 +1,238 @@
+#include "TdxTreeListView.h"
+
+#include "TCustomdxTreeList.h"
+#include "TdxTreeListModel.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+TdxTreeListView::TdxTreeListView(TCustomdxTreeList *owner) : QTreeView(owner), m_owner(owner)
+{
+    setObjectName(QStringLiteral("TreeListView"));
+    setUniformRowHeights(true);
+    setItemsExpandable(false); // every expansion goes through the tree list and its veto
+    setExpandsOnDoubleClick(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setAllColumnsShowFocus(true);
+}
+
+int TdxTreeListView::RowsPerPage() const
+{
+    const int rowHeight = std::max(1, m_owner->DefaultRowHeight);
+    return std::max(1, viewport()->height() / rowHeight);
+}
+
+void TdxTreeListView::ApplyScrollRange()
+{
+    const int rows = m_owner->RowCount();
+    const TdxScrollInfo info = TCustomdxTreeList::ComputeScrollInfo(rows, RowsPerPage(), m_owner->InfiniteScroll());
+    QScrollBar *bar = verticalScrollBar();
+    if (m_owner->InfiniteScroll()) {
+        bar->setRange(0, info.HasRange ? info.Max : 0);
+        bar->setPageStep(info.Page);
+    } else {
+        bar->setRange(0, info.HasRange ? std::max(0, rows - RowsPerPage()) : 0);
+        bar->setPageStep(info.Page);
+    }
+}
+
+void TdxTreeListView::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    if (m_owner->InfiniteScroll())
+        ApplyScrollRange();
+}
+
+void TdxTreeListView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressPos = event->position().toPoint();
+    const QPoint pos = viewport()->mapTo(m_owner, m_pressPos);
+    m_owner->MousePress(m_owner->GetHitInfo(pos), event->button(), event->modifiers());
+    setFocus();
+}
+
+void TdxTreeListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
+    m_owner->MouseRelease(m_owner->GetHitInfo(pos), event->button());
+}
+
+void TdxTreeListView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
+    if (event->buttons() & Qt::LeftButton &&
+        (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+        m_owner->BeginNodeDrag();
+    m_owner->MouseMove(m_owner->GetHitInfo(pos));
+}
+
+void TdxTreeListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
+    const TdxTreeListHitInfo hit = m_owner->GetHitInfo(pos);
+    if (hit.node && hit.hitType != htButton && event->button() == Qt::LeftButton) {
+        if (m_owner->Options().testFlag(aoEditing))
+            m_owner->ShowEditor();
+        else if (hit.node->Expanded())
+            m_owner->CollapseNode(hit.node);
+        else
+            m_owner->ExpandNode(hit.node);
+    }
+}
+
+void TdxTreeListView::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_owner->KeyPress(event->key(), event->modifiers(), event->text()))
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TdxTreeListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QTreeView::drawRow(painter, option, index);
+}
+
+TdxTreeListHeader::TdxTreeListHeader(TCustomdxTreeList *owner) : QHeaderView(Qt::Horizontal, owner), m_owner(owner)
+{
+    setObjectName(QStringLiteral("TreeListHeader"));
+    setSectionsMovable(true);
+    setSectionsClickable(true);
+    setStretchLastSection(false);
+    setMouseTracking(true);
+}
+
+void TdxTreeListHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    const int column = m_owner->Model()->columnIndexOf(logicalIndex);
+    if (column >= 0)
+        m_owner->DrawColumnHeader(*painter, rect, column);
+}
+
+void TdxTreeListHeader::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
+    const TdxTreeListHitInfo hit = m_owner->GetHitInfo(pos);
+    if (hit.hitType == htFilterButton) {
+        m_owner->MousePress(hit, event->button(), event->modifiers());
+        return;
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void TdxTreeListHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
+    const TdxTreeListHitInfo hit = m_owner->GetHitInfo(pos);
+    if (m_owner->m_pressedFilterColumn >= 0) {
+        m_owner->MouseRelease(hit, event->button());
+        return;
+    }
+    const bool click = hit.hitType == htColumn && event->button() == Qt::LeftButton;
+    QHeaderView::mouseReleaseEvent(event);
+    if (click && !m_owner->HeaderDragging)
+        m_owner->DoHeaderClick(hit.column);
+}
+
+void TdxTreeListHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    QHeaderView::mouseMoveEvent(event);
+    m_owner->MouseMove(m_owner->GetHitInfo(viewport()->mapTo(m_owner, event->position().toPoint())));
+}
+
+TdxTreeListBandHeader::TdxTreeListBandHeader(TCustomdxTreeList *owner) : QWidget(owner), m_owner(owner)
+{
+    setObjectName(QStringLiteral("TreeListBandHeader"));
+}
+
+QSize TdxTreeListBandHeader::sizeHint() const
+{
+    return {100, (fontMetrics().height() + 6) * std::max(1, m_owner->BandRowCountShown())};
+}
+
+void TdxTreeListBandHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    for (int band : m_owner->BandDisplayOrder())
+        m_owner->DrawBandHeader(painter, m_owner->BandHeaderRect(band), band);
+}
+
+TdxTreeListStatusBar::TdxTreeListStatusBar(TCustomdxTreeList *owner) : QWidget(owner), m_owner(owner)
+{
+    setObjectName(QStringLiteral("TreeListStatusBar"));
+    setMouseTracking(true);
+}
+
+QSize TdxTreeListStatusBar::sizeHint() const
+{
+    return {100, std::max(17, fontMetrics().height() + 5)};
+}
+
+QRect TdxTreeListStatusBar::ButtonRect() const
+{
+    return m_owner->StatusBarHasButton() ? QRect(2, 1, height() - 2, height() - 2) : QRect();
+}
+
+void TdxTreeListStatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    QRect textRect = rect().adjusted(4, 0, -4, 0);
+    const QRect button = ButtonRect();
+    if (button.isValid()) {
+        painter.fillRect(button, m_owner->StatusButtonHover ? palette().color(QPalette::Light)
+                                                            : palette().color(QPalette::Button));
+        painter.drawRect(button.adjusted(0, 0, -1, -1));
+        textRect.setLeft(button.right() + 4);
+    }
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, m_owner->StatusPanelText());
+}
+
+void TdxTreeListStatusBar::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = mapTo(m_owner, event->position().toPoint());
+    m_owner->MousePress(m_owner->GetHitInfo(pos), event->button(), event->modifiers());
+}
+
+void TdxTreeListStatusBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = mapTo(m_owner, event->position().toPoint());
+    m_owner->MouseRelease(m_owner->GetHitInfo(pos), event->button());
+}
+
+void TdxTreeListStatusBar::mouseMoveEvent(QMouseEvent *event)
+{
+    m_owner->MouseMove(m_owner->GetHitInfo(mapTo(m_owner, event->position().toPoint())));
+}
+
+TdxTreeListDelegate::TdxTreeListDelegate(TCustomdxTreeList *owner) : QStyledItemDelegate(owner), m_owner(owner) {}
+
+void TdxTreeListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    TdxTreeListNode *node = m_owner->Model()->nodeOf(index);
+    const int column = m_owner->Model()->columnIndexOf(index.column());
+    if (!node)
+        return;
+    QRect rect = option.rect;
+    if (index.column() == 0) {
+        const int image = node->ImageIndex();
+        if (image >= 0 && image < m_owner->Images.size()) {
+            const QRect icon(rect.left() + 1, rect.center().y() - 8, 16, 16);
+            m_owner->Images.at(image).paint(painter, icon);
+            rect.setLeft(icon.right() + 3);
+        }
+    }
+    const bool rowSelect = m_owner->Options().testFlag(aoRowSelect);
+    const bool focusedCell = node == m_owner->FocusedNode() && (rowSelect || column == m_owner->FocusedColumn());
+    m_owner->DrawCell(*painter, rect, node, column, node->Selected(), focusedCell);
+}
+
+QSize TdxTreeListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(m_owner->DefaultRowHeight);
+    return size;
+}

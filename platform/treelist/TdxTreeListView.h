@@ -1,0 +1,92 @@
+// Widgets a tree list is made of: the row view, the column header with filter buttons,
+// the band row above it, the status bar, and the delegate that paints through the tree list.
+#pragma once
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QWidget>
+
+class TCustomdxTreeList;
+
+class TdxTreeListView : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit TdxTreeListView(TCustomdxTreeList *owner);
+    int RowsPerPage() const;
+    void ApplyScrollRange();
+
+protected:
+    void updateGeometries() override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    TCustomdxTreeList *m_owner;
+    QPoint m_pressPos;
+};
+
+class TdxTreeListHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit TdxTreeListHeader(TCustomdxTreeList *owner);
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    TCustomdxTreeList *m_owner;
+};
+
+class TdxTreeListBandHeader : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TdxTreeListBandHeader(TCustomdxTreeList *owner);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TCustomdxTreeList *m_owner;
+};
+
+class TdxTreeListStatusBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TdxTreeListStatusBar(TCustomdxTreeList *owner);
+    QSize sizeHint() const override;
+    QRect ButtonRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    TCustomdxTreeList *m_owner;
+};
+
+class TdxTreeListDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit TdxTreeListDelegate(TCustomdxTreeList *owner);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    TCustomdxTreeList *m_owner;
+};

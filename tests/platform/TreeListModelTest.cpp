@@ -1,0 +1,150 @@
+// The item model of the tree list under QAbstractItemModelTester, and node handling.
+#include "treelist/TdxTreeList.h"
+#include "treelist/TdxTreeListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fixture
+{
+    TdxTreeList tree;
+    TdxTreeListColumn *name;
+    TdxTreeListColumn *code;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    Fixture()
+    {
+        name = tree.CreateColumn();
+        name->SetName("colName");
+        code = tree.CreateColumn();
+        code->SetName("colCode");
+        tester = std::make_unique<QAbstractItemModelTester>(tree.Model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+};
+
+QStringList names(TdxTreeListNode *parent, TdxTreeList &tree)
+{
+    QStringList out;
+    const int n = parent ? parent->Count() : tree.Count();
+    for (int i = 0; i < n; ++i)
+        out << (parent ? parent->Items(i) : tree.Items(i))->Strings(0);
+    return out;
+}
+
+} // namespace
+
+TEST(TreeListModel, BulkFillUnderLockAnnouncesRangesAndKeepsIndexes)
+{
+    Fixture f;
+    QSignalSpy inserted(f.tree.Model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(f.tree.Model(), &QAbstractItemModel::modelReset);
+    f.tree.BeginUpdate();
+    f.tree.BeginUpdate();
+    for (int i = 0; i < 50; ++i) {
+        TdxTreeListNode *top = f.tree.Add();
+        top->SetStrings(0, QString::number(i));
+        for (int j = 0; j < 3; ++j)
+            top->AddChild()->SetStrings(0, QStringLiteral("%1.%2").arg(i).arg(j));
+    }
+    f.tree.EndUpdate();
+    // Still locked: the children of the last top node are not announced yet.
+    EXPECT_EQ(f.tree.Model()->rowCount(f.tree.Model()->indexOf(f.tree.Items(49))), 0);
+    f.tree.EndUpdate();
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(inserted.count(), 100); // one range per parent run, never one per row
+    EXPECT_EQ(f.tree.Model()->rowCount(), 50);
+    EXPECT_EQ(f.tree.AbsoluteCount(), 200);
+    TdxTreeListNode *n = f.tree.Items(7)->Items(2);
+    EXPECT_EQ(n->Index(), 2);
+    EXPECT_EQ(n->Level(), 1);
+    EXPECT_EQ(f.tree.Model()->nodeOf(f.tree.Model()->indexOf(n)), n);
+    EXPECT_EQ(f.tree.Model()->parent(f.tree.Model()->indexOf(n)).row(), 7);
+}
+
+TEST(TreeListModel, InsertMoveAndDeleteKeepRowsConsistent)
+{
+    Fixture f;
+    for (const char *t : {"a", "b", "c", "d"})
+        f.tree.Add()->SetStrings(0, t);
+    f.tree.Insert(f.tree.Items(1))->SetStrings(0, "x");
+    EXPECT_EQ(names(nullptr, f.tree), QStringList({"a", "x", "b", "c", "d"}));
+    f.tree.Items(0)->MoveTo(f.tree.Items(4), natAdd); // a to the end
+    EXPECT_EQ(names(nullptr, f.tree), QStringList({"x", "b", "c", "d", "a"}));
+    f.tree.Items(4)->MoveTo(f.tree.Items(1), natAddChild); // a under b
+    EXPECT_EQ(names(f.tree.Items(1), f.tree), QStringList({"a"}));
+    TdxTreeListNode *b = f.tree.Items(1);
+    f.tree.Items(0)->MoveTo(b->Items(0), natInsert); // x before a, inside b
+    EXPECT_EQ(names(b, f.tree), QStringList({"x", "a"}));
+    b->MoveTo(b->Items(0), natAddChild); // into its own subtree: refused
+    EXPECT_EQ(b->Parent(), nullptr);
+    for (int i = 0; i < f.tree.Count(); ++i)
+        EXPECT_EQ(f.tree.Items(i)->Index(), i);
+    int deleted = 0;
+    f.tree.OnDeletion = [&](TCustomdxTreeList *, TdxTreeListNode *) { ++deleted; };
+    b->Free();
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(names(nullptr, f.tree), QStringList({"c", "d"}));
+    EXPECT_EQ(f.tree.AbsoluteCount(), 2);
+}
+
+TEST(TreeListModel, ValuesKeyedByStableColumnIdSurviveColumnChanges)
+{
+    Fixture f;
+    TdxTreeListNode *n = f.tree.Add();
+    n->SetStrings(0, "name");
+    n->SetStrings(1, "code");
+    f.code->SetIndex(0);
+    EXPECT_EQ(n->Strings(0), "code");
+    delete f.tree.ColumnByName("colName");
+    TdxTreeListColumn *added = f.tree.CreateColumn();
+    EXPECT_EQ(n->Strings(f.code->Index()), "code");
+    EXPECT_EQ(n->Strings(added->Index()), ""); // a new column never sees an old column's text
+    f.code->SetVisible(false);
+    EXPECT_EQ(f.tree.Model()->columnCount(), 1);
+}
+
+TEST(TreeListModel, ClearNodesRunsItsHookOnlyWhenAsked)
+{
+    struct Recorder : TdxTreeList
+    {
+        int before = 0;
+        int nodesAtHook = -1;
+        void BeforeClearNodes() override
+        {
+            ++before;
+            nodesAtHook = AbsoluteCount();
+        }
+    } tree;
+    QAbstractItemModelTester tester(tree.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    tree.CreateColumn();
+    tree.Add()->AddChild();
+    tree.ClearNodes(false);
+    EXPECT_EQ(tree.before, 0);
+    tree.Add();
+    tree.ClearNodes(true);
+    EXPECT_EQ(tree.before, 1);
+    EXPECT_EQ(tree.nodesAtHook, 1); // runs before anything is freed
+    EXPECT_EQ(tree.Count(), 0);
+}
+
+TEST(TreeListModel, SortByTextAndNumberKeepsPersistentIndexes)
+{
+    Fixture f;
+    for (const char *t : {"b10", "A2", "a1"})
+        f.tree.Add()->SetStrings(0, t);
+    for (const char *t : {"10", "9", "", "100"})
+        f.tree.Items(0)->AddChild()->SetStrings(1, t);
+    QPersistentModelIndex keep(f.tree.Model()->indexOf(f.tree.Items(0)));
+    f.tree.SortNodes(0, false);
+    EXPECT_EQ(names(nullptr, f.tree), QStringList({"a1", "A2", "b10"}));
+    EXPECT_EQ(keep.row(), 2);
+    f.code->NumericSort = true;
+    f.tree.SortNodeChildren(f.tree.Items(2), 1, true);
+    QStringList codes;
+    for (int i = 0; i < 4; ++i)
+        codes << f.tree.Items(2)->Items(i)->Strings(1);
+    EXPECT_EQ(codes, QStringList({"100", "10", "9", ""}));
+}
