@@ -404,22 +404,45 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
     significantDigits(value, precision, sig, exponent);
     if (exponent >= precision)
         return generalFormat(value, precision, fs.DecimalSeparator);
-    const int available = precision - (exponent + 1);
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", std::min(digits, available), std::fabs(value));
-    QByteArray fixed(buf);
-    if (digits > available) {
-        if (available == 0)
-            fixed += '.';
-        fixed += QByteArray(digits - available, '0');
+    // Round the significant digits (not the binary value) at the asked decimals, as the host does.
+    int intDigits = exponent + 1;
+    const int keep = intDigits + digits;
+    if (keep < 0) {
+        sig.clear();
+    } else if (keep < sig.size()) {
+        const bool up = sig[keep] >= '5';
+        sig.truncate(keep);
+        if (up) {
+            qsizetype i = keep - 1;
+            while (i >= 0 && sig[i] == '9')
+                sig[i--] = '0';
+            if (i >= 0)
+                ++sig[i];
+            else {
+                sig.prepend('1');
+                ++intDigits;
+            }
+        }
     }
-    const qsizetype dot = fixed.indexOf('.');
-    const QString intPart = QString::fromLatin1(dot < 0 ? fixed : fixed.left(dot));
-    const QString fracPart = dot < 0 ? QString() : QString::fromLatin1(fixed.mid(dot + 1));
+    const int total = intDigits + digits;
+    QByteArray intPart = "0";
+    QByteArray fracPart(digits, '0');
+    if (total > 0) {
+        sig = sig.leftJustified(total, '0', true);
+        if (intDigits > 0) {
+            intPart = sig.left(intDigits);
+            fracPart = sig.mid(intDigits);
+        } else {
+            fracPart = QByteArray(-intDigits, '0') + sig;
+        }
+    }
+    const QByteArray fixed = intPart + fracPart;
     const bool negative = value < 0 && std::any_of(fixed.begin(), fixed.end(), [](char c) { return c >= '1' && c <= '9'; });
-    QString amount = format == ffFixed ? intPart : groupDigits(intPart, fs.ThousandSeparator);
+    QString amount = QString::fromLatin1(intPart);
+    if (format != ffFixed)
+        amount = groupDigits(amount, fs.ThousandSeparator);
     if (!fracPart.isEmpty())
-        amount += fs.DecimalSeparator + fracPart;
+        amount += fs.DecimalSeparator + QString::fromLatin1(fracPart);
     if (format == ffCurrency)
         return currencyText(amount, negative, fs);
     return negative ? u'-' + amount : amount;
