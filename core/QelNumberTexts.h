@@ -8,16 +8,16 @@
 
 // Unit letters of durations.
 struct TTimeLetter {
-    static constexpr QStringView Hour = u"h";
-    static constexpr QStringView Day = u"d";
-    static constexpr QStringView Week = u"w";
-    static constexpr QStringView Month = u"m";
-    static constexpr QStringView Percent = u"%";
+    static inline const QString Hour = QStringLiteral("h");
+    static inline const QString Day = QStringLiteral("d");
+    static inline const QString Week = QStringLiteral("w");
+    static inline const QString Month = QStringLiteral("m");
+    static inline const QString Percent = QStringLiteral("%");
 };
 
 // Default user-interface font; reports take the first three, rich text the name and RichTextFontSize.
 struct TGUISettings {
-    static constexpr QStringView FontName = u"Tahoma";
+    static inline const QString FontName = QStringLiteral("Tahoma");
     static constexpr qint32 FontSize = 8;
     static constexpr qint32 FontCharset = 1; // the default character set
     static constexpr qint32 RichTextFontSize = 10;
