@@ -6,7 +6,10 @@
 
 namespace {
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 QString serverForm(TDateTime value, bool withTime)
 {
@@ -16,11 +19,12 @@ QString serverForm(TDateTime value, bool withTime)
     QTime time;
     if (!DecodeDateTime(value, date, time))
         throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(value));
-    QString out = QStringLiteral("%1-%2-%3").arg(date.year(), 4, 10, QLatin1Char('0')).arg(twoDigits(date.month()),
-                                                                                       twoDigits(date.day()));
+    QString out = QStringLiteral("%1-%2-%3")
+                      .arg(date.year(), 4, 10, QLatin1Char('0'))
+                      .arg(twoDigits(date.month()), twoDigits(date.day()));
     if (withTime)
-        out += u' ' + twoDigits(time.hour()) + u':' + twoDigits(time.minute()) + u':' + twoDigits(time.second()) +
-               QStringLiteral(".000000");
+        out += u' ' + twoDigits(time.hour()) + u':' + twoDigits(time.minute()) + u':' +
+               twoDigits(time.second()) + QStringLiteral(".000000");
     return out;
 }
 
@@ -66,11 +70,20 @@ TDateTime Kx7ToDateTime(const QString &text)
     return value;
 }
 
-TDateTime Kx7ToDate(const QString &text) { return std::trunc(Kx7ToDateTime(text)); }
+TDateTime Kx7ToDate(const QString &text)
+{
+    return std::trunc(Kx7ToDateTime(text));
+}
 
-QString DateTimeToKx7(TDateTime value) { return serverForm(value, true); }
+QString DateTimeToKx7(TDateTime value)
+{
+    return serverForm(value, true);
+}
 
-QString DateToKx7(TDateTime value) { return serverForm(value, false); }
+QString DateToKx7(TDateTime value)
+{
+    return serverForm(value, false);
+}
 
 TDateTime LocalTextToDateTime(const QString &text, const TFormatSettings &fs)
 {

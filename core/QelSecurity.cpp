@@ -4,6 +4,7 @@
 
 namespace {
 
+// clang-format off
 const char *const kTSecureByte1OpNames[32] = {
     "soB1_PRJ_ASSIGNMENT_TYPE_VIEW_SEC", "soB1_PRJ_CALENDAR_VIEW_SEC", "soB1_PRJ_CURRENCY_VIEW_SEC",
     "soB1_CRI_SET_AS_CANCEL_DEF_SEC", "soB1_PRJ_CONFIGURATION_VIEW_SEC", "soB1_PRJ_VIEW_PURSUIT_SEC",
@@ -288,7 +289,7 @@ const char *const kTSecureByte21OpNames[32] = {
     "soB21_RESERVED_28", "soB21_RESERVED_29", "soB21_RESERVED_30",
     "soB21_RESERVED_31", "soB21_NONE",
 };
-
+// clang-format on
 
 struct NameTable {
     const char *const *names;
@@ -296,52 +297,101 @@ struct NameTable {
 };
 
 const NameTable kWordNames[21] = {
-    {kTSecureByte1OpNames, 32},
-    {kTSecureByte2OpNames, 30},
-    {kTSecureByte3OpNames, 32},
-    {kTSecureByte4OpNames, 32},
-    {kTSecureByte5OpNames, 32},
-    {kTSecureByte6OpNames, 32},
-    {kTSecureByte7OpNames, 32},
-    {kTSecureByte8OpNames, 32},
-    {kTSecureByte9OpNames, 31},
-    {kTSecureByte10OpNames, 31},
-    {kTSecureByte11OpNames, 31},
-    {kTSecureByte12OpNames, 31},
-    {kTSecureByte13OpNames, 21},
-    {kTSecureByte14OpNames, 31},
-    {kTSecureByte15OpNames, 31},
-    {kTSecureByte16OpNames, 31},
-    {kTSecureByte17OpNames, 31},
-    {kTSecureByte18OpNames, 21},
-    {kTSecureByte19OpNames, 32},
-    {kTSecureByte20OpNames, 32},
-    {kTSecureByte21OpNames, 32},
+    {kTSecureByte1OpNames, 32},  {kTSecureByte2OpNames, 30},  {kTSecureByte3OpNames, 32},
+    {kTSecureByte4OpNames, 32},  {kTSecureByte5OpNames, 32},  {kTSecureByte6OpNames, 32},
+    {kTSecureByte7OpNames, 32},  {kTSecureByte8OpNames, 32},  {kTSecureByte9OpNames, 31},
+    {kTSecureByte10OpNames, 31}, {kTSecureByte11OpNames, 31}, {kTSecureByte12OpNames, 31},
+    {kTSecureByte13OpNames, 21}, {kTSecureByte14OpNames, 31}, {kTSecureByte15OpNames, 31},
+    {kTSecureByte16OpNames, 31}, {kTSecureByte17OpNames, 31}, {kTSecureByte18OpNames, 21},
+    {kTSecureByte19OpNames, 32}, {kTSecureByte20OpNames, 32}, {kTSecureByte21OpNames, 32},
 };
 
 } // namespace
 
-const char *const *QelEnumTraits<TSecureByte1Op>::names() { return kTSecureByte1OpNames; }
-const char *const *QelEnumTraits<TSecureByte2Op>::names() { return kTSecureByte2OpNames; }
-const char *const *QelEnumTraits<TSecureByte3Op>::names() { return kTSecureByte3OpNames; }
-const char *const *QelEnumTraits<TSecureByte4Op>::names() { return kTSecureByte4OpNames; }
-const char *const *QelEnumTraits<TSecureByte5Op>::names() { return kTSecureByte5OpNames; }
-const char *const *QelEnumTraits<TSecureByte6Op>::names() { return kTSecureByte6OpNames; }
-const char *const *QelEnumTraits<TSecureByte7Op>::names() { return kTSecureByte7OpNames; }
-const char *const *QelEnumTraits<TSecureByte8Op>::names() { return kTSecureByte8OpNames; }
-const char *const *QelEnumTraits<TSecureByte9Op>::names() { return kTSecureByte9OpNames; }
-const char *const *QelEnumTraits<TSecureByte10Op>::names() { return kTSecureByte10OpNames; }
-const char *const *QelEnumTraits<TSecureByte11Op>::names() { return kTSecureByte11OpNames; }
-const char *const *QelEnumTraits<TSecureByte12Op>::names() { return kTSecureByte12OpNames; }
-const char *const *QelEnumTraits<TSecureByte13Op>::names() { return kTSecureByte13OpNames; }
-const char *const *QelEnumTraits<TSecureByte14Op>::names() { return kTSecureByte14OpNames; }
-const char *const *QelEnumTraits<TSecureByte15Op>::names() { return kTSecureByte15OpNames; }
-const char *const *QelEnumTraits<TSecureByte16Op>::names() { return kTSecureByte16OpNames; }
-const char *const *QelEnumTraits<TSecureByte17Op>::names() { return kTSecureByte17OpNames; }
-const char *const *QelEnumTraits<TSecureByte18Op>::names() { return kTSecureByte18OpNames; }
-const char *const *QelEnumTraits<TSecureByte19Op>::names() { return kTSecureByte19OpNames; }
-const char *const *QelEnumTraits<TSecureByte20Op>::names() { return kTSecureByte20OpNames; }
-const char *const *QelEnumTraits<TSecureByte21Op>::names() { return kTSecureByte21OpNames; }
+const char *const *QelEnumTraits<TSecureByte1Op>::names()
+{
+    return kTSecureByte1OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte2Op>::names()
+{
+    return kTSecureByte2OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte3Op>::names()
+{
+    return kTSecureByte3OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte4Op>::names()
+{
+    return kTSecureByte4OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte5Op>::names()
+{
+    return kTSecureByte5OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte6Op>::names()
+{
+    return kTSecureByte6OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte7Op>::names()
+{
+    return kTSecureByte7OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte8Op>::names()
+{
+    return kTSecureByte8OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte9Op>::names()
+{
+    return kTSecureByte9OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte10Op>::names()
+{
+    return kTSecureByte10OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte11Op>::names()
+{
+    return kTSecureByte11OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte12Op>::names()
+{
+    return kTSecureByte12OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte13Op>::names()
+{
+    return kTSecureByte13OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte14Op>::names()
+{
+    return kTSecureByte14OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte15Op>::names()
+{
+    return kTSecureByte15OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte16Op>::names()
+{
+    return kTSecureByte16OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte17Op>::names()
+{
+    return kTSecureByte17OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte18Op>::names()
+{
+    return kTSecureByte18OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte19Op>::names()
+{
+    return kTSecureByte19OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte20Op>::names()
+{
+    return kTSecureByte20OpNames;
+}
+const char *const *QelEnumTraits<TSecureByte21Op>::names()
+{
+    return kTSecureByte21OpNames;
+}
 
 QString SecureByteName(int word, int ordinal)
 {
@@ -357,7 +407,10 @@ int SecureByteOrdinal(int word, const QString &name)
     return QelEnumOrdinalOf(kWordNames[word - 1].names, kWordNames[word - 1].count, name);
 }
 
-int SecureByteCount(int word) { return word >= 1 && word <= 21 ? kWordNames[word - 1].count : 0; }
+int SecureByteCount(int word)
+{
+    return word >= 1 && word <= 21 ? kWordNames[word - 1].count : 0;
+}
 
 quint32 SecurityFullMask(int word)
 {
@@ -376,7 +429,10 @@ TSecurityObject::TSecurityObject()
     m_words[3] = quint32(1) << soB4_NonSecureData;
 }
 
-std::unique_ptr<TSecurityObject> TSecurityObject::Create() { return std::make_unique<TSecurityObject>(); }
+std::unique_ptr<TSecurityObject> TSecurityObject::Create()
+{
+    return std::make_unique<TSecurityObject>();
+}
 
 std::unique_ptr<TSecurityObject> TSecurityObject::CreateFrom(const TSecurityObject *source)
 {
@@ -419,7 +475,10 @@ void TSecurityObject::GrantAll()
             m_words[k.word - 1] &= ~(quint32(1) << k.bit);
 }
 
-quint32 TSecurityObject::Word(int word) const { return word >= 1 && word <= WordCount ? m_words[word - 1] : 0; }
+quint32 TSecurityObject::Word(int word) const
+{
+    return word >= 1 && word <= WordCount ? m_words[word - 1] : 0;
+}
 
 void TSecurityObject::SetWord(int word, quint32 value)
 {
@@ -432,11 +491,20 @@ bool TSecurityObject::HasBit(int word, int bit) const
     return bit >= 0 && bit < 32 && (Word(word) & (quint32(1) << bit)) != 0;
 }
 
-bool HasFlag(quint32 a, quint32 b) { return (a & b) != 0; }
+bool HasFlag(quint32 a, quint32 b)
+{
+    return (a & b) != 0;
+}
 
-int CustomFieldReadBit(int level) { return level >= 1 && level <= 10 ? level - 1 : 20; }
+int CustomFieldReadBit(int level)
+{
+    return level >= 1 && level <= 10 ? level - 1 : 20;
+}
 
-int CustomFieldWriteBit(int level) { return level >= 1 && level <= 10 ? level + 9 : 20; }
+int CustomFieldWriteBit(int level)
+{
+    return level >= 1 && level <= 10 ? level + 9 : 20;
+}
 
 void TSecurityCache::Add(const QString &id, std::unique_ptr<TSecurityObject> rights)
 {
@@ -473,7 +541,10 @@ TSecurityErrorHook SecurityErrorHook = [](const QString &caption, const QString 
 };
 TSecurityTranslateHook SecurityTranslateHook = [](const QString &key) { return key; };
 
-void ClearSecurityCache() { SecurityCache().Clear(); }
+void ClearSecurityCache()
+{
+    SecurityCache().Clear();
+}
 
 QStringList SplitCommaText(const QString &text)
 {
@@ -530,7 +601,10 @@ bool mergeCached(TSecurityObject &rights, const QString &id)
     return true;
 }
 
-QString translate(const QString &key) { return SecurityTranslateHook ? SecurityTranslateHook(key) : key; }
+QString translate(const QString &key)
+{
+    return SecurityTranslateHook ? SecurityTranslateHook(key) : key;
+}
 
 std::unique_ptr<TSecurityObject> lookUp(const QString &ids)
 {
@@ -574,7 +648,8 @@ std::unique_ptr<TSecurityObject> GetSecurity(const QString &ids, const TSecurity
     if (!rights) {
         if (SecurityErrorHook)
             SecurityErrorHook(translate(QStringLiteral("Error")),
-                              translate(QStringLiteral("Security ID not found, please contact your system administrator:")) +
+                              translate(QStringLiteral(
+                                  "Security ID not found, please contact your system administrator:")) +
                                   u'\n' + ids);
         return nullptr;
     }

@@ -15,6 +15,7 @@
 
 // Bit names of rights words 1 to 21: the value with ordinal k names bit k. The last value of each
 // (soBn_NONE) is a bit this program never grants.
+// clang-format off
 enum TSecureByte1Op : quint8 {
     soB1_PRJ_ASSIGNMENT_TYPE_VIEW_SEC, soB1_PRJ_CALENDAR_VIEW_SEC, soB1_PRJ_CURRENCY_VIEW_SEC, soB1_CRI_SET_AS_CANCEL_DEF_SEC,
     soB1_PRJ_CONFIGURATION_VIEW_SEC, soB1_PRJ_VIEW_PURSUIT_SEC, soB1_PRJ_VIEW_URL_SETTING_SEC, soB1_CAN_VIEW_BUDGET_SETTINGS_SEC,
@@ -327,6 +328,7 @@ template <> struct QelEnumTraits<TSecureByte21Op> {
     static const char *const *names();
     static const char *typeName() { return "TSecureByte21Op"; }
 };
+// clang-format on
 
 // Bit names of word 1 to 21 by ordinal; empty for an unknown word or ordinal.
 QString SecureByteName(int word, int ordinal);

@@ -80,7 +80,8 @@ QByteArray Utf8Encode(const QString &text)
     if (text.isEmpty())
         return {};
     QByteArray out(text.size() * 3 + 1, Qt::Uninitialized);
-    const unsigned written = UnicodeToUtf8(out.data(), unsigned(out.size()), text.constData(), unsigned(text.size()));
+    const unsigned written =
+        UnicodeToUtf8(out.data(), unsigned(out.size()), text.constData(), unsigned(text.size()));
     out.truncate(written > 0 ? written - 1 : 0);
     return out;
 }

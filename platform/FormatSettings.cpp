@@ -10,15 +10,17 @@ namespace {
 constexpr qint64 kMsPerDay = 86400000;
 const QDate kDayZero(1899, 12, 30);
 
-const char *const kEnglishMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                        "July",    "August",   "September", "October", "November", "December"};
-const char *const kEnglishDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char *const kEnglishMonths[12] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+const char *const kEnglishDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
 
 // Positive and negative currency forms, "$" for the symbol and "1" for the amount.
 const char *const kPositiveCurrencyForms[4] = {"$1", "1$", "$ 1", "1 $"};
-const char *const kNegativeCurrencyForms[16] = {"($1)", "-$1",   "$-1",   "$1-",   "(1$)", "-1$",
-                                                "1-$",  "1$-",   "-1 $",  "-$ 1",  "1 $-", "$ 1-",
-                                                "$ -1", "1- $",  "($ 1)", "(1 $)"};
+const char *const kNegativeCurrencyForms[16] = {"($1)", "-$1",  "$-1",   "$1-",  "(1$)", "-1$",
+                                                "1-$",  "1$-",  "-1 $",  "-$ 1", "1 $-", "$ 1-",
+                                                "$ -1", "1- $", "($ 1)", "(1 $)"};
 
 QString normalisedForm(QString text, const QString &marker, const QString &minus)
 {
@@ -223,9 +225,15 @@ bool scanDate(Scanner &sc, QDate &date, const TFormatSettings &fs)
         if (!sc.number(n3, l3))
             return false;
         switch (order) {
-        case DateOrder::YMD: y = expandYear(n1, l1, fs.TwoDigitYearCenturyWindow), m = n2, d = n3; break;
-        case DateOrder::MDY: m = n1, d = n2, y = expandYear(n3, l3, fs.TwoDigitYearCenturyWindow); break;
-        case DateOrder::DMY: d = n1, m = n2, y = expandYear(n3, l3, fs.TwoDigitYearCenturyWindow); break;
+        case DateOrder::YMD:
+            y = expandYear(n1, l1, fs.TwoDigitYearCenturyWindow), m = n2, d = n3;
+            break;
+        case DateOrder::MDY:
+            m = n1, d = n2, y = expandYear(n3, l3, fs.TwoDigitYearCenturyWindow);
+            break;
+        case DateOrder::DMY:
+            d = n1, m = n2, y = expandYear(n3, l3, fs.TwoDigitYearCenturyWindow);
+            break;
         }
     } else {
         y = QDate::currentDate().year();
@@ -303,9 +311,9 @@ TFormatSettings TFormatSettings::fromLocale(const QLocale &locale)
     const QString marker = QStringLiteral("\u00A4\u00A4");
     fs.CurrencyFormat = quint8(formIndex(normalisedForm(locale.toCurrencyString(1.0, marker, 0), marker, {}),
                                          kPositiveCurrencyForms, 4, 0));
-    fs.NegCurrFormat = quint8(formIndex(
-        normalisedForm(locale.toCurrencyString(-1.0, marker, 0), marker, locale.negativeSign()),
-        kNegativeCurrencyForms, 16, 1));
+    fs.NegCurrFormat = quint8(
+        formIndex(normalisedForm(locale.toCurrencyString(-1.0, marker, 0), marker, locale.negativeSign()),
+                  kNegativeCurrencyForms, 16, 1));
     fs.ShortDateFormat = locale.dateFormat(QLocale::ShortFormat);
     fs.LongDateFormat = locale.dateFormat(QLocale::LongFormat);
     fs.ShortTimeFormat = locale.timeFormat(QLocale::ShortFormat);
@@ -437,7 +445,8 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
         }
     }
     const QByteArray fixed = intPart + fracPart;
-    const bool negative = value < 0 && std::any_of(fixed.begin(), fixed.end(), [](char c) { return c >= '1' && c <= '9'; });
+    const bool negative =
+        value < 0 && std::any_of(fixed.begin(), fixed.end(), [](char c) { return c >= '1' && c <= '9'; });
     QString amount = QString::fromLatin1(intPart);
     if (format != ffFixed)
         amount = groupDigits(amount, fs.ThousandSeparator);

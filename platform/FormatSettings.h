@@ -61,6 +61,7 @@ bool DecodeDateTime(TDateTime value, QDate &date, QTime &time);
 // The host's local date-time parse: a date in the order of ShortDateFormat with DateSeparator
 // (a missing year is this year, a two-digit year follows TwoDigitYearCenturyWindow), a time with
 // TimeSeparator and optional AM/PM, or both separated by blanks.
-bool TryStrToDateTime(const QString &text, TDateTime &value, const TFormatSettings &fs = SystemFormatSettings());
+bool TryStrToDateTime(const QString &text, TDateTime &value,
+                      const TFormatSettings &fs = SystemFormatSettings());
 // Raises EConvertError "'%s' is not a valid date and time".
 TDateTime StrToDateTime(const QString &text, const TFormatSettings &fs = SystemFormatSettings());

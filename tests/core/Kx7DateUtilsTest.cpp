@@ -9,7 +9,10 @@ using testsupport::dotLocale;
 
 namespace {
 
-TDateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0) { return EncodeDateTime(QDate(y, m, d), QTime(h, n, s)); }
+TDateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0)
+{
+    return EncodeDateTime(QDate(y, m, d), QTime(h, n, s));
+}
 
 template <class F> QString conversionError(F &&f)
 {
@@ -108,9 +111,11 @@ TEST(Kx7DateUtils, LocalTextsInBothLocales)
 
     EXPECT_EQ(MonthNamesToNumbers(QStringLiteral("May/01/2008"), dot), QStringLiteral("5/01/2008"));
     EXPECT_EQ(MonthNamesToNumbers(QStringLiteral("01.M\u00E4r.2008"), comma), QStringLiteral("01.3.2008"));
-    EXPECT_EQ(MonthNamesToNumbers(QStringLiteral("may/01/2008"), dot), QStringLiteral("may/01/2008")); // exact case
+    EXPECT_EQ(MonthNamesToNumbers(QStringLiteral("may/01/2008"), dot),
+              QStringLiteral("may/01/2008")); // exact case
 
-    EXPECT_DOUBLE_EQ(AnyTextToDateTime(QStringLiteral("2008-05-01 13:45:10"), comma), at(2008, 5, 1, 13, 45, 10));
+    EXPECT_DOUBLE_EQ(AnyTextToDateTime(QStringLiteral("2008-05-01 13:45:10"), comma),
+                     at(2008, 5, 1, 13, 45, 10));
     EXPECT_DOUBLE_EQ(AnyTextToDateTime(QStringLiteral("Dec/24/2008"), dot), at(2008, 12, 24));
     EXPECT_DOUBLE_EQ(AnyTextToDateTime(QStringLiteral("24.Dez.2008 18.30"), comma), at(2008, 12, 24, 18, 30));
     EXPECT_EQ(conversionError([&] { AnyTextToDateTime(QStringLiteral("soon"), dot); }),

@@ -183,8 +183,8 @@ TEST(QelSecurity, ClearanceBits)
         bool administer;
         bool extended;
     } cases[] = {
-        {0x1001, false, true, false},     {0x0FFF, false, false, false}, {0x200000, false, false, true},
-        {0x1FFFFF, false, true, false},   {0x201000, false, true, true}, {0, true, true, true},
+        {0x1001, false, true, false},   {0x0FFF, false, false, false}, {0x200000, false, false, true},
+        {0x1FFFFF, false, true, false}, {0x201000, false, true, true}, {0, true, true, true},
     };
     for (const auto &c : cases) {
         TResScurity res;
@@ -242,7 +242,9 @@ protected:
             for (auto &[id, word] : extraIds)
                 cache.Add(id, rights(word, 0x100));
         };
-        SecurityErrorHook = [this](const QString &caption, const QString &text) { messages << caption + "|" + text; };
+        SecurityErrorHook = [this](const QString &caption, const QString &text) {
+            messages << caption + "|" + text;
+        };
     }
 
     void TearDown() override
@@ -328,7 +330,8 @@ TEST_F(SecurityIds, MissingIdReloadsOnceThenTellsTheUser)
     EXPECT_EQ(GetSecurity(ids, nullptr), nullptr);
     EXPECT_EQ(loads, 1);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], "<Error>|<Security ID not found, please contact your system administrator:>\n" + ids);
+    EXPECT_EQ(messages[0],
+              "<Error>|<Security ID not found, please contact your system administrator:>\n" + ids);
 }
 
 TEST_F(SecurityIds, MissingIdFoundAfterReload)

@@ -4,8 +4,8 @@
 
 namespace {
 
-const QString kGrin = QString::fromUcs4(U"\U0001F600"); // one character, a surrogate pair
-const QString kE = QString::fromUtf8("\xC3\xA9");       // e with acute accent, two bytes
+const QString kGrin = QString::fromUcs4(U"\U0001F600");  // one character, a surrogate pair
+const QString kE = QString::fromUtf8("\xC3\xA9");        // e with acute accent, two bytes
 const QString kEuro = QString::fromUtf8("\xE2\x82\xAC"); // three bytes
 
 TEST(UTF8Utils, ByteLengthsAndEncoding)
@@ -51,7 +51,8 @@ TEST(UTF8Utils, EncodingIntoABufferStopsAtItsCapacity)
     };
     for (const auto &c : cases) {
         std::fill(std::begin(buf), std::end(buf), 'Z');
-        EXPECT_EQ(UnicodeToUtf8(buf, c.capacity, c.text.constData(), unsigned(c.text.size())), c.result) << c.name;
+        EXPECT_EQ(UnicodeToUtf8(buf, c.capacity, c.text.constData(), unsigned(c.text.size())), c.result)
+            << c.name;
         EXPECT_EQ(QByteArray(buf), c.written) << c.name;
     }
     EXPECT_EQ(UnicodeToUtf8(nullptr, 0, aE.constData(), unsigned(aE.size())), 4u);

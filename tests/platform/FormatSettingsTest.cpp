@@ -83,7 +83,8 @@ TEST(FormatSettings, FloatFormattingRoundsFifteenSignificantDigits)
         {"comma currency positive", true, 5, ffCurrency, 2, "5,00 \u20AC"},
     };
     for (const FormatCase &c : cases)
-        EXPECT_EQ(FloatToStrF(c.value, c.format, 15, c.digits, c.comma ? commaLocale() : dotLocale()), c.expected)
+        EXPECT_EQ(FloatToStrF(c.value, c.format, 15, c.digits, c.comma ? commaLocale() : dotLocale()),
+                  c.expected)
             << c.name;
 }
 
@@ -156,7 +157,8 @@ TEST(FormatSettings, LocalDateTimeParseFollowsOrderAndSeparators)
         {"dot month first", false, "05/01/2008", true, QDateTime(QDate(2008, 5, 1), QTime(0, 0))},
         {"dot with time", false, "5/1/2008 13:45:10", true, QDateTime(QDate(2008, 5, 1), QTime(13, 45, 10))},
         {"dot PM", false, "5/1/2008 1:45 PM", true, QDateTime(QDate(2008, 5, 1), QTime(13, 45))},
-        {"dot 12 AM is midnight", false, "5/1/2008 12:05 am", true, QDateTime(QDate(2008, 5, 1), QTime(0, 5))},
+        {"dot 12 AM is midnight", false, "5/1/2008 12:05 am", true,
+         QDateTime(QDate(2008, 5, 1), QTime(0, 5))},
         {"dot two-digit year", false, "5/1/08", true, QDateTime(QDate(2008, 5, 1), QTime(0, 0))},
         {"dot time only", false, "13:45", true, QDateTime(QDate(1899, 12, 30), QTime(13, 45))},
         {"dot day out of range", false, "02/30/2008", false, {}},

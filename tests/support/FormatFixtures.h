@@ -30,7 +30,8 @@ inline TFormatSettings commaLocale()
     fs.ShortDateFormat = QStringLiteral("dd.MM.yyyy");
     fs.ShortTimeFormat = QStringLiteral("HH.mm");
     fs.LongTimeFormat = QStringLiteral("HH.mm.ss");
-    const char *months[12] = {"Jan", "Feb", "M\u00E4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+    const char *months[12] = {"Jan", "Feb", "M\u00E4r", "Apr", "Mai", "Jun",
+                              "Jul", "Aug", "Sep",      "Okt", "Nov", "Dez"};
     for (int i = 0; i < 12; ++i)
         fs.ShortMonthNames[i] = QString::fromUtf8(months[i]);
     return fs;
