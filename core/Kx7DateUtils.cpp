@@ -44,6 +44,19 @@ bool partsOfLengths(const QString &text, QChar separator, std::initializer_list<
     return true;
 }
 
+// Year-month-day with "-" and ":", in place of the local settings.
+const TFormatSettings &serverSettings()
+{
+    static const TFormatSettings fs = [] {
+        TFormatSettings s;
+        s.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+        s.DateSeparator = u'-';
+        s.TimeSeparator = u':';
+        return s;
+    }();
+    return fs;
+}
+
 } // namespace
 
 void FixMidnightHour(QString &text)
@@ -59,13 +72,9 @@ TDateTime Kx7ToDateTime(const QString &text)
     FixMidnightHour(t);
     if (t.isEmpty() || t == QStringLiteral("0"))
         return 0;
-    TFormatSettings fs;
-    fs.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-    fs.DateSeparator = u'-';
-    fs.TimeSeparator = u':';
     const QString head = t.left(19);
     TDateTime value = 0;
-    if (!TryStrToDateTime(head, value, fs))
+    if (!TryStrToDateTime(head, value, serverSettings()))
         throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(head));
     return value;
 }
