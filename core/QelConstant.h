@@ -2,3 +2,4 @@
 #pragma once
 
 #include "QelEnums.h"
+#include "QelNumberTexts.h"

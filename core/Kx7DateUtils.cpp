@@ -1,0 +1,135 @@
+#include "Kx7DateUtils.h"
+
+#include <cmath>
+
+#include "SysUtils.h"
+
+namespace {
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString serverForm(TDateTime value, bool withTime)
+{
+    if (value == 0)
+        return {};
+    QDate date;
+    QTime time;
+    if (!DecodeDateTime(value, date, time))
+        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(value));
+    QString out = QStringLiteral("%1-%2-%3")
+                      .arg(date.year(), 4, 10, QLatin1Char('0'))
+                      .arg(twoDigits(date.month()), twoDigits(date.day()));
+    if (withTime)
+        out += u' ' + twoDigits(time.hour()) + u':' + twoDigits(time.minute()) + u':' +
+               twoDigits(time.second()) + QStringLiteral(".000000");
+    return out;
+}
+
+// Splits at the separator with blanks ignored around the parts; each part must have the given
+// length and be an integer (a part that is not raises the integer conversion error).
+bool partsOfLengths(const QString &text, QChar separator, std::initializer_list<int> lengths)
+{
+    const QStringList parts = text.split(separator);
+    if (parts.size() != qsizetype(lengths.size()))
+        return false;
+    auto length = lengths.begin();
+    for (const QString &part : parts)
+        if (part.trimmed().size() != *length++)
+            return false;
+    for (const QString &part : parts)
+        StrToInt(part.trimmed());
+    return true;
+}
+
+// Year-month-day with "-" and ":", in place of the local settings.
+const TFormatSettings &serverSettings()
+{
+    static const TFormatSettings fs = [] {
+        TFormatSettings s;
+        s.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+        s.DateSeparator = u'-';
+        s.TimeSeparator = u':';
+        return s;
+    }();
+    return fs;
+}
+
+} // namespace
+
+void FixMidnightHour(QString &text)
+{
+    const qsizetype at = text.indexOf(QStringLiteral(" 24:"));
+    if (at >= 0)
+        text.replace(at, 4, QStringLiteral(" 00:"));
+}
+
+TDateTime Kx7ToDateTime(const QString &text)
+{
+    QString t = text;
+    FixMidnightHour(t);
+    if (t.isEmpty() || t == QStringLiteral("0"))
+        return 0;
+    const QString head = t.left(19);
+    TDateTime value = 0;
+    if (!TryStrToDateTime(head, value, serverSettings()))
+        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(head));
+    return value;
+}
+
+TDateTime Kx7ToDate(const QString &text)
+{
+    return std::trunc(Kx7ToDateTime(text));
+}
+
+QString DateTimeToKx7(TDateTime value)
+{
+    return serverForm(value, true);
+}
+
+QString DateToKx7(TDateTime value)
+{
+    return serverForm(value, false);
+}
+
+TDateTime LocalTextToDateTime(const QString &text, const TFormatSettings &fs)
+{
+    if (text.isEmpty())
+        return 0;
+    return StrToDateTime(text, fs);
+}
+
+bool IsKx7DateText(const QString &text)
+{
+    QString t = text;
+    if (t.size() == 20 && t.indexOf(u'.') == 19)
+        t.chop(1);
+    if (t.size() == 10)
+        return partsOfLengths(t, u'-', {4, 2, 2});
+    if (t.size() == 19)
+        return partsOfLengths(t.left(10), u'-', {4, 2, 2}) && partsOfLengths(t.mid(11, 8), u':', {2, 2, 2});
+    return false;
+}
+
+QString MonthNamesToNumbers(const QString &text, const TFormatSettings &fs)
+{
+    QString out = text;
+    for (int month = 1; month <= 12; ++month) {
+        const QString &name = fs.ShortMonthNames[month - 1];
+        if (name.isEmpty())
+            continue;
+        const qsizetype at = out.indexOf(name, 0, Qt::CaseSensitive);
+        if (at >= 0)
+            out.replace(at, name.size(), QString::number(month));
+    }
+    return out;
+}
+
+TDateTime AnyTextToDateTime(const QString &text, const TFormatSettings &fs)
+{
+    if (IsKx7DateText(text))
+        return Kx7ToDateTime(text);
+    return StrToDateTime(MonthNamesToNumbers(text, fs), fs);
+}
