@@ -334,14 +334,16 @@ void TTranslator::scanObject(QObject *object)
 void TTranslator::Rescan()
 {
     std::erase_if(m_entries, [](const Entry &e) { return e.object.isNull(); });
+    m_seen.removeIf([](const QHash<QObject *, Seen>::iterator it) { return it->object.isNull(); });
     QList<QObject *> objects{m_form};
     objects += m_form->findChildren<QObject *>();
     for (QObject *o : objects) {
-        auto it = m_seen.find(o);
-        if (it != m_seen.end())
+        if (o == this)
             continue;
-        m_seen.insert(o, false);
-        connect(o, &QObject::destroyed, this, [this](QObject *gone) { m_seen.remove(gone); });
+        const auto it = m_seen.constFind(o);
+        if (it != m_seen.cend() && !it->object.isNull())
+            continue;
+        m_seen.insert(o, {o, false});
         scanObject(o);
     }
 }
@@ -354,9 +356,7 @@ void TTranslator::AddProperty(QObject *object, const char *property)
 void TTranslator::Exclude(QObject *object)
 {
     std::erase_if(m_entries, [object](const Entry &e) { return e.object == object; });
-    if (!m_seen.contains(object))
-        connect(object, &QObject::destroyed, this, [this](QObject *gone) { m_seen.remove(gone); });
-    m_seen.insert(object, true);
+    m_seen.insert(object, {object, true});
 }
 
 QString TTranslator::read(const Entry &e) const

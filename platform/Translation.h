@@ -147,6 +147,10 @@ private:
     QWidget *m_form;
     QPointer<TTranslationDictionary> m_dictionary;
     std::vector<Entry> m_entries;
-    QHash<QObject *, bool> m_seen; // true: excluded
+    struct Seen {
+        QPointer<QObject> object; // null once deleted: the address may come back as a new object
+        bool excluded = false;
+    };
+    QHash<QObject *, Seen> m_seen;
     bool m_mirrored = false;
 };
