@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 struct Hooks {
     TAppMessageBoxHook messageBox;

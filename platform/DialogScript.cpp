@@ -6,7 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 TDialogScript *g_active = nullptr;
 
@@ -88,7 +89,8 @@ int RunScriptableDialog(QDialog &dialog, const TDialogRequest &request)
         return dialog.exec();
 
     bool finished = false;
-    const auto connection = QObject::connect(&dialog, &QDialog::finished, &dialog, [&finished] { finished = true; });
+    const auto connection =
+        QObject::connect(&dialog, &QDialog::finished, &dialog, [&finished] { finished = true; });
     const auto closeIfOpen = [&](const QString &problem) {
         if (!finished) {
             if (!problem.isEmpty())
@@ -105,7 +107,8 @@ int RunScriptableDialog(QDialog &dialog, const TDialogRequest &request)
         QTimer::singleShot(0, &dialog, [&dialog, act = answer->act] { act(dialog); });
         QTimer::singleShot(10000, &dialog, [guard, script, request] {
             if (guard && guard->isVisible()) {
-                script->NoteProblem(QStringLiteral("dialog left open by the test: \"%1\"").arg(request.Title));
+                script->NoteProblem(
+                    QStringLiteral("dialog left open by the test: \"%1\"").arg(request.Title));
                 guard->reject();
             }
         });
@@ -117,7 +120,8 @@ int RunScriptableDialog(QDialog &dialog, const TDialogRequest &request)
         if (answer->kind == TDialogScript::TAnswer::Enter) {
             auto *edit = dialog.findChild<QLineEdit *>();
             if (!edit || !request.IsInput) {
-                closeIfOpen(QStringLiteral("text entered into a dialog without an edit: \"%1\"").arg(request.Title));
+                closeIfOpen(
+                    QStringLiteral("text entered into a dialog without an edit: \"%1\"").arg(request.Title));
                 buttonName.clear();
             } else {
                 edit->setText(answer->text);
@@ -127,10 +131,12 @@ int RunScriptableDialog(QDialog &dialog, const TDialogRequest &request)
         if (!buttonName.isEmpty()) {
             auto *button = dialog.findChild<QAbstractButton *>(buttonName);
             if (!button || !request.Buttons.contains(buttonName))
-                closeIfOpen(QStringLiteral("no button \"%1\" on the dialog \"%2\"").arg(buttonName, request.Title));
+                closeIfOpen(
+                    QStringLiteral("no button \"%1\" on the dialog \"%2\"").arg(buttonName, request.Title));
             else
                 button->click();
-            closeIfOpen(QStringLiteral("the button \"%1\" did not end the dialog \"%2\"").arg(buttonName, request.Title));
+            closeIfOpen(QStringLiteral("the button \"%1\" did not end the dialog \"%2\"")
+                            .arg(buttonName, request.Title));
         }
     }
     QObject::disconnect(connection);

@@ -14,7 +14,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
-namespace {
+namespace
+{
 
 QString lineError(const QString &source, int line, const QString &what)
 {
@@ -35,12 +36,23 @@ bool unescapeCell(QStringView cell, QString &out)
         if (++i == cell.size())
             return false;
         switch (cell[i].unicode()) {
-        case u'\\': out += u'\\'; break;
-        case u't': out += u'\t'; break;
-        case u'n': out += u'\n'; break;
-        case u'r': out += u'\r'; break;
-        case u'#': out += u'#'; break;
-        default: return false;
+        case u'\\':
+            out += u'\\';
+            break;
+        case u't':
+            out += u'\t';
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        case u'#':
+            out += u'#';
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -66,30 +78,53 @@ std::optional<QFontDatabase::WritingSystem> writingSystemOf(QLocale::Script scri
 {
     using W = QFontDatabase::WritingSystem;
     switch (script) {
-    case QLocale::LatinScript: return W::Latin;
-    case QLocale::GreekScript: return W::Greek;
-    case QLocale::CyrillicScript: return W::Cyrillic;
-    case QLocale::ArmenianScript: return W::Armenian;
-    case QLocale::HebrewScript: return W::Hebrew;
-    case QLocale::ArabicScript: return W::Arabic;
-    case QLocale::DevanagariScript: return W::Devanagari;
-    case QLocale::BanglaScript: return W::Bengali;
-    case QLocale::GurmukhiScript: return W::Gurmukhi;
-    case QLocale::GujaratiScript: return W::Gujarati;
-    case QLocale::TamilScript: return W::Tamil;
-    case QLocale::TeluguScript: return W::Telugu;
-    case QLocale::KannadaScript: return W::Kannada;
-    case QLocale::MalayalamScript: return W::Malayalam;
-    case QLocale::ThaiScript: return W::Thai;
-    case QLocale::LaoScript: return W::Lao;
-    case QLocale::GeorgianScript: return W::Georgian;
-    case QLocale::KhmerScript: return W::Khmer;
-    case QLocale::SimplifiedHanScript: return W::SimplifiedChinese;
-    case QLocale::TraditionalHanScript: return W::TraditionalChinese;
-    case QLocale::JapaneseScript: return W::Japanese;
+    case QLocale::LatinScript:
+        return W::Latin;
+    case QLocale::GreekScript:
+        return W::Greek;
+    case QLocale::CyrillicScript:
+        return W::Cyrillic;
+    case QLocale::ArmenianScript:
+        return W::Armenian;
+    case QLocale::HebrewScript:
+        return W::Hebrew;
+    case QLocale::ArabicScript:
+        return W::Arabic;
+    case QLocale::DevanagariScript:
+        return W::Devanagari;
+    case QLocale::BanglaScript:
+        return W::Bengali;
+    case QLocale::GurmukhiScript:
+        return W::Gurmukhi;
+    case QLocale::GujaratiScript:
+        return W::Gujarati;
+    case QLocale::TamilScript:
+        return W::Tamil;
+    case QLocale::TeluguScript:
+        return W::Telugu;
+    case QLocale::KannadaScript:
+        return W::Kannada;
+    case QLocale::MalayalamScript:
+        return W::Malayalam;
+    case QLocale::ThaiScript:
+        return W::Thai;
+    case QLocale::LaoScript:
+        return W::Lao;
+    case QLocale::GeorgianScript:
+        return W::Georgian;
+    case QLocale::KhmerScript:
+        return W::Khmer;
+    case QLocale::SimplifiedHanScript:
+        return W::SimplifiedChinese;
+    case QLocale::TraditionalHanScript:
+        return W::TraditionalChinese;
+    case QLocale::JapaneseScript:
+        return W::Japanese;
     case QLocale::KoreanScript:
-    case QLocale::HangulScript: return W::Korean;
-    default: return std::nullopt;
+    case QLocale::HangulScript:
+        return W::Korean;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -116,10 +151,12 @@ void TTranslationDictionary::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EDictionaryError(QStringLiteral("Cannot open the dictionary %1: %2").arg(fileName, file.errorString()));
+        throw EDictionaryError(
+            QStringLiteral("Cannot open the dictionary %1: %2").arg(fileName, file.errorString()));
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EDictionaryError(QStringLiteral("Cannot read the dictionary %1: %2").arg(fileName, file.errorString()));
+        throw EDictionaryError(
+            QStringLiteral("Cannot read the dictionary %1: %2").arg(fileName, file.errorString()));
     LoadFromData(data, fileName);
     m_fileName = fileName;
 }
@@ -151,20 +188,24 @@ void TTranslationDictionary::LoadFromData(const QByteArray &data, const QString 
                 if (!parseLanguageCell(cells[c], language))
                     throw EDictionaryError(lineError(
                         sourceName, lineNo,
-                        QStringLiteral("language %1 is not \"number;English name;native name;locale\"").arg(c + 1)));
+                        QStringLiteral("language %1 is not \"number;English name;native name;locale\"")
+                            .arg(c + 1)));
                 for (const TDictionaryLanguage &other : languages)
                     if (other.Number == language.Number)
-                        throw EDictionaryError(lineError(
-                            sourceName, lineNo, QStringLiteral("language number %1 twice").arg(language.Number)));
+                        throw EDictionaryError(
+                            lineError(sourceName, lineNo,
+                                      QStringLiteral("language number %1 twice").arg(language.Number)));
                 languages.append(language);
             }
             continue;
         }
         if (cells.size() > languages.size())
-            throw EDictionaryError(lineError(sourceName, lineNo,
-                                             QStringLiteral("%1 cells for %2 languages").arg(cells.size()).arg(languages.size())));
+            throw EDictionaryError(lineError(
+                sourceName, lineNo,
+                QStringLiteral("%1 cells for %2 languages").arg(cells.size()).arg(languages.size())));
         if (!unescapeCell(cells[0], key))
-            throw EDictionaryError(lineError(sourceName, lineNo, QStringLiteral("a backslash starts no known escape")));
+            throw EDictionaryError(
+                lineError(sourceName, lineNo, QStringLiteral("a backslash starts no known escape")));
         if (key.isEmpty())
             throw EDictionaryError(lineError(sourceName, lineNo, QStringLiteral("the key is empty")));
         if (rows.contains(key))
@@ -173,7 +214,8 @@ void TTranslationDictionary::LoadFromData(const QByteArray &data, const QString 
         translations.reserve(languages.size() - 1);
         for (int c = 1; c < languages.size(); ++c) {
             if (c < cells.size() && !unescapeCell(cells[c], cellText))
-                throw EDictionaryError(lineError(sourceName, lineNo, QStringLiteral("a backslash starts no known escape")));
+                throw EDictionaryError(
+                    lineError(sourceName, lineNo, QStringLiteral("a backslash starts no known escape")));
             translations.append(c < cells.size() ? cellText : QString());
         }
         rows.insert(key, translations);

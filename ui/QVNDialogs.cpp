@@ -15,9 +15,11 @@
 #include "QelMessageBoxHook.h"
 #include "Translation.h"
 
-namespace QVNDialogs {
+namespace QVNDialogs
+{
 
-namespace {
+namespace
+{
 
 const std::array<TButtonInfo, ButtonKindCount> kButtons{{
     {"Yes", "&Yes", mrYes},
@@ -52,7 +54,8 @@ QString normalizeLineBreaks(QString text)
 
 QSize dialogUnits(const TDialogTextMetrics &metrics)
 {
-    const QSize letters = metrics.line(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const QSize letters =
+        metrics.line(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {letters.width() / 52, letters.height()};
 }
 
@@ -75,10 +78,14 @@ QSize screenSize()
 QStyle::StandardPixmap iconOf(TMsgDlgType kind)
 {
     switch (kind) {
-    case mtWarning: return QStyle::SP_MessageBoxWarning;
-    case mtError: return QStyle::SP_MessageBoxCritical;
-    case mtInformation: return QStyle::SP_MessageBoxInformation;
-    default: return QStyle::SP_MessageBoxQuestion;
+    case mtWarning:
+        return QStyle::SP_MessageBoxWarning;
+    case mtError:
+        return QStyle::SP_MessageBoxCritical;
+    case mtInformation:
+        return QStyle::SP_MessageBoxInformation;
+    default:
+        return QStyle::SP_MessageBoxQuestion;
     }
 }
 
@@ -124,11 +131,16 @@ QString GetButtonCaption(int kind)
 QString GetDialogTypeCaption(TMsgDlgType kind)
 {
     switch (kind) {
-    case mtWarning: return TranslateText(QStringLiteral("Warning"));
-    case mtError: return TranslateText(QStringLiteral("Error"));
-    case mtInformation: return TranslateText(QStringLiteral("Information"));
-    case mtConfirmation: return TranslateText(QStringLiteral("Confirm"));
-    case mtCustom: break;
+    case mtWarning:
+        return TranslateText(QStringLiteral("Warning"));
+    case mtError:
+        return TranslateText(QStringLiteral("Error"));
+    case mtInformation:
+        return TranslateText(QStringLiteral("Information"));
+    case mtConfirmation:
+        return TranslateText(QStringLiteral("Confirm"));
+    case mtCustom:
+        break;
     }
     return QStringLiteral(" ");
 }
@@ -203,7 +215,8 @@ TMessageDialogLayout LayoutMessageDialog(const QString &message, TMsgDlgType kin
     L.ButtonGroupWidth = n == 0 ? 0 : n * L.ButtonWidth + (n - 1) * L.ButtonSpacing;
     L.Client = QSize(std::max(L.IconText.width(), L.ButtonGroupWidth) + 2 * L.HorzMargin,
                      L.IconText.height() + L.ButtonHeight + L.VertSpacing + 2 * L.VertMargin);
-    L.Position = QPoint(screen.width() / 2 - L.Client.width() / 2, screen.height() / 2 - L.Client.height() / 2);
+    L.Position =
+        QPoint(screen.width() / 2 - L.Client.width() / 2, screen.height() / 2 - L.Client.height() / 2);
 
     const int formWidth = L.Client.width();
     if (hasIcon)
@@ -257,13 +270,14 @@ void SetHelpHandler(std::function<void(int context, const QString &file)> handle
     g_helpHandler = std::move(handler);
 }
 
-std::unique_ptr<TMessageForm> CreateMessageDialog(const QString &message, TMsgDlgType kind, TMsgDlgButtons buttons)
+std::unique_ptr<TMessageForm> CreateMessageDialog(const QString &message, TMsgDlgType kind,
+                                                  TMsgDlgButtons buttons)
 {
     auto form = std::make_unique<TMessageForm>();
     const bool rtl = applicationRightToLeft();
     form->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    const TMessageDialogLayout L =
-        LayoutMessageDialog(message, kind, buttons, TDialogTextMetrics::FromFont(form->font()), screenSize(), rtl);
+    const TMessageDialogLayout L = LayoutMessageDialog(
+        message, kind, buttons, TDialogTextMetrics::FromFont(form->font()), screenSize(), rtl);
     form->setFixedSize(L.Client);
     form->move(L.Position);
     form->setWindowTitle(kind == mtCustom ? applicationTitle() : GetDialogTypeCaption(kind));
@@ -315,8 +329,8 @@ int MessageDlg(const QString &message, TMsgDlgType kind, TMsgDlgButtons buttons,
     return MessageDlgPosHelp(message, kind, buttons, helpContext, -1, -1, QString());
 }
 
-int MessageDlgPosHelp(const QString &message, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext, int x,
-                      int y, const QString &helpFile)
+int MessageDlgPosHelp(const QString &message, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext,
+                      int x, int y, const QString &helpFile)
 {
     std::unique_ptr<TMessageForm> form = CreateMessageDialog(message, kind, buttons);
     form->HelpContext = helpContext;
@@ -347,11 +361,16 @@ TMsgDlgButtons ButtonsFromFlags(unsigned flags)
 TMsgDlgType DialogTypeFromFlags(unsigned flags)
 {
     switch (flags & ~7u) {
-    case MB_ICONHAND: return mtError;
-    case MB_ICONQUESTION: return mtConfirmation;
-    case MB_ICONEXCLAMATION: return mtWarning;
-    case MB_ICONASTERISK: return mtInformation;
-    default: return mtCustom;
+    case MB_ICONHAND:
+        return mtError;
+    case MB_ICONQUESTION:
+        return mtConfirmation;
+    case MB_ICONEXCLAMATION:
+        return mtWarning;
+    case MB_ICONASTERISK:
+        return mtInformation;
+    default:
+        return mtCustom;
     }
 }
 
@@ -362,7 +381,8 @@ int MessageBoxResult(int modalResult)
 
 int MessageBox(QWidget *, const QString &text, const QString &caption, unsigned flags)
 {
-    std::unique_ptr<TMessageForm> form = CreateMessageDialog(text, DialogTypeFromFlags(flags), ButtonsFromFlags(flags));
+    std::unique_ptr<TMessageForm> form =
+        CreateMessageDialog(text, DialogTypeFromFlags(flags), ButtonsFromFlags(flags));
     form->HelpContext = 0;
     form->HelpFile.clear();
     if (IsAllDigits(caption))
@@ -403,7 +423,9 @@ TInputDialogLayout LayoutInputDialog(const TDialogTextMetrics &metrics, int prom
     L.Cancel = QRect(MulDiv(92, X, 4), buttonTop, buttonWidth, buttonHeight);
     if (rightToLeft) {
         const int mirror = L.Client.width() - 5;
-        const auto flip = [mirror](QRect r) { return QRect(mirror - r.left() - r.width(), r.top(), r.width(), r.height()); };
+        const auto flip = [mirror](QRect r) {
+            return QRect(mirror - r.left() - r.width(), r.top(), r.width(), r.height());
+        };
         L.Prompt.setX(mirror - L.Prompt.x() - promptWidth);
         L.Edit = flip(L.Edit);
         L.Ok = flip(L.Ok);
@@ -425,7 +447,8 @@ bool InputQuery(const QString &caption, const QString &prompt, QString &value)
     label->setObjectName(QStringLiteral("Prompt"));
     label->setTextFormat(Qt::PlainText);
     label->adjustSize();
-    const TInputDialogLayout L = LayoutInputDialog(TDialogTextMetrics::FromFont(form.font()), label->width(), rtl);
+    const TInputDialogLayout L =
+        LayoutInputDialog(TDialogTextMetrics::FromFont(form.font()), label->width(), rtl);
     form.setFixedSize(L.Client);
     label->move(L.Prompt);
 
@@ -478,7 +501,8 @@ void InstallAsAppMessageBox()
     SetAppMessageBoxHook(&AppMessageBox);
 }
 
-namespace {
+namespace
+{
 // Linked in with the dialogs, so every program that has them routes server messages through them.
 [[maybe_unused]] const bool g_installed = (InstallAsAppMessageBox(), true);
 } // namespace

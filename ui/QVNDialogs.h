@@ -22,10 +22,23 @@
 class QAbstractButton;
 class QWidget;
 
-namespace QVNDialogs {
+namespace QVNDialogs
+{
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp
+};
 constexpr int ButtonKindCount = 11;
 
 // Modal results.
@@ -84,10 +97,10 @@ struct TMessageDialogLayout {
     int UnitX = 0, UnitY = 0; // dialog units
     int HorzMargin = 0, VertMargin = 0, HorzSpacing = 0, VertSpacing = 0;
     int ButtonWidth = 0, ButtonHeight = 0, ButtonSpacing = 0;
-    QSize IconText;           // the icon-and-text block
+    QSize IconText; // the icon-and-text block
     int ButtonGroupWidth = 0;
     QSize Client;
-    QPoint Position;          // the dialog's top-left corner on the screen (centred)
+    QPoint Position; // the dialog's top-left corner on the screen (centred)
     std::optional<QRect> Icon;
     QRect Message;
     std::vector<std::pair<TMsgDlgBtn, QRect>> Buttons; // in ordinal order
@@ -128,10 +141,11 @@ protected:
 void SetHelpHandler(std::function<void(int context, const QString &file)> handler);
 
 // Builds the unshown dialog; the caller owns it. The message is shown as given.
-std::unique_ptr<TMessageForm> CreateMessageDialog(const QString &message, TMsgDlgType kind, TMsgDlgButtons buttons);
+std::unique_ptr<TMessageForm> CreateMessageDialog(const QString &message, TMsgDlgType kind,
+                                                  TMsgDlgButtons buttons);
 int MessageDlg(const QString &message, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext);
-int MessageDlgPosHelp(const QString &message, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext, int x,
-                      int y, const QString &helpFile);
+int MessageDlgPosHelp(const QString &message, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext,
+                      int x, int y, const QString &helpFile);
 
 // The buttons and kind a host message-box flag value asks for.
 TMsgDlgButtons ButtonsFromFlags(unsigned flags);

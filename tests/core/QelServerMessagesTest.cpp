@@ -8,7 +8,8 @@
 #include "QelServerMessages.h"
 #include "Translation.h"
 
-namespace {
+namespace
+{
 
 const QString kUnknown = QStringLiteral("Unknown error");
 const QString kUnhandled = QStringLiteral("Varkon Quorvane Unhandled Error: ");
@@ -41,29 +42,37 @@ TEST(ServerMessageTable, TextsAreKeptWordForWord)
         {"negativeShared", -311, "Text entry too long for input field"},
         {"database", 500, "Connection to database cannot be found"},
         {"importMultiLine", 1012,
-         "Import Cancelled.\r\nYou are attempting to:\r\n\r\n- Re-import a completed Task\r\n- Extend the Task "
+         "Import Cancelled.\r\nYou are attempting to:\r\n\r\n- Re-import a completed Task\r\n- Extend the "
+         "Task "
          "finish date\r\n- Delete a Task with actual dates"},
         {"importQuotes", 5024, "Project is locked by \"What-If Scenario\""},
         {"calculation", 60002,
-         "Calculate is being processed by the server.\r\nProgress can be monitored in the Project Communication view"},
+         "Calculate is being processed by the server.\r\nProgress can be monitored in the Project "
+         "Communication view"},
         {"sessionShared", 100011, "Text entry too long for input field"},
         {"lostConnection", 100012,
-         "You are unable to connect to the database, possible reasons:\r\n\r\n- The server is down\r\n- You are "
-         "trying to connect with http to a server that is not configured for http\r\n- You are trying to connect "
-         "with https to a server that is not configured for https\r\n- Your network connection is down\r\n- Your "
+         "You are unable to connect to the database, possible reasons:\r\n\r\n- The server is down\r\n- You "
+         "are "
+         "trying to connect with http to a server that is not configured for http\r\n- You are trying to "
+         "connect "
+         "with https to a server that is not configured for https\r\n- Your network connection is down\r\n- "
+         "Your "
          "user configuration settings are incorrect\r\n"},
         {"sessionLast", 100024, "Problem communicating with Mavrok server"},
         {"validationFirst", 200001, "Cannot schedule"},
         {"trailingBlank", 200133, "This item has Actuals,can not update "},
         {"emptyText", 200398, ""},
         {"validationLast", 200399,
-         "ETC is not acceptable.\r\nAdjusting Estimate value for this ETC will cause Estimate value have opposite "
+         "ETC is not acceptable.\r\nAdjusting Estimate value for this ETC will cause Estimate value have "
+         "opposite "
          "sign.\r\nETC and Estimate cannot have different signs."},
         {"requestFirst", 300001, "Invalid selection. This item can not be assigned"},
-        {"forbiddenResource", 300148, "Resource name cannot contain any of the following characters: " + forbidden},
+        {"forbiddenResource", 300148,
+         "Resource name cannot contain any of the following characters: " + forbidden},
         {"forbiddenField", 300168, "This Field cannot contain any of the following characters: " + forbidden},
         {"requestLast", 300196,
-         "The value you have input for ETC is not acceptable.\r\nAdjusting the estimate value will cause a change "
+         "The value you have input for ETC is not acceptable.\r\nAdjusting the estimate value will cause a "
+         "change "
          "of signs on the ETC.\r\nETC and Estimate fields cannot have different signs"},
         {"repositoryFirst", 400000, "A queue manager is required for the creation of a repository"},
         {"repositoryLast", 400010, "A user note is required for the creation of a repository"},
@@ -81,9 +90,9 @@ TEST(ServerMessageTable, TextsAreKeptWordForWord)
 
 TEST(ServerMessageTable, ImportExportRange)
 {
-    const std::pair<qint32, bool> cases[] = {{1011, false}, {1012, true}, {1013, false}, {4999, false},
-                                             {5000, true},  {5025, true}, {5999, true},  {6000, false},
-                                             {-5000, false}, {0, false},  {500, false}};
+    const std::pair<qint32, bool> cases[] = {{1011, false},  {1012, true}, {1013, false}, {4999, false},
+                                             {5000, true},   {5025, true}, {5999, true},  {6000, false},
+                                             {-5000, false}, {0, false},   {500, false}};
     for (const auto &[code, expected] : cases)
         EXPECT_EQ(IsImportExportCode(code), expected) << code;
 }

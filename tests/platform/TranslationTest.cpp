@@ -11,11 +11,13 @@
 #include "TestSupport.h"
 #include "Translation.h"
 
-namespace {
+namespace
+{
 
 // English keys, German and Arabic translations; the German "Cancel" is left empty on purpose.
 const QByteArray kTwoLanguages = "\xEF\xBB\xBF# a comment line\r\n"
-                                 "9;English;English;en-US\t7;German;Deutsch;de-DE\t1;Arabic;\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9;ar\r\n"
+                                 "9;English;English;en-US\t7;German;Deutsch;de-DE\t1;Arabic;"
+                                 "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9;ar\r\n"
                                  "\r\n"
                                  "Warning\tWarnung\t\xD8\xAA\xD8\xAD\xD8\xB0\xD9\x8A\xD8\xB1\r\n"
                                  "Cancel\t\r\n"
@@ -51,7 +53,7 @@ TEST(TranslationDictionary, ListsLanguagesAndTranslatesPerLanguage)
         {9, "Warning", "Warning"},
         {7, "Warning", "Warnung"},
         {1, "Warning", QString::fromUtf8("\xD8\xAA\xD8\xAD\xD8\xB0\xD9\x8A\xD8\xB1")},
-        {7, "Cancel", "Cancel"},               // empty cell
+        {7, "Cancel", "Cancel"},                             // empty cell
         {1, "Line one\r\nline two", "Line one\r\nline two"}, // missing cell
         {7, "Line one\r\nline two", "Zeile eins\r\nZeile zwei"},
         {7, "#1 tab\there", "Nr.\\1"},

@@ -19,7 +19,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace {
+namespace
+{
 
 const QByteArray kGerman = "9;English;English;en\t7;German;Deutsch;de\n"
                            "&Yes\t&Ja\n"
@@ -68,7 +69,7 @@ const QString kTitle = QStringLiteral("SorvathTests");
 
 TEST(QVNDialogsTables, ButtonAndKindCaptionsFollowTheLanguage)
 {
-    const QString english[] = {"&Yes",  "&No",  "&Ok", "&Cancel",    "&Abort",     "&Retry",
+    const QString english[] = {"&Yes",    "&No",  "&Ok",        "&Cancel",     "&Abort", "&Retry",
                                "&Ignore", "&All", "N&o to All", "Y&es to All", "&Help"};
     const int results[] = {6, 7, 1, 2, 3, 4, 5, 8, 9, 10, 0};
     for (int k = 0; k < ButtonKindCount; ++k) {
@@ -110,8 +111,12 @@ TEST(QVNDialogsTables, DefaultAndEscapeButtons)
 
 TEST(QVNDialogsTables, IsAllDigits)
 {
-    const std::pair<QString, bool> cases[] = {{"300008", true}, {"0", true},   {"", false},
-                                              {"-311", false},  {"12a", false}, {" 12", false},
+    const std::pair<QString, bool> cases[] = {{"300008", true},
+                                              {"0", true},
+                                              {"", false},
+                                              {"-311", false},
+                                              {"12a", false},
+                                              {" 12", false},
                                               {QString::fromUtf8("\xD9\xA3"), false}}; // Arabic-Indic three
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(IsAllDigits(text), expected) << text.toStdString();
@@ -133,25 +138,101 @@ TEST(QVNDialogsMessageBox, FlagsGiveButtonsKindAndResult)
 {
     const BoxCase cases[] = {
         {"ok", MB_OK, "", {"OK"}, kTitle, false, "OK", "OK", "OK", IDOK},
-        {"okCancelError", MB_OKCANCEL | MB_ICONHAND, "Error", {"OK", "Cancel"}, "Error", true, "OK", "Cancel",
-         "Cancel", IDCANCEL},
-        {"abortRetryIgnore", MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION, "", {"Abort", "Retry", "Ignore"}, "Warning",
-         true, "Retry", "", "Ignore", IDIGNORE},
-        {"abort", MB_ABORTRETRYIGNORE, "", {"Abort", "Retry", "Ignore"}, kTitle, false, "Retry", "", "Abort",
+        {"okCancelError",
+         MB_OKCANCEL | MB_ICONHAND,
+         "Error",
+         {"OK", "Cancel"},
+         "Error",
+         true,
+         "OK",
+         "Cancel",
+         "Cancel",
+         IDCANCEL},
+        {"abortRetryIgnore",
+         MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION,
+         "",
+         {"Abort", "Retry", "Ignore"},
+         "Warning",
+         true,
+         "Retry",
+         "",
+         "Ignore",
+         IDIGNORE},
+        {"abort",
+         MB_ABORTRETRYIGNORE,
+         "",
+         {"Abort", "Retry", "Ignore"},
+         kTitle,
+         false,
+         "Retry",
+         "",
+         "Abort",
          IDABORT},
-        {"yesNoCancelInfo", MB_YESNOCANCEL | MB_ICONASTERISK, "", {"Yes", "No", "Cancel"}, "Information", true,
-         "Yes", "Cancel", "No", IDNO},
-        {"yesNoQuestion", MB_YESNO | MB_ICONQUESTION, "", {"Yes", "No"}, "Confirm", true, "Yes", "No", "Yes", IDYES},
-        {"retryCancel", MB_RETRYCANCEL, "", {"Cancel", "Retry"}, kTitle, false, "Retry", "Cancel", "Retry", IDRETRY},
+        {"yesNoCancelInfo",
+         MB_YESNOCANCEL | MB_ICONASTERISK,
+         "",
+         {"Yes", "No", "Cancel"},
+         "Information",
+         true,
+         "Yes",
+         "Cancel",
+         "No",
+         IDNO},
+        {"yesNoQuestion",
+         MB_YESNO | MB_ICONQUESTION,
+         "",
+         {"Yes", "No"},
+         "Confirm",
+         true,
+         "Yes",
+         "No",
+         "Yes",
+         IDYES},
+        {"retryCancel",
+         MB_RETRYCANCEL,
+         "",
+         {"Cancel", "Retry"},
+         kTitle,
+         false,
+         "Retry",
+         "Cancel",
+         "Retry",
+         IDRETRY},
         {"six", 6, "", {"Yes", "No"}, kTitle, false, "Yes", "No", "No", IDNO},
         {"seven", 7, "", {"Cancel", "Retry"}, kTitle, false, "Retry", "Cancel", "Cancel", IDCANCEL},
-        {"iconWithDefButton2", MB_ICONEXCLAMATION | MB_DEFBUTTON2, "", {"OK"}, kTitle, false, "OK", "OK", "OK", IDOK},
+        {"iconWithDefButton2",
+         MB_ICONEXCLAMATION | MB_DEFBUTTON2,
+         "",
+         {"OK"},
+         kTitle,
+         false,
+         "OK",
+         "OK",
+         "OK",
+         IDOK},
         {"userIcon", MB_USERICON | MB_YESNO, "", {"Yes", "No"}, kTitle, false, "Yes", "No", "Yes", IDYES},
         {"codeCaption", MB_OK | MB_ICONHAND, "300008", {"OK"}, "300008", true, "OK", "OK", "OK", IDOK},
         {"negativeCaption", MB_OK | MB_ICONHAND, "-311", {"OK"}, "Error", true, "OK", "OK", "OK", IDOK},
-        {"closedYesNo", MB_YESNO | MB_ICONQUESTION, "", {"Yes", "No"}, "Confirm", true, "Yes", "No", "", IDOK},
+        {"closedYesNo",
+         MB_YESNO | MB_ICONQUESTION,
+         "",
+         {"Yes", "No"},
+         "Confirm",
+         true,
+         "Yes",
+         "No",
+         "",
+         IDOK},
         {"closedOkCancel", MB_OKCANCEL, "", {"OK", "Cancel"}, kTitle, false, "OK", "Cancel", "", IDCANCEL},
-        {"closedYesNoCancel", MB_YESNOCANCEL, "", {"Yes", "No", "Cancel"}, kTitle, false, "Yes", "Cancel", "",
+        {"closedYesNoCancel",
+         MB_YESNOCANCEL,
+         "",
+         {"Yes", "No", "Cancel"},
+         kTitle,
+         false,
+         "Yes",
+         "Cancel",
+         "",
          IDCANCEL},
         {"closedOk", MB_OK, "", {"OK"}, kTitle, false, "OK", "OK", "", IDOK},
     };
@@ -171,15 +252,17 @@ TEST(QVNDialogsMessageBox, FlagsGiveButtonsKindAndResult)
         EXPECT_EQ(r.DefaultButton, c.def) << c.name;
         EXPECT_EQ(r.CancelButton, c.esc) << c.name;
         EXPECT_EQ(r.Message, "Message text") << c.name;
-        EXPECT_TRUE(script.Problems().isEmpty()) << c.name << ": " << script.Problems().join("; ").toStdString();
+        EXPECT_TRUE(script.Problems().isEmpty())
+            << c.name << ": " << script.Problems().join("; ").toStdString();
     }
 }
 
 TEST(QVNDialogsMessageBox, OtherModalResultsAnswerOk)
 {
-    const std::pair<int, int> cases[] = {{mrNone, IDOK}, {mrOk, IDOK},     {mrCancel, IDCANCEL}, {mrAbort, IDABORT},
-                                         {mrRetry, IDRETRY}, {mrIgnore, IDIGNORE}, {mrYes, IDYES}, {mrNo, IDNO},
-                                         {mrAll, IDOK}, {mrNoToAll, IDOK}, {mrYesToAll, IDOK}};
+    const std::pair<int, int> cases[] = {{mrNone, IDOK},     {mrOk, IDOK},       {mrCancel, IDCANCEL},
+                                         {mrAbort, IDABORT}, {mrRetry, IDRETRY}, {mrIgnore, IDIGNORE},
+                                         {mrYes, IDYES},     {mrNo, IDNO},       {mrAll, IDOK},
+                                         {mrNoToAll, IDOK},  {mrYesToAll, IDOK}};
     for (const auto &[modal, expected] : cases)
         EXPECT_EQ(MessageBoxResult(modal), expected) << modal;
 
@@ -222,7 +305,7 @@ TEST(QVNDialogsScript, ProblemsAreRecordedAndTheDialogNeverWaits)
         QString value = "kept";
         inner.Press("OK");
         EXPECT_EQ(MessageDlg("help", mtInformation, {mbHelp}, 5), mrNone); // no OK on it
-        EXPECT_FALSE(InputQuery("Name", "Enter", value));                   // nothing queued
+        EXPECT_FALSE(InputQuery("Name", "Enter", value));                  // nothing queued
         EXPECT_EQ(value, "kept");
         EXPECT_EQ(inner.Problems().size(), 4) << inner.Problems().join("; ").toStdString();
         EXPECT_EQ(inner.PendingAnswers(), 0);
@@ -268,7 +351,8 @@ TEST(QVNDialogsInput, QueryAndBox)
 TEST(QVNDialogsLayout, ShortTextWithIcon)
 {
     ClearButtonWidthCache();
-    const TMessageDialogLayout L = LayoutMessageDialog("Hi", mtWarning, {mbOK}, fakeMetrics(), {1000, 800}, false);
+    const TMessageDialogLayout L =
+        LayoutMessageDialog("Hi", mtWarning, {mbOK}, fakeMetrics(), {1000, 800}, false);
     EXPECT_EQ(L.UnitX, 6);
     EXPECT_EQ(L.UnitY, 13);
     EXPECT_EQ(L.HorzMargin, 12);
@@ -295,7 +379,8 @@ TEST(QVNDialogsLayout, LongTextWrapsAtHalfTheScreen)
     for (int i = 0; i < 40; ++i)
         message += QStringLiteral("word%1 ").arg(i % 10);
     message.chop(1);
-    const TMessageDialogLayout L = LayoutMessageDialog(message, mtCustom, {mbYes, mbNo}, fakeMetrics(), {600, 400}, false);
+    const TMessageDialogLayout L =
+        LayoutMessageDialog(message, mtCustom, {mbYes, mbNo}, fakeMetrics(), {600, 400}, false);
     EXPECT_FALSE(L.Icon.has_value());
     EXPECT_LE(L.Message.width(), 300);
     EXPECT_GT(L.Message.width(), 250);
@@ -315,17 +400,19 @@ TEST(QVNDialogsLayout, LongTextWrapsAtHalfTheScreen)
 TEST(QVNDialogsLayout, MultiLineTextAndEmptyText)
 {
     ClearButtonWidthCache();
-    const TMessageDialogLayout lines =
-        LayoutMessageDialog("First line\r\nsecond\r\n\r\nfourth", mtError, {mbOK}, fakeMetrics(), {1000, 800}, false);
+    const TMessageDialogLayout lines = LayoutMessageDialog("First line\r\nsecond\r\n\r\nfourth", mtError,
+                                                           {mbOK}, fakeMetrics(), {1000, 800}, false);
     EXPECT_EQ(lines.Message.size(), QSize(60, 4 * 13));
     EXPECT_EQ(lines.IconText, QSize(60 + 32 + 15, 52));
 
-    const TMessageDialogLayout empty = LayoutMessageDialog("", mtCustom, {mbOK, mbCancel}, fakeMetrics(), {1000, 800}, false);
+    const TMessageDialogLayout empty =
+        LayoutMessageDialog("", mtCustom, {mbOK, mbCancel}, fakeMetrics(), {1000, 800}, false);
     EXPECT_EQ(empty.Client, QSize(2 * 75 + 6 + 24, 23 + 16 + 26));
     ASSERT_EQ(empty.Buttons.size(), 2u);
     EXPECT_EQ(empty.Buttons[0].second.topLeft(), QPoint(12, 29));
 
-    const TMessageDialogLayout none = LayoutMessageDialog("x", mtCustom, {}, fakeMetrics(), {1000, 800}, false);
+    const TMessageDialogLayout none =
+        LayoutMessageDialog("x", mtCustom, {}, fakeMetrics(), {1000, 800}, false);
     EXPECT_EQ(none.ButtonGroupWidth, 0);
     EXPECT_TRUE(none.Buttons.empty());
 }
@@ -352,13 +439,15 @@ TEST(QVNDialogsLayout, ButtonWidthCacheIsFilledOnceAndKept)
     EXPECT_EQ(ButtonWidthCacheEntry(mbYesToAll), 0);
     {
         GermanDictionary german;
-        const TMessageDialogLayout L = LayoutMessageDialog("?", mtCustom, {mbYes, mbYesToAll}, fakeMetrics(), {1000, 800}, false);
+        const TMessageDialogLayout L =
+            LayoutMessageDialog("?", mtCustom, {mbYes, mbYesToAll}, fakeMetrics(), {1000, 800}, false);
         EXPECT_EQ(ButtonWidthCacheEntry(mbYesToAll), 27 * 6 + 8);
         EXPECT_EQ(ButtonWidthCacheEntry(mbYes), 2 * 6 + 8);
         EXPECT_EQ(L.ButtonWidth, 170);
     }
     // Back in English the German width stays, and the buttons keep it.
-    const TMessageDialogLayout L = LayoutMessageDialog("?", mtCustom, {mbYesToAll}, fakeMetrics(), {1000, 800}, false);
+    const TMessageDialogLayout L =
+        LayoutMessageDialog("?", mtCustom, {mbYesToAll}, fakeMetrics(), {1000, 800}, false);
     EXPECT_EQ(L.ButtonWidth, 170);
     EXPECT_EQ(ButtonWidthCacheEntry(mbNo), 0);
 }
@@ -405,7 +494,8 @@ TEST(QVNDialogsWidget, RealDialogIsShownAndAnswered)
     script.Interact([](QDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); });
     script.Interact([](QDialog &d) { d.close(); });
     script.Interact([](QDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); });
-    EXPECT_EQ(AppMessageBox("Delete the repository?\r\nIt cannot be undone.", "", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(AppMessageBox("Delete the repository?\r\nIt cannot be undone.", "", MB_YESNO | MB_ICONQUESTION),
+              IDNO);
     EXPECT_TRUE(checked);
     EXPECT_EQ(AppMessageBox("Escape presses No", "", MB_YESNO | MB_ICONQUESTION), IDNO);
     EXPECT_EQ(AppMessageBox("Closed with Cancel present", "", MB_OKCANCEL), IDCANCEL);
