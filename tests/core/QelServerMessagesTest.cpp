@@ -202,3 +202,21 @@ TEST(AppMessageBoxFallback, WritesToStandardErrorAndAnswersOk)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShippedDictionary, HoldsEveryServerMessageAsKey)
+{
+    TTranslationDictionary d;
+    d.LoadFromFile(QStringLiteral(SORVATH_ASSETS_DIR "/QVNMulti.mld"));
+    for (const TServerMessage &m : ServerMessageTable()) {
+        const QString text = QString::fromUtf16(m.Text);
+        if (!text.isEmpty()) {
+            EXPECT_TRUE(d.Contains(text)) << m.Code;
+        }
+    }
+    for (const QString &key : {kUnknown, kUnhandled, GetServerErrorText(-1)})
+        EXPECT_TRUE(d.Contains(key)) << key.toStdString();
+}
+
+} // namespace
