@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "DialogScript.h"
 #include "TestSupport.h"
 
 int main(int argc, char **argv)
@@ -27,5 +28,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("SorvathTests");
     ::testing::InitGoogleTest(&argc, argv);
+    // No test may wait on a modal dialog: one that a test did not script fails the test and is closed.
+    TDialogScript unscripted;
+    unscripted.OnProblem = [](const QString &problem) { ADD_FAILURE() << problem.toStdString(); };
     return RUN_ALL_TESTS();
 }

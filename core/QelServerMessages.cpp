@@ -1,0 +1,38 @@
+#include "QelServerMessages.h"
+
+#include <algorithm>
+
+#include "QelMessageBoxHook.h"
+#include "QelServerMessageTable.h"
+#include "Translation.h"
+
+QString GetServerErrorText(qint32 code)
+{
+    const std::span<const TServerMessage> table = ServerMessageTable();
+    const auto it = std::ranges::lower_bound(table, code, {}, &TServerMessage::Code);
+    if (it != table.end() && it->Code == code)
+        return QString::fromUtf16(it->Text);
+    return code < 0 ? QStringLiteral("Database error. Please contact your System Administrator")
+                    : QStringLiteral("Unknown error");
+}
+
+bool IsImportExportCode(qint32 code)
+{
+    return code == 1012 || (code >= 5000 && code <= 5999);
+}
+
+void ShowServerError(qint32 code)
+{
+    QString caption = QString::number(code);
+    QString message = TranslateText(GetServerErrorText(code));
+    if (message == TranslateText(QStringLiteral("Unknown error")))
+        message = TranslateText(QStringLiteral("Varkon Quorvane Unhandled Error: ")) + caption;
+    if (IsImportExportCode(code))
+        caption += QStringLiteral("00");
+
+    struct AnimationLock {
+        AnimationLock() { CallAnimationLock(true); }
+        ~AnimationLock() { CallAnimationLock(false); }
+    } lock;
+    CallAppMessageBox(message, caption, MB_OK);
+}

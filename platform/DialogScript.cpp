@@ -1,0 +1,144 @@
+#include "DialogScript.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+namespace
+{
+
+TDialogScript *g_active = nullptr;
+
+QString describe(const TDialogRequest &request)
+{
+    return QStringLiteral("\"%1\": \"%2\"").arg(request.Title, request.Message);
+}
+
+} // namespace
+
+TDialogScript::TDialogScript() : m_previous(g_active)
+{
+    g_active = this;
+}
+
+TDialogScript::~TDialogScript()
+{
+    g_active = m_previous;
+}
+
+TDialogScript *TDialogScript::Active()
+{
+    return g_active;
+}
+
+TDialogScript &TDialogScript::Press(const QString &buttonName)
+{
+    m_answers.push_back({TAnswer::Press, buttonName, {}});
+    return *this;
+}
+
+TDialogScript &TDialogScript::CloseWindow()
+{
+    m_answers.push_back({TAnswer::Close, {}, {}});
+    return *this;
+}
+
+TDialogScript &TDialogScript::Enter(const QString &text)
+{
+    m_answers.push_back({TAnswer::Enter, text, {}});
+    return *this;
+}
+
+TDialogScript &TDialogScript::Interact(std::function<void(QDialog &)> act)
+{
+    m_answers.push_back({TAnswer::Interact, {}, std::move(act)});
+    return *this;
+}
+
+std::optional<TDialogScript::TAnswer> TDialogScript::Take(const TDialogRequest &request)
+{
+    m_shown.append(request);
+    if (m_answers.empty()) {
+        NoteProblem(QStringLiteral("dialog without a scripted answer: %1").arg(describe(request)));
+        return std::nullopt;
+    }
+    TAnswer answer = std::move(m_answers.front());
+    m_answers.pop_front();
+    return answer;
+}
+
+void TDialogScript::NoteProblem(const QString &problem)
+{
+    m_problems.append(problem);
+    if (OnProblem)
+        OnProblem(problem);
+}
+
+void TDialogScript::ClearRecord()
+{
+    m_shown.clear();
+    m_problems.clear();
+}
+
+int RunScriptableDialog(QDialog &dialog, const TDialogRequest &request)
+{
+    TDialogScript *script = TDialogScript::Active();
+    if (!script)
+        return dialog.exec();
+
+    bool finished = false;
+    const auto connection =
+        QObject::connect(&dialog, &QDialog::finished, &dialog, [&finished] { finished = true; });
+    const auto closeIfOpen = [&](const QString &problem) {
+        if (!finished) {
+            if (!problem.isEmpty())
+                script->NoteProblem(problem);
+            dialog.reject();
+        }
+    };
+
+    const std::optional<TDialogScript::TAnswer> answer = script->Take(request);
+    if (!answer) {
+        closeIfOpen({});
+    } else if (answer->kind == TDialogScript::TAnswer::Interact) {
+        QPointer<QDialog> guard(&dialog);
+        QTimer::singleShot(0, &dialog, [&dialog, act = answer->act] { act(dialog); });
+        QTimer::singleShot(10000, &dialog, [guard, script, request] {
+            if (guard && guard->isVisible()) {
+                script->NoteProblem(
+                    QStringLiteral("dialog left open by the test: \"%1\"").arg(request.Title));
+                guard->reject();
+            }
+        });
+        dialog.exec();
+    } else if (answer->kind == TDialogScript::TAnswer::Close) {
+        closeIfOpen({});
+    } else {
+        QString buttonName = answer->text;
+        if (answer->kind == TDialogScript::TAnswer::Enter) {
+            auto *edit = dialog.findChild<QLineEdit *>();
+            if (!edit || !request.IsInput) {
+                closeIfOpen(
+                    QStringLiteral("text entered into a dialog without an edit: \"%1\"").arg(request.Title));
+                buttonName.clear();
+            } else {
+                edit->setText(answer->text);
+                buttonName = QStringLiteral("OK");
+            }
+        }
+        if (!buttonName.isEmpty()) {
+            auto *button = dialog.findChild<QAbstractButton *>(buttonName);
+            if (!button || !request.Buttons.contains(buttonName))
+                closeIfOpen(
+                    QStringLiteral("no button \"%1\" on the dialog \"%2\"").arg(buttonName, request.Title));
+            else
+                button->click();
+            closeIfOpen(QStringLiteral("the button \"%1\" did not end the dialog \"%2\"")
+                            .arg(buttonName, request.Title));
+        }
+    }
+    QObject::disconnect(connection);
+    return dialog.result();
+}
