@@ -1,5 +1,8 @@
 #include "QelMessageBoxHook.h"
 
+#include "QelAnimationForm.h"
+#include "QelBusyCursor.h"
+
 #include <cstdio>
 
 namespace
@@ -45,4 +48,6 @@ void CallAnimationLock(bool lock)
 {
     if (const TAnimationLockHook hook = hooks().animationLock)
         hook(lock);
+    else if (BusyIndicatorForm)
+        SetBusyAnimationLock(BusyIndicatorForm, lock);
 }

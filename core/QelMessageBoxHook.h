@@ -19,5 +19,5 @@ TAnimationLockHook SetAnimationLockHook(TAnimationLockHook hook);
 
 // Shows text through the installed message box and returns its answer.
 int CallAppMessageBox(const QString &text, const QString &caption, unsigned flags);
-// Raises or lowers the busy-indicator window's animation lock; without a hook nothing happens.
+// Raises or lowers the animation lock of the busy-indicator window, or calls the installed hook instead.
 void CallAnimationLock(bool lock);

@@ -1,5 +1,8 @@
 #include "QelSecurity.h"
 
+#include "QelMessageBoxHook.h"
+#include "QelTranslateHook.h"
+
 #include <QHash>
 
 namespace {
@@ -537,9 +540,9 @@ TSecurityCache &SecurityCache()
 TSecurityLoader SecurityLoader;
 bool SecurityUnrestricted = false;
 TSecurityErrorHook SecurityErrorHook = [](const QString &caption, const QString &text) {
-    qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
+    CallAppMessageBox(text, caption, MB_OK | MB_ICONERROR);
 };
-TSecurityTranslateHook SecurityTranslateHook = [](const QString &key) { return key; };
+TSecurityTranslateHook SecurityTranslateHook = [](const QString &key) { return QelTranslate(key); };
 
 void ClearSecurityCache()
 {

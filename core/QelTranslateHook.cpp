@@ -1,3 +1,5 @@
 #include "QelTranslateHook.h"
 
-QString QelTranslate(const QString &key) { return key; }
+#include "Translation.h"
+
+QString QelTranslate(const QString &key) { return TranslateText(key); }
