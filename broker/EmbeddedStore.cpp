@@ -87,7 +87,7 @@ qint64 nowSecs()
 
 const char *const ElementColumnsSql =
     "e.id, e.name, e.type, e.sub_type, e.parent, "
-    "(SELECT count(*) FROM elements c WHERE c.parent = e.id), e.original_id, e.security_id";
+    "e.child_count, e.original_id, e.security_id";
 
 RowPtr rowFromElement(const Stmt &s)
 {
@@ -235,8 +235,18 @@ CREATE TABLE elements(
   name TEXT NOT NULL DEFAULT '',
   sub_type INTEGER NOT NULL DEFAULT 0,
   original_id TEXT NOT NULL DEFAULT '',
-  security_id TEXT NOT NULL DEFAULT '');
+  security_id TEXT NOT NULL DEFAULT '',
+  child_count INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX elements_by_parent ON elements(parent);
+CREATE TRIGGER elements_count_insert AFTER INSERT ON elements WHEN new.parent IS NOT NULL
+BEGIN UPDATE elements SET child_count = child_count + 1 WHERE id = new.parent; END;
+CREATE TRIGGER elements_count_delete AFTER DELETE ON elements WHEN old.parent IS NOT NULL
+BEGIN UPDATE elements SET child_count = child_count - 1 WHERE id = old.parent; END;
+CREATE TRIGGER elements_count_move AFTER UPDATE OF parent ON elements WHEN old.parent IS NOT new.parent
+BEGIN
+  UPDATE elements SET child_count = child_count - 1 WHERE id = old.parent;
+  UPDATE elements SET child_count = child_count + 1 WHERE id = new.parent;
+END;
 CREATE INDEX elements_by_type ON elements(type);
 CREATE TABLE element_values(
   element_id TEXT NOT NULL REFERENCES elements(id) ON DELETE CASCADE,
@@ -570,10 +580,11 @@ QList<RowPtr> EmbeddedStore::children(const QString &parentId, const QList<int> 
         types += (types.isEmpty() ? "" : ",") + QByteArray::number(t);
     const QByteArray where = rootTypes.isEmpty() ? QByteArray("e.parent IS NULL")
                                                   : "e.parent IS NULL AND e.type IN (" + types + ")";
-    const QByteArray rowsSql = "SELECT " + QByteArray(ElementColumnsSql) + " FROM elements e WHERE " + where +
-                               " ORDER BY e.rowid";
-    const QByteArray valuesSql =
-        "SELECT v.element_id, v.key, v.value FROM elements e JOIN element_values v ON v.element_id = e.id WHERE " + where;
+    // The root level is read through the parent index: the type index would walk every element of a type.
+    const QByteArray rowsSql = "SELECT " + QByteArray(ElementColumnsSql) +
+                               " FROM elements e INDEXED BY elements_by_parent WHERE " + where + " ORDER BY e.rowid";
+    const QByteArray valuesSql = "SELECT v.element_id, v.key, v.value FROM elements e INDEXED BY elements_by_parent "
+                                 "JOIN element_values v ON v.element_id = e.id WHERE " + where;
     return rowsWithValues(prepare(rowsSql.constData()), prepare(valuesSql.constData()));
 }
 

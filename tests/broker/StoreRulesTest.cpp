@@ -91,10 +91,14 @@ TEST_F(StoreRules, CopyAndMoveKeepTheTreeSound)
     const QStringList underA = childNames(t.call("select2", {a, 1, 0, true}));
     EXPECT_EQ(underA, (QStringList{"B", "P", "B"}));
     EXPECT_TRUE(childNames(t.call("select2", {b, 1, 0, true})).isEmpty());
+    EXPECT_EQ(t.call("Find", {a}).call("getColumn", {"CHILD_COUNT"}).toInt(), 3);
+    EXPECT_EQ(t.call("Find", {b}).call("getColumn", {"CHILD_COUNT"}).toInt(), 0);
     const Variant copyOfB = t.call("select2", {a, 1, 0, true}).call("getChild").call("next").call("next");
     const Variant copiedP = t.call("select2", {copyOfB.call("getUid"), 1, 0, true}).call("getChild");
     ASSERT_TRUE(copiedP.isObject());
     EXPECT_NE(copiedP.call("getUid").toString(), p);
+    EXPECT_EQ(remove(pebFINSYS_COMPLEXWBS, copyOfB.call("getUid").toString()), "0");
+    EXPECT_EQ(t.call("Find", {a}).call("getColumn", {"CHILD_COUNT"}).toInt(), 2);
     EXPECT_EQ(copiedP.call("getColumn", {"REFERENCE_NUMBER"}).toString(), "R-7");
 }
 
