@@ -1,0 +1,738 @@
+#include "CoQelBroker.h"
+
+#include "AutomationObject.h"
+#include "BrokerComponent.h"
+#include "PasswordHash.h"
+#include "StoreKinds.h"
+
+using namespace storekinds;
+using namespace storecodes;
+
+namespace {
+
+QList<int> rootTypesOf(int kind)
+{
+    switch (kind) {
+    case pebFINSYS_REPOSITORIES:
+        return {pmeQUEUE};
+    case pebFINSYS_EMPLOYEE_FILTER:
+    case pebRESOURCE:
+        return {pmeORGANIZATION, pmeGROUP, pmeDEPARTMENT, pmeOFFICE, pmeRESOURCE};
+    case pebFINSYS_COMPLEXWBS:
+        return {pmeFOLDER, pmePROJECT};
+    case pebFINSYS_SHAREDFERROWACC:
+        return {pmeSHAREDACCOUNT};
+    default:
+        return {};
+    }
+}
+
+QStringList elementColumns()
+{
+    return {"ELEMENT_ID", "ELEMENT_NAME", "TYPE_ID", "SUB_TYPE_ID", "PARENT_ID", "CHILD_COUNT", "ORIGINAL_ID",
+            "SECURITY_ID", "LEVEL_ID"};
+}
+
+ServerNodePtr treeOf(const QList<RowPtr> &rows, RowPtr rootRow = {})
+{
+    if (!rootRow) {
+        rootRow = std::make_shared<RowData>();
+        rootRow->cols = {{"ELEMENT_ID", QString()}, {"ELEMENT_NAME", QString()}, {"TYPE_ID", "0"}};
+    }
+    auto root = ServerNode::make(rootRow);
+    std::vector<ServerNodePtr> children;
+    children.reserve(size_t(rows.size()));
+    for (const RowPtr &r : rows)
+        children.push_back(ServerNode::make(r));
+    root->setChildren(std::move(children));
+    return root;
+}
+
+QString uidText(const Variant &v)
+{
+    return v.isEmptyOrNull() ? QString() : v.toString();
+}
+
+class BrokerCore;
+
+// The data object of getData.
+class DataObject : public AutomationObject
+{
+public:
+    explicit DataObject(std::shared_ptr<BrokerCore> core);
+    QString className() const override { return QStringLiteral("QelBrokerData"); }
+};
+
+class CacheObject : public AutomationObject
+{
+public:
+    CacheObject() { method("print", [](VariantArray &) { return Variant(); }); }
+    QString className() const override { return QStringLiteral("QelBrokerCache"); }
+};
+
+// The state and the operations shared by a broker object and its inner broker.
+class BrokerCore : public std::enable_shared_from_this<BrokerCore>
+{
+public:
+    ~BrokerCore() { wipeCredentials(); }
+
+    int kind = pebNONE;
+    int tableType = pttNONE;
+    bool isTmt = false;
+    QString error = QStringLiteral("0");
+    int requestError = 0;
+    ServerNodePtr lastTree;
+    std::weak_ptr<DispatchObject> inner;
+
+    // Log-on and password-change values, held only until the submit and wiped then.
+    QString userName, password, version, oldPassword, newPassword;
+
+    BrokerComponent &comp() { return BrokerComponent::instance(); }
+
+    void ok() { error = QStringLiteral("0"); }
+    void fail(int code)
+    {
+        error = QString::number(code);
+        requestError = code;
+    }
+    [[noreturn]] void raise(int code, const QString &what)
+    {
+        fail(code);
+        throw EOleException(QStringLiteral("%1 (server message %2)").arg(what).arg(code), DISP_E_EXCEPTION,
+                            QStringLiteral("CoQelBroker"));
+    }
+
+    // A request whose failure is reported through the error state; the caller gets onFail back.
+    template <class F> Variant request(F &&f, const Variant &onFail = Variant())
+    {
+        try {
+            Variant r = f();
+            ok();
+            return r;
+        } catch (const StoreError &e) {
+            fail(e.code);
+            return onFail;
+        } catch (const EVariantError &) {
+            raise(InvalidParameter, QStringLiteral("Invalid parameter"));
+        }
+    }
+
+    // A request that raises the automation error when it fails.
+    template <class F> Variant strictRequest(F &&f, const QString &what)
+    {
+        try {
+            Variant r = f();
+            ok();
+            return r;
+        } catch (const StoreError &e) {
+            raise(e.code, what);
+        } catch (const EVariantError &) {
+            raise(InvalidParameter, QStringLiteral("Invalid parameter"));
+        }
+    }
+
+    void wipeCredentials()
+    {
+        passwordhash::wipe(password);
+        passwordhash::wipe(oldPassword);
+        passwordhash::wipe(newPassword);
+    }
+
+    // Every element request needs a session; financial kinds need the administration right.
+    void checkAccess()
+    {
+        const EmbeddedStore::Session &s = comp().session();
+        if (IsFinancialKind(kind) && (s.clearance1 & AdministrationRight) == 0)
+            throw StoreError{NoAdministrationRights, {}};
+    }
+    EmbeddedStore &storeRequest()
+    {
+        EmbeddedStore &store = comp().request();
+        checkAccess();
+        return store;
+    }
+
+    Variant node(const RowPtr &row) { return row ? Variant(ServerNode::make(row)) : Variant(); }
+    Variant remember(ServerNodePtr tree)
+    {
+        lastTree = tree;
+        return Variant(tree);
+    }
+
+    Variant selectLevel(const Variant &uid)
+    {
+        storeRequest();
+        const QString id = uidText(uid);
+        RowPtr rootRow;
+        if (!id.isEmpty()) {
+            rootRow = comp().findElement(id);
+            if (!rootRow)
+                throw StoreError{RecordNotFound, {}};
+        }
+        return remember(treeOf(comp().children(id, rootTypesOf(kind)), rootRow));
+    }
+
+    static bool matchesSearch(const QString &text, const QString &query)
+    {
+        // A leading mode digit: 2 exact phrase, 3 words start with, 0 and 7 all words, 1 and 8 some words.
+        QString q = query;
+        QChar mode = u'7';
+        if (!q.isEmpty() && q.front().isDigit()) {
+            mode = q.front();
+            q = q.mid(1);
+        }
+        const QStringList words = q.split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            return true;
+        if (mode == u'2')
+            return text.contains(q.trimmed(), Qt::CaseInsensitive);
+        if (mode == u'3') {
+            const QStringList textWords = text.split(u' ', Qt::SkipEmptyParts);
+            for (const QString &w : words)
+                for (const QString &t : textWords)
+                    if (t.startsWith(w, Qt::CaseInsensitive))
+                        return true;
+            return false;
+        }
+        const bool any = mode == u'1' || mode == u'8';
+        for (const QString &w : words) {
+            const bool has = text.contains(w, Qt::CaseInsensitive);
+            if (any && has)
+                return true;
+            if (!any && !has)
+                return false;
+        }
+        return !any;
+    }
+
+    Variant selectSearch(VariantArray &args)
+    {
+        // (search flag, uid, search text, uid flag, Boolean)
+        storeRequest();
+        const bool searching = args[0].toInt() != 0 && !args[2].toString().trimmed().isEmpty();
+        if (!searching)
+            return selectLevel(args[3].toInt() != 0 ? args[1] : Variant());
+        const QString query = args[2].toString();
+        QList<int> types = rootTypesOf(kind);
+        if (kind == pebFINSYS_SHAREDFERROWACC)
+            types = {pmeSHAREDACCOUNT};
+        const QList<RowPtr> rows = comp().request().search(
+            types, QStringLiteral("ELEMENT_NAME"), [&](const QString &name) { return matchesSearch(name, query); });
+        return remember(treeOf(rows));
+    }
+
+    Variant selectOrgFilter(VariantArray &args)
+    {
+        // (var element type, text, search text, search kind: 0 name, 1 serial number, Boolean)
+        storeRequest();
+        const QString text = args[2].toString().trimmed();
+        const QString column = args[3].toInt() == 1 ? QStringLiteral("FS_CODE") : QStringLiteral("ELEMENT_NAME");
+        const QList<RowPtr> rows =
+            comp().request().search(rootTypesOf(pebFINSYS_EMPLOYEE_FILTER), column,
+                                    [&](const QString &v) { return !text.isEmpty() && v.contains(text, Qt::CaseInsensitive); });
+        return remember(treeOf(rows));
+    }
+
+    Variant cursor(const QStringList &columns, const QList<RowPtr> &rows)
+    {
+        return Variant(std::make_shared<RowCursor>(columns, rows, inner.lock()));
+    }
+
+    Variant selectNoCache()
+    {
+        if (kind == pebFINSYS_XML_MESSAGING) {
+            EmbeddedStore &store = storeRequest();
+            return cursor(EmbeddedStore::xmlMessageColumns(), store.xmlMessages());
+        }
+        if (kind == pebDATAFIELD) {
+            EmbeddedStore &store = storeRequest();
+            return cursor({"LEVEL_ID", "TYPE_ID", "ELEMENT_ID", "ELEMENT_NAME", "DESCRIPTION", "CONFIG_FLAG", "BLOB_ID"},
+                          store.dataFields());
+        }
+        storeRequest();
+        return cursor(elementColumns(), comp().children(QString(), rootTypesOf(kind)));
+    }
+
+    Variant getAssigned(const Variant &uid)
+    {
+        storeRequest();
+        const QString id = comp().resolveUid(uidText(uid));
+        QList<RowPtr> rows;
+        const RowPtr row = id.isEmpty() ? RowPtr() : comp().findElement(id);
+        if (row && row->value(QStringLiteral("TYPE_ID")).toInt() == pmePROJECT)
+            rows = comp().request().assignedAccounts(id);
+        else if (row)
+            rows = comp().children(id, {});
+        for (RowPtr &r : rows) {
+            r = std::make_shared<RowData>(*r);
+            r->set(QStringLiteral("LEVEL_ID"), QStringLiteral("1"));
+        }
+        return cursor(elementColumns(), rows);
+    }
+
+    Variant find(VariantArray &args)
+    {
+        const bool withParent = args.size() >= 2;
+        const Variant absent = withParent ? Variant::null() : Variant();
+        return request(
+            [&]() -> Variant {
+                if (kind == pebSETTING) {
+                    // The password mask is read before a session exists (expired password).
+                    const QString key = args[0].toString();
+                    EmbeddedStore &store = comp().request();
+                    if (key != u"PASSWORD_MASK")
+                        comp().session();
+                    const RowPtr row = store.setting(key);
+                    return row ? node(row) : absent;
+                }
+                storeRequest();
+                const RowPtr row = comp().findElement(uidText(args[0]));
+                if (row && withParent && !args[1].isEmptyOrNull() && !uidText(args[1]).isEmpty() &&
+                    comp().resolveUid(row->value(QStringLiteral("PARENT_ID"))) != comp().resolveUid(uidText(args[1])))
+                    return Variant::null();
+                return row ? node(row) : absent;
+            },
+            absent);
+    }
+
+    // Queues one change; the session must exist and the kind must be open to it.
+    Variant queue(const PendingOp &op, const Variant &answer = Variant())
+    {
+        return request([&]() -> Variant {
+            checkAccess();
+            comp().pending(kind).append(op);
+            return answer;
+        });
+    }
+
+    Variant update(VariantArray &args)
+    {
+        const QString key = args[1].toString();
+        if (kind == pebLOGIN) {
+            const QString value = args[2].toString();
+            if (key == u"USER_NAME")
+                userName = value;
+            else if (key == u"PASSWORD")
+                password = value;
+            else if (key == u"VERSION")
+                version = value;
+            ok();
+            return {};
+        }
+        if (kind == pebPASSWORD_UPDATE) {
+            const QString value = args[2].toString();
+            if (key == u"USERNAME")
+                userName = value;
+            else if (key == u"OLD_PASSWORD")
+                oldPassword = value;
+            else if (key == u"NEW_PASSWORD")
+                newPassword = value;
+            ok();
+            return {};
+        }
+        PendingOp op;
+        op.kind = PendingOp::Update;
+        op.uid = uidText(args[0]);
+        op.key = key;
+        op.value = args[2].isEmptyOrNull() ? QString() : args[2].toString();
+        return queue(op);
+    }
+
+    Variant logOn()
+    {
+        const QString user = userName, pass = password, ver = version;
+        wipeCredentials();
+        try {
+            comp().clearSession();
+            EmbeddedStore &store = comp().request();
+            comp().setSession(store.logOn(user, pass, ver));
+            ok();
+            return true;
+        } catch (const StoreError &e) {
+            fail(e.code);
+            return false;
+        }
+    }
+
+    Variant changePassword()
+    {
+        const QString user = userName, oldPass = oldPassword, newPass = newPassword;
+        wipeCredentials();
+        try {
+            comp().request().changePassword(user, oldPass, newPass);
+            ok();
+            return true;
+        } catch (const StoreError &e) {
+            fail(e.code);
+            return false;
+        }
+    }
+
+    Variant submit()
+    {
+        if (kind == pebLOGIN && !userName.isEmpty())
+            return logOn();
+        if (kind == pebPASSWORD_UPDATE)
+            return changePassword();
+        try {
+            comp().submit(kind);
+            ok();
+            return true;
+        } catch (const StoreError &e) {
+            fail(e.code);
+            return false;
+        }
+    }
+
+    // Copy and move take effect at once, with what was queued before them: callers read the error right
+    // after the call and drop the pending changes.
+    Variant copyOrMove(PendingOp::Kind k, VariantArray &args)
+    {
+        PendingOp op;
+        op.kind = k;
+        op.parent = uidText(args[0]);
+        op.value = args[1].toString();
+        const Variant queued = queue(op);
+        if (error != u"0")
+            return queued;
+        submit();
+        return {};
+    }
+
+    Variant clearance(const char *column)
+    {
+        return strictRequest(
+            [&]() -> Variant {
+                EmbeddedStore &store = comp().request();
+                const EmbeddedStore::Session s = store.session(comp().session().id);
+                return Variant(qint64(qstrcmp(column, "1") == 0 ? s.clearance1 : s.clearance6)).toInt();
+            },
+            QStringLiteral("Clearance level"));
+    }
+};
+
+DataObject::DataObject(std::shared_ptr<BrokerCore> core)
+{
+    method(
+        "getRootNode", [core](VariantArray &) -> Variant {
+            if (!core->lastTree)
+                return core->request([&]() { return core->selectLevel(Variant()); }, Variant::null());
+            return Variant(core->lastTree);
+        },
+        0, 0);
+    method(
+        "findByUid", [core](VariantArray &a) -> Variant {
+            return core->request(
+                [&]() -> Variant {
+                    core->storeRequest();
+                    const RowPtr row = core->comp().findElement(uidText(a[0]));
+                    return row ? core->node(row) : Variant::null();
+                },
+                Variant::null());
+        },
+        1, 1);
+}
+
+// One face of a broker object: the outer object or its inner broker; both answer the same members.
+class BrokerFacet : public AutomationObject
+{
+public:
+    explicit BrokerFacet(std::shared_ptr<BrokerCore> core) : m_core(std::move(core)) { registerMembers(); }
+    QString className() const override { return QStringLiteral("CoQelBroker"); }
+    const std::shared_ptr<BrokerCore> &core() const { return m_core; }
+
+protected:
+    virtual Variant innerBroker() { return Variant(shared_from_this()); }
+
+private:
+    void registerMembers();
+    std::shared_ptr<BrokerCore> m_core;
+};
+
+void BrokerFacet::registerMembers()
+{
+    BrokerCore *c = m_core.get(); // lives as long as this facet
+    auto intProp = [](int &field, int lo, int hi, const char *what) {
+        return [&field, lo, hi, what](const Variant &v) {
+            const int k = v.toInt();
+            if (k < lo || k > hi)
+                throw EOleException(QStringLiteral("Invalid %1 %2").arg(QLatin1String(what)).arg(k), DISP_E_EXCEPTION,
+                                    QStringLiteral("CoQelBroker"));
+            field = k;
+        };
+    };
+    property("brokerType", [c] { return Variant(c->kind); }, intProp(c->kind, 0, BrokerKindCount - 1, "broker kind"));
+    property("tableType", [c] { return Variant(c->tableType); }, intProp(c->tableType, 0, 23, "table type"));
+    property("IsTMT", [c] { return Variant(c->isTmt); }, [c](const Variant &v) { c->isTmt = v.toBool(); });
+
+    method("getBroker", [this](VariantArray &) { return innerBroker(); }, 0, 0);
+    method("getError", [c](VariantArray &) { return Variant(c->error); }, 0, 0);
+    method("getRequestError", [c](VariantArray &) { return Variant(c->requestError); }, 0, 0);
+    method(
+        "setHttpConnection", [c](VariantArray &a) {
+            c->comp().setConnection(a[0].toString(), a[1].toString(), a[2].isEmptyOrNull() ? 0 : a[2].toInt(),
+                                    a[3].toString(), a[4].toString());
+            c->ok();
+            return Variant();
+        },
+        5, 5);
+    // Accepted and ignored: a recording would hold the password in a file named by free text.
+    method("setRecordReplayOption", [](VariantArray &) { return Variant(); }, 0, 3);
+    method("submit", [c](VariantArray &) { return c->submit(); }, 0, 1);
+    method(
+        "getSessionID", [c](VariantArray &) {
+            return c->strictRequest([&]() -> Variant { return c->comp().session().id; }, QStringLiteral("Session"));
+        },
+        0, 0);
+    method(
+        "getuserid", [c](VariantArray &) {
+            return c->strictRequest([&]() -> Variant { return c->comp().session().userId; }, QStringLiteral("Session"));
+        },
+        0, 0);
+    method(
+        "getUserName", [c](VariantArray &) {
+            return c->strictRequest([&]() -> Variant { return c->comp().session().logonName; },
+                                    QStringLiteral("Session"));
+        },
+        0, 0);
+    method("CLEARANCE_LEVEL", [c](VariantArray &) { return c->clearance("1"); }, 0, 0);
+    method("CLEARANCE_LEVEL6", [c](VariantArray &) { return c->clearance("6"); }, 0, 0);
+    method(
+        "loadSettings", [c](VariantArray &) {
+            return c->request([&]() -> Variant {
+                c->comp().request();
+                return {};
+            });
+        },
+        0, 0);
+    method("find", [c](VariantArray &a) { return c->find(a); }, 1, 2);
+    method(
+        "select1", [c](VariantArray &a) {
+            return c->request([&]() { return Variant(VariantArray{c->selectLevel(a[0])}); }, Variant::null());
+        },
+        1, 3);
+    method(
+        "select2", [c](VariantArray &a) { return c->request([&]() { return c->selectLevel(a[0]); }, Variant::null()); },
+        1, 4);
+    method(
+        "select", [c](VariantArray &a) -> Variant {
+            if (a.size() == 2) // (uid, key): an array whose first item's first row holds the key
+                return c->request(
+                    [&]() -> Variant {
+                        c->storeRequest();
+                        const RowPtr row = c->comp().findElement(uidText(a[0]));
+                        if (!row)
+                            return Variant::null();
+                        return Variant(VariantArray{c->cursor(elementColumns(), {row})});
+                    },
+                    Variant::null());
+            if (a.size() == 3) // (tableType, uid, key): the text of the key
+                return c->request(
+                    [&]() -> Variant {
+                        c->storeRequest();
+                        const RowPtr row = c->comp().findElement(uidText(a[1]));
+                        return row ? row->value(a[2].toString()) : QString();
+                    },
+                    QString());
+            if (a.size() >= 4)
+                return c->request([&]() { return c->selectSearch(a); }, Variant::null());
+            badParamCount(QStringLiteral("select"));
+        },
+        2, 5);
+    method(
+        "selectRTF", [c](VariantArray &a) {
+            return c->request(
+                [&]() -> Variant {
+                    c->storeRequest();
+                    const RowPtr row = c->comp().findElement(uidText(a[0]));
+                    if (!row)
+                        return QString();
+                    const QString key = a[1].toString();
+                    return row->has(key) ? row->value(key) : row->value(QStringLiteral("CLOB"));
+                },
+                QString());
+        },
+        2, 2);
+    method(
+        "select5", [c](VariantArray &a) {
+            return c->request(
+                [&]() -> Variant {
+                    c->storeRequest();
+                    const RowPtr row = c->comp().findElement(uidText(a[0]));
+                    return Variant(VariantArray{c->cursor(elementColumns(), row ? QList<RowPtr>{row} : QList<RowPtr>{})});
+                },
+                Variant::null());
+        },
+        1, 7);
+    method("selectOrgFilter", [c](VariantArray &a) { return c->request([&]() { return c->selectOrgFilter(a); }, Variant::null()); }, 4, 5);
+    method("selectNoCache", [c](VariantArray &) { return c->request([&]() { return c->selectNoCache(); }, Variant::null()); }, 0, 3);
+    method("getAssigned", [c](VariantArray &a) { return c->request([&]() { return c->getAssigned(a[0]); }, Variant::null()); }, 1, 2);
+    method(
+        "getData", [c](VariantArray &) { return Variant(std::make_shared<DataObject>(c->shared_from_this())); }, 0, 0);
+    method("getCache", [](VariantArray &) { return Variant(std::make_shared<CacheObject>()); }, 0, 0);
+    method(
+        "Insert", [c](VariantArray &a) {
+            PendingOp op;
+            op.kind = PendingOp::Insert;
+            op.uid = a[0].toString();
+            op.parentNull = a[1].isEmptyOrNull() || a[1].toString().isEmpty();
+            op.parent = op.parentNull ? QString() : a[1].toString();
+            op.name = a[2].toString();
+            op.type = a[3].toInt();
+            if (!op.uid.startsWith(u'%'))
+                c->raise(InvalidParameter, QStringLiteral("Insert needs a temporary uid"));
+            auto row = std::make_shared<RowData>();
+            row->cols = {{"ELEMENT_ID", op.uid},   {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
+                         {"SUB_TYPE_ID", "0"},     {"PARENT_ID", op.parent},  {"CHILD_COUNT", "0"},
+                         {"ORIGINAL_ID", op.uid},  {"SECURITY_ID", QString()}};
+            return c->queue(op, Variant(ServerNode::make(row)));
+        },
+        4, 4);
+    method(
+        "Assign", [c](VariantArray &a) {
+            PendingOp op;
+            op.kind = PendingOp::Assign;
+            op.uid = a[0].toString();
+            op.parent = uidText(a[1]);
+            op.name = a[2].toString();
+            op.type = a[3].toInt();
+            op.dest = a[4].toString();
+            auto row = std::make_shared<RowData>();
+            row->cols = {{"ELEMENT_ID", op.uid}, {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
+                         {"PARENT_ID", op.parent}, {"CHILD_COUNT", "0"}, {"ORIGINAL_ID", op.uid}};
+            return c->queue(op, Variant(ServerNode::make(row)));
+        },
+        5, 5);
+    method("update", [c](VariantArray &a) { return c->update(a); }, 3, 4);
+    method(
+        "Delete", [c](VariantArray &a) {
+            PendingOp op;
+            op.kind = PendingOp::Delete;
+            op.uid = a[0].toString();
+            op.parent = a.size() > 1 ? uidText(a[1]) : QString();
+            return c->queue(op, true);
+        },
+        1, 3);
+    method(
+        "UnAssign", [c](VariantArray &a) {
+            PendingOp op;
+            op.kind = PendingOp::UnAssign;
+            op.uid = a[0].toString();
+            op.parent = uidText(a[1]);
+            return c->queue(op);
+        },
+        2, 2);
+    method("Copy", [c](VariantArray &a) { return c->copyOrMove(PendingOp::Copy, a); }, 2, 3);
+    method("Move", [c](VariantArray &a) { return c->copyOrMove(PendingOp::Move, a); }, 2, 3);
+    method(
+        "UpdateClob", [c](VariantArray &a) {
+            PendingOp op;
+            op.kind = PendingOp::Clob;
+            op.uid = a[0].toString();
+            op.value = a[2].toString();
+            return c->queue(op);
+        },
+        3, 3);
+    method("insertCustomFields", [](VariantArray &) { return Variant(); }, 0, 3);
+    method(
+        "ClearShadow", [c](VariantArray &) {
+            c->comp().pending(c->kind).clear();
+            return Variant();
+        },
+        0, 0);
+    method(
+        "ClearCache", [c](VariantArray &) {
+            c->lastTree.reset();
+            return Variant();
+        },
+        0, 0);
+    method(
+        "IsCheckedOutByMe", [c](VariantArray &a) {
+            return c->request(
+                [&]() -> Variant {
+                    c->storeRequest();
+                    return bool(c->comp().findElement(uidText(a[0])));
+                },
+                false);
+        },
+        1, 1);
+}
+
+// Early-bound row set over a cursor.
+class RowSetAdapter : public IQelRowSet
+{
+public:
+    explicit RowSetAdapter(std::shared_ptr<RowCursor> cursor) : m_cursor(std::move(cursor)) {}
+    int Next(bool &moved) override
+    {
+        moved = m_cursor->nextRow();
+        return 0;
+    }
+    int IntColumn(const QString &key, int &value) override
+    {
+        value = m_cursor->rowInt(key);
+        return 0;
+    }
+    int VariantColumn(const QString &key, Variant &value) override
+    {
+        value = m_cursor->hasColumn(key) ? Variant(m_cursor->rowString(key)) : Variant::null();
+        return 0;
+    }
+
+private:
+    std::shared_ptr<RowCursor> m_cursor;
+};
+
+class InnerBroker : public BrokerFacet
+{
+public:
+    using BrokerFacet::BrokerFacet;
+};
+
+class BrokerObject : public BrokerFacet, public IQelBroker
+{
+public:
+    explicit BrokerObject(std::shared_ptr<BrokerCore> core) : BrokerFacet(core), m_inner(std::make_shared<InnerBroker>(core))
+    {
+        core->inner = m_inner;
+    }
+    int SetBrokerType(int kind) override
+    {
+        if (kind < 0 || kind >= BrokerKindCount)
+            return InvalidParameter;
+        core()->kind = kind;
+        return 0;
+    }
+    int GetRowSet(std::shared_ptr<IQelRowSet> &rows) override
+    {
+        const Variant r = core()->request([&]() { return core()->selectNoCache(); }, Variant::null());
+        if (core()->error != u"0")
+            return core()->requestError;
+        rows = std::make_shared<RowSetAdapter>(r.as<RowCursor>());
+        return 0;
+    }
+    int EndRequest() override { return 0; }
+
+protected:
+    Variant innerBroker() override { return Variant(DispatchPtr(m_inner)); }
+
+private:
+    std::shared_ptr<InnerBroker> m_inner;
+};
+
+} // namespace
+
+Variant CoQelBroker::Create()
+{
+    return Variant(DispatchPtr(std::make_shared<BrokerObject>(std::make_shared<BrokerCore>())));
+}
+
+void CoQelBroker::FailNextRequest(const QString &code)
+{
+    BrokerComponent::instance().failNextRequest(code.isEmpty() ? QStringLiteral("100012") : code);
+}
+
+void CoQelBroker::ResetComponent()
+{
+    BrokerComponent::instance().reset();
+}

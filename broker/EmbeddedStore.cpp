@@ -1,0 +1,1054 @@
+#include "EmbeddedStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <sqlite3.h>
+#include <stdexcept>
+
+#include "PasswordHash.h"
+#include "StoreKinds.h"
+
+using namespace storekinds;
+using namespace storecodes;
+
+namespace {
+
+constexpr int PasswordHistoryLength = 5;
+constexpr int MaxNameBytes = 240;
+constexpr int MaxValueBytes = 4000;
+
+// A cached statement in use: bindings are cleared and the statement reset when it goes out of scope.
+class Stmt
+{
+public:
+    explicit Stmt(sqlite3_stmt *s) : m_s(s) {}
+    ~Stmt()
+    {
+        sqlite3_reset(m_s);
+        sqlite3_clear_bindings(m_s);
+    }
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    Stmt &bind(int i, const QString &text)
+    {
+        const QByteArray u = text.toUtf8();
+        sqlite3_bind_text(m_s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt &bindNull(int i)
+    {
+        sqlite3_bind_null(m_s, i);
+        return *this;
+    }
+    Stmt &bindOptional(int i, const QString &text) { return text.isEmpty() ? bindNull(i) : bind(i, text); }
+    Stmt &bind(int i, qint64 v)
+    {
+        sqlite3_bind_int64(m_s, i, v);
+        return *this;
+    }
+    bool step()
+    {
+        const int rc = sqlite3_step(m_s);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw StoreError{rc == SQLITE_CONSTRAINT ? InvalidParameter : InternalException,
+                         QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_s)))};
+    }
+    void run()
+    {
+        while (step()) {
+        }
+    }
+    QString text(int col) const
+    {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_s, col));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_s, col)) : QString();
+    }
+    qint64 int64(int col) const { return sqlite3_column_int64(m_s, col); }
+    bool isNull(int col) const { return sqlite3_column_type(m_s, col) == SQLITE_NULL; }
+    sqlite3_stmt *raw() const { return m_s; }
+
+private:
+    sqlite3_stmt *m_s;
+};
+
+int utf8Bytes(const QString &s)
+{
+    return int(s.toUtf8().size());
+}
+
+qint64 nowSecs()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+const char *const ElementColumnsSql =
+    "e.id, e.name, e.type, e.sub_type, e.parent, "
+    "e.child_count, e.original_id, e.security_id";
+
+RowPtr rowFromElement(const Stmt &s)
+{
+    auto row = std::make_shared<RowData>();
+    row->cols.reserve(12);
+    row->cols.append({QStringLiteral("ELEMENT_ID"), s.text(0)});
+    row->cols.append({QStringLiteral("ELEMENT_NAME"), s.text(1)});
+    row->cols.append({QStringLiteral("TYPE_ID"), QString::number(s.int64(2))});
+    row->cols.append({QStringLiteral("SUB_TYPE_ID"), QString::number(s.int64(3))});
+    row->cols.append({QStringLiteral("PARENT_ID"), s.text(4)});
+    row->cols.append({QStringLiteral("CHILD_COUNT"), QString::number(s.int64(5))});
+    const QString original = s.text(6);
+    row->cols.append({QStringLiteral("ORIGINAL_ID"), original.isEmpty() ? s.text(0) : original});
+    row->cols.append({QStringLiteral("SECURITY_ID"), s.text(7)});
+    return row;
+}
+
+bool isReservedKey(const QString &key)
+{
+    static const QStringList reserved = {"ELEMENT_ID", "TYPE_ID", "PARENT_ID", "CHILD_COUNT", "ORIGINAL_ID",
+                                         "SUB_TYPE_ID", "LEVEL_ID"};
+    return reserved.contains(key, Qt::CaseInsensitive);
+}
+
+bool isValidKey(const QString &key)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    return re.match(key).hasMatch();
+}
+
+} // namespace
+
+bool MatchesPasswordMask(const QString &password, const QString &mask)
+{
+    if (password.size() < mask.size())
+        return false;
+    for (int i = 0; i < password.size(); ++i) {
+        const QChar c = password[i];
+        const QChar m = i < mask.size() ? mask[i] : QChar(u'A');
+        bool ok;
+        if (m == u'A')
+            ok = c != u';';
+        else if (m == u'L')
+            ok = c.isLetter();
+        else if (m == u'9')
+            ok = c.isDigit();
+        else
+            ok = c == m;
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+EmbeddedStore::~EmbeddedStore()
+{
+    for (sqlite3_stmt *s : std::as_const(m_statements))
+        sqlite3_finalize(s);
+    sqlite3_close_v2(m_db);
+}
+
+sqlite3_stmt *EmbeddedStore::prepare(const char *sql)
+{
+    const QByteArray key(sql);
+    if (sqlite3_stmt *s = m_statements.value(key))
+        return s;
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+        throw StoreError{InternalException, QString::fromUtf8(sqlite3_errmsg(m_db))};
+    m_statements.insert(key, s);
+    return s;
+}
+
+void EmbeddedStore::exec(const char *sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(err ? err : "unknown error");
+        sqlite3_free(err);
+        throw StoreError{InternalException, text};
+    }
+}
+
+std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw StoreError{ConnectionLost, QStringLiteral("no store at %1").arg(path)};
+    sqlite3 *db = nullptr;
+    const QByteArray p = QFile::encodeName(path);
+    if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw StoreError{ConnectionLost, QStringLiteral("cannot open %1").arg(path)};
+    }
+    std::unique_ptr<EmbeddedStore> store(new EmbeddedStore(db, path));
+    try {
+        sqlite3_busy_timeout(db, 5000);
+        store->exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+        const QString version = store->meta(QStringLiteral("schema_version"));
+        if (version != QString::number(SchemaVersion))
+            throw StoreError{ConnectionLost, QStringLiteral("unsupported store schema version \"%1\"").arg(version)};
+    } catch (const StoreError &e) {
+        throw StoreError{ConnectionLost, QStringLiteral("%1 is not a usable store: %2").arg(path, e.detail)};
+    }
+    return store;
+}
+
+std::unique_ptr<EmbeddedStore> EmbeddedStore::create(const QString &path, int hashIterations)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw std::runtime_error(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()).toStdString());
+    if (info.exists())
+        throw std::runtime_error(QStringLiteral("%1 already exists").arg(path).toStdString());
+    sqlite3 *db = nullptr;
+    const QByteArray p = QFile::encodeName(path);
+    if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string msg = sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        throw std::runtime_error("cannot create " + path.toStdString() + ": " + msg);
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::unique_ptr<EmbeddedStore> store(new EmbeddedStore(db, path));
+    try {
+        store->exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+        store->begin();
+        store->createSchema();
+        store->setMeta(QStringLiteral("pbkdf2_iterations"),
+                       QString::number(std::max(hashIterations, passwordhash::MinimumIterations)));
+        store->commitTransaction();
+    } catch (const StoreError &e) {
+        throw std::runtime_error(QStringLiteral("cannot create %1: %2").arg(path, e.detail).toStdString());
+    }
+    return store;
+}
+
+void EmbeddedStore::createSchema()
+{
+    exec(R"(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE elements(
+  id TEXT PRIMARY KEY CHECK(length(id) = 32),
+  type INTEGER NOT NULL CHECK(type BETWEEN 0 AND 362),
+  parent TEXT REFERENCES elements(id) ON DELETE CASCADE,
+  name TEXT NOT NULL DEFAULT '',
+  sub_type INTEGER NOT NULL DEFAULT 0,
+  original_id TEXT NOT NULL DEFAULT '',
+  security_id TEXT NOT NULL DEFAULT '',
+  child_count INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX elements_by_parent ON elements(parent);
+CREATE TRIGGER elements_count_insert AFTER INSERT ON elements WHEN new.parent IS NOT NULL
+BEGIN UPDATE elements SET child_count = child_count + 1 WHERE id = new.parent; END;
+CREATE TRIGGER elements_count_delete AFTER DELETE ON elements WHEN old.parent IS NOT NULL
+BEGIN UPDATE elements SET child_count = child_count - 1 WHERE id = old.parent; END;
+CREATE TRIGGER elements_count_move AFTER UPDATE OF parent ON elements WHEN old.parent IS NOT new.parent
+BEGIN
+  UPDATE elements SET child_count = child_count - 1 WHERE id = old.parent;
+  UPDATE elements SET child_count = child_count + 1 WHERE id = new.parent;
+END;
+CREATE INDEX elements_by_type ON elements(type);
+CREATE TABLE element_values(
+  element_id TEXT NOT NULL REFERENCES elements(id) ON DELETE CASCADE,
+  key TEXT NOT NULL,
+  value TEXT NOT NULL,
+  PRIMARY KEY(element_id, key)) WITHOUT ROWID;
+CREATE INDEX element_values_by_key ON element_values(key, value);
+CREATE TABLE users(
+  element_id TEXT PRIMARY KEY REFERENCES elements(id) ON DELETE CASCADE,
+  logon_name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  password_hash TEXT NOT NULL,
+  expires_at INTEGER) WITHOUT ROWID;
+CREATE TABLE password_history(
+  element_id TEXT NOT NULL REFERENCES users(element_id) ON DELETE CASCADE,
+  password_hash TEXT NOT NULL,
+  changed_at INTEGER NOT NULL);
+CREATE INDEX password_history_by_user ON password_history(element_id);
+CREATE TABLE sessions(
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES users(element_id) ON DELETE CASCADE,
+  created_at INTEGER NOT NULL) WITHOUT ROWID;
+CREATE INDEX sessions_by_user ON sessions(user_id);
+CREATE TABLE settings(key TEXT PRIMARY KEY, setting_value TEXT NOT NULL DEFAULT '',
+  description TEXT NOT NULL DEFAULT '') WITHOUT ROWID;
+CREATE TABLE datafields(seq INTEGER PRIMARY KEY, level_id INTEGER NOT NULL, type_id TEXT NOT NULL DEFAULT '',
+  element_id TEXT NOT NULL DEFAULT '', element_name TEXT NOT NULL DEFAULT '', description TEXT NOT NULL DEFAULT '',
+  config_flag TEXT NOT NULL DEFAULT '', blob_id TEXT NOT NULL DEFAULT '');
+CREATE TABLE xml_messages(
+  seq INTEGER PRIMARY KEY,
+  uid TEXT NOT NULL UNIQUE CHECK(length(uid) BETWEEN 1 AND 20),
+  type TEXT NOT NULL, name TEXT NOT NULL DEFAULT '', account_no TEXT NOT NULL DEFAULT '',
+  state TEXT NOT NULL DEFAULT '', project_manager TEXT NOT NULL DEFAULT '', contact_tel TEXT NOT NULL DEFAULT '',
+  destination TEXT NOT NULL DEFAULT '', flag TEXT NOT NULL DEFAULT '', send_count TEXT NOT NULL DEFAULT '0',
+  project_name TEXT NOT NULL DEFAULT '', rec_datetime TEXT NOT NULL DEFAULT '');
+CREATE TABLE assignments(
+  wbs_id TEXT NOT NULL REFERENCES elements(id) ON DELETE CASCADE,
+  account_id TEXT NOT NULL REFERENCES elements(id),
+  PRIMARY KEY(wbs_id, account_id)) WITHOUT ROWID;
+CREATE INDEX assignments_by_account ON assignments(account_id);
+)");
+    setMeta(QStringLiteral("schema_version"), QString::number(SchemaVersion));
+    setMeta(QStringLiteral("accepted_versions"), QStringLiteral("481"));
+    setMeta(QStringLiteral("password_lifetime_days"), QStringLiteral("90"));
+}
+
+QString EmbeddedStore::journalMode()
+{
+    Stmt s(prepare("PRAGMA journal_mode"));
+    return s.step() ? s.text(0) : QString();
+}
+
+QString EmbeddedStore::meta(const QString &key, const QString &def)
+{
+    Stmt s(prepare("SELECT value FROM meta WHERE key = ?1"));
+    s.bind(1, key);
+    return s.step() ? s.text(0) : def;
+}
+
+void EmbeddedStore::setMeta(const QString &key, const QString &value)
+{
+    Stmt s(prepare("INSERT INTO meta(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2"));
+    s.bind(1, key).bind(2, value).run();
+}
+
+int EmbeddedStore::hashIterations()
+{
+    return std::max(meta(QStringLiteral("pbkdf2_iterations")).toInt(), passwordhash::MinimumIterations);
+}
+
+void EmbeddedStore::begin()
+{
+    exec("BEGIN IMMEDIATE");
+}
+
+void EmbeddedStore::commitTransaction()
+{
+    exec("COMMIT");
+}
+
+void EmbeddedStore::rollback()
+{
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+QString EmbeddedStore::newId()
+{
+    return QString::fromLatin1(passwordhash::randomBytes(16).toHex());
+}
+
+// ---- users and sessions ----
+
+std::optional<EmbeddedStore::UserInfo> EmbeddedStore::userByLogon(const QString &logonName)
+{
+    Stmt s(prepare("SELECT u.element_id, u.logon_name, e.name, u.expires_at FROM users u JOIN elements e ON "
+                   "e.id = u.element_id WHERE u.logon_name = ?1"));
+    s.bind(1, logonName);
+    if (!s.step())
+        return std::nullopt;
+    UserInfo u;
+    u.id = s.text(0);
+    u.logonName = s.text(1);
+    u.name = s.text(2);
+    if (!s.isNull(3))
+        u.expires = QDateTime::fromSecsSinceEpoch(s.int64(3));
+    return u;
+}
+
+EmbeddedStore::Session EmbeddedStore::logOn(const QString &logonName, const QString &password, const QString &version)
+{
+    const QStringList accepted = meta(QStringLiteral("accepted_versions"), QStringLiteral("481")).split(u',');
+    if (!accepted.contains(version.trimmed()))
+        throw StoreError{IncompatibleVersion, {}};
+    const auto user = userByLogon(logonName);
+    QString stored;
+    if (user) {
+        Stmt s(prepare("SELECT password_hash FROM users WHERE element_id = ?1"));
+        s.bind(1, user->id);
+        if (s.step())
+            stored = s.text(0);
+    }
+    // An unknown user costs the same work as a wrong password.
+    static const QString dummy = passwordhash::hash(QStringLiteral("not a password"), passwordhash::MinimumIterations);
+    const bool ok = passwordhash::verify(password, stored.isEmpty() ? dummy : stored) && user;
+    if (!ok)
+        throw StoreError{BadCredentials, {}};
+    if (user->expires && user->expires->toSecsSinceEpoch() <= nowSecs())
+        throw StoreError{PasswordExpired, {}};
+    Session session;
+    session.id = newId();
+    {
+        Stmt s(prepare("INSERT INTO sessions(id, user_id, created_at) VALUES(?1, ?2, ?3)"));
+        s.bind(1, session.id).bind(2, user->id).bind(3, nowSecs()).run();
+    }
+    return this->session(session.id);
+}
+
+EmbeddedStore::Session EmbeddedStore::session(const QString &sessionId)
+{
+    if (sessionId.isEmpty())
+        throw StoreError{UserNotLoggedIn, {}};
+    Stmt s(prepare("SELECT s.user_id, u.logon_name, "
+                   "(SELECT value FROM element_values WHERE element_id = s.user_id AND key = 'CLEARANCE_LEVEL_1'), "
+                   "(SELECT value FROM element_values WHERE element_id = s.user_id AND key = 'CLEARANCE_LEVEL_6') "
+                   "FROM sessions s JOIN users u ON u.element_id = s.user_id WHERE s.id = ?1"));
+    s.bind(1, sessionId);
+    if (!s.step())
+        throw StoreError{UserNotLoggedIn, {}};
+    Session out;
+    out.id = sessionId;
+    out.userId = s.text(0);
+    out.logonName = s.text(1);
+    out.clearance1 = s.text(2).toLongLong();
+    out.clearance6 = s.text(3).toLongLong();
+    return out;
+}
+
+void EmbeddedStore::endSession(const QString &sessionId)
+{
+    Stmt s(prepare("DELETE FROM sessions WHERE id = ?1"));
+    s.bind(1, sessionId).run();
+}
+
+void EmbeddedStore::storeHash(const QString &userId, const QString &hash, std::optional<QDateTime> expires,
+                              bool keepHistory)
+{
+    if (keepHistory) {
+        Stmt h(prepare("INSERT INTO password_history(element_id, password_hash, changed_at) "
+                       "SELECT element_id, password_hash, ?2 FROM users WHERE element_id = ?1"));
+        h.bind(1, userId).bind(2, nowSecs()).run();
+        Stmt trim(prepare("DELETE FROM password_history WHERE element_id = ?1 AND rowid NOT IN "
+                          "(SELECT rowid FROM password_history WHERE element_id = ?1 ORDER BY rowid DESC LIMIT ?2)"));
+        trim.bind(1, userId).bind(2, qint64(PasswordHistoryLength)).run();
+    }
+    Stmt s(prepare("UPDATE users SET password_hash = ?2, expires_at = ?3 WHERE element_id = ?1"));
+    s.bind(1, userId).bind(2, hash);
+    if (expires)
+        s.bind(3, expires->toSecsSinceEpoch());
+    else
+        s.bindNull(3);
+    s.run();
+}
+
+void EmbeddedStore::changePassword(const QString &logonName, const QString &oldPassword, const QString &newPassword)
+{
+    const auto user = userByLogon(logonName);
+    QStringList hashes; // current first, then the history
+    if (user) {
+        Stmt s(prepare("SELECT password_hash FROM users WHERE element_id = ?1"));
+        s.bind(1, user->id);
+        if (s.step())
+            hashes << s.text(0);
+        Stmt h(prepare("SELECT password_hash FROM password_history WHERE element_id = ?1 ORDER BY rowid DESC"));
+        h.bind(1, user->id);
+        while (h.step())
+            hashes << h.text(0);
+    }
+    static const QString dummy = passwordhash::hash(QStringLiteral("not a password"), passwordhash::MinimumIterations);
+    if (!passwordhash::verify(oldPassword, hashes.isEmpty() ? dummy : hashes.first()) || !user)
+        throw StoreError{OldPasswordWrong, {}};
+    if (newPassword.isEmpty())
+        throw StoreError{PasswordEmpty, {}};
+    if (newPassword.compare(user->logonName, Qt::CaseInsensitive) == 0)
+        throw StoreError{PasswordIsUserName, {}};
+    const RowPtr mask = setting(QStringLiteral("PASSWORD_MASK"));
+    if (mask && !MatchesPasswordMask(newPassword, mask->value(QStringLiteral("DESCRIPTION"))))
+        throw StoreError{PasswordMaskMismatch, {}};
+    for (const QString &h : std::as_const(hashes))
+        if (passwordhash::verify(newPassword, h))
+            throw StoreError{PasswordReused, {}};
+    const int days = meta(QStringLiteral("password_lifetime_days"), QStringLiteral("90")).toInt();
+    std::optional<QDateTime> expires;
+    if (days > 0)
+        expires = QDateTime::currentDateTimeUtc().addDays(days);
+    begin();
+    try {
+        storeHash(user->id, passwordhash::hash(newPassword, hashIterations()), expires, true);
+        commitTransaction();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+QString EmbeddedStore::addUser(const QString &logonName, const QString &displayName, const QString &parentId,
+                               qint64 clearance1, qint64 clearance6, const QString &password,
+                               std::optional<QDateTime> expires)
+{
+    if (logonName.trimmed().isEmpty() || logonName.size() > 64)
+        throw StoreError{InvalidParameter, QStringLiteral("a log-on name of 1 to 64 characters is required")};
+    if (password.isEmpty())
+        throw StoreError{PasswordEmpty, QStringLiteral("the password cannot be empty")};
+    if (userByLogon(logonName))
+        throw StoreError{200010, QStringLiteral("the log-on name \"%1\" is taken").arg(logonName)};
+    const int parentType = parentId.isEmpty() ? -1 : elementType(parentId);
+    if (!parentId.isEmpty() && !IsOrganisationType(parentType))
+        throw StoreError{CannotCreateUnder, QStringLiteral("the parent is not an organisation element")};
+    const QString id = insertElement(pmeRESOURCE, parentId, displayName.isEmpty() ? logonName : displayName,
+                                     {{"FS_CODE", QString()},
+                                      {"CLEARANCE_LEVEL_1", QString::number(clearance1)},
+                                      {"CLEARANCE_LEVEL_6", QString::number(clearance6)},
+                                      {"DESCRIPTION", QString()}});
+    Stmt s(prepare("INSERT INTO users(element_id, logon_name, password_hash, expires_at) VALUES(?1, ?2, ?3, ?4)"));
+    s.bind(1, id).bind(2, logonName).bind(3, passwordhash::hash(password, hashIterations()));
+    if (expires)
+        s.bind(4, expires->toSecsSinceEpoch());
+    else
+        s.bindNull(4);
+    s.run();
+    return id;
+}
+
+void EmbeddedStore::setPassword(const QString &logonName, const QString &password, std::optional<QDateTime> expires)
+{
+    const auto user = userByLogon(logonName);
+    if (!user)
+        throw StoreError{BadCredentials, QStringLiteral("no user with the log-on name \"%1\"").arg(logonName)};
+    if (password.isEmpty())
+        throw StoreError{PasswordEmpty, QStringLiteral("the password cannot be empty")};
+    storeHash(user->id, passwordhash::hash(password, hashIterations()), expires, true);
+}
+
+QList<EmbeddedStore::UserInfo> EmbeddedStore::users()
+{
+    QList<UserInfo> out;
+    Stmt s(prepare("SELECT u.element_id, u.logon_name, e.name, u.expires_at, "
+                   "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = 'CLEARANCE_LEVEL_1'), "
+                   "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = 'CLEARANCE_LEVEL_6') "
+                   "FROM users u JOIN elements e ON e.id = u.element_id ORDER BY u.logon_name"));
+    while (s.step()) {
+        UserInfo u;
+        u.id = s.text(0);
+        u.logonName = s.text(1);
+        u.name = s.text(2);
+        if (!s.isNull(3))
+            u.expires = QDateTime::fromSecsSinceEpoch(s.int64(3));
+        u.clearance1 = s.text(4).toLongLong();
+        u.clearance6 = s.text(5).toLongLong();
+        out.append(u);
+    }
+    return out;
+}
+
+// ---- reads ----
+
+QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt *valuesStmt)
+{
+    QList<RowPtr> rows;
+    QHash<QString, RowData *> byId;
+    {
+        Stmt s(rowsStmt);
+        while (s.step()) {
+            rows.append(rowFromElement(s));
+            byId.insert(rows.last()->cols.first().second, rows.last().get());
+        }
+    }
+    Stmt v(valuesStmt);
+    while (v.step())
+        if (RowData *r = byId.value(v.text(0)))
+            r->set(v.text(1), v.text(2));
+    return rows;
+}
+
+RowPtr EmbeddedStore::element(const QString &id)
+{
+    static const QByteArray rowsSql = QByteArray("SELECT ") + ElementColumnsSql + " FROM elements e WHERE e.id = ?1";
+    sqlite3_stmt *rows = prepare(rowsSql.constData());
+    sqlite3_stmt *values = prepare("SELECT element_id, key, value FROM element_values WHERE element_id = ?1");
+    const QByteArray u = id.toUtf8();
+    sqlite3_bind_text(rows, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(values, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    const QList<RowPtr> found = rowsWithValues(rows, values);
+    return found.isEmpty() ? RowPtr() : found.first();
+}
+
+QList<RowPtr> EmbeddedStore::children(const QString &parentId, const QList<int> &rootTypes)
+{
+    if (!parentId.isEmpty()) {
+        static const QByteArray rowsSql =
+            QByteArray("SELECT ") + ElementColumnsSql + " FROM elements e WHERE e.parent = ?1 ORDER BY e.rowid";
+        sqlite3_stmt *rows = prepare(rowsSql.constData());
+        sqlite3_stmt *values = prepare("SELECT v.element_id, v.key, v.value FROM elements e JOIN element_values v "
+                                       "ON v.element_id = e.id WHERE e.parent = ?1");
+        const QByteArray u = parentId.toUtf8();
+        sqlite3_bind_text(rows, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(values, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        return rowsWithValues(rows, values);
+    }
+    // Root level: the type list is made of integers only.
+    QByteArray types;
+    for (const int t : rootTypes)
+        types += (types.isEmpty() ? "" : ",") + QByteArray::number(t);
+    const QByteArray where = rootTypes.isEmpty() ? QByteArray("e.parent IS NULL")
+                                                  : "e.parent IS NULL AND e.type IN (" + types + ")";
+    // The root level is read through the parent index: the type index would walk every element of a type.
+    const QByteArray rowsSql = "SELECT " + QByteArray(ElementColumnsSql) +
+                               " FROM elements e INDEXED BY elements_by_parent WHERE " + where + " ORDER BY e.rowid";
+    const QByteArray valuesSql = "SELECT v.element_id, v.key, v.value FROM elements e INDEXED BY elements_by_parent "
+                                 "JOIN element_values v ON v.element_id = e.id WHERE " + where;
+    return rowsWithValues(prepare(rowsSql.constData()), prepare(valuesSql.constData()));
+}
+
+QList<RowPtr> EmbeddedStore::search(const QList<int> &types, const QString &column,
+                                    const std::function<bool(const QString &)> &match)
+{
+    QList<RowPtr> out;
+    for (const int type : types) {
+        static const QByteArray rowsSql =
+            QByteArray("SELECT ") + ElementColumnsSql + " FROM elements e WHERE e.type = ?1 ORDER BY e.rowid";
+        sqlite3_stmt *rows = prepare(rowsSql.constData());
+        sqlite3_stmt *values = prepare("SELECT v.element_id, v.key, v.value FROM elements e JOIN element_values v "
+                                       "ON v.element_id = e.id WHERE e.type = ?1");
+        sqlite3_bind_int(rows, 1, type);
+        sqlite3_bind_int(values, 1, type);
+        for (const RowPtr &r : rowsWithValues(rows, values))
+            if (match(r->value(column)))
+                out.append(r);
+    }
+    return out;
+}
+
+RowPtr EmbeddedStore::setting(const QString &key)
+{
+    Stmt s(prepare("SELECT key, setting_value, description FROM settings WHERE key = ?1"));
+    s.bind(1, key);
+    if (!s.step())
+        return {};
+    auto row = std::make_shared<RowData>();
+    row->cols = {{"ELEMENT_ID", s.text(0)}, {"ELEMENT_NAME", s.text(0)}, {"TYPE_ID", QString::number(pmeSETTING)},
+                 {"SETTING_VALUE", s.text(1)}, {"DESCRIPTION", s.text(2)}};
+    return row;
+}
+
+void EmbeddedStore::setSetting(const QString &key, const QString &value, const QString &description)
+{
+    Stmt s(prepare("INSERT INTO settings(key, setting_value, description) VALUES(?1, ?2, ?3) "
+                   "ON CONFLICT(key) DO UPDATE SET setting_value = ?2, description = ?3"));
+    s.bind(1, key).bind(2, value).bind(3, description).run();
+}
+
+QList<RowPtr> EmbeddedStore::dataFields()
+{
+    QList<RowPtr> out;
+    Stmt s(prepare("SELECT level_id, type_id, element_id, element_name, description, config_flag, blob_id "
+                   "FROM datafields ORDER BY seq"));
+    while (s.step()) {
+        auto row = std::make_shared<RowData>();
+        row->cols = {{"LEVEL_ID", QString::number(s.int64(0))}, {"TYPE_ID", s.text(1)},    {"ELEMENT_ID", s.text(2)},
+                     {"ELEMENT_NAME", s.text(3)},                {"DESCRIPTION", s.text(4)}, {"CONFIG_FLAG", s.text(5)},
+                     {"BLOB_ID", s.text(6)}};
+        out.append(row);
+    }
+    return out;
+}
+
+QStringList EmbeddedStore::xmlMessageColumns()
+{
+    return {"UID",         "TYPE",        "NAME",     "TOLLAN_ACCOUNT_NO", "STATE",        "PROJECT_MANAGER",
+            "CONTACT_TEL_NO", "MESSAGE_DESTINATION", "FLAG", "SEND_COUNT", "PROJECT_NAME", "REC_DATE_TIME"};
+}
+
+QList<RowPtr> EmbeddedStore::xmlMessages()
+{
+    const QStringList columns = xmlMessageColumns();
+    QList<RowPtr> out;
+    Stmt s(prepare("SELECT uid, type, name, account_no, state, project_manager, contact_tel, destination, flag, "
+                   "send_count, project_name, rec_datetime FROM xml_messages ORDER BY seq"));
+    while (s.step()) {
+        auto row = std::make_shared<RowData>();
+        for (int i = 0; i < columns.size(); ++i)
+            row->cols.append({columns[i], s.text(i)});
+        out.append(row);
+    }
+    return out;
+}
+
+QList<RowPtr> EmbeddedStore::assignedAccounts(const QString &wbsId)
+{
+    static const QByteArray rowsSql = QByteArray("SELECT ") + ElementColumnsSql +
+                                      " FROM assignments a JOIN elements e ON e.id = a.account_id WHERE a.wbs_id = ?1 "
+                                      "ORDER BY e.rowid";
+    sqlite3_stmt *rows = prepare(rowsSql.constData());
+    sqlite3_stmt *values = prepare("SELECT v.element_id, v.key, v.value FROM assignments a JOIN element_values v "
+                                   "ON v.element_id = a.account_id WHERE a.wbs_id = ?1");
+    const QByteArray u = wbsId.toUtf8();
+    sqlite3_bind_text(rows, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(values, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    return rowsWithValues(rows, values);
+}
+
+qint64 EmbeddedStore::elementCount()
+{
+    Stmt s(prepare("SELECT count(*) FROM elements"));
+    return s.step() ? s.int64(0) : 0;
+}
+
+// ---- plain writes ----
+
+QString EmbeddedStore::insertElement(int type, const QString &parentId, const QString &name,
+                                     const QList<std::pair<QString, QString>> &values)
+{
+    const QString id = newId();
+    Stmt s(prepare("INSERT INTO elements(id, type, parent, name, original_id) VALUES(?1, ?2, ?3, ?4, ?1)"));
+    s.bind(1, id).bind(2, qint64(type)).bindOptional(3, parentId).bind(4, name).run();
+    for (const auto &[key, value] : values)
+        setValue(id, key, value);
+    return id;
+}
+
+void EmbeddedStore::setValue(const QString &id, const QString &key, const QString &value)
+{
+    Stmt s(prepare("INSERT INTO element_values(element_id, key, value) VALUES(?1, ?2, ?3) "
+                   "ON CONFLICT(element_id, key) DO UPDATE SET value = ?3"));
+    s.bind(1, id).bind(2, key).bind(3, value).run();
+}
+
+void EmbeddedStore::addDataField(int level, const QString &typeId, const QString &elementId, const QString &name,
+                                 const QString &description, const QString &configFlag, const QString &blobId)
+{
+    Stmt s(prepare("INSERT INTO datafields(level_id, type_id, element_id, element_name, description, config_flag, "
+                   "blob_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+    s.bind(1, qint64(level)).bind(2, typeId).bind(3, elementId).bind(4, name).bind(5, description).bind(6, configFlag);
+    s.bind(7, blobId).run();
+}
+
+void EmbeddedStore::addXmlMessage(const QStringList &values)
+{
+    Stmt s(prepare("INSERT INTO xml_messages(uid, type, name, account_no, state, project_manager, contact_tel, "
+                   "destination, flag, send_count, project_name, rec_datetime) "
+                   "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"));
+    for (int i = 0; i < 12; ++i)
+        s.bind(i + 1, i < values.size() ? values[i] : QString());
+    s.run();
+}
+
+void EmbeddedStore::addAssignment(const QString &wbsId, const QString &accountId)
+{
+    Stmt s(prepare("INSERT INTO assignments(wbs_id, account_id) VALUES(?1, ?2)"));
+    s.bind(1, wbsId).bind(2, accountId).run();
+}
+
+// ---- commit ----
+
+int EmbeddedStore::elementType(const QString &id)
+{
+    Stmt s(prepare("SELECT type FROM elements WHERE id = ?1"));
+    s.bind(1, id);
+    return s.step() ? int(s.int64(0)) : -1;
+}
+
+QString EmbeddedStore::elementParent(const QString &id)
+{
+    Stmt s(prepare("SELECT parent FROM elements WHERE id = ?1"));
+    s.bind(1, id);
+    return s.step() ? s.text(0) : QString();
+}
+
+QString EmbeddedStore::resolve(const QString &uid, const QHash<QString, QString> &tempMap) const
+{
+    if (uid.startsWith(u'%'))
+        return tempMap.value(uid);
+    return uid;
+}
+
+// Complex-WBS catalogue: folders at the root and under folders, projects under folders.
+void EmbeddedStore::checkParentRule(int type, const QString &parentId)
+{
+    const int parentType = parentId.isEmpty() ? -1 : elementType(parentId);
+    if (!parentId.isEmpty() && parentType < 0)
+        throw StoreError{CannotCreateUnder, QStringLiteral("the parent does not exist")};
+    bool ok = true;
+    if (type == pmeFOLDER)
+        ok = parentType == -1 || parentType == pmeFOLDER;
+    else if (type == pmePROJECT)
+        ok = parentType == pmeFOLDER;
+    if (type == pmeWORKITEM)
+        ok = parentType == pmeSHAREDACCOUNT;
+    if (!ok)
+        throw StoreError{CannotCreateUnder, {}};
+}
+
+// Whether candidate is rootId or lies below it (walks up from candidate: the depth, not the tree size).
+bool EmbeddedStore::isInSubtree(const QString &candidate, const QString &rootId)
+{
+    QString cur = candidate;
+    for (int guard = 0; !cur.isEmpty() && guard < 10000; ++guard) {
+        if (cur == rootId)
+            return true;
+        cur = elementParent(cur);
+    }
+    return false;
+}
+
+void EmbeddedStore::checkNotInUse(const QString &id, const CommitContext &ctx)
+{
+    static const char *const checks[] = {
+        // an assigned shared account or work item
+        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT e.id FROM elements e JOIN sub ON e.parent = sub.id) "
+        "SELECT 1 FROM sub JOIN assignments a ON a.account_id = sub.id LIMIT 1",
+        // a resource that manages a project
+        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT e.id FROM elements e JOIN sub ON e.parent = sub.id) "
+        "SELECT 1 FROM sub JOIN element_values v ON v.key = 'MANAGER_ID' AND v.value = sub.id LIMIT 1",
+        // a repository that a project targets
+        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT e.id FROM elements e JOIN sub ON e.parent = sub.id) "
+        "SELECT 1 FROM sub JOIN elements q ON q.id = sub.id AND q.type = 219 "
+        "JOIN element_values v ON v.key = 'TARGET_REPOSITORY' AND v.value = q.name LIMIT 1",
+        // a repository in a resource's repository list
+        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT e.id FROM elements e JOIN sub ON e.parent = sub.id) "
+        "SELECT 1 FROM sub JOIN elements q ON q.id = sub.id AND q.type = 219 "
+        "JOIN element_values v ON v.key = 'DESCRIPTION' AND instr(';' || v.value, ';' || q.name || ';') > 0 "
+        "JOIN elements r ON r.id = v.element_id AND r.type = 13 LIMIT 1",
+    };
+    for (const char *sql : checks) {
+        Stmt s(prepare(sql));
+        s.bind(1, id);
+        if (s.step())
+            throw StoreError{DeleteInUse, {}};
+    }
+    if (!ctx.userId.isEmpty() && isInSubtree(ctx.userId, id))
+        throw StoreError{DeleteInUse, QStringLiteral("the logged-on user")};
+}
+
+void EmbeddedStore::deleteElement(const QString &id, const CommitContext &ctx)
+{
+    if (elementType(id) < 0)
+        throw StoreError{200006, {}}; // "Item already deleted"
+    checkNotInUse(id, ctx);
+    Stmt s(prepare("DELETE FROM elements WHERE id = ?1"));
+    s.bind(1, id).run();
+}
+
+void EmbeddedStore::updateElement(const QString &id, const QString &key, const QString &value, const CommitContext &ctx)
+{
+    const int type = elementType(id);
+    if (type < 0)
+        throw StoreError{RecordNotFound, {}};
+    if (!isValidKey(key) || isReservedKey(key))
+        throw StoreError{InvalidParameter, QStringLiteral("key %1").arg(key)};
+    if (utf8Bytes(value) > MaxValueBytes)
+        throw StoreError{TextTooLong, {}};
+    if (type == pmeRESOURCE && key.startsWith(QStringLiteral("CLEARANCE_LEVEL"), Qt::CaseInsensitive) && !ctx.admin)
+        throw StoreError{NoResourceRights, {}};
+    if (key == u"ELEMENT_NAME") {
+        if (utf8Bytes(value) > MaxNameBytes)
+            throw StoreError{TextTooLong, {}};
+        Stmt s(prepare("UPDATE elements SET name = ?2 WHERE id = ?1"));
+        s.bind(1, id).bind(2, value).run();
+        return;
+    }
+    if (key == u"SECURITY_ID") {
+        Stmt s(prepare("UPDATE elements SET security_id = ?2 WHERE id = ?1"));
+        s.bind(1, id).bind(2, value).run();
+        return;
+    }
+    if (key == u"MANAGER_ID" && !value.isEmpty()) {
+        const RowPtr manager = element(value);
+        if (!manager || manager->value(QStringLiteral("TYPE_ID")).toInt() != pmeRESOURCE)
+            throw StoreError{200032, {}}; // "Resource not found"
+        setValue(id, QStringLiteral("FULL_NAME"), manager->value(QStringLiteral("ELEMENT_NAME")));
+    }
+    if (key == u"STATE_TO") {
+        // The next synchronisation state: synchronizable and synchronize-required become pending.
+        Stmt s(prepare("SELECT value FROM element_values WHERE element_id = ?1 AND key = 'FS_STATE'"));
+        s.bind(1, id);
+        const QString state = s.step() ? s.text(0) : QStringLiteral("0");
+        const QString next = state == u"0" ? QStringLiteral("2") : state == u"1" ? QStringLiteral("3") : state;
+        setValue(id, QStringLiteral("FS_STATE"), next);
+        return;
+    }
+    setValue(id, key, value);
+}
+
+void EmbeddedStore::updateXmlMessage(const QString &uid, const QString &key, const QString &value)
+{
+    Stmt exists(prepare("SELECT 1 FROM xml_messages WHERE uid = ?1"));
+    exists.bind(1, uid);
+    if (!exists.step())
+        throw StoreError{RecordNotFound, {}};
+    if (key == u"DELETE_FLAG") {
+        if (value == u"X") {
+            Stmt s(prepare("DELETE FROM xml_messages WHERE uid = ?1"));
+            s.bind(1, uid).run();
+        }
+    } else if (key == u"FLAG") {
+        Stmt s(prepare("UPDATE xml_messages SET flag = ?2, send_count = CAST(send_count AS INTEGER) + "
+                       "(CASE WHEN ?2 = 'M' THEN 1 ELSE 0 END) WHERE uid = ?1"));
+        s.bind(1, uid).bind(2, value.left(20)).run();
+    } else if (key != u"MSG_ID") {
+        throw StoreError{InvalidParameter, QStringLiteral("key %1").arg(key)};
+    }
+}
+
+void EmbeddedStore::copySubtree(const QString &sourceId, const QString &targetId)
+{
+    Stmt s(prepare("WITH RECURSIVE sub(id, depth) AS (SELECT ?1, 0 UNION ALL "
+                   "SELECT e.id, sub.depth + 1 FROM elements e JOIN sub ON e.parent = sub.id) "
+                   "SELECT e.id, e.type, e.parent, e.name, e.sub_type, e.security_id FROM sub JOIN elements e ON "
+                   "e.id = sub.id ORDER BY sub.depth"));
+    s.bind(1, sourceId);
+    struct Item {
+        QString id, parent, name, security;
+        qint64 type, subType;
+    };
+    QList<Item> items;
+    while (s.step())
+        items.append({s.text(0), s.text(2), s.text(3), s.text(5), s.int64(1), s.int64(4)});
+    QHash<QString, QString> newIds;
+    for (const Item &item : std::as_const(items)) {
+        const QString id = newId();
+        const QString parent = item.id == sourceId ? targetId : newIds.value(item.parent);
+        newIds.insert(item.id, id);
+        Stmt ins(prepare("INSERT INTO elements(id, type, parent, name, sub_type, original_id, security_id) "
+                         "VALUES(?1, ?2, ?3, ?4, ?5, ?1, ?6)"));
+        ins.bind(1, id).bind(2, item.type).bindOptional(3, parent).bind(4, item.name).bind(5, item.subType);
+        ins.bind(6, item.security).run();
+        Stmt vals(prepare("INSERT INTO element_values(element_id, key, value) "
+                          "SELECT ?2, key, value FROM element_values WHERE element_id = ?1"));
+        vals.bind(1, item.id).bind(2, id).run();
+    }
+}
+
+namespace {
+QStringList splitUids(const QString &uids)
+{
+    if (uids.contains(u';') || uids.contains(u','))
+        return uids.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
+    QStringList out;
+    for (int i = 0; i + 32 <= uids.size(); i += 32)
+        out << uids.mid(i, 32);
+    if (uids.size() % 32 != 0)
+        throw StoreError{InvalidParameter, QStringLiteral("uid list")};
+    return out;
+}
+} // namespace
+
+void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash<QString, QString> &tempMap,
+                            QList<QString> &added)
+{
+    if (ctx.kind == pebFINSYS_XML_MESSAGING) {
+        if (op.kind != PendingOp::Update)
+            throw StoreError{InvalidAction, {}};
+        updateXmlMessage(op.uid, op.key, op.value);
+        return;
+    }
+    if (ctx.kind == pebSETTING) {
+        if (op.kind != PendingOp::Update || (op.key != u"SETTING_VALUE" && op.key != u"DESCRIPTION"))
+            throw StoreError{InvalidAction, {}};
+        const RowPtr row = setting(op.uid);
+        if (!row)
+            throw StoreError{200017, {}}; // "Settings cannot be found"
+        setSetting(op.uid, op.key == u"SETTING_VALUE" ? op.value : row->value(QStringLiteral("SETTING_VALUE")),
+                   op.key == u"DESCRIPTION" ? op.value : row->value(QStringLiteral("DESCRIPTION")));
+        return;
+    }
+    switch (op.kind) {
+    case PendingOp::Insert: {
+        if (!op.uid.startsWith(u'%') || tempMap.contains(op.uid))
+            throw StoreError{InvalidParameter, QStringLiteral("insert uid %1").arg(op.uid)};
+        if (op.type <= 0 || op.type >= ElementTypeCount)
+            throw StoreError{InvalidParameter, QStringLiteral("element type %1").arg(op.type)};
+        if (utf8Bytes(op.name) > MaxNameBytes)
+            throw StoreError{TextTooLong, {}};
+        const QString parent = op.parentNull ? QString() : resolve(op.parent, tempMap);
+        if (!op.parentNull && !op.parent.isEmpty() && parent.isEmpty())
+            throw StoreError{CannotCreateUnder, QStringLiteral("the parent does not exist")};
+        checkParentRule(op.type, parent);
+        QList<std::pair<QString, QString>> defaults;
+        if (op.type == pmePROJECT)
+            defaults.append(std::pair<QString, QString>(QStringLiteral("FS_STATE"), QStringLiteral("0")));
+        const QString id = insertElement(op.type, parent, op.name, defaults);
+        tempMap.insert(op.uid, id);
+        added.append(op.uid);
+        return;
+    }
+    case PendingOp::Update:
+    case PendingOp::Clob: {
+        const QString id = resolve(op.uid, tempMap);
+        if (id.isEmpty())
+            throw StoreError{RecordNotFound, {}};
+        updateElement(id, op.kind == PendingOp::Clob ? QStringLiteral("CLOB") : op.key, op.value, ctx);
+        return;
+    }
+    case PendingOp::Delete: {
+        const QString id = resolve(op.uid, tempMap);
+        if (id.isEmpty())
+            return; // an element that was never stored
+        deleteElement(id, ctx);
+        return;
+    }
+    case PendingOp::Assign: {
+        QString account, wbs;
+        for (const QString &candidate : {op.uid, op.dest, op.parent}) {
+            const QString id = resolve(candidate, tempMap);
+            const int type = id.isEmpty() ? -1 : elementType(id);
+            if ((type == pmeSHAREDACCOUNT || type == pmeWORKITEM) && account.isEmpty())
+                account = id;
+            else if (type == pmePROJECT && wbs.isEmpty())
+                wbs = id;
+        }
+        if (account.isEmpty() || wbs.isEmpty())
+            throw StoreError{RecordNotFound, {}};
+        Stmt s(prepare("SELECT 1 FROM assignments WHERE wbs_id = ?1 AND account_id = ?2"));
+        s.bind(1, wbs).bind(2, account);
+        if (s.step())
+            throw StoreError{ItemAlreadyAssigned, {}};
+        addAssignment(wbs, account);
+        if (op.uid.startsWith(u'%') && !tempMap.contains(op.uid)) {
+            tempMap.insert(op.uid, account);
+            added.append(op.uid);
+        }
+        return;
+    }
+    case PendingOp::UnAssign: {
+        const QString a = resolve(op.uid, tempMap);
+        const QString b = resolve(op.parent, tempMap);
+        Stmt s(prepare("DELETE FROM assignments WHERE (wbs_id = ?1 AND account_id = ?2) OR "
+                       "(wbs_id = ?2 AND account_id = ?1)"));
+        s.bind(1, b).bind(2, a).run();
+        if (sqlite3_changes(m_db) == 0)
+            throw StoreError{AssignmentMissing, {}};
+        return;
+    }
+    case PendingOp::Copy:
+    case PendingOp::Move: {
+        const QString target = resolve(op.parent, tempMap);
+        if (!op.parent.isEmpty() && (target.isEmpty() || elementType(target) < 0))
+            throw StoreError{RecordNotFound, {}};
+        for (const QString &uid : splitUids(op.value)) {
+            const QString source = resolve(uid, tempMap);
+            const int type = source.isEmpty() ? -1 : elementType(source);
+            if (type < 0)
+                throw StoreError{RecordNotFound, {}};
+            if (source == target)
+                throw StoreError{TargetIsSource, {}};
+            if (!target.isEmpty() && isInSubtree(target, source))
+                throw StoreError{CopyParentUnderChild, {}};
+            checkParentRule(type, target);
+            if (op.kind == PendingOp::Copy) {
+                copySubtree(source, target);
+            } else {
+                Stmt s(prepare("UPDATE elements SET parent = ?2 WHERE id = ?1"));
+                s.bind(1, source).bindOptional(2, target).run();
+            }
+        }
+        return;
+    }
+    }
+}
+
+void EmbeddedStore::commit(const QList<PendingOp> &ops, const CommitContext &ctx, QHash<QString, QString> &tempMap)
+{
+    if (ops.isEmpty())
+        return;
+    QList<QString> added;
+    begin();
+    try {
+        for (const PendingOp &op : ops)
+            applyOp(op, ctx, tempMap, added);
+        commitTransaction();
+    } catch (...) {
+        rollback();
+        for (const QString &uid : std::as_const(added))
+            tempMap.remove(uid);
+        throw;
+    }
+}

@@ -1,0 +1,22 @@
+// Salted, slow password hashes (PBKDF2-HMAC-SHA256) in the text form "pbkdf2-sha256$iterations$salt$hash".
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace passwordhash {
+
+constexpr int DefaultIterations = 310000;
+constexpr int MinimumIterations = 1000;
+
+QString hash(const QString &password, int iterations = DefaultIterations);
+// Constant-time check of a password against a stored hash text; a malformed hash never matches.
+bool verify(const QString &password, const QString &stored);
+// A random password of letters and digits.
+QString generatePassword(int length = 20);
+// Random bytes from the crypto library; throws std::runtime_error when it fails.
+QByteArray randomBytes(int count);
+// Overwrites the text's characters before it is released.
+void wipe(QString &secret);
+
+} // namespace passwordhash

@@ -1,0 +1,30 @@
+// One queued change of a session and broker kind, committed by the next submit of that kind.
+#pragma once
+
+#include <QString>
+
+struct PendingOp {
+    enum Kind { Insert, Update, Delete, Assign, UnAssign, Clob, Copy, Move };
+    Kind kind = Update;
+    QString uid;    // element uid or temporary uid ("%" and a counter)
+    QString parent; // parent or target uid
+    bool parentNull = false;
+    QString name;
+    QString key;
+    QString value;  // update value, or the concatenated uids of a copy or move
+    QString dest;   // destination id of an assign
+    int type = 0;
+};
+
+// A refusal of the store: a server message code.
+struct StoreError {
+    int code;
+    QString detail;
+};
+
+// Who commits: the session's user, rights and broker kind.
+struct CommitContext {
+    int kind = 0;
+    bool admin = false;
+    QString userId;
+};

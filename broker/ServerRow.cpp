@@ -1,0 +1,262 @@
+#include "ServerRow.h"
+
+#include <QHash>
+
+#include "BrokerComponent.h"
+
+int RowData::indexOf(const QString &column) const
+{
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].first == column)
+            return i;
+    return -1;
+}
+
+QString RowData::value(const QString &column) const
+{
+    const int i = indexOf(column);
+    return i < 0 ? QString() : cols[i].second;
+}
+
+void RowData::set(const QString &column, const QString &value)
+{
+    const int i = indexOf(column);
+    if (i < 0)
+        cols.append({column, value});
+    else
+        cols[i].second = value;
+}
+
+int RowTextToInt(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    return ok ? int(v) : 0;
+}
+
+namespace {
+
+enum class Member {
+    GetChild, Next, Prev, GetUid, Name, GetColumn, GetIntColumn, GetString, GetInt, FindColumn, RemoveChildren,
+    SetRow, GetColumnCount, GetColumnNames, FindByColumnValue, GetBroker, SetColumn
+};
+
+const QHash<QString, Member> &members()
+{
+    static const QHash<QString, Member> table = {
+        {"getchild", Member::GetChild},         {"next", Member::Next},
+        {"prev", Member::Prev},                 {"getuid", Member::GetUid},
+        {"name", Member::Name},                 {"getcolumn", Member::GetColumn},
+        {"getintcolumn", Member::GetIntColumn}, {"getstring", Member::GetString},
+        {"getint", Member::GetInt},             {"findcolumn", Member::FindColumn},
+        {"removechildren", Member::RemoveChildren}, {"setrow", Member::SetRow},
+        {"getcolumncount", Member::GetColumnCount}, {"getcolumnnames", Member::GetColumnNames},
+        {"findbycolumnvalue", Member::FindByColumnValue}, {"getbroker", Member::GetBroker},
+        {"setcolumn", Member::SetColumn},
+    };
+    return table;
+}
+
+[[noreturn]] void unknown(const QString &member, const char *cls)
+{
+    throw EOleException(QStringLiteral("Method '%1' not supported by automation object").arg(member), DISP_E_UNKNOWNNAME,
+                        QString::fromLatin1(cls));
+}
+
+void needArgs(const VariantArray &args, int n, const QString &member)
+{
+    if (args.size() < n)
+        throw EOleException(QStringLiteral("Invalid number of parameters (%1)").arg(member), DISP_E_BADPARAMCOUNT);
+}
+
+Variant textOrNull(const RowData &row, const QString &column)
+{
+    const int i = row.indexOf(column);
+    return i < 0 ? Variant::null() : Variant(row.cols[i].second);
+}
+
+} // namespace
+
+void ServerNode::setChildren(std::vector<ServerNodePtr> children)
+{
+    m_children = std::move(children);
+    auto self = std::static_pointer_cast<ServerNode>(shared_from_this());
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        m_children[i]->m_parent = self;
+        m_children[i]->m_index = int(i);
+    }
+}
+
+Variant ServerNode::firstChild()
+{
+    if (m_children.empty())
+        return {};
+    return Variant(m_children.front());
+}
+
+Variant ServerNode::nextSibling()
+{
+    const auto parent = m_parent.lock();
+    if (!parent || m_index + 1 >= int(parent->m_children.size()))
+        return {};
+    return Variant(parent->m_children[size_t(m_index) + 1]);
+}
+
+QString ServerNode::uid()
+{
+    return BrokerComponent::instance().resolveUid(m_row->value(QStringLiteral("ELEMENT_ID")));
+}
+
+Variant ServerNode::invoke(const QString &member, DispatchKind kind, VariantArray &args)
+{
+    const auto it = members().constFind(member.toLower());
+    if (it == members().constEnd())
+        unknown(member, "ServerNode");
+    switch (*it) {
+    case Member::GetChild:
+        return firstChild();
+    case Member::Next:
+        return nextSibling();
+    case Member::GetUid:
+        return uid();
+    case Member::Name:
+        if (kind == DispatchKind::PropertyPut) {
+            needArgs(args, 1, member);
+            setName(args.first().toString());
+            return {};
+        }
+        return name();
+    case Member::GetColumn:
+    case Member::GetString:
+        needArgs(args, 1, member);
+        if (args.first().isNumeric()) {
+            const int i = args.first().toInt();
+            return i >= 0 && i < m_row->cols.size() ? Variant(m_row->cols[i].second) : Variant::null();
+        }
+        if (args.first().toString() == u"ELEMENT_ID")
+            return uid();
+        return textOrNull(*m_row, args.first().toString());
+    case Member::GetIntColumn:
+    case Member::GetInt:
+        needArgs(args, 1, member);
+        return getInt(args.first().toString());
+    case Member::FindColumn:
+        needArgs(args, 1, member);
+        return m_row->indexOf(args.first().toString());
+    case Member::SetColumn:
+        needArgs(args, 2, member);
+        m_row->set(args[0].toString(), args[1].toString());
+        return {};
+    case Member::RemoveChildren:
+        m_children.clear();
+        return {};
+    case Member::GetColumnCount:
+        return int(m_row->cols.size());
+    case Member::GetColumnNames: {
+        VariantArray names;
+        for (const auto &c : m_row->cols)
+            names.append(c.first);
+        return Variant(names);
+    }
+    default:
+        unknown(member, "ServerNode");
+    }
+}
+
+RowCursor::RowCursor(QStringList columns, QList<RowPtr> rows, DispatchPtr broker)
+    : m_columns(std::move(columns)), m_rows(std::move(rows)), m_broker(std::move(broker))
+{
+}
+
+const RowData *RowCursor::current() const
+{
+    return m_pos >= 0 && m_pos < m_rows.size() ? m_rows[m_pos].get() : nullptr;
+}
+
+bool RowCursor::nextRow()
+{
+    if (m_pos < m_rows.size())
+        ++m_pos;
+    return m_pos < m_rows.size();
+}
+
+QString RowCursor::rowString(const QString &column)
+{
+    const RowData *r = current();
+    return r ? r->value(column) : QString();
+}
+
+void RowCursor::setRowString(const QString &column, const QString &value)
+{
+    if (m_pos >= 0 && m_pos < m_rows.size())
+        m_rows[m_pos]->set(column, value);
+}
+
+Variant RowCursor::invoke(const QString &member, DispatchKind, VariantArray &args)
+{
+    const auto it = members().constFind(member.toLower());
+    if (it == members().constEnd())
+        unknown(member, "RowCursor");
+    switch (*it) {
+    case Member::Next:
+        return nextRow();
+    case Member::Prev:
+        if (m_pos >= 0)
+            --m_pos;
+        return m_pos >= 0;
+    case Member::GetChild:
+        if (m_rows.isEmpty())
+            return {};
+        return Variant(ServerNode::make(m_rows.first()));
+    case Member::GetColumn:
+    case Member::GetString: {
+        needArgs(args, 1, member);
+        const RowData *r = current();
+        if (!r)
+            return Variant::null();
+        if (args.first().isNumeric()) {
+            const int i = args.first().toInt();
+            return i >= 0 && i < m_columns.size() ? textOrNull(*r, m_columns[i]) : Variant::null();
+        }
+        return textOrNull(*r, args.first().toString());
+    }
+    case Member::GetInt:
+    case Member::GetIntColumn:
+        needArgs(args, 1, member);
+        return rowInt(args.first().toString());
+    case Member::FindColumn:
+        needArgs(args, 1, member);
+        return columnIndex(args.first().toString());
+    case Member::SetRow: {
+        needArgs(args, 1, member);
+        const int i = args.first().toInt();
+        m_pos = i < 0 ? -1 : std::min(i, int(m_rows.size()));
+        return current() != nullptr;
+    }
+    case Member::GetColumnCount:
+        return int(m_columns.size());
+    case Member::GetColumnNames: {
+        VariantArray names;
+        for (const QString &c : m_columns)
+            names.append(c);
+        return Variant(names);
+    }
+    case Member::FindByColumnValue: {
+        needArgs(args, 2, member);
+        const QString column = args[0].toString();
+        const QString value = args[1].toString();
+        for (const RowPtr &r : m_rows)
+            if (r->has(column) && r->value(column) == value)
+                return Variant(ServerNode::make(r));
+        return {};
+    }
+    case Member::GetUid: {
+        const RowData *r = current();
+        return r ? BrokerComponent::instance().resolveUid(r->value(QStringLiteral("ELEMENT_ID"))) : QString();
+    }
+    case Member::GetBroker:
+        return m_broker ? Variant(m_broker) : Variant::null();
+    default:
+        unknown(member, "RowCursor");
+    }
+}

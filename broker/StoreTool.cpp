@@ -1,0 +1,274 @@
+#include "StoreTool.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <stdexcept>
+
+#include "BrokerDataFolder.h"
+#include "EmbeddedStore.h"
+#include "PasswordHash.h"
+#include "StoreKinds.h"
+#include "StoreSeed.h"
+
+namespace {
+
+const char *const Usage =
+    "usage:\n"
+    "  sorvath-store init NAME [--demo] [--admin LOGIN] [--generate-password] [--if-missing] [--force]\n"
+    "                          [--hash-iterations N]\n"
+    "  sorvath-store add-user NAME LOGIN [--name TEXT] [--parent ID] [--admin] [--complex-wbs]\n"
+    "                          [--expires-days N] [--generate-password]\n"
+    "  sorvath-store set-password NAME LOGIN [--expires-days N] [--generate-password]\n"
+    "  sorvath-store list [NAME]\n"
+    "Stores live in " ;
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    QStringList positional;
+    QStringList flags;
+    QHash<QString, QString> values;
+};
+
+Options parse(const QStringList &args, const QStringList &flagNames, const QStringList &valueNames)
+{
+    Options o;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (!a.startsWith(QStringLiteral("--"))) {
+            o.positional << a;
+        } else if (flagNames.contains(a)) {
+            o.flags << a;
+        } else if (valueNames.contains(a)) {
+            if (i + 1 >= args.size())
+                throw UsageError(QStringLiteral("%1 needs a value").arg(a).toStdString());
+            o.values.insert(a, args[++i]);
+        } else {
+            throw UsageError(QStringLiteral("unknown option %1").arg(a).toStdString());
+        }
+    }
+    return o;
+}
+
+int intOption(const Options &o, const QString &name, int def, int min)
+{
+    if (!o.values.contains(name))
+        return def;
+    bool ok = false;
+    const int v = o.values.value(name).toInt(&ok);
+    if (!ok || v < min)
+        throw UsageError(QStringLiteral("%1 needs a whole number of at least %2").arg(name).arg(min).toStdString());
+    return v;
+}
+
+QString storePath(const QString &name)
+{
+    const QString path = StorePathForServer(name);
+    if (path.isEmpty())
+        throw UsageError(QStringLiteral("invalid store name \"%1\": use letters, digits, '.', '_' and '-'")
+                             .arg(name)
+                             .toStdString());
+    return path;
+}
+
+// The password of a command: generated and printed once, or read.
+QString obtainPassword(const Options &o, StoreToolIo &io, const QString &logon)
+{
+    if (o.flags.contains(QStringLiteral("--generate-password"))) {
+        const QString pw = passwordhash::generatePassword();
+        *io.out << "Password for " << logon << ": " << pw << "\n";
+        io.out->flush();
+        return pw;
+    }
+    std::optional<QString> pw = io.readPassword ? io.readPassword(QStringLiteral("Password for %1: ").arg(logon))
+                                                : std::nullopt;
+    if (!pw || pw->isEmpty())
+        throw UsageError("no password given (standard input, terminal or --generate-password)");
+    return *pw;
+}
+
+std::unique_ptr<EmbeddedStore> openExisting(const QString &name)
+{
+    const QString path = storePath(name);
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error(QStringLiteral("there is no store \"%1\" (%2)").arg(name, path).toStdString());
+    try {
+        return EmbeddedStore::open(path);
+    } catch (const StoreError &e) {
+        throw std::runtime_error(e.detail.toStdString());
+    }
+}
+
+std::optional<QDateTime> expiry(const Options &o, int defDays)
+{
+    const int days = intOption(o, QStringLiteral("--expires-days"), defDays, 0);
+    if (days == 0)
+        return std::nullopt;
+    return QDateTime::currentDateTimeUtc().addDays(days);
+}
+
+int cmdInit(const QStringList &args, StoreToolIo &io)
+{
+    const Options o = parse(args, {"--demo", "--generate-password", "--if-missing", "--force"},
+                            {"--admin", "--hash-iterations"});
+    if (o.positional.size() != 1)
+        throw UsageError("init needs exactly one store name");
+    const QString name = o.positional.first();
+    const QString path = storePath(name);
+    if (QFileInfo::exists(path)) {
+        if (o.flags.contains(QStringLiteral("--if-missing")))
+            return 0;
+        if (!o.flags.contains(QStringLiteral("--force"))) {
+            *io.err << "sorvath-store: the store \"" << name << "\" exists (" << path
+                    << "); use --force to replace it\n";
+            return 1;
+        }
+    }
+    const bool demo = o.flags.contains(QStringLiteral("--demo"));
+    const QString admin = o.values.value(QStringLiteral("--admin"), QStringLiteral("admin"));
+    QString password;
+    if (demo)
+        password = obtainPassword(o, io, admin);
+    const int iterations = intOption(o, QStringLiteral("--hash-iterations"), passwordhash::DefaultIterations,
+                                     passwordhash::MinimumIterations);
+    // Build beside the final name and move it in place only when complete.
+    const QString temp = path + QStringLiteral(".new");
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(temp + suffix);
+    try {
+        {
+            auto store = EmbeddedStore::create(temp, iterations);
+            store->begin();
+            try {
+                SeedBaseData(*store);
+                if (demo)
+                    SeedDemoData(*store, admin, password);
+                store->commitTransaction();
+            } catch (const StoreError &e) {
+                store->rollback();
+                throw std::runtime_error(e.detail.isEmpty() ? QStringLiteral("server message %1").arg(e.code).toStdString()
+                                                            : e.detail.toStdString());
+            }
+        }
+        passwordhash::wipe(password);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
+        if (!QFile::rename(temp, path))
+            throw std::runtime_error(QStringLiteral("cannot move the new store to %1").arg(path).toStdString());
+    } catch (...) {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(temp + suffix);
+        throw;
+    }
+    *io.out << "Created store \"" << name << "\" at " << path << (demo ? " with demo data" : "") << "\n";
+    return 0;
+}
+
+int cmdAddUser(const QStringList &args, StoreToolIo &io)
+{
+    const Options o = parse(args, {"--admin", "--complex-wbs", "--generate-password"},
+                            {"--name", "--parent", "--expires-days"});
+    if (o.positional.size() != 2)
+        throw UsageError("add-user needs a store name and a log-on name");
+    auto store = openExisting(o.positional[0]);
+    const QString logon = o.positional[1];
+    const auto expires = expiry(o, 90);
+    QString password = obtainPassword(o, io, logon);
+    store->begin();
+    try {
+        store->addUser(logon, o.values.value(QStringLiteral("--name")), o.values.value(QStringLiteral("--parent")),
+                       o.flags.contains(QStringLiteral("--admin")) ? storekinds::AdministrationRight : 0,
+                       o.flags.contains(QStringLiteral("--complex-wbs")) ? storekinds::ExtendedRight : 0, password,
+                       expires);
+        store->commitTransaction();
+    } catch (const StoreError &e) {
+        store->rollback();
+        passwordhash::wipe(password);
+        throw std::runtime_error(e.detail.isEmpty() ? QStringLiteral("server message %1").arg(e.code).toStdString()
+                                                    : e.detail.toStdString());
+    }
+    passwordhash::wipe(password);
+    *io.out << "Added user \"" << logon << "\"\n";
+    return 0;
+}
+
+int cmdSetPassword(const QStringList &args, StoreToolIo &io)
+{
+    const Options o = parse(args, {"--generate-password"}, {"--expires-days"});
+    if (o.positional.size() != 2)
+        throw UsageError("set-password needs a store name and a log-on name");
+    auto store = openExisting(o.positional[0]);
+    const QString logon = o.positional[1];
+    const auto expires = expiry(o, 90);
+    QString password = obtainPassword(o, io, logon);
+    store->begin();
+    try {
+        store->setPassword(logon, password, expires);
+        store->commitTransaction();
+    } catch (const StoreError &e) {
+        store->rollback();
+        passwordhash::wipe(password);
+        throw std::runtime_error(e.detail.toStdString());
+    }
+    passwordhash::wipe(password);
+    *io.out << "Password of \"" << logon << "\" set\n";
+    return 0;
+}
+
+int cmdList(const QStringList &args, StoreToolIo &io)
+{
+    const Options o = parse(args, {}, {});
+    if (o.positional.size() > 1)
+        throw UsageError("list takes at most one store name");
+    if (o.positional.isEmpty()) {
+        const QDir dir(BrokerDataFolder() + QStringLiteral("stores"));
+        for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("*.sqlite")}, QDir::Files, QDir::Name))
+            *io.out << f.completeBaseName() << "\n";
+        return 0;
+    }
+    auto store = openExisting(o.positional.first());
+    *io.out << "elements: " << store->elementCount() << "\n";
+    for (const EmbeddedStore::UserInfo &u : store->users()) {
+        *io.out << u.logonName << "\t" << u.name << "\t" << u.id << "\tadmin="
+                << ((u.clearance1 & storekinds::AdministrationRight) ? "yes" : "no") << "\tcomplex-wbs="
+                << ((u.clearance6 & storekinds::ExtendedRight) ? "yes" : "no") << "\texpires="
+                << (u.expires ? u.expires->toUTC().toString(Qt::ISODate) : QStringLiteral("never")) << "\n";
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunStoreTool(const QStringList &args, StoreToolIo &io)
+{
+    try {
+        if (args.isEmpty())
+            throw UsageError("no command given");
+        const QString cmd = args.first();
+        const QStringList rest = args.mid(1);
+        if (cmd == u"init")
+            return cmdInit(rest, io);
+        if (cmd == u"add-user")
+            return cmdAddUser(rest, io);
+        if (cmd == u"set-password")
+            return cmdSetPassword(rest, io);
+        if (cmd == u"list")
+            return cmdList(rest, io);
+        if (cmd == u"--help" || cmd == u"help") {
+            *io.out << Usage << BrokerDataFolder() << "stores/\n";
+            return 0;
+        }
+        throw UsageError(QStringLiteral("unknown command \"%1\"").arg(cmd).toStdString());
+    } catch (const UsageError &e) {
+        *io.err << "sorvath-store: " << e.what() << "\n" << Usage << BrokerDataFolder() << "stores/\n";
+        return 2;
+    } catch (const std::exception &e) {
+        *io.err << "sorvath-store: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,113 @@
+// A fresh store "test" in a scratch data folder with three users, and helpers that drive the broker
+// component only through late-bound calls.
+#pragma once
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+#include "BrokerDataFolder.h"
+#include "CoQelBroker.h"
+#include "EmbeddedStore.h"
+#include "StoreKinds.h"
+#include "StoreSeed.h"
+#include "TestSupport.h"
+
+using namespace storekinds;
+
+class BrokerFixture : public ::testing::Test
+{
+protected:
+    static constexpr const char *AdminPassword = "Adm1nSecret";
+    static constexpr const char *PlainPassword = "Pl41nSecret";
+    static constexpr const char *ExpiredPassword = "Exp1redOld";
+
+    void SetUp() override
+    {
+        SetBrokerDataFolder(m_dir.path());
+        CoQelBroker::ResetComponent();
+        auto store = EmbeddedStore::create(StorePathForServer(QStringLiteral("test")), 1000);
+        store->begin();
+        SeedBaseData(*store);
+        const QString org = store->insertElement(pmeORGANIZATION, {}, QStringLiteral("Org"));
+        office = store->insertElement(pmeOFFICE, org, QStringLiteral("Office"));
+        const auto later = QDateTime::currentDateTimeUtc().addDays(30);
+        adminId = store->addUser("admin", "Admin User", office, AdministrationRight, ExtendedRight, AdminPassword, later);
+        plainId = store->addUser("plain", "Plain User", office, 0, 0, PlainPassword, later);
+        store->addUser("expired", "Expired User", office, AdministrationRight, 0, ExpiredPassword,
+                       QDateTime::currentDateTimeUtc().addDays(-1));
+        store->commitTransaction();
+    }
+
+    void TearDown() override
+    {
+        CoQelBroker::ResetComponent();
+        SetBrokerDataFolder({});
+    }
+
+    QString storePath() const { return StorePathForServer(QStringLiteral("test")); }
+
+    // The log-on calls in order; returns the log-on broker.
+    Variant logOn(const QString &user, const QString &password, const QString &version = QStringLiteral("481"),
+                  const QString &server = QStringLiteral("test"))
+    {
+        Variant broker = CoQelBroker::Create();
+        Variant protocol("http"), host(server), port(80), path("webapp/VARKONQVN71/"), app("qvn");
+        broker.call("setHttpConnection", {ByRef(protocol), ByRef(host), ByRef(port), ByRef(path), ByRef(app)});
+        broker.put("brokerType", pebLOGIN);
+        Variant ver(version);
+        broker.call("update", {"", "USER_NAME", user, pebLOGIN});
+        broker.call("update", {"", "PASSWORD", password, pebLOGIN});
+        broker.call("update", {"", "VERSION", ByRef(ver), pebLOGIN});
+        lastSubmit = broker.call("submit", {ByRef(broker)});
+        return broker;
+    }
+
+    Variant logOnAdmin() { return logOn("admin", AdminPassword); }
+
+    static Variant brokerOf(int kind)
+    {
+        Variant b = CoQelBroker::Create();
+        b.put("brokerType", kind);
+        return b;
+    }
+
+    // The children of a select answer (a node, or an array whose first item is one), as name list.
+    static QStringList childNames(Variant tree)
+    {
+        QStringList names;
+        if (tree.isArray())
+            tree = tree.at(0);
+        if (tree.isEmptyOrNull())
+            return names;
+        for (Variant n = tree.call("getChild"); !n.isEmptyOrNull(); n = n.call("next"))
+            names << n.call("getColumn", {"ELEMENT_NAME"}).toString();
+        return names;
+    }
+
+    static Variant childNamed(Variant tree, const QString &name)
+    {
+        if (tree.isArray())
+            tree = tree.at(0);
+        for (Variant n = tree.call("getChild"); !n.isEmptyOrNull(); n = n.call("next"))
+            if (n.call("getColumn", {"ELEMENT_NAME"}).toString() == name)
+                return n;
+        return {};
+    }
+
+    // Inserts under parent (Null for the root) through a broker of the kind and submits; returns the stored id.
+    QString insertAndSubmit(int kind, const Variant &parent, const QString &name, int type)
+    {
+        Variant b = brokerOf(kind);
+        const QString temp = QStringLiteral("%%1").arg(++m_counter + 1000);
+        Variant node = b.call("Insert", {temp, parent, name, type});
+        EXPECT_TRUE(b.call("submit", {ByRef(b)}).toBool()) << qPrintable(b.call("getRequestError").toString());
+        return node.call("getUid").toString();
+    }
+
+    QString errorOf(const Variant &b) const { return b.call("getBroker").call("getError").toString(); }
+
+    testsupport::ScratchDir m_dir;
+    QString office, adminId, plainId;
+    Variant lastSubmit;
+    int m_counter = 0;
+};

@@ -1,0 +1,160 @@
+#include <QDirIterator>
+#include <QFile>
+
+#include "BrokerFixture.h"
+#include "PasswordHash.h"
+#include "StoreTool.h"
+
+namespace {
+
+class StoreFile : public BrokerFixture
+{
+protected:
+    int runTool(const QStringList &args, const QString &password = {})
+    {
+        out.clear();
+        err.clear();
+        QTextStream o(&out), e(&err);
+        StoreToolIo io{&o, &e, [password](const QString &) -> std::optional<QString> {
+                           if (password.isEmpty())
+                               return std::nullopt;
+                           return password;
+                       }};
+        const int rc = RunStoreTool(args, io);
+        o.flush();
+        e.flush();
+        return rc;
+    }
+    QByteArray allStoreBytes() const
+    {
+        QByteArray bytes;
+        QDirIterator it(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                bytes += f.readAll();
+        }
+        return bytes;
+    }
+    QString out, err;
+};
+
+TEST_F(StoreFile, StoreLivesInTheDataFolderInWalModeWithItsSchemaVersion)
+{
+    EXPECT_TRUE(storePath().startsWith(m_dir.path()));
+    EXPECT_TRUE(storePath().endsWith("/stores/test.sqlite"));
+    auto store = EmbeddedStore::open(storePath());
+    EXPECT_EQ(store->journalMode(), "wal");
+    EXPECT_EQ(store->meta("schema_version"), QString::number(EmbeddedStore::SchemaVersion));
+    SetBrokerDataFolder({});
+    EXPECT_TRUE(BrokerDataFolder().endsWith("/Varkon/Quorvane/"));
+    SetBrokerDataFolder(m_dir.path());
+    for (const char *bad : {"", ".", "..", "a/b", "a b", "ä"})
+        EXPECT_FALSE(IsValidStoreName(QString::fromUtf8(bad))) << bad;
+    EXPECT_TRUE(IsValidStoreName("demo-1.local_x"));
+}
+
+TEST_F(StoreFile, ForeignOrCorruptFileIsALostConnection)
+{
+    m_dir.write("data/Varkon/Quorvane/stores/junk.sqlite", "this is not a database at all, just text......");
+    SetBrokerDataFolder(m_dir.file("data/Varkon/Quorvane"));
+    const QByteArray before = m_dir.read("data/Varkon/Quorvane/stores/junk.sqlite");
+    Variant login = logOn("admin", AdminPassword, "481", "junk");
+    EXPECT_TRUE(lastSubmit == Variant(false));
+    EXPECT_EQ(errorOf(login), "100012");
+    EXPECT_EQ(m_dir.read("data/Varkon/Quorvane/stores/junk.sqlite"), before);
+    EXPECT_EQ(runTool({"list", "junk"}), 1);
+    EXPECT_TRUE(err.contains("not a usable store"));
+}
+
+TEST_F(StoreFile, NoPasswordIsKeptInTheClear)
+{
+    logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    Variant b = brokerOf(pebPASSWORD_UPDATE);
+    b.call("update", {"%0", "USERNAME", "admin", pebPASSWORD_UPDATE});
+    b.call("update", {"%0", "OLD_PASSWORD", AdminPassword, pebPASSWORD_UPDATE});
+    b.call("update", {"%0", "NEW_PASSWORD", "Zebra9Quartz", pebPASSWORD_UPDATE});
+    b.call("submit", {ByRef(b)});
+    ASSERT_EQ(errorOf(b), "0");
+    CoQelBroker::ResetComponent();
+    const QByteArray bytes = allStoreBytes();
+    for (const char *secret : {AdminPassword, "Zebra9Quartz", PlainPassword}) {
+        EXPECT_FALSE(bytes.contains(secret)) << secret;
+        EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char *>(QString::fromLatin1(secret).utf16()),
+                                               qsizetype(strlen(secret) * 2))))
+            << secret;
+    }
+    auto store = EmbeddedStore::open(storePath());
+    EXPECT_TRUE(store->users().size() == 3);
+    EXPECT_TRUE(passwordhash::verify("x", passwordhash::hash("x", 1000)));
+    EXPECT_FALSE(passwordhash::verify("y", passwordhash::hash("x", 1000)));
+    EXPECT_FALSE(passwordhash::verify("x", "pbkdf2-sha256$1000$broken"));
+}
+
+TEST_F(StoreFile, ToolCreatesADemoStoreThatAcceptsTheLogOn)
+{
+    ASSERT_EQ(runTool({"init", "demo", "--demo", "--generate-password", "--hash-iterations", "1000"}), 0) << err.toStdString();
+    const QString line = out.section("Password for admin: ", 1).section('\n', 0, 0).trimmed();
+    ASSERT_EQ(line.size(), 20);
+    // --if-missing leaves the store; a second init without --force is refused.
+    ASSERT_EQ(runTool({"init", "demo", "--demo", "--generate-password", "--if-missing"}), 0);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(runTool({"init", "demo"}), 1);
+    EXPECT_TRUE(err.contains("--force"));
+
+    Variant login = logOn("admin", line, "481", "demo");
+    ASSERT_TRUE(lastSubmit == Variant(true)) << qPrintable(errorOf(login));
+    EXPECT_GT(childNames(brokerOf(pebFINSYS_EMPLOYEE_FILTER).call("select1", {Variant::null(), -1, 0})).size(), 1);
+    EXPECT_GE(childNames(brokerOf(pebFINSYS_REPOSITORIES).call("select2", {Variant::null(), 0, 0, true})).size(), 10);
+    EXPECT_GE(childNames(brokerOf(pebFINSYS_COMPLEXWBS).call("select2", {Variant::null(), -1, 0, true})).size(), 5);
+    EXPECT_GE(childNames(brokerOf(pebFINSYS_SHAREDFERROWACC).call("select2", {Variant::null(), -1, 0, true})).size(), 10);
+    Variant xml = brokerOf(pebFINSYS_XML_MESSAGING).call("getBroker").call("selectNoCache", {"", 0});
+    EXPECT_TRUE(xml.call("next").toBool());
+    auto store = EmbeddedStore::open(StorePathForServer("demo"));
+    EXPECT_GE(store->elementCount(), 300);
+
+    // A forced re-init with a password read from the input.
+    ASSERT_EQ(runTool({"init", "demo", "--demo", "--force", "--hash-iterations", "1000"}, "Typed9Password"), 0);
+    EXPECT_FALSE(out.contains("Typed9Password"));
+    CoQelBroker::ResetComponent();
+    logOn("admin", "Typed9Password", "481", "demo");
+    EXPECT_TRUE(lastSubmit == Variant(true));
+}
+
+TEST_F(StoreFile, ToolUsersAndBadArguments)
+{
+    EXPECT_EQ(runTool({"add-user", "test", "newbie", "--admin", "--parent", office}, "N3wbiePass"), 0) << err.toStdString();
+    EXPECT_EQ(runTool({"list", "test"}), 0);
+    EXPECT_TRUE(out.contains("newbie"));
+    EXPECT_EQ(runTool({"set-password", "test", "newbie"}, "Other9Pass"), 0) << err.toStdString();
+    logOn("newbie", "Other9Pass");
+    EXPECT_TRUE(lastSubmit == Variant(true));
+    EXPECT_EQ(runTool({"list"}), 0);
+    EXPECT_TRUE(out.contains("test"));
+
+    struct Case {
+        const char *name;
+        QStringList args;
+        int rc;
+    };
+    const Case cases[] = {
+        {"no command", {}, 2},
+        {"unknown command", {"frobnicate"}, 2},
+        {"unknown option", {"init", "x", "--colour"}, 2},
+        {"bad store name", {"init", "../x"}, 2},
+        {"missing value", {"init", "x", "--hash-iterations"}, 2},
+        {"iterations too low", {"init", "x", "--hash-iterations", "5"}, 2},
+        {"no password for the demo", {"init", "x", "--demo"}, 2},
+        {"missing store", {"add-user", "nostore", "u"}, 1},
+        {"taken log-on name", {"add-user", "test", "ADMIN"}, 1},
+        {"unknown user", {"set-password", "test", "ghost"}, 1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(runTool(c.args, c.name == QString("no password for the demo") ? QString() : "Whatever9x"), c.rc) << c.name;
+        EXPECT_FALSE(err.isEmpty()) << c.name;
+    }
+    EXPECT_FALSE(QFile::exists(StorePathForServer("x")));
+}
+
+} // namespace
