@@ -194,6 +194,20 @@ void TTarArchive::Skip(qint64 size, const char *what)
     }
 }
 
+bool TTarArchive::VerifyEnd()
+{
+    // A compressed archive is read to the end of its stream, so that zlib checks its check value.
+    if (auto *z = dynamic_cast<TZDecompressionStream *>(m_stream)) {
+        char buffer[kBlock * 16];
+        qint64 got;
+        while ((got = z->read(buffer, sizeof buffer)) > 0) {
+        }
+        if (got < 0)
+            throw ETarError(QStringLiteral("The archive could not be read: %1").arg(z->errorString()));
+    }
+    return false;
+}
+
 bool TTarArchive::FindNext(TTarDirRec &entry)
 {
     if (m_bytesToGo > 0 || m_padding > 0) {
@@ -206,11 +220,11 @@ bool TTarArchive::FindNext(TTarDirRec &entry)
     Block b;
     const qint64 got = ReadFully(b.data(), kBlock);
     if (got == 0)
-        return false;
+        return VerifyEnd();
     if (got != kBlock)
         throw ETarError(QStringLiteral("The archive ends inside the header at position %1").arg(position));
     if (b[0] == '\0')
-        return false;
+        return VerifyEnd();
 
     const auto damaged = [position](const Field &f) {
         return ETarError(QStringLiteral("The archive header at position %1 has a damaged %2 field")

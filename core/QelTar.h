@@ -65,6 +65,7 @@ public:
     explicit TTarArchive(QIODevice *stream);
 
     // The next entry; false at the closing zero block or when the stream ends at a block boundary.
+    // A compressed stream is then read to its end, so that damage anywhere in it is found.
     bool FindNext(TTarDirRec &entry);
     // Copies the current entry's data to the destination and moves past its last block.
     void ReadStream(QIODevice *destination);
@@ -74,6 +75,7 @@ public:
 private:
     qint64 ReadFully(char *data, qint64 size);
     void Skip(qint64 size, const char *what);
+    bool VerifyEnd();
 
     QIODevice *m_stream;
     qint64 m_bytesToGo = 0; // data of the current entry not yet read
