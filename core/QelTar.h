@@ -1,6 +1,7 @@
 // Tar archives in the ustar layout, read from and written to a stream (usually a zlib stream):
 // 512-byte headers with octal numbers, entry data in whole 512-byte blocks, a closing zero block.
-// The reader takes every archive as untrusted: damage ends the read with ETarError.
+// Text fields are UTF-8. The reader takes every archive as untrusted: a wrong check sum, a number
+// that is not octal, or data, padding or a header cut short ends the read with ETarError.
 #pragma once
 
 #include "SysUtils.h"
@@ -46,7 +47,7 @@ struct TTarDirRec
     qint32 GroupId = 0;
     QString OwnerName;
     QString GroupName;
-    bool HeaderSumValid = false;
+    bool HeaderSumValid = false; // an entry with a wrong sum is refused, so a returned entry has True
     TTarSpecialModes SpecialModes = 0;
     QString Magic;
     qint32 DeviceMajor = 0;
