@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
 
 #include "DragManager.h"
 
@@ -174,6 +176,25 @@ TEST_F(DragManagerTest, KeysDuringTheDragAskTheTargetAgain)
     EXPECT_FALSE(dm.Dragging());
     EXPECT_EQ(Lines(), Joined({"a enter 3,3", "a move 3,3", "a leave 3,3", "end none"}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DragManagerTest, MouseMovesAndReleaseDriveTheDrag)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto &dm = TDragManager::Instance();
+    Begin();
+    const auto send = [this](QEvent::Type type, const QPoint &global) {
+        QMouseEvent e(type, source.mapFromGlobal(global), global, Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&source, &e);
+    };
+    send(QEvent::MouseMove, At(&a, 20, 30));
+    send(QEvent::MouseMove, At(&b, 40, 50));
+    send(QEvent::MouseButtonRelease, At(&b, 41, 51));
+    EXPECT_FALSE(dm.Dragging());
+    EXPECT_EQ(Lines(), Joined({"a enter 20,30", "a leave 140,50", "b enter 40,50", "b move 41,51", "b drop 41,51",
+                               "end b"}));
 }
 
 TEST_F(DragManagerTest, TargetDestroyedDuringTheDrag)
