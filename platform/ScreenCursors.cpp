@@ -32,8 +32,8 @@ std::optional<Qt::CursorShape> StandardShape(TCursor id)
     case crUpArrow: return Qt::UpArrowCursor;
     case crHourGlass:
     case crSQLWait: return Qt::WaitCursor;
-    case crDrag:
-    case crMultiDrag: return Qt::DragMoveCursor;
+    case crDrag: return Qt::DragMoveCursor;
+    case crMultiDrag: return Qt::DragCopyCursor;
     case crNoDrop:
     case crNo: return Qt::ForbiddenCursor;
     case crHSplit: return Qt::SplitHCursor;

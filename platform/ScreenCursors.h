@@ -5,7 +5,8 @@
 #include <QCursor>
 #include <functional>
 
-using TCursor = int;
+// Host cursor ids: 0 and below are the stock cursors, positive ids are registered by the program.
+using TCursor = qint16;
 
 inline constexpr TCursor crDefault = 0;
 inline constexpr TCursor crNone = -1;

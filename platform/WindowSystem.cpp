@@ -8,12 +8,6 @@
 
 namespace {
 
-QHash<TCursor, QCursor> &registeredCursors()
-{
-    static QHash<TCursor, QCursor> cursors;
-    return cursors;
-}
-
 std::unique_ptr<WindowSystem> &current()
 {
     static std::unique_ptr<WindowSystem> ws = std::make_unique<QtWindowSystem>();
@@ -21,41 +15,6 @@ std::unique_ptr<WindowSystem> &current()
 }
 
 } // namespace
-
-QCursor CursorFromId(TCursor id)
-{
-    switch (id) {
-    case crNone: return Qt::BlankCursor;
-    case crCross: return Qt::CrossCursor;
-    case crIBeam: return Qt::IBeamCursor;
-    case crSizeNESW: return Qt::SizeBDiagCursor;
-    case crSizeNS: return Qt::SizeVerCursor;
-    case crSizeNWSE: return Qt::SizeFDiagCursor;
-    case crSizeWE: return Qt::SizeHorCursor;
-    case crUpArrow: return Qt::UpArrowCursor;
-    case crHourGlass:
-    case crSQLWait: return Qt::WaitCursor;
-    case crDrag: return Qt::DragMoveCursor;
-    case crNoDrop:
-    case crNo: return Qt::ForbiddenCursor;
-    case crHSplit: return Qt::SplitHCursor;
-    case crVSplit: return Qt::SplitVCursor;
-    case crMultiDrag: return Qt::DragCopyCursor;
-    case crAppStart: return Qt::BusyCursor;
-    case crHelp: return Qt::WhatsThisCursor;
-    case crHandPoint: return Qt::PointingHandCursor;
-    case crSizeAll: return Qt::SizeAllCursor;
-    default: break;
-    }
-    const auto &reg = registeredCursors();
-    const auto it = reg.constFind(id);
-    return it != reg.constEnd() ? *it : QCursor(Qt::ArrowCursor);
-}
-
-void RegisterCursor(TCursor id, const QCursor &cursor)
-{
-    registeredCursors().insert(id, cursor);
-}
 
 WindowSystem::~WindowSystem() = default;
 
@@ -74,7 +33,7 @@ void QtWindowSystem::setScreenCursor(TCursor id)
         m_overrideSet = false;
         return;
     }
-    const QCursor cursor = CursorFromId(id);
+    const QCursor cursor = TScreenCursors::Cursor(id);
     if (m_overrideSet) {
         QGuiApplication::changeOverrideCursor(cursor);
     } else {

@@ -4,40 +4,13 @@
 #pragma once
 
 #include <QCursor>
+
+#include "ScreenCursors.h"
 #include <QPointer>
 #include <QTime>
 #include <QWidget>
 #include <memory>
 
-// Host cursor ids: 0 and below are the stock cursors, positive ids are registered by the program.
-using TCursor = qint16;
-constexpr TCursor crDefault = 0;
-constexpr TCursor crNone = -1;
-constexpr TCursor crArrow = -2;
-constexpr TCursor crCross = -3;
-constexpr TCursor crIBeam = -4;
-constexpr TCursor crSizeNESW = -6;
-constexpr TCursor crSizeNS = -7;
-constexpr TCursor crSizeNWSE = -8;
-constexpr TCursor crSizeWE = -9;
-constexpr TCursor crUpArrow = -10;
-constexpr TCursor crHourGlass = -11;
-constexpr TCursor crDrag = -12;
-constexpr TCursor crNoDrop = -13;
-constexpr TCursor crHSplit = -14;
-constexpr TCursor crVSplit = -15;
-constexpr TCursor crMultiDrag = -16;
-constexpr TCursor crSQLWait = -17;
-constexpr TCursor crNo = -18;
-constexpr TCursor crAppStart = -19;
-constexpr TCursor crHelp = -20;
-constexpr TCursor crHandPoint = -21;
-constexpr TCursor crSizeAll = -22;
-
-// The Qt cursor shown for an id; unknown ids show the arrow.
-QCursor CursorFromId(TCursor id);
-// Makes a positive id show the given cursor.
-void RegisterCursor(TCursor id, const QCursor &cursor);
 
 class WindowSystem
 {

@@ -28,10 +28,10 @@ TEST(WindowSystem, CursorIdsMapToQtShapes)
         {-99, Qt::ArrowCursor},             {300, Qt::ArrowCursor},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CursorFromId(c.id).shape(), c.shape) << c.id;
+        EXPECT_EQ(TScreenCursors::Cursor(c.id).shape(), c.shape) << c.id;
 
-    RegisterCursor(256, QCursor(Qt::OpenHandCursor));
-    EXPECT_EQ(CursorFromId(256).shape(), Qt::OpenHandCursor);
+    TScreenCursors::Register(299, [] { return QCursor(Qt::OpenHandCursor); });
+    EXPECT_EQ(TScreenCursors::Cursor(299).shape(), Qt::OpenHandCursor);
 }
 
 TEST(WindowSystem, ScreenCursorIsOneOverrideThatLeavesOthersAlone)
