@@ -110,7 +110,7 @@ TEST_F(PendingChanges, RequestsWithoutASessionAreRefused)
     CoQelBroker::ResetComponent();
     logOn("admin", "wrong");
     Variant b = brokerOf(pebFINSYS_REPOSITORIES);
-    EXPECT_TRUE(b.call("select2", {Variant::null(), 0, 0, true}).isNull());
+    EXPECT_THROW(b.call("select2", {Variant::null(), 0, 0, true}), EOleException);
     EXPECT_EQ(b.call("getRequestError").toInt(), 100001);
     b.call("Insert", {"%1", Variant::null(), "Q", pmeQUEUE});
     EXPECT_EQ(errorOf(b), "100001");
