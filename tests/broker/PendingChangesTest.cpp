@@ -1,7 +1,8 @@
 #include "BrokerFixture.h"
 #include <functional>
 
-namespace {
+namespace
+{
 
 class PendingChanges : public BrokerFixture
 {
@@ -12,7 +13,10 @@ protected:
         logOnAdmin();
         ASSERT_TRUE(lastSubmit == Variant(true));
     }
-    static QStringList rootNames(int kind) { return childNames(brokerOf(kind).call("select2", {Variant::null(), 0, 0, true})); }
+    static QStringList rootNames(int kind)
+    {
+        return childNames(brokerOf(kind).call("select2", {Variant::null(), 0, 0, true}));
+    }
 };
 
 TEST_F(PendingChanges, InsertAndUpdatesUnderATemporaryUidCommitFromAnyBrokerOfTheKind)
@@ -142,7 +146,8 @@ TEST_F(PendingChanges, NodesAndCursorsAnswerTheirMembers)
     ASSERT_TRUE(officeNode.isObject());
     const Variant people = b.call("select1", {officeNode.call("getUid"), 2, 0});
     EXPECT_EQ(childNames(people), (QStringList{"Admin User", "Plain User", "Expired User"}));
-    EXPECT_EQ(childNamed(people, "Admin User").call("getColumn", {"CLEARANCE_LEVEL_1"}).toInt(), AdministrationRight);
+    EXPECT_EQ(childNamed(people, "Admin User").call("getColumn", {"CLEARANCE_LEVEL_1"}).toInt(),
+              AdministrationRight);
 
     // select5 gives an array of a row set whose first row holds the element.
     Variant wizard = brokerOf(pebWORKFLOW_WIZARD_BROKER);
@@ -161,7 +166,8 @@ TEST_F(PendingChanges, NodesAndCursorsAnswerTheirMembers)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // Which failed requests raise: those whose callers read no error state. The tree list reads the error text
 // after child selects (select1, a page's select or selectOrgFilter standing in for it, getAssigned) and
@@ -177,28 +183,86 @@ TEST_F(PendingChanges, FailedRequestsRaiseUnlessTheCallerReadsTheError)
         bool raises;
     };
     const std::vector<Case> cases = {
-        {"select2", [&] { return b.call("select2", {Variant::null(), -1, 0, true}); }, true},
+        {"select2",
+         [&] {
+             return b.call("select2", {Variant::null(), -1, 0, true});
+         },
+         true},
         {"Find", [&] { return b.call("Find", {queue}); }, true},
-        {"Find with parent", [&] { return b.call("Find", {queue, Variant::null()}); }, true},
-        {"select5", [&] { return b.call("select5", {queue, 1, 1, false, true, true, Variant::null()}); }, true},
+        {"Find with parent",
+         [&] {
+             return b.call("Find", {queue, Variant::null()});
+         },
+         true},
+        {"select5",
+         [&] {
+             return b.call("select5", {queue, 1, 1, false, true, true, Variant::null()});
+         },
+         true},
         {"IsCheckedOutByMe", [&] { return b.call("IsCheckedOutByMe", {queue}); }, true},
         {"findByUid", [&] { return b.call("getData").call("findByUid", {queue}); }, true},
-        {"selectRTF", [&] { return inner.call("selectRTF", {queue, "NOTES"}); }, true},
-        {"select of a table type", [&] { return inner.call("select", {pttNONE, queue, "NOTES"}); }, true},
-        {"select of a key", [&] { return inner.call("select", {queue, "NOTES"}); }, true},
-        {"selectNoCache", [&] { return inner.call("selectNoCache", {"", 0}); }, true},
-        {"UpdateClob", [&] { return inner.call("UpdateClob", {queue, pttNONE, "t"}); }, true},
+        {"selectRTF",
+         [&] {
+             return inner.call("selectRTF", {queue, "NOTES"});
+         },
+         true},
+        {"select of a table type",
+         [&] {
+             return inner.call("select", {pttNONE, queue, "NOTES"});
+         },
+         true},
+        {"select of a key",
+         [&] {
+             return inner.call("select", {queue, "NOTES"});
+         },
+         true},
+        {"selectNoCache",
+         [&] {
+             return inner.call("selectNoCache", {"", 0});
+         },
+         true},
+        {"UpdateClob",
+         [&] {
+             return inner.call("UpdateClob", {queue, pttNONE, "t"});
+         },
+         true},
         {"loadSettings", [&] { return b.call("loadSettings"); }, true},
-        {"select1", [&] { return b.call("select1", {Variant::null(), 0, 0}); }, false},
-        {"getAssigned", [&] { return b.call("getAssigned", {queue, 1}); }, false},
-        {"page select", [&] { return inner.call("select", {0, Variant::null(), "", 0, false}); }, false},
-        {"selectOrgFilter", [&] { return inner.call("selectOrgFilter", {pmeRESOURCE, "", "Adm", 0, true}); }, false},
-        {"Copy", [&] { return b.call("Copy", {QString(), queue, 1}); }, false},
-        {"Move", [&] { return b.call("Move", {QString(), queue, 5}); }, false},
-        {"submit", [&] {
+        {"select1",
+         [&] {
+             return b.call("select1", {Variant::null(), 0, 0});
+         },
+         false},
+        {"getAssigned",
+         [&] {
+             return b.call("getAssigned", {queue, 1});
+         },
+         false},
+        {"page select",
+         [&] {
+             return inner.call("select", {0, Variant::null(), "", 0, false});
+         },
+         false},
+        {"selectOrgFilter",
+         [&] {
+             return inner.call("selectOrgFilter", {pmeRESOURCE, "", "Adm", 0, true});
+         },
+         false},
+        {"Copy",
+         [&] {
+             return b.call("Copy", {QString(), queue, 1});
+         },
+         false},
+        {"Move",
+         [&] {
+             return b.call("Move", {QString(), queue, 5});
+         },
+         false},
+        {"submit",
+         [&] {
              b.call("update", {queue, "HOST_NAME", "H", pebFINSYS_REPOSITORIES});
              return b.call("submit", {ByRef(b)});
-         }, false},
+         },
+         false},
     };
     for (const Case &c : cases) {
         CoQelBroker::FailNextRequest();

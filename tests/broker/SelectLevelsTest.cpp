@@ -1,6 +1,7 @@
 #include "BrokerFixture.h"
 
-namespace {
+namespace
+{
 
 class SelectLevels : public BrokerFixture
 {
@@ -78,7 +79,8 @@ TEST_F(SelectLevels, ChildSelectsGrowTheBrokersDataAndAReselectRenewsANode)
     };
     EXPECT_EQ(cachedNames(), (QStringList{"Org", "Office", "Admin User"}));
 
-    // A forced reselect of one node without expanding (as after an edit) renews its row and keeps its children.
+    // A forced reselect of one node without expanding (as after an edit) renews its row and keeps its
+    // children.
     ASSERT_EQ(rename(pebFINSYS_EMPLOYEE_FILTER, office, "Head Office"), "0");
     const Variant renewed = tree.call("select2", {office, -2, 0, false});
     EXPECT_EQ(renewed.call("getColumn", {"ELEMENT_NAME"}).toString(), "Head Office");
@@ -91,10 +93,15 @@ TEST_F(SelectLevels, ChildSelectsGrowTheBrokersDataAndAReselectRenewsANode)
     EXPECT_EQ(bare.call("getColumn", {"CHILD_COUNT"}).toInt(), 3);
     EXPECT_TRUE(bare.call("getChild").isEmpty());
     EXPECT_EQ(childNames(other.call("select2", {office, -1, 0, true})).size(), 3);
-    EXPECT_EQ(other.call("getData").call("getRootNode").call("getChild").call("getColumn", {"ELEMENT_NAME"}).toString(),
+    EXPECT_EQ(other.call("getData")
+                  .call("getRootNode")
+                  .call("getChild")
+                  .call("getColumn", {"ELEMENT_NAME"})
+                  .toString(),
               "Org");
 
-    // A grid's load (level 0) reads the first level; ClearCache forgets the data, the next read loads the root.
+    // A grid's load (level 0) reads the first level; ClearCache forgets the data, the next read loads the
+    // root.
     EXPECT_EQ(childNames(tree.call("select2", {Variant::null(), 0, 0, true})), QStringList{"Org"});
     tree.call("select1", {org.call("getUid"), 0, 0});
     tree.call("ClearCache");
@@ -107,8 +114,10 @@ TEST_F(SelectLevels, GetAssignedAnswersInTheLevelOrderTheChildTreeReads)
 {
     const QString folder = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "F", pmeFOLDER);
     const QString wbs = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "W", pmePROJECT);
-    const QString accA = insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "AccA", pmeSHAREDACCOUNT);
-    const QString accB = insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "AccB", pmeSHAREDACCOUNT);
+    const QString accA =
+        insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "AccA", pmeSHAREDACCOUNT);
+    const QString accB =
+        insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "AccB", pmeSHAREDACCOUNT);
     insertAndSubmit(pebFINSYS_SHAREDFERROWACC, accA, "Item1", pmeWORKITEM);
     insertAndSubmit(pebFINSYS_SHAREDFERROWACC, accA, "Item2", pmeWORKITEM);
     Variant lower = brokerOf(pebFINSYS_SHAREDFERROWACC);
@@ -140,11 +149,13 @@ TEST_F(SelectLevels, GetAssignedAnswersInTheLevelOrderTheChildTreeReads)
 
     // Levels fall from a row to its children and reach 0 at the deepest rows, which get no expand button.
     Variant org = brokerOf(pebFINSYS_EMPLOYEE_FILTER);
-    const QString orgId = childNamed(org.call("select2", {Variant::null(), -1, 0, true}), "Org").call("getUid").toString();
+    const QString orgId =
+        childNamed(org.call("select2", {Variant::null(), -1, 0, true}), "Org").call("getUid").toString();
     const Variant rows = org.call("getAssigned", {orgId, 1});
     QStringList levels;
     while (rows.call("next").toBool())
-        levels << rows.call("getColumn", {"ELEMENT_NAME"}).toString() + ":" + rows.call("getColumn", {"LEVEL_ID"}).toString();
+        levels << rows.call("getColumn", {"ELEMENT_NAME"}).toString() + ":" +
+                      rows.call("getColumn", {"LEVEL_ID"}).toString();
     EXPECT_EQ(levels, (QStringList{"Org:2", "Office:1", "Admin User:0", "Plain User:0", "Expired User:0"}));
     EXPECT_EQ(expansion(org.call("getAssigned", {orgId, 1})), "Office(Admin User,Plain User,Expired User)");
 }
@@ -167,14 +178,19 @@ TEST_F(SelectLevels, RichTextsAreKeptPerTableTypeAndStoredAtOnce)
     EXPECT_EQ(ri.call("select", {pttWBS, queue, "NOTES"}).toString(), "{\\rtf1 wbs}");
     EXPECT_EQ(ri.call("selectRTF", {queue, "NOTES"}).toString(), "{\\rtf1 plain}");
     auto arrayText = [&] {
-        return ri.call("select", {queue, "NOTES"}).at(0).call("getChild").call("getColumn", {"NOTES"}).toString();
+        return ri.call("select", {queue, "NOTES"})
+            .at(0)
+            .call("getChild")
+            .call("getColumn", {"NOTES"})
+            .toString();
     };
     EXPECT_EQ(arrayText(), "{\\rtf1 plain}");
     // The key-only reads take the table type put on the broker.
     ri.put("tableType", pttWBS);
     EXPECT_EQ(ri.call("selectRTF", {queue, "NOTES"}).toString(), "{\\rtf1 wbs}");
     EXPECT_EQ(arrayText(), "{\\rtf1 wbs}");
-    // An element without a rich text answers its column; a missing element an empty text (Null for the array).
+    // An element without a rich text answers its column; a missing element an empty text (Null for the
+    // array).
     const QString other = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "QPLAIN", pmeQUEUE);
     r.call("update", {other, "DESCRIPTION", "plain words", pebFINSYS_REPOSITORIES});
     ASSERT_TRUE(r.call("submit", {ByRef(r)}).toBool());
