@@ -69,6 +69,11 @@ void BrokerComponent::submit(int kind)
 {
     QList<PendingOp> ops = std::move(m_pending[kind]);
     m_pending.remove(kind);
+    commitNow(kind, ops);
+}
+
+void BrokerComponent::commitNow(int kind, const QList<PendingOp> &ops)
+{
     EmbeddedStore &store = request();
     // The store checks the session itself: a session ended elsewhere is refused.
     const EmbeddedStore::Session s = store.session(session().id);

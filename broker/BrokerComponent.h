@@ -37,6 +37,8 @@ public:
     QList<PendingOp> &pending(int kind) { return m_pending[kind]; }
     // Commits the pending changes of a kind; they are dropped whether the commit succeeds or not.
     void submit(int kind);
+    // Commits the given changes at once in their own transaction, leaving the pending changes alone.
+    void commitNow(int kind, const QList<PendingOp> &ops);
 
     QString resolveUid(const QString &uid) const;
     QHash<QString, QString> &tempMap() { return m_tempMap; }

@@ -81,7 +81,9 @@ public:
     bool isTmt = false;
     QString error = QStringLiteral("0");
     int requestError = 0;
+    // The broker's data (getData): the root of the last full load with the levels selected under it since.
     ServerNodePtr lastTree;
+    QHash<QString, std::weak_ptr<ServerNode>> cached;
     std::weak_ptr<DispatchObject> inner;
 
     // Log-on and password-change values, held only until the submit and wiped then.
@@ -153,23 +155,58 @@ public:
     }
 
     Variant node(const RowPtr &row) { return row ? Variant(ServerNode::make(row)) : Variant(); }
+    void indexChildren(const ServerNodePtr &node)
+    {
+        for (const ServerNodePtr &child : node->children())
+            cached.insert(child->uid(), child);
+    }
     Variant remember(ServerNodePtr tree)
     {
         lastTree = tree;
+        cached.clear();
+        cached.insert(tree->uid(), tree);
+        indexChildren(tree);
         return Variant(tree);
     }
+    void clearCache()
+    {
+        lastTree.reset();
+        cached.clear();
+    }
+    ServerNodePtr cachedNode(const QString &id) const
+    {
+        const auto it = cached.constFind(id);
+        return it == cached.constEnd() ? ServerNodePtr() : it->lock();
+    }
 
-    Variant selectLevel(const Variant &uid)
+    // One level under uid (the root level for an empty uid), or only the node itself without expand. Every
+    // level the callers send (-1 a load, -2 a forced reselect, 0 a grid, n the tree level of the node being
+    // expanded) reads the store afresh; the answer also renews the broker's data: a load without uid
+    // replaces it, a select of a node it holds puts the fresh row and children in place.
+    Variant selectLevel(const Variant &uid, bool expand = true)
     {
         storeRequest();
-        const QString id = uidText(uid);
+        const QString id = comp().resolveUid(uidText(uid));
         RowPtr rootRow;
         if (!id.isEmpty()) {
             rootRow = comp().findElement(id);
             if (!rootRow)
                 throw StoreError{RecordNotFound, {}};
         }
-        return remember(treeOf(comp().children(id, rootTypesOf(kind)), rootRow));
+        const QList<RowPtr> rows = expand ? comp().children(id, rootTypesOf(kind)) : QList<RowPtr>();
+        const ServerNodePtr held = id.isEmpty() ? ServerNodePtr() : cachedNode(id);
+        if (!held) {
+            ServerNodePtr tree = treeOf(rows, rootRow);
+            if (id.isEmpty() || !lastTree)
+                return remember(tree);
+            return Variant(tree);
+        }
+        held->setRow(rootRow);
+        if (expand) {
+            held->setChildren(treeOf(rows)->children());
+            indexChildren(held);
+        }
+        return Variant(held);
     }
 
     static bool matchesSearch(const QString &text, const QString &query)
@@ -212,6 +249,7 @@ public:
         const bool searching = args[0].toInt() != 0 && !args[2].toString().trimmed().isEmpty();
         if (!searching)
             return selectLevel(args[3].toInt() != 0 ? args[1] : Variant());
+        clearCache();
         const QString query = args[2].toString();
         QList<int> types = rootTypesOf(kind);
         if (kind == pebFINSYS_SHAREDFERROWACC)
@@ -253,28 +291,80 @@ public:
         return cursor(elementColumns(), comp().children(QString(), rootTypesOf(kind)));
     }
 
-    Variant getAssigned(const Variant &uid)
+    // What is assigned to an element: the shared accounts of a complex WBS, the children of anything else.
+    QList<RowPtr> assignedTo(const RowPtr &row)
+    {
+        const QString id = row->value(QStringLiteral("ELEMENT_ID"));
+        if (row->value(QStringLiteral("TYPE_ID")).toInt() == pmePROJECT)
+            return comp().request().assignedAccounts(comp().resolveUid(id));
+        return comp().children(id, {});
+    }
+
+    static constexpr int MaxAssignedDepth = 32;
+    static constexpr int WithElementAndSubtree = 1;
+
+    // A flat answer in tree order. Without bit 1 of the flag: the assigned rows, each at level 1. With it:
+    // the element's own row first, then every assigned row below it depth first, a row's LEVEL_ID falling by
+    // one from a row to its children and reaching 0 at the deepest rows (MaxAssignedDepth levels at most).
+    Variant getAssigned(const Variant &uid, int bits)
     {
         storeRequest();
         const QString id = comp().resolveUid(uidText(uid));
-        QList<RowPtr> rows;
         const RowPtr row = id.isEmpty() ? RowPtr() : comp().findElement(id);
-        if (row && row->value(QStringLiteral("TYPE_ID")).toInt() == pmePROJECT)
-            rows = comp().request().assignedAccounts(id);
-        else if (row)
-            rows = comp().children(id, {});
-        for (RowPtr &r : rows) {
-            r = std::make_shared<RowData>(*r);
-            r->set(QStringLiteral("LEVEL_ID"), QStringLiteral("1"));
+        QList<std::pair<RowPtr, int>> rows; // row and depth below the element
+        if (row && (bits & WithElementAndSubtree)) {
+            rows.append({row, 0});
+            std::vector<std::pair<RowPtr, int>> stack;
+            const QList<RowPtr> top = assignedTo(row);
+            for (auto it = top.crbegin(); it != top.crend(); ++it)
+                stack.emplace_back(*it, 1);
+            while (!stack.empty()) {
+                auto [r, depth] = stack.back();
+                stack.pop_back();
+                rows.append({r, depth});
+                if (depth >= MaxAssignedDepth || RowTextToInt(r->value(QStringLiteral("CHILD_COUNT"))) == 0)
+                    continue;
+                const QList<RowPtr> below = assignedTo(r);
+                for (auto it = below.crbegin(); it != below.crend(); ++it)
+                    stack.emplace_back(*it, depth + 1);
+            }
+        } else if (row) {
+            for (const RowPtr &r : assignedTo(row))
+                rows.append({r, 0});
         }
-        return cursor(elementColumns(), rows);
+        int deepest = 0;
+        for (const auto &[r, depth] : std::as_const(rows))
+            deepest = std::max(deepest, depth);
+        const bool flat = !(bits & WithElementAndSubtree);
+        QList<RowPtr> out;
+        out.reserve(rows.size());
+        for (const auto &[r, depth] : std::as_const(rows)) {
+            auto copy = std::make_shared<RowData>(*r);
+            copy->set(QStringLiteral("LEVEL_ID"), QString::number(flat ? 1 : deepest - depth));
+            out.append(copy);
+        }
+        return cursor(elementColumns(), out);
     }
 
+    // The rich text of an element for a table type; an element without one answers its column key.
+    QString richText(const Variant &uid, int table, const QString &key)
+    {
+        storeRequest();
+        const RowPtr row = comp().findElement(uidText(uid));
+        if (!row)
+            return QString();
+        const QString richKey = EmbeddedStore::richTextKey(table);
+        if (!richKey.isEmpty() && row->has(richKey))
+            return row->value(richKey);
+        return row->value(key);
+    }
+
+    // Absent elements answer Empty (Null with a parent uid); a failed request raises: no caller reads the error.
     Variant find(VariantArray &args)
     {
         const bool withParent = args.size() >= 2;
         const Variant absent = withParent ? Variant::null() : Variant();
-        return request(
+        return strictRequest(
             [&]() -> Variant {
                 if (kind == pebSETTING) {
                     // The password mask is read before a session exists (expired password).
@@ -292,17 +382,19 @@ public:
                     return Variant::null();
                 return row ? node(row) : absent;
             },
-            absent);
+            QStringLiteral("Find"));
     }
 
-    // Queues one change; the session must exist and the kind must be open to it.
-    Variant queue(const PendingOp &op, const Variant &answer = Variant())
+    // Queues one change; the session must exist and the kind must be open to it. Insert, Assign, Delete and
+    // UnAssign keep a refusal in the error state (their callers read it or submit next); update raises.
+    Variant queue(const PendingOp &op, const Variant &answer = Variant(), bool strict = false)
     {
-        return request([&]() -> Variant {
+        auto f = [&]() -> Variant {
             checkAccess();
             comp().pending(kind).append(op);
             return answer;
-        });
+        };
+        return strict ? strictRequest(f, QStringLiteral("Update")) : request(f);
     }
 
     Variant update(VariantArray &args)
@@ -335,7 +427,7 @@ public:
         op.uid = uidText(args[0]);
         op.key = key;
         op.value = args[2].isEmptyOrNull() ? QString() : args[2].toString();
-        return queue(op);
+        return queue(op, Variant(), true);
     }
 
     Variant logOn()
@@ -416,19 +508,19 @@ DataObject::DataObject(std::shared_ptr<BrokerCore> core)
     method(
         "getRootNode", [core](VariantArray &) -> Variant {
             if (!core->lastTree)
-                return core->request([&]() { return core->selectLevel(Variant()); }, Variant::null());
+                return core->strictRequest([&]() { return core->selectLevel(Variant()); }, QStringLiteral("Select"));
             return Variant(core->lastTree);
         },
         0, 0);
     method(
         "findByUid", [core](VariantArray &a) -> Variant {
-            return core->request(
+            return core->strictRequest(
                 [&]() -> Variant {
                     core->storeRequest();
                     const RowPtr row = core->comp().findElement(uidText(a[0]));
                     return row ? core->node(row) : Variant::null();
                 },
-                Variant::null());
+                QStringLiteral("Find"));
         },
         1, 1);
 }
@@ -499,74 +591,83 @@ void BrokerFacet::registerMembers()
     method("CLEARANCE_LEVEL6", [c](VariantArray &) { return c->clearance("6"); }, 0, 0);
     method(
         "loadSettings", [c](VariantArray &) {
-            return c->request([&]() -> Variant {
-                c->comp().request();
-                return {};
-            });
+            return c->strictRequest(
+                [&]() -> Variant {
+                    c->comp().request();
+                    return {};
+                },
+                QStringLiteral("Settings"));
         },
         0, 0);
     method("find", [c](VariantArray &a) { return c->find(a); }, 1, 2);
+    // The tree list reads the error text after a child select (select1, and the select and selectOrgFilter of
+    // page hooks that stand in for it): those answer Null and keep the error instead of raising.
     method(
         "select1", [c](VariantArray &a) {
             return c->request([&]() { return Variant(VariantArray{c->selectLevel(a[0])}); }, Variant::null());
         },
         1, 3);
     method(
-        "select2", [c](VariantArray &a) { return c->request([&]() { return c->selectLevel(a[0]); }, Variant::null()); },
+        "select2", [c](VariantArray &a) {
+            const bool expand = a.size() < 4 || a[3].isEmptyOrNull() || a[3].toBool();
+            return c->strictRequest([&]() { return c->selectLevel(a[0], expand); }, QStringLiteral("Select"));
+        },
         1, 4);
     method(
         "select", [c](VariantArray &a) -> Variant {
-            if (a.size() == 2) // (uid, key): an array whose first item's first row holds the key
-                return c->request(
+            if (a.size() == 2) // (uid, key): an array whose first item's first row holds the rich text of the key
+                return c->strictRequest(
                     [&]() -> Variant {
                         c->storeRequest();
-                        const RowPtr row = c->comp().findElement(uidText(a[0]));
-                        if (!row)
+                        const RowPtr found = c->comp().findElement(uidText(a[0]));
+                        if (!found)
                             return Variant::null();
-                        return Variant(VariantArray{c->cursor(elementColumns(), {row})});
+                        auto row = std::make_shared<RowData>(*found);
+                        const QString key = a[1].toString();
+                        row->set(key, c->richText(a[0], c->tableType, key));
+                        return Variant(VariantArray{c->cursor(elementColumns() << key, {row})});
                     },
-                    Variant::null());
-            if (a.size() == 3) // (tableType, uid, key): the text of the key
-                return c->request(
-                    [&]() -> Variant {
-                        c->storeRequest();
-                        const RowPtr row = c->comp().findElement(uidText(a[1]));
-                        return row ? row->value(a[2].toString()) : QString();
-                    },
-                    QString());
+                    QStringLiteral("Select"));
+            if (a.size() == 3) // (tableType, uid, key): the rich text as text
+                return c->strictRequest(
+                    [&]() -> Variant { return c->richText(a[1], a[0].toInt(), a[2].toString()); },
+                    QStringLiteral("Select"));
             if (a.size() >= 4)
                 return c->request([&]() { return c->selectSearch(a); }, Variant::null());
             badParamCount(QStringLiteral("select"));
         },
         2, 5);
+    // (uid, key): the rich text of the table type put on this broker, else the column key.
     method(
         "selectRTF", [c](VariantArray &a) {
-            return c->request(
-                [&]() -> Variant {
-                    c->storeRequest();
-                    const RowPtr row = c->comp().findElement(uidText(a[0]));
-                    if (!row)
-                        return QString();
-                    const QString key = a[1].toString();
-                    return row->has(key) ? row->value(key) : row->value(QStringLiteral("CLOB"));
-                },
-                QString());
+            return c->strictRequest([&]() -> Variant { return c->richText(a[0], c->tableType, a[1].toString()); },
+                                    QStringLiteral("Select"));
         },
         2, 2);
     method(
         "select5", [c](VariantArray &a) {
-            return c->request(
+            return c->strictRequest(
                 [&]() -> Variant {
                     c->storeRequest();
                     const RowPtr row = c->comp().findElement(uidText(a[0]));
                     return Variant(VariantArray{c->cursor(elementColumns(), row ? QList<RowPtr>{row} : QList<RowPtr>{})});
                 },
-                Variant::null());
+                QStringLiteral("Select"));
         },
         1, 7);
     method("selectOrgFilter", [c](VariantArray &a) { return c->request([&]() { return c->selectOrgFilter(a); }, Variant::null()); }, 4, 5);
-    method("selectNoCache", [c](VariantArray &) { return c->request([&]() { return c->selectNoCache(); }, Variant::null()); }, 0, 3);
-    method("getAssigned", [c](VariantArray &a) { return c->request([&]() { return c->getAssigned(a[0]); }, Variant::null()); }, 1, 2);
+    method(
+        "selectNoCache", [c](VariantArray &) {
+            return c->strictRequest([&]() { return c->selectNoCache(); }, QStringLiteral("Select"));
+        },
+        0, 3);
+    // A child tree's expansion reads the error text afterwards, as after select1.
+    method(
+        "getAssigned", [c](VariantArray &a) {
+            const int bits = a.size() > 1 && !a[1].isEmptyOrNull() ? a[1].toInt() : 0;
+            return c->request([&]() { return c->getAssigned(a[0], bits); }, Variant::null());
+        },
+        1, 2);
     method(
         "getData", [c](VariantArray &) { return Variant(std::make_shared<DataObject>(c->shared_from_this())); }, 0, 0);
     method("getCache", [](VariantArray &) { return Variant(std::make_shared<CacheObject>()); }, 0, 0);
@@ -624,13 +725,21 @@ void BrokerFacet::registerMembers()
         2, 2);
     method("Copy", [c](VariantArray &a) { return c->copyOrMove(PendingOp::Copy, a); }, 2, 3);
     method("Move", [c](VariantArray &a) { return c->copyOrMove(PendingOp::Move, a); }, 2, 3);
+    // (uid, tableType, text): stored at once; no caller submits after it or reads its error.
     method(
         "UpdateClob", [c](VariantArray &a) {
             PendingOp op;
             op.kind = PendingOp::Clob;
             op.uid = a[0].toString();
+            op.type = a[1].toInt();
             op.value = a[2].toString();
-            return c->queue(op);
+            return c->strictRequest(
+                [&]() -> Variant {
+                    c->checkAccess();
+                    c->comp().commitNow(c->kind, {op});
+                    return {};
+                },
+                QStringLiteral("Rich text"));
         },
         3, 3);
     method("insertCustomFields", [](VariantArray &) { return Variant(); }, 0, 3);
@@ -642,18 +751,18 @@ void BrokerFacet::registerMembers()
         0, 0);
     method(
         "ClearCache", [c](VariantArray &) {
-            c->lastTree.reset();
+            c->clearCache();
             return Variant();
         },
         0, 0);
     method(
         "IsCheckedOutByMe", [c](VariantArray &a) {
-            return c->request(
+            return c->strictRequest(
                 [&]() -> Variant {
                     c->storeRequest();
                     return bool(c->comp().findElement(uidText(a[0])));
                 },
-                false);
+                QStringLiteral("Check-out"));
         },
         1, 1);
 }

@@ -17,6 +17,8 @@ namespace {
 constexpr int PasswordHistoryLength = 5;
 constexpr int MaxNameBytes = 240;
 constexpr int MaxValueBytes = 4000;
+constexpr int MaxRichTextBytes = 256 * 1024; // rich texts of up to 32,000 characters with room for markup
+constexpr int TableTypeCount = 24;
 
 // A cached statement in use: bindings are cleared and the statement reset when it goes out of scope.
 class Stmt
@@ -858,6 +860,25 @@ void EmbeddedStore::updateElement(const QString &id, const QString &key, const Q
     setValue(id, key, value);
 }
 
+QString EmbeddedStore::richTextKey(int tableType)
+{
+    if (tableType < 0 || tableType >= TableTypeCount)
+        return {};
+    return QStringLiteral("RICH_TEXT_%1").arg(tableType);
+}
+
+void EmbeddedStore::setRichText(const QString &id, int tableType, const QString &text)
+{
+    if (elementType(id) < 0)
+        throw StoreError{RecordNotFound, {}};
+    const QString key = richTextKey(tableType);
+    if (key.isEmpty())
+        throw StoreError{InvalidParameter, QStringLiteral("table type %1").arg(tableType)};
+    if (utf8Bytes(text) > MaxRichTextBytes)
+        throw StoreError{TextTooLong, {}};
+    setValue(id, key, text);
+}
+
 void EmbeddedStore::updateXmlMessage(const QString &uid, const QString &key, const QString &value)
 {
     Stmt exists(prepare("SELECT 1 FROM xml_messages WHERE uid = ?1"));
@@ -960,12 +981,18 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
         added.append(op.uid);
         return;
     }
-    case PendingOp::Update:
+    case PendingOp::Update: {
+        const QString id = resolve(op.uid, tempMap);
+        if (id.isEmpty())
+            throw StoreError{RecordNotFound, {}};
+        updateElement(id, op.key, op.value, ctx);
+        return;
+    }
     case PendingOp::Clob: {
         const QString id = resolve(op.uid, tempMap);
         if (id.isEmpty())
             throw StoreError{RecordNotFound, {}};
-        updateElement(id, op.kind == PendingOp::Clob ? QStringLiteral("CLOB") : op.key, op.value, ctx);
+        setRichText(id, op.type, op.value);
         return;
     }
     case PendingOp::Delete: {

@@ -88,6 +88,9 @@ public:
 
     static QString newId();
 
+    // The value key under which the rich text of a table type is kept (empty for a table type out of range).
+    static QString richTextKey(int tableType);
+
 private:
     EmbeddedStore(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
     sqlite3_stmt *prepare(const char *sql);
@@ -103,6 +106,7 @@ private:
     void checkNotInUse(const QString &id, const CommitContext &ctx);
     void deleteElement(const QString &id, const CommitContext &ctx);
     void updateElement(const QString &id, const QString &key, const QString &value, const CommitContext &ctx);
+    void setRichText(const QString &id, int tableType, const QString &text);
     void updateXmlMessage(const QString &uid, const QString &key, const QString &value);
     void copySubtree(const QString &sourceId, const QString &targetId);
     QList<RowPtr> rowsWithValues(sqlite3_stmt *rows, sqlite3_stmt *values);

@@ -75,6 +75,7 @@ public:
     void setChildren(std::vector<ServerNodePtr> children);
     const std::vector<ServerNodePtr> &children() const { return m_children; }
     const RowPtr &row() const { return m_row; }
+    void setRow(RowPtr row) { m_row = std::move(row); }
 
     Variant invoke(const QString &member, DispatchKind kind, VariantArray &args) override;
 

@@ -91,7 +91,7 @@ TEST_F(LogOn, ExpiredPasswordIsChangedWithTheServerChecks)
     // Before any session: the password mask may be read, other settings not.
     Variant settings = brokerOf(pebSETTING);
     EXPECT_EQ(settings.call("find", {"PASSWORD_MASK"}).call("getColumn", {"DESCRIPTION"}).toString(), "AAAAAAAA");
-    EXPECT_TRUE(settings.call("find", {"REPOSITORY_TYPE"}).isEmpty());
+    EXPECT_THROW(settings.call("find", {"REPOSITORY_TYPE"}), EOleException);
     EXPECT_EQ(settings.call("getRequestError").toInt(), 100001);
 
     struct Case {
@@ -133,9 +133,12 @@ TEST_F(LogOn, SessionWithoutAdministrationBitIsRefusedFinancialKinds)
     for (const int kind : {pebFINSYS_REPOSITORIES, pebFINSYS_EMPLOYEE_FILTER, pebFINSYS_COMPLEXWBS,
                            pebFINSYS_SHAREDFERROWACC, pebFINSYS_XML_MESSAGING}) {
         Variant b = brokerOf(kind);
-        EXPECT_TRUE(b.call("select2", {Variant::null(), 0, 0, true}).isNull()) << kind;
+        EXPECT_THROW(b.call("select2", {Variant::null(), 0, 0, true}), EOleException) << kind;
         EXPECT_EQ(b.call("getRequestError").toInt(), 400008) << kind;
-        b.call("update", {adminId, "FS_CODE", "X1", kind});
+        // A child select keeps the refusal in the error state for the tree list to read.
+        EXPECT_TRUE(b.call("select1", {Variant::null(), 0, 0}).isNull()) << kind;
+        EXPECT_EQ(errorOf(b), "400008") << kind;
+        EXPECT_THROW(b.call("update", {adminId, "FS_CODE", "X1", kind}), EOleException) << kind;
         EXPECT_EQ(errorOf(b), "400008") << kind;
     }
     // Access bits of a resource stay with administrators, whichever kind is used.

@@ -1,6 +1,8 @@
 #include "BrokerFixture.h"
+#include <functional>
 
-namespace {
+namespace
+{
 
 class PendingChanges : public BrokerFixture
 {
@@ -11,7 +13,10 @@ protected:
         logOnAdmin();
         ASSERT_TRUE(lastSubmit == Variant(true));
     }
-    static QStringList rootNames(int kind) { return childNames(brokerOf(kind).call("select2", {Variant::null(), 0, 0, true})); }
+    static QStringList rootNames(int kind)
+    {
+        return childNames(brokerOf(kind).call("select2", {Variant::null(), 0, 0, true}));
+    }
 };
 
 TEST_F(PendingChanges, InsertAndUpdatesUnderATemporaryUidCommitFromAnyBrokerOfTheKind)
@@ -110,7 +115,7 @@ TEST_F(PendingChanges, RequestsWithoutASessionAreRefused)
     CoQelBroker::ResetComponent();
     logOn("admin", "wrong");
     Variant b = brokerOf(pebFINSYS_REPOSITORIES);
-    EXPECT_TRUE(b.call("select2", {Variant::null(), 0, 0, true}).isNull());
+    EXPECT_THROW(b.call("select2", {Variant::null(), 0, 0, true}), EOleException);
     EXPECT_EQ(b.call("getRequestError").toInt(), 100001);
     b.call("Insert", {"%1", Variant::null(), "Q", pmeQUEUE});
     EXPECT_EQ(errorOf(b), "100001");
@@ -141,7 +146,8 @@ TEST_F(PendingChanges, NodesAndCursorsAnswerTheirMembers)
     ASSERT_TRUE(officeNode.isObject());
     const Variant people = b.call("select1", {officeNode.call("getUid"), 2, 0});
     EXPECT_EQ(childNames(people), (QStringList{"Admin User", "Plain User", "Expired User"}));
-    EXPECT_EQ(childNamed(people, "Admin User").call("getColumn", {"CLEARANCE_LEVEL_1"}).toInt(), AdministrationRight);
+    EXPECT_EQ(childNamed(people, "Admin User").call("getColumn", {"CLEARANCE_LEVEL_1"}).toInt(),
+              AdministrationRight);
 
     // select5 gives an array of a row set whose first row holds the element.
     Variant wizard = brokerOf(pebWORKFLOW_WIZARD_BROKER);
@@ -156,6 +162,166 @@ TEST_F(PendingChanges, NodesAndCursorsAnswerTheirMembers)
     EXPECT_EQ(rows.call("getColumn", {"ELEMENT_ID"}).toString(), adminId);
     EXPECT_FALSE(rows.call("next").toBool());
     EXPECT_TRUE(rows.call("getBroker").isObject());
+}
+
+} // namespace
+
+namespace
+{
+
+// Which failed requests raise: those whose callers read no error state. The tree list reads the error text
+// after child selects (select1, a page's select or selectOrgFilter standing in for it, getAssigned) and
+// after copy and move; the log-on and the pages read submit's result. Those keep the error instead.
+TEST_F(PendingChanges, FailedRequestsRaiseUnlessTheCallerReadsTheError)
+{
+    const QString queue = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "QFAIL", pmeQUEUE);
+    Variant b = brokerOf(pebFINSYS_REPOSITORIES);
+    Variant inner = b.call("getBroker");
+    struct Case {
+        const char *name;
+        std::function<Variant()> call;
+        bool raises;
+    };
+    const std::vector<Case> cases = {
+        {"select2",
+         [&] {
+             return b.call("select2", {Variant::null(), -1, 0, true});
+         },
+         true},
+        {"Find", [&] { return b.call("Find", {queue}); }, true},
+        {"Find with parent",
+         [&] {
+             return b.call("Find", {queue, Variant::null()});
+         },
+         true},
+        {"select5",
+         [&] {
+             return b.call("select5", {queue, 1, 1, false, true, true, Variant::null()});
+         },
+         true},
+        {"IsCheckedOutByMe", [&] { return b.call("IsCheckedOutByMe", {queue}); }, true},
+        {"findByUid", [&] { return b.call("getData").call("findByUid", {queue}); }, true},
+        {"selectRTF",
+         [&] {
+             return inner.call("selectRTF", {queue, "NOTES"});
+         },
+         true},
+        {"select of a table type",
+         [&] {
+             return inner.call("select", {pttNONE, queue, "NOTES"});
+         },
+         true},
+        {"select of a key",
+         [&] {
+             return inner.call("select", {queue, "NOTES"});
+         },
+         true},
+        {"selectNoCache",
+         [&] {
+             return inner.call("selectNoCache", {"", 0});
+         },
+         true},
+        {"UpdateClob",
+         [&] {
+             return inner.call("UpdateClob", {queue, pttNONE, "t"});
+         },
+         true},
+        {"loadSettings", [&] { return b.call("loadSettings"); }, true},
+        {"select1",
+         [&] {
+             return b.call("select1", {Variant::null(), 0, 0});
+         },
+         false},
+        {"getAssigned",
+         [&] {
+             return b.call("getAssigned", {queue, 1});
+         },
+         false},
+        {"page select",
+         [&] {
+             return inner.call("select", {0, Variant::null(), "", 0, false});
+         },
+         false},
+        {"selectOrgFilter",
+         [&] {
+             return inner.call("selectOrgFilter", {pmeRESOURCE, "", "Adm", 0, true});
+         },
+         false},
+        {"Copy",
+         [&] {
+             return b.call("Copy", {QString(), queue, 1});
+         },
+         false},
+        {"Move",
+         [&] {
+             return b.call("Move", {QString(), queue, 5});
+         },
+         false},
+        {"submit",
+         [&] {
+             b.call("update", {queue, "HOST_NAME", "H", pebFINSYS_REPOSITORIES});
+             return b.call("submit", {ByRef(b)});
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        CoQelBroker::FailNextRequest();
+        if (c.raises) {
+            EXPECT_THROW(c.call(), EOleException) << c.name;
+        } else {
+            const Variant answer = c.call();
+            EXPECT_TRUE(answer.isEmptyOrNull() || answer == Variant(false)) << c.name;
+        }
+        EXPECT_EQ(errorOf(b), "100012") << c.name;
+        EXPECT_EQ(b.call("getRequestError").toInt(), 100012) << c.name;
+        // The next request reaches the store and clears the error text.
+        EXPECT_TRUE(b.call("Find", {queue}).isObject()) << c.name;
+        EXPECT_EQ(errorOf(b), "0") << c.name;
+    }
+    EXPECT_EQ(b.call("Find", {queue}).call("getColumn", {"HOST_NAME"}).toString(), "");
+}
+
+// The XML page and the description edit of the address book submit on a fresh broker and read only the
+// error text, without ClearShadow: a failed submit must not leave its changes to fail every later submit.
+TEST_F(PendingChanges, AFailedSubmitDoesNotPoisonTheNextSubmitOfItsKind)
+{
+    const QString queue = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "QNEXT", pmeQUEUE);
+    Variant first = brokerOf(pebFINSYS_REPOSITORIES);
+    first.call("update", {QString(32, u'f'), "DESCRIPTION", "gone", pebFINSYS_REPOSITORIES});
+    first.call("update", {queue, "DESCRIPTION", "with the failure", pebFINSYS_REPOSITORIES});
+    first.call("Submit");
+    EXPECT_EQ(errorOf(first), "200004");
+
+    Variant second = brokerOf(pebFINSYS_REPOSITORIES);
+    second.call("update", {queue, "HOST_NAME", "Q.LATER", pebFINSYS_REPOSITORIES});
+    second.call("Submit");
+    EXPECT_EQ(errorOf(second), "0");
+    const Variant row = second.call("Find", {queue});
+    EXPECT_EQ(row.call("getColumn", {"HOST_NAME"}).toString(), "Q.LATER");
+    EXPECT_EQ(row.call("getColumn", {"DESCRIPTION"}).toString(), "");
+}
+
+// Copy and move are followed by ClearShadow in the tree list whatever their outcome: they must not wait
+// for a submit.
+TEST_F(PendingChanges, CopyAndMoveOutliveTheClearShadowThatFollows)
+{
+    const QString a = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "A", pmeFOLDER);
+    const QString b = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "B", pmeFOLDER);
+    const QString c = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "C", pmeFOLDER);
+    Variant t = brokerOf(pebFINSYS_COMPLEXWBS);
+    t.call("Copy", {a, b, 0});
+    EXPECT_EQ(errorOf(t), "0");
+    t.call("ClearShadow");
+    t.call("Move", {a, c, 4});
+    EXPECT_EQ(errorOf(t), "0");
+    t.call("ClearShadow");
+    CoQelBroker::ResetComponent();
+    logOnAdmin();
+    QStringList underA = childNames(brokerOf(pebFINSYS_COMPLEXWBS).call("select2", {a, -1, 0, true}));
+    underA.sort();
+    EXPECT_EQ(underA, (QStringList{"B", "C"}));
+    EXPECT_EQ(childNames(brokerOf(pebFINSYS_COMPLEXWBS).call("select2", {Variant::null(), -1, 0, true})),
+              (QStringList{"A", "B"}));
 }
 
 } // namespace

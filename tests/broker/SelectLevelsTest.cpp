@@ -1,0 +1,225 @@
+#include "BrokerFixture.h"
+
+namespace
+{
+
+class SelectLevels : public BrokerFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrokerFixture::SetUp();
+        logOnAdmin();
+        ASSERT_TRUE(lastSubmit == Variant(true));
+    }
+
+    // The tree list's reading of a flat answer: a row's descendants are the rows after it with a smaller
+    // LEVEL_ID. Writes "name(children)" lists; returns the level it stopped at, -1 at the end.
+    static int loadLevel(const Variant &rows, int level, QString &out)
+    {
+        for (bool first = true;;) {
+            if (!rows.call("next").toBool())
+                return -1;
+            const int l = rows.call("getInt", {"LEVEL_ID"}).toInt();
+            if (l >= level) {
+                rows.call("prev");
+                return l;
+            }
+            out += (first ? "" : ",") + rows.call("getColumn", {"ELEMENT_NAME"}).toString();
+            first = false;
+            QString below;
+            loadLevel(rows, l, below);
+            if (!below.isEmpty())
+                out += "(" + below + ")";
+        }
+    }
+    // A child tree's expansion: the first row is passed over, the rest loads under the expanded node.
+    static QString expansion(const Variant &rows)
+    {
+        QString out;
+        if (rows.isEmptyOrNull())
+            return out;
+        rows.call("next");
+        loadLevel(rows, 1000, out);
+        return out;
+    }
+    static QString flatLoad(const Variant &rows)
+    {
+        QString out;
+        loadLevel(rows, 1000, out);
+        return out;
+    }
+    QString rename(int kind, const QString &uid, const QString &name)
+    {
+        Variant b = brokerOf(kind);
+        b.call("update", {uid, "ELEMENT_NAME", name, kind});
+        b.call("submit", {ByRef(b)});
+        return errorOf(b);
+    }
+};
+
+TEST_F(SelectLevels, ChildSelectsGrowTheBrokersDataAndAReselectRenewsANode)
+{
+    Variant tree = brokerOf(pebFINSYS_EMPLOYEE_FILTER);
+    const Variant load = tree.call("select2", {Variant::null(), -1, 0, true});
+    const Variant org = load.call("getChild");
+    ASSERT_EQ(org.call("getColumn", {"ELEMENT_NAME"}).toString(), "Org");
+    // Expanding the organisation (tree level 0) and then its office (level 1).
+    const Variant officeLevel = tree.call("select1", {org.call("getUid"), 0, 0});
+    EXPECT_EQ(childNames(officeLevel), QStringList{"Office"});
+    tree.call("select1", {office, 1, 0});
+
+    // The broker's data keeps the whole loaded tree under the first load's root.
+    auto cachedNames = [&] {
+        QStringList names;
+        const Variant root = tree.call("getData").call("getRootNode");
+        for (Variant n = root.call("getChild"); !n.isEmptyOrNull(); n = n.call("getChild"))
+            names << n.call("getColumn", {"ELEMENT_NAME"}).toString();
+        return names;
+    };
+    EXPECT_EQ(cachedNames(), (QStringList{"Org", "Office", "Admin User"}));
+
+    // A forced reselect of one node without expanding (as after an edit) renews its row and keeps its
+    // children.
+    ASSERT_EQ(rename(pebFINSYS_EMPLOYEE_FILTER, office, "Head Office"), "0");
+    const Variant renewed = tree.call("select2", {office, -2, 0, false});
+    EXPECT_EQ(renewed.call("getColumn", {"ELEMENT_NAME"}).toString(), "Head Office");
+    EXPECT_EQ(cachedNames(), (QStringList{"Org", "Head Office", "Admin User"}));
+
+    // A node the data does not hold: without expand only the node itself, with it one level below.
+    Variant other = brokerOf(pebFINSYS_EMPLOYEE_FILTER);
+    other.call("select2", {Variant::null(), -1, 0, true});
+    const Variant bare = other.call("select2", {office, -2, 0, false});
+    EXPECT_EQ(bare.call("getColumn", {"CHILD_COUNT"}).toInt(), 3);
+    EXPECT_TRUE(bare.call("getChild").isEmpty());
+    EXPECT_EQ(childNames(other.call("select2", {office, -1, 0, true})).size(), 3);
+    EXPECT_EQ(other.call("getData")
+                  .call("getRootNode")
+                  .call("getChild")
+                  .call("getColumn", {"ELEMENT_NAME"})
+                  .toString(),
+              "Org");
+
+    // A grid's load (level 0) reads the first level; ClearCache forgets the data, the next read loads the
+    // root.
+    EXPECT_EQ(childNames(tree.call("select2", {Variant::null(), 0, 0, true})), QStringList{"Org"});
+    tree.call("select1", {org.call("getUid"), 0, 0});
+    tree.call("ClearCache");
+    const Variant fresh = tree.call("getData").call("getRootNode").call("getChild");
+    EXPECT_EQ(fresh.call("getColumn", {"ELEMENT_NAME"}).toString(), "Org");
+    EXPECT_TRUE(fresh.call("getChild").isEmpty());
+}
+
+TEST_F(SelectLevels, GetAssignedAnswersInTheLevelOrderTheChildTreeReads)
+{
+    const QString folder = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "F", pmeFOLDER);
+    const QString wbs = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "W", pmePROJECT);
+    const QString accA =
+        insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "AccA", pmeSHAREDACCOUNT);
+    const QString accB =
+        insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "AccB", pmeSHAREDACCOUNT);
+    insertAndSubmit(pebFINSYS_SHAREDFERROWACC, accA, "Item1", pmeWORKITEM);
+    insertAndSubmit(pebFINSYS_SHAREDFERROWACC, accA, "Item2", pmeWORKITEM);
+    Variant lower = brokerOf(pebFINSYS_SHAREDFERROWACC);
+    lower.call("Assign", {"%1", wbs, "AccA", pmeSHAREDACCOUNT, accA});
+    lower.call("Assign", {"%2", wbs, "AccB", pmeSHAREDACCOUNT, accB});
+    ASSERT_TRUE(lower.call("submit", {ByRef(lower)}).toBool());
+
+    struct Case {
+        const char *name;
+        QString uid;
+        int bits;
+        bool expansion;
+        const char *tree;
+    };
+    const Case cases[] = {
+        {"load of a complex WBS (flat, each row a top node)", wbs, 0, false, "AccA,AccB"},
+        {"expanding a complex WBS", wbs, 1, true, "AccA(Item1,Item2),AccB"},
+        {"expanding an account", accA, 1, true, "Item1,Item2"},
+        {"expanding an account without bit 1 loses its first item", accA, 0, true, "Item2"},
+        {"expanding a leaf", accB, 1, true, ""},
+        {"without uid", QString(), 1, true, ""},
+        {"custom-field mode of a resource", adminId, 7, true, ""},
+    };
+    for (const Case &c : cases) {
+        const Variant rows = lower.call("getAssigned", {c.uid, c.bits});
+        EXPECT_EQ(c.expansion ? expansion(rows) : flatLoad(rows), c.tree) << c.name;
+        EXPECT_EQ(errorOf(lower), "0") << c.name;
+    }
+
+    // Levels fall from a row to its children and reach 0 at the deepest rows, which get no expand button.
+    Variant org = brokerOf(pebFINSYS_EMPLOYEE_FILTER);
+    const QString orgId =
+        childNamed(org.call("select2", {Variant::null(), -1, 0, true}), "Org").call("getUid").toString();
+    const Variant rows = org.call("getAssigned", {orgId, 1});
+    QStringList levels;
+    while (rows.call("next").toBool())
+        levels << rows.call("getColumn", {"ELEMENT_NAME"}).toString() + ":" +
+                      rows.call("getColumn", {"LEVEL_ID"}).toString();
+    EXPECT_EQ(levels, (QStringList{"Org:2", "Office:1", "Admin User:0", "Plain User:0", "Expired User:0"}));
+    EXPECT_EQ(expansion(org.call("getAssigned", {orgId, 1})), "Office(Admin User,Plain User,Expired User)");
+}
+
+TEST_F(SelectLevels, RichTextsAreKeptPerTableTypeAndStoredAtOnce)
+{
+    const QString queue = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "QRTF", pmeQUEUE);
+    Variant b = brokerOf(pebFINSYS_REPOSITORIES);
+    Variant inner = b.call("getBroker");
+    inner.call("UpdateClob", {queue, pttNONE, "{\\rtf1 plain}"});
+    inner.call("UpdateClob", {queue, pttWBS, "{\\rtf1 wbs}"});
+    EXPECT_EQ(errorOf(b), "0");
+    // Nothing is pending: dropping the pending changes keeps the texts, and another session reads them.
+    b.call("ClearShadow");
+    CoQelBroker::ResetComponent();
+    logOnAdmin();
+    Variant r = brokerOf(pebFINSYS_REPOSITORIES);
+    Variant ri = r.call("getBroker");
+    EXPECT_EQ(ri.call("select", {pttNONE, queue, "NOTES"}).toString(), "{\\rtf1 plain}");
+    EXPECT_EQ(ri.call("select", {pttWBS, queue, "NOTES"}).toString(), "{\\rtf1 wbs}");
+    EXPECT_EQ(ri.call("selectRTF", {queue, "NOTES"}).toString(), "{\\rtf1 plain}");
+    auto arrayText = [&] {
+        return ri.call("select", {queue, "NOTES"})
+            .at(0)
+            .call("getChild")
+            .call("getColumn", {"NOTES"})
+            .toString();
+    };
+    EXPECT_EQ(arrayText(), "{\\rtf1 plain}");
+    // The key-only reads take the table type put on the broker.
+    ri.put("tableType", pttWBS);
+    EXPECT_EQ(ri.call("selectRTF", {queue, "NOTES"}).toString(), "{\\rtf1 wbs}");
+    EXPECT_EQ(arrayText(), "{\\rtf1 wbs}");
+    // An element without a rich text answers its column; a missing element an empty text (Null for the
+    // array).
+    const QString other = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "QPLAIN", pmeQUEUE);
+    r.call("update", {other, "DESCRIPTION", "plain words", pebFINSYS_REPOSITORIES});
+    ASSERT_TRUE(r.call("submit", {ByRef(r)}).toBool());
+    EXPECT_EQ(ri.call("selectRTF", {other, "DESCRIPTION"}).toString(), "plain words");
+    EXPECT_EQ(ri.call("selectRTF", {QString(32, u'f'), "DESCRIPTION"}).toString(), "");
+    EXPECT_TRUE(ri.call("select", {QString(32, u'f'), "NOTES"}).isNull());
+
+    // The rich edit's limit of 32,000 characters fits; what does not fit, or an unknown table type, raises.
+    const QString longText(32000, u'x');
+    ri.call("UpdateClob", {queue, pttNONE, longText});
+    EXPECT_EQ(ri.call("selectRTF", {queue, "NOTES"}).toString(), "{\\rtf1 wbs}"); // tableType is still pttWBS
+    EXPECT_EQ(ri.call("select", {pttNONE, queue, "NOTES"}).toString(), longText);
+    struct Case {
+        const char *name;
+        QString uid;
+        int table;
+        QString text;
+        int code;
+    };
+    const Case cases[] = {
+        {"too long", queue, pttNONE, QString(300 * 1024, u'x'), 100011},
+        {"table type out of range", queue, 24, "t", 100005},
+        {"missing element", QString(32, u'f'), pttNONE, "t", 200004},
+    };
+    for (const Case &c : cases) {
+        EXPECT_THROW(ri.call("UpdateClob", {c.uid, c.table, c.text}), EOleException) << c.name;
+        EXPECT_EQ(r.call("getRequestError").toInt(), c.code) << c.name;
+    }
+    EXPECT_EQ(ri.call("select", {pttNONE, queue, "NOTES"}).toString(), longText);
+}
+
+} // namespace
