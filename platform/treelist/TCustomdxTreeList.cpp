@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -78,6 +79,15 @@ TCustomdxTreeList::TCustomdxTreeList(QWidget *parent)
     m_clickToEditTimer = std::make_unique<QTimer>();
     m_clickToEditTimer->setSingleShot(true);
     connect(m_clickToEditTimer.get(), &QTimer::timeout, this, &TCustomdxTreeList::ClickToEditTimerFired);
+
+    const int ids[4] = {shtButtonShow, shtButtonEnd, shtTextShow, shtTextEnd};
+    for (int i = 0; i < 4; ++i) {
+        m_hintTimers[i] = std::make_unique<QTimer>();
+        m_hintTimers[i]->setSingleShot(true);
+        m_hintTimers[i]->setInterval(i % 2 == 0 ? 1000 : 5000);
+        const int id = ids[i];
+        connect(m_hintTimers[i].get(), &QTimer::timeout, this, [this, id] { StatusHintTimerFired(id); });
+    }
 }
 
 TCustomdxTreeList::~TCustomdxTreeList()
@@ -1055,10 +1065,14 @@ void TCustomdxTreeList::DrawCell(QPainter &painter, const QRect &rect, TdxTreeLi
 {
     TdxTreeListColumn *c = column >= 0 && column < ColumnCount() ? Columns(column) : nullptr;
     QString text = CellDisplayText(node, column);
+    const bool summary = node && node->RowKind() == rkLevelSummary;
     if (IsGroupRow(node))
         text = GroupRowText(text);
+    else if (summary && !CanShowLevelSummaryText(node->Level()))
+        text.clear();
     const bool highlight = selected && !m_printMode;
-    QColor colour = highlight ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base);
+    QColor colour = highlight ? palette().color(QPalette::Highlight)
+                              : palette().color(summary ? QPalette::Button : QPalette::Base);
     if (!highlight && c && c->Color.isValid())
         colour = c->Color;
     if (!highlight && c && c->ColorOnReadOnly && c->ReadOnly)
@@ -1249,8 +1263,11 @@ void TCustomdxTreeList::MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButto
             m_pressedFilterColumn = hit.column;
         return;
     case htStatusButton:
-        if (button == Qt::LeftButton && StatusBarHasButton())
+        if (button == Qt::LeftButton) {
             m_statusButtonPressed = true;
+            endHint(true);
+            m_statusBar->update(m_statusBar->ButtonRect());
+        }
         return;
     case htButton:
         m_pressedOnButton = true;
@@ -1301,6 +1318,7 @@ void TCustomdxTreeList::MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseBut
     }
     if (m_statusButtonPressed) {
         m_statusButtonPressed = false;
+        m_statusBar->update(m_statusBar->ButtonRect());
         if (hit.hitType == htStatusButton)
             StatusButtonClick(true, QString());
         return;
@@ -1375,7 +1393,7 @@ void TCustomdxTreeList::MouseLeave()
         m_customizeForm->RepaintHiddenLists();
     }
     UpdateStatusBarHover(TdxTreeListHitInfo{});
-    StatusButtonHintShown = false;
+    StopStatusHints();
 }
 
 void TCustomdxTreeList::enterEvent(QEnterEvent *event)
@@ -1683,13 +1701,113 @@ void TCustomdxTreeList::HeaderDroppedFromList() {}
 
 void TCustomdxTreeList::UpdateStatusBarHover(const TdxTreeListHitInfo &hit)
 {
-    const bool button = hit.hitType == htStatusButton && StatusBarHasButton();
+    // Another press state (filter button, layout box) tracks the mouse on its own.
+    if (m_pressedFilterColumn >= 0 || m_layoutBoxPress != lbpNone)
+        return;
+    const bool button = hit.hitType == htStatusButton;
     const bool text = hit.hitType == htStatusBar;
-    if (button != StatusButtonHover || text != StatusTextHover) {
+    if (button != StatusButtonHover) {
         StatusButtonHover = button;
-        StatusTextHover = text;
         if (m_statusBar->isVisible())
-            m_statusBar->update();
+            m_statusBar->update(m_statusBar->ButtonRect());
+        if (button && !m_statusButtonPressed)
+            startHint(true);
+        else if (!button)
+            endHint(true);
+    }
+    if (text != StatusTextHover) {
+        StatusTextHover = text;
+        if (text)
+            startHint(false);
+        else
+            endHint(false);
+    }
+}
+
+QTimer *TCustomdxTreeList::hintTimer(int timer) const
+{
+    switch (timer) {
+    case shtButtonShow:
+        return m_hintTimers[0].get();
+    case shtButtonEnd:
+        return m_hintTimers[1].get();
+    case shtTextShow:
+        return m_hintTimers[2].get();
+    case shtTextEnd:
+        return m_hintTimers[3].get();
+    default:
+        return nullptr;
+    }
+}
+
+bool TCustomdxTreeList::StatusHintTimerActive(int timer) const
+{
+    const QTimer *t = hintTimer(timer);
+    return t && t->isActive();
+}
+
+QWidget *TCustomdxTreeList::StatusHintWindow() const
+{
+    return m_hintWindow.get();
+}
+
+void TCustomdxTreeList::startHint(bool button)
+{
+    endHint(button);
+    hintTimer(button ? shtButtonShow : shtTextShow)->start();
+}
+
+void TCustomdxTreeList::endHint(bool button)
+{
+    hintTimer(button ? shtButtonShow : shtTextShow)->stop();
+    hintTimer(button ? shtButtonEnd : shtTextEnd)->stop();
+    m_hintWindow.reset();
+}
+
+void TCustomdxTreeList::StopStatusHints()
+{
+    for (auto &t : m_hintTimers)
+        t->stop();
+    m_hintWindow.reset();
+}
+
+void TCustomdxTreeList::showHintWindow(const QString &text, const QPoint &anchor)
+{
+    m_hintWindow = std::make_unique<QLabel>(text, nullptr, Qt::ToolTip);
+    m_hintWindow->setObjectName(QStringLiteral("StatusHint"));
+    m_hintWindow->setFont(font());
+    m_hintWindow->adjustSize();
+    m_hintWindow->move(m_statusBar->mapToGlobal(anchor));
+    m_hintWindow->show();
+}
+
+void TCustomdxTreeList::StatusHintTimerFired(int timer)
+{
+    QTimer *t = hintTimer(timer);
+    if (!t)
+        return;
+    t->stop();
+    const int textHeight = QFontMetrics(font()).height();
+    switch (timer) {
+    case shtButtonShow: {
+        QString hint;
+        GetStatusButtonHint(hint);
+        const QRect button = m_statusBar->ButtonRect();
+        showHintWindow(hint, QPoint(button.right() + 1 + 4, button.top() - textHeight));
+        hintTimer(shtButtonEnd)->start();
+        break;
+    }
+    case shtTextShow: {
+        QString text;
+        GetStatusBarText(text);
+        if (QFontMetrics(font()).horizontalAdvance(text) > m_statusBar->width() - 23)
+            showHintWindow(text, QPoint(m_statusBar->width() + 4, -textHeight));
+        hintTimer(shtTextEnd)->start();
+        break;
+    }
+    default:
+        endHint(timer == shtButtonEnd);
+        break;
     }
 }
 

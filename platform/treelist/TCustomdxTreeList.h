@@ -324,11 +324,19 @@ public:
     QString LayoutListDirectory, LayoutListSection, LayoutListItemId;
     bool StatusButtonHover = false;
     bool StatusTextHover = false;
-    bool StatusButtonHintShown = false;
+    bool StatusButtonPressed() const { return m_statusButtonPressed; }
+
+    // The delayed hints of the status bar: timer 110 shows the button hint after 1000 ms and 111
+    // ends it 5000 ms later; 1111110 and 1111111 do the same for the status-text hint.
+    enum TdxStatusHintTimer { shtButtonShow = 110, shtButtonEnd = 111, shtTextShow = 1111110, shtTextEnd = 1111111 };
+    bool StatusHintTimerActive(int timer) const;
+    void StatusHintTimerFired(int timer); // what the timer does when it fires
+    QWidget *StatusHintWindow() const; // nullptr while no hint shows
+    void StopStatusHints(); // stops all four timers and frees the hint window
 
 protected:
-    // A group row of a descendant (the data-aware grid); none in the base.
-    virtual bool IsGroupRow(TdxTreeListNode *) const { return false; }
+    // A group row: the node's row kind says so.
+    virtual bool IsGroupRow(TdxTreeListNode *node) const { return node && node->RowKind() == rkGroup; }
     // Sort value of a cell; the base compares texts.
     virtual QVariant GetSortValue(TdxTreeListNode *node, int column);
     virtual void DoHeaderClick(int column);
@@ -378,6 +386,10 @@ private:
     bool m_noFocusDragStarted = false;
     bool m_dragStarted = false;
     int m_pressedFilterColumn = -1;
+    // Press on the layout-name box of a band header: its list, save or name area.
+    enum TdxLayoutBoxPress { lbpNone, lbpList, lbpSave, lbpName };
+    TdxLayoutBoxPress m_layoutBoxPress = lbpNone;
+    int m_layoutBoxBand = -1;
     bool m_statusButtonPressed = false;
 
     std::unique_ptr<TdxInplaceEdit> m_editor;
@@ -399,6 +411,12 @@ private:
     bool m_contentDirty = false;
     bool m_inLayout = false;
     std::unique_ptr<class QTimer> m_clickToEditTimer;
+    std::unique_ptr<QTimer> m_hintTimers[4];
+    std::unique_ptr<class QLabel> m_hintWindow;
+    QTimer *hintTimer(int timer) const;
+    void startHint(bool button);
+    void endHint(bool button);
+    void showHintWindow(const QString &text, const QPoint &anchor);
 
 protected:
     // Band row above the column headers: the banded control fills it.

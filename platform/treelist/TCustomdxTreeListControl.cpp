@@ -25,12 +25,16 @@ void TCustomdxTreeListControl::DeleteBand(int index)
     if (index < 0 || index >= BandCount())
         return;
     m_bands.erase(m_bands.begin() + index);
+    if (!IsUpdating()) {
+        HlightBandColor = palette().color(QPalette::Highlight);
+        HlightColColor = HlightBandColor;
+    }
+    // Columns of the freed band lose it; those of later bands follow their band down.
+    auto shift = [index](int b) { return b == index ? -1 : b > index ? b - 1 : b; };
     for (int i = 0; i < ColumnCount(); ++i) {
         TdxTreeListColumn *c = Columns(i);
-        if (c->BandIndex() == index)
-            c->SetBandIndex(-1);
-        else if (c->BandIndex() > index)
-            c->SetBandIndex(c->BandIndex() - 1);
+        c->HomeBandIndex = shift(c->HomeBandIndex);
+        c->m_bandIndex = shift(c->BandIndex());
     }
     RefreshLayout();
 }
@@ -58,17 +62,20 @@ void TCustomdxTreeListControl::MoveBand(int from, int to)
     auto band = std::move(m_bands[size_t(from)]);
     m_bands.erase(m_bands.begin() + from);
     m_bands.insert(m_bands.begin() + to, std::move(band));
-    // Columns keep their band object: renumber their band indexes.
+    // Columns keep their band object: renumber their band and home band indexes.
+    auto follow = [from, to](int b) {
+        if (b == from)
+            return to;
+        if (from < to && b > from && b <= to)
+            return b - 1;
+        if (from > to && b >= to && b < from)
+            return b + 1;
+        return b;
+    };
     for (int i = 0; i < ColumnCount(); ++i) {
         TdxTreeListColumn *c = Columns(i);
-        int b = c->BandIndex();
-        if (b == from)
-            b = to;
-        else if (from < to && b > from && b <= to)
-            --b;
-        else if (from > to && b >= to && b < from)
-            ++b;
-        c->SetBandIndex(b);
+        c->HomeBandIndex = follow(c->HomeBandIndex);
+        c->m_bandIndex = follow(c->BandIndex());
     }
     RefreshLayout();
 }
@@ -391,18 +398,39 @@ bool TCustomdxTreeListControl::IsBandHighlighted(int band)
     return band >= 0 && band < BandCount() && Bands(band)->Highlighted;
 }
 
-bool TCustomdxTreeListControl::IsColumnHighlighted(int column)
+TdxTreeListBand *TCustomdxTreeListControl::bandByQelIndex(int qelBandIndex) const
 {
-    return IsColumnBandHighlighted(column);
+    for (const auto &b : m_bands)
+        if (b->QelBandIndex == qelBandIndex)
+            return b.get();
+    return nullptr;
 }
 
+bool TCustomdxTreeListControl::IsColumnHighlighted(int column)
+{
+    if (column < 0 || column >= ColumnCount() || m_highlightedBand == -1 ||
+        m_highlightedBand != Columns(column)->QelBandIndex)
+        return false;
+    const TdxTreeListBand *band = bandByQelIndex(m_highlightedBand);
+    return band && band->Highlighted;
+}
+
+// On: band is a position. Off: band is a QelBandIndex, or -1 for the first highlighted band.
 void TCustomdxTreeListControl::SetBandHighlight(int band, bool on)
 {
-    for (int i = 0; i < BandCount(); ++i)
-        if (band < 0 || i == band)
-            Bands(i)->Highlighted = on;
-    if (BandHeaderWidget())
-        BandHeaderWidget()->update();
+    if (on) {
+        if (band >= 0 && band < BandCount())
+            Bands(band)->Highlighted = true;
+        return;
+    }
+    for (const auto &b : m_bands) {
+        if (band == -1 ? b->Highlighted : b->QelBandIndex == band) {
+            b->Highlighted = false;
+            if (b->Visible() && BandHeaderWidget())
+                BandHeaderWidget()->update(BandHeaderRect(BandIndexOf(b.get())));
+            break;
+        }
+    }
 }
 
 void TCustomdxTreeListControl::InvalidateColumnHeaders()
@@ -412,7 +440,10 @@ void TCustomdxTreeListControl::InvalidateColumnHeaders()
 
 bool TCustomdxTreeListControl::IsColumnBandHighlighted(int column)
 {
-    return column >= 0 && column < ColumnCount() && IsBandHighlighted(Columns(column)->BandIndex());
+    if (column < 0 || column >= ColumnCount())
+        return false;
+    const TdxTreeListBand *band = bandByQelIndex(Columns(column)->QelBandIndex);
+    return band && band->Highlighted;
 }
 
 bool TCustomdxTreeListControl::HighlightChanged()
@@ -422,7 +453,7 @@ bool TCustomdxTreeListControl::HighlightChanged()
 
 void TCustomdxTreeListControl::SetHighlightedBand(int band)
 {
-    m_highlightedBand = band;
+    m_highlightedBand = band >= 0 && band < BandCount() ? Bands(band)->QelBandIndex : -1;
 }
 
 int TCustomdxTreeListControl::GetHighlightedBand()
@@ -432,7 +463,7 @@ int TCustomdxTreeListControl::GetHighlightedBand()
 
 void TCustomdxTreeListControl::SetPreviousHighlightedBand(int band)
 {
-    m_previousHighlightedBand = band;
+    m_previousHighlightedBand = band >= 0 && band < BandCount() ? Bands(band)->QelBandIndex : -1;
 }
 
 bool TCustomdxTreeListControl::GetColumnDisableCaption(int column)

@@ -90,6 +90,8 @@ private:
     bool m_showBands = false;
     int m_headerPanelRowCount = 1;
     bool m_defaultLayout = true;
-    int m_highlightedBand = -1;
-    int m_previousHighlightedBand = -1;
+    TdxTreeListBand *bandByQelIndex(int qelBandIndex) const;
+    // Highlighted and previous highlighted band, as QelBandIndex or -1.
+    int m_highlightedBand = 0;
+    int m_previousHighlightedBand = 0;
 };

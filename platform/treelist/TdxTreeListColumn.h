@@ -137,6 +137,7 @@ protected:
 
 private:
     friend class TCustomdxTreeList;
+    friend class TCustomdxTreeListControl;
     TCustomdxTreeList *m_owner;
     int m_id;
     int m_width = 100;

@@ -38,6 +38,10 @@ enum TdxTreeListBandFixed { bfNone, bfLeft, bfRight };
 enum TSortType { Regular, CustomSpecial, CustomNumber };
 enum colCalculation { ccNone, ccMin, ccMax, ccAvg, ccSum };
 
+// What a node's row shows: data, a group row (its value as the group caption) or the summary row
+// of its level, whose cells hold the summary texts of the group above it.
+enum TdxTreeListRowKind : unsigned char { rkData, rkGroup, rkLevelSummary };
+
 // Where a node is put relative to a destination node.
 enum TdxTreeListNodeAttachMode { natAdd, natAddFirst, natAddChild, natAddChildFirst, natInsert };
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -173,22 +174,40 @@ QSize TdxTreeListStatusBar::sizeHint() const
 
 QRect TdxTreeListStatusBar::ButtonRect() const
 {
-    return m_owner->StatusBarHasButton() ? QRect(2, 1, height() - 2, height() - 2) : QRect();
+    // Hover and press use this place whether or not the button is drawn.
+    return QRect(3, (height() - 11) / 2, 12, 11);
 }
 
-void TdxTreeListStatusBar::paintEvent(QPaintEvent *)
+void TdxTreeListStatusBar::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    QRect textRect = rect().adjusted(4, 0, -4, 0);
-    const QRect button = ButtonRect();
-    if (button.isValid()) {
-        painter.fillRect(button, m_owner->StatusButtonHover ? palette().color(QPalette::Light)
-                                                            : palette().color(QPalette::Button));
-        painter.drawRect(button.adjusted(0, 0, -1, -1));
-        textRect.setLeft(button.right() + 4);
+    painter.setClipRegion(event->region());
+    const QPalette &pal = palette();
+    painter.fillRect(rect(), pal.color(QPalette::Dark));
+    QRect textRect = rect().adjusted(2, 2, -2, -2);
+    if (m_owner->StatusBarHasButton()) {
+        textRect.setLeft(textRect.left() + 18);
+        const QRect button = ButtonRect();
+        const bool pressed = m_owner->StatusButtonPressed() && m_owner->StatusButtonHover;
+        const bool hot = m_owner->StatusButtonHover && !m_owner->StatusButtonPressed();
+        QColor fill = pal.color(QPalette::Button), cross = pal.color(QPalette::ButtonText);
+        if (hot) {
+            fill = pal.color(QPalette::Base);
+            cross = pal.color(QPalette::Shadow);
+        } else if (pressed) {
+            fill = pal.color(QPalette::Shadow);
+            cross = pal.color(QPalette::Base);
+        }
+        painter.fillRect(button, fill);
+        const QRect inner = button.adjusted(2, 2, -2, -2);
+        painter.setPen(QPen(cross, 2));
+        painter.drawLine(inner.topLeft(), inner.bottomRight());
+        painter.drawLine(inner.topRight(), inner.bottomLeft());
     }
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, m_owner->StatusPanelText());
+    painter.setFont(m_owner->font());
+    painter.setPen(pal.color(QPalette::Light));
+    painter.setClipRect(rect());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_owner->StatusPanelText());
 }
 
 void TdxTreeListStatusBar::mousePressEvent(QMouseEvent *event)

@@ -322,7 +322,7 @@ TEST(TreeListHooks, CustomizeFormGroupsPagesAndClose)
     EXPECT_EQ(form->HeadersList()->count(), 1);
     form->PageControl()->setCurrentIndex(2);
     tree.EndColumnsCustomizing();
-    QTRY_VERIFY(tree.CustomizeForm() == nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree.CustomizeForm() == nullptr; }, 2000));
     EXPECT_EQ(tree.calls, QStringList({"GetCustomizeGroups", "CustomizePageChange", "CustomizeFormClosed"}));
 
     TdxTreeList plain;
@@ -470,7 +470,7 @@ TEST(TreeListProperties, InfiniteScrollOnAnOffscreenView)
         add(tree, nullptr, QString::number(i));
     tree.resize(200, 300);
     tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     const int perPage = tree.RowsPerPage();
     tree.SetInfiniteScroll(true);
     tree.SetTopIndex(100);
@@ -604,7 +604,7 @@ TEST(TreeListView, OffscreenClicksFocusAndExpandThroughTheTree)
     TdxTreeListNode *q = add(tree, nullptr, "other");
     tree.resize(300, 200);
     tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     auto *viewport = tree.View()->viewport();
     const QRect otherRect = tree.View()->visualRect(tree.Model()->indexOf(q));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, otherRect.center());
