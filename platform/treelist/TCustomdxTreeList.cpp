@@ -54,12 +54,13 @@ TCustomdxTreeList::TCustomdxTreeList(QWidget *parent)
             return;
         const int column = m_model->columnIndexOf(section);
         if (column >= 0 && m_columns[size_t(column)]->m_width != size) {
-            m_columns[size_t(column)]->m_width = size;
+            const int old = std::exchange(m_columns[size_t(column)]->m_width, size);
+            ColumnResizedByUser(column, old);
             ColumnWidthsChanged();
         }
     });
     connect(m_header, &QHeaderView::sectionMoved, this, [this](int, int, int) {
-        if (m_inLayout)
+        if (m_inLayout || m_keepHeaderOrder)
             return;
         // The user dragged a header: the column list follows the visual order.
         std::vector<TdxTreeListColumn *> visual;
@@ -72,7 +73,6 @@ TCustomdxTreeList::TCustomdxTreeList(QWidget *parent)
             if (std::find(visual.begin(), visual.end(), c) == visual.end())
                 order.push_back(c);
         m_columns = order;
-        EndHeaderDrag(false);
         applyLayout();
     });
 
@@ -1418,7 +1418,190 @@ void TCustomdxTreeList::resizeEvent(QResizeEvent *event)
 
 void TCustomdxTreeList::EndHeaderDrag(bool)
 {
+    HeaderDragging = false;
     LayoutChangedFlag = true;
+    SetLayoutModified(true);
+}
+
+// ---------------------------------------------------------------- header and band dragging
+
+bool TCustomdxTreeList::CanDragColumnHeader(int column) const
+{
+    return m_options.testFlag(aoColumnMoving) && column >= 0 && column < ColumnCount() &&
+           !Columns(column)->DisableDragging;
+}
+
+void TCustomdxTreeList::BeginColumnHeaderDrag(int column)
+{
+    HeaderDragging = true;
+    LayoutChangedFlag = true;
+    if (m_customizeForm) {
+        QString page;
+        GetColumnGroupPage(column, page);
+        m_customizeForm->ShowPage(page.isEmpty() ? QStringLiteral("tsHeaders") : page);
+    }
+}
+
+bool TCustomdxTreeList::IsHeaderDropRefused(const QPoint &pos) const
+{
+    if (CanDragHeaderToMargin)
+        return false;
+    const std::vector<int> bands = BandDisplayOrder();
+    if (bands.empty() || BandFixedOf(bands.front()) != bfLeft)
+        return false;
+    const int band = bands.front();
+    for (int column : VisibleColumnOrder()) {
+        const TdxTreeListColumn *c = Columns(column);
+        if (c->BandIndex() != band || c->RowIndex != 0)
+            continue;
+        const QRect r = ColumnHeaderRect(column);
+        return r.contains(pos) && pos.x() < r.left() + r.width() / 2;
+    }
+    return false;
+}
+
+TdxHeaderDrop TCustomdxTreeList::HeaderDropAt(int column, const QPoint &pos)
+{
+    const QRect header(m_header->mapTo(this, QPoint(0, 0)), m_header->size());
+    if (pos.y() < header.top() - header.height() || pos.y() > header.bottom() + header.height())
+        return column >= 0 && column < ColumnCount() && !Columns(column)->DisableCustomizing ? hdHide : hdRefused;
+    if (IsHeaderDropRefused(pos))
+        return hdRefused;
+    // The dragged header goes in front of the header under the pointer, or behind it on its right half.
+    const QPoint inHeader = m_header->viewport()->mapFrom(this, pos);
+    const int section = m_header->logicalIndexAt(inHeader.x());
+    m_headerDropTarget = m_model->columnIndexOf(section);
+    m_headerDropAfter = section >= 0 && inHeader.x() >= m_header->sectionViewportPosition(section) +
+                                                             m_header->sectionSize(section) / 2;
+    return hdMove;
+}
+
+void TCustomdxTreeList::EndColumnHeaderDrag(int column, TdxHeaderDrop drop)
+{
+    if (column < 0 || column >= ColumnCount()) {
+        HeaderDragging = false;
+        return;
+    }
+    TdxTreeListColumn *c = Columns(column);
+    const int target = std::exchange(m_headerDropTarget, -1);
+    if (drop == hdMove && target >= 0 && target < ColumnCount() && target != column) {
+        TdxTreeListColumn *t = Columns(target);
+        std::vector<TdxTreeListColumn *> visual;
+        for (int i : VisibleColumnOrder())
+            if (i != column)
+                visual.push_back(Columns(i));
+        const auto at = std::find(visual.begin(), visual.end(), t);
+        visual.insert(m_headerDropAfter ? at + 1 : at, c);
+        for (size_t i = 0; i < visual.size(); ++i)
+            visual[i]->ColIndex = int(i);
+        // The column list follows the new display order; hidden columns keep their places behind.
+        std::vector<TdxTreeListColumn *> order = visual;
+        for (TdxTreeListColumn *other : m_columns)
+            if (std::find(visual.begin(), visual.end(), other) == visual.end())
+                order.push_back(other);
+        m_columns = order;
+        c->RowIndex = t->RowIndex;
+        c->SetBandIndex(t->BandIndex());
+    }
+    if (drop == hdHide)
+        c->SetVisible(false);
+    applyLayout(); // the header view's own section move is replaced by the column order
+    column = c->Index();
+    if (drop == hdHide && IsGroupColumn(column))
+        RemoveGroupColumn(column);
+    EndHeaderDrag(false);
+    if (m_customizeForm)
+        m_customizeForm->RefreshLists();
+}
+
+TdxLayoutBoxArea TCustomdxTreeList::LayoutBoxAreaAt(int band, int x) const
+{
+    const QRect r = BandHeaderRect(band);
+    if (!r.isValid())
+        return lbaNone;
+    const int right = r.left() + r.width();
+    if (x >= right - 52 && x < right - 17)
+        return lbaList;
+    if (x >= right - 17 && x <= right)
+        return lbaSave;
+    return lbaName;
+}
+
+void TCustomdxTreeList::BandMousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button)
+{
+    m_layoutBoxPress = lbaNone;
+    m_bandPressed = -1;
+    m_bandDragging = false;
+    if (button != Qt::LeftButton || hit.band < 0)
+        return;
+    if (ShowLayoutFilter && BandHasLayoutBox(hit.band)) {
+        // Such a band is never pressed or dragged as a band: the press goes to its box.
+        m_layoutBoxPress = LayoutBoxAreaAt(hit.band, hit.pos.x());
+        m_layoutBoxBand = hit.band;
+        m_bandHeader->update();
+        return;
+    }
+    if (hit.hitType == htBand) {
+        m_bandPressed = hit.band;
+        m_bandPressPos = hit.pos;
+    }
+}
+
+void TCustomdxTreeList::BandMouseDrag(const QPoint &pos)
+{
+    if (m_bandPressed < 0 || m_bandDragging || !BandMayDrag(m_bandPressed) ||
+        (pos - m_bandPressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_bandDragging = true;
+    HeaderDragging = true;
+    LayoutChangedFlag = true;
+    if (m_customizeForm)
+        m_customizeForm->ShowPage(QStringLiteral("tsBands"));
+}
+
+void TCustomdxTreeList::BandMouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton)
+{
+    if (m_layoutBoxPress != lbaNone) {
+        if (hit.hitType != htBand && hit.hitType != htBandEdge)
+            return; // released elsewhere: the next press starts afresh
+        const TdxLayoutBoxArea area = std::exchange(m_layoutBoxPress, lbaNone);
+        m_bandHeader->update();
+        if (DisableLayoutFilter)
+            return;
+        if (area == lbaList)
+            ShowLayoutList(hit.band);
+        else if (area == lbaSave)
+            SaveOrDeleteLayout();
+        else if (area == lbaName)
+            EditLayoutName(m_layoutBoxBand);
+        return;
+    }
+    const int band = std::exchange(m_bandPressed, -1);
+    if (!std::exchange(m_bandDragging, false) || band < 0)
+        return;
+    const QRect area(m_bandHeader->mapTo(this, QPoint(0, 0)),
+                     QSize(width(), m_bandHeader->height() + m_header->height()));
+    const int margin = m_bandHeader->height();
+    if ((hit.pos.y() < area.top() - margin || hit.pos.y() > area.bottom() + margin) && BandMayHide(band)) {
+        SetBandVisible(band, false);
+        BandHiddenByDrag(band);
+        if (m_customizeForm)
+            m_customizeForm->RefreshLists();
+    } else if (hit.band >= 0 && hit.band != band) {
+        MoveBandPosition(band, hit.band);
+    }
+    EndHeaderDrag(true);
+}
+
+void TCustomdxTreeList::BandEdgeDoubleClick(int band)
+{
+    if (band < 0 || band >= BandCount())
+        return;
+    BeginUpdate();
+    for (int column : VisibleColumnOrder())
+        if (Columns(column)->BandIndex() == band)
+            Columns(column)->SetWidth(BestFitWidth(column));
+    EndUpdate();
     SetLayoutModified(true);
 }
 
@@ -1702,7 +1885,7 @@ void TCustomdxTreeList::HeaderDroppedFromList() {}
 void TCustomdxTreeList::UpdateStatusBarHover(const TdxTreeListHitInfo &hit)
 {
     // Another press state (filter button, layout box) tracks the mouse on its own.
-    if (m_pressedFilterColumn >= 0 || m_layoutBoxPress != lbpNone)
+    if (m_pressedFilterColumn >= 0 || m_layoutBoxPress != lbaNone)
         return;
     const bool button = hit.hitType == htStatusButton;
     const bool text = hit.hitType == htStatusBar;
@@ -1867,7 +2050,7 @@ int TCustomdxTreeList::FindGroupColumnIndex(const QString &)
 
 void TCustomdxTreeList::SetLayoutModified(bool modified)
 {
-    LayoutState = modified ? lsModified : lsSaved;
+    LayoutState = modified ? lsModified : lsStored;
     if (OnLayoutStateChanged)
         OnLayoutStateChanged(this);
 }

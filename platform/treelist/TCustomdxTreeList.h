@@ -42,8 +42,8 @@ struct TdxScrollInfo
     bool HasRange = false;
 };
 
-// State of the current named layout.
-enum TdxLayoutState { lsSaved, lsModified };
+// State of the current named layout: a stored layout selected, modified or newly named, "Default Layout".
+enum TdxLayoutState { lsStored = 1, lsModified = 2, lsDefaultLayout = 3 };
 
 class TCustomdxTreeList : public QFrame
 {
@@ -206,7 +206,9 @@ public:
     bool CanCustomizeBands = false;
     int TranslatorCharset() const;
     bool LayoutChangedFlag = false; // set while a band or header is dragged
-    TdxLayoutState LayoutState = lsSaved;
+    TdxLayoutState LayoutState = lsStored;
+    // The name the next save of a named layout stores under; the layout-name box shows it.
+    QString LayoutName;
     // The text shown for a group row whose value, trimmed, is empty.
     QString GroupRowText(const QString &value) const;
 
@@ -251,6 +253,24 @@ public:
     void ClickToEditTimerFired(); // the click-to-edit delay after a click elapsed
     bool HeaderDragging = false; // a band or column header is being dragged
     void EndHeaderDrag(bool band); // end of a band or header drag
+
+    // Column header dragging (the header view moves the sections; these steps decide the drop).
+    bool CanDragColumnHeader(int column) const;
+    void BeginColumnHeaderDrag(int column);
+    TdxHeaderDrop HeaderDropAt(int column, const QPoint &pos);
+    // A drop on the left half of the first top-row header of a left-fixed first band is refused
+    // unless CanDragHeaderToMargin is set.
+    bool IsHeaderDropRefused(const QPoint &pos) const;
+    void EndColumnHeaderDrag(int column, TdxHeaderDrop drop);
+
+    // Band header mouse steps: the layout-name box, band dragging and best fit on a band edge.
+    TdxLayoutBoxArea LayoutBoxAreaAt(int band, int x) const;
+    TdxLayoutBoxArea LayoutBoxPress() const { return m_layoutBoxPress; }
+    void BandMousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button);
+    void BandMouseDrag(const QPoint &pos);
+    void BandMouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton button);
+    void BandEdgeDoubleClick(int band);
+    bool BandDragging() const { return m_bandDragging; }
     void ColumnWidthsChanged();
     bool KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text);
 
@@ -386,10 +406,15 @@ private:
     bool m_noFocusDragStarted = false;
     bool m_dragStarted = false;
     int m_pressedFilterColumn = -1;
-    // Press on the layout-name box of a band header: its list, save or name area.
-    enum TdxLayoutBoxPress { lbpNone, lbpList, lbpSave, lbpName };
-    TdxLayoutBoxPress m_layoutBoxPress = lbpNone;
+    // Press on the layout-name box of a band header, with the band pressed on.
+    TdxLayoutBoxArea m_layoutBoxPress = lbaNone;
     int m_layoutBoxBand = -1;
+    int m_bandPressed = -1;
+    QPoint m_bandPressPos;
+    bool m_bandDragging = false;
+    bool m_keepHeaderOrder = false; // the header view's own section move is to be undone
+    int m_headerDropTarget = -1;
+    bool m_headerDropAfter = false;
     bool m_statusButtonPressed = false;
 
     std::unique_ptr<TdxInplaceEdit> m_editor;
@@ -430,5 +455,11 @@ protected:
     virtual QString BandCaption(int) const { return {}; }
     virtual bool BandVisible(int) const { return false; }
     virtual void SetBandVisible(int, bool) {}
+    virtual TdxTreeListBandFixed BandFixedOf(int) const { return bfNone; }
+    virtual bool BandMayDrag(int) const { return false; }
+    virtual bool BandMayHide(int) const { return false; }
+    virtual void MoveBandPosition(int, int) {}
+    // A user resized a column's header; the banded control keeps its band's width rules.
+    virtual void ColumnResizedByUser(int, int) {}
     TdxTreeListBandHeader *BandHeaderWidget() const { return m_bandHeader; }
 };

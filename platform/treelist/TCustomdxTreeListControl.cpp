@@ -134,6 +134,53 @@ void TCustomdxTreeListControl::LayoutChanged()
         BandHeaderWidget()->update(BandHeaderRect(0));
 }
 
+TdxTreeListBandFixed TCustomdxTreeListControl::BandFixedOf(int band) const
+{
+    return band >= 0 && band < BandCount() ? Bands(band)->Fixed() : bfNone;
+}
+
+bool TCustomdxTreeListControl::BandMayDrag(int band) const
+{
+    return band >= 0 && band < BandCount() && !Bands(band)->DisableDragging;
+}
+
+bool TCustomdxTreeListControl::BandMayHide(int band) const
+{
+    return band >= 0 && band < BandCount() && !Bands(band)->DisableCustomizing;
+}
+
+void TCustomdxTreeListControl::ColumnResizedByUser(int column, int oldWidth)
+{
+    TdxTreeListColumn *c = Columns(column);
+    const int band = c->BandIndex();
+    if (band < 0 || band >= BandCount())
+        return;
+    std::vector<TdxTreeListColumn *> row; // the column's header row within its band, in display order
+    for (int i : VisibleColumnOrder())
+        if (Columns(i)->BandIndex() == band && Columns(i)->RowIndex == c->RowIndex)
+            row.push_back(Columns(i));
+    if (BandHeaderWidthSizing()) {
+        int sum = 0;
+        for (const TdxTreeListColumn *r : row)
+            sum += r->Width();
+        Bands(band)->SetWidth(sum);
+        return;
+    }
+    // The band keeps its width: the next column of the row (else the previous one) makes up for it.
+    const auto at = std::find(row.begin(), row.end(), c);
+    TdxTreeListColumn *neighbour = at + 1 != row.end() ? *(at + 1) : at != row.begin() ? *(at - 1) : nullptr;
+    if (!neighbour) {
+        c->m_width = oldWidth;
+    } else {
+        const int delta = c->Width() - oldWidth;
+        const int available = neighbour->Width() - neighbour->MinWidth;
+        const int taken = std::min(delta, available);
+        neighbour->m_width -= taken;
+        c->m_width = oldWidth + taken;
+    }
+    RefreshLayout();
+}
+
 int TCustomdxTreeListControl::BandRowCountShown() const
 {
     return m_showBands && !m_bands.empty() ? std::max(1, BandRowCount) : 0;
@@ -197,7 +244,24 @@ void TCustomdxTreeListControl::DrawBandHeader(QPainter &painter, const QRect &re
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
     painter.setPen(IsBandHighlighted(band) ? HlightBandColor : palette().color(QPalette::ButtonText));
-    painter.drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, Bands(band)->Caption);
+    if (ShowLayoutFilter && BandShowsLayoutName(band)) {
+        // The layout-name box: the name, a list box and a save button whose look shows the state.
+        const QRect inner = rect.adjusted(1, 1, -1, -1);
+        const int right = inner.left() + inner.width();
+        QRect text = inner.adjusted(3, 0, 0, 0);
+        if (inner.width() > 32) {
+            const QRect box(right - 47, inner.top(), 30, inner.height());
+            const QRect button(right - 15, inner.top(), 15, inner.height());
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+            painter.fillRect(button, LayoutState == lsModified   ? palette().color(QPalette::Highlight)
+                                     : LayoutState == lsDefaultLayout ? palette().color(QPalette::Mid)
+                                                                      : palette().color(QPalette::Light));
+            text.setRight(right - 48 - 1);
+        }
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, LayoutName);
+    } else {
+        painter.drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, Bands(band)->Caption);
+    }
     painter.restore();
 }
 

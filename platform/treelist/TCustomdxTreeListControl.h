@@ -73,11 +73,20 @@ public:
     int GetHeaderImageIndex(int column) override;
     bool IsNumericSortColumn(int column) override;
 
+    // While DefaultLayout is on, column sizing acts as if aoBandHeaderWidth were set: a band is as
+    // wide as its columns. Otherwise a resized column takes or gives its width from its neighbour.
+    bool BandHeaderWidthSizing() const { return m_defaultLayout || Options().testFlag(aoBandHeaderWidth); }
+
     QString BandCaption(int band) const override { return Bands(band)->Caption; }
     bool BandVisible(int band) const override { return Bands(band)->Visible(); }
     void SetBandVisible(int band, bool visible) override { Bands(band)->SetVisible(visible); }
 
 protected:
+    TdxTreeListBandFixed BandFixedOf(int band) const override;
+    bool BandMayDrag(int band) const override;
+    bool BandMayHide(int band) const override;
+    void MoveBandPosition(int from, int to) override { MoveBand(from, to); }
+    void ColumnResizedByUser(int column, int oldWidth) override;
     int BandRowCountShown() const override;
     QRect BandHeaderRect(int band) const override;
     void DrawBandHeader(QPainter &painter, const QRect &rect, int band) override;

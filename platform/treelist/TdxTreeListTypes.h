@@ -60,6 +60,12 @@ enum TdxTreeListHitTest {
     htStatusButton,
 };
 
+// What becomes of a column header dragged to a point: moved there, refused (it goes back) or hidden.
+enum TdxHeaderDrop { hdMove, hdRefused, hdHide };
+
+// The parts of the layout-name box of a band header.
+enum TdxLayoutBoxArea { lbaNone, lbaList, lbaSave, lbaName };
+
 struct TdxTreeListHitInfo
 {
     TdxTreeListHitTest hitType = htNowhere;

@@ -117,9 +117,20 @@ void TdxTreeListHeader::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
     const TdxTreeListHitInfo hit = m_owner->GetHitInfo(pos);
+    if (event->button() == Qt::RightButton && m_owner->m_pressedFilterColumn >= 0) {
+        m_owner->m_pressedFilterColumn = -1; // a right press cancels the filter press
+        return;
+    }
     if (hit.hitType == htFilterButton) {
         m_owner->MousePress(hit, event->button(), event->modifiers());
         return;
+    }
+    m_dragging = false;
+    m_dragColumn = -1;
+    if (event->button() == Qt::LeftButton && hit.hitType == htColumn) {
+        m_pressPos = event->position().toPoint();
+        m_dragColumn = hit.column;
+        setSectionsMovable(m_owner->CanDragColumnHeader(hit.column));
     }
     QHeaderView::mousePressEvent(event);
 }
@@ -132,16 +143,41 @@ void TdxTreeListHeader::mouseReleaseEvent(QMouseEvent *event)
         m_owner->MouseRelease(hit, event->button());
         return;
     }
+    if (Dragging()) {
+        const int column = std::exchange(m_dragColumn, -1);
+        m_dragging = false;
+        viewport()->unsetCursor();
+        const TdxHeaderDrop drop = m_owner->HeaderDropAt(column, pos);
+        // The tree list orders the columns itself; the header view's own move is undone.
+        m_owner->m_keepHeaderOrder = true;
+        QHeaderView::mouseReleaseEvent(event);
+        m_owner->m_keepHeaderOrder = false;
+        m_owner->EndColumnHeaderDrag(column, drop);
+        return;
+    }
+    m_dragColumn = -1;
     const bool click = hit.hitType == htColumn && event->button() == Qt::LeftButton;
     QHeaderView::mouseReleaseEvent(event);
-    if (click && !m_owner->HeaderDragging)
+    if (click)
         m_owner->DoHeaderClick(hit.column);
 }
 
 void TdxTreeListHeader::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_dragColumn >= 0 && !m_dragging && (event->buttons() & Qt::LeftButton) && sectionsMovable() &&
+        (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        m_dragging = true;
+        m_owner->BeginColumnHeaderDrag(m_dragColumn);
+    }
     QHeaderView::mouseMoveEvent(event);
-    m_owner->MouseMove(m_owner->GetHitInfo(viewport()->mapTo(m_owner, event->position().toPoint())));
+    const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
+    if (Dragging()) {
+        if (m_owner->HeaderDropAt(m_dragColumn, pos) == hdMove)
+            viewport()->unsetCursor();
+        else
+            viewport()->setCursor(Qt::ForbiddenCursor);
+    }
+    m_owner->MouseMove(m_owner->GetHitInfo(pos));
 }
 
 TdxTreeListBandHeader::TdxTreeListBandHeader(TCustomdxTreeList *owner) : QWidget(owner), m_owner(owner)
@@ -159,6 +195,33 @@ void TdxTreeListBandHeader::paintEvent(QPaintEvent *)
     QPainter painter(this);
     for (int band : m_owner->BandDisplayOrder())
         m_owner->DrawBandHeader(painter, m_owner->BandHeaderRect(band), band);
+}
+
+void TdxTreeListBandHeader::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = mapTo(m_owner, event->position().toPoint());
+    m_owner->BandMousePress(m_owner->GetHitInfo(pos), event->button());
+}
+
+void TdxTreeListBandHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = mapTo(m_owner, event->position().toPoint());
+    m_owner->BandMouseRelease(m_owner->GetHitInfo(pos), event->button());
+}
+
+void TdxTreeListBandHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = mapTo(m_owner, event->position().toPoint());
+    if (event->buttons() & Qt::LeftButton)
+        m_owner->BandMouseDrag(pos);
+    m_owner->MouseMove(m_owner->GetHitInfo(pos));
+}
+
+void TdxTreeListBandHeader::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const TdxTreeListHitInfo hit = m_owner->GetHitInfo(mapTo(m_owner, event->position().toPoint()));
+    if (event->button() == Qt::LeftButton && hit.hitType == htBandEdge)
+        m_owner->BandEdgeDoubleClick(hit.band);
 }
 
 TdxTreeListStatusBar::TdxTreeListStatusBar(TCustomdxTreeList *owner) : QWidget(owner), m_owner(owner)
