@@ -1,16 +1,26 @@
 #include "TCustomdxTreeListControl.h"
 
 #include "../IniFile.h"
+#include "../Registry.h"
 #include "TdxTreeListCustomizeForm.h"
 #include "TdxTreeListModel.h"
 #include "TdxTreeListView.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPainter>
 
 TCustomdxTreeListControl::TCustomdxTreeListControl(QWidget *parent) : TCustomdxTreeList(parent) {}
 
-TCustomdxTreeListControl::~TCustomdxTreeListControl() = default;
+TCustomdxTreeListControl::~TCustomdxTreeListControl()
+{
+    try {
+        StoreSettings();
+    } catch (const std::exception &e) {
+        qWarning("tree-list settings of %s not stored: %s", qPrintable(objectName()), e.what());
+    }
+}
 
 TdxTreeListBand *TCustomdxTreeListControl::AddBand()
 {
@@ -279,6 +289,28 @@ QString TCustomdxTreeListControl::LayoutSectionPath() const
     return path;
 }
 
+namespace {
+
+QString withoutTrailingDelimiters(QString path)
+{
+    while (path.endsWith(u'\\'))
+        path.chop(1);
+    return path;
+}
+
+QString bandSection(const QString &path, int i)
+{
+    return path + QStringLiteral("\\Band\\Band") + QString::number(i);
+}
+
+// Order keys compare as text, the number right-aligned in 11 characters.
+QString orderKey(int value)
+{
+    return QString::number(value).rightJustified(11, u' ');
+}
+
+} // namespace
+
 void TCustomdxTreeListControl::SaveGridToIni(TIniFile &ini, const QString &section)
 {
     ini.WriteBool(section, QStringLiteral("ShowGrid"), ShowGrid);
@@ -287,6 +319,19 @@ void TCustomdxTreeListControl::SaveGridToIni(TIniFile &ini, const QString &secti
     ini.WriteInteger(section, QStringLiteral("DefaultRowHeight"), DefaultRowHeight);
     ini.WriteInteger(section, QStringLiteral("HeaderPanelRowCount"),
                      Options().testFlag(aoAutoHeaderPanelHeight) ? -1 : m_headerPanelRowCount);
+    for (int i = 0; i < BandCount(); ++i) {
+        const TdxTreeListBand *b = Bands(i);
+        if (!b->SaveToIni)
+            continue;
+        const QString s = bandSection(section, i);
+        ini.WriteString(s, QStringLiteral("Name"), b->Name());
+        ini.WriteInteger(s, QStringLiteral("ID"), b->ID);
+        ini.WriteBool(s, QStringLiteral("Visible"), b->Visible());
+        ini.WriteInteger(s, QStringLiteral("Index"), i);
+        ini.WriteInteger(s, QStringLiteral("Width"), b->Width());
+        if (b->QVNCanCustomizeCaption)
+            ini.WriteString(s, QStringLiteral("CustomCaption"), b->Caption);
+    }
 }
 
 void TCustomdxTreeListControl::LoadGridFromIni(TIniFile &ini, const QString &section)
@@ -296,8 +341,10 @@ void TCustomdxTreeListControl::LoadGridFromIni(TIniFile &ini, const QString &sec
     BandRowCount = ini.ReadInteger(section, QStringLiteral("BandRowCount"), BandRowCount);
     DefaultRowHeight = ini.ReadInteger(section, QStringLiteral("DefaultRowHeight"), DefaultRowHeight);
     const int rows = ini.ReadInteger(section, QStringLiteral("HeaderPanelRowCount"), m_headerPanelRowCount);
-    if (rows > 0)
+    if (rows != -1) {
+        SetOptions(Options() & ~TdxTreeListOptions(aoAutoHeaderPanelHeight));
         SetHeaderPanelRowCount(rows);
+    }
 }
 
 void TCustomdxTreeListControl::SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
@@ -326,43 +373,27 @@ void TCustomdxTreeListControl::SaveColumnToIni(TIniFile &ini, const QString &sec
 
 void TCustomdxTreeListControl::LoadColumnFromIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
 {
-    int band = ini.ReadInteger(section, QStringLiteral("BandIndex"), column->BandIndex());
-    if (LoadBandsByName)
-        if (TdxTreeListBand *b = FindBandByName(ini.ReadString(section, QStringLiteral("BandName"), QString())))
-            band = b->Index();
-    column->SetBandIndex(band);
-    column->StoredRowIndex = ini.ReadInteger(section, QStringLiteral("StoredRowIndex"), column->StoredRowIndex);
-    column->RowIndex = std::min(ini.ReadInteger(section, QStringLiteral("RowIndex"), column->RowIndex),
-                                m_headerPanelRowCount - 1);
     column->SetVisible(ini.ReadBool(section, QStringLiteral("Visible"), column->Visible()));
     column->SetWidth(ini.ReadInteger(section, QStringLiteral("Width"), column->Width()));
-    const int sorted = ini.ReadInteger(section, QStringLiteral("Sorted"), -1);
-    if (sorted >= 0)
+    if (column->Visible()) {
+        const int current = column->Sorted() == csDown ? 1 : column->Sorted() == csUp ? 2 : 0;
+        const int sorted = ini.ReadInteger(section, QStringLiteral("Sorted"), current);
         column->SetSorted(sorted == 1 ? csDown : sorted == 2 ? csUp : csNone);
+        column->PendingSortOrder = ini.ReadInteger(section, QStringLiteral("SortedOrder"), -1);
+    } else {
+        column->SetSorted(csNone);
+        column->PendingSortOrder = -1;
+    }
 }
 
-void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path)
+void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path, bool iniFile)
 {
-    QString p = path;
-    while (p.endsWith(u'\\'))
-        p.chop(1);
-    for (const QString &s : ini.ReadSections())
-        if (s.startsWith(p))
-            ini.EraseSection(s);
+    const QString p = withoutTrailingDelimiters(path);
+    if (iniFile) // every section starting with the path goes, also one of a longer path
+        for (const QString &s : ini.ReadSections())
+            if (s.startsWith(p))
+                ini.EraseSection(s);
     SaveGridToIni(ini, p);
-    for (int i = 0; i < BandCount(); ++i) {
-        const TdxTreeListBand *b = Bands(i);
-        if (!b->SaveToIni)
-            continue;
-        const QString s = p + QStringLiteral("\\Band\\Band") + QString::number(i);
-        ini.WriteString(s, QStringLiteral("Name"), b->Name());
-        ini.WriteInteger(s, QStringLiteral("ID"), b->ID);
-        ini.WriteBool(s, QStringLiteral("Visible"), b->Visible());
-        ini.WriteInteger(s, QStringLiteral("Index"), i);
-        ini.WriteInteger(s, QStringLiteral("Width"), b->Width());
-        if (b->QVNCanCustomizeCaption)
-            ini.WriteString(s, QStringLiteral("CustomCaption"), b->Caption);
-    }
     for (int i = 0; i < ColumnCount(); ++i) {
         TdxTreeListColumn *c = Columns(i);
         const int band = c->BandIndex();
@@ -372,45 +403,134 @@ void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path)
     }
 }
 
+TdxTreeListBand *TCustomdxTreeListControl::bandOfSection(TIniFile &ini, const QString &section, bool byIdFirst) const
+{
+    if (byIdFirst) {
+        const int id = ini.ReadInteger(section, QStringLiteral("ID"), -1);
+        for (const auto &b : m_bands)
+            if (id != -1 && b->ID == id)
+                return b.get();
+    }
+    const QString name = ini.ReadString(section, QStringLiteral("Name"), QString());
+    for (const auto &b : m_bands)
+        if (b->Name() == name) // exact: layout files tell bands apart by letter case
+            return b.get();
+    return nullptr;
+}
+
 void TCustomdxTreeListControl::LoadFromRegIni(TIniFile &ini, const QString &path)
 {
-    QString p = path;
-    while (p.endsWith(u'\\'))
-        p.chop(1);
-    if (!ini.SectionExists(p))
-        return;
+    const QString p = withoutTrailingDelimiters(path);
     BeginUpdate();
     LoadGridFromIni(ini, p);
-    for (int i = 0; i < BandCount(); ++i) {
-        const QString s = p + QStringLiteral("\\Band\\Band") + QString::number(i);
-        if (!ini.SectionExists(s))
-            continue;
-        TdxTreeListBand *b = Bands(i);
-        b->SetVisible(ini.ReadBool(s, QStringLiteral("Visible"), b->Visible()));
+
+    // Bands: matched by collection id, else by name; or, by name only, in the file's order.
+    std::vector<std::pair<QString, TdxTreeListBand *>> bandKeys;
+    auto readBand = [&](const QString &s, TdxTreeListBand *b) {
+        if (b->Fixed() == bfNone && (b->Visible() || !b->DisableCustomizing))
+            b->SetVisible(ini.ReadBool(s, QStringLiteral("Visible"), b->Visible()));
         b->SetWidth(ini.ReadInteger(s, QStringLiteral("Width"), b->Width()));
         if (b->QVNCanCustomizeCaption)
             b->Caption = ini.ReadString(s, QStringLiteral("CustomCaption"), b->Caption);
-    }
-    const QString prefix = p + QStringLiteral("\\Columns\\");
-    std::vector<std::pair<int, TdxTreeListColumn *>> indexes;
-    for (const QString &s : ini.ReadSections()) {
-        if (!s.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        const QString name = s.mid(prefix.size());
-        TdxTreeListColumn *c = ColumnByName(name);
-        if (!c && name.startsWith(QLatin1String("ELEMENT_ID_"))) {
-            const int found = FindGroupColumnIndex(name);
-            c = found >= 0 && found < ColumnCount() ? Columns(found) : nullptr;
+        for (const auto &key : bandKeys)
+            if (key.second == b)
+                return;
+        bandKeys.emplace_back(orderKey(ini.ReadInteger(s, QStringLiteral("Index"), b->Index())), b);
+    };
+    const QStringList sections = ini.ReadSections();
+    if (!LoadBandsByName) {
+        for (int i = 0; i < BandCount(); ++i) {
+            const QString s = bandSection(p, i);
+            if (!ini.SectionExists(s))
+                continue;
+            if (TdxTreeListBand *b = bandOfSection(ini, s, true))
+                readBand(s, b);
         }
-        if (!c)
-            continue;
-        LoadColumnFromIni(ini, s, c);
-        indexes.emplace_back(ini.ReadInteger(s, QStringLiteral("Index"), c->Index()), c);
+    } else {
+        int k = 0;
+        for (const QString &name : sections) {
+            if (!name.contains(QLatin1String("\\Band\\Band")))
+                continue;
+            const QString s = bandSection(p, k++);
+            if (TdxTreeListBand *b = ini.SectionExists(s) ? bandOfSection(ini, s, false) : nullptr)
+                readBand(s, b);
+        }
     }
-    std::sort(indexes.begin(), indexes.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[index, column] : indexes)
-        column->SetIndex(index);
+    std::stable_sort(bandKeys.begin(), bandKeys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t pos = 0; pos < bandKeys.size(); ++pos)
+        MoveBand(bandKeys[pos].second->Index(), int(pos));
+
+    // Columns, then the attribute columns the file names that the list lacks.
+    const QString prefix = p + QStringLiteral("\\Columns\\");
+    std::vector<std::pair<QString, TdxTreeListColumn *>> columnKeys;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        TdxTreeListColumn *c = Columns(i);
+        const QString s = prefix + c->Name();
+        LoadColumnFromIni(ini, s, c);
+        columnKeys.emplace_back(orderKey(ini.ReadInteger(s, QStringLiteral("Index"), i)), c);
+    }
+    const QString groupPrefix = prefix + QStringLiteral("ELEMENT_ID_");
+    for (const QString &s : sections) {
+        const qsizetype at = s.indexOf(groupPrefix);
+        if (at < 0)
+            continue;
+        if (ColumnByName(s.mid(at + prefix.size())))
+            continue; // read with the other columns
+        const int created = FindGroupColumnIndex(s);
+        if (created < 0 || created >= ColumnCount())
+            continue;
+        TdxTreeListColumn *c = Columns(created);
+        LoadColumnFromIni(ini, s, c);
+        columnKeys.emplace_back(orderKey(created), c);
+    }
+    std::stable_sort(columnKeys.begin(), columnKeys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t pos = 0; pos < columnKeys.size(); ++pos)
+        columnKeys[pos].second->SetIndex(int(pos));
+
+    // Band membership and header rows; a hidden band that may not be customized takes no column.
+    auto mayTake = [this](int band) { return Bands(band)->Visible() || !Bands(band)->DisableCustomizing; };
+    for (int i = 0; i < ColumnCount(); ++i) {
+        TdxTreeListColumn *c = Columns(i);
+        const QString s = prefix + c->Name();
+        const int current = c->BandIndex();
+        const QString currentName = current >= 0 && current < BandCount() ? Bands(current)->Name() : QString();
+        const QString bandName = ini.ReadString(s, QStringLiteral("BandName"), currentName);
+        TdxTreeListBand *named = bandName.isEmpty() ? nullptr : FindBandByName(bandName);
+        if (named) {
+            if (mayTake(named->Index()))
+                c->SetBandIndex(named->Index());
+        } else {
+            const int b = ini.ReadInteger(s, QStringLiteral("BandIndex"), current);
+            if (b >= 0 && b < BandCount() && mayTake(b))
+                c->SetBandIndex(b);
+        }
+        c->StoredRowIndex = ini.ReadInteger(s, QStringLiteral("StoredRowIndex"), c->StoredRowIndex);
+        c->RowIndex = std::clamp(ini.ReadInteger(s, QStringLiteral("RowIndex"), c->RowIndex), 0,
+                                 m_headerPanelRowCount - 1);
+    }
     EndUpdate();
+    RefreshLayout();
+    if (TdxTreeListColumn *sorted = SortColumn(); sorted && Count() > 0)
+        SortNodes(sorted->Index(), sorted->Sorted() == csDown);
+}
+
+void TCustomdxTreeListControl::CreateBandsFromLayout(TIniFile &ini, const QString &path)
+{
+    const QString p = withoutTrailingDelimiters(path);
+    const QStringList sections = ini.ReadSections();
+    for (int k = 0;; ++k) {
+        const QString s = bandSection(p, k);
+        if (!sections.contains(s)) // exactly named
+            break;
+        const QString name = ini.ReadString(s, QStringLiteral("Name"), QString());
+        if (name.isEmpty() || !CanCustomizeBands || bandOfSection(ini, s, false))
+            continue;
+        TdxTreeListBand *b = AddBand();
+        b->SetName(name);
+        b->Caption = name;
+        b->QVNCanCustomizeCaption = true;
+    }
 }
 
 void TCustomdxTreeListControl::LoadFromIniFile(const QString &fileName)
@@ -424,6 +544,51 @@ void TCustomdxTreeListControl::SaveToIniFile(const QString &fileName)
     TIniFile ini(fileName);
     SaveToRegIni(ini, LayoutSectionPath());
     ini.UpdateFile();
+}
+
+QString TCustomdxTreeListControl::RegistryFileName()
+{
+    return DefaultRegistryFile(RegistryHive::HKEY_CURRENT_USER);
+}
+
+void TCustomdxTreeListControl::LoadFromRegistry(const QString &registryPath)
+{
+    // Keys are sections of the user's registry file; a key that is not there loads nothing.
+    TIniFile ini(RegistryFileName());
+    const QString p = RegistryStore::normalizeKey(registryPath);
+    bool exists = false;
+    for (const QString &s : ini.ReadSections())
+        exists = exists || s.compare(p, Qt::CaseInsensitive) == 0 ||
+                 s.startsWith(p + u'\\', Qt::CaseInsensitive);
+    if (!p.isEmpty() && exists)
+        LoadFromRegIni(ini, p);
+}
+
+void TCustomdxTreeListControl::SaveToRegistry(const QString &registryPath)
+{
+    const QString file = RegistryFileName();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    TIniFile ini(file);
+    SaveToRegIni(ini, RegistryStore::normalizeKey(registryPath), false);
+    ini.UpdateFile();
+}
+
+void TCustomdxTreeListControl::Loaded()
+{
+    if (Options().testFlag(aoStoreToRegistry) && !RegistryPath.isEmpty())
+        LoadFromRegistry(RegistryPath);
+    if (Options().testFlag(aoStoreToIniFile) && !IniFileName.isEmpty())
+        LoadFromIniFile(IniFileName);
+}
+
+void TCustomdxTreeListControl::StoreSettings()
+{
+    if (std::exchange(m_settingsStored, true))
+        return;
+    if (Options().testFlag(aoStoreToRegistry) && !RegistryPath.isEmpty())
+        SaveToRegistry(RegistryPath);
+    if (Options().testFlag(aoStoreToIniFile) && !IniFileName.isEmpty())
+        SaveToIniFile(IniFileName);
 }
 
 // ---------------------------------------------------------------- hook bodies

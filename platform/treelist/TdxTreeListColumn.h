@@ -104,6 +104,7 @@ public:
     quint8 FilterState = 1;
     int HomeBandIndex = -1;
     bool NumericSort = false; // the numeric-sort flag of the typed numeric and date columns
+    int PendingSortOrder = -1; // the sort position a layout file gave, -1 when unsorted
     std::function<void(TdxTreeListColumn *, TdxTreeListNode *, QVariant &)> OnQelGetNodeVariantSort;
 
     int Width() const { return m_width; }
