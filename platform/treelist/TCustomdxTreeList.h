@@ -274,9 +274,13 @@ public:
     void ColumnWidthsChanged();
     bool KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text);
 
-    // The exact class name of this instance, as the platform compares it.
+    // The exact class name of this instance, as the platform compares it. It is the name of the
+    // most derived class that declares Q_OBJECT: a descendant without Q_OBJECT reports (and so
+    // behaves as) its nearest such ancestor. Every descendant with a name of its own that must not
+    // share its parent's exact-name rules (TQelGrid below TQelTreeList, say) declares Q_OBJECT.
     QString ClassName() const { return QString::fromLatin1(metaObject()->className()); }
-    // The platform's own focus change serves TQelTreeList, TQelDxDBGrid and TdxDBGrid exactly.
+    // The platform's own focus change serves TQelTreeList, TQelDxDBGrid and TdxDBGrid exactly;
+    // every other class, their descendants included, takes the extended focus change.
     bool UsesPlatformFocusChange() const;
 
     // Hook points, public for the base's own helpers and the customize form.

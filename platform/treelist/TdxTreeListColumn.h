@@ -64,6 +64,7 @@ public:
     int Index() const; // position in the column list
     void SetIndex(int index);
     QString Name() const { return objectName(); }
+    // The most derived class that declares Q_OBJECT: typed columns compared by name declare it.
     QString ClassName() const { return QString::fromLatin1(metaObject()->className()); }
     void SetName(const QString &name) { setObjectName(name); }
 
