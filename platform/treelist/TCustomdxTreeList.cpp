@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -53,12 +54,13 @@ TCustomdxTreeList::TCustomdxTreeList(QWidget *parent)
             return;
         const int column = m_model->columnIndexOf(section);
         if (column >= 0 && m_columns[size_t(column)]->m_width != size) {
-            m_columns[size_t(column)]->m_width = size;
+            const int old = std::exchange(m_columns[size_t(column)]->m_width, size);
+            ColumnResizedByUser(column, old);
             ColumnWidthsChanged();
         }
     });
     connect(m_header, &QHeaderView::sectionMoved, this, [this](int, int, int) {
-        if (m_inLayout)
+        if (m_inLayout || m_keepHeaderOrder)
             return;
         // The user dragged a header: the column list follows the visual order.
         std::vector<TdxTreeListColumn *> visual;
@@ -71,13 +73,21 @@ TCustomdxTreeList::TCustomdxTreeList(QWidget *parent)
             if (std::find(visual.begin(), visual.end(), c) == visual.end())
                 order.push_back(c);
         m_columns = order;
-        EndHeaderDrag(false);
         applyLayout();
     });
 
     m_clickToEditTimer = std::make_unique<QTimer>();
     m_clickToEditTimer->setSingleShot(true);
     connect(m_clickToEditTimer.get(), &QTimer::timeout, this, &TCustomdxTreeList::ClickToEditTimerFired);
+
+    const int ids[4] = {shtButtonShow, shtButtonEnd, shtTextShow, shtTextEnd};
+    for (int i = 0; i < 4; ++i) {
+        m_hintTimers[i] = std::make_unique<QTimer>();
+        m_hintTimers[i]->setSingleShot(true);
+        m_hintTimers[i]->setInterval(i % 2 == 0 ? 1000 : 5000);
+        const int id = ids[i];
+        connect(m_hintTimers[i].get(), &QTimer::timeout, this, [this, id] { StatusHintTimerFired(id); });
+    }
 }
 
 TCustomdxTreeList::~TCustomdxTreeList()
@@ -1055,10 +1065,14 @@ void TCustomdxTreeList::DrawCell(QPainter &painter, const QRect &rect, TdxTreeLi
 {
     TdxTreeListColumn *c = column >= 0 && column < ColumnCount() ? Columns(column) : nullptr;
     QString text = CellDisplayText(node, column);
+    const bool summary = node && node->RowKind() == rkLevelSummary;
     if (IsGroupRow(node))
         text = GroupRowText(text);
+    else if (summary && !CanShowLevelSummaryText(node->Level()))
+        text.clear();
     const bool highlight = selected && !m_printMode;
-    QColor colour = highlight ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base);
+    QColor colour = highlight ? palette().color(QPalette::Highlight)
+                              : palette().color(summary ? QPalette::Button : QPalette::Base);
     if (!highlight && c && c->Color.isValid())
         colour = c->Color;
     if (!highlight && c && c->ColorOnReadOnly && c->ReadOnly)
@@ -1249,8 +1263,11 @@ void TCustomdxTreeList::MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButto
             m_pressedFilterColumn = hit.column;
         return;
     case htStatusButton:
-        if (button == Qt::LeftButton && StatusBarHasButton())
+        if (button == Qt::LeftButton) {
             m_statusButtonPressed = true;
+            endHint(true);
+            m_statusBar->update(m_statusBar->ButtonRect());
+        }
         return;
     case htButton:
         m_pressedOnButton = true;
@@ -1301,6 +1318,7 @@ void TCustomdxTreeList::MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseBut
     }
     if (m_statusButtonPressed) {
         m_statusButtonPressed = false;
+        m_statusBar->update(m_statusBar->ButtonRect());
         if (hit.hitType == htStatusButton)
             StatusButtonClick(true, QString());
         return;
@@ -1375,7 +1393,7 @@ void TCustomdxTreeList::MouseLeave()
         m_customizeForm->RepaintHiddenLists();
     }
     UpdateStatusBarHover(TdxTreeListHitInfo{});
-    StatusButtonHintShown = false;
+    StopStatusHints();
 }
 
 void TCustomdxTreeList::enterEvent(QEnterEvent *event)
@@ -1400,7 +1418,190 @@ void TCustomdxTreeList::resizeEvent(QResizeEvent *event)
 
 void TCustomdxTreeList::EndHeaderDrag(bool)
 {
+    HeaderDragging = false;
     LayoutChangedFlag = true;
+    SetLayoutModified(true);
+}
+
+// ---------------------------------------------------------------- header and band dragging
+
+bool TCustomdxTreeList::CanDragColumnHeader(int column) const
+{
+    return m_options.testFlag(aoColumnMoving) && column >= 0 && column < ColumnCount() &&
+           !Columns(column)->DisableDragging;
+}
+
+void TCustomdxTreeList::BeginColumnHeaderDrag(int column)
+{
+    HeaderDragging = true;
+    LayoutChangedFlag = true;
+    if (m_customizeForm) {
+        QString page;
+        GetColumnGroupPage(column, page);
+        m_customizeForm->ShowPage(page.isEmpty() ? QStringLiteral("tsHeaders") : page);
+    }
+}
+
+bool TCustomdxTreeList::IsHeaderDropRefused(const QPoint &pos) const
+{
+    if (CanDragHeaderToMargin)
+        return false;
+    const std::vector<int> bands = BandDisplayOrder();
+    if (bands.empty() || BandFixedOf(bands.front()) != bfLeft)
+        return false;
+    const int band = bands.front();
+    for (int column : VisibleColumnOrder()) {
+        const TdxTreeListColumn *c = Columns(column);
+        if (c->BandIndex() != band || c->RowIndex != 0)
+            continue;
+        const QRect r = ColumnHeaderRect(column);
+        return r.contains(pos) && pos.x() < r.left() + r.width() / 2;
+    }
+    return false;
+}
+
+TdxHeaderDrop TCustomdxTreeList::HeaderDropAt(int column, const QPoint &pos)
+{
+    const QRect header(m_header->mapTo(this, QPoint(0, 0)), m_header->size());
+    if (pos.y() < header.top() - header.height() || pos.y() > header.bottom() + header.height())
+        return column >= 0 && column < ColumnCount() && !Columns(column)->DisableCustomizing ? hdHide : hdRefused;
+    if (IsHeaderDropRefused(pos))
+        return hdRefused;
+    // The dragged header goes in front of the header under the pointer, or behind it on its right half.
+    const QPoint inHeader = m_header->viewport()->mapFrom(this, pos);
+    const int section = m_header->logicalIndexAt(inHeader.x());
+    m_headerDropTarget = m_model->columnIndexOf(section);
+    m_headerDropAfter = section >= 0 && inHeader.x() >= m_header->sectionViewportPosition(section) +
+                                                             m_header->sectionSize(section) / 2;
+    return hdMove;
+}
+
+void TCustomdxTreeList::EndColumnHeaderDrag(int column, TdxHeaderDrop drop)
+{
+    if (column < 0 || column >= ColumnCount()) {
+        HeaderDragging = false;
+        return;
+    }
+    TdxTreeListColumn *c = Columns(column);
+    const int target = std::exchange(m_headerDropTarget, -1);
+    if (drop == hdMove && target >= 0 && target < ColumnCount() && target != column) {
+        TdxTreeListColumn *t = Columns(target);
+        std::vector<TdxTreeListColumn *> visual;
+        for (int i : VisibleColumnOrder())
+            if (i != column)
+                visual.push_back(Columns(i));
+        const auto at = std::find(visual.begin(), visual.end(), t);
+        visual.insert(m_headerDropAfter ? at + 1 : at, c);
+        for (size_t i = 0; i < visual.size(); ++i)
+            visual[i]->ColIndex = int(i);
+        // The column list follows the new display order; hidden columns keep their places behind.
+        std::vector<TdxTreeListColumn *> order = visual;
+        for (TdxTreeListColumn *other : m_columns)
+            if (std::find(visual.begin(), visual.end(), other) == visual.end())
+                order.push_back(other);
+        m_columns = order;
+        c->RowIndex = t->RowIndex;
+        c->SetBandIndex(t->BandIndex());
+    }
+    if (drop == hdHide)
+        c->SetVisible(false);
+    applyLayout(); // the header view's own section move is replaced by the column order
+    column = c->Index();
+    if (drop == hdHide && IsGroupColumn(column))
+        RemoveGroupColumn(column);
+    EndHeaderDrag(false);
+    if (m_customizeForm)
+        m_customizeForm->RefreshLists();
+}
+
+TdxLayoutBoxArea TCustomdxTreeList::LayoutBoxAreaAt(int band, int x) const
+{
+    const QRect r = BandHeaderRect(band);
+    if (!r.isValid())
+        return lbaNone;
+    const int right = r.left() + r.width();
+    if (x >= right - 52 && x < right - 17)
+        return lbaList;
+    if (x >= right - 17 && x <= right)
+        return lbaSave;
+    return lbaName;
+}
+
+void TCustomdxTreeList::BandMousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button)
+{
+    m_layoutBoxPress = lbaNone;
+    m_bandPressed = -1;
+    m_bandDragging = false;
+    if (button != Qt::LeftButton || hit.band < 0)
+        return;
+    if (ShowLayoutFilter && BandHasLayoutBox(hit.band)) {
+        // Such a band is never pressed or dragged as a band: the press goes to its box.
+        m_layoutBoxPress = LayoutBoxAreaAt(hit.band, hit.pos.x());
+        m_layoutBoxBand = hit.band;
+        m_bandHeader->update();
+        return;
+    }
+    if (hit.hitType == htBand) {
+        m_bandPressed = hit.band;
+        m_bandPressPos = hit.pos;
+    }
+}
+
+void TCustomdxTreeList::BandMouseDrag(const QPoint &pos)
+{
+    if (m_bandPressed < 0 || m_bandDragging || !BandMayDrag(m_bandPressed) ||
+        (pos - m_bandPressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_bandDragging = true;
+    HeaderDragging = true;
+    LayoutChangedFlag = true;
+    if (m_customizeForm)
+        m_customizeForm->ShowPage(QStringLiteral("tsBands"));
+}
+
+void TCustomdxTreeList::BandMouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton)
+{
+    if (m_layoutBoxPress != lbaNone) {
+        if (hit.hitType != htBand && hit.hitType != htBandEdge)
+            return; // released elsewhere: the next press starts afresh
+        const TdxLayoutBoxArea area = std::exchange(m_layoutBoxPress, lbaNone);
+        m_bandHeader->update();
+        if (DisableLayoutFilter)
+            return;
+        if (area == lbaList)
+            ShowLayoutList(hit.band);
+        else if (area == lbaSave)
+            SaveOrDeleteLayout();
+        else if (area == lbaName)
+            EditLayoutName(m_layoutBoxBand);
+        return;
+    }
+    const int band = std::exchange(m_bandPressed, -1);
+    if (!std::exchange(m_bandDragging, false) || band < 0)
+        return;
+    const QRect area(m_bandHeader->mapTo(this, QPoint(0, 0)),
+                     QSize(width(), m_bandHeader->height() + m_header->height()));
+    const int margin = m_bandHeader->height();
+    if ((hit.pos.y() < area.top() - margin || hit.pos.y() > area.bottom() + margin) && BandMayHide(band)) {
+        SetBandVisible(band, false);
+        BandHiddenByDrag(band);
+        if (m_customizeForm)
+            m_customizeForm->RefreshLists();
+    } else if (hit.band >= 0 && hit.band != band) {
+        MoveBandPosition(band, hit.band);
+    }
+    EndHeaderDrag(true);
+}
+
+void TCustomdxTreeList::BandEdgeDoubleClick(int band)
+{
+    if (band < 0 || band >= BandCount())
+        return;
+    BeginUpdate();
+    for (int column : VisibleColumnOrder())
+        if (Columns(column)->BandIndex() == band)
+            Columns(column)->SetWidth(BestFitWidth(column));
+    EndUpdate();
     SetLayoutModified(true);
 }
 
@@ -1683,13 +1884,113 @@ void TCustomdxTreeList::HeaderDroppedFromList() {}
 
 void TCustomdxTreeList::UpdateStatusBarHover(const TdxTreeListHitInfo &hit)
 {
-    const bool button = hit.hitType == htStatusButton && StatusBarHasButton();
+    // Another press state (filter button, layout box) tracks the mouse on its own.
+    if (m_pressedFilterColumn >= 0 || m_layoutBoxPress != lbaNone)
+        return;
+    const bool button = hit.hitType == htStatusButton;
     const bool text = hit.hitType == htStatusBar;
-    if (button != StatusButtonHover || text != StatusTextHover) {
+    if (button != StatusButtonHover) {
         StatusButtonHover = button;
-        StatusTextHover = text;
         if (m_statusBar->isVisible())
-            m_statusBar->update();
+            m_statusBar->update(m_statusBar->ButtonRect());
+        if (button && !m_statusButtonPressed)
+            startHint(true);
+        else if (!button)
+            endHint(true);
+    }
+    if (text != StatusTextHover) {
+        StatusTextHover = text;
+        if (text)
+            startHint(false);
+        else
+            endHint(false);
+    }
+}
+
+QTimer *TCustomdxTreeList::hintTimer(int timer) const
+{
+    switch (timer) {
+    case shtButtonShow:
+        return m_hintTimers[0].get();
+    case shtButtonEnd:
+        return m_hintTimers[1].get();
+    case shtTextShow:
+        return m_hintTimers[2].get();
+    case shtTextEnd:
+        return m_hintTimers[3].get();
+    default:
+        return nullptr;
+    }
+}
+
+bool TCustomdxTreeList::StatusHintTimerActive(int timer) const
+{
+    const QTimer *t = hintTimer(timer);
+    return t && t->isActive();
+}
+
+QWidget *TCustomdxTreeList::StatusHintWindow() const
+{
+    return m_hintWindow.get();
+}
+
+void TCustomdxTreeList::startHint(bool button)
+{
+    endHint(button);
+    hintTimer(button ? shtButtonShow : shtTextShow)->start();
+}
+
+void TCustomdxTreeList::endHint(bool button)
+{
+    hintTimer(button ? shtButtonShow : shtTextShow)->stop();
+    hintTimer(button ? shtButtonEnd : shtTextEnd)->stop();
+    m_hintWindow.reset();
+}
+
+void TCustomdxTreeList::StopStatusHints()
+{
+    for (auto &t : m_hintTimers)
+        t->stop();
+    m_hintWindow.reset();
+}
+
+void TCustomdxTreeList::showHintWindow(const QString &text, const QPoint &anchor)
+{
+    m_hintWindow = std::make_unique<QLabel>(text, nullptr, Qt::ToolTip);
+    m_hintWindow->setObjectName(QStringLiteral("StatusHint"));
+    m_hintWindow->setFont(font());
+    m_hintWindow->adjustSize();
+    m_hintWindow->move(m_statusBar->mapToGlobal(anchor));
+    m_hintWindow->show();
+}
+
+void TCustomdxTreeList::StatusHintTimerFired(int timer)
+{
+    QTimer *t = hintTimer(timer);
+    if (!t)
+        return;
+    t->stop();
+    const int textHeight = QFontMetrics(font()).height();
+    switch (timer) {
+    case shtButtonShow: {
+        QString hint;
+        GetStatusButtonHint(hint);
+        const QRect button = m_statusBar->ButtonRect();
+        showHintWindow(hint, QPoint(button.right() + 1 + 4, button.top() - textHeight));
+        hintTimer(shtButtonEnd)->start();
+        break;
+    }
+    case shtTextShow: {
+        QString text;
+        GetStatusBarText(text);
+        if (QFontMetrics(font()).horizontalAdvance(text) > m_statusBar->width() - 23)
+            showHintWindow(text, QPoint(m_statusBar->width() + 4, -textHeight));
+        hintTimer(shtTextEnd)->start();
+        break;
+    }
+    default:
+        endHint(timer == shtButtonEnd);
+        break;
     }
 }
 
@@ -1749,7 +2050,7 @@ int TCustomdxTreeList::FindGroupColumnIndex(const QString &)
 
 void TCustomdxTreeList::SetLayoutModified(bool modified)
 {
-    LayoutState = modified ? lsModified : lsSaved;
+    LayoutState = modified ? lsModified : lsStored;
     if (OnLayoutStateChanged)
         OnLayoutStateChanged(this);
 }

@@ -42,8 +42,8 @@ struct TdxScrollInfo
     bool HasRange = false;
 };
 
-// State of the current named layout.
-enum TdxLayoutState { lsSaved, lsModified };
+// State of the current named layout: a stored layout selected, modified or newly named, "Default Layout".
+enum TdxLayoutState { lsStored = 1, lsModified = 2, lsDefaultLayout = 3 };
 
 class TCustomdxTreeList : public QFrame
 {
@@ -206,7 +206,9 @@ public:
     bool CanCustomizeBands = false;
     int TranslatorCharset() const;
     bool LayoutChangedFlag = false; // set while a band or header is dragged
-    TdxLayoutState LayoutState = lsSaved;
+    TdxLayoutState LayoutState = lsStored;
+    // The name the next save of a named layout stores under; the layout-name box shows it.
+    QString LayoutName;
     // The text shown for a group row whose value, trimmed, is empty.
     QString GroupRowText(const QString &value) const;
 
@@ -251,12 +253,34 @@ public:
     void ClickToEditTimerFired(); // the click-to-edit delay after a click elapsed
     bool HeaderDragging = false; // a band or column header is being dragged
     void EndHeaderDrag(bool band); // end of a band or header drag
+
+    // Column header dragging (the header view moves the sections; these steps decide the drop).
+    bool CanDragColumnHeader(int column) const;
+    void BeginColumnHeaderDrag(int column);
+    TdxHeaderDrop HeaderDropAt(int column, const QPoint &pos);
+    // A drop on the left half of the first top-row header of a left-fixed first band is refused
+    // unless CanDragHeaderToMargin is set.
+    bool IsHeaderDropRefused(const QPoint &pos) const;
+    void EndColumnHeaderDrag(int column, TdxHeaderDrop drop);
+
+    // Band header mouse steps: the layout-name box, band dragging and best fit on a band edge.
+    TdxLayoutBoxArea LayoutBoxAreaAt(int band, int x) const;
+    TdxLayoutBoxArea LayoutBoxPress() const { return m_layoutBoxPress; }
+    void BandMousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button);
+    void BandMouseDrag(const QPoint &pos);
+    void BandMouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton button);
+    void BandEdgeDoubleClick(int band);
+    bool BandDragging() const { return m_bandDragging; }
     void ColumnWidthsChanged();
     bool KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text);
 
-    // The exact class name of this instance, as the platform compares it.
+    // The exact class name of this instance, as the platform compares it. It is the name of the
+    // most derived class that declares Q_OBJECT: a descendant without Q_OBJECT reports (and so
+    // behaves as) its nearest such ancestor. Every descendant with a name of its own that must not
+    // share its parent's exact-name rules (TQelGrid below TQelTreeList, say) declares Q_OBJECT.
     QString ClassName() const { return QString::fromLatin1(metaObject()->className()); }
-    // The platform's own focus change serves TQelTreeList, TQelDxDBGrid and TdxDBGrid exactly.
+    // The platform's own focus change serves TQelTreeList, TQelDxDBGrid and TdxDBGrid exactly;
+    // every other class, their descendants included, takes the extended focus change.
     bool UsesPlatformFocusChange() const;
 
     // Hook points, public for the base's own helpers and the customize form.
@@ -324,11 +348,19 @@ public:
     QString LayoutListDirectory, LayoutListSection, LayoutListItemId;
     bool StatusButtonHover = false;
     bool StatusTextHover = false;
-    bool StatusButtonHintShown = false;
+    bool StatusButtonPressed() const { return m_statusButtonPressed; }
+
+    // The delayed hints of the status bar: timer 110 shows the button hint after 1000 ms and 111
+    // ends it 5000 ms later; 1111110 and 1111111 do the same for the status-text hint.
+    enum TdxStatusHintTimer { shtButtonShow = 110, shtButtonEnd = 111, shtTextShow = 1111110, shtTextEnd = 1111111 };
+    bool StatusHintTimerActive(int timer) const;
+    void StatusHintTimerFired(int timer); // what the timer does when it fires
+    QWidget *StatusHintWindow() const; // nullptr while no hint shows
+    void StopStatusHints(); // stops all four timers and frees the hint window
 
 protected:
-    // A group row of a descendant (the data-aware grid); none in the base.
-    virtual bool IsGroupRow(TdxTreeListNode *) const { return false; }
+    // A group row: the node's row kind says so.
+    virtual bool IsGroupRow(TdxTreeListNode *node) const { return node && node->RowKind() == rkGroup; }
     // Sort value of a cell; the base compares texts.
     virtual QVariant GetSortValue(TdxTreeListNode *node, int column);
     virtual void DoHeaderClick(int column);
@@ -378,6 +410,15 @@ private:
     bool m_noFocusDragStarted = false;
     bool m_dragStarted = false;
     int m_pressedFilterColumn = -1;
+    // Press on the layout-name box of a band header, with the band pressed on.
+    TdxLayoutBoxArea m_layoutBoxPress = lbaNone;
+    int m_layoutBoxBand = -1;
+    int m_bandPressed = -1;
+    QPoint m_bandPressPos;
+    bool m_bandDragging = false;
+    bool m_keepHeaderOrder = false; // the header view's own section move is to be undone
+    int m_headerDropTarget = -1;
+    bool m_headerDropAfter = false;
     bool m_statusButtonPressed = false;
 
     std::unique_ptr<TdxInplaceEdit> m_editor;
@@ -399,6 +440,12 @@ private:
     bool m_contentDirty = false;
     bool m_inLayout = false;
     std::unique_ptr<class QTimer> m_clickToEditTimer;
+    std::unique_ptr<QTimer> m_hintTimers[4];
+    std::unique_ptr<class QLabel> m_hintWindow;
+    QTimer *hintTimer(int timer) const;
+    void startHint(bool button);
+    void endHint(bool button);
+    void showHintWindow(const QString &text, const QPoint &anchor);
 
 protected:
     // Band row above the column headers: the banded control fills it.
@@ -412,5 +459,11 @@ protected:
     virtual QString BandCaption(int) const { return {}; }
     virtual bool BandVisible(int) const { return false; }
     virtual void SetBandVisible(int, bool) {}
+    virtual TdxTreeListBandFixed BandFixedOf(int) const { return bfNone; }
+    virtual bool BandMayDrag(int) const { return false; }
+    virtual bool BandMayHide(int) const { return false; }
+    virtual void MoveBandPosition(int, int) {}
+    // A user resized a column's header; the banded control keeps its band's width rules.
+    virtual void ColumnResizedByUser(int, int) {}
     TdxTreeListBandHeader *BandHeaderWidget() const { return m_bandHeader; }
 };

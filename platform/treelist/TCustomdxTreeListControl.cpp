@@ -1,16 +1,26 @@
 #include "TCustomdxTreeListControl.h"
 
 #include "../IniFile.h"
+#include "../Registry.h"
 #include "TdxTreeListCustomizeForm.h"
 #include "TdxTreeListModel.h"
 #include "TdxTreeListView.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPainter>
 
 TCustomdxTreeListControl::TCustomdxTreeListControl(QWidget *parent) : TCustomdxTreeList(parent) {}
 
-TCustomdxTreeListControl::~TCustomdxTreeListControl() = default;
+TCustomdxTreeListControl::~TCustomdxTreeListControl()
+{
+    try {
+        StoreSettings();
+    } catch (const std::exception &e) {
+        qWarning("tree-list settings of %s not stored: %s", qPrintable(objectName()), e.what());
+    }
+}
 
 TdxTreeListBand *TCustomdxTreeListControl::AddBand()
 {
@@ -25,12 +35,16 @@ void TCustomdxTreeListControl::DeleteBand(int index)
     if (index < 0 || index >= BandCount())
         return;
     m_bands.erase(m_bands.begin() + index);
+    if (!IsUpdating()) {
+        HlightBandColor = palette().color(QPalette::Highlight);
+        HlightColColor = HlightBandColor;
+    }
+    // Columns of the freed band lose it; those of later bands follow their band down.
+    auto shift = [index](int b) { return b == index ? -1 : b > index ? b - 1 : b; };
     for (int i = 0; i < ColumnCount(); ++i) {
         TdxTreeListColumn *c = Columns(i);
-        if (c->BandIndex() == index)
-            c->SetBandIndex(-1);
-        else if (c->BandIndex() > index)
-            c->SetBandIndex(c->BandIndex() - 1);
+        c->HomeBandIndex = shift(c->HomeBandIndex);
+        c->m_bandIndex = shift(c->BandIndex());
     }
     RefreshLayout();
 }
@@ -58,17 +72,20 @@ void TCustomdxTreeListControl::MoveBand(int from, int to)
     auto band = std::move(m_bands[size_t(from)]);
     m_bands.erase(m_bands.begin() + from);
     m_bands.insert(m_bands.begin() + to, std::move(band));
-    // Columns keep their band object: renumber their band indexes.
+    // Columns keep their band object: renumber their band and home band indexes.
+    auto follow = [from, to](int b) {
+        if (b == from)
+            return to;
+        if (from < to && b > from && b <= to)
+            return b - 1;
+        if (from > to && b >= to && b < from)
+            return b + 1;
+        return b;
+    };
     for (int i = 0; i < ColumnCount(); ++i) {
         TdxTreeListColumn *c = Columns(i);
-        int b = c->BandIndex();
-        if (b == from)
-            b = to;
-        else if (from < to && b > from && b <= to)
-            --b;
-        else if (from > to && b >= to && b < from)
-            ++b;
-        c->SetBandIndex(b);
+        c->HomeBandIndex = follow(c->HomeBandIndex);
+        c->m_bandIndex = follow(c->BandIndex());
     }
     RefreshLayout();
 }
@@ -125,6 +142,53 @@ void TCustomdxTreeListControl::LayoutChanged()
     RefreshLayout();
     if (BandHeaderWidget())
         BandHeaderWidget()->update(BandHeaderRect(0));
+}
+
+TdxTreeListBandFixed TCustomdxTreeListControl::BandFixedOf(int band) const
+{
+    return band >= 0 && band < BandCount() ? Bands(band)->Fixed() : bfNone;
+}
+
+bool TCustomdxTreeListControl::BandMayDrag(int band) const
+{
+    return band >= 0 && band < BandCount() && !Bands(band)->DisableDragging;
+}
+
+bool TCustomdxTreeListControl::BandMayHide(int band) const
+{
+    return band >= 0 && band < BandCount() && !Bands(band)->DisableCustomizing;
+}
+
+void TCustomdxTreeListControl::ColumnResizedByUser(int column, int oldWidth)
+{
+    TdxTreeListColumn *c = Columns(column);
+    const int band = c->BandIndex();
+    if (band < 0 || band >= BandCount())
+        return;
+    std::vector<TdxTreeListColumn *> row; // the column's header row within its band, in display order
+    for (int i : VisibleColumnOrder())
+        if (Columns(i)->BandIndex() == band && Columns(i)->RowIndex == c->RowIndex)
+            row.push_back(Columns(i));
+    if (BandHeaderWidthSizing()) {
+        int sum = 0;
+        for (const TdxTreeListColumn *r : row)
+            sum += r->Width();
+        Bands(band)->SetWidth(sum);
+        return;
+    }
+    // The band keeps its width: the next column of the row (else the previous one) makes up for it.
+    const auto at = std::find(row.begin(), row.end(), c);
+    TdxTreeListColumn *neighbour = at + 1 != row.end() ? *(at + 1) : at != row.begin() ? *(at - 1) : nullptr;
+    if (!neighbour) {
+        c->m_width = oldWidth;
+    } else {
+        const int delta = c->Width() - oldWidth;
+        const int available = neighbour->Width() - neighbour->MinWidth;
+        const int taken = std::min(delta, available);
+        neighbour->m_width -= taken;
+        c->m_width = oldWidth + taken;
+    }
+    RefreshLayout();
 }
 
 int TCustomdxTreeListControl::BandRowCountShown() const
@@ -190,7 +254,24 @@ void TCustomdxTreeListControl::DrawBandHeader(QPainter &painter, const QRect &re
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
     painter.setPen(IsBandHighlighted(band) ? HlightBandColor : palette().color(QPalette::ButtonText));
-    painter.drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, Bands(band)->Caption);
+    if (ShowLayoutFilter && BandShowsLayoutName(band)) {
+        // The layout-name box: the name, a list box and a save button whose look shows the state.
+        const QRect inner = rect.adjusted(1, 1, -1, -1);
+        const int right = inner.left() + inner.width();
+        QRect text = inner.adjusted(3, 0, 0, 0);
+        if (inner.width() > 32) {
+            const QRect box(right - 47, inner.top(), 30, inner.height());
+            const QRect button(right - 15, inner.top(), 15, inner.height());
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+            painter.fillRect(button, LayoutState == lsModified   ? palette().color(QPalette::Highlight)
+                                     : LayoutState == lsDefaultLayout ? palette().color(QPalette::Mid)
+                                                                      : palette().color(QPalette::Light));
+            text.setRight(right - 48 - 1);
+        }
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, LayoutName);
+    } else {
+        painter.drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, Bands(band)->Caption);
+    }
     painter.restore();
 }
 
@@ -208,6 +289,28 @@ QString TCustomdxTreeListControl::LayoutSectionPath() const
     return path;
 }
 
+namespace {
+
+QString withoutTrailingDelimiters(QString path)
+{
+    while (path.endsWith(u'\\'))
+        path.chop(1);
+    return path;
+}
+
+QString bandSection(const QString &path, int i)
+{
+    return path + QStringLiteral("\\Band\\Band") + QString::number(i);
+}
+
+// Order keys compare as text, the number right-aligned in 11 characters.
+QString orderKey(int value)
+{
+    return QString::number(value).rightJustified(11, u' ');
+}
+
+} // namespace
+
 void TCustomdxTreeListControl::SaveGridToIni(TIniFile &ini, const QString &section)
 {
     ini.WriteBool(section, QStringLiteral("ShowGrid"), ShowGrid);
@@ -216,6 +319,19 @@ void TCustomdxTreeListControl::SaveGridToIni(TIniFile &ini, const QString &secti
     ini.WriteInteger(section, QStringLiteral("DefaultRowHeight"), DefaultRowHeight);
     ini.WriteInteger(section, QStringLiteral("HeaderPanelRowCount"),
                      Options().testFlag(aoAutoHeaderPanelHeight) ? -1 : m_headerPanelRowCount);
+    for (int i = 0; i < BandCount(); ++i) {
+        const TdxTreeListBand *b = Bands(i);
+        if (!b->SaveToIni)
+            continue;
+        const QString s = bandSection(section, i);
+        ini.WriteString(s, QStringLiteral("Name"), b->Name());
+        ini.WriteInteger(s, QStringLiteral("ID"), b->ID);
+        ini.WriteBool(s, QStringLiteral("Visible"), b->Visible());
+        ini.WriteInteger(s, QStringLiteral("Index"), i);
+        ini.WriteInteger(s, QStringLiteral("Width"), b->Width());
+        if (b->QVNCanCustomizeCaption)
+            ini.WriteString(s, QStringLiteral("CustomCaption"), b->Caption);
+    }
 }
 
 void TCustomdxTreeListControl::LoadGridFromIni(TIniFile &ini, const QString &section)
@@ -225,8 +341,10 @@ void TCustomdxTreeListControl::LoadGridFromIni(TIniFile &ini, const QString &sec
     BandRowCount = ini.ReadInteger(section, QStringLiteral("BandRowCount"), BandRowCount);
     DefaultRowHeight = ini.ReadInteger(section, QStringLiteral("DefaultRowHeight"), DefaultRowHeight);
     const int rows = ini.ReadInteger(section, QStringLiteral("HeaderPanelRowCount"), m_headerPanelRowCount);
-    if (rows > 0)
+    if (rows != -1) {
+        SetOptions(Options() & ~TdxTreeListOptions(aoAutoHeaderPanelHeight));
         SetHeaderPanelRowCount(rows);
+    }
 }
 
 void TCustomdxTreeListControl::SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
@@ -255,43 +373,27 @@ void TCustomdxTreeListControl::SaveColumnToIni(TIniFile &ini, const QString &sec
 
 void TCustomdxTreeListControl::LoadColumnFromIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
 {
-    int band = ini.ReadInteger(section, QStringLiteral("BandIndex"), column->BandIndex());
-    if (LoadBandsByName)
-        if (TdxTreeListBand *b = FindBandByName(ini.ReadString(section, QStringLiteral("BandName"), QString())))
-            band = b->Index();
-    column->SetBandIndex(band);
-    column->StoredRowIndex = ini.ReadInteger(section, QStringLiteral("StoredRowIndex"), column->StoredRowIndex);
-    column->RowIndex = std::min(ini.ReadInteger(section, QStringLiteral("RowIndex"), column->RowIndex),
-                                m_headerPanelRowCount - 1);
     column->SetVisible(ini.ReadBool(section, QStringLiteral("Visible"), column->Visible()));
     column->SetWidth(ini.ReadInteger(section, QStringLiteral("Width"), column->Width()));
-    const int sorted = ini.ReadInteger(section, QStringLiteral("Sorted"), -1);
-    if (sorted >= 0)
+    if (column->Visible()) {
+        const int current = column->Sorted() == csDown ? 1 : column->Sorted() == csUp ? 2 : 0;
+        const int sorted = ini.ReadInteger(section, QStringLiteral("Sorted"), current);
         column->SetSorted(sorted == 1 ? csDown : sorted == 2 ? csUp : csNone);
+        column->PendingSortOrder = ini.ReadInteger(section, QStringLiteral("SortedOrder"), -1);
+    } else {
+        column->SetSorted(csNone);
+        column->PendingSortOrder = -1;
+    }
 }
 
-void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path)
+void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path, bool iniFile)
 {
-    QString p = path;
-    while (p.endsWith(u'\\'))
-        p.chop(1);
-    for (const QString &s : ini.ReadSections())
-        if (s.startsWith(p))
-            ini.EraseSection(s);
+    const QString p = withoutTrailingDelimiters(path);
+    if (iniFile) // every section starting with the path goes, also one of a longer path
+        for (const QString &s : ini.ReadSections())
+            if (s.startsWith(p))
+                ini.EraseSection(s);
     SaveGridToIni(ini, p);
-    for (int i = 0; i < BandCount(); ++i) {
-        const TdxTreeListBand *b = Bands(i);
-        if (!b->SaveToIni)
-            continue;
-        const QString s = p + QStringLiteral("\\Band\\Band") + QString::number(i);
-        ini.WriteString(s, QStringLiteral("Name"), b->Name());
-        ini.WriteInteger(s, QStringLiteral("ID"), b->ID);
-        ini.WriteBool(s, QStringLiteral("Visible"), b->Visible());
-        ini.WriteInteger(s, QStringLiteral("Index"), i);
-        ini.WriteInteger(s, QStringLiteral("Width"), b->Width());
-        if (b->QVNCanCustomizeCaption)
-            ini.WriteString(s, QStringLiteral("CustomCaption"), b->Caption);
-    }
     for (int i = 0; i < ColumnCount(); ++i) {
         TdxTreeListColumn *c = Columns(i);
         const int band = c->BandIndex();
@@ -301,45 +403,134 @@ void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path)
     }
 }
 
+TdxTreeListBand *TCustomdxTreeListControl::bandOfSection(TIniFile &ini, const QString &section, bool byIdFirst) const
+{
+    if (byIdFirst) {
+        const int id = ini.ReadInteger(section, QStringLiteral("ID"), -1);
+        for (const auto &b : m_bands)
+            if (id != -1 && b->ID == id)
+                return b.get();
+    }
+    const QString name = ini.ReadString(section, QStringLiteral("Name"), QString());
+    for (const auto &b : m_bands)
+        if (b->Name() == name) // exact: layout files tell bands apart by letter case
+            return b.get();
+    return nullptr;
+}
+
 void TCustomdxTreeListControl::LoadFromRegIni(TIniFile &ini, const QString &path)
 {
-    QString p = path;
-    while (p.endsWith(u'\\'))
-        p.chop(1);
-    if (!ini.SectionExists(p))
-        return;
+    const QString p = withoutTrailingDelimiters(path);
     BeginUpdate();
     LoadGridFromIni(ini, p);
-    for (int i = 0; i < BandCount(); ++i) {
-        const QString s = p + QStringLiteral("\\Band\\Band") + QString::number(i);
-        if (!ini.SectionExists(s))
-            continue;
-        TdxTreeListBand *b = Bands(i);
-        b->SetVisible(ini.ReadBool(s, QStringLiteral("Visible"), b->Visible()));
+
+    // Bands: matched by collection id, else by name; or, by name only, in the file's order.
+    std::vector<std::pair<QString, TdxTreeListBand *>> bandKeys;
+    auto readBand = [&](const QString &s, TdxTreeListBand *b) {
+        if (b->Fixed() == bfNone && (b->Visible() || !b->DisableCustomizing))
+            b->SetVisible(ini.ReadBool(s, QStringLiteral("Visible"), b->Visible()));
         b->SetWidth(ini.ReadInteger(s, QStringLiteral("Width"), b->Width()));
         if (b->QVNCanCustomizeCaption)
             b->Caption = ini.ReadString(s, QStringLiteral("CustomCaption"), b->Caption);
-    }
-    const QString prefix = p + QStringLiteral("\\Columns\\");
-    std::vector<std::pair<int, TdxTreeListColumn *>> indexes;
-    for (const QString &s : ini.ReadSections()) {
-        if (!s.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        const QString name = s.mid(prefix.size());
-        TdxTreeListColumn *c = ColumnByName(name);
-        if (!c && name.startsWith(QLatin1String("ELEMENT_ID_"))) {
-            const int found = FindGroupColumnIndex(name);
-            c = found >= 0 && found < ColumnCount() ? Columns(found) : nullptr;
+        for (const auto &key : bandKeys)
+            if (key.second == b)
+                return;
+        bandKeys.emplace_back(orderKey(ini.ReadInteger(s, QStringLiteral("Index"), b->Index())), b);
+    };
+    const QStringList sections = ini.ReadSections();
+    if (!LoadBandsByName) {
+        for (int i = 0; i < BandCount(); ++i) {
+            const QString s = bandSection(p, i);
+            if (!ini.SectionExists(s))
+                continue;
+            if (TdxTreeListBand *b = bandOfSection(ini, s, true))
+                readBand(s, b);
         }
-        if (!c)
-            continue;
-        LoadColumnFromIni(ini, s, c);
-        indexes.emplace_back(ini.ReadInteger(s, QStringLiteral("Index"), c->Index()), c);
+    } else {
+        int k = 0;
+        for (const QString &name : sections) {
+            if (!name.contains(QLatin1String("\\Band\\Band")))
+                continue;
+            const QString s = bandSection(p, k++);
+            if (TdxTreeListBand *b = ini.SectionExists(s) ? bandOfSection(ini, s, false) : nullptr)
+                readBand(s, b);
+        }
     }
-    std::sort(indexes.begin(), indexes.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[index, column] : indexes)
-        column->SetIndex(index);
+    std::stable_sort(bandKeys.begin(), bandKeys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t pos = 0; pos < bandKeys.size(); ++pos)
+        MoveBand(bandKeys[pos].second->Index(), int(pos));
+
+    // Columns, then the attribute columns the file names that the list lacks.
+    const QString prefix = p + QStringLiteral("\\Columns\\");
+    std::vector<std::pair<QString, TdxTreeListColumn *>> columnKeys;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        TdxTreeListColumn *c = Columns(i);
+        const QString s = prefix + c->Name();
+        LoadColumnFromIni(ini, s, c);
+        columnKeys.emplace_back(orderKey(ini.ReadInteger(s, QStringLiteral("Index"), i)), c);
+    }
+    const QString groupPrefix = prefix + QStringLiteral("ELEMENT_ID_");
+    for (const QString &s : sections) {
+        const qsizetype at = s.indexOf(groupPrefix);
+        if (at < 0)
+            continue;
+        if (ColumnByName(s.mid(at + prefix.size())))
+            continue; // read with the other columns
+        const int created = FindGroupColumnIndex(s);
+        if (created < 0 || created >= ColumnCount())
+            continue;
+        TdxTreeListColumn *c = Columns(created);
+        LoadColumnFromIni(ini, s, c);
+        columnKeys.emplace_back(orderKey(created), c);
+    }
+    std::stable_sort(columnKeys.begin(), columnKeys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t pos = 0; pos < columnKeys.size(); ++pos)
+        columnKeys[pos].second->SetIndex(int(pos));
+
+    // Band membership and header rows; a hidden band that may not be customized takes no column.
+    auto mayTake = [this](int band) { return Bands(band)->Visible() || !Bands(band)->DisableCustomizing; };
+    for (int i = 0; i < ColumnCount(); ++i) {
+        TdxTreeListColumn *c = Columns(i);
+        const QString s = prefix + c->Name();
+        const int current = c->BandIndex();
+        const QString currentName = current >= 0 && current < BandCount() ? Bands(current)->Name() : QString();
+        const QString bandName = ini.ReadString(s, QStringLiteral("BandName"), currentName);
+        TdxTreeListBand *named = bandName.isEmpty() ? nullptr : FindBandByName(bandName);
+        if (named) {
+            if (mayTake(named->Index()))
+                c->SetBandIndex(named->Index());
+        } else {
+            const int b = ini.ReadInteger(s, QStringLiteral("BandIndex"), current);
+            if (b >= 0 && b < BandCount() && mayTake(b))
+                c->SetBandIndex(b);
+        }
+        c->StoredRowIndex = ini.ReadInteger(s, QStringLiteral("StoredRowIndex"), c->StoredRowIndex);
+        c->RowIndex = std::clamp(ini.ReadInteger(s, QStringLiteral("RowIndex"), c->RowIndex), 0,
+                                 m_headerPanelRowCount - 1);
+    }
     EndUpdate();
+    RefreshLayout();
+    if (TdxTreeListColumn *sorted = SortColumn(); sorted && Count() > 0)
+        SortNodes(sorted->Index(), sorted->Sorted() == csDown);
+}
+
+void TCustomdxTreeListControl::CreateBandsFromLayout(TIniFile &ini, const QString &path)
+{
+    const QString p = withoutTrailingDelimiters(path);
+    const QStringList sections = ini.ReadSections();
+    for (int k = 0;; ++k) {
+        const QString s = bandSection(p, k);
+        if (!sections.contains(s)) // exactly named
+            break;
+        const QString name = ini.ReadString(s, QStringLiteral("Name"), QString());
+        if (name.isEmpty() || !CanCustomizeBands || bandOfSection(ini, s, false))
+            continue;
+        TdxTreeListBand *b = AddBand();
+        b->SetName(name);
+        b->Caption = name;
+        b->QVNCanCustomizeCaption = true;
+    }
 }
 
 void TCustomdxTreeListControl::LoadFromIniFile(const QString &fileName)
@@ -353,6 +544,51 @@ void TCustomdxTreeListControl::SaveToIniFile(const QString &fileName)
     TIniFile ini(fileName);
     SaveToRegIni(ini, LayoutSectionPath());
     ini.UpdateFile();
+}
+
+QString TCustomdxTreeListControl::RegistryFileName()
+{
+    return DefaultRegistryFile(RegistryHive::HKEY_CURRENT_USER);
+}
+
+void TCustomdxTreeListControl::LoadFromRegistry(const QString &registryPath)
+{
+    // Keys are sections of the user's registry file; a key that is not there loads nothing.
+    TIniFile ini(RegistryFileName());
+    const QString p = RegistryStore::normalizeKey(registryPath);
+    bool exists = false;
+    for (const QString &s : ini.ReadSections())
+        exists = exists || s.compare(p, Qt::CaseInsensitive) == 0 ||
+                 s.startsWith(p + u'\\', Qt::CaseInsensitive);
+    if (!p.isEmpty() && exists)
+        LoadFromRegIni(ini, p);
+}
+
+void TCustomdxTreeListControl::SaveToRegistry(const QString &registryPath)
+{
+    const QString file = RegistryFileName();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    TIniFile ini(file);
+    SaveToRegIni(ini, RegistryStore::normalizeKey(registryPath), false);
+    ini.UpdateFile();
+}
+
+void TCustomdxTreeListControl::Loaded()
+{
+    if (Options().testFlag(aoStoreToRegistry) && !RegistryPath.isEmpty())
+        LoadFromRegistry(RegistryPath);
+    if (Options().testFlag(aoStoreToIniFile) && !IniFileName.isEmpty())
+        LoadFromIniFile(IniFileName);
+}
+
+void TCustomdxTreeListControl::StoreSettings()
+{
+    if (std::exchange(m_settingsStored, true))
+        return;
+    if (Options().testFlag(aoStoreToRegistry) && !RegistryPath.isEmpty())
+        SaveToRegistry(RegistryPath);
+    if (Options().testFlag(aoStoreToIniFile) && !IniFileName.isEmpty())
+        SaveToIniFile(IniFileName);
 }
 
 // ---------------------------------------------------------------- hook bodies
@@ -391,18 +627,39 @@ bool TCustomdxTreeListControl::IsBandHighlighted(int band)
     return band >= 0 && band < BandCount() && Bands(band)->Highlighted;
 }
 
-bool TCustomdxTreeListControl::IsColumnHighlighted(int column)
+TdxTreeListBand *TCustomdxTreeListControl::bandByQelIndex(int qelBandIndex) const
 {
-    return IsColumnBandHighlighted(column);
+    for (const auto &b : m_bands)
+        if (b->QelBandIndex == qelBandIndex)
+            return b.get();
+    return nullptr;
 }
 
+bool TCustomdxTreeListControl::IsColumnHighlighted(int column)
+{
+    if (column < 0 || column >= ColumnCount() || m_highlightedBand == -1 ||
+        m_highlightedBand != Columns(column)->QelBandIndex)
+        return false;
+    const TdxTreeListBand *band = bandByQelIndex(m_highlightedBand);
+    return band && band->Highlighted;
+}
+
+// On: band is a position. Off: band is a QelBandIndex, or -1 for the first highlighted band.
 void TCustomdxTreeListControl::SetBandHighlight(int band, bool on)
 {
-    for (int i = 0; i < BandCount(); ++i)
-        if (band < 0 || i == band)
-            Bands(i)->Highlighted = on;
-    if (BandHeaderWidget())
-        BandHeaderWidget()->update();
+    if (on) {
+        if (band >= 0 && band < BandCount())
+            Bands(band)->Highlighted = true;
+        return;
+    }
+    for (const auto &b : m_bands) {
+        if (band == -1 ? b->Highlighted : b->QelBandIndex == band) {
+            b->Highlighted = false;
+            if (b->Visible() && BandHeaderWidget())
+                BandHeaderWidget()->update(BandHeaderRect(BandIndexOf(b.get())));
+            break;
+        }
+    }
 }
 
 void TCustomdxTreeListControl::InvalidateColumnHeaders()
@@ -412,7 +669,10 @@ void TCustomdxTreeListControl::InvalidateColumnHeaders()
 
 bool TCustomdxTreeListControl::IsColumnBandHighlighted(int column)
 {
-    return column >= 0 && column < ColumnCount() && IsBandHighlighted(Columns(column)->BandIndex());
+    if (column < 0 || column >= ColumnCount())
+        return false;
+    const TdxTreeListBand *band = bandByQelIndex(Columns(column)->QelBandIndex);
+    return band && band->Highlighted;
 }
 
 bool TCustomdxTreeListControl::HighlightChanged()
@@ -422,7 +682,7 @@ bool TCustomdxTreeListControl::HighlightChanged()
 
 void TCustomdxTreeListControl::SetHighlightedBand(int band)
 {
-    m_highlightedBand = band;
+    m_highlightedBand = band >= 0 && band < BandCount() ? Bands(band)->QelBandIndex : -1;
 }
 
 int TCustomdxTreeListControl::GetHighlightedBand()
@@ -432,7 +692,7 @@ int TCustomdxTreeListControl::GetHighlightedBand()
 
 void TCustomdxTreeListControl::SetPreviousHighlightedBand(int band)
 {
-    m_previousHighlightedBand = band;
+    m_previousHighlightedBand = band >= 0 && band < BandCount() ? Bands(band)->QelBandIndex : -1;
 }
 
 bool TCustomdxTreeListControl::GetColumnDisableCaption(int column)

@@ -35,7 +35,7 @@ public:
     void SetDefaultLayout(bool value);
     void ResetToDefaultLayout();
     bool ChangeQelbandIndex = false;
-    bool LoadBandsByName = false; // reading a layout first creates the bands it names
+    bool LoadBandsByName = false; // layout loading finds bands by name, in the order the file lists them
     // Asked by the Create button of the customize form; false cancels.
     std::function<bool(QString &caption)> AskBandCaption;
 
@@ -48,8 +48,21 @@ public:
     virtual void SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column);
     virtual void SaveGridToIni(TIniFile &ini, const QString &section);
     void LoadFromRegIni(TIniFile &ini, const QString &path);
-    void SaveToRegIni(TIniFile &ini, const QString &path);
+    // iniFile false: the object stands for registry keys, and no section is erased first.
+    void SaveToRegIni(TIniFile &ini, const QString &path, bool iniFile = true);
     QString LayoutSectionPath() const;
+    // Adds the bands a layout names and the control lacks; only while CanCustomizeBands is set.
+    void CreateBandsFromLayout(TIniFile &ini, const QString &path);
+
+    // Registry variants: the keys are sections of the user's registry file, key path = RegistryPath.
+    static QString RegistryFileName();
+    void LoadFromRegistry(const QString &registryPath);
+    void SaveToRegistry(const QString &registryPath);
+    // Automatic settings store (aoStoreToRegistry with RegistryPath, aoStoreToIniFile with
+    // IniFileName, the registry first): Loaded reads them once the owner has built the control,
+    // StoreSettings writes them once; the destructor stores them when nobody did before.
+    void Loaded();
+    void StoreSettings();
 
     // Control bodies of the hook points.
     void LoadFromIniFile(const QString &fileName) override;
@@ -73,11 +86,20 @@ public:
     int GetHeaderImageIndex(int column) override;
     bool IsNumericSortColumn(int column) override;
 
+    // While DefaultLayout is on, column sizing acts as if aoBandHeaderWidth were set: a band is as
+    // wide as its columns. Otherwise a resized column takes or gives its width from its neighbour.
+    bool BandHeaderWidthSizing() const { return m_defaultLayout || Options().testFlag(aoBandHeaderWidth); }
+
     QString BandCaption(int band) const override { return Bands(band)->Caption; }
     bool BandVisible(int band) const override { return Bands(band)->Visible(); }
     void SetBandVisible(int band, bool visible) override { Bands(band)->SetVisible(visible); }
 
 protected:
+    TdxTreeListBandFixed BandFixedOf(int band) const override;
+    bool BandMayDrag(int band) const override;
+    bool BandMayHide(int band) const override;
+    void MoveBandPosition(int from, int to) override { MoveBand(from, to); }
+    void ColumnResizedByUser(int column, int oldWidth) override;
     int BandRowCountShown() const override;
     QRect BandHeaderRect(int band) const override;
     void DrawBandHeader(QPainter &painter, const QRect &rect, int band) override;
@@ -85,11 +107,16 @@ protected:
     std::vector<int> ColumnDisplayOrder() const override;
 
 private:
+    TdxTreeListBand *bandOfSection(TIniFile &ini, const QString &section, bool byIdFirst) const;
+
     std::vector<std::unique_ptr<TdxTreeListBand>> m_bands;
+    bool m_settingsStored = false;
     int m_nextBandId = 0;
     bool m_showBands = false;
     int m_headerPanelRowCount = 1;
     bool m_defaultLayout = true;
-    int m_highlightedBand = -1;
-    int m_previousHighlightedBand = -1;
+    TdxTreeListBand *bandByQelIndex(int qelBandIndex) const;
+    // Highlighted and previous highlighted band, as QelBandIndex or -1.
+    int m_highlightedBand = 0;
+    int m_previousHighlightedBand = 0;
 };

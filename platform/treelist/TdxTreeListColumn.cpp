@@ -116,6 +116,9 @@ void TdxTreeListColumn::SetVisible(bool visible)
 void TdxTreeListColumn::SetBandIndex(int band)
 {
     if (m_bandIndex != band) {
+        // A column without band that gets one keeps it as its home band.
+        if (m_bandIndex < 0 && band >= 0)
+            HomeBandIndex = band;
         m_bandIndex = band;
         Changed();
     }

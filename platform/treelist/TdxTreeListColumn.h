@@ -64,6 +64,7 @@ public:
     int Index() const; // position in the column list
     void SetIndex(int index);
     QString Name() const { return objectName(); }
+    // The most derived class that declares Q_OBJECT: typed columns compared by name declare it.
     QString ClassName() const { return QString::fromLatin1(metaObject()->className()); }
     void SetName(const QString &name) { setObjectName(name); }
 
@@ -104,6 +105,7 @@ public:
     quint8 FilterState = 1;
     int HomeBandIndex = -1;
     bool NumericSort = false; // the numeric-sort flag of the typed numeric and date columns
+    int PendingSortOrder = -1; // the sort position a layout file gave, -1 when unsorted
     std::function<void(TdxTreeListColumn *, TdxTreeListNode *, QVariant &)> OnQelGetNodeVariantSort;
 
     int Width() const { return m_width; }
@@ -137,6 +139,7 @@ protected:
 
 private:
     friend class TCustomdxTreeList;
+    friend class TCustomdxTreeListControl;
     TCustomdxTreeList *m_owner;
     int m_id;
     int m_width = 100;

@@ -20,6 +20,7 @@ TdxTreeListCustomizeForm::TdxTreeListCustomizeForm(TCustomdxTreeList *treeList)
     layout->addWidget(m_pages);
 
     auto *bandsPage = new QWidget(m_pages);
+    bandsPage->setObjectName(QStringLiteral("tsBands"));
     auto *bandsLayout = new QVBoxLayout(bandsPage);
     m_bands = new QListWidget(bandsPage);
     m_bands->setObjectName(QStringLiteral("BandsList"));
@@ -36,9 +37,14 @@ TdxTreeListCustomizeForm::TdxTreeListCustomizeForm(TCustomdxTreeList *treeList)
     m_delete->setVisible(treeList->CanCustomizeBands);
     m_pages->addTab(bandsPage, QStringLiteral("Bands"));
 
-    m_headers = new QListWidget(m_pages);
+    auto *headersPage = new QWidget(m_pages);
+    headersPage->setObjectName(QStringLiteral("tsHeaders"));
+    auto *headersLayout = new QVBoxLayout(headersPage);
+    headersLayout->setContentsMargins(0, 0, 0, 0);
+    m_headers = new QListWidget(headersPage);
     m_headers->setObjectName(QStringLiteral("HeadersList"));
-    m_pages->addTab(m_headers, QStringLiteral("Headers"));
+    headersLayout->addWidget(m_headers);
+    m_pages->addTab(headersPage, QStringLiteral("Headers"));
 
     std::optional<std::vector<TdxCustomizeGroup>> groups;
     treeList->GetCustomizeGroups(groups);
@@ -48,7 +54,13 @@ TdxTreeListCustomizeForm::TdxTreeListCustomizeForm(TCustomdxTreeList *treeList)
                 continue;
             if (treeList->OnOverrideCustomizeLoadItems)
                 treeList->OnOverrideCustomizeLoadItems(group.ListBox);
-            m_pages->addTab(group.ListBox, group.Name);
+            auto *page = new QWidget(m_pages);
+            page->setObjectName(QStringLiteral("ts") + QString(group.Name).remove(u' '));
+            auto *pageLayout = new QVBoxLayout(page);
+            pageLayout->setContentsMargins(0, 0, 0, 0);
+            pageLayout->addWidget(group.ListBox);
+            const QString caption = QStringLiteral("  ") + group.Name + QStringLiteral("  ");
+            m_pages->addTab(page, TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(caption) : caption);
             QListWidget *list = group.ListBox;
             connect(list, &QListWidget::itemDoubleClicked, this, [this, list](QListWidgetItem *item) {
                 const int column = m_treeList->CreateGroupColumn(list->row(item));
@@ -58,6 +70,7 @@ TdxTreeListCustomizeForm::TdxTreeListCustomizeForm(TCustomdxTreeList *treeList)
                 }
             });
             m_groups.push_back(group);
+            m_groupLists.emplace_back(list);
         }
     }
 
@@ -79,6 +92,21 @@ TdxTreeListCustomizeForm::~TdxTreeListCustomizeForm()
 {
     if (!m_closed)
         m_treeList->CustomizeFormClosed();
+    releaseGroupLists();
+}
+
+void TdxTreeListCustomizeForm::releaseGroupLists()
+{
+    // Group list boxes the tree list has not freed go back to it instead of dying with their page.
+    // When the tree list itself is going away they die with the form.
+    if (!m_detached)
+        for (const QPointer<QListWidget> &list : m_groupLists)
+            if (list) {
+                list->hide();
+                list->setParent(m_treeList);
+            }
+    m_groupLists.clear();
+    m_groups.clear();
 }
 
 void TdxTreeListCustomizeForm::closeEvent(QCloseEvent *event)
@@ -127,4 +155,13 @@ void TdxTreeListCustomizeForm::showBand(QListWidgetItem *item)
 {
     m_treeList->SetBandVisible(item->data(Qt::UserRole).toInt(), true);
     RefreshLists();
+}
+
+void TdxTreeListCustomizeForm::ShowPage(const QString &name)
+{
+    for (int i = 0; i < m_pages->count(); ++i)
+        if (m_pages->widget(i)->objectName() == name) {
+            m_pages->setCurrentIndex(i);
+            return;
+        }
 }

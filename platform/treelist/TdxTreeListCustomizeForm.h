@@ -4,6 +4,7 @@
 #include "TCustomdxTreeList.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QListWidget;
 class QListWidgetItem;
@@ -24,8 +25,10 @@ public:
     QPushButton *DeleteButton() const { return m_delete; }
     const std::vector<TdxCustomizeGroup> &Groups() const { return m_groups; }
     void RefreshLists();
+    // Turns to the page of that component name ("tsBands", "tsHeaders", "ts" + group name).
+    void ShowPage(const QString &name);
     void RepaintHiddenLists();
-    void Detach() { m_closed = true; } // the tree list is going away: no more calls to it
+    void Detach() { m_closed = m_detached = true; } // the tree list is going away: no more calls to it
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -41,5 +44,8 @@ private:
     QPushButton *m_create;
     QPushButton *m_delete;
     std::vector<TdxCustomizeGroup> m_groups;
+    std::vector<QPointer<QListWidget>> m_groupLists; // belong to the tree list, not to the form
+    void releaseGroupLists();
     bool m_closed = false;
+    bool m_detached = false;
 };

@@ -209,3 +209,11 @@ void TdxTreeListNode::reindexFrom(int first)
     for (size_t i = size_t(std::max(first, 0)); i < m_children.size(); ++i)
         m_children[i]->m_index = int(i);
 }
+
+void TdxTreeListNode::SetRowKind(TdxTreeListRowKind kind)
+{
+    if (m_rowKind != kind) {
+        m_rowKind = kind;
+        m_owner->nodeChanged(this);
+    }
+}

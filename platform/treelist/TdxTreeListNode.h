@@ -60,6 +60,9 @@ public:
     const QString &ValueById(int columnId) const;
     void SetValueById(int columnId, const QString &text);
 
+    TdxTreeListRowKind RowKind() const { return m_rowKind; }
+    void SetRowKind(TdxTreeListRowKind kind);
+
     TdxNodeData *Data() const { return m_data.get(); }
     void SetData(std::unique_ptr<TdxNodeData> data) { m_data = std::move(data); }
     std::unique_ptr<TdxNodeData> TakeData() { return std::move(m_data); }
@@ -92,6 +95,7 @@ private:
     int m_imageIndex = -1;
     int m_selectedIndex = -1;
     int m_stateIndex = -1;
+    TdxTreeListRowKind m_rowKind = rkData;
     bool m_hasChildren = false;
     bool m_expanded = false;
     bool m_selected = false;

@@ -38,6 +38,10 @@ enum TdxTreeListBandFixed { bfNone, bfLeft, bfRight };
 enum TSortType { Regular, CustomSpecial, CustomNumber };
 enum colCalculation { ccNone, ccMin, ccMax, ccAvg, ccSum };
 
+// What a node's row shows: data, a group row (its value as the group caption) or the summary row
+// of its level, whose cells hold the summary texts of the group above it.
+enum TdxTreeListRowKind : unsigned char { rkData, rkGroup, rkLevelSummary };
+
 // Where a node is put relative to a destination node.
 enum TdxTreeListNodeAttachMode { natAdd, natAddFirst, natAddChild, natAddChildFirst, natInsert };
 
@@ -55,6 +59,12 @@ enum TdxTreeListHitTest {
     htStatusBar,
     htStatusButton,
 };
+
+// What becomes of a column header dragged to a point: moved there, refused (it goes back) or hidden.
+enum TdxHeaderDrop { hdMove, hdRefused, hdHide };
+
+// The parts of the layout-name box of a band header.
+enum TdxLayoutBoxArea { lbaNone, lbaList, lbaSave, lbaName };
 
 struct TdxTreeListHitInfo
 {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -116,9 +117,20 @@ void TdxTreeListHeader::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
     const TdxTreeListHitInfo hit = m_owner->GetHitInfo(pos);
+    if (event->button() == Qt::RightButton && m_owner->m_pressedFilterColumn >= 0) {
+        m_owner->m_pressedFilterColumn = -1; // a right press cancels the filter press
+        return;
+    }
     if (hit.hitType == htFilterButton) {
         m_owner->MousePress(hit, event->button(), event->modifiers());
         return;
+    }
+    m_dragging = false;
+    m_dragColumn = -1;
+    if (event->button() == Qt::LeftButton && hit.hitType == htColumn) {
+        m_pressPos = event->position().toPoint();
+        m_dragColumn = hit.column;
+        setSectionsMovable(m_owner->CanDragColumnHeader(hit.column));
     }
     QHeaderView::mousePressEvent(event);
 }
@@ -131,16 +143,41 @@ void TdxTreeListHeader::mouseReleaseEvent(QMouseEvent *event)
         m_owner->MouseRelease(hit, event->button());
         return;
     }
+    if (Dragging()) {
+        const int column = std::exchange(m_dragColumn, -1);
+        m_dragging = false;
+        viewport()->unsetCursor();
+        const TdxHeaderDrop drop = m_owner->HeaderDropAt(column, pos);
+        // The tree list orders the columns itself; the header view's own move is undone.
+        m_owner->m_keepHeaderOrder = true;
+        QHeaderView::mouseReleaseEvent(event);
+        m_owner->m_keepHeaderOrder = false;
+        m_owner->EndColumnHeaderDrag(column, drop);
+        return;
+    }
+    m_dragColumn = -1;
     const bool click = hit.hitType == htColumn && event->button() == Qt::LeftButton;
     QHeaderView::mouseReleaseEvent(event);
-    if (click && !m_owner->HeaderDragging)
+    if (click)
         m_owner->DoHeaderClick(hit.column);
 }
 
 void TdxTreeListHeader::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_dragColumn >= 0 && !m_dragging && (event->buttons() & Qt::LeftButton) && sectionsMovable() &&
+        (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        m_dragging = true;
+        m_owner->BeginColumnHeaderDrag(m_dragColumn);
+    }
     QHeaderView::mouseMoveEvent(event);
-    m_owner->MouseMove(m_owner->GetHitInfo(viewport()->mapTo(m_owner, event->position().toPoint())));
+    const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
+    if (Dragging()) {
+        if (m_owner->HeaderDropAt(m_dragColumn, pos) == hdMove)
+            viewport()->unsetCursor();
+        else
+            viewport()->setCursor(Qt::ForbiddenCursor);
+    }
+    m_owner->MouseMove(m_owner->GetHitInfo(pos));
 }
 
 TdxTreeListBandHeader::TdxTreeListBandHeader(TCustomdxTreeList *owner) : QWidget(owner), m_owner(owner)
@@ -160,6 +197,33 @@ void TdxTreeListBandHeader::paintEvent(QPaintEvent *)
         m_owner->DrawBandHeader(painter, m_owner->BandHeaderRect(band), band);
 }
 
+void TdxTreeListBandHeader::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = mapTo(m_owner, event->position().toPoint());
+    m_owner->BandMousePress(m_owner->GetHitInfo(pos), event->button());
+}
+
+void TdxTreeListBandHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = mapTo(m_owner, event->position().toPoint());
+    m_owner->BandMouseRelease(m_owner->GetHitInfo(pos), event->button());
+}
+
+void TdxTreeListBandHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = mapTo(m_owner, event->position().toPoint());
+    if (event->buttons() & Qt::LeftButton)
+        m_owner->BandMouseDrag(pos);
+    m_owner->MouseMove(m_owner->GetHitInfo(pos));
+}
+
+void TdxTreeListBandHeader::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const TdxTreeListHitInfo hit = m_owner->GetHitInfo(mapTo(m_owner, event->position().toPoint()));
+    if (event->button() == Qt::LeftButton && hit.hitType == htBandEdge)
+        m_owner->BandEdgeDoubleClick(hit.band);
+}
+
 TdxTreeListStatusBar::TdxTreeListStatusBar(TCustomdxTreeList *owner) : QWidget(owner), m_owner(owner)
 {
     setObjectName(QStringLiteral("TreeListStatusBar"));
@@ -173,22 +237,40 @@ QSize TdxTreeListStatusBar::sizeHint() const
 
 QRect TdxTreeListStatusBar::ButtonRect() const
 {
-    return m_owner->StatusBarHasButton() ? QRect(2, 1, height() - 2, height() - 2) : QRect();
+    // Hover and press use this place whether or not the button is drawn.
+    return QRect(3, (height() - 11) / 2, 12, 11);
 }
 
-void TdxTreeListStatusBar::paintEvent(QPaintEvent *)
+void TdxTreeListStatusBar::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    QRect textRect = rect().adjusted(4, 0, -4, 0);
-    const QRect button = ButtonRect();
-    if (button.isValid()) {
-        painter.fillRect(button, m_owner->StatusButtonHover ? palette().color(QPalette::Light)
-                                                            : palette().color(QPalette::Button));
-        painter.drawRect(button.adjusted(0, 0, -1, -1));
-        textRect.setLeft(button.right() + 4);
+    painter.setClipRegion(event->region());
+    const QPalette &pal = palette();
+    painter.fillRect(rect(), pal.color(QPalette::Dark));
+    QRect textRect = rect().adjusted(2, 2, -2, -2);
+    if (m_owner->StatusBarHasButton()) {
+        textRect.setLeft(textRect.left() + 18);
+        const QRect button = ButtonRect();
+        const bool pressed = m_owner->StatusButtonPressed() && m_owner->StatusButtonHover;
+        const bool hot = m_owner->StatusButtonHover && !m_owner->StatusButtonPressed();
+        QColor fill = pal.color(QPalette::Button), cross = pal.color(QPalette::ButtonText);
+        if (hot) {
+            fill = pal.color(QPalette::Base);
+            cross = pal.color(QPalette::Shadow);
+        } else if (pressed) {
+            fill = pal.color(QPalette::Shadow);
+            cross = pal.color(QPalette::Base);
+        }
+        painter.fillRect(button, fill);
+        const QRect inner = button.adjusted(2, 2, -2, -2);
+        painter.setPen(QPen(cross, 2));
+        painter.drawLine(inner.topLeft(), inner.bottomRight());
+        painter.drawLine(inner.topRight(), inner.bottomLeft());
     }
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, m_owner->StatusPanelText());
+    painter.setFont(m_owner->font());
+    painter.setPen(pal.color(QPalette::Light));
+    painter.setClipRect(rect());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_owner->StatusPanelText());
 }
 
 void TdxTreeListStatusBar::mousePressEvent(QMouseEvent *event)

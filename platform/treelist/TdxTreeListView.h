@@ -37,6 +37,8 @@ class TdxTreeListHeader : public QHeaderView
 public:
     explicit TdxTreeListHeader(TCustomdxTreeList *owner);
 
+    bool Dragging() const { return m_dragColumn >= 0 && m_dragging; }
+
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -45,6 +47,9 @@ protected:
 
 private:
     TCustomdxTreeList *m_owner;
+    QPoint m_pressPos;
+    int m_dragColumn = -1; // column whose header was pressed
+    bool m_dragging = false;
 };
 
 class TdxTreeListBandHeader : public QWidget
@@ -56,6 +61,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     TCustomdxTreeList *m_owner;

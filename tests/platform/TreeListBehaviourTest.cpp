@@ -26,7 +26,35 @@ public:
     using TQelTreeList::TQelTreeList;
 };
 
+// The data-aware grids, by name only: both take the platform's focus change.
+class TdxDBGrid : public TCustomdxTreeListControl
+{
+    Q_OBJECT
+public:
+    using TCustomdxTreeListControl::TCustomdxTreeListControl;
+};
+
+class TQelDxDBGrid : public TdxDBGrid
+{
+    Q_OBJECT
+public:
+    using TdxDBGrid::TdxDBGrid;
+};
+
+// A descendant with a name of its own that has no rule.
+class TPortletGrid : public TQelDxDBGrid
+{
+    Q_OBJECT
+public:
+    using TQelDxDBGrid::TQelDxDBGrid;
+};
+
 namespace {
+
+// Without Q_OBJECT a descendant reports its nearest named ancestor.
+class UnnamedQelTreeList : public TQelTreeList
+{
+};
 
 // Records every hook call it receives, in order.
 class Recorder : public TdxTreeList
@@ -126,6 +154,39 @@ TEST(TreeListFocus, ExtendedFocusChangeAsksVetoAndAnnounces)
         EXPECT_EQ(asked, c.extended ? 2 : 0);
         EXPECT_EQ(changes.size(), c.extended ? 1 : 2);
         EXPECT_EQ(changes.front(), std::make_pair(static_cast<TdxTreeListNode *>(nullptr), a));
+    }
+}
+
+TEST(TreeListFocus, ExactClassNamesDecideTheFocusChange)
+{
+    struct Case
+    {
+        const char *className;
+        std::function<std::unique_ptr<TCustomdxTreeList>()> make;
+        bool platform;
+    };
+    const Case cases[] = {
+        {"TdxDBGrid", [] { return std::make_unique<TdxDBGrid>(); }, true},
+        {"TQelDxDBGrid", [] { return std::make_unique<TQelDxDBGrid>(); }, true},
+        {"TPortletGrid", [] { return std::make_unique<TPortletGrid>(); }, false},
+        {"TQelTreeList", [] { return std::make_unique<UnnamedQelTreeList>(); }, true},
+        {"TdxTreeList", [] { return std::make_unique<Recorder>(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.className);
+        auto tree = c.make();
+        EXPECT_EQ(tree->ClassName(), c.className);
+        EXPECT_EQ(tree->UsesPlatformFocusChange(), c.platform);
+        tree->CreateColumn();
+        TdxTreeListNode *a = tree->Add();
+        int asked = 0;
+        tree->QelCanChangeFocuseNode = [&](TCustomdxTreeList *, TdxTreeListNode *, TdxTreeListNode *, bool &ok) {
+            ++asked;
+            ok = false;
+        };
+        tree->SetFocusedNode(a);
+        EXPECT_EQ(asked, c.platform ? 0 : 1);
+        EXPECT_EQ(tree->FocusedNode(), c.platform ? a : nullptr);
     }
 }
 
@@ -322,7 +383,7 @@ TEST(TreeListHooks, CustomizeFormGroupsPagesAndClose)
     EXPECT_EQ(form->HeadersList()->count(), 1);
     form->PageControl()->setCurrentIndex(2);
     tree.EndColumnsCustomizing();
-    QTRY_VERIFY(tree.CustomizeForm() == nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree.CustomizeForm() == nullptr; }, 2000));
     EXPECT_EQ(tree.calls, QStringList({"GetCustomizeGroups", "CustomizePageChange", "CustomizeFormClosed"}));
 
     TdxTreeList plain;
@@ -470,7 +531,7 @@ TEST(TreeListProperties, InfiniteScrollOnAnOffscreenView)
         add(tree, nullptr, QString::number(i));
     tree.resize(200, 300);
     tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     const int perPage = tree.RowsPerPage();
     tree.SetInfiniteScroll(true);
     tree.SetTopIndex(100);
@@ -604,7 +665,7 @@ TEST(TreeListView, OffscreenClicksFocusAndExpandThroughTheTree)
     TdxTreeListNode *q = add(tree, nullptr, "other");
     tree.resize(300, 200);
     tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     auto *viewport = tree.View()->viewport();
     const QRect otherRect = tree.View()->visualRect(tree.Model()->indexOf(q));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, otherRect.center());
