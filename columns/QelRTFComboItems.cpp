@@ -76,8 +76,7 @@ void TRTFComboItem::Changed()
 // ---------------------------------------------------------------- TRTFComboItems
 
 TRTFComboItems::TRTFComboItems(TQelComboItems *owner)
-    : TCollection([](TCollection *c) { return std::make_unique<TRTFComboItem>(c); }, owner),
-      m_owner(owner)
+    : TCollection([](TCollection *c) { return std::make_unique<TRTFComboItem>(c); }, owner), m_owner(owner)
 {
 }
 

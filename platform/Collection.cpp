@@ -4,12 +4,13 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 QString assignError(const QObject *source, const QObject *dest)
 {
-    const QString from = source ? QString::fromLatin1(source->metaObject()->className())
-                                : QStringLiteral("nil");
+    const QString from =
+        source ? QString::fromLatin1(source->metaObject()->className()) : QStringLiteral("nil");
     return QStringLiteral("Cannot assign a %1 to a %2.")
         .arg(from, QString::fromLatin1(dest->metaObject()->className()));
 }
@@ -54,8 +55,7 @@ void TCollectionItem::Changed(bool allItems)
         m_collection->Update(allItems ? nullptr : this);
 }
 
-TCollection::TCollection(ItemFactory factory, QObject *owner)
-    : m_factory(std::move(factory)), m_owner(owner)
+TCollection::TCollection(ItemFactory factory, QObject *owner) : m_factory(std::move(factory)), m_owner(owner)
 {
 }
 

@@ -10,10 +10,10 @@ TImageList::TImageList(QObject *owner, int width, int height)
 
 int TImageList::Add(const QPixmap &picture)
 {
-    m_images.push_back(picture.size() == QSize(m_width, m_height)
-                           ? picture
-                           : picture.scaled(m_width, m_height, Qt::IgnoreAspectRatio,
-                                            Qt::SmoothTransformation));
+    m_images.push_back(
+        picture.size() == QSize(m_width, m_height)
+            ? picture
+            : picture.scaled(m_width, m_height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     return Count() - 1;
 }
 

@@ -10,7 +10,8 @@
 
 #include "QelRTFComboItems.h"
 
-namespace {
+namespace
+{
 
 // A shown window holding a layout-name list with a few rows.
 struct ListFixture {
@@ -186,6 +187,13 @@ TEST(PopupLayoutEditBox, TakesItsFixedWidthOnlyWhileLayingOutRightToLeft)
         box->move(40, 10); // a move alone keeps the width rule too
         QApplication::processEvents();
         EXPECT_EQ(box->width(), c.expectedWidth);
+
+        // The tree list places the hidden box and then shows it.
+        box->hide();
+        box->setGeometry(20, 40, 260, box->height());
+        box->show();
+        QApplication::processEvents();
+        EXPECT_EQ(box->width(), c.direction == Qt::RightToLeft ? 120 : 260);
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
 }

@@ -4,7 +4,8 @@
 
 #include "QelRTFComboItems.h"
 
-namespace {
+namespace
+{
 
 struct ChangeCall {
     QObject *sender;
@@ -18,8 +19,9 @@ struct RecordingItems {
 
     RecordingItems()
     {
-        component.RTFComboItems()->SetOnChange(
-            [this](QObject *sender, TRTFComboItem *item) { calls.append({sender, item}); });
+        component.RTFComboItems()->SetOnChange([this](QObject *sender, TRTFComboItem *item) {
+            calls.append({sender, item});
+        });
     }
     TRTFComboItems *items() { return component.RTFComboItems(); }
 };
@@ -71,11 +73,10 @@ TEST(RTFComboItem, NewItemsAreNumberedByCountAndCarryTheKeyedControlDefaults)
 
 TEST(RTFComboItem, PublishesItsPropertiesInDeclarationOrder)
 {
-    const QStringList expected = {"Caption",          "QelBroker",        "QelKey",
-                                  "QelSecondKey",     "QelSecondKeyInt",  "SecurID",
-                                  "ImageIndex",       "SecureReadByte1",  "SecureReadByte2",
-                                  "SecureWriteByte3", "SecureWriteByte4", "SecureReadByte5",
-                                  "SecureWriteByte6", "SecureWriteByte7", "SecureWriteByte8"};
+    const QStringList expected = {
+        "Caption",          "QelBroker",       "QelKey",           "QelSecondKey",     "QelSecondKeyInt",
+        "SecurID",          "ImageIndex",      "SecureReadByte1",  "SecureReadByte2",  "SecureWriteByte3",
+        "SecureWriteByte4", "SecureReadByte5", "SecureWriteByte6", "SecureWriteByte7", "SecureWriteByte8"};
     const QMetaObject &meta = TRTFComboItem::staticMetaObject;
     QStringList published;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)

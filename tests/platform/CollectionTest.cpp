@@ -3,7 +3,8 @@
 #include "Collection.h"
 #include "SysUtils.h"
 
-namespace {
+namespace
+{
 
 class NamedItem : public TCollectionItem
 {
