@@ -247,6 +247,9 @@ TEST(QelComboItems, OwnsItsCollectionAndCopiesAssignedOnes)
     EXPECT_EQ(items->Count(), 0);
     EXPECT_FALSE(items->OnChange());
 
+    int componentChanges = 0;
+    shared.OnChange = [&](QObject *) { ++componentChanges; };
+
     TQelComboItems source;
     source.RTFComboItems()->Add()->SetCaption("Summary");
     source.RTFComboItems()->Add()->SetQelKey("RTF_7");
@@ -258,6 +261,9 @@ TEST(QelComboItems, OwnsItsCollectionAndCopiesAssignedOnes)
     EXPECT_NE(items->Items(0), source.RTFComboItems()->Items(0));
     source.RTFComboItems()->Items(0)->SetCaption("Changed");
     EXPECT_EQ(items->Items(0)->Caption(), "Summary");
+    items->Items(1)->SetCaption("Scope");
+    items->Delete(0);
+    EXPECT_EQ(componentChanges, 0); // kept for the forms, never fired by the component
 }
 
 TEST(QelComboItems, ImageListIsAReferenceThatReadsNoneOnceFreed)
