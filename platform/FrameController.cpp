@@ -108,5 +108,6 @@ bool TFrameController::HasControl(const QWidget *control) const
 
 int TFrameController::ControlCount() const
 {
-    return int(std::count_if(m_controls.cbegin(), m_controls.cend(), [](const QPointer<QWidget> &c) { return !c.isNull(); }));
+    return int(std::count_if(m_controls.cbegin(), m_controls.cend(),
+                             [](const QPointer<QWidget> &c) { return !c.isNull(); }));
 }

@@ -5,12 +5,12 @@
 
 #include <QColor>
 #include <QFlags>
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
-#include <QHash>
 
 enum TFrameStyle { fsNone, fsFlat, fsGroove, fsBump, fsLowered, fsRaised, fsStatus };
 

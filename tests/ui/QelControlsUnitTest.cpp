@@ -53,8 +53,8 @@ TEST(KeyedPropertiesTest, NewControlsStartFromTheDocumentedDefaults)
     EXPECT_EQ(edit.SecureReadByte2, soB2_NonSecureData);
     EXPECT_EQ(edit.SecureWriteByte4, soB4_NonSecureData);
 
-    const std::vector<int> eight = {edit.SecureReadByte1,  edit.SecureReadByte2,  edit.SecureWriteByte3,
-                                    edit.SecureWriteByte4, edit.SecureReadByte5,  edit.SecureWriteByte6,
+    const std::vector<int> eight = {edit.SecureReadByte1,  edit.SecureReadByte2, edit.SecureWriteByte3,
+                                    edit.SecureWriteByte4, edit.SecureReadByte5, edit.SecureWriteByte6,
                                     edit.SecureWriteByte7, edit.SecureWriteByte8};
     EXPECT_EQ(eight, (std::vector<int>{31, 7, 31, 0, 31, 31, 31, 31}));
     // The NONE bits are the last names of their words.
@@ -106,15 +106,16 @@ TEST_F(DragOverTest, EveryDragIsAcceptedAndReachesTheControlInfoHandler)
     TDragObject *seenSource = nullptr;
     bool acceptOnEntry = false;
     int calls = 0;
-    SetControlInfoDragOver([&](QObject *sender, TDragObject *source, int x, int y, TDragState state, bool &acc) {
-        ++calls;
-        seenSender = sender;
-        seenSource = source;
-        acceptOnEntry = acc;
-        EXPECT_EQ(x, 5);
-        EXPECT_EQ(y, 6);
-        EXPECT_EQ(state, dsDragEnter);
-    });
+    SetControlInfoDragOver(
+        [&](QObject *sender, TDragObject *source, int x, int y, TDragState state, bool &acc) {
+            ++calls;
+            seenSender = sender;
+            seenSource = source;
+            acceptOnEntry = acc;
+            EXPECT_EQ(x, 5);
+            EXPECT_EQ(y, 6);
+            EXPECT_EQ(state, dsDragEnter);
+        });
     accept = false;
     edit.DragOver(&drag, 5, 6, dsDragEnter, accept);
     EXPECT_EQ(calls, 1);
@@ -405,7 +406,8 @@ TEST_F(LayoutKeysTest, CtrlArrowsMoveBetweenTheLayoutsTabStopsOnRelease)
 
     edits[2]->setEnabled(false);
     key(edits[1], QEvent::KeyRelease, Qt::Key_Down, Qt::ControlModifier);
-    EXPECT_EQ(form.focusWidget(), edits[0]) << "a disabled edit and the memo outside are skipped, round the end";
+    EXPECT_EQ(form.focusWidget(), edits[0])
+        << "a disabled edit and the memo outside are skipped, round the end";
 
     key(edits[0], QEvent::KeyRelease, Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(form.focusWidget(), edits[1]);

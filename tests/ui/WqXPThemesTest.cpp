@@ -169,7 +169,8 @@ TEST(LightenColorTest, ChannelsMoveTowardsWhiteRoundingHalvesToEven)
     const Case cases[] = {
         {"white stays white", clWhite, 50, clWhite},
         {"black half way", clBlack, 50, TColor::Rgb(128, 128, 128)}, // 127.5 rounds to 128
-        {"half rounds down to even", TColor::Rgb(2, 0, 1), 50, TColor::Rgb(128, 128, 128)}, // 126.5, 127.5, 127
+        {"half rounds down to even", TColor::Rgb(2, 0, 1), 50,
+         TColor::Rgb(128, 128, 128)}, // 126.5, 127.5, 127
         {"zero percent", TColor::Rgb(10, 20, 30), 0, TColor::Rgb(10, 20, 30)},
         {"150 acts as 100", TColor::Rgb(10, 20, 30), 150, clWhite},
         {"negative darkens", TColor::Rgb(100, 200, 255), -60, TColor::Rgb(7, 167, 255)},
@@ -191,13 +192,13 @@ TEST(ClassicSchemeTest, SlotsDeriveFromTheSystemColours)
 
     TWqColorScheme s;
     GetClassicColorScheme(s);
-    EXPECT_EQ(s.Slot(1), TColor::Rgb(211, 131, 51));   // 200 + 11, 100 + 31, 0 + 51
+    EXPECT_EQ(s.Slot(1), TColor::Rgb(211, 131, 51));  // 200 + 11, 100 + 31, 0 + 51
     EXPECT_EQ(s.Slot(2), TColor::Rgb(243, 243, 243)); // 235 + 8
     EXPECT_EQ(s.Slot(3), TColor::Rgb(223, 223, 223)); // 235 - 12
     EXPECT_EQ(s.Slot(4), TColor::Rgb(189, 69, 0));    // 200 - 11, 100 - 31, 0 - 51 kept at 0
     EXPECT_EQ(s.Slot(5), TColor::Rgb(26, 26, 141));
     EXPECT_EQ(s.Slot(6), clHighlight);
-    EXPECT_EQ(s.Slot(9), TColor::Rgb(128, 128, 192)); // 127.5 to 128, 191.5 to 192
+    EXPECT_EQ(s.Slot(9), TColor::Rgb(128, 128, 192));  // 127.5 to 128, 191.5 to 192
     EXPECT_EQ(s.Slot(11), TColor::Rgb(166, 166, 166)); // 128 + 38.1
     EXPECT_EQ(s.Slot(12), clAppWorkSpace);
     EXPECT_EQ(s.Slot(16), clCaptionText);
