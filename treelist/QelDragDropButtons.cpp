@@ -346,6 +346,28 @@ void TQelDDButtons::SetQelDragDropButtons(const TQelDragDropButtons *buttons)
     }
 }
 
+void TQelDDButtons::LoadButtons(const QList<TQelDragDropButtonData> &entries)
+{
+    TQelDragDropButtons buttons(this);
+    for (const TQelDragDropButtonData &entry : entries) {
+        TQelDragDropButton *button = buttons.Add();
+        button->SetText(entry.Text);
+        button->SetToolTip(entry.ToolTip);
+        button->SetImageIndex(entry.ImageIndex);
+        button->SetHidden(entry.Hidden);
+        button->SetIsDeletable(entry.IsDeletable);
+        TDragDropRules &rules = button->DragDropRules();
+        rules.SetElementType(entry.ElementType);
+        rules.SetAllowRootCreation(entry.AllowRootCreation);
+        for (TQelElementType drop : entry.DropItems)
+            rules.DropItems().Add()->SetElementType(drop);
+    }
+    SetQelDragDropButtons(&buttons);
+    // Copies of entries do not take the sub-type: give it to the catalogue's own entries.
+    for (int i = 0; i < entries.size(); ++i)
+        m_buttons.GetItem(i)->DragDropRules().SetElementSubType(entries[i].ElementSubType);
+}
+
 TQelDropTypeLook TQelDDButtons::LookupDropType(TQelElementType type) const
 {
     TQelDropTypeLook look;

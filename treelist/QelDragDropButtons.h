@@ -3,6 +3,7 @@
 // type. It holds no server data and makes no server calls.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -225,6 +226,19 @@ struct TQelDropTypeLook {
     QString Caption;
 };
 
+// One entry as configuration data states it.
+struct TQelDragDropButtonData {
+    QString Text = {};
+    TQelElementType ElementType = pmeNONE;
+    int ImageIndex = -1;
+    bool IsDeletable = false;
+    bool AllowRootCreation = false;
+    QList<TQelElementType> DropItems = {};
+    bool Hidden = false;
+    TQelElementSubType ElementSubType = pmstNONE;
+    QString ToolTip = {};
+};
+
 class TQelDDButtons : public QObject, public TPersistent
 {
     Q_OBJECT
@@ -239,6 +253,8 @@ public:
     // Copies the given entries, then gives every entry its drop menu: an entry with a PopupMenu gets
     // its drop types inserted at the top of that menu, any other a new drop menu when it has drop items.
     void SetQelDragDropButtons(const TQelDragDropButtons *buttons);
+    // Configures the catalogue from data: the entries in order, assigned as by SetQelDragDropButtons.
+    void LoadButtons(const QList<TQelDragDropButtonData> &entries);
     QPointer<TImageList> ImageList; // images of the entries; not owned
     TNotifyEvent OnChange;          // stored; the catalogue's own operations do not raise it
 

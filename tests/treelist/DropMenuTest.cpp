@@ -155,6 +155,45 @@ TEST_F(DropMenu, AssigningEntriesEquipsEachWithItsDropMenu)
     EXPECT_EQ(mine.Count(), 0);
 }
 
+TEST(QelDDButtonsLoad, ConfigurationDataBecomesEntriesWithTheirDropMenus)
+{
+    TQelDDButtons catalogue;
+    TImageList images(nullptr, 24, 18);
+    for (int i = 0; i < 105; ++i)
+        images.Add(QPixmap(24, 18));
+    catalogue.ImageList = &images;
+    Fill(catalogue.QelDragDropButtons(), {{"Replaced", pmeTASK}});
+    catalogue.LoadButtons({
+        {"Category", pmeFOLDER, 10, true, true, {pmePROJECT, pmeFOLDER}},
+        {"Complex WBS", pmePROJECT, 104, true},
+        {"ROOT", pmeCUSTOM, 17, false, false, {}, true},
+        {"Linked task", pmeTASK, 3, false, false, {}, false, pmstXW_WBS_TASK, "A linked task"},
+    });
+    const TQelDragDropButtons &buttons = catalogue.QelDragDropButtons();
+    ASSERT_EQ(buttons.Count(), 4);
+
+    const TQelDragDropButton *category = buttons.FindByElementType(pmeFOLDER, pmstNONE);
+    ASSERT_EQ(category, buttons.GetItem(0));
+    EXPECT_EQ(category->Text(), "Category");
+    EXPECT_EQ(category->ImageIndex(), 10);
+    EXPECT_TRUE(category->IsDeletable());
+    EXPECT_FALSE(category->IsDeletableProject());
+    EXPECT_TRUE(category->DragDropRules().AllowRootCreation());
+    ASSERT_NE(category->PopupMenu(), nullptr);
+    EXPECT_EQ(MenuLook(*category->PopupMenu()), QStringList({"Complex WBS:104", "Category:10"}));
+
+    const TQelDragDropButton *root = buttons.FindByElementType(pmeCUSTOM, pmstNONE);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->Hidden());
+    EXPECT_FALSE(root->IsDeletable());
+    EXPECT_EQ(root->PopupMenu(), nullptr);
+
+    const TQelDragDropButton *task = buttons.FindByElementType(pmeTASK, pmstXW_WBS_TASK);
+    ASSERT_NE(task, nullptr) << "the sub-type survives the copy into the catalogue";
+    EXPECT_EQ(task->ToolTip(), "A linked task");
+    EXPECT_EQ(buttons.FindByElementType(pmeTASK, pmstNONE), nullptr);
+}
+
 TEST(QelDDButtonsLink, ReadsTheLinkedCatalogueAndPassesItsChangeOn)
 {
     TQelDDButtonsLink link;
