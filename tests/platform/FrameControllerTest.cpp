@@ -62,7 +62,7 @@ TEST(FrameLookTest, StatusFrameIsDrawnInTheFrameColourOnTheNamedSidesOnly)
 
 TEST(ImageListTest, ImagesAreScaledToTheListAndDrawnByIndex)
 {
-    TImageList list(4, 4);
+    TImageList list(nullptr, 4, 4);
     QImage big(8, 8, QImage::Format_ARGB32);
     big.fill(Qt::blue);
     EXPECT_EQ(list.Add(big), 0);

@@ -466,7 +466,7 @@ QImage solid(QColor c)
 
 TEST(BuildGlyphTest, GlyphHoldsTheImageAndTheDisabledImageBesideIt)
 {
-    TImageList images(4, 3), disabled(4, 3);
+    TImageList images(nullptr, 4, 3), disabled(nullptr, 4, 3);
     images.Add(solid(Qt::red));
     images.Add(solid(Qt::green));
     disabled.Add(solid(Qt::gray));
@@ -487,7 +487,7 @@ TEST(BuildGlyphTest, GlyphHoldsTheImageAndTheDisabledImageBesideIt)
 
 TEST(BuildGlyphTest, IndexOutsideTheListOrNoListLeavesTheGlyphUntouched)
 {
-    TImageList images(4, 3);
+    TImageList images(nullptr, 4, 3);
     images.Add(solid(Qt::red));
     QImage glyph = solid(Qt::blue);
     const QImage before = glyph;
