@@ -353,13 +353,48 @@ TEST(QelDateTimePickers, TheButtonDropsTheCalendarDownUnderThePicker)
     EXPECT_EQ(picker.Date(), 0);
     EXPECT_EQ(picker.text(), "");
 
-    // An empty picker opens the calendar at today; Today chooses it.
+    // An empty picker opens the calendar at today, even over a read-only editor; Today chooses it.
+    picker.DateEdit()->Editor()->setReadOnly(true);
     QTest::mouseClick(picker.Button(), Qt::LeftButton);
     popup = picker.DateEdit()->Editor()->Popup();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->Calendar()->selectedDate(), QDate::currentDate());
     QTest::mouseClick(popup->TodayButton(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(picker.Date(), EncodeDateTime(QDate::currentDate()));
+}
+
+TEST(QelDateEdit, ReadsServerTextsAndLocalTextsWithMonthNames)
+{
+    TQelDateEdit edit;
+    edit.SetFormatSettings(commaLocale());
+    EXPECT_EQ(edit.Editor()->geometry(), QRect(1, 0, edit.width() - 1, edit.height()));
+    struct Case {
+        QString text;
+        TDateTime date;
+    } const cases[] = {
+        {"", 0},
+        {"2024-03-05", day(2024, 3, 5)},
+        {"2024-03-05 00:00:00", day(2024, 3, 5)},
+        {"05.03.2024", day(2024, 3, 5)},
+        {QString::fromUtf8("5.M\u00E4r.2024"), day(2024, 3, 5)},
+    };
+    for (const Case &c : cases) {
+        edit.SetText(c.text);
+        EXPECT_EQ(edit.GetText(), c.text);
+        EXPECT_DOUBLE_EQ(edit.GetDate(), c.date) << c.text.toStdString();
+    }
+    edit.SetText("5.x.2024");
+    EXPECT_THROW(edit.GetDate(), EConvertError);
+
+    // The change event reaches the container only from the calendar, never from a text set by code.
+    int changes = 0;
+    edit.OnChange = [&changes] { ++changes; };
+    edit.SetText("06.03.2024");
+    EXPECT_EQ(changes, 0);
+    edit.Editor()->CloseUp(day(2024, 3, 7));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(edit.GetText(), "07.03.2024");
+    EXPECT_TRUE(edit.Editor()->isModified());
 }
 
 TEST(QelDateTimePickers, DropDownStaysInsideTheWorkArea)

@@ -232,7 +232,16 @@ TEST(FormatSettings, DateAloneParsesAndFormatsInBothLocales)
     named.DateSeparator = u'-';
     EXPECT_EQ(DateToStr(day, named), QString::fromUtf8("5. M\u00E4r 24-Tuesday"));
     EXPECT_THROW(DateToStr(1.0e7, dotLocale()), EConvertError);
-    for (const TFormatSettings &fs : {dotLocale(), commaLocale()}) {
+    TFormatSettings blank = dotLocale();
+    blank.ShortDateFormat = QStringLiteral("d M yyyy");
+    blank.DateSeparator = u' ';
+    TDateTime v = 0;
+    EXPECT_TRUE(TryStrToDate(QStringLiteral("5  3 2024"), v, blank));
+    EXPECT_DOUBLE_EQ(v, EncodeDateTime(QDate(2024, 3, 5))) << "blanks separate the parts";
+    EXPECT_FALSE(TryStrToDate(QStringLiteral("5/3/2024"), v, blank));
+    EXPECT_TRUE(TryStrToDateTime(QStringLiteral("5 3 2024 10:30"), v, blank));
+    EXPECT_DOUBLE_EQ(v, EncodeDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+    for (const TFormatSettings &fs : {dotLocale(), commaLocale(), blank}) {
         const TDateTime d = EncodeDateTime(QDate(2031, 12, 31));
         EXPECT_DOUBLE_EQ(StrToDate(DateToStr(d, fs), fs), d);
     }
