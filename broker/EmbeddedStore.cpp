@@ -533,6 +533,18 @@ QList<EmbeddedStore::UserInfo> EmbeddedStore::users()
 
 // ---- reads ----
 
+namespace {
+
+// Binds one key text as the first parameter of a rows statement and its values statement.
+void bindKey(sqlite3_stmt *rows, sqlite3_stmt *values, const QString &key)
+{
+    const QByteArray u = key.toUtf8();
+    sqlite3_bind_text(rows, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(values, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
 QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt *valuesStmt)
 {
     QList<RowPtr> rows;
@@ -556,9 +568,7 @@ RowPtr EmbeddedStore::element(const QString &id)
     static const QByteArray rowsSql = QByteArray("SELECT ") + ElementColumnsSql + " FROM elements e WHERE e.id = ?1";
     sqlite3_stmt *rows = prepare(rowsSql.constData());
     sqlite3_stmt *values = prepare("SELECT element_id, key, value FROM element_values WHERE element_id = ?1");
-    const QByteArray u = id.toUtf8();
-    sqlite3_bind_text(rows, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(values, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    bindKey(rows, values, id);
     const QList<RowPtr> found = rowsWithValues(rows, values);
     return found.isEmpty() ? RowPtr() : found.first();
 }
@@ -571,9 +581,7 @@ QList<RowPtr> EmbeddedStore::children(const QString &parentId, const QList<int> 
         sqlite3_stmt *rows = prepare(rowsSql.constData());
         sqlite3_stmt *values = prepare("SELECT v.element_id, v.key, v.value FROM elements e JOIN element_values v "
                                        "ON v.element_id = e.id WHERE e.parent = ?1");
-        const QByteArray u = parentId.toUtf8();
-        sqlite3_bind_text(rows, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(values, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        bindKey(rows, values, parentId);
         return rowsWithValues(rows, values);
     }
     // Root level: the type list is made of integers only.
@@ -672,9 +680,7 @@ QList<RowPtr> EmbeddedStore::assignedAccounts(const QString &wbsId)
     sqlite3_stmt *rows = prepare(rowsSql.constData());
     sqlite3_stmt *values = prepare("SELECT v.element_id, v.key, v.value FROM assignments a JOIN element_values v "
                                    "ON v.element_id = a.account_id WHERE a.wbs_id = ?1");
-    const QByteArray u = wbsId.toUtf8();
-    sqlite3_bind_text(rows, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(values, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    bindKey(rows, values, wbsId);
     return rowsWithValues(rows, values);
 }
 

@@ -92,6 +92,26 @@ QString obtainPassword(const Options &o, StoreToolIo &io, const QString &logon)
     return *pw;
 }
 
+// Wipes a password text when it goes out of scope, on every road out.
+struct WipeOnExit {
+    QString &password;
+    ~WipeOnExit() { passwordhash::wipe(password); }
+};
+
+// Runs fn in one store transaction; a refused change rolls everything back and ends the call with its message.
+template <class Fn> void inTransaction(EmbeddedStore &store, Fn fn)
+{
+    store.begin();
+    try {
+        fn();
+        store.commitTransaction();
+    } catch (const StoreError &e) {
+        store.rollback();
+        throw std::runtime_error(e.detail.isEmpty() ? QStringLiteral("server message %1").arg(e.code).toStdString()
+                                                    : e.detail.toStdString());
+    }
+}
+
 std::unique_ptr<EmbeddedStore> openExisting(const QString &name)
 {
     const QString path = storePath(name);
@@ -132,6 +152,7 @@ int cmdInit(const QStringList &args, StoreToolIo &io)
     const bool demo = o.flags.contains(QStringLiteral("--demo"));
     const QString admin = o.values.value(QStringLiteral("--admin"), QStringLiteral("admin"));
     QString password;
+    const WipeOnExit wipe{password};
     if (demo)
         password = obtainPassword(o, io, admin);
     const int iterations = intOption(o, QStringLiteral("--hash-iterations"), passwordhash::DefaultIterations,
@@ -143,19 +164,12 @@ int cmdInit(const QStringList &args, StoreToolIo &io)
     try {
         {
             auto store = EmbeddedStore::create(temp, iterations);
-            store->begin();
-            try {
+            inTransaction(*store, [&] {
                 SeedBaseData(*store);
                 if (demo)
                     SeedDemoData(*store, admin, password);
-                store->commitTransaction();
-            } catch (const StoreError &e) {
-                store->rollback();
-                throw std::runtime_error(e.detail.isEmpty() ? QStringLiteral("server message %1").arg(e.code).toStdString()
-                                                            : e.detail.toStdString());
-            }
+            });
         }
-        passwordhash::wipe(password);
         for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(path + suffix);
         if (!QFile::rename(temp, path))
@@ -179,20 +193,13 @@ int cmdAddUser(const QStringList &args, StoreToolIo &io)
     const QString logon = o.positional[1];
     const auto expires = expiry(o, 90);
     QString password = obtainPassword(o, io, logon);
-    store->begin();
-    try {
+    const WipeOnExit wipe{password};
+    inTransaction(*store, [&] {
         store->addUser(logon, o.values.value(QStringLiteral("--name")), o.values.value(QStringLiteral("--parent")),
                        o.flags.contains(QStringLiteral("--admin")) ? storekinds::AdministrationRight : 0,
                        o.flags.contains(QStringLiteral("--complex-wbs")) ? storekinds::ExtendedRight : 0, password,
                        expires);
-        store->commitTransaction();
-    } catch (const StoreError &e) {
-        store->rollback();
-        passwordhash::wipe(password);
-        throw std::runtime_error(e.detail.isEmpty() ? QStringLiteral("server message %1").arg(e.code).toStdString()
-                                                    : e.detail.toStdString());
-    }
-    passwordhash::wipe(password);
+    });
     *io.out << "Added user \"" << logon << "\"\n";
     return 0;
 }
@@ -206,16 +213,8 @@ int cmdSetPassword(const QStringList &args, StoreToolIo &io)
     const QString logon = o.positional[1];
     const auto expires = expiry(o, 90);
     QString password = obtainPassword(o, io, logon);
-    store->begin();
-    try {
-        store->setPassword(logon, password, expires);
-        store->commitTransaction();
-    } catch (const StoreError &e) {
-        store->rollback();
-        passwordhash::wipe(password);
-        throw std::runtime_error(e.detail.toStdString());
-    }
-    passwordhash::wipe(password);
+    const WipeOnExit wipe{password};
+    inTransaction(*store, [&] { store->setPassword(logon, password, expires); });
     *io.out << "Password of \"" << logon << "\" set\n";
     return 0;
 }

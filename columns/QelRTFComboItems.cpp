@@ -36,7 +36,7 @@ void TRTFComboItem::SetImageIndex(int index)
     Changed();
 }
 
-void TRTFComboItem::Assign(const TCollectionItem *source)
+void TRTFComboItem::Assign(const TPersistent *source)
 {
     const auto *item = qobject_cast<const TRTFComboItem *>(source);
     if (!item)
@@ -76,7 +76,7 @@ void TRTFComboItem::Changed()
 // ---------------------------------------------------------------- TRTFComboItems
 
 TRTFComboItems::TRTFComboItems(TQelComboItems *owner)
-    : TCollection([](TCollection *c) { return std::make_unique<TRTFComboItem>(c); }, owner), m_owner(owner)
+    : TCollectionOf(owner, [](TCollection *c) { return std::make_unique<TRTFComboItem>(c); })
 {
 }
 
@@ -87,19 +87,9 @@ TRTFComboItem *TRTFComboItems::Items(int index) const
     return static_cast<TRTFComboItem *>(Item(index));
 }
 
-TRTFComboItem *TRTFComboItems::Add()
-{
-    return static_cast<TRTFComboItem *>(TCollection::Add());
-}
-
 TQelComboItems *TRTFComboItems::Owner() const
 {
-    return m_owner;
-}
-
-QObject *TRTFComboItems::GetOwner() const
-{
-    return m_owner;
+    return static_cast<TQelComboItems *>(GetOwner());
 }
 
 void TRTFComboItems::Update(TCollectionItem *item)

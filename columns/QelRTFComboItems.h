@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "Collection.h"
 #include "Component.h"
+#include "Persistent.h"
 #include "ImageList.h"
 #include "QelEnums.h"
 #include "QelSecurity.h"
@@ -75,7 +75,7 @@ public:
     TRTFComboItemChangeEvent OnChange;
 
     // Takes the values of another TRTFComboItem; a source of any other class is ignored.
-    void Assign(const TCollectionItem *source) override;
+    void Assign(const TPersistent *source) override;
     QString GetDisplayName() const override;
 
     // The change step: nothing while the owning component is being read from a form;
@@ -95,18 +95,17 @@ private:
     int m_imageIndex = -1;
 };
 
-class TRTFComboItems : public TCollection
+class TRTFComboItems : public TCollectionOf<TRTFComboItem>
 {
     Q_OBJECT
 public:
     explicit TRTFComboItems(TQelComboItems *owner);
     ~TRTFComboItems() override;
 
+    // The item at index; nullptr outside the collection.
     TRTFComboItem *Items(int index) const;
-    TRTFComboItem *Add();
     // The TQelComboItems that created the collection.
     TQelComboItems *Owner() const;
-    QObject *GetOwner() const override;
 
     // The collection's change handler with the collection and the item (nullptr: all items).
     void Update(TCollectionItem *item) override;
@@ -116,7 +115,6 @@ public:
     void SetOnChange(const TRTFComboItemChangeEvent &handler);
 
 private:
-    TQelComboItems *m_owner;
     TRTFComboItemChangeEvent m_onChange;
 };
 

@@ -41,6 +41,12 @@ private:
 // Named colours used by the program.
 inline constexpr TColor clWindow = TColor::System(QPalette::Base);
 inline constexpr TColor clWindowText = TColor::System(QPalette::Text);
+inline constexpr TColor clBtnFace = TColor::System(QPalette::Button);
+inline constexpr TColor clBtnShadow = TColor::System(QPalette::Dark);
+inline constexpr TColor clHighlight = TColor::System(QPalette::Highlight);
+inline constexpr TColor clHighlightText = TColor::System(QPalette::HighlightedText);
+inline constexpr TColor clAppWorkSpace = TColor::System(QPalette::Mid);
+inline constexpr TColor clCaptionText = TColor::System(QPalette::BrightText);
 inline constexpr TColor clGray = TColor::Rgb(128, 128, 128);
 inline constexpr TColor clWhite = TColor::Rgb(255, 255, 255);
 inline constexpr TColor clBlack = TColor::Rgb(0, 0, 0);

@@ -1,6 +1,6 @@
 #include "Component.h"
 
-TComponent::TComponent(QObject *owner) : QObject(owner) {}
+TComponent::TComponent(QObject *owner) : TPersistent(owner) {}
 
 TComponent::~TComponent() = default;
 

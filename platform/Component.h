@@ -2,11 +2,8 @@
 // while it reads a component from its stream.
 #pragma once
 
-#include <QObject>
-#include <functional>
-
-// Event of a component (Sender).
-using TNotifyEvent = std::function<void(QObject *sender)>;
+#include "NotifyEvent.h"
+#include "Persistent.h"
 
 enum TComponentStateFlag : unsigned {
     csLoading = 0x1, // between the start of a form's reading and Loaded
@@ -14,7 +11,7 @@ enum TComponentStateFlag : unsigned {
 };
 using TComponentState = unsigned;
 
-class TComponent : public QObject
+class TComponent : public TPersistent
 {
     Q_OBJECT
 public:

@@ -169,7 +169,10 @@ struct Scanner {
     }
     bool character(QChar c)
     {
+        const qsizetype start = pos;
         blanks();
+        if (c == u' ' && pos > start)
+            return true; // a blank separator
         if (pos < s.size() && s[pos] == c) {
             ++pos;
             return true;
@@ -508,4 +511,79 @@ TDateTime StrToDateTime(const QString &text, const TFormatSettings &fs)
     if (!TryStrToDateTime(text, v, fs))
         throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
     return v;
+}
+
+bool TryStrToDate(const QString &text, TDateTime &value, const TFormatSettings &fs)
+{
+    Scanner sc{text};
+    QDate date;
+    if (!scanDate(sc, date, fs) || !sc.atEnd())
+        return false;
+    value = EncodeDateTime(date);
+    return true;
+}
+
+TDateTime StrToDate(const QString &text, const TFormatSettings &fs)
+{
+    TDateTime v = 0;
+    if (!TryStrToDate(text, v, fs))
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+    return v;
+}
+
+QString DateToStr(TDateTime value, const TFormatSettings &fs)
+{
+    QDate date;
+    QTime time;
+    if (!DecodeDateTime(value, date, time))
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(value));
+    const QString &pattern = fs.ShortDateFormat;
+    QString out;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (c == u'\'') {
+            const qsizetype end = pattern.indexOf(u'\'', i + 1);
+            if (end == i + 1) {
+                out += u'\'';
+                i += 2;
+                continue;
+            }
+            out += pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1);
+            i = end < 0 ? pattern.size() : end + 1;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c)
+            ++run;
+        if (c == u'd') {
+            if (run == 1)
+                out += QString::number(date.day());
+            else if (run == 2)
+                out += QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
+            else if (run == 3)
+                out += fs.ShortDayNames[date.dayOfWeek() % 7];
+            else
+                out += fs.LongDayNames[date.dayOfWeek() % 7];
+        } else if (c == u'M') {
+            if (run == 1)
+                out += QString::number(date.month());
+            else if (run == 2)
+                out += QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'));
+            else if (run == 3)
+                out += fs.ShortMonthNames[date.month() - 1];
+            else
+                out += fs.LongMonthNames[date.month() - 1];
+        } else if (c == u'y') {
+            if (run <= 2)
+                out += QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+            else
+                out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+        } else if (c == u'/') {
+            out += QString(run, fs.DateSeparator);
+        } else {
+            out += pattern.mid(i, run);
+        }
+        i += run;
+    }
+    return out;
 }

@@ -65,3 +65,12 @@ bool TryStrToDateTime(const QString &text, TDateTime &value,
                       const TFormatSettings &fs = SystemFormatSettings());
 // Raises EConvertError "'%s' is not a valid date and time".
 TDateTime StrToDateTime(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
+
+// The host's local date parse: a date alone, read as TryStrToDateTime reads the date part.
+bool TryStrToDate(const QString &text, TDateTime &value, const TFormatSettings &fs = SystemFormatSettings());
+// Raises EConvertError "'%s' is not a valid date".
+TDateTime StrToDate(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
+// The date part in ShortDateFormat: d, dd, ddd, dddd, M, MM, MMM, MMMM, yy, yyyy with the settings'
+// names, "/" as DateSeparator, quoted text as it is. Day 0 is 30 December 1899. Raises EConvertError
+// for a day number outside the years 1 to 9999.
+QString DateToStr(TDateTime value, const TFormatSettings &fs = SystemFormatSettings());

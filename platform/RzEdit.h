@@ -4,7 +4,7 @@
 
 #include <QLineEdit>
 
-#include "Component.h"
+#include "NotifyEvent.h"
 
 class TRzEdit : public QLineEdit
 {

@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QVariant>
 
-#include "Component.h"
+#include "NotifyEvent.h"
 
 class TRzListBox : public QListWidget
 {

@@ -53,6 +53,13 @@ private:
     QString m_source;
 };
 
+// An index outside a list or collection.
+class EListError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // A folder that could not be created.
 class EInOutError : public Exception
 {

@@ -225,7 +225,7 @@ TEST(RTFComboItem, AssignTakesEveryValueOfAnotherComboItemOnly)
     EXPECT_EQ(rec.calls.size(), 2); // caption and image go through their writes
 
     // An item of another class changes nothing and raises nothing.
-    TCollection others([](TCollection *c) { return std::make_unique<OtherItem>(c); });
+    TCollection others(nullptr, [](TCollection *c) { return std::make_unique<OtherItem>(c); });
     TCollectionItem *other = others.Add();
     TRTFComboItem *untouched = rec.items()->Add();
     rec.calls.clear();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Collection.h"
+#include "Persistent.h"
 #include "SysUtils.h"
 
 namespace
@@ -12,7 +12,7 @@ public:
     using TCollectionItem::TCollectionItem;
     QString Name;
     bool FailAssign = false;
-    void Assign(const TCollectionItem *source) override
+    void Assign(const TPersistent *source) override
     {
         const auto *named = dynamic_cast<const NamedItem *>(source);
         if (!named || named->FailAssign)
@@ -26,7 +26,7 @@ public:
 class RecordingCollection : public TCollection
 {
 public:
-    RecordingCollection() : TCollection([](TCollection *c) { return std::make_unique<NamedItem>(c); }) {}
+    RecordingCollection() : TCollection(nullptr, [](TCollection *c) { return std::make_unique<NamedItem>(c); }) {}
     NamedItem *AddNamed(const QString &name)
     {
         BeginUpdate();
@@ -65,7 +65,7 @@ TEST(Collection, KeepsOrderIdsAndIndexesThroughAddDeleteAndMove)
     EXPECT_EQ(c.Names(), QStringList({"b", "c", "a", "d"}));
     c.Move(3, 99); // clamped to the end: no move
     c.Delete(0);
-    c.Delete(7); // outside: nothing
+    EXPECT_THROW(c.Delete(7), EListError); // outside: raises and changes nothing
     EXPECT_EQ(c.Names(), QStringList({"c", "a", "d"}));
     EXPECT_EQ(c.updates, QStringList({"*", "*"}));
     EXPECT_EQ(c.At(1)->Index(), 1);
@@ -109,7 +109,7 @@ TEST(Collection, AssignCopiesItemsAndEndsItsUpdateWhenAnItemRefuses)
     EXPECT_THROW(dest.Assign(nullptr), EConvertError);
 
     // The base item takes nothing.
-    TCollection plain([](TCollection *c) { return std::make_unique<TCollectionItem>(c); });
+    TCollection plain(nullptr, [](TCollection *c) { return std::make_unique<TCollectionItem>(c); });
     EXPECT_THROW(plain.Add()->Assign(source.At(0)), EConvertError);
     EXPECT_EQ(plain.Item(0)->GetDisplayName(), "TCollectionItem");
 }

@@ -188,4 +188,63 @@ TEST(FormatSettings, LocalDateTimeParseFollowsOrderAndSeparators)
     }
 }
 
+TEST(FormatSettings, DateAloneParsesAndFormatsInBothLocales)
+{
+    struct Case {
+        const char *name;
+        bool comma;
+        QString text;
+        bool ok;
+        QDate expected;
+    } const cases[] = {
+        {"dot date", false, "03/05/2024", true, QDate(2024, 3, 5)},
+        {"dot blanks around parts", false, " 3 / 5 / 2024 ", true, QDate(2024, 3, 5)},
+        {"dot 31 February", false, "02/31/2024", false, {}},
+        {"dot date with time", false, "03/05/2024 10:00", false, {}},
+        {"dot time alone", false, "10:00", false, {}},
+        {"dot empty", false, "", false, {}},
+        {"comma date", true, "05.03.2024", true, QDate(2024, 3, 5)},
+        {"comma slashes refused", true, "05/03/2024", false, {}},
+    };
+    for (const Case &c : cases) {
+        const TFormatSettings fs = c.comma ? commaLocale() : dotLocale();
+        TDateTime v = -1;
+        const bool ok = TryStrToDate(c.text, v, fs);
+        EXPECT_EQ(ok, c.ok) << c.name;
+        if (ok && c.ok) {
+            EXPECT_DOUBLE_EQ(v, EncodeDateTime(c.expected)) << c.name;
+        }
+    }
+    try {
+        StrToDate(QStringLiteral("02/31/2024"), dotLocale());
+        FAIL() << "no error";
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("'02/31/2024' is not a valid date"));
+    }
+
+    const TDateTime day = EncodeDateTime(QDate(2024, 3, 5), QTime(18, 30));
+    EXPECT_EQ(DateToStr(day, dotLocale()), "03/05/2024");
+    EXPECT_EQ(DateToStr(day, commaLocale()), "05.03.2024");
+    EXPECT_EQ(DateToStr(0, dotLocale()), "12/30/1899");
+    EXPECT_EQ(DateToStr(EncodeDateTime(QDate(1850, 1, 2)), commaLocale()), "02.01.1850");
+    TFormatSettings named = commaLocale();
+    named.ShortDateFormat = QStringLiteral("d'. 'MMM yy/dddd");
+    named.DateSeparator = u'-';
+    EXPECT_EQ(DateToStr(day, named), QString::fromUtf8("5. M\u00E4r 24-Tuesday"));
+    EXPECT_THROW(DateToStr(1.0e7, dotLocale()), EConvertError);
+    TFormatSettings blank = dotLocale();
+    blank.ShortDateFormat = QStringLiteral("d M yyyy");
+    blank.DateSeparator = u' ';
+    TDateTime v = 0;
+    EXPECT_TRUE(TryStrToDate(QStringLiteral("5  3 2024"), v, blank));
+    EXPECT_DOUBLE_EQ(v, EncodeDateTime(QDate(2024, 3, 5))) << "blanks separate the parts";
+    EXPECT_FALSE(TryStrToDate(QStringLiteral("5/3/2024"), v, blank));
+    EXPECT_TRUE(TryStrToDateTime(QStringLiteral("5 3 2024 10:30"), v, blank));
+    EXPECT_DOUBLE_EQ(v, EncodeDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+    for (const TFormatSettings &fs : {dotLocale(), commaLocale(), blank}) {
+        const TDateTime d = EncodeDateTime(QDate(2031, 12, 31));
+        EXPECT_DOUBLE_EQ(StrToDate(DateToStr(d, fs), fs), d);
+    }
+}
+
 } // namespace

@@ -1,25 +1,38 @@
-#include "Collection.h"
-
-#include "SysUtils.h"
+#include "Persistent.h"
 
 #include <algorithm>
+#include <typeinfo>
 
-namespace
-{
+TPersistent::TPersistent(QObject *parent) : QObject(parent) {}
 
-QString assignError(const QObject *source, const QObject *dest)
+TPersistent::~TPersistent() = default;
+
+QString TPersistent::ClassName() const
 {
-    const QString from =
-        source ? QString::fromLatin1(source->metaObject()->className()) : QStringLiteral("nil");
-    return QStringLiteral("Cannot assign a %1 to a %2.")
-        .arg(from, QString::fromLatin1(dest->metaObject()->className()));
+    return QString::fromLatin1(metaObject()->className());
 }
 
-} // namespace
+void TPersistent::Assign(const TPersistent *source)
+{
+    AssignError(source);
+}
+
+void TPersistent::AssignError(const TPersistent *source) const
+{
+    const QString from = source ? source->ClassName() : QStringLiteral("nil");
+    throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2").arg(from, ClassName()));
+}
+
+// ---------------------------------------------------------------- TCollectionItem
 
 TCollectionItem::TCollectionItem(TCollection *collection) : m_collection(collection) {}
 
 TCollectionItem::~TCollectionItem() = default;
+
+TPersistent *TCollectionItem::GetOwner() const
+{
+    return m_collection;
+}
 
 int TCollectionItem::Index() const
 {
@@ -34,28 +47,15 @@ void TCollectionItem::SetIndex(int index)
     m_collection->Move(current, index);
 }
 
-QString TCollectionItem::ClassName() const
-{
-    return QString::fromLatin1(metaObject()->className());
-}
-
-void TCollectionItem::Assign(const TCollectionItem *source)
-{
-    throw EConvertError(assignError(source, this));
-}
-
-QString TCollectionItem::GetDisplayName() const
-{
-    return ClassName();
-}
-
 void TCollectionItem::Changed(bool allItems)
 {
     if (m_collection && m_collection->UpdateCount() == 0)
         m_collection->Update(allItems ? nullptr : this);
 }
 
-TCollection::TCollection(ItemFactory factory, QObject *owner) : m_factory(std::move(factory)), m_owner(owner)
+// ---------------------------------------------------------------- TCollection
+
+TCollection::TCollection(TPersistent *owner, ItemFactory factory) : m_owner(owner), m_factory(std::move(factory))
 {
 }
 
@@ -63,7 +63,14 @@ TCollection::~TCollection()
 {
     // Items go without change notices: nobody should hear of a collection being freed.
     ++m_updateCount;
-    m_items.clear();
+    Clear();
+}
+
+TCollectionItem *TCollection::Items(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return m_items[size_t(index)].get();
 }
 
 TCollectionItem *TCollection::Item(int index) const
@@ -79,9 +86,14 @@ int TCollection::IndexOf(const TCollectionItem *item) const
     return -1;
 }
 
+std::unique_ptr<TCollectionItem> TCollection::CreateItem()
+{
+    return m_factory ? m_factory(this) : std::make_unique<TCollectionItem>(this);
+}
+
 TCollectionItem *TCollection::Add()
 {
-    std::unique_ptr<TCollectionItem> item = m_factory(this);
+    std::unique_ptr<TCollectionItem> item = CreateItem();
     TCollectionItem *raw = item.get();
     raw->m_collection = this;
     raw->m_id = m_nextId++;
@@ -93,8 +105,7 @@ TCollectionItem *TCollection::Add()
 
 void TCollection::Delete(int index)
 {
-    if (index < 0 || index >= Count())
-        return;
+    Items(index); // range check
     std::unique_ptr<TCollectionItem> item = std::move(m_items[size_t(index)]);
     m_items.erase(m_items.begin() + index);
     item->m_collection = nullptr;
@@ -107,11 +118,12 @@ void TCollection::Clear()
     if (m_items.empty())
         return;
     BeginUpdate();
-    std::vector<std::unique_ptr<TCollectionItem>> items = std::move(m_items);
-    m_items.clear();
-    for (auto &item : items)
+    // Items are freed one by one from the end, each out of the collection before it goes.
+    while (!m_items.empty()) {
+        std::unique_ptr<TCollectionItem> item = std::move(m_items.back());
+        m_items.pop_back();
         item->m_collection = nullptr;
-    items.clear();
+    }
     EndUpdate();
 }
 
@@ -128,16 +140,17 @@ void TCollection::Move(int from, int to)
     Changed();
 }
 
-void TCollection::Assign(const TCollection *source)
+void TCollection::Assign(const TPersistent *source)
 {
     if (source == this)
         return;
-    if (!source)
-        throw EConvertError(assignError(source, this));
+    const auto *other = dynamic_cast<const TCollection *>(source);
+    if (!other || typeid(*other) != typeid(*this))
+        AssignError(source);
     BeginUpdate();
     try {
         Clear();
-        for (const auto &item : source->m_items)
+        for (const auto &item : other->m_items)
             Add()->Assign(item.get());
     } catch (...) {
         EndUpdate();

@@ -1,0 +1,132 @@
+// The edit box for one date with a drop-down calendar, lower and upper bounds, a rule for blank
+// dates and the server text its date becomes; and its keyed, rights-aware form.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "FormatSettings.h"
+#include "QelEnums.h"
+#include "QelSecurity.h"
+#include "RzButtonEdit.h"
+#include "Translation.h"
+
+class TQelDateEdit;
+
+// Which server text a picker's date becomes.
+enum TDateTimeKind : quint8 { dtkDate = 0, dtkTime = 1, dtkDateTime = 2 };
+
+// Dates are day numbers (days since 30 December 1899); 0 is no date. The picker shows its date in
+// the short date form of its format settings and keeps a second copy of the text in a hidden date
+// edit that the calendar drops down from; typed text reaches Date only through CheckForErrors.
+class TQelDateTimePickers : public TRzButtonEdit, public IMirrorableControl
+{
+    Q_OBJECT
+public:
+    explicit TQelDateTimePickers(QWidget *parent = nullptr);
+    ~TQelDateTimePickers() override;
+
+    std::function<void(QObject *sender)> OnDateChange;
+    // Selects the server text only; the display is always the short date.
+    TDateTimeKind Kind = dtkDate;
+    // Leaving the picker runs CheckForErrors without accepting blanks and keeps the focus on failure.
+    bool CheckForErrorsOnFocusChange = false;
+
+    TDateTime Date() const;
+    void SetDate(TDateTime value);
+    // The short-date text of Date, empty for no date.
+    QString Text() const;
+    // Empty after trimming: no date. Raises EConvertError "'%s' is not a valid date".
+    void SetText(const QString &value);
+
+    TDateTime MinDate() const { return m_minDate; }
+    // Ignored unless it differs and MaxDate is 0 or above it.
+    void SetMinDate(TDateTime value);
+    // 0 is no upper bound. Ignored unless it differs and is 0 or above MinDate.
+    TDateTime MaxDate() const { return m_maxDate; }
+    void SetMaxDate(TDateTime value);
+
+    // Whether a blank date is allowed and the calendar offers Clear.
+    bool ShowClearButton() const;
+    void SetShowClearButton(bool show);
+
+    // A disabled picker shows no drop-down button.
+    void SetEnabled(bool enabled) override;
+
+    const TFormatSettings &FormatSettings() const { return m_formatSettings; }
+    void SetFormatSettings(const TFormatSettings &fs);
+
+    // Server texts by kind: "yyyy-mm-dd", "yyyy-mm-dd 00:00:00.000000" and "00:00:00"; empty for no date.
+    QString GetKx7DateText() const;
+    QString GetKx7TimestampText() const;
+    QString GetKx7TimeText() const;
+    // The loaded server text of a time picker; it is not used.
+    void AfterLoadValue(const QString &text);
+
+    // No date, and both copies of the text empty.
+    virtual void Clear();
+    // Whether the visible text is a date (or blank while ShowClearButton is set); on failure, with
+    // messages, shows the error and puts the text on entry back.
+    bool ValidateText(bool showMessages);
+    // Takes the visible text as the picker's date: bounds warn and keep the old date (still True);
+    // a text that does not validate gives False.
+    bool CheckForErrors(bool acceptBlank);
+    // Applies the date edit's text: refused with a warning when out of bounds, otherwise it becomes
+    // the visible text and OnDateChange fires.
+    void DateSelected();
+
+    TQelDateEdit *DateEdit() const { return m_dateEdit; }
+    QString TextOnEntry() const { return m_textOnEntry; }
+
+    bool IsMirrored() const override { return true; }
+    void Mirror() override {}
+
+protected:
+    void ButtonClick() override;
+    void CMEnter() override;
+    void CMExit() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void placeDateEdit();
+    // DateSelected; False when the bounds refused the date.
+    bool applyDateEditText();
+    void refuse(const QString &message);
+
+    TDateTime m_minDate = 0;
+    TDateTime m_maxDate = 0;
+    QString m_textOnEntry;
+    bool m_checking = false;
+    TFormatSettings m_formatSettings;
+    TQelDateEdit *m_dateEdit;
+};
+
+// The keyed picker of the forms: the key, broker kind and rights the check-in controller reads, and
+// the event it raises after it has taken a changed date.
+class TQelDateTimePicker : public TQelDateTimePickers
+{
+    Q_OBJECT
+public:
+    explicit TQelDateTimePicker(QWidget *parent = nullptr);
+
+    QString QelKey;
+    TQelEnumBroker QelBroker = pebNONE;
+    int SecurID = 0;
+    QString QelHelpHint;
+    QString QelHelpLink;
+    bool DisabledOnCheckOut = false;
+    std::function<void(QObject *sender)> OnQelDateChange;
+
+    TSecureByte1Op SecureReadByte1 = soB1_NONE;
+    TSecureByte2Op SecureReadByte2 = soB2_NonSecureData;
+    TSecureByte3Op SecureWriteByte3 = soB3_NONE;
+    TSecureByte4Op SecureWriteByte4 = soB4_NonSecureData;
+    TSecureByte5Op SecureReadByte5 = soB5_NONE;
+    TSecureByte6Op SecureWriteByte6 = soB6_NONE;
+    TSecureByte7Op SecureWriteByte7 = soB7_NONE;
+    TSecureByte8Op SecureWriteByte8 = soB8_NONE;
+
+    int GetSecurID() const { return SecurID; }
+};
