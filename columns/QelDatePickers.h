@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "FormatSettings.h"
+#include "NotifyEvent.h"
 #include "QelEnums.h"
 #include "QelSecurity.h"
 #include "RzButtonEdit.h"
@@ -26,7 +27,7 @@ public:
     explicit TQelDateTimePickers(QWidget *parent = nullptr);
     ~TQelDateTimePickers() override;
 
-    std::function<void(QObject *sender)> OnDateChange;
+    TNotifyEvent OnDateChange;
     // Selects the server text only; the display is always the short date.
     TDateTimeKind Kind = dtkDate;
     // Leaving the picker runs CheckForErrors without accepting blanks and keeps the focus on failure.
@@ -117,7 +118,7 @@ public:
     QString QelHelpHint;
     QString QelHelpLink;
     bool DisabledOnCheckOut = false;
-    std::function<void(QObject *sender)> OnQelDateChange;
+    TNotifyEvent OnQelDateChange;
 
     TSecureByte1Op SecureReadByte1 = soB1_NONE;
     TSecureByte2Op SecureReadByte2 = soB2_NonSecureData;

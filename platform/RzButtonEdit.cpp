@@ -16,16 +16,12 @@ bool isWindowOrPopupChange(Qt::FocusReason reason)
 
 } // namespace
 
-TRzButtonEdit::TRzButtonEdit(QWidget *parent) : QLineEdit(parent), m_button(new QToolButton(this))
+TRzButtonEdit::TRzButtonEdit(QWidget *parent) : TRzEdit(parent, false), m_button(new QToolButton(this))
 {
     m_button->setObjectName(QStringLiteral("EditButton"));
     m_button->setCursor(Qt::ArrowCursor);
     m_button->setFocusPolicy(Qt::NoFocus);
     connect(m_button, &QToolButton::clicked, this, [this] { ButtonClick(); });
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (OnChange)
-            OnChange(this);
-    });
     SetButtonKind(bkCustom);
     placeButton();
 }
@@ -89,7 +85,7 @@ void TRzButtonEdit::CMExit()
 
 void TRzButtonEdit::focusInEvent(QFocusEvent *event)
 {
-    QLineEdit::focusInEvent(event);
+    TRzEdit::focusInEvent(event);
     // The window getting active again, or a popup closing, gives back the focus the edit kept.
     if (m_entered && isWindowOrPopupChange(event->reason()))
         return;
@@ -99,7 +95,7 @@ void TRzButtonEdit::focusInEvent(QFocusEvent *event)
 
 void TRzButtonEdit::focusOutEvent(QFocusEvent *event)
 {
-    QLineEdit::focusOutEvent(event);
+    TRzEdit::focusOutEvent(event);
     if (isWindowOrPopupChange(event->reason()))
         return;
     m_entered = false;
@@ -116,18 +112,18 @@ void TRzButtonEdit::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QLineEdit::keyPressEvent(event);
+    TRzEdit::keyPressEvent(event);
 }
 
 void TRzButtonEdit::resizeEvent(QResizeEvent *event)
 {
-    QLineEdit::resizeEvent(event);
+    TRzEdit::resizeEvent(event);
     placeButton();
 }
 
 void TRzButtonEdit::changeEvent(QEvent *event)
 {
-    QLineEdit::changeEvent(event);
+    TRzEdit::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         m_button->setEnabled(isEnabled());
 }

@@ -1,15 +1,15 @@
 // A one-line edit with a button inside its right edge (drop-down, lookup or a plain button), the base
-// of the program's date and lookup edits.
+// of the program's date and lookup edits. Its height is set from outside.
 #pragma once
 
-#include <QLineEdit>
-#include <functional>
+#include "NotifyEvent.h"
+#include "RzEdit.h"
 
 class QToolButton;
 
 enum TButtonKind : quint8 { bkCustom, bkDropDown, bkLookup };
 
-class TRzButtonEdit : public QLineEdit
+class TRzButtonEdit : public TRzEdit
 {
     Q_OBJECT
 public:
@@ -31,10 +31,9 @@ public:
 
     QToolButton *Button() const { return m_button; }
 
-    std::function<void(QObject *sender)> OnButtonClick;
-    std::function<void(QObject *sender)> OnChange; // the text changed, by the user or by code
-    std::function<void(QObject *sender)> OnEnter;
-    std::function<void(QObject *sender)> OnExit;
+    TNotifyEvent OnButtonClick;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
 
 protected:
     // The button was clicked: fires OnButtonClick.

@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QKeyEvent>
 
-TRzEdit::TRzEdit(QWidget *parent) : QLineEdit(parent)
+TRzEdit::TRzEdit(QWidget *parent) : TRzEdit(parent, true) {}
+
+TRzEdit::TRzEdit(QWidget *parent, bool autoSize) : QLineEdit(parent), m_autoSize(autoSize)
 {
     connect(this, &QLineEdit::textChanged, this, [this](const QString &) {
         if (OnChange)

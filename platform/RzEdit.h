@@ -25,6 +25,9 @@ public:
     void SetAutoSize(bool autoSize);
 
 protected:
+    // For descendants whose height is set from outside (autoSize false).
+    TRzEdit(QWidget *parent, bool autoSize);
+
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
 
