@@ -5,7 +5,8 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 void fill(TQelTreeList &tree, int count)
 {
@@ -57,9 +58,17 @@ void BM_QelTreeListDeleteEachNode(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_QelTreeListLoad)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_QelTreeListLoad)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_QelTreeListDeleteEachNode)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_QelTreeListDeleteEachNode)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
 int main(int argc, char **argv)

@@ -4,8 +4,8 @@
 
 #include "QelEnums.h"
 #include "QelSecurity.h"
-#include "treelist/TdxTreeList.h"
 #include "Variant.h"
+#include "treelist/TdxTreeList.h"
 
 #include <QColor>
 #include <QMenu>
@@ -44,7 +44,8 @@ public:
     QString Name;
     TQelDDButton *Button = nullptr; // catalogue entry, not owned
     QString MinutesPerDay;
-    QObject *UserObject = nullptr; // a page's object, not owned; released through the free-node-object handler
+    QObject *UserObject =
+        nullptr; // a page's object, not owned; released through the free-node-object handler
     std::unique_ptr<TSecurityObject> Security;
     bool Flag = false;
 };
@@ -94,10 +95,10 @@ using TOnLoadTree = std::function<void(bool &handled, TdxTreeListNode *&parentNo
 using TOnFinishLoadTree = TNotifyEvent;
 using TOnFinishLoadLayoutFile = std::function<void(QObject *sender, bool applyFilter)>;
 using TOnSetSysSecurity = std::function<void(TQelNodeData *sender)>;
-using TOverrideSelect =
-    std::function<void(QObject *sender, const Variant &uid, int elementType, int level, int bits, Variant &treeNode)>;
-using TOverrideSelectEx = std::function<void(QObject *sender, const Variant &uid, int elementType, int level, int bits,
-                                             TdxTreeListNode *newNode, Variant &treeNode)>;
+using TOverrideSelect = std::function<void(QObject *sender, const Variant &uid, int elementType, int level,
+                                           int bits, Variant &treeNode)>;
+using TOverrideSelectEx = std::function<void(QObject *sender, const Variant &uid, int elementType, int level,
+                                             int bits, TdxTreeListNode *newNode, Variant &treeNode)>;
 using TOverrideGetAssigned = TOverrideSelect;
 using TOverrideDataFieldLoad = std::function<void(QObject *sender, TdxTreeListColumn *column, int dfType)>;
 using TOnInsertChild = std::function<void(QObject *sender, TdxTreeListNode *node, TQelNodeData *&nodeData)>;
@@ -115,8 +116,10 @@ using TOnAfterNodeExpand = std::function<void(TdxTreeListNode *node)>;
 using TOnChangeBrokerSelection =
     std::function<void(TQelNodeData *oldNode, TQelNodeData *newNode, TQelNodeData *rootNode)>;
 using TOnSelectionChanged = TOnChangeBrokerSelection;
-using TBeforeRefreshNodeEvent = std::function<void(QObject *sender, TdxTreeListNode *node, bool deleteChildren)>;
-using TAfterRefreshNodeEvent = std::function<void(QObject *sender, TdxTreeListNode *node, const Variant &child)>;
+using TBeforeRefreshNodeEvent =
+    std::function<void(QObject *sender, TdxTreeListNode *node, bool deleteChildren)>;
+using TAfterRefreshNodeEvent =
+    std::function<void(QObject *sender, TdxTreeListNode *node, const Variant &child)>;
 using TOnMoveWithoutBroker = std::function<void(QString &moveResult, bool &withoutBroker)>;
 using TOverrideFindByUID =
     std::function<void(QObject *sender, const QString &elementId, int elementType, Variant &name)>;
@@ -127,8 +130,9 @@ using TBeforeSetFocusedNodeEvent =
 using TOverrideCellEditing =
     std::function<void(QObject *sender, TdxTreeListNode *node, const QString &uid, int elementType,
                        const QString &key, int col, bool &handled, bool &editable)>;
-using TMouseOverHeaderEvent = std::function<void(QObject *sender, Qt::KeyboardModifiers shift, int x, int y,
-                                                 int columnIndex, int columnLeft, int columnWidth, bool &handled)>;
+using TMouseOverHeaderEvent =
+    std::function<void(QObject *sender, Qt::KeyboardModifiers shift, int x, int y, int columnIndex,
+                       int columnLeft, int columnWidth, bool &handled)>;
 using TMouseOverBandEvent = std::function<void(QObject *sender, Qt::KeyboardModifiers shift, int x, int y,
                                                int bandIndex, int bandLeft, int bandWidth, bool &handled)>;
 using TOnCanDrag = std::function<void(QObject *sender, const QString &sourceId, TQelElementType sourceType,
@@ -317,23 +321,28 @@ public:
     std::function<void(QObject *sender, const QString &uid, const QString &parentID, const QString &name,
                        int elementType, Variant &treeNode)>
         OverrideInsert;
-    std::function<void(QObject *sender, const QString &uid, const QString &parentID, int level, const QString &name,
-                       int elementType, Variant &treeNode)>
+    std::function<void(QObject *sender, const QString &uid, const QString &parentID, int level,
+                       const QString &name, int elementType, Variant &treeNode)>
         OverrideInsertEx;
-    std::function<void(QObject *sender, const QString &uid, const QString &key, const Variant &value)> OverrideUpdate;
+    std::function<void(QObject *sender, const QString &uid, const QString &key, const Variant &value)>
+        OverrideUpdate;
     std::function<void(QObject *sender, const QString &uid, const QString &key, const Variant &value,
                        TdxTreeListNode *node, int columnIndex)>
         OverrideUpdateEx;
     std::function<void(bool success)> OnAfterUpdate;
-    std::function<void(bool success, const QString &uid, const QString &key, const Variant &value)> OnAfterUpdateEx;
-    std::function<void(QObject *sender, const QString &uid, const QString &sourceUID, const QString &destinationUID,
-                       const QString &name, Variant &treeNode)>
+    std::function<void(bool success, const QString &uid, const QString &key, const Variant &value)>
+        OnAfterUpdateEx;
+    std::function<void(QObject *sender, const QString &uid, const QString &sourceUID,
+                       const QString &destinationUID, const QString &name, Variant &treeNode)>
         OverrideAssign;
-    std::function<void(QObject *sender, const QString &uid, const QString &sourceUID, const QString &destinationUID,
-                       const QString &name, int elementType, Variant &treeNode)>
+    std::function<void(QObject *sender, const QString &uid, const QString &sourceUID,
+                       const QString &destinationUID, const QString &name, int elementType,
+                       Variant &treeNode)>
         OverrideAssignEx;
-    std::function<void(QObject *sender, int elementType, const QString &uid, QString &name)> OverrideBeforeInsert;
-    std::function<void(QObject *sender, const QString &uid, int elementType, bool &created, TdxTreeListNode *node)>
+    std::function<void(QObject *sender, int elementType, const QString &uid, QString &name)>
+        OverrideBeforeInsert;
+    std::function<void(QObject *sender, const QString &uid, int elementType, bool &created,
+                       TdxTreeListNode *node)>
         OverrideCreation;
     std::function<void(QObject *sender, QString &uid, int elementType, bool &created, TdxTreeListNode *node)>
         OverrideCreationEx;
@@ -341,8 +350,10 @@ public:
     std::function<void(QObject *sender, const QString &uid, int elementType, const Variant &ptNode,
                        TdxTreeListNode *node)>
         OverrideCacheInitialization;
-    std::function<void(QObject *sender, const QString &uid, const QString &error, bool &handled)> OverrideSubmitError;
-    std::function<void(QObject *sender, int elementType, QString &name, bool &showEditor)> OverrideDropEditing;
+    std::function<void(QObject *sender, const QString &uid, const QString &error, bool &handled)>
+        OverrideSubmitError;
+    std::function<void(QObject *sender, int elementType, QString &name, bool &showEditor)>
+        OverrideDropEditing;
     std::function<void(QObject *sender, TdxTreeListNode *node, const Variant &elementType, bool &handled)>
         OverrideBeforeAdd;
     // ---- delete, copy and move
@@ -350,19 +361,21 @@ public:
                        bool &deleted)>
         OverrideDelete;
     std::function<void(QObject *sender, const QString &uid, bool &canDelete)> OverrideBeforeDelete;
-    std::function<void(QObject *sender, const QString &uid, bool &canDelete, bool &handled)> OverrideBeforeDeleteEx;
+    std::function<void(QObject *sender, const QString &uid, bool &canDelete, bool &handled)>
+        OverrideBeforeDeleteEx;
     std::function<void(QObject *sender, const QString &uid, bool &deleted)> OverrideDeleteSelectedNode;
     std::function<void(QObject *sender, bool &abortMultiSelectDelete)> OverrideBeforeMultiSelectDelete;
     TNotifyEvent OverrideAfterMultiSelectDelete;
-    std::function<void(QObject *sender, const QString &uid, const QString &parentID, bool &deleted)> OverrideUnAssign;
+    std::function<void(QObject *sender, const QString &uid, const QString &parentID, bool &deleted)>
+        OverrideUnAssign;
     std::function<void(QObject *sender, Variant &target, TQelNodeDataList *sourceNodeDataList, int &bitflag,
                        bool &handled)>
         OverrideMove;
     std::function<void(QObject *sender, Variant &target, TQelNodeDataList *sourceNodeDataList, int &bitflag,
                        bool &handled, QString &resultStr)>
         OverrideCopy;
-    std::function<void(QObject *sender, const Variant &target, TQelNodeDataList *sourceNodeDataList, int bitflag,
-                       QString &errorId, bool &handled)>
+    std::function<void(QObject *sender, const Variant &target, TQelNodeDataList *sourceNodeDataList,
+                       int bitflag, QString &errorId, bool &handled)>
         OverrideMoveError;
     // Paste and clipboard events; their arguments are fixed by the clipboard commands.
     TNotifyEvent OverridePaste;
@@ -373,9 +386,9 @@ public:
     std::function<void(QObject *sender, TdxTreeListNode *node)> OnBeforeDeleteNode;
     std::function<void(QObject *sender, TdxTreeListNode *node)> OnBeforeMoveNode;
     // ---- drag and drop and catalogue rules
-    std::function<void(QObject *sender, const QString &sourceId, int sourceType, const QString &destId, int destType,
-                       int state, bool child, TdxTreeListNode *sourceNode, TdxTreeListNode *targetNode,
-                       bool &canDropState)>
+    std::function<void(QObject *sender, const QString &sourceId, int sourceType, const QString &destId,
+                       int destType, int state, bool child, TdxTreeListNode *sourceNode,
+                       TdxTreeListNode *targetNode, bool &canDropState)>
         OnCanDrop;
     std::function<void(QObject *sender, int sourceType, int destType, bool child, bool &canDropState)>
         OnCanDropSibling;
@@ -384,16 +397,19 @@ public:
     std::function<void(QObject *sender, TQelNodeData *sourceNode, TQelNodeData *targetNode,
                        const Variant &targetBroker, bool &successful, bool &expandAfterTransfer)>
         OnElementTransfer;
-    std::function<void(TdxTreeListNode *draggingNode, TdxTreeListNode *dropOnNode, int bitFlag, bool &resetFocus)>
+    std::function<void(TdxTreeListNode *draggingNode, TdxTreeListNode *dropOnNode, int bitFlag,
+                       bool &resetFocus)>
         OnAltDrop;
-    std::function<void(TdxTreeListNode *draggingNode, TdxTreeListNode *dropOnNode, bool &canDropState)> OnCanAltDrop;
+    std::function<void(TdxTreeListNode *draggingNode, TdxTreeListNode *dropOnNode, bool &canDropState)>
+        OnCanAltDrop;
     std::function<void(QObject *sender, TdxTreeListNode *row, int &imageIndex, int &selectedIndex)>
         OnOverrideNodeImageIndex;
     // ---- tool tips, layouts, filter, keyboard, CSV, refresh
-    std::function<void(QObject *sender, TdxTreeListNode *node, int columnIndex, QString &tooltipText, bool &isSummary,
-                       bool &done)>
+    std::function<void(QObject *sender, TdxTreeListNode *node, int columnIndex, QString &tooltipText,
+                       bool &isSummary, bool &done)>
         OnGetNodeTooltip;
-    std::function<void(QObject *sender, int columnIndex, QString &tooltipText, bool &done)> OnGetHeaderTooltip;
+    std::function<void(QObject *sender, int columnIndex, QString &tooltipText, bool &done)>
+        OnGetHeaderTooltip;
     std::function<void(QObject *sender, TdxTreeListNode *node, int columnIndex, QPainter *canvas, bool &done)>
         OnDrawTooltip;
     TNotifyEvent OnMouseEnter;
@@ -402,7 +418,8 @@ public:
     std::function<void(QObject *sender, int column)> OnAfterBestFitColumn;
     std::function<void(QObject *sender, const QString &fileName)> OnLoadedFromIniFile;
     std::function<void(QObject *sender, const QString &fileName)> OnSavedToIniFile;
-    std::function<void(QObject *sender, const QString &uid, QObject *&itemData)> OnQelGetInfoForDynamicColumnbyUID;
+    std::function<void(QObject *sender, const QString &uid, QObject *&itemData)>
+        OnQelGetInfoForDynamicColumnbyUID;
     TNotifyEvent OnBeforeFilter;
     std::function<void(int key, bool &continueKey)> OverrideKeyPress;
     TNotifyEvent OnExit; // the published OnExit; the control's own exit step is DoExit

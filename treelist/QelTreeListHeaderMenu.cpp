@@ -8,7 +8,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-namespace {
+namespace
+{
 QString tr_(const char *text)
 {
     const QString key = QString::fromUtf8(text);
@@ -52,8 +53,8 @@ void TQelTreeList::buildHeaderMenu()
     if (IsTextInfoOptionEnabled()) {
         QAction *info = addItem(m_headerMenu, "GetBandColInfo", "Get Band/Column Info");
         connect(info, &QAction::triggered, this, [this, info] { BandColumnInfoClick(info); });
-        connect(addItem(m_headerMenu, "GetAllBandColInfo", "Get Info For All Bands/Columns"), &QAction::triggered,
-                this, &TQelTreeList::AllColumnsInfoClick);
+        connect(addItem(m_headerMenu, "GetAllBandColInfo", "Get Info For All Bands/Columns"),
+                &QAction::triggered, this, &TQelTreeList::AllColumnsInfoClick);
     }
 }
 
@@ -62,7 +63,8 @@ bool TQelTreeList::HeaderMenuPress(const TdxTreeListHitInfo &hit, const QPoint &
     if (HideQelCustomizeBox && !DesignTime)
         return false;
     const bool onBand = hit.hitType == htBand || hit.hitType == htBandEdge;
-    const bool onColumn = hit.hitType == htColumn || hit.hitType == htColumnEdge || hit.hitType == htFilterButton;
+    const bool onColumn =
+        hit.hitType == htColumn || hit.hitType == htColumnEdge || hit.hitType == htFilterButton;
     if (!onBand && !onColumn && !noBandVisible())
         return false;
     if (!m_headerMenu)

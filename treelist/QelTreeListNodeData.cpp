@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 // Program-wide counter of temporary uids; never reset.
 int g_temporaryUidCounter = 0;
 } // namespace

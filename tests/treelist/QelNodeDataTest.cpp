@@ -6,7 +6,8 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 std::unique_ptr<TQelNodeData> fullSource()
 {
@@ -183,7 +184,8 @@ TEST(QelNodeData, AccessorsAreNilSafeAndAttachOneEmptyNodeData)
     EXPECT_EQ(tree.FocusedNodeData(), data);
 }
 
-namespace {
+namespace
+{
 
 // A tree with one parent and two children, each with node data, a user object and rights whose
 // owned object shows when the rights are freed.

@@ -1,9 +1,9 @@
 // The tree list as a component: defaults, setters, operations, header menu and destruction.
+#include "QelTreeList.h"
 #include "QelApplicationForm.h"
 #include "QelNumberTexts.h"
-#include "treelist/TdxTreeListModel.h"
-#include "QelTreeList.h"
 #include "TestSupport.h"
+#include "treelist/TdxTreeListModel.h"
 #include "treelist/TdxTreeListView.h"
 
 #include <QAbstractItemModelTester>
@@ -15,7 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QAction *menuItem(TQelTreeList &tree, const char *name)
 {
