@@ -5,6 +5,8 @@
 #include "QelEnums.h"
 #include "QelSecurity.h"
 #include "Variant.h"
+#include "QelControlsUnit.h"
+#include "QelDragDropButtons.h"
 #include "treelist/TdxTreeList.h"
 
 #include <QColor>
@@ -17,8 +19,6 @@
 
 class QAction;
 class QTimer;
-class TQelDDButton;
-class TQelDDButtons;
 class TTranslationStrings;
 class TQelTreeList;
 
@@ -42,7 +42,7 @@ public:
     quint16 ElementType = 0;
     quint8 SubType = 0;
     QString Name;
-    TQelDDButton *Button = nullptr; // catalogue entry, not owned
+    TQelDragDropButton *Button = nullptr; // catalogue entry, not owned
     QString MinutesPerDay;
     QObject *UserObject =
         nullptr; // a page's object, not owned; released through the free-node-object handler
@@ -145,7 +145,7 @@ using TOnChangeBandName = std::function<void(QObject *sender, int bandIdx)>;
 
 // ---------------------------------------------------------------- the tree list
 
-class TQelTreeList : public TdxTreeList
+class TQelTreeList : public TdxTreeList, public IQelDataControl
 {
     Q_OBJECT
 public:
@@ -172,7 +172,7 @@ public:
     TQelNodeData *FocusedNodeData() const;
     void SetOnFreeNodeObject(TNotifyEvent handler) { FreeNodeObject = std::move(handler); }
     // IQelDataControl and IQelWebHelp
-    int GetSecurID() const { return SecurID; }
+    int GetSecurID() const override { return SecurID; }
     QString GetQelWebPrefix() const { return QelWebPrefix; }
     void SetQelWebPrefix(const QString &prefix) { QelWebPrefix = prefix; }
 

@@ -17,7 +17,7 @@ std::unique_ptr<TQelNodeData> fullSource()
     source->ElementType = pmePROJECT;
     source->SubType = 3;
     source->Name = "Alpha";
-    source->Button = reinterpret_cast<TQelDDButton *>(&source); // any address: a reference only
+    source->Button = reinterpret_cast<TQelDragDropButton *>(&source); // any address: a reference only
     source->MinutesPerDay = "450";
     source->Flag = true;
     return source;
