@@ -2,6 +2,8 @@
 // dates and the server text its date becomes; and its keyed, rights-aware form.
 #pragma once
 
+#include "QelControlsUnit.h"
+
 #include <QString>
 #include <functional>
 
@@ -106,28 +108,15 @@ private:
 
 // The keyed picker of the forms: the key, broker kind and rights the check-in controller reads, and
 // the event it raises after it has taken a changed date.
-class TQelDateTimePicker : public TQelDateTimePickers
+class TQelDateTimePicker : public TQelDateTimePickers,
+                           public TQelKeyedDataControl,
+                           public TQelHelpProperties,
+                           public TQelDisabledOnCheckOut,
+                           public TQelSecureBytes8
 {
     Q_OBJECT
 public:
     explicit TQelDateTimePicker(QWidget *parent = nullptr);
 
-    QString QelKey;
-    TQelEnumBroker QelBroker = pebNONE;
-    int SecurID = 0;
-    QString QelHelpHint;
-    QString QelHelpLink;
-    bool DisabledOnCheckOut = false;
     TNotifyEvent OnQelDateChange;
-
-    TSecureByte1Op SecureReadByte1 = soB1_NONE;
-    TSecureByte2Op SecureReadByte2 = soB2_NonSecureData;
-    TSecureByte3Op SecureWriteByte3 = soB3_NONE;
-    TSecureByte4Op SecureWriteByte4 = soB4_NonSecureData;
-    TSecureByte5Op SecureReadByte5 = soB5_NONE;
-    TSecureByte6Op SecureWriteByte6 = soB6_NONE;
-    TSecureByte7Op SecureWriteByte7 = soB7_NONE;
-    TSecureByte8Op SecureWriteByte8 = soB8_NONE;
-
-    int GetSecurID() const { return SecurID; }
 };

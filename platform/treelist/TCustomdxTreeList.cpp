@@ -174,8 +174,7 @@ void TCustomdxTreeList::forgetNode(TdxTreeListNode *node)
 {
     for (auto &child : node->m_children)
         forgetNode(child.get());
-    if (OnDeletion)
-        OnDeletion(this, node);
+    DeleteNodeStep(node);
     if (node->m_selected)
         std::erase(m_selection, node);
     if (m_lastAnnounced == node)
@@ -189,6 +188,19 @@ void TCustomdxTreeList::forgetNode(TdxTreeListNode *node)
     if (m_editNode == node)
         HideEditor();
     --m_nodeCount;
+}
+
+void TCustomdxTreeList::DeleteNodeStep(TdxTreeListNode *node)
+{
+    if (OnDeletion)
+        OnDeletion(this, node);
+}
+
+void TCustomdxTreeList::clearStep(TdxTreeListNode *node)
+{
+    for (auto &child : node->m_children)
+        clearStep(child.get());
+    DeleteNodeStep(node);
 }
 
 void TCustomdxTreeList::DeleteNode(TdxTreeListNode *node)
@@ -232,9 +244,10 @@ void TCustomdxTreeList::ClearNodes(bool callHook)
     HideEditor();
     m_pendingParent = nullptr;
     m_model->beginResetModel();
-    if (OnDeletion)
-        for (auto &child : m_root->m_children)
-            forgetNode(child.get());
+    m_clearingNodes = true;
+    for (auto &child : m_root->m_children)
+        clearStep(child.get());
+    m_clearingNodes = false;
     for (TdxTreeListNode *n : m_selection)
         n->m_selected = false;
     m_selection.clear();

@@ -358,7 +358,13 @@ public:
     QWidget *StatusHintWindow() const; // nullptr while no hint shows
     void StopStatusHints(); // stops all four timers and frees the hint window
 
+    // True while ClearNodes frees the whole tree in one go.
+    bool ClearingNodes() const { return m_clearingNodes; }
+
 protected:
+    // The deletion step of every node the control frees, children before their parent, while the
+    // node still stands; the base raises OnDeletion. ClearNodes runs it for every node as well.
+    virtual void DeleteNodeStep(TdxTreeListNode *node);
     // A group row: the node's row kind says so.
     virtual bool IsGroupRow(TdxTreeListNode *node) const { return node && node->RowKind() == rkGroup; }
     // Sort value of a cell; the base compares texts.
@@ -394,6 +400,8 @@ private:
     int m_nodeCount = 0;
     int m_lockCount = 0;
     bool m_destroying = false;
+    bool m_clearingNodes = false;
+    void clearStep(TdxTreeListNode *node);
     TdxTreeListOptions m_options{aoAutoSearch, aoCaseInsensitive, aoColumnSizing, aoColumnMoving, aoAutoSort};
     bool m_infiniteScroll = false;
     bool m_printMode = false;

@@ -1,0 +1,178 @@
+#include "QelTreeList.h"
+
+#include "QelApplicationForm.h"
+#include "QelNumberTexts.h"
+#include "treelist/TdxTreeListView.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+
+bool TQelTreeList::SkipNextFocusChange = false;
+std::function<void()> TQelTreeList::CancelWebHint;
+std::function<void(QWidget *)> TQelTreeList::WebHintControlRemoved;
+std::function<bool(const TdxTreeListColumn *)> TQelTreeList::IsDefaultTypedColumn =
+    [](const TdxTreeListColumn *column) {
+        return column->inherits("QelTreelistColumn") && column->property("QelIsDefaultCol").toBool();
+    };
+
+TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
+{
+    SetInfiniteScroll(true);
+    DrawCellQelStyleColor = palette().color(QPalette::Dark);
+
+    m_hintTimer = std::make_unique<QTimer>();
+    m_hintTimer->setSingleShot(true);
+    m_hintTimer->setInterval(HintPause);
+    connect(m_hintTimer.get(), &QTimer::timeout, this, &TQelTreeList::HintTimerFired);
+
+    m_clickEditTimer = std::make_unique<QTimer>();
+    m_clickEditTimer->setSingleShot(true);
+    m_clickEditTimer->setInterval(QApplication::doubleClickInterval() + 20);
+
+    // The tree list takes the focus by mouse only; the tab stop it was given is kept.
+    SavedTabStop = focusPolicy() & Qt::TabFocus;
+    if (!DesignTime)
+        setFocusPolicy(Qt::FocusPolicy(focusPolicy() & ~Qt::TabFocus));
+
+    // Right presses on the headers and the rows may open the header menu.
+    Header()->viewport()->installEventFilter(this);
+    View()->viewport()->installEventFilter(this);
+    if (QWidget *bands = BandHeaderWidget())
+        bands->installEventFilter(this);
+}
+
+TQelTreeList::~TQelTreeList()
+{
+    if (WebHintControlRemoved)
+        WebHintControlRemoved(this);
+    m_hintTimer.reset();
+    m_clickEditTimer.reset();
+    RemoveGroupColumn(-1);
+    if (!DesignTime && SaveSetting && !IniFileName.isEmpty()) {
+        QFile file(IniFileName);
+        if (file.exists())
+            file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+        try {
+            SaveToIniFile(IniFileName);
+        } catch (const std::exception &e) {
+            qWarning("tree-list layout of %s not saved: %s", qPrintable(objectName()), e.what());
+        }
+    }
+    if (RootNodeData && RootNodeData->Security.get() == RootSecurity.get())
+        (void)RootNodeData->Security.release(); // RootSecurity owns it
+    RootSecurity.reset();
+    RootNodeData.reset();
+    Clipboard.Clear();
+}
+
+void TQelTreeList::Loaded()
+{
+    if (!DesignTime && !AppFormX.DataDir.isEmpty()) {
+        EnsureSettingsFolders();
+        QString folder = AppFormX.SettingsDir;
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        IniFileName = folder + GetSettingsFolderName() + QStringLiteral("/TreePreferences.ini");
+    }
+    TdxTreeList::Loaded();
+    QFont uiFont = font();
+    uiFont.setFamily(TGUISettings::FontName);
+    uiFont.setPointSize(TGUISettings::FontSize);
+    setFont(uiFont);
+    HighlightColor = palette().color(QPalette::Highlight);
+}
+
+void TQelTreeList::SetBroker(const Variant &broker)
+{
+    Broker = broker;
+}
+
+int TQelTreeList::DefaultColumnIndex() const
+{
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (IsDefaultTypedColumn && IsDefaultTypedColumn(Columns(i)))
+            return i;
+    return 0;
+}
+
+void TQelTreeList::GetColumnHeaderBounds(int columnIndex, int &left, int &width) const
+{
+    if (columnIndex < 0 || columnIndex >= ColumnCount())
+        return;
+    const QRect r = ColumnHeaderRect(columnIndex);
+    if (r.isEmpty())
+        return;
+    left = r.left();
+    width = r.width();
+}
+
+QWidget *TQelTreeList::FindParentOfClass(const QMetaObject &cls) const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (w->metaObject()->inherits(&cls))
+            return w;
+    return nullptr;
+}
+
+TQelNodeData *TQelTreeList::FocusedNodeData() const
+{
+    return GetNodeData(FocusedNode());
+}
+
+void TQelTreeList::SetPopupMenu(QMenu *menu)
+{
+    if (m_popupConnection)
+        disconnect(m_popupConnection);
+    m_popupMenu = menu;
+    if (menu)
+        m_popupConnection = connect(menu, &QMenu::aboutToShow, this, [] {
+            if (CancelWebHint)
+                CancelWebHint();
+        });
+}
+
+void TQelTreeList::SetBands(const TCustomdxTreeListControl &source)
+{
+    for (int i = 0; i < source.BandCount(); ++i) {
+        const TdxTreeListBand *from = source.Bands(i);
+        TdxTreeListBand *to = nullptr;
+        for (int j = 0; j < BandCount() && !to; ++j)
+            if (Bands(j)->ID == from->ID)
+                to = Bands(j);
+        if (!to)
+            to = AddBand();
+        to->Assign(*from);
+    }
+}
+
+void TQelTreeList::DeleteNodeStep(TdxTreeListNode *node)
+{
+    if (ClearingNodes()) {
+        TdxTreeList::DeleteNodeStep(node);
+        return;
+    }
+    struct ClearDeleting {
+        bool &flag;
+        ~ClearDeleting() { flag = false; }
+    } clear{Deleting};
+    Deleting = true;
+    if (auto *data = dynamic_cast<TQelNodeData *>(node->Data())) {
+        if (data->UserObject && FreeNodeObject) {
+            FreeNodeObject(data->UserObject);
+            data->UserObject = nullptr;
+        }
+        if (data->Security) {
+            try {
+                data->Security.reset();
+            } catch (...) {
+                // The node goes whatever its rights object does.
+            }
+        }
+        node->TakeData().reset();
+    }
+    TdxTreeList::DeleteNodeStep(node);
+}

@@ -1,0 +1,501 @@
+// The broker-bound tree list (TQelTreeList) and the node data behind each of its nodes: element id,
+// copied-from id, type, name, catalogue entry, minutes per day, a page's object and the user's rights.
+#pragma once
+
+#include "QelEnums.h"
+#include "QelSecurity.h"
+#include "Variant.h"
+#include "QelControlsUnit.h"
+#include "NotifyEvent.h"
+#include "QelDragDropButtons.h"
+#include "treelist/TdxTreeList.h"
+
+#include <QColor>
+#include <QMenu>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QTimer;
+class TTranslationStrings;
+class TQelTreeList;
+
+// ---------------------------------------------------------------- node data
+
+class TQelNodeData : public TdxNodeData
+{
+public:
+    // A new node data, filled from source through Assign when there is one.
+    explicit TQelNodeData(const TQelNodeData *source = nullptr);
+    ~TQelNodeData() override;
+    TQelNodeData(const TQelNodeData &) = delete;
+    TQelNodeData &operator=(const TQelNodeData &) = delete;
+
+    // Copies everything but SubType and UserObject; Security becomes a rights object of its own
+    // (the defaults, overwritten by the source's words when the source has rights).
+    virtual void Assign(const TQelNodeData *source);
+
+    QString Uid;
+    QString OriginalId;
+    quint16 ElementType = 0;
+    quint8 SubType = 0;
+    QString Name;
+    TQelDragDropButton *Button = nullptr; // catalogue entry, not owned
+    QString MinutesPerDay;
+    QObject *UserObject =
+        nullptr; // a page's object, not owned; released through the free-node-object handler
+    std::unique_ptr<TSecurityObject> Security;
+    bool Flag = false;
+};
+
+// A node-data copy of the internal clipboard and of the node lists of copy and move.
+class TQelInternalClipboardData : public TQelNodeData
+{
+public:
+    explicit TQelInternalClipboardData(const TQelNodeData *source = nullptr);
+    void Assign(const TQelNodeData *source) override;
+
+    QString ExtraText;
+};
+
+// An owning list of node-data copies.
+class TQelNodeDataList
+{
+public:
+    int Count() const { return int(m_items.size()); }
+    TQelInternalClipboardData *Items(int index) const { return m_items[size_t(index)].get(); }
+    void Clear() { m_items.clear(); }
+
+    void AddCopy(const TQelNodeData *nodeData);
+    // Every item's Uid in list order, with no separator.
+    void ConcatUids(QString &text) const;
+    // Frees every item whose Uid equals uid.
+    void RemoveUid(const QString &uid);
+
+private:
+    std::vector<std::unique_ptr<TQelInternalClipboardData>> m_items;
+};
+
+// The node's node data; a node without one gets an empty one attached. Nil for a nil node, and for
+// a node whose data slot holds an object of another kind.
+TQelNodeData *GetNodeData(TdxTreeListNode *node);
+// Element type of the node's data; 0 for a nil node or one without node data.
+quint16 GetNodeType(const TdxTreeListNode *node);
+// Uid of the node's data; empty for a nil node or one without node data.
+void GetNodeUid(const TdxTreeListNode *node, QString &uid);
+// "%" and the next value of the program-wide counter: "%1", "%2", ...
+void NewTemporaryUid(QString &uid);
+
+// ---------------------------------------------------------------- event types
+
+using TOnLoadTree = std::function<void(bool &handled, TdxTreeListNode *&parentNode)>;
+using TOnFinishLoadTree = TNotifyEvent;
+using TOnFinishLoadLayoutFile = std::function<void(QObject *sender, bool applyFilter)>;
+using TOnSetSysSecurity = std::function<void(TQelNodeData *sender)>;
+using TOverrideSelect = std::function<void(QObject *sender, const Variant &uid, int elementType, int level,
+                                           int bits, Variant &treeNode)>;
+using TOverrideSelectEx = std::function<void(QObject *sender, const Variant &uid, int elementType, int level,
+                                             int bits, TdxTreeListNode *newNode, Variant &treeNode)>;
+using TOverrideGetAssigned = TOverrideSelect;
+using TOverrideDataFieldLoad = std::function<void(QObject *sender, TdxTreeListColumn *column, int dfType)>;
+using TOnInsertChild = std::function<void(QObject *sender, TdxTreeListNode *node, TQelNodeData *&nodeData)>;
+using TOverrideInsertNode = std::function<void(const Variant &node, int level, bool &insertNode)>;
+using TOverrideInsertNodeWithParent =
+    std::function<void(TdxTreeListNode *parentNode, const Variant &node, int level, bool &insertNode)>;
+using TOnAfterNodeInsert = std::function<void(TdxTreeListNode *newNode)>;
+using TUpdateAllColumns = std::function<void(QObject *sender, TdxTreeListNode *node, const Variant &pt)>;
+using TOnBeforeAssignNodeSecurity = std::function<void(QObject *sender, TdxTreeListNode *parentNode,
+                                                       const Variant &node, bool &canInheritParentSecurity)>;
+using TOnAfterAssignNodeSecurity = std::function<void(QObject *sender, TdxTreeListNode *parentNode,
+                                                      const Variant &node, TSecurityObject *&nodeSecurity)>;
+using TOnCustomNodeExpand = std::function<void(TdxTreeListNode *node, bool &handled)>;
+using TOnAfterNodeExpand = std::function<void(TdxTreeListNode *node)>;
+using TOnChangeBrokerSelection =
+    std::function<void(TQelNodeData *oldNode, TQelNodeData *newNode, TQelNodeData *rootNode)>;
+using TOnSelectionChanged = TOnChangeBrokerSelection;
+using TBeforeRefreshNodeEvent =
+    std::function<void(QObject *sender, TdxTreeListNode *node, bool deleteChildren)>;
+using TAfterRefreshNodeEvent =
+    std::function<void(QObject *sender, TdxTreeListNode *node, const Variant &child)>;
+using TOnMoveWithoutBroker = std::function<void(QString &moveResult, bool &withoutBroker)>;
+using TOverrideFindByUID =
+    std::function<void(QObject *sender, const QString &elementId, int elementType, Variant &name)>;
+using TOnPrint = TNotifyEvent;
+using TOnNodeSelectionChanged = std::function<void(TdxTreeListNode *oldNode, TdxTreeListNode *newNode)>;
+using TBeforeSetFocusedNodeEvent =
+    std::function<void(TdxTreeList *sender, TdxTreeListNode *node, bool &allowChangeNode)>;
+using TOverrideCellEditing =
+    std::function<void(QObject *sender, TdxTreeListNode *node, const QString &uid, int elementType,
+                       const QString &key, int col, bool &handled, bool &editable)>;
+using TMouseOverHeaderEvent =
+    std::function<void(QObject *sender, Qt::KeyboardModifiers shift, int x, int y, int columnIndex,
+                       int columnLeft, int columnWidth, bool &handled)>;
+using TMouseOverBandEvent = std::function<void(QObject *sender, Qt::KeyboardModifiers shift, int x, int y,
+                                               int bandIndex, int bandLeft, int bandWidth, bool &handled)>;
+using TOnCanDrag = std::function<void(QObject *sender, const QString &sourceId, TQelElementType sourceType,
+                                      TdxTreeListNode *sourceNode, bool &canDragState)>;
+using TOnAfterDbClickColumnEdge = std::function<void(QObject *sender, int columnIndex)>;
+using TOnAfterDbClickBandEdge = std::function<void(QObject *sender, int bandIndex)>;
+using TAfterSelectionEvent = TNotifyEvent;
+using TColumnWidthChangedEvent = std::function<void(QObject *sender, int colIndex, int newWidth)>;
+using TOnChangeBandName = std::function<void(QObject *sender, int bandIdx)>;
+
+// ---------------------------------------------------------------- the tree list
+
+class TQelTreeList : public TdxTreeList, public IQelDataControl
+{
+    Q_OBJECT
+public:
+    explicit TQelTreeList(QWidget *parent = nullptr);
+    ~TQelTreeList() override;
+
+    // The owner has built the control: preference file name, fonts and highlight colour.
+    void Loaded();
+
+    // Program-wide state of all tree lists.
+    static bool SkipNextFocusChange; // set while a drag started from a tree list is under way
+    // The shared cell and header hint: cancel it, and forget a control being destroyed.
+    static std::function<void()> CancelWebHint;
+    static std::function<void(QWidget *)> WebHintControlRemoved;
+
+    // New virtual operations
+    virtual void SetBroker(const Variant &broker);
+
+    // Operations
+    void GetBroker(Variant &broker) const { broker = Broker; }
+    int DefaultColumnIndex() const;
+    void GetColumnHeaderBounds(int columnIndex, int &left, int &width) const;
+    QWidget *FindParentOfClass(const QMetaObject &cls) const;
+    TQelNodeData *FocusedNodeData() const;
+    void SetOnFreeNodeObject(TNotifyEvent handler) { FreeNodeObject = std::move(handler); }
+    // IQelDataControl and IQelWebHelp
+    int GetSecurID() const override { return SecurID; }
+    QString GetQelWebPrefix() const { return QelWebPrefix; }
+    void SetQelWebPrefix(const QString &prefix) { QelWebPrefix = prefix; }
+
+    // Whether a column is a typed column marked as the default one; the typed column family
+    // answers. The default reads the column's QelIsDefaultCol property.
+    static std::function<bool(const TdxTreeListColumn *)> IsDefaultTypedColumn;
+
+    // Published properties of the base, with setters of their own
+    QMenu *PopupMenu() const { return m_popupMenu; }
+    void SetPopupMenu(QMenu *menu);
+    // Each band of source replaces the band with the same collection id (added when missing).
+    void SetBands(const TCustomdxTreeListControl &source);
+
+    // ---- broker and loading
+    TQelEnumBroker QelBroker() const { return m_qelBroker; }
+    void SetQelBroker(TQelEnumBroker value) { m_qelBroker = value; }
+    const Variant &GlobalID() const { return m_globalID; }
+    void SetGlobalID(const Variant &value) { m_globalID = ConsiderGlobalID ? value : Variant::null(); }
+    bool ConsiderGlobalID = true;
+    TQelTableTypes TableType = pttNONE;
+    TQelTableTypes ParentTableType = pttNONE;
+    bool IsSmartChildTree = false;
+    bool ChildTree = false;
+    bool LoadFromCache = false;
+    bool CacheAfterFirstSelect = false;
+    bool AvoidFirstNode = false;
+    bool DontAutoLoad = false;
+    int SelectBitFlag = 0;
+    int SelectBitflagRefreshOneNode = 0;
+    int GetAssignedBitflag = 1;
+    bool LoadOncePerLogin = false;
+    bool LoadOncePerProjectID = false;
+    bool DontLoadOnCheckin = false;
+    bool DontLoadOnCheckout = false;
+    bool DontLoadOnSwitchNode = false;
+    bool DontEnableOnCheckout = false;
+    QString OriginalIDColName = QStringLiteral("ORIGINAL_ID");
+    bool InitOriginalID = false;
+    int MaxVisibleLevel = -1;
+    int MaxLevels = 31;
+    bool QelFirstNodeFake = false;
+    bool QelUseSubTypes = false;
+    TTranslationStrings *NodeTranslations = nullptr;
+    TQelDDButtons *QelDDButtonComponent = nullptr;
+    bool ShowIcons = true;
+    bool BestFitAfterLoad = true;
+
+    // ---- editing
+    bool Editable = false;
+    bool ImmediateEdit = false;
+    bool AlwaysImmediateEdit = false;
+    bool QelNeedToResetOptions = true;
+    bool AutoSubmit = false;
+    bool AssignMode = false;
+    bool IgnoreUpdate = false;
+    bool DontRefreshOnInsert = false;
+    bool DontCheckForDuplicates = false;
+    bool CanDeleteNode = true;
+    bool AllowMultiSelectDelete = false;
+    bool CopyAllowed = false;
+    bool QelMultiSelectMove = false;
+    bool SortNodeOnly = true;
+    int QelFirstSortedNode = 0;
+    bool UpdateParentOnExpand = true;
+    bool SetRootForNoWhere = false;
+
+    // ---- rights
+    bool UseSecurity = false;
+    bool UseSecurityOverride = false;
+    bool InheritRootSecurity = true;
+    bool InheritParentTreeSecurity = true;
+    bool UseSourceSecurityNodeData = false;
+    int SecurID = 0;
+    quint8 SecureReadByte1 = soB1_NONE;
+    quint8 SecureReadByte2 = soB2_NonSecureData;
+    quint8 SecureWriteByte3 = soB3_NONE;
+    quint8 SecureWriteByte4 = soB4_NonSecureData;
+    quint8 SecureReadByte5 = soB5_NONE;
+    quint8 SecureWriteByte6 = soB6_NONE;
+    quint8 SecureWriteByte7 = soB7_NONE;
+    quint8 SecureWriteByte8 = soB8_NONE;
+
+    // ---- display, menus and files
+    bool BoldFirstNode = false;
+    bool DrawCellUseQelStyle = false;
+    QColor DrawCellQelStyleColor;
+    bool HideQelCustomizeBox = false;
+    bool ShowSaveToExcel = true;
+    bool ShowContextMenuOnMultiSelect = false;
+    bool UseDefaultContextMenu = false;
+    bool QelCalculatedColumns = false;
+    QString QelCalcColumnsBandName;
+    QList<QIcon> QelStatusImages;
+    bool SaveSetting = false;
+    bool DescLayoutStored = true;
+    QStringList QelDocumentExtList;
+    QString QelWebPrefix;
+    bool QelPrintEmpty = false;
+    QWidget *TreeSplitter = nullptr;
+    QColor HighlightColor;
+    // The component is being designed: the header menu opens whatever HideQelCustomizeBox says,
+    // and the tab stop and the preference file are left alone.
+    bool DesignTime = false;
+
+    // ---- events: loading
+    TOnLoadTree OnLoadTree;
+    TOnFinishLoadTree OnFinishLoadTree;
+    TOnFinishLoadLayoutFile OnFinishLoadLayoutFile;
+    TOnSetSysSecurity OnSetSysSecurity;
+    TOverrideSelect OverrideSelect;
+    TOverrideSelectEx OverrideSelectEx;
+    TOverrideGetAssigned OverrideGetAssigned;
+    TOverrideDataFieldLoad OverrideDataFieldLoad;
+    TOnInsertChild OnInsertChild;
+    TOverrideInsertNode OverrideInsertNode;
+    TOverrideInsertNodeWithParent OverrideInsertNodeWithParent;
+    TOnAfterNodeInsert OnAfterNodeInsert;
+    TUpdateAllColumns OnUpdateAllColumns;
+    TOnBeforeAssignNodeSecurity OnBeforeAssignNodeSecurity;
+    TOnAfterAssignNodeSecurity OnAfterAssignNodeSecurity;
+    TOnCustomNodeExpand OnCustomNodeExpand;
+    TOnAfterNodeExpand OnAfterNodeExpand;
+    TOnChangeBrokerSelection OnChangeBrokerSelection;
+    // Hides the base's selection notice of the same name, which stays reachable qualified.
+    TOnSelectionChanged OnSelectionChanged;
+    // ---- refresh and printing
+    TNotifyEvent OnBeforeRefresh;
+    TBeforeRefreshNodeEvent OnBeforeRefreshNode;
+    TAfterRefreshNodeEvent OnAfterRefreshNode;
+    TOnMoveWithoutBroker OnMoveWithoutBroker;
+    TOverrideFindByUID OverrideFindBrokerNodeByUID;
+    TOnPrint OnPrint;
+    // ---- mouse, focus and editing
+    TOnNodeSelectionChanged OnNodeSelectionChanged;
+    TBeforeSetFocusedNodeEvent onBeforeSetFocusedNode;
+    TOverrideCellEditing OverrideCellEditing;
+    TMouseOverHeaderEvent OnMouseOverHeader;
+    TMouseOverBandEvent OnMouseOverBand;
+    TOnCanDrag OnCanDrag;
+    TOnAfterDbClickColumnEdge OnAfterDbClickColumnEdge;
+    TOnAfterDbClickBandEdge OnAfterDbClickBandEdge;
+    TAfterSelectionEvent OnAfterSelection;
+    TColumnWidthChangedEvent OnColumnWidthChanged;
+    TOnChangeBandName OnChangeBandName;
+    // ---- editing through the broker
+    std::function<void(QObject *sender, const QString &uid, const QString &parentID, const QString &name,
+                       int elementType, Variant &treeNode)>
+        OverrideInsert;
+    std::function<void(QObject *sender, const QString &uid, const QString &parentID, int level,
+                       const QString &name, int elementType, Variant &treeNode)>
+        OverrideInsertEx;
+    std::function<void(QObject *sender, const QString &uid, const QString &key, const Variant &value)>
+        OverrideUpdate;
+    std::function<void(QObject *sender, const QString &uid, const QString &key, const Variant &value,
+                       TdxTreeListNode *node, int columnIndex)>
+        OverrideUpdateEx;
+    std::function<void(bool success)> OnAfterUpdate;
+    std::function<void(bool success, const QString &uid, const QString &key, const Variant &value)>
+        OnAfterUpdateEx;
+    std::function<void(QObject *sender, const QString &uid, const QString &sourceUID,
+                       const QString &destinationUID, const QString &name, Variant &treeNode)>
+        OverrideAssign;
+    std::function<void(QObject *sender, const QString &uid, const QString &sourceUID,
+                       const QString &destinationUID, const QString &name, int elementType,
+                       Variant &treeNode)>
+        OverrideAssignEx;
+    std::function<void(QObject *sender, int elementType, const QString &uid, QString &name)>
+        OverrideBeforeInsert;
+    std::function<void(QObject *sender, const QString &uid, int elementType, bool &created,
+                       TdxTreeListNode *node)>
+        OverrideCreation;
+    std::function<void(QObject *sender, QString &uid, int elementType, bool &created, TdxTreeListNode *node)>
+        OverrideCreationEx;
+    std::function<void(QObject *sender, const QString &uid, int elementType)> OverrideAftercreation;
+    std::function<void(QObject *sender, const QString &uid, int elementType, const Variant &ptNode,
+                       TdxTreeListNode *node)>
+        OverrideCacheInitialization;
+    std::function<void(QObject *sender, const QString &uid, const QString &error, bool &handled)>
+        OverrideSubmitError;
+    std::function<void(QObject *sender, int elementType, QString &name, bool &showEditor)>
+        OverrideDropEditing;
+    std::function<void(QObject *sender, TdxTreeListNode *node, const Variant &elementType, bool &handled)>
+        OverrideBeforeAdd;
+    // ---- delete, copy and move
+    std::function<void(QObject *sender, const QString &uid, const QString &parentID, QString &deleteFlag,
+                       bool &deleted)>
+        OverrideDelete;
+    std::function<void(QObject *sender, const QString &uid, bool &canDelete)> OverrideBeforeDelete;
+    std::function<void(QObject *sender, const QString &uid, bool &canDelete, bool &handled)>
+        OverrideBeforeDeleteEx;
+    std::function<void(QObject *sender, const QString &uid, bool &deleted)> OverrideDeleteSelectedNode;
+    std::function<void(QObject *sender, bool &abortMultiSelectDelete)> OverrideBeforeMultiSelectDelete;
+    TNotifyEvent OverrideAfterMultiSelectDelete;
+    std::function<void(QObject *sender, const QString &uid, const QString &parentID, bool &deleted)>
+        OverrideUnAssign;
+    std::function<void(QObject *sender, Variant &target, TQelNodeDataList *sourceNodeDataList, int &bitflag,
+                       bool &handled)>
+        OverrideMove;
+    std::function<void(QObject *sender, Variant &target, TQelNodeDataList *sourceNodeDataList, int &bitflag,
+                       bool &handled, QString &resultStr)>
+        OverrideCopy;
+    std::function<void(QObject *sender, const Variant &target, TQelNodeDataList *sourceNodeDataList,
+                       int bitflag, QString &errorId, bool &handled)>
+        OverrideMoveError;
+    // Paste and clipboard events; their arguments are fixed by the clipboard commands.
+    TNotifyEvent OverridePaste;
+    TNotifyEvent OnAddNodeToCplipboard;
+    TNotifyEvent OnCanPaste;
+    TNotifyEvent OnAfterDelete;
+    std::function<void(QObject *sender, TdxTreeListNode *parentNode)> OnAfterDeleteEx;
+    std::function<void(QObject *sender, TdxTreeListNode *node)> OnBeforeDeleteNode;
+    std::function<void(QObject *sender, TdxTreeListNode *node)> OnBeforeMoveNode;
+    // ---- drag and drop and catalogue rules
+    std::function<void(QObject *sender, const QString &sourceId, int sourceType, const QString &destId,
+                       int destType, int state, bool child, TdxTreeListNode *sourceNode,
+                       TdxTreeListNode *targetNode, bool &canDropState)>
+        OnCanDrop;
+    std::function<void(QObject *sender, int sourceType, int destType, bool child, bool &canDropState)>
+        OnCanDropSibling;
+    std::function<void(TdxTreeListNode *targetNode, int sourceType, bool &canDropState, bool child)>
+        OnCanDropFromToolbar;
+    std::function<void(QObject *sender, TQelNodeData *sourceNode, TQelNodeData *targetNode,
+                       const Variant &targetBroker, bool &successful, bool &expandAfterTransfer)>
+        OnElementTransfer;
+    std::function<void(TdxTreeListNode *draggingNode, TdxTreeListNode *dropOnNode, int bitFlag,
+                       bool &resetFocus)>
+        OnAltDrop;
+    std::function<void(TdxTreeListNode *draggingNode, TdxTreeListNode *dropOnNode, bool &canDropState)>
+        OnCanAltDrop;
+    std::function<void(QObject *sender, TdxTreeListNode *row, int &imageIndex, int &selectedIndex)>
+        OnOverrideNodeImageIndex;
+    // ---- tool tips, layouts, filter, keyboard, CSV, refresh
+    std::function<void(QObject *sender, TdxTreeListNode *node, int columnIndex, QString &tooltipText,
+                       bool &isSummary, bool &done)>
+        OnGetNodeTooltip;
+    std::function<void(QObject *sender, int columnIndex, QString &tooltipText, bool &done)>
+        OnGetHeaderTooltip;
+    std::function<void(QObject *sender, TdxTreeListNode *node, int columnIndex, QPainter *canvas, bool &done)>
+        OnDrawTooltip;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    std::function<void(QObject *sender, TdxTreeListNode *node, int index, double &value)> OnGetNodeFloatValue;
+    std::function<void(QObject *sender, int column)> OnAfterBestFitColumn;
+    std::function<void(QObject *sender, const QString &fileName)> OnLoadedFromIniFile;
+    std::function<void(QObject *sender, const QString &fileName)> OnSavedToIniFile;
+    std::function<void(QObject *sender, const QString &uid, QObject *&itemData)>
+        OnQelGetInfoForDynamicColumnbyUID;
+    TNotifyEvent OnBeforeFilter;
+    std::function<void(int key, bool &continueKey)> OverrideKeyPress;
+    TNotifyEvent OnExit; // the published OnExit; the control's own exit step is DoExit
+    std::function<void(QObject *sender, QMenu *popupMenu)> OnFinishDoContextPopup;
+    std::function<void(QObject *sender, TdxTreeListNode *node, TdxTreeListColumn *column, QString &caption,
+                       QString &cellData)>
+        OnOverrideCSVCaption;
+    std::function<void(bool &allowContextRefresh)> OnBeforeContextRefresh;
+    std::function<void(bool &allowContextRefresh)> OnBeforeFullRefresh;
+    std::function<void(bool &allowAdd)> QuickEditSecurityCheck;
+    // Published and stored; nothing raises them.
+    TNotifyEvent OnGetAttributeStatusText;
+    TNotifyEvent OnBeforeCloseStatusBar;
+    TNotifyEvent AllowQuickNodeEdit;
+
+    // ---- internal state
+    Variant Broker = Variant::null();
+    std::unique_ptr<TQelNodeData> RootNodeData;
+    std::unique_ptr<TSecurityObject> RootSecurity;
+    TQelNodeData *ControllerNodeData = nullptr; // handed over by the check-in controller, not owned
+    bool FirstLoad = true;
+    bool RefreshOneNode = false;
+    TdxTreeListNode *ExpandingNode = nullptr;
+    bool InsertingNode = false;
+    bool NamingNewNode = false;
+    int TempWritableColumn = -1;
+    Variant EditStartValue;
+    bool Deleting = false;
+    bool MultiSelectDeleting = false;
+    bool MultiSelectDeleteAll = false;
+    bool Dragging = false;
+    bool FocusGuard = false;
+    bool DeferFocus = false;
+    QPoint PressPoint;
+    TdxTreeListNode *LastFocusedNode = nullptr;
+    bool OptionsChanging = false;
+    bool DependencyDrag = false;
+    bool SavedTabStop = false;
+    TQelNodeDataList Clipboard;
+    TNotifyEvent FreeNodeObject;
+    QTimer *HintTimer() const { return m_hintTimer.get(); }
+    int HintPause = 1000;
+    QTimer *ClickEditTimer() const { return m_clickEditTimer.get(); }
+
+    // ---- header menu
+    QMenu *HeaderMenu() const { return m_headerMenu; }
+    // The right press that may open the header menu; false when it opened none. Opens the menu at
+    // the point given in the tree list's coordinates.
+    bool HeaderMenuPress(const TdxTreeListHitInfo &hit, const QPoint &pos);
+    // The header-menu item that raises OnChangeBandName with its tag.
+    void ChangeBandNameClick(QAction *item);
+
+protected:
+    // Deletion of one node: the page's object goes back through the free-node-object handler,
+    // the rights and the node data are freed, then the base's step runs.
+    void DeleteNodeStep(TdxTreeListNode *node) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The header-menu actions of the calculated columns, CSV export and design information, and
+    // the layout-sharing items after the "mnuLSSep" separator; the base has none of them.
+    virtual void CalculatedColumnsClick() {}
+    virtual void ExportToCsv() {}
+    virtual void BandColumnInfoClick(QAction *) {}
+    virtual void AllColumnsInfoClick() {}
+    virtual void AddLayoutSharingItems(QMenu *) {}
+    // Fired after HintPause with the mouse over a node.
+    virtual void HintTimerFired() {}
+
+private:
+    void buildHeaderMenu();
+    bool noBandVisible() const;
+
+    TQelEnumBroker m_qelBroker = pebNONE;
+    Variant m_globalID = Variant::null();
+    QPointer<QMenu> m_popupMenu;
+    QMetaObject::Connection m_popupConnection;
+    QMenu *m_headerMenu = nullptr; // child of the tree list
+    std::unique_ptr<QTimer> m_hintTimer;
+    std::unique_ptr<QTimer> m_clickEditTimer;
+};
