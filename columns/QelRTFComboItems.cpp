@@ -48,14 +48,7 @@ void TRTFComboItem::Assign(const TPersistent *source)
     m_qelSecondKeyInt = item->m_qelSecondKeyInt;
     m_securID = item->m_securID;
     SetImageIndex(item->ImageIndex());
-    SecureReadByte1 = item->SecureReadByte1;
-    SecureReadByte2 = item->SecureReadByte2;
-    SecureWriteByte3 = item->SecureWriteByte3;
-    SecureWriteByte4 = item->SecureWriteByte4;
-    SecureReadByte5 = item->SecureReadByte5;
-    SecureWriteByte6 = item->SecureWriteByte6;
-    SecureWriteByte7 = item->SecureWriteByte7;
-    SecureWriteByte8 = item->SecureWriteByte8;
+    static_cast<TQelSecureBytes8 &>(*this) = *item;
 }
 
 QString TRTFComboItem::GetDisplayName() const

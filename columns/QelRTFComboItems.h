@@ -9,8 +9,9 @@
 #include <memory>
 
 #include "Component.h"
-#include "Persistent.h"
 #include "ImageList.h"
+#include "Persistent.h"
+#include "QelControlsUnit.h"
 #include "QelEnums.h"
 #include "QelSecurity.h"
 #include "RzEdit.h"
@@ -23,7 +24,7 @@ class TQelComboItems;
 // Change of an item (Sender: the collection; Item: the item, nullptr for the whole collection).
 using TRTFComboItemChangeEvent = std::function<void(QObject *sender, TRTFComboItem *item)>;
 
-class TRTFComboItem : public TCollectionItem
+class TRTFComboItem : public TCollectionItem, public TQelSecureBytes8
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -61,15 +62,6 @@ public:
     void SetQelSecondKeyInt(int key) { m_qelSecondKeyInt = key; }
     int SecurID() const { return m_securID; }
     void SetSecurID(int id) { m_securID = id; }
-
-    TSecureByte1Op SecureReadByte1 = soB1_NONE;
-    TSecureByte2Op SecureReadByte2 = soB2_NonSecureData;
-    TSecureByte3Op SecureWriteByte3 = soB3_NONE;
-    TSecureByte4Op SecureWriteByte4 = soB4_NonSecureData;
-    TSecureByte5Op SecureReadByte5 = soB5_NONE;
-    TSecureByte6Op SecureWriteByte6 = soB6_NONE;
-    TSecureByte7Op SecureWriteByte7 = soB7_NONE;
-    TSecureByte8Op SecureWriteByte8 = soB8_NONE;
 
     // The item's change handler; TRTFComboItems::SetOnChange sets it.
     TRTFComboItemChangeEvent OnChange;

@@ -55,7 +55,8 @@ void TCollectionItem::Changed(bool allItems)
 
 // ---------------------------------------------------------------- TCollection
 
-TCollection::TCollection(TPersistent *owner, ItemFactory factory) : m_owner(owner), m_factory(std::move(factory))
+TCollection::TCollection(TPersistent *owner, ItemFactory factory)
+    : m_owner(owner), m_factory(std::move(factory))
 {
 }
 

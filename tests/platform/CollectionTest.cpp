@@ -26,7 +26,10 @@ public:
 class RecordingCollection : public TCollection
 {
 public:
-    RecordingCollection() : TCollection(nullptr, [](TCollection *c) { return std::make_unique<NamedItem>(c); }) {}
+    RecordingCollection()
+        : TCollection(nullptr, [](TCollection *c) { return std::make_unique<NamedItem>(c); })
+    {
+    }
     NamedItem *AddNamed(const QString &name)
     {
         BeginUpdate();
