@@ -77,8 +77,8 @@ QImage ReadJpegImage(const QByteArray &data)
         throw EInvalidGraphic(QStringLiteral("JPEG error: no picture data"));
     QImage image;
     char message[JMSG_LENGTH_MAX];
-    if (!decode(reinterpret_cast<const unsigned char *>(data.constData()), static_cast<unsigned long>(data.size()),
-                image, message))
+    if (!decode(reinterpret_cast<const unsigned char *>(data.constData()),
+                static_cast<unsigned long>(data.size()), image, message))
         throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(message)));
     return image;
 }
@@ -87,7 +87,8 @@ QImage LoadJpegFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInvalidGraphic(QStringLiteral("Cannot open picture \"%1\": %2").arg(fileName, file.errorString()));
+        throw EInvalidGraphic(
+            QStringLiteral("Cannot open picture \"%1\": %2").arg(fileName, file.errorString()));
     try {
         return ReadJpegImage(file.readAll());
     } catch (const EInvalidGraphic &e) {

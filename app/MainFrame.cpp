@@ -96,9 +96,9 @@ void TMain::showEvent(QShowEvent *event)
 void TMain::closeEvent(QCloseEvent *event)
 {
     if (isVisible()) {
-        const int answer = QVNDialogs::MessageDlg(TranslateText(QStringLiteral("Exit Sorvath?")),
-                                                  QVNDialogs::mtConfirmation,
-                                                  {QVNDialogs::mbYes, QVNDialogs::mbCancel}, 0);
+        const int answer =
+            QVNDialogs::MessageDlg(TranslateText(QStringLiteral("Exit Sorvath?")), QVNDialogs::mtConfirmation,
+                                   {QVNDialogs::mbYes, QVNDialogs::mbCancel}, 0);
         if (answer != QVNDialogs::mrYes) {
             event->ignore();
             return;

@@ -100,7 +100,8 @@ void TfrmSplash::IvTranslatorAfterTranslate()
 
 void TfrmSplash::setVersionLabel()
 {
-    lblVersion->setText(TranslateText(QStringLiteral("Version")) + u' ' + QString::fromUtf16(SorvathVersionNumber));
+    lblVersion->setText(TranslateText(QStringLiteral("Version")) + u' ' +
+                        QString::fromUtf16(SorvathVersionNumber));
 }
 
 void TfrmSplash::closeEvent(QCloseEvent *event)

@@ -12,6 +12,8 @@
 #include "SplashFrm.h"
 #include "WindowSystem.h"
 
+QString VersionText;
+
 namespace
 {
 
@@ -23,8 +25,30 @@ int primaryScreenWidth()
 
 } // namespace
 
+QString FourPartVersion(const QString &version)
+{
+    const QStringList parts = version.split(u'.');
+    if (version.isEmpty() || parts.size() > 4)
+        return {};
+    QStringList numbers;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const uint n = part.toUInt(&ok);
+        if (!ok || n > 0xFFFF || part.startsWith(u'+'))
+            return {};
+        numbers.append(QString::number(n));
+    }
+    while (numbers.size() < 4)
+        numbers.append(QStringLiteral("0"));
+    return numbers.join(u'.');
+}
+
 int RunStartUp(const TStartUpOptions &options)
 {
+    // The program carries one version for product and file.
+    const QString version = FourPartVersion(QCoreApplication::applicationVersion());
+    VersionText = version + QStringLiteral(" - ") + version;
+
     const auto tick = options.Tick ? options.Tick : [] { return TheWindowSystem().tickCount(); };
     const auto pause = options.Pause ? options.Pause : [] { QThread::msleep(10); };
 

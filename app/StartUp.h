@@ -2,6 +2,7 @@
 // until the main window closes, and the end.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
@@ -19,3 +20,9 @@ struct TStartUpOptions {
 // Runs the sequence and returns the program's exit code. The main window and the log-on dialog are
 // freed before it returns. Exceptions of the dictionary load and the forms' creation pass to the caller.
 int RunStartUp(const TStartUpOptions &options = {});
+
+// A version as four numbers joined by "." (missing trailing numbers are 0); empty when the text holds no
+// version of at most four numbers.
+QString FourPartVersion(const QString &version);
+// The program's version text, product version " - " file version, built when the start-up begins.
+extern QString VersionText;

@@ -17,9 +17,8 @@ constexpr int ImageHeight = 18;
 const QMap<int, TQelElementType> &globalImages()
 {
     static const QMap<int, TQelElementType> images{
-        {1, pmeRESOURCE},      {2, pmeNONE}, {3, pmeGROUP},  {5, pmeQUEUE},
-        {6, pmeOFFICE},        {7, pmeORGANIZATION}, {8, pmePROJECT}, {9, pmeQUEUE},
-        {11, pmeRESOURCE},
+        {1, pmeRESOURCE},     {2, pmeNONE},    {3, pmeGROUP}, {5, pmeQUEUE},     {6, pmeOFFICE},
+        {7, pmeORGANIZATION}, {8, pmePROJECT}, {9, pmeQUEUE}, {11, pmeRESOURCE},
     };
     return images;
 }
@@ -56,9 +55,9 @@ TdmMain::TdmMain(QObject *owner) : QObject(owner)
     GlobalImgList->DrawingStyle = dsTransparent;
     FillElementImageList(*GlobalImgList, wbsImages());
 
-    Repository = makeCatalogue(this, "Repository", GlobalImageList,
-                               {{.Text = QStringLiteral("Queue"), .ElementType = pmeQUEUE, .ImageIndex = 9,
-                                 .IsDeletable = true}});
+    Repository = makeCatalogue(
+        this, "Repository", GlobalImageList,
+        {{.Text = QStringLiteral("Queue"), .ElementType = pmeQUEUE, .ImageIndex = 9, .IsDeletable = true}});
     EmployeeFilter = makeCatalogue(
         this, "EmployeeFilter", GlobalImageList,
         {{.Text = QStringLiteral("Organization"), .ElementType = pmeORGANIZATION, .ImageIndex = 7},
@@ -66,19 +65,19 @@ TdmMain::TdmMain(QObject *owner) : QObject(owner)
          {.Text = QStringLiteral("Department"), .ElementType = pmeDEPARTMENT, .ImageIndex = 3},
          {.Text = QStringLiteral("Office"), .ElementType = pmeOFFICE, .ImageIndex = 6},
          {.Text = QStringLiteral("Resource"), .ElementType = pmeRESOURCE, .ImageIndex = 11}});
-    ComplexWBS = makeCatalogue(this, "ComplexWBS", GlobalImgList,
-                               {{.Text = QStringLiteral("Category"),
-                                 .ElementType = pmeFOLDER,
-                                 .ImageIndex = 10,
-                                 .IsDeletable = true,
-                                 .AllowRootCreation = true,
-                                 .DropItems = {pmePROJECT, pmeFOLDER}},
-                                {.Text = QStringLiteral("Complex WBS"),
-                                 .ElementType = pmePROJECT,
-                                 .ImageIndex = 104,
-                                 .IsDeletable = true},
-                                {.Text = QStringLiteral("ROOT"), .ElementType = pmeCUSTOM, .ImageIndex = 17,
-                                 .Hidden = true}});
+    ComplexWBS = makeCatalogue(
+        this, "ComplexWBS", GlobalImgList,
+        {{.Text = QStringLiteral("Category"),
+          .ElementType = pmeFOLDER,
+          .ImageIndex = 10,
+          .IsDeletable = true,
+          .AllowRootCreation = true,
+          .DropItems = {pmePROJECT, pmeFOLDER}},
+         {.Text = QStringLiteral("Complex WBS"),
+          .ElementType = pmePROJECT,
+          .ImageIndex = 104,
+          .IsDeletable = true},
+         {.Text = QStringLiteral("ROOT"), .ElementType = pmeCUSTOM, .ImageIndex = 17, .Hidden = true}});
     SharedFerrowAccounts = makeCatalogue(this, "SharedFerrowAccounts", GlobalImgList,
                                          {{.Text = QStringLiteral("Account"),
                                            .ElementType = pmeSHAREDACCOUNT,

@@ -5,8 +5,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "WindowSystem.h"
 #include "Translation.h"
+#include "WindowSystem.h"
 #include "dmMains.h"
 
 // A tab bar that tells whether the current change comes from the user's mouse, wheel or keyboard.
@@ -17,11 +17,23 @@ public:
     bool UserSelecting() const { return m_depth > 0; }
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override { guarded([&] { QTabBar::mousePressEvent(event); }); }
-    void mouseReleaseEvent(QMouseEvent *event) override { guarded([&] { QTabBar::mouseReleaseEvent(event); }); }
-    void keyPressEvent(QKeyEvent *event) override { guarded([&] { QTabBar::keyPressEvent(event); }); }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        guarded([&] { QTabBar::mousePressEvent(event); });
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        guarded([&] { QTabBar::mouseReleaseEvent(event); });
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        guarded([&] { QTabBar::keyPressEvent(event); });
+    }
 #if QT_CONFIG(wheelevent)
-    void wheelEvent(QWheelEvent *event) override { guarded([&] { QTabBar::wheelEvent(event); }); }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        guarded([&] { QTabBar::wheelEvent(event); });
+    }
 #endif
 
 private:
@@ -122,11 +134,16 @@ TtabControlMain::~TtabControlMain() = default;
 QWidget *TtabControlMain::Page(TPage page) const
 {
     switch (page) {
-    case EmployeesFiltering: return tabEmployeesFiltering;
-    case CorvexAddressBook: return tabCorvexAddressBook;
-    case XMLMessageHandler: return tabXMLMessageHandler;
-    case ComplexWBS: return tsComplexWBS;
-    case PageCount: break;
+    case EmployeesFiltering:
+        return tabEmployeesFiltering;
+    case CorvexAddressBook:
+        return tabCorvexAddressBook;
+    case XMLMessageHandler:
+        return tabXMLMessageHandler;
+    case ComplexWBS:
+        return tsComplexWBS;
+    case PageCount:
+        break;
     }
     return nullptr;
 }
@@ -134,11 +151,16 @@ QWidget *TtabControlMain::Page(TPage page) const
 QWidget *TtabControlMain::Frame(TPage page) const
 {
     switch (page) {
-    case EmployeesFiltering: return EmployeeFilterFrm;
-    case CorvexAddressBook: return NameAndAddressBook;
-    case XMLMessageHandler: return XMLMessagePivot;
-    case ComplexWBS: return ComplexWbsDragFrame;
-    case PageCount: break;
+    case EmployeesFiltering:
+        return EmployeeFilterFrm;
+    case CorvexAddressBook:
+        return NameAndAddressBook;
+    case XMLMessageHandler:
+        return XMLMessagePivot;
+    case ComplexWBS:
+        return ComplexWbsDragFrame;
+    case PageCount:
+        break;
     }
     return nullptr;
 }

@@ -78,7 +78,7 @@ int main(int argc, char **argv)
         p.setBrush(QColor(0x7f, 0xa7, 0xd6));
         p.drawRect(QRectF(12, 33, 100, 5));
     }
-    const bool ok = writeJpeg(splash, (dir + "/Splash.jpg").toLocal8Bit().constData())
-                    && banner.save(dir + "/LogOnBanner.png", "PNG");
+    const bool ok = writeJpeg(splash, (dir + "/Splash.jpg").toLocal8Bit().constData()) &&
+                    banner.save(dir + "/LogOnBanner.png", "PNG");
     return ok ? 0 : 1;
 }

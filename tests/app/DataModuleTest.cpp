@@ -78,8 +78,9 @@ TEST_F(DataModule, CataloguesDescribeThePagesElementTypes)
             // The index must show the picture of the entry's own element type.
             ASSERT_TRUE(c.images->IsValidIndex(e.image));
             EXPECT_EQ(c.images->Image(e.image).convertToFormat(QImage::Format_ARGB32),
-                      DrawElementImage(e.type, QSize(24, 18), transparent).toImage().convertToFormat(
-                          QImage::Format_ARGB32));
+                      DrawElementImage(e.type, QSize(24, 18), transparent)
+                          .toImage()
+                          .convertToFormat(QImage::Format_ARGB32));
         }
     }
 }

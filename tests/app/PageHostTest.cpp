@@ -23,8 +23,8 @@ public:
 private:
     void note(const QString &what)
     {
-        m_log.append(QStringLiteral("%1 %2%3").arg(m_name, what,
-                                                   TheWindowSystem().screenCursor() == crHourGlass ? "" : " (no hourglass)"));
+        m_log.append(QStringLiteral("%1 %2%3").arg(
+            m_name, what, TheWindowSystem().screenCursor() == crHourGlass ? "" : " (no hourglass)"));
         if (fail)
             throw Exception(QStringLiteral("page failed"));
     }

@@ -71,9 +71,9 @@ TEST_F(StartUp, SplashStaysUpAtLeastThreeSeconds)
         quint32 creationMs;
         int pauses;
     } cases[] = {
-        {"fast main window", 1000, 0, 12},         {"some creation time", 1000, 100, 12},
-        {"just under the time", 1000, 2999, 1},    {"exactly the time", 1000, 3000, 0},
-        {"slow main window", 1000, 4000, 0},       {"tick counter wraps", 0xFFFFFF00u, 100, 12},
+        {"fast main window", 1000, 0, 12},      {"some creation time", 1000, 100, 12},
+        {"just under the time", 1000, 2999, 1}, {"exactly the time", 1000, 3000, 0},
+        {"slow main window", 1000, 4000, 0},    {"tick counter wraps", 0xFFFFFF00u, 100, 12},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,4 +170,16 @@ TEST_F(StartUp, SignedInProgramRunsUntilExitIsConfirmed)
     EXPECT_TRUE(Main.isNull());
     EXPECT_TRUE(LoginForm.isNull());
     EXPECT_TRUE(frmSplash.isNull());
+}
+
+TEST(VersionText, FourNumbersOrNothing)
+{
+    const struct {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"7.1.1.2", "7.1.1.2"}, {"7.1", "7.1.0.0"}, {"7", "7.0.0.0"}, {"07.1.1.2", "7.1.1.2"}, {"", ""},
+        {"7.1.1.2.5", ""},      {"7.x.1.2", ""},    {"7..1", ""},     {"70000.1", ""},         {"+7.1", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FourPartVersion(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
 }
