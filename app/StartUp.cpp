@@ -1,0 +1,95 @@
+#include "StartUp.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <memory>
+
+#include "LoginFrm.h"
+#include "MainFrame.h"
+#include "QVNDialogs.h"
+#include "SplashFrm.h"
+#include "WindowSystem.h"
+
+QString VersionText;
+
+namespace
+{
+
+int primaryScreenWidth()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+} // namespace
+
+QString FourPartVersion(const QString &version)
+{
+    const QStringList parts = version.split(u'.');
+    if (version.isEmpty() || parts.size() > 4)
+        return {};
+    QStringList numbers;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const uint n = part.toUInt(&ok);
+        if (!ok || n > 0xFFFF || part.startsWith(u'+'))
+            return {};
+        numbers.append(QString::number(n));
+    }
+    while (numbers.size() < 4)
+        numbers.append(QStringLiteral("0"));
+    return numbers.join(u'.');
+}
+
+int RunStartUp(const TStartUpOptions &options)
+{
+    // The program carries one version for product and file.
+    const QString version = FourPartVersion(QCoreApplication::applicationVersion());
+    VersionText = version + QStringLiteral(" - ") + version;
+
+    const auto tick = options.Tick ? options.Tick : [] { return TheWindowSystem().tickCount(); };
+    const auto pause = options.Pause ? options.Pause : [] { QThread::msleep(10); };
+
+    ShowSplash(nullptr);
+    const quint32 start = tick();
+
+    // The main window appears only when the sign-in succeeded; hidden windows never end the program.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setApplicationName(QStringLiteral("Sorvath"));
+
+    struct TForms {
+        std::unique_ptr<TMain> main;
+        std::unique_ptr<TLoginForm> login;
+        ~TForms()
+        {
+            // The log-on dialog goes first; a shut-down splash owned by the main window stays up until
+            // the main window itself is freed.
+            login.reset();
+            main.reset();
+            FreeSplash();
+        }
+    } forms;
+    forms.main = std::make_unique<TMain>();
+    Main = forms.main.get();
+    forms.main->ApplyScreenWidth(options.ScreenWidth < 0 ? primaryScreenWidth() : options.ScreenWidth);
+
+    while (quint32(tick() - start) < quint32(options.SplashMilliseconds))
+        pause();
+
+    forms.login = std::make_unique<TLoginForm>();
+    LoginForm = forms.login.get();
+    FreeSplash();
+
+    if (forms.login->ShowModal() != QVNDialogs::mrOk)
+        return 0;
+
+    SetSplashProgress(100);
+    FreeSplash();
+    QEventLoop loop;
+    QObject::connect(forms.main.get(), &TMain::Closed, &loop, &QEventLoop::quit);
+    forms.main->show();
+    loop.exec();
+    return 0;
+}

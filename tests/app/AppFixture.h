@@ -1,0 +1,44 @@
+// Common set-up of the program's form tests: the shipped dictionary beside a pretend program folder,
+// a fresh data module and splash reference, and a splash whose system close ends nothing.
+#pragma once
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "QelApplicationForm.h"
+#include "SplashFrm.h"
+#include "Translation.h"
+#include "dmMains.h"
+
+class AppFormsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedExeDir = AppFormX.ExeDir;
+        m_savedDataDir = AppFormX.DataDir;
+        AppFormX.ExeDir = QStringLiteral(SORVATH_ASSETS_DIR) + u'/';
+        AppFormX.DataDir = m_data.path() + u'/';
+        m_savedClose = TfrmSplash::OnSystemClose;
+        TfrmSplash::OnSystemClose = [this] { ++systemCloses; };
+    }
+    void TearDown() override
+    {
+        FreeSplash();
+        FreeDataModule();
+        Dictionary().Clear();
+        AppFormX.ExeDir = m_savedExeDir;
+        AppFormX.DataDir = m_savedDataDir;
+        AppFormX.MainForm = nullptr;
+        TfrmSplash::OnSystemClose = m_savedClose;
+    }
+
+    int systemCloses = 0;
+
+private:
+    QTemporaryDir m_data;
+    QString m_savedExeDir;
+    QString m_savedDataDir;
+    std::function<void()> m_savedClose;
+};

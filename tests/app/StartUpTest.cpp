@@ -1,0 +1,185 @@
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "AppFixture.h"
+#include "DialogScript.h"
+#include "LoginFrm.h"
+#include "MainFrame.h"
+#include "StartUp.h"
+#include "tabControlMainForm.h"
+
+namespace
+{
+
+// A clock that moves only when the start-up pauses, plus once by the time the main window takes.
+struct TTestClock {
+    quint32 now = 0;
+    quint32 creationMs = 0;
+    int calls = 0;
+    int pauses = 0;
+    int pausesWithoutSplash = 0;
+    TStartUpOptions options(int screenWidth = 1024)
+    {
+        TStartUpOptions o;
+        o.Tick = [this] {
+            if (++calls == 2)
+                now += creationMs;
+            return now;
+        };
+        o.Pause = [this] {
+            ++pauses;
+            if (!frmSplash || !frmSplash->isVisible() || (Main && Main->isVisible()))
+                ++pausesWithoutSplash;
+            now += 250;
+        };
+        o.ScreenWidth = screenWidth;
+        return o;
+    }
+};
+
+struct TLogOnSeen {
+    bool splashGone = false;
+    bool mainHidden = false;
+    bool maximised = false;
+    quint32 at = 0;
+};
+
+// Answers the log-on dialog by pressing one of its buttons and notes the state it found.
+void answerLogOn(TDialogScript &script, TTestClock &clock, TLogOnSeen &seen, const char *button)
+{
+    script.Interact([&clock, &seen, button](QDialog &dialog) {
+        seen.splashGone = frmSplash.isNull();
+        seen.mainHidden = Main && !Main->isVisible();
+        seen.maximised = Main && (Main->windowState() & Qt::WindowMaximized);
+        seen.at = clock.now;
+        EXPECT_EQ(&dialog, LoginForm.data());
+        dialog.findChild<QPushButton *>(QString::fromLatin1(button))->click();
+    });
+}
+
+using StartUp = AppFormsTest;
+
+} // namespace
+
+TEST_F(StartUp, SplashStaysUpAtLeastThreeSeconds)
+{
+    const struct {
+        const char *name;
+        quint32 start;
+        quint32 creationMs;
+        int pauses;
+    } cases[] = {
+        {"fast main window", 1000, 0, 12},      {"some creation time", 1000, 100, 12},
+        {"just under the time", 1000, 2999, 1}, {"exactly the time", 1000, 3000, 0},
+        {"slow main window", 1000, 4000, 0},    {"tick counter wraps", 0xFFFFFF00u, 100, 12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestClock clock;
+        clock.now = c.start;
+        clock.creationMs = c.creationMs;
+        TLogOnSeen seen;
+        TDialogScript script;
+        answerLogOn(script, clock, seen, "QelBitBtn2");
+        EXPECT_EQ(RunStartUp(clock.options()), 0);
+        EXPECT_EQ(clock.pauses, c.pauses);
+        EXPECT_EQ(clock.pausesWithoutSplash, 0) << "the splash shows, the main window not, while waiting";
+        EXPECT_GE(quint32(seen.at - c.start), 3000u);
+        EXPECT_TRUE(seen.splashGone) << "the splash is freed before the log-on dialog shows";
+        EXPECT_TRUE(seen.mainHidden);
+    }
+}
+
+TEST_F(StartUp, CancelledLogOnEndsWithoutQuestionOrShutDownSplash)
+{
+    TTestClock clock;
+    TLogOnSeen seen;
+    TDialogScript script;
+    answerLogOn(script, clock, seen, "QelBitBtn2");
+    EXPECT_EQ(RunStartUp(clock.options()), 0);
+    EXPECT_EQ(script.Shown().size(), 1) << "no exit question";
+    EXPECT_TRUE(script.Problems().isEmpty());
+    EXPECT_TRUE(frmSplash.isNull());
+    EXPECT_TRUE(Main.isNull()) << "the main window is freed";
+    EXPECT_TRUE(LoginForm.isNull()) << "the log-on dialog is freed";
+    EXPECT_TRUE(dmMain.isNull()) << "no sign-in was attempted";
+}
+
+TEST_F(StartUp, MainWindowMaximisedByScreenWidth)
+{
+    for (const auto &[width, maximised] : {std::pair{800, true}, std::pair{801, false}}) {
+        SCOPED_TRACE(width);
+        TTestClock clock;
+        TLogOnSeen seen;
+        TDialogScript script;
+        answerLogOn(script, clock, seen, "QelBitBtn2");
+        RunStartUp(clock.options(width));
+        EXPECT_EQ(seen.maximised, maximised);
+    }
+}
+
+TEST_F(StartUp, SignedInProgramRunsUntilExitIsConfirmed)
+{
+    TTestClock clock;
+    TLogOnSeen seen;
+    TDialogScript script;
+    answerLogOn(script, clock, seen, "SignIn");
+    script.Press(QStringLiteral("Cancel")).Press(QStringLiteral("Yes"));
+
+    int step = 0;
+    QTimer driver;
+    driver.setInterval(5);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (!Main || !Main->isVisible() || (LoginForm && LoginForm->isVisible()))
+            return;
+        if (step == 0) {
+            step = 1;
+            EXPECT_TRUE(frmSplash.isNull()) << "the sign-in's splash is freed once the dialog closed";
+            EXPECT_EQ(AppFormX.MainForm.data(), Main.data());
+            ASSERT_NE(Main->PageHost(), nullptr);
+            EXPECT_TRUE(Main->PageHost()->isVisible());
+            EXPECT_FALSE(Main->close()) << "Cancel keeps the program running";
+            EXPECT_TRUE(Main->isVisible());
+            EXPECT_EQ(Main->PageHost()->tabControl->count(), 4);
+            step = 2;
+            EXPECT_TRUE(Main->close());
+            EXPECT_FALSE(Main.isNull());
+            ASSERT_FALSE(frmSplash.isNull());
+            EXPECT_EQ(frmSplash->parent(), Main.data()) << "the shut-down splash belongs to the main window";
+        }
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "the run loop did not end";
+        if (Main)
+            emit Main->Closed();
+    });
+    driver.start();
+    guard.start(10000);
+
+    EXPECT_EQ(RunStartUp(clock.options()), 0);
+    EXPECT_EQ(step, 2);
+    ASSERT_EQ(script.Shown().size(), 3);
+    EXPECT_EQ(script.Shown()[1].Message, QStringLiteral("Exit Sorvath?"));
+    EXPECT_EQ(script.Shown()[2].Message, QStringLiteral("Exit Sorvath?"));
+    EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join(u'\n').toStdString();
+    EXPECT_FALSE(dmMain.isNull()) << "the data module lives until the program ends";
+    EXPECT_TRUE(Main.isNull());
+    EXPECT_TRUE(LoginForm.isNull());
+    EXPECT_TRUE(frmSplash.isNull());
+}
+
+TEST(VersionText, FourNumbersOrNothing)
+{
+    const struct {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"7.1.1.2", "7.1.1.2"}, {"7.1", "7.1.0.0"}, {"7", "7.0.0.0"}, {"07.1.1.2", "7.1.1.2"}, {"", ""},
+        {"7.1.1.2.5", ""},      {"7.x.1.2", ""},    {"7..1", ""},     {"70000.1", ""},         {"+7.1", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FourPartVersion(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
+}
