@@ -205,7 +205,7 @@ void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
         if (TdxTreeListColumn *sorted = SortColumn())
             SortNodes(sorted->Index(), sorted->Sorted() == csDown);
 
-    if (TopNode() && IsDefaultLayoutShown())
+    if (TopNode() && ColumnCount() > 0 && IsDefaultLayoutShown())
         ApplyBestFit(0);
 
     const QColor band = active ? GetFieldColor() : GetReadOnlyBackColor();
@@ -337,7 +337,7 @@ bool TQelTreeList::CanExpand(TdxTreeListNode *node)
             } else if (!ChildTree) {
                 UpdateGuard lock(*this);
                 LoadChildren(node, result);
-                if (IsDefaultLayoutShown())
+                if (ColumnCount() > 0 && IsDefaultLayoutShown())
                     ApplyBestFit(0);
             }
         }
