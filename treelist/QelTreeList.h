@@ -10,10 +10,13 @@
 #include "QelDragDropButtons.h"
 #include "treelist/TdxTreeList.h"
 
+#include "ServerRow.h"
+
 #include <QColor>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -188,7 +191,7 @@ public:
 
     // ---- broker and loading
     TQelEnumBroker QelBroker() const { return m_qelBroker; }
-    void SetQelBroker(TQelEnumBroker value) { m_qelBroker = value; }
+    void SetQelBroker(TQelEnumBroker value); // rebinds a bound broker
     const Variant &GlobalID() const { return m_globalID; }
     void SetGlobalID(const Variant &value) { m_globalID = ConsiderGlobalID ? value : Variant::null(); }
     bool ConsiderGlobalID = true;
@@ -402,7 +405,7 @@ public:
         OnAltDrop;
     std::function<void(TdxTreeListNode *draggingNode, TdxTreeListNode *dropOnNode, bool &canDropState)>
         OnCanAltDrop;
-    std::function<void(QObject *sender, TdxTreeListNode *row, int &imageIndex, int &selectedIndex)>
+    std::function<void(QObject *sender, const Variant &row, int &imageIndex, int &selectedIndex)>
         OnOverrideNodeImageIndex;
     // ---- tool tips, layouts, filter, keyboard, CSV, refresh
     std::function<void(QObject *sender, TdxTreeListNode *node, int columnIndex, QString &tooltipText,
@@ -472,7 +475,70 @@ public:
     // The header-menu item that raises OnChangeBandName with its tag.
     void ChangeBandNameClick(QAction *item);
 
+    // ================================================================ loading, broker, catalogue rules
+    // ---- loading through the broker
+    virtual void LoadTree(TQelNodeData *parentNodeData, bool active);
+    void Select(Variant uid, int elementType, int level, int bits, bool expand, TdxTreeListNode *newNode,
+                Variant &tree);
+    void SelectChildren(const QString &uid, int elementType, int level, int bits, TdxTreeListNode *node,
+                        Variant &result);
+    TdxTreeListNode *AddNode(TdxTreeListNode *parent, const QString &uid, const QString &name, int elementType,
+                             int childCount, const QString &originalId, TdxTreeListNode *insertBefore,
+                             bool setCaption, bool skipColumnDefaults, int subType);
+    void FillNodeColumns(TdxTreeListNode *node, const Variant &row);
+    void SetCellValue(TdxTreeListNode *node, QString value, const Variant &row, TdxTreeListColumn *column);
+    bool LoadChildren(TdxTreeListNode *parent, Variant treeNode);
+    // Nodes from a flat cursor in tree order; the level it stopped at, -1 at the end of the rows.
+    virtual int LoadLevel(const Variant &rows, int level, TdxTreeListNode *parent);
+    bool IsDefaultLayoutShown() const;
+    // The tree filter's test of a node being loaded; without criteria every node passes.
+    virtual bool NodePassesFilter(const Variant &row, TdxTreeListNode *node);
+
+    // What the tree list reads of a typed column: its key and the eleven bits of words 1-8, 20, 21
+    // and 22 any of which lets the user read its cells. False for a column of no typed family.
+    struct TQelSecuredColumnInfo {
+        QString Key;
+        std::array<quint8, 11> ReadBits{};
+    };
+    static std::function<bool(const TdxTreeListColumn *, TQelSecuredColumnInfo &)> GetSecuredColumn;
+
+    // Colours and border a load sets (band, header, header font, grid lines).
+    QColor BandColor;
+    QColor HeaderColor;
+    QColor HeaderFontColor;
+    QColor GridLineColor;
+    // The form data is being read: a broker-kind change binds nothing.
+    bool ReadingFormData = false;
+
+    // ---- broker binding and refresh
+    void ConnectBroker();
+    void Refresh(TQelNodeData *nodeData);
+    void RefreshNode(TdxTreeListNode *node, bool deleteChildren, bool requery, bool select);
+    void FindBrokerNodeByUid(const QString &uid, int elementType, Variant &node);
+    void Print();
+    // The broker of the tree list's kind from the check-in controller of the enclosing layout
+    // control; Null or Empty when there is none. Set by the layer that owns layout controls.
+    static std::function<Variant(const TQelTreeList *)> ControllerBroker;
+    // The anchor of range selection, set by a node refresh.
+    TdxTreeListNode *RangeAnchor = nullptr;
+    // The caption and element type a placeholder root node shows again after a refresh.
+    QString RootCaption;
+    int RootElementType = 0;
+    virtual void SetRootCaption(const QString &caption, int elementType);
+
+    // ---- catalogue rules
+    bool CanDropType(quint16 destType, quint16 sourceType, int level, int mode, const QString &text1,
+                     const QString &text2, quint8 destSubType);
+    bool CanDropFromToolbar(TdxTreeListNode *node, quint16 destType, quint16 sourceType, int level);
+    bool IsNodeDeletable(TdxTreeListNode *node) const;
+    void SetNodeIcon(const Variant &row, const TQelDragDropIconRules &iconRules, TdxTreeListNode *&node);
+    bool CheckIconCondition(TQelConditions conditionType, const QString &key, TdxTreeListNode *node,
+                            IQelServerRow *row, const QString &value);
+    // ================================================================ end of loading block
+
 protected:
+    // Expanding a node without child nodes loads its children from the broker.
+    bool CanExpand(TdxTreeListNode *node) override;
     // Deletion of one node: the page's object goes back through the free-node-object handler,
     // the rights and the node data are freed, then the base's step runs.
     void DeleteNodeStep(TdxTreeListNode *node) override;
@@ -498,4 +564,8 @@ private:
     QMenu *m_headerMenu = nullptr; // child of the tree list
     std::unique_ptr<QTimer> m_hintTimer;
     std::unique_ptr<QTimer> m_clickEditTimer;
+    // Typed-column information of the current load, one entry per column.
+    std::vector<std::pair<bool, TQelSecuredColumnInfo>> m_columnInfo;
+    void prepareColumnInfo();
+    void assignCatalogueEntry(TdxTreeListNode *node, TQelNodeData *data, int subType, const Variant &row);
 };

@@ -684,10 +684,7 @@ bool TCustomdxTreeList::ExpandNode(TdxTreeListNode *node)
         return node != nullptr;
     if (!node->HasChildren())
         return false;
-    bool allow = true;
-    if (OnExpanding)
-        OnExpanding(this, node, allow); // may add the children on demand
-    if (!allow)
+    if (!CanExpand(node))
         return false;
     node->m_expanded = true;
     syncViewExpansion(node);
@@ -695,6 +692,14 @@ bool TCustomdxTreeList::ExpandNode(TdxTreeListNode *node)
     if (OnExpanded)
         OnExpanded(this, node);
     return true;
+}
+
+bool TCustomdxTreeList::CanExpand(TdxTreeListNode *node)
+{
+    bool allow = true;
+    if (OnExpanding)
+        OnExpanding(this, node, allow); // may add the children on demand
+    return allow;
 }
 
 bool TCustomdxTreeList::CollapseNode(TdxTreeListNode *node)

@@ -365,6 +365,9 @@ protected:
     // The deletion step of every node the control frees, children before their parent, while the
     // node still stands; the base raises OnDeletion. ClearNodes runs it for every node as well.
     virtual void DeleteNodeStep(TdxTreeListNode *node);
+    // Whether a node with children (or an expand button) may expand now; the base asks OnExpanding.
+    // A descendant may add the children here.
+    virtual bool CanExpand(TdxTreeListNode *node);
     // A group row: the node's row kind says so.
     virtual bool IsGroupRow(TdxTreeListNode *node) const { return node && node->RowKind() == rkGroup; }
     // Sort value of a cell; the base compares texts.

@@ -12,7 +12,11 @@
 #include "StoreSeed.h"
 #include "TestSupport.h"
 
+// Tests of layers above the broker, which have the data model's own enumerations, define
+// BROKER_FIXTURE_QUALIFIED_KINDS and write storekinds:: where they need the store's numbers.
+#ifndef BROKER_FIXTURE_QUALIFIED_KINDS
 using namespace storekinds;
+#endif
 
 class BrokerFixture : public ::testing::Test
 {
@@ -28,12 +32,12 @@ protected:
         auto store = EmbeddedStore::create(StorePathForServer(QStringLiteral("test")), 1000);
         store->begin();
         SeedBaseData(*store);
-        const QString org = store->insertElement(pmeORGANIZATION, {}, QStringLiteral("Org"));
-        office = store->insertElement(pmeOFFICE, org, QStringLiteral("Office"));
+        const QString org = store->insertElement(storekinds::pmeORGANIZATION, {}, QStringLiteral("Org"));
+        office = store->insertElement(storekinds::pmeOFFICE, org, QStringLiteral("Office"));
         const auto later = QDateTime::currentDateTimeUtc().addDays(30);
-        adminId = store->addUser("admin", "Admin User", office, AdministrationRight, ExtendedRight, AdminPassword, later);
+        adminId = store->addUser("admin", "Admin User", office, storekinds::AdministrationRight, storekinds::ExtendedRight, AdminPassword, later);
         plainId = store->addUser("plain", "Plain User", office, 0, 0, PlainPassword, later);
-        store->addUser("expired", "Expired User", office, AdministrationRight, 0, ExpiredPassword,
+        store->addUser("expired", "Expired User", office, storekinds::AdministrationRight, 0, ExpiredPassword,
                        QDateTime::currentDateTimeUtc().addDays(-1));
         store->commitTransaction();
     }
@@ -53,11 +57,11 @@ protected:
         Variant broker = CoQelBroker::Create();
         Variant protocol("http"), host(server), port(80), path("webapp/VARKONQVN71/"), app("qvn");
         broker.call("setHttpConnection", {ByRef(protocol), ByRef(host), ByRef(port), ByRef(path), ByRef(app)});
-        broker.put("brokerType", pebLOGIN);
+        broker.put("brokerType", storekinds::pebLOGIN);
         Variant ver(version);
-        broker.call("update", {"", "USER_NAME", user, pebLOGIN});
-        broker.call("update", {"", "PASSWORD", password, pebLOGIN});
-        broker.call("update", {"", "VERSION", ByRef(ver), pebLOGIN});
+        broker.call("update", {"", "USER_NAME", user, storekinds::pebLOGIN});
+        broker.call("update", {"", "PASSWORD", password, storekinds::pebLOGIN});
+        broker.call("update", {"", "VERSION", ByRef(ver), storekinds::pebLOGIN});
         lastSubmit = broker.call("submit", {ByRef(broker)});
         return broker;
     }

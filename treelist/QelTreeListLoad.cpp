@@ -1,0 +1,611 @@
+// Loading the tree list through its broker: the select of the first levels, the child select on
+// the first expansion, nodes from server trees and flat cursors, and cells from server rows.
+#include "QelTreeList.h"
+
+#include "QelApplicationForm.h"
+#include "QelBusyCursor.h"
+#include "QelElementUtils.h"
+#include "QelNumberTexts.h"
+#include "QelServerMessages.h"
+#include "ScreenCursors.h"
+
+#include "treelist/TdxTreeListView.h"
+
+#include <QHeaderView>
+
+namespace
+{
+// One busy-cursor level for the lifetime of the guard.
+struct BusyGuard {
+    BusyGuard() { SetBusyCursor(crHourGlass); }
+    ~BusyGuard() { SetBusyCursor(crDefault); }
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+};
+
+// The base's update lock for the lifetime of the guard.
+struct UpdateGuard {
+    explicit UpdateGuard(TCustomdxTreeList &tree) : m_tree(tree) { m_tree.BeginUpdate(); }
+    ~UpdateGuard() { m_tree.EndUpdate(); }
+    UpdateGuard(const UpdateGuard &) = delete;
+    UpdateGuard &operator=(const UpdateGuard &) = delete;
+
+private:
+    TCustomdxTreeList &m_tree;
+};
+
+const QString ElementId = QStringLiteral("ELEMENT_ID");
+const QString ElementName = QStringLiteral("ELEMENT_NAME");
+const QString TypeId = QStringLiteral("TYPE_ID");
+const QString SubTypeId = QStringLiteral("SUB_TYPE_ID");
+const QString ChildCount = QStringLiteral("CHILD_COUNT");
+const QString MinutePerDay = QStringLiteral("MINUTE_PER_DAY");
+const QString SecurityId = QStringLiteral("SECURITY_ID");
+const QString LevelId = QStringLiteral("LEVEL_ID");
+const QString DefaultMinutes = QStringLiteral("480");
+
+bool noMinutes(const QString &minutes)
+{
+    return minutes.isEmpty() || minutes == QLatin1String("0");
+}
+
+// The first element of a variant array, the value itself otherwise.
+Variant firstOfArray(const Variant &value)
+{
+    return value.isArray() ? value.at(0) : value;
+}
+} // namespace
+
+// The typed column family publishes QelKey and the rights bytes; this reading serves every column
+// that carries them.
+std::function<bool(const TdxTreeListColumn *, TQelTreeList::TQelSecuredColumnInfo &)>
+    TQelTreeList::GetSecuredColumn = [](const TdxTreeListColumn *column, TQelSecuredColumnInfo &info) {
+        const QVariant key = column->property("QelKey");
+        if (!key.isValid())
+            return false;
+        info.Key = key.toString();
+        static const char *const names[11] = {"SecureReadByte1",  "SecureReadByte2",   "SecureWriteByte3",
+                                              "SecureWriteByte4", "SecureReadByte5",   "SecureWriteByte6",
+                                              "SecureWriteByte7", "SecureWriteByte8",  "SecureReadByte20",
+                                              "SecureWriteByte21", "ExtraSecureByte1"};
+        static const quint8 defaults[11] = {31, 7, 31, 0, 31, 31, 31, 31, 31, 31, 20};
+        for (int i = 0; i < 11; ++i) {
+            const QVariant bit = column->property(names[i]);
+            info.ReadBits[size_t(i)] = bit.isValid() ? quint8(bit.toUInt()) : defaults[i];
+        }
+        return true;
+    };
+
+void TQelTreeList::prepareColumnInfo()
+{
+    m_columnInfo.assign(size_t(ColumnCount()), {});
+    for (int i = 0; i < ColumnCount(); ++i)
+        m_columnInfo[size_t(i)].first = GetSecuredColumn && GetSecuredColumn(Columns(i), m_columnInfo[size_t(i)].second);
+}
+
+bool TQelTreeList::IsDefaultLayoutShown() const
+{
+    return BestFitAfterLoad &&
+           (LayoutName.isEmpty() || LayoutName == Translate(QStringLiteral("Default Layout")));
+}
+
+bool TQelTreeList::NodePassesFilter(const Variant &, TdxTreeListNode *)
+{
+    return true;
+}
+
+void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
+{
+    QFont f = font();
+    f.setFamily(TGUISettings::FontName);
+    setFont(f);
+
+    if (parentNodeData) {
+        if (!RootSecurity)
+            RootSecurity = TSecurityObject::Create();
+        if (parentNodeData->Security)
+            RootSecurity->Assign(parentNodeData->Security.get());
+        if (!RootNodeData)
+            RootNodeData = std::make_unique<TQelNodeData>();
+        RootNodeData->Uid = parentNodeData->Uid;
+        RootNodeData->OriginalId = parentNodeData->OriginalId;
+        RootNodeData->ElementType = parentNodeData->ElementType;
+        RootNodeData->Name = parentNodeData->Name;
+        RootNodeData->Button = parentNodeData->Button;
+        RootNodeData->MinutesPerDay = parentNodeData->MinutesPerDay;
+        RootNodeData->UserObject = parentNodeData->UserObject;
+        RootNodeData->Flag = parentNodeData->Flag;
+        if (RootNodeData->Security.get() != RootSecurity.get()) {
+            RootNodeData->Security.reset();
+            RootNodeData->Security.reset(RootSecurity.get()); // shared with RootSecurity, released before freeing
+        }
+    } else if (RootNodeData) {
+        if (RootNodeData->Security.get() == RootSecurity.get())
+            (void)RootNodeData->Security.release();
+        RootNodeData.reset();
+        RootSecurity.reset();
+    }
+    Dragging = false; // manual drag mode: drags start from the mouse steps only
+
+    if (DontAutoLoad)
+        return;
+
+    struct EndFirstLoad {
+        bool &flag;
+        ~EndFirstLoad() { flag = false; }
+    } endFirstLoad{FirstLoad};
+    BusyGuard busy;
+    UpdateGuard lock(*this);
+
+    SetInfiniteScroll(true);
+    ConnectBroker();
+
+    bool handled = false;
+    TdxTreeListNode *parentNode = nullptr;
+    if (OnLoadTree)
+        OnLoadTree(handled, parentNode);
+    if (parentNode && RootNodeData) {
+        TQelNodeData *data = GetNodeData(parentNode);
+        if (data && !data->Security)
+            data->Security = TSecurityObject::CreateFrom(RootNodeData->Security.get());
+    }
+
+    prepareColumnInfo();
+    if (m_qelBroker != pebNONE && active) {
+        if (IsSmartChildTree)
+            Broker.call(QStringLiteral("getBroker")).put(QStringLiteral("tableType"), int(TableType));
+        Variant tree;
+        Select(m_globalID, parentNodeData ? parentNodeData->ElementType : -1, -1, 0, true, nullptr, tree);
+        UpdateGuard rows(*this);
+        if (ChildTree && !tree.isEmpty()) {
+            const auto cursor = tree.as<IQelRowCursor>();
+            const auto row = tree.as<IQelServerRow>();
+            if (cursor && row) {
+                const bool hasOriginal = cursor->columnIndex(OriginalIDColName) >= 0;
+                while (cursor->nextRow()) {
+                    const QString originalId = row->rowString(hasOriginal ? OriginalIDColName : ElementId);
+                    TdxTreeListNode *node = AddNode(parentNode, row->rowString(ElementId), row->rowString(ElementName),
+                                                    row->rowInt(TypeId), row->rowInt(ChildCount), originalId,
+                                                    nullptr, false, false, 0);
+                    FillNodeColumns(node, tree);
+                }
+            }
+        } else if (!ChildTree && !tree.isEmptyOrNull()) {
+            LoadChildren(parentNode, tree);
+        }
+    }
+
+    TdxTreeListOptions options = Options() | aoShowHourGlass | aoExtCustomizing;
+    if (options != Options())
+        SetOptions(options);
+    SetInfiniteScroll(true);
+    Editable = true;
+
+    if (TdxTreeListNode *first = TopNode()) {
+        ClearSelection();
+        SelectNode(first, true);
+        SetFocusedNode(first);
+        TQelNodeData *data = GetNodeData(first);
+        if (OnSelectionChanged)
+            OnSelectionChanged(nullptr, data, data);
+        if (OnChangeNode)
+            OnChangeNode(this, first, first);
+    }
+
+    if (active) {
+        if (OnFinishLoadTree)
+            OnFinishLoadTree(this);
+        if (OnFinishLoadLayoutFile)
+            OnFinishLoadLayoutFile(this, false);
+        if (OnSetSysSecurity)
+            OnSetSysSecurity(parentNodeData);
+    }
+
+    if (Options().testFlag(aoAutoSort))
+        if (TdxTreeListColumn *sorted = SortColumn())
+            SortNodes(sorted->Index(), sorted->Sorted() == csDown);
+
+    if (TopNode() && ColumnCount() > 0 && IsDefaultLayoutShown())
+        ApplyBestFit(0);
+
+    const QColor band = active ? GetFieldColor() : GetReadOnlyBackColor();
+    const QColor headerFont = active ? GetValueFontColor() : GetInactiveBackColor();
+    if (BandColor != band)
+        BandColor = band;
+    if (HeaderColor != band)
+        HeaderColor = band;
+    if (HeaderFontColor != headerFont)
+        HeaderFontColor = headerFont;
+    QPalette headerPalette = Header()->palette();
+    headerPalette.setColor(QPalette::Button, HeaderColor);
+    headerPalette.setColor(QPalette::ButtonText, HeaderFontColor);
+    Header()->setPalette(headerPalette);
+    setFrameShape(QFrame::NoFrame);
+    GridLineColor = QColor(192, 192, 192);
+}
+
+void TQelTreeList::Select(Variant uid, int elementType, int level, int /*bits*/, bool expand,
+                          TdxTreeListNode *newNode, Variant &tree)
+{
+    if (uid.type() == VarType::String && uid.toString().isEmpty())
+        uid = Variant::null();
+
+    struct CacheAfter {
+        TQelTreeList &tree;
+        ~CacheAfter()
+        {
+            if (tree.CacheAfterFirstSelect)
+                tree.LoadFromCache = true;
+        }
+    } cacheAfter{*this};
+
+    if (LoadFromCache && level != -2) {
+        tree = Broker.call(QStringLiteral("getData")).call(QStringLiteral("getRootNode")).call(QStringLiteral("getChild"));
+        if (AvoidFirstNode && !tree.isEmptyOrNull())
+            tree = tree.call(QStringLiteral("getChild"));
+        return;
+    }
+
+    BusyGuard busy;
+    if (ChildTree) {
+        uid = m_globalID;
+        if (OverrideGetAssigned)
+            OverrideGetAssigned(this, uid, elementType, level, SelectBitFlag, tree);
+        else
+            tree = Broker.call(QStringLiteral("getAssigned"), {uid, SelectBitFlag});
+        return;
+    }
+    const int bitFlag = RefreshOneNode ? SelectBitflagRefreshOneNode : SelectBitFlag;
+    if (OverrideSelectEx)
+        OverrideSelectEx(this, uid, elementType, level, bitFlag, newNode, tree);
+    else if (OverrideSelect)
+        OverrideSelect(this, uid, elementType, level, bitFlag, tree);
+    else
+        tree = Broker.call(QStringLiteral("select2"), {uid, level, bitFlag, expand});
+    if (!tree.isNull()) {
+        tree = firstOfArray(tree);
+        if (!tree.isEmptyOrNull())
+            tree = tree.call(QStringLiteral("getChild"));
+        if (AvoidFirstNode && !tree.isEmptyOrNull())
+            tree = tree.call(QStringLiteral("getChild"));
+    }
+}
+
+void TQelTreeList::SelectChildren(const QString &uid, int elementType, int level, int /*bits*/,
+                                  TdxTreeListNode *node, Variant &result)
+{
+    {
+        BusyGuard busy;
+        if (ChildTree) {
+            if (OverrideGetAssigned)
+                OverrideGetAssigned(this, uid, elementType, level, GetAssignedBitflag, result);
+            else
+                result = Broker.call(QStringLiteral("getAssigned"), {uid, GetAssignedBitflag});
+            if (!result.isEmpty()) {
+                if (!result.isNull()) {
+                    result.call(QStringLiteral("next"));
+                    LoadLevel(result, 1000, ExpandingNode);
+                }
+            }
+        } else {
+            if (OverrideSelectEx)
+                OverrideSelectEx(this, uid, elementType, level, SelectBitFlag, node, result);
+            else if (OverrideSelect)
+                OverrideSelect(this, uid, elementType, level, SelectBitFlag, result);
+            else
+                result = Broker.call(QStringLiteral("select1"), {uid, level, SelectBitFlag});
+            if (result.isEmptyOrNull())
+                result = Variant::null();
+            else {
+                result = firstOfArray(result);
+                if (!result.isEmptyOrNull())
+                    result = result.call(QStringLiteral("getChild"));
+            }
+        }
+    }
+    if (Broker.isObject() &&
+        Broker.call(QStringLiteral("getBroker")).call(QStringLiteral("GetError")).toString() ==
+            QLatin1String("100012"))
+        ShowServerError(300074);
+}
+
+bool TQelTreeList::CanExpand(TdxTreeListNode *node)
+{
+    if (!TdxTreeList::CanExpand(node))
+        return false;
+    ExpandingNode = node;
+    bool allow = true;
+    if (node->Count() == 0) {
+        bool handled = false;
+        if (OnCustomNodeExpand)
+            OnCustomNodeExpand(node, handled);
+        if (!handled) {
+            if (OnChangeBrokerSelection) {
+                TdxTreeListNode *top = node;
+                while (top->Parent())
+                    top = top->Parent();
+                OnChangeBrokerSelection(nullptr, GetNodeData(node), GetNodeData(top));
+            }
+            prepareColumnInfo();
+            QString uid;
+            GetNodeUid(node, uid);
+            Variant result;
+            SelectChildren(uid, GetNodeType(node), node->Level(), SelectBitFlag, node, result);
+            if (result.isEmptyOrNull()) {
+                node->SetHasChildren(false);
+                allow = false;
+            } else if (!ChildTree) {
+                UpdateGuard lock(*this);
+                LoadChildren(node, result);
+                if (ColumnCount() > 0 && IsDefaultLayoutShown())
+                    ApplyBestFit(0);
+            }
+        }
+    }
+    if (OnAfterNodeExpand)
+        OnAfterNodeExpand(node);
+    return allow;
+}
+
+bool TQelTreeList::LoadChildren(TdxTreeListNode *parent, Variant treeNode)
+{
+    bool result = false;
+    const int parentLevel = parent ? parent->Level() : 0;
+    while (!treeNode.isEmptyOrNull()) {
+        const auto server = treeNode.as<_TreeNode>();
+        if (!server)
+            break;
+        result = true;
+        bool insert = true;
+        QString originalId = server->getString(OriginalIDColName);
+        const QString uid = server->uid();
+        if (originalId.isEmpty())
+            originalId = uid;
+        if (OverrideInsertNode)
+            OverrideInsertNode(treeNode, parentLevel, insert);
+        if (OverrideInsertNodeWithParent)
+            OverrideInsertNodeWithParent(parent, treeNode, parentLevel, insert);
+        const int subType = QelUseSubTypes ? server->getInt(SubTypeId) : 0;
+        TdxTreeListNode *added = AddNode(parent, uid, server->name(), server->elementType(),
+                                         server->getInt(ChildCount), originalId, nullptr, false, false, subType);
+        if (added != parent) {
+            TQelNodeData *data = GetNodeData(added);
+            if (!InheritParentTreeSecurity && IsSmartChildTree && !added->Parent() && !data->Security && RootNodeData)
+                data->Security = TSecurityObject::CreateFrom(RootNodeData->Security.get());
+            FillNodeColumns(added, treeNode);
+            if (OnAfterNodeInsert)
+                OnAfterNodeInsert(added);
+            const quint16 type = data->ElementType;
+            if ((insert && parent && !parent->Parent()) ||
+                (!added->Parent() && type != pmeCUSTOM && type != pmeNONE))
+                insert = NodePassesFilter(treeNode, added);
+            if (insert) {
+                if (LoadChildren(added, server->firstChild())) {
+                    if (added->Count() == 0)
+                        added->SetHasChildren(false);
+                    else {
+                        // Shown collapsed; the children below were collapsed by their own step.
+                        ExpandNode(added);
+                        CollapseNode(added);
+                    }
+                }
+            } else {
+                DeleteNode(added);
+            }
+        }
+        treeNode = server->nextSibling();
+    }
+    return result;
+}
+
+int TQelTreeList::LoadLevel(const Variant &rows, int level, TdxTreeListNode *parent)
+{
+    const auto cursor = rows.as<IQelRowCursor>();
+    const auto row = rows.as<IQelServerRow>();
+    if (!cursor || !row)
+        return -1;
+    const bool hasOriginal = cursor->columnIndex(OriginalIDColName) >= 0;
+    for (;;) {
+        if (!cursor->nextRow())
+            return -1;
+        const int l = row->rowInt(LevelId);
+        if (l >= level) {
+            rows.call(QStringLiteral("prev"));
+            return l;
+        }
+        const int childCount = l != 0 ? row->rowInt(ChildCount) : 0;
+        const QString originalId = row->rowString(hasOriginal ? OriginalIDColName : ElementId);
+        TdxTreeListNode *added = AddNode(parent, row->rowString(ElementId), row->rowString(ElementName),
+                                         row->rowInt(TypeId), childCount, originalId, nullptr, false, false, 0);
+        FillNodeColumns(added, rows);
+        LoadLevel(rows, l, added);
+    }
+}
+
+void TQelTreeList::assignCatalogueEntry(TdxTreeListNode *node, TQelNodeData *data, int subType, const Variant &row)
+{
+    const TQelDragDropButtons &entries = QelDDButtonComponent->QelDragDropButtons();
+    data->Button = entries.FindByElementType(TQelElementType(data->ElementType), TQelElementSubType(subType));
+    if (!data->Button)
+        data->Button = entries.FindByElementType(TQelElementType(data->ElementType), pmstNONE);
+    if (row.isEmpty())
+        return; // a node being added: the entry's own image
+    if (data->Button) {
+        SetNodeIcon(row, data->Button->QelDragDropIconRules(), node);
+    } else {
+        node->SetImageIndex(-1);
+        node->SetSelectedIndex(-1);
+    }
+}
+
+TdxTreeListNode *TQelTreeList::AddNode(TdxTreeListNode *parent, const QString &uid, const QString &name,
+                                       int elementType, int childCount, const QString &originalId,
+                                       TdxTreeListNode *insertBefore, bool setCaption, bool skipColumnDefaults,
+                                       int subType)
+{
+    if (MaxVisibleLevel != -1 && parent && parent->Level() == MaxVisibleLevel)
+        return parent;
+
+    auto data = std::make_unique<TQelNodeData>();
+    data->ElementType = quint16(elementType);
+    data->SubType = quint8(subType);
+    data->Uid = uid;
+    data->Name = name;
+    data->OriginalId = originalId;
+    data->Flag = false;
+    data->MinutesPerDay = elementType == pmeCUSTOM && RootNodeData ? RootNodeData->MinutesPerDay : DefaultMinutes;
+
+    TdxTreeListNode *node = nullptr;
+    if (parent) {
+        if (UseSecurity)
+            if (const auto *parentData = dynamic_cast<const TQelNodeData *>(parent->Data());
+                parentData && parentData->Security)
+                data->Security = TSecurityObject::CreateFrom(parentData->Security.get());
+        node = parent->InsertChild(insertBefore);
+    } else if (QelFirstNodeFake && TopNode()) {
+        node = TopNode()->InsertChild(insertBefore);
+    } else {
+        node = insertBefore && !insertBefore->Parent() ? Insert(insertBefore) : Add();
+    }
+    if (childCount > 0 && node->Level() != MaxVisibleLevel)
+        node->SetHasChildren(true);
+    TQelNodeData *raw = data.get();
+    node->SetData(std::move(data));
+
+    if (!skipColumnDefaults && OnInsertChild) {
+        TQelNodeData *handed = raw; // the node keeps its own node data whatever the handler sets
+        OnInsertChild(this, node, handed);
+    }
+
+    if (QelDDButtonComponent) {
+        assignCatalogueEntry(node, raw, subType, Variant());
+        if (raw->Button) {
+            const int image = ShowIcons ? raw->Button->ImageIndex() : -1;
+            node->SetImageIndex(image);
+            node->SetSelectedIndex(image);
+        } else {
+            node->SetSelectedIndex(-1);
+        }
+    } else {
+        raw->Button = nullptr;
+    }
+    if (setCaption)
+        node->SetStrings(0, name);
+    return node;
+}
+
+void TQelTreeList::FillNodeColumns(TdxTreeListNode *node, const Variant &row)
+{
+    const auto serverRow = row.as<IQelServerRow>();
+    if (!node || !serverRow)
+        return;
+    TQelNodeData *data = GetNodeData(node);
+    TdxTreeListNode *parent = node->Parent();
+    TQelNodeData *parentData = parent ? GetNodeData(parent) : nullptr;
+
+    if (UseSecurity) {
+        std::unique_ptr<TSecurityObject> rights;
+        if (ChildTree) {
+            if (ControllerNodeData && ControllerNodeData->Security)
+                rights = TSecurityObject::CreateFrom(ControllerNodeData->Security.get());
+        } else if (!InheritRootSecurity && node->Level() == 1) {
+            rights = GetSecurity(serverRow->rowString(SecurityId), nullptr);
+        } else if (!UseSourceSecurityNodeData) {
+            bool inherit = true;
+            if (OnBeforeAssignNodeSecurity)
+                OnBeforeAssignNodeSecurity(this, parent, row, inherit);
+            if (!inherit)
+                rights = GetSecurity(serverRow->rowString(SecurityId), nullptr);
+            else if (parentData && parentData->Security)
+                rights = GetSecurity(serverRow->rowString(SecurityId), parentData->Security.get());
+            else if (!(IsSmartChildTree && node->Level() == 0))
+                rights = GetSecurity(serverRow->rowString(SecurityId), nullptr);
+            if (OnAfterAssignNodeSecurity) {
+                TSecurityObject *handed = rights.get();
+                OnAfterAssignNodeSecurity(this, parent, row, handed);
+                if (handed != rights.get()) {
+                    // The handler chose other rights: the node data takes a copy of them.
+                    rights = handed ? TSecurityObject::CreateFrom(handed) : nullptr;
+                }
+            }
+        }
+        if (rights) {
+            if (data->Security)
+                data->Security->Assign(rights.get());
+            else
+                data->Security = std::move(rights);
+        }
+    }
+
+    QString childCount;
+    int subType = 0;
+    if (ChildTree) {
+        if (serverRow->hasColumn(ChildCount))
+            childCount = serverRow->rowString2(ChildCount);
+        if (serverRow->hasColumn(MinutePerDay))
+            data->MinutesPerDay = serverRow->rowString2(MinutePerDay);
+    } else {
+        childCount = serverRow->rowString(ChildCount);
+        data->MinutesPerDay = serverRow->rowString(MinutePerDay);
+    }
+    const int typeId = !ChildTree || serverRow->hasColumn(TypeId) ? serverRow->rowInt(TypeId) : 0;
+    if (QelUseSubTypes)
+        subType = serverRow->rowInt(SubTypeId);
+
+    if (noMinutes(data->MinutesPerDay)) {
+        if (!parent) {
+            if (RootNodeData)
+                data->MinutesPerDay = RootNodeData->MinutesPerDay;
+        } else {
+            data->MinutesPerDay = parentData && !noMinutes(parentData->MinutesPerDay) ? parentData->MinutesPerDay
+                                                                                       : DefaultMinutes;
+        }
+    }
+    data->Name = serverRow->rowString(ElementName);
+    if (MaxVisibleLevel == -1)
+        node->SetHasChildren(!noMinutes(childCount));
+
+    if (QelDDButtonComponent) {
+        data->ElementType = quint16(typeId);
+        assignCatalogueEntry(node, data, subType, row.isEmpty() ? Variant::null() : row);
+    }
+
+    if (m_columnInfo.size() != size_t(ColumnCount()))
+        prepareColumnInfo();
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const auto &[typed, info] = m_columnInfo[size_t(i)];
+        QString value;
+        if (typed && !info.Key.isEmpty()) {
+            if (!IsGroupColumn(i) || serverRow->hasColumn(info.Key))
+                value = serverRow->rowString(info.Key);
+        }
+        SetCellValue(node, value, row, Columns(i));
+    }
+    if (OnUpdateAllColumns)
+        OnUpdateAllColumns(this, node, row);
+}
+
+void TQelTreeList::SetCellValue(TdxTreeListNode *node, QString value, const Variant & /*row*/,
+                                TdxTreeListColumn *column)
+{
+    if (!node || !column)
+        return;
+    const int index = column->Index();
+    TQelSecuredColumnInfo local;
+    const TQelSecuredColumnInfo *info = nullptr;
+    if (size_t(index) < m_columnInfo.size() && m_columnInfo[size_t(index)].first)
+        info = &m_columnInfo[size_t(index)].second;
+    else if (GetSecuredColumn && GetSecuredColumn(column, local))
+        info = &local;
+    if (!info)
+        return; // only typed columns take server values
+
+    const auto *data = dynamic_cast<const TQelNodeData *>(node->Data());
+    bool readable = UseSecurityOverride || !data || !data->Security;
+    if (!readable) {
+        static const int words[11] = {1, 2, 3, 4, 5, 6, 7, 8, 20, 21, 22};
+        for (int i = 0; i < 11 && !readable; ++i)
+            readable = data->Security->HasBit(words[i], info->ReadBits[size_t(i)]);
+    }
+    node->SetStrings(index, readable && !value.isEmpty() ? value : QString());
+}
