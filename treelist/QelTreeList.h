@@ -536,6 +536,8 @@ public:
     void DoChangeNode(TdxTreeListNode *oldNode, TdxTreeListNode *node) override;
     bool CanCustomizeBand(int band) override;
     TdxScrollInfo GetVertScrollInfo() override;
+    // Raises OnChangedColumnsWidth; whether the layout changed is decided per column.
+    void ColumnWidthsChanged() override;
     // IDragSource: the drag that started here ended.
     void EndDrag(TDragObject *source, QWidget *target, int x, int y) override;
 

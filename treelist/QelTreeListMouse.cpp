@@ -120,7 +120,7 @@ void TQelTreeList::pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton but
     }
     // A right press opens the header menu from the event filter, before the press arrives here.
 
-    if (hit.node && (!FocusedNode() || !FocusedNode()->Selected())) {
+    if (hit.node && FocusedNode() && !FocusedNode()->Selected()) {
         DeferFocus = false;
         ChangeFocus(hit.node, hit.column >= 0 ? hit.column : FocusedColumn(), true, button == Qt::RightButton);
         if (FocusedNode() == hit.node) {
@@ -535,6 +535,12 @@ void TQelTreeList::ColumnResizedByUser(int column, int oldWidth)
         OnColumnWidthChanged(this, column, width);
     if (BandFixedOf(c->BandIndex()) != bfLeft)
         SetLayoutModified(true);
+}
+
+void TQelTreeList::ColumnWidthsChanged()
+{
+    if (OnChangedColumnsWidth)
+        OnChangedColumnsWidth(this);
 }
 
 bool TQelTreeList::CanCustomizeBand(int band)

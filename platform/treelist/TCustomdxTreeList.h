@@ -287,7 +287,8 @@ public:
     void BandMouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton button);
     void BandEdgeDoubleClick(int band);
     bool BandDragging() const { return m_bandDragging; }
-    void ColumnWidthsChanged();
+    // A user changed column widths: the layout counts as modified, then OnChangedColumnsWidth.
+    virtual void ColumnWidthsChanged();
     virtual bool KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text);
 
     // The exact class name of this instance, as the platform compares it. It is the name of the
