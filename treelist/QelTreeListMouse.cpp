@@ -91,7 +91,8 @@ bool TQelTreeList::RefuseInvalidDate()
 
 // ---------------------------------------------------------------- mouse
 
-void TQelTreeList::MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+void TQelTreeList::MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
+                              Qt::KeyboardModifiers modifiers)
 {
     pressSteps(hit, button, modifiers, false);
 }
@@ -122,7 +123,8 @@ void TQelTreeList::pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton but
 
     if (hit.node && FocusedNode() && !FocusedNode()->Selected()) {
         DeferFocus = false;
-        ChangeFocus(hit.node, hit.column >= 0 ? hit.column : FocusedColumn(), true, button == Qt::RightButton);
+        ChangeFocus(hit.node, hit.column >= 0 ? hit.column : FocusedColumn(), true,
+                    button == Qt::RightButton);
         if (FocusedNode() == hit.node) {
             ClearSelection();
             SelectNode(hit.node, true);
@@ -133,7 +135,8 @@ void TQelTreeList::pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton but
         if ((hit.hitType == htColumn || hit.hitType == htColumnEdge) && hit.column >= 0 &&
             OnAfterDbClickColumnEdge)
             OnAfterDbClickColumnEdge(this, hit.column);
-        else if ((hit.hitType == htBand || hit.hitType == htBandEdge) && hit.band >= 0 && OnAfterDbClickBandEdge)
+        else if ((hit.hitType == htBand || hit.hitType == htBandEdge) && hit.band >= 0 &&
+                 OnAfterDbClickBandEdge)
             OnAfterDbClickBandEdge(this, hit.band);
     }
 }
@@ -180,7 +183,8 @@ void TQelTreeList::MouseMoveWithButtons(const TdxTreeListHitInfo &hit, Qt::Mouse
         OnMouseOverHeader(this, modifiers, hit.pos.x(), hit.pos.y(), hit.column, left, width, handled);
     } else if ((hit.hitType == htBand || hit.hitType == htBandEdge) && hit.band >= 0 && OnMouseOverBand) {
         const QRect band = BandHeaderRect(hit.band);
-        OnMouseOverBand(this, modifiers, hit.pos.x(), hit.pos.y(), hit.band, band.left(), band.width(), handled);
+        OnMouseOverBand(this, modifiers, hit.pos.x(), hit.pos.y(), hit.band, band.left(), band.width(),
+                        handled);
     }
     if (handled)
         return;
@@ -329,7 +333,8 @@ void TQelTreeList::updateTabStop()
     const bool on = SavedTabStop && VisibleRow(TopIndex()) != nullptr;
     for (QWidget *widget : {static_cast<QWidget *>(this), static_cast<QWidget *>(View())}) {
         const Qt::FocusPolicy policy = widget->focusPolicy();
-        widget->setFocusPolicy(on ? Qt::FocusPolicy(policy | Qt::TabFocus) : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+        widget->setFocusPolicy(on ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                  : Qt::FocusPolicy(policy & ~Qt::TabFocus));
     }
 }
 
@@ -345,7 +350,8 @@ void TQelTreeList::CanEditNode(TdxTreeListNode *node, bool &allow)
         return;
     }
     const int columnIndex = FocusedColumn();
-    TdxTreeListColumn *column = columnIndex >= 0 && columnIndex < ColumnCount() ? Columns(columnIndex) : nullptr;
+    TdxTreeListColumn *column =
+        columnIndex >= 0 && columnIndex < ColumnCount() ? Columns(columnIndex) : nullptr;
     bool handled = false;
     bool editable = column && !column->ReadOnly;
     TQelColumnWriteRights rights;
@@ -425,8 +431,8 @@ void TQelTreeList::ResetOptions()
     if (Deleting || !QelNeedToResetOptions)
         return;
     HideEditor();
-    TdxTreeListOptions wanted = (Options() | aoEditing | aoTabs | aoTabThrough | aoMultiSelect) &
-                                ~TdxTreeListOptions(aoRowSelect);
+    TdxTreeListOptions wanted =
+        (Options() | aoEditing | aoTabs | aoTabThrough | aoMultiSelect) & ~TdxTreeListOptions(aoRowSelect);
     if (!AlwaysImmediateEdit)
         wanted &= ~TdxTreeListOptions(aoImmediateEditor);
     if (Options() != wanted) {

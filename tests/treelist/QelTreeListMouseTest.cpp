@@ -180,9 +180,12 @@ TEST(QelTreeListMouse, DragStartsOnlyBeyondFivePixelsWithAnEditableTreeAndAWilli
         bool drags;
     };
     const Case cases[] = {
-        {"five across", true, true, true, 5, 0, false},  {"five down", true, true, true, 0, 5, false},
-        {"six across", true, true, true, 6, 0, true},    {"six down", true, true, true, 0, -6, true},
-        {"no handler", true, false, false, 20, 0, false}, {"handler refuses", true, true, false, 20, 0, false},
+        {"five across", true, true, true, 5, 0, false},
+        {"five down", true, true, true, 0, 5, false},
+        {"six across", true, true, true, 6, 0, true},
+        {"six down", true, true, true, 0, -6, true},
+        {"no handler", true, false, false, 20, 0, false},
+        {"handler refuses", true, true, false, 20, 0, false},
         {"not editable", false, true, true, 20, 0, false},
     };
     for (const Case &c : cases) {
@@ -391,8 +394,8 @@ TEST(QelTreeListMouse, PostCutsTheTextAtTheFirstCarriageReturnAndRestoresATempor
     EXPECT_EQ(t.q->Strings(1), "first");
     EXPECT_TRUE(t.tree.Columns(1)->ReadOnly);
     EXPECT_EQ(t.tree.TempWritableColumn, -1);
-    const TdxTreeListOptions reset{aoEditing, aoTabs, aoTabThrough, aoMultiSelect, aoEnterThrough,
-                                   aoEnterShowEditor, aoAutoSearch};
+    const TdxTreeListOptions reset{
+        aoEditing, aoTabs, aoTabThrough, aoMultiSelect, aoEnterThrough, aoEnterShowEditor, aoAutoSearch};
     EXPECT_EQ(t.tree.Options() & reset, reset);
 }
 
@@ -574,7 +577,9 @@ TEST(QelTreeListMouse, ColumnWidthChangeKeepsTheMinimumAndMarksTheLayout)
         tree.resize(400, 200);
         tree.show();
         std::vector<std::pair<int, int>> changes;
-        tree.OnColumnWidthChanged = [&](QObject *, int index, int width) { changes.emplace_back(index, width); };
+        tree.OnColumnWidthChanged = [&](QObject *, int index, int width) {
+            changes.emplace_back(index, width);
+        };
         tree.layoutModified = 0;
         tree.Header()->resizeSection(0, 20);
         ASSERT_EQ(changes.size(), 1u);
@@ -616,4 +621,53 @@ TEST(QelTreeListMouse, MoveOverAHeaderReportsItsBounds)
     EXPECT_EQ(column, 1);
     EXPECT_EQ(left, expected.left());
     EXPECT_EQ(width, expected.width());
+}
+
+TEST(QelTreeListMouse, DoublePressOnAColumnHeaderNamesTheColumnAndAPressStopsTheHintTimer)
+{
+    MouseTree t;
+    int edge = -1;
+    t.tree.OnAfterDbClickColumnEdge = [&](QObject *sender, int column) {
+        EXPECT_EQ(sender, &t.tree);
+        edge = column;
+    };
+    QHeaderView *header = t.tree.Header();
+    const QPoint pos = header->viewport()->mapFrom(&t.tree, t.tree.ColumnHeaderRect(1).center());
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, pos, header->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &dbl);
+    EXPECT_EQ(edge, 1);
+
+    t.tree.HintTimer()->start();
+    t.press(t.at(t.q));
+    EXPECT_FALSE(t.tree.HintTimer()->isActive());
+    t.release(t.at(t.q));
+}
+
+TEST(QelTreeListMouse, FocusMovesRequestedFromInsideAFocusChangeAreIgnored)
+{
+    MouseTree t;
+    t.tree.OnChangeNode = [&](TCustomdxTreeList *, TdxTreeListNode *, TdxTreeListNode *) {
+        t.tree.SetFocusedNode(t.c2);
+    };
+    t.tree.SetFocusedNode(t.q);
+    EXPECT_EQ(t.tree.FocusedNode(), t.q);
+    EXPECT_EQ(t.tree.LastFocusedNode, t.q);
+    EXPECT_FALSE(t.tree.FocusGuard);
+}
+
+TEST(QelTreeListMouse, ReleaseOnTheNodeImageForgetsTheLastFocusedNode)
+{
+    for (TdxTreeListHitTest kind : {htLabel, htIcon}) {
+        SCOPED_TRACE(int(kind));
+        MouseTree t;
+        t.tree.SetFocusedNode(t.p);
+        ASSERT_EQ(t.tree.LastFocusedNode, t.p);
+        TdxTreeListHitInfo hit = t.tree.GetHitInfo(t.tree.CellRect(t.p, 0).center());
+        hit.hitType = kind;
+        t.tree.MousePress(hit, Qt::LeftButton, Qt::NoModifier);
+        t.tree.MouseRelease(hit, Qt::LeftButton);
+        EXPECT_EQ(t.tree.FocusedNode(), t.p);
+        EXPECT_EQ(t.tree.LastFocusedNode, kind == htIcon ? nullptr : t.p);
+    }
 }
