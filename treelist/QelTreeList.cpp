@@ -43,6 +43,8 @@ TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
     View()->viewport()->installEventFilter(this);
     if (QWidget *bands = BandHeaderWidget())
         bands->installEventFilter(this);
+
+    initMouseEditing();
 }
 
 TQelTreeList::~TQelTreeList()
@@ -151,6 +153,8 @@ void TQelTreeList::SetBands(const TCustomdxTreeListControl &source)
 
 void TQelTreeList::DeleteNodeStep(TdxTreeListNode *node)
 {
+    if (node == LastFocusedNode)
+        LastFocusedNode = nullptr;
     if (ClearingNodes()) {
         TdxTreeList::DeleteNodeStep(node);
         return;

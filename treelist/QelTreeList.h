@@ -9,10 +9,12 @@
 #include "NotifyEvent.h"
 #include "QelDragDropButtons.h"
 #include "treelist/TdxTreeList.h"
+#include "DragManager.h"
 
 #include "ServerRow.h"
 
 #include <QColor>
+#include <array>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
@@ -148,7 +150,7 @@ using TOnChangeBandName = std::function<void(QObject *sender, int bandIdx)>;
 
 // ---------------------------------------------------------------- the tree list
 
-class TQelTreeList : public TdxTreeList, public IQelDataControl
+class TQelTreeList : public TdxTreeList, public IQelDataControl, public IDragSource
 {
     Q_OBJECT
 public:
@@ -552,6 +554,84 @@ protected:
     virtual void AddLayoutSharingItems(QMenu *) {}
     // Fired after HintPause with the mouse over a node.
     virtual void HintTimerFired() {}
+
+    // ================================================================ mouse, focus and in-place editing
+public:
+    // The rights a typed column asks of a node before its cell is edited: its key and the bit
+    // numbers it needs in rights words 3, 4, 6, 7, 8 and 21 (a number above 31 names no bit).
+    struct TQelColumnWriteRights {
+        QString Key;
+        std::array<quint8, 6> WriteBits{32, 32, 32, 32, 32, 32};
+    };
+    // The secured-column interface of a column: false for a column without one. The typed column
+    // family answers; the default reads the QelKey and SecureWriteByteN properties of a column
+    // that inherits QelTreelistColumn.
+    static std::function<bool(const TdxTreeListColumn *, TQelColumnWriteRights &)> GetSecuredColumn;
+    // The tree list a drag started from, while the drag runs.
+    static QPointer<TQelTreeList> CurrentDragSource;
+
+    // The standard editing options: editing with tabs, multiple selection, no row selection.
+    virtual void ResetOptions();
+    // Options for an editor that opens at once on a cell other than the first.
+    void SwitchToImmediateEdit();
+    // Options every edit needs: no row selection, multiple selection, Enter opens the editor.
+    void EnsureEditOptions();
+    // Posts the open in-place edit (the platform's post with the tree list's checks).
+    void PostEdit() { PostEditor(); }
+    // The tab stop of the form data; the control is one only while it shows a node.
+    bool TabStop() const { return focusPolicy() & Qt::TabFocus; }
+    void SetTabStop(bool value);
+    // The open editor is a date editor whose date fails its check: its text is selected and it
+    // takes the focus when it can.
+    bool RefuseInvalidDate();
+
+    // Overrides of the platform's mouse, focus and editing steps.
+    void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    void MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton button) override;
+    void MouseMoveWithButtons(const TdxTreeListHitInfo &hit, Qt::MouseButtons buttons,
+                              Qt::KeyboardModifiers modifiers) override;
+    void MouseDoublePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
+                          Qt::KeyboardModifiers modifiers) override;
+    void Click(Qt::KeyboardModifiers modifiers) override;
+    void ChangeFocus(TdxTreeListNode *node, int column, bool makeVisible, bool fromRightPress) override;
+    void HideEditor() override;
+    bool PostEditor() override;
+    void BeginNodeDrag() override;
+    void CanEditNode(TdxTreeListNode *node, bool &allow) override;
+    bool CanShowEditor() override;
+    void DoChangeNode(TdxTreeListNode *oldNode, TdxTreeListNode *node) override;
+    bool CanCustomizeBand(int band) override;
+    TdxScrollInfo GetVertScrollInfo() override;
+    // Raises OnChangedColumnsWidth; whether the layout changed is decided per column.
+    void ColumnWidthsChanged() override;
+    // IDragSource: the drag that started here ended.
+    void EndDrag(TDragObject *source, QWidget *target, int x, int y) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void ColumnResizedByUser(int column, int oldWidth) override;
+    // After the platform's move handling: the hover and tool-tip handling of the tool tips.
+    virtual void HoverMouseMove(const TdxTreeListHitInfo &) {}
+    // The drop state of drag and drop: the highlighted drop row and the remembered drop target.
+    virtual void ClearDropHighlight() {}
+    virtual void ClearDropTarget() {}
+
+public:
+    // Set by the drop handling while a drop is being carried out; the focus then moves even while
+    // it is deferred.
+    bool Dropping = false;
+
+private:
+    // Connections of this block, cut before the base's destructor frees the nodes.
+    void initMouseEditing();
+    void pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                    bool doublePress);
+    void focusChangedInApp(QWidget *old, QWidget *now);
+    bool isFirstColumnFocused() const;
+    void updateTabStop();
+    std::unique_ptr<QObject> m_mouseEditContext;
+    bool m_leftPressPending = false; // a left press on the rows waits for its release
+    // ================================================================ end of mouse, focus and editing
 
 private:
     void buildHeaderMenu();

@@ -104,6 +104,9 @@ TCustomdxTreeList::~TCustomdxTreeList()
     for (TdxTreeListColumn *c : columns)
         delete c;
     m_view->setModel(nullptr);
+    // The view asks the control for its scroll figures while it is hidden; it goes first.
+    delete std::exchange(m_view, nullptr);
+    m_header = nullptr;
 }
 
 // ---------------------------------------------------------------- nodes
@@ -522,6 +525,11 @@ void TCustomdxTreeList::ChangeFocus(TdxTreeListNode *node, int column, bool make
 void TCustomdxTreeList::announce(TdxTreeListNode *oldNode, TdxTreeListNode *node)
 {
     m_lastAnnounced = node;
+    DoChangeNode(oldNode, node);
+}
+
+void TCustomdxTreeList::DoChangeNode(TdxTreeListNode *oldNode, TdxTreeListNode *node)
+{
     if (OnChangeNode)
         OnChangeNode(this, oldNode, node);
 }
@@ -852,14 +860,13 @@ bool TCustomdxTreeList::ShowEditor()
         return true;
     if (!m_options.testFlag(aoEditing) || !m_focused || m_focusedColumn < 0 || m_focusedColumn >= ColumnCount())
         return false;
-    TdxTreeListColumn *column = Columns(m_focusedColumn);
-    if (column->ReadOnly || column->DisableEditor || !column->Visible())
+    if (!CanShowEditor())
         return false;
     bool allow = true;
-    if (OnEditing)
-        OnEditing(this, m_focused, allow);
-    if (!allow)
+    CanEditNode(m_focused, allow);
+    if (!allow || !m_focused || m_focusedColumn < 0 || m_focusedColumn >= ColumnCount())
         return false;
+    TdxTreeListColumn *column = Columns(m_focusedColumn);
     m_editor = column->CreateInplaceEdit(m_view->viewport());
     if (!m_editor)
         return false;
@@ -889,6 +896,20 @@ void TCustomdxTreeList::HideEditor()
         m_view->setFocus();
 }
 
+bool TCustomdxTreeList::CanShowEditor()
+{
+    if (m_focusedColumn < 0 || m_focusedColumn >= ColumnCount())
+        return false;
+    const TdxTreeListColumn *column = Columns(m_focusedColumn);
+    return !column->ReadOnly && !column->DisableEditor && column->Visible();
+}
+
+void TCustomdxTreeList::CanEditNode(TdxTreeListNode *node, bool &allow)
+{
+    if (OnEditing)
+        OnEditing(this, node, allow);
+}
+
 bool TCustomdxTreeList::PostEditor()
 {
     if (!m_editor)
@@ -898,7 +919,7 @@ bool TCustomdxTreeList::PostEditor()
     TdxTreeListNode *node = m_editNode;
     const int column = m_editColumn;
     const QString text = Columns(column)->EditTextToValue(m_editor->Text());
-    HideEditor();
+    TCustomdxTreeList::HideEditor();
     if (node && node->Strings(column) != text && SetEditedText(node, column, text) && OnEdited)
         OnEdited(this, node);
     return true;
@@ -1308,6 +1329,7 @@ void TCustomdxTreeList::MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButto
         return;
     m_pressedNode = node;
     m_pressedColumn = hit.column;
+    m_pressPos = hit.pos;
     if (m_editor && (node != m_editNode || hit.column != m_editColumn) && !PostEditor())
         return;
     const bool multi = m_options.testFlag(aoMultiSelect);
@@ -1351,8 +1373,8 @@ void TCustomdxTreeList::MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseBut
     }
     if (button == Qt::LeftButton && hit.node != m_focused)
         m_nodeFocusedBeforeClick = nullptr;
-    if (button == Qt::LeftButton && hit.node == pressed && pressed == m_focused && !m_dragStarted &&
-        m_options.testFlag(aoEditing) && !m_editor)
+    if (PlatformClickToEdit && button == Qt::LeftButton && hit.node == pressed && pressed == m_focused &&
+        !m_dragStarted && m_options.testFlag(aoEditing) && !m_editor)
         m_clickToEditTimer->start(QApplication::styleHints()->mouseDoubleClickInterval() + 20);
     m_dragStarted = false;
 }
@@ -1393,6 +1415,36 @@ void TCustomdxTreeList::MouseMove(const TdxTreeListHitInfo &hit)
     if (hit.column >= 0 && (hit.hitType == htColumn || hit.hitType == htFilterButton || hit.hitType == htColumnEdge))
         IsInFilterButton(hit.pos.x(), hit.pos.y(), hit.column);
     UpdateStatusBarHover(hit);
+}
+
+void TCustomdxTreeList::MouseMoveWithButtons(const TdxTreeListHitInfo &hit, Qt::MouseButtons buttons,
+                                             Qt::KeyboardModifiers)
+{
+    if (buttons & Qt::LeftButton && m_pressedNode &&
+        (hit.pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+        BeginNodeDrag();
+    MouseMove(hit);
+}
+
+void TCustomdxTreeList::MouseDoublePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
+                                         Qt::KeyboardModifiers)
+{
+    if (hit.node && hit.hitType != htButton && button == Qt::LeftButton) {
+        if (m_options.testFlag(aoEditing))
+            ShowEditor();
+        else if (hit.node->Expanded())
+            CollapseNode(hit.node);
+        else
+            ExpandNode(hit.node);
+    }
+    if (button == Qt::LeftButton && OnDblClick)
+        OnDblClick(this);
+}
+
+void TCustomdxTreeList::Click(Qt::KeyboardModifiers)
+{
+    if (OnClick)
+        OnClick(this);
 }
 
 void TCustomdxTreeList::MouseEnter()
@@ -2054,6 +2106,16 @@ bool TCustomdxTreeList::IsGroupColumn(int)
 
 void TCustomdxTreeList::RemoveGroupColumn(int) {}
 void TCustomdxTreeList::BandHiddenByDrag(int) {}
+
+bool TCustomdxTreeList::CanCustomizeBand(int band)
+{
+    return !BandVisible(band);
+}
+
+TdxScrollInfo TCustomdxTreeList::GetVertScrollInfo()
+{
+    return ComputeScrollInfo(RowCount(), RowsPerPage(), m_infiniteScroll);
+}
 void TCustomdxTreeList::CustomizeFormClosed() {}
 
 void TCustomdxTreeList::GetColumnGroupPage(int, QString &pageName)

@@ -103,7 +103,8 @@ public:
     int FocusedAbsoluteIndex() const;
     void SetFocusedAbsoluteIndex(int index);
     // Moves the focus; fromRightPress marks a move made by a right mouse press.
-    void ChangeFocus(TdxTreeListNode *node, int column, bool makeVisible, bool fromRightPress);
+    // Descendants may refuse or defer the move; the base's own steps all come through here.
+    virtual void ChangeFocus(TdxTreeListNode *node, int column, bool makeVisible, bool fromRightPress);
     int SelectedCount() const { return int(m_selection.size()); }
     TdxTreeListNode *SelectedNodes(int index) const { return m_selection[size_t(index)]; }
     void SelectNode(TdxTreeListNode *node, bool selected);
@@ -126,8 +127,8 @@ public:
     bool Editing() const { return m_editor != nullptr; }
     TdxInplaceEdit *InplaceEditor() const { return m_editor.get(); }
     bool ShowEditor();
-    void HideEditor(); // drops the edit
-    bool PostEditor(); // stores the editor's text; false when the editor refused to close
+    virtual void HideEditor(); // drops the edit
+    virtual bool PostEditor(); // stores the editor's text; false when the editor refused to close
     // Stores an edited text in a cell, through the cell-value veto of a descendant.
     virtual bool SetEditedText(TdxTreeListNode *node, int column, const QString &text);
 
@@ -225,6 +226,8 @@ public:
     std::function<void(TCustomdxTreeList *, TdxTreeListNode *)> OnCollapsed;
     std::function<void(TCustomdxTreeList *, TdxTreeListNode *)> OnDeletion;
     std::function<void(TCustomdxTreeList *)> OnSelectionChanged;
+    std::function<void(TCustomdxTreeList *)> OnClick;
+    std::function<void(TCustomdxTreeList *)> OnDblClick;
     std::function<void(TCustomdxTreeList *, TdxTreeListNode *, bool &allow)> OnEditing;
     std::function<void(TCustomdxTreeList *, TdxTreeListNode *)> OnEdited;
     std::function<void(TCustomdxTreeList *, int column)> OnColumnClick;
@@ -243,13 +246,26 @@ public:
     std::function<void(QListWidget *&targetListBox)> OnOverrideCustomizeLoadItems;
 
     // Mouse steps, also driven by tests with hit information
-    void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
-    void MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton button);
-    void MouseMove(const TdxTreeListHitInfo &hit);
+    virtual void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    virtual void MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton button);
+    virtual void MouseMove(const TdxTreeListHitInfo &hit);
+    // A move of the mouse over the rows with the buttons held: the base starts a node drag once the
+    // left button moved the drag distance from the press, then runs MouseMove.
+    virtual void MouseMoveWithButtons(const TdxTreeListHitInfo &hit, Qt::MouseButtons buttons,
+                                      Qt::KeyboardModifiers modifiers);
+    // The second press of a double click on the rows: the base opens the editor when editing is on,
+    // else toggles the node, then raises OnDblClick.
+    virtual void MouseDoublePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
+                                  Qt::KeyboardModifiers modifiers);
+    // A left press and release on the rows; the base raises OnClick.
+    virtual void Click(Qt::KeyboardModifiers modifiers);
     void MouseEnter();
     void MouseLeave();
-    void BeginNodeDrag(); // a drag of the pressed node starts
-    void EndNodeDrag();
+    virtual void BeginNodeDrag(); // a drag of the pressed node starts
+    virtual void EndNodeDrag();
+    TdxTreeListNode *PressedNode() const { return m_pressedNode; }
+    // Ends the pressed state of a press (the pressed node is forgotten) without a release.
+    void CancelPress() { m_pressedNode = nullptr; }
     void ClickToEditTimerFired(); // the click-to-edit delay after a click elapsed
     bool HeaderDragging = false; // a band or column header is being dragged
     void EndHeaderDrag(bool band); // end of a band or header drag
@@ -271,8 +287,9 @@ public:
     void BandMouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton button);
     void BandEdgeDoubleClick(int band);
     bool BandDragging() const { return m_bandDragging; }
-    void ColumnWidthsChanged();
-    bool KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text);
+    // A user changed column widths: the layout counts as modified, then OnChangedColumnsWidth.
+    virtual void ColumnWidthsChanged();
+    virtual bool KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text);
 
     // The exact class name of this instance, as the platform compares it. It is the name of the
     // most derived class that declares Q_OBJECT: a descendant without Q_OBJECT reports (and so
@@ -358,6 +375,21 @@ public:
     QWidget *StatusHintWindow() const; // nullptr while no hint shows
     void StopStatusHints(); // stops all four timers and frees the hint window
 
+    // Editing and scrolling steps a descendant refines.
+    // The may-edit test of the focused cell, after the basic checks; the base raises OnEditing.
+    virtual void CanEditNode(TdxTreeListNode *node, bool &allow);
+    // Whether an editor may open on the focused column at all.
+    virtual bool CanShowEditor();
+    // The focus moved from oldNode to node; the base raises OnChangeNode.
+    virtual void DoChangeNode(TdxTreeListNode *oldNode, TdxTreeListNode *node);
+    // Whether the customize form offers a band.
+    virtual bool CanCustomizeBand(int band);
+    // The vertical scroll bar: minimum, maximum (the last row it can reach), page and range.
+    virtual TdxScrollInfo GetVertScrollInfo();
+    // The base's click-to-edit delay after a second release on the focused row; a descendant that
+    // starts its own delay switches it off.
+    bool PlatformClickToEdit = true;
+
     // True while ClearNodes frees the whole tree in one go.
     bool ClearingNodes() const { return m_clearingNodes; }
 
@@ -416,6 +448,7 @@ private:
     std::vector<TdxTreeListNode *> m_selection;
     TdxTreeListNode *m_nodeFocusedBeforeClick = nullptr;
     TdxTreeListNode *m_pressedNode = nullptr;
+    QPoint m_pressPos;
     int m_pressedColumn = -1;
     bool m_pressedOnButton = false;
     bool m_noFocusDragStarted = false;

@@ -28,6 +28,8 @@ public:
     virtual void SelectAll() = 0;
     // False keeps the editor open (an unconvertible value, for instance).
     virtual bool ValidateEdit() { return true; }
+    // A date editor: ValidateEdit is the check its date must pass.
+    virtual bool IsDateEditor() const { return false; }
 };
 
 // Plain text editor whose length limit counts UTF-8 bytes.

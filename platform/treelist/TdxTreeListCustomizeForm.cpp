@@ -130,7 +130,7 @@ void TdxTreeListCustomizeForm::RefreshLists()
     }
     m_bands->clear();
     for (int b = 0; b < m_treeList->BandCount(); ++b)
-        if (!m_treeList->BandVisible(b)) {
+        if (m_treeList->CanCustomizeBand(b)) {
             auto *item = new QListWidgetItem(m_treeList->BandCaption(b), m_bands);
             item->setData(Qt::UserRole, b);
         }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -31,15 +32,12 @@ int TdxTreeListView::RowsPerPage() const
 void TdxTreeListView::ApplyScrollRange()
 {
     const int rows = m_owner->RowCount();
-    const TdxScrollInfo info = TCustomdxTreeList::ComputeScrollInfo(rows, RowsPerPage(), m_owner->InfiniteScroll());
+    Q_UNUSED(rows);
+    const TdxScrollInfo info = m_owner->GetVertScrollInfo();
     QScrollBar *bar = verticalScrollBar();
-    if (m_owner->InfiniteScroll()) {
-        bar->setRange(0, info.HasRange ? info.Max : 0);
-        bar->setPageStep(info.Page);
-    } else {
-        bar->setRange(0, info.HasRange ? std::max(0, rows - RowsPerPage()) : 0);
-        bar->setPageStep(info.Page);
-    }
+    // The bar's maximum is the top row of the last page; the info names the last row reachable.
+    bar->setRange(info.Min, info.HasRange ? std::max(info.Min, info.Max - info.Page + 1) : info.Min);
+    bar->setPageStep(info.Page);
 }
 
 void TdxTreeListView::updateGeometries()
@@ -52,38 +50,36 @@ void TdxTreeListView::updateGeometries()
 void TdxTreeListView::mousePressEvent(QMouseEvent *event)
 {
     m_pressPos = event->position().toPoint();
+    m_clickArmed = event->button() == Qt::LeftButton;
     const QPoint pos = viewport()->mapTo(m_owner, m_pressPos);
+    QPointer<TdxTreeListView> self(this);
     m_owner->MousePress(m_owner->GetHitInfo(pos), event->button(), event->modifiers());
-    setFocus();
+    if (self && !m_owner->Editing())
+        setFocus();
 }
 
 void TdxTreeListView::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
+    const bool click = std::exchange(m_clickArmed, false) && event->button() == Qt::LeftButton &&
+                       viewport()->rect().contains(event->position().toPoint());
+    QPointer<TdxTreeListView> self(this);
     m_owner->MouseRelease(m_owner->GetHitInfo(pos), event->button());
+    if (self && click)
+        m_owner->Click(event->modifiers());
 }
 
 void TdxTreeListView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
-    if (event->buttons() & Qt::LeftButton &&
-        (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
-        m_owner->BeginNodeDrag();
-    m_owner->MouseMove(m_owner->GetHitInfo(pos));
+    m_owner->MouseMoveWithButtons(m_owner->GetHitInfo(pos), event->buttons(), event->modifiers());
 }
 
 void TdxTreeListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    m_clickArmed = false;
     const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
-    const TdxTreeListHitInfo hit = m_owner->GetHitInfo(pos);
-    if (hit.node && hit.hitType != htButton && event->button() == Qt::LeftButton) {
-        if (m_owner->Options().testFlag(aoEditing))
-            m_owner->ShowEditor();
-        else if (hit.node->Expanded())
-            m_owner->CollapseNode(hit.node);
-        else
-            m_owner->ExpandNode(hit.node);
-    }
+    m_owner->MouseDoublePress(m_owner->GetHitInfo(pos), event->button(), event->modifiers());
 }
 
 void TdxTreeListView::keyPressEvent(QKeyEvent *event)
@@ -177,7 +173,14 @@ void TdxTreeListHeader::mouseMoveEvent(QMouseEvent *event)
         else
             viewport()->setCursor(Qt::ForbiddenCursor);
     }
-    m_owner->MouseMove(m_owner->GetHitInfo(pos));
+    m_owner->MouseMoveWithButtons(m_owner->GetHitInfo(pos), event->buttons(), event->modifiers());
+}
+
+void TdxTreeListHeader::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QHeaderView::mouseDoubleClickEvent(event);
+    const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
+    m_owner->MouseDoublePress(m_owner->GetHitInfo(pos), event->button(), event->modifiers());
 }
 
 TdxTreeListBandHeader::TdxTreeListBandHeader(TCustomdxTreeList *owner) : QWidget(owner), m_owner(owner)
@@ -214,7 +217,7 @@ void TdxTreeListBandHeader::mouseMoveEvent(QMouseEvent *event)
     const QPoint pos = mapTo(m_owner, event->position().toPoint());
     if (event->buttons() & Qt::LeftButton)
         m_owner->BandMouseDrag(pos);
-    m_owner->MouseMove(m_owner->GetHitInfo(pos));
+    m_owner->MouseMoveWithButtons(m_owner->GetHitInfo(pos), event->buttons(), event->modifiers());
 }
 
 void TdxTreeListBandHeader::mouseDoubleClickEvent(QMouseEvent *event)
@@ -222,6 +225,7 @@ void TdxTreeListBandHeader::mouseDoubleClickEvent(QMouseEvent *event)
     const TdxTreeListHitInfo hit = m_owner->GetHitInfo(mapTo(m_owner, event->position().toPoint()));
     if (event->button() == Qt::LeftButton && hit.hitType == htBandEdge)
         m_owner->BandEdgeDoubleClick(hit.band);
+    m_owner->MouseDoublePress(hit, event->button(), event->modifiers());
 }
 
 TdxTreeListStatusBar::TdxTreeListStatusBar(TCustomdxTreeList *owner) : QWidget(owner), m_owner(owner)

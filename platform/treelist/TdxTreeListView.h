@@ -29,6 +29,7 @@ protected:
 private:
     TCustomdxTreeList *m_owner;
     QPoint m_pressPos;
+    bool m_clickArmed = false; // a left press on the rows waits for its release
 };
 
 class TdxTreeListHeader : public QHeaderView
@@ -44,6 +45,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     TCustomdxTreeList *m_owner;

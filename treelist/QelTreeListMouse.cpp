@@ -1,0 +1,566 @@
+// Mouse, focus and in-place editing of the tree list: presses, moves, releases, clicks, the focus
+// change and set-focused-node steps, the may-edit test, editing options, posting, exit of the
+// focus, the start and end of a drag, tab stop, resizing, column widths and scroll information.
+#include "QelTreeList.h"
+
+#include "QelElementUtils.h"
+#include "treelist/TdxTreeListModel.h"
+#include "treelist/TdxTreeListView.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QScrollBar>
+#include <QTimer>
+
+QPointer<TQelTreeList> TQelTreeList::CurrentDragSource;
+
+std::function<bool(const TdxTreeListColumn *, TQelTreeList::TQelColumnWriteRights &)>
+    TQelTreeList::GetSecuredColumn = [](const TdxTreeListColumn *column, TQelColumnWriteRights &rights) {
+        if (!column->inherits("QelTreelistColumn"))
+            return false;
+        rights.Key = column->property("QelKey").toString();
+        const char *names[6] = {"SecureWriteByte3", "SecureWriteByte4", "SecureWriteByte6",
+                                "SecureWriteByte7", "SecureWriteByte8", "SecureWriteByte21"};
+        for (size_t i = 0; i < rights.WriteBits.size(); ++i) {
+            const QVariant bit = column->property(names[i]);
+            rights.WriteBits[i] = bit.isValid() ? quint8(std::min(bit.toUInt(), 255u)) : quint8(32);
+        }
+        return true;
+    };
+
+namespace
+{
+// The rights words in which a column's write bits are tested, in order.
+constexpr int WriteWords[6] = {3, 4, 6, 7, 8, 21};
+
+struct FlagScope {
+    bool &flag;
+    explicit FlagScope(bool &f) : flag(f) { flag = true; }
+    ~FlagScope() { flag = false; }
+};
+
+TQelNodeData *existingNodeData(TdxTreeListNode *node)
+{
+    return node ? dynamic_cast<TQelNodeData *>(node->Data()) : nullptr;
+}
+
+bool isNodeRowHit(const TdxTreeListHitInfo &hit)
+{
+    return hit.node && (hit.hitType == htIcon || hit.hitType == htLabel);
+}
+} // namespace
+
+void TQelTreeList::initMouseEditing()
+{
+    m_mouseEditContext = std::make_unique<QObject>();
+    QObject *context = m_mouseEditContext.get();
+    // The tree list starts its click-to-edit delay from its click step, not from the release.
+    PlatformClickToEdit = false;
+    connect(ClickEditTimer(), &QTimer::timeout, context, [this] { ClickToEditTimerFired(); });
+    connect(qApp, &QApplication::focusChanged, context,
+            [this](QWidget *old, QWidget *now) { focusChangedInApp(old, now); });
+    const auto tabStop = [this] { updateTabStop(); };
+    connect(Model(), &QAbstractItemModel::rowsInserted, context, tabStop);
+    connect(Model(), &QAbstractItemModel::rowsRemoved, context, tabStop);
+    connect(Model(), &QAbstractItemModel::modelReset, context, tabStop);
+    connect(Model(), &QAbstractItemModel::layoutChanged, context, tabStop);
+    connect(View()->verticalScrollBar(), &QScrollBar::valueChanged, context, tabStop);
+    updateTabStop();
+}
+
+bool TQelTreeList::isFirstColumnFocused() const
+{
+    const int column = FocusedColumn();
+    if (column < 0 || column >= ColumnCount())
+        return false;
+    const std::vector<int> order = VisibleColumnOrder();
+    return !order.empty() && order.front() == column;
+}
+
+bool TQelTreeList::RefuseInvalidDate()
+{
+    TdxInplaceEdit *editor = InplaceEditor();
+    if (!editor || !editor->IsDateEditor() || editor->ValidateEdit())
+        return false;
+    editor->SelectAll();
+    QWidget *widget = editor->Widget();
+    if (widget && widget->isVisible() && widget->isEnabled())
+        widget->setFocus();
+    return true;
+}
+
+// ---------------------------------------------------------------- mouse
+
+void TQelTreeList::MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
+                              Qt::KeyboardModifiers modifiers)
+{
+    pressSteps(hit, button, modifiers, false);
+}
+
+void TQelTreeList::pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
+                              Qt::KeyboardModifiers modifiers, bool doublePress)
+{
+    if (RefuseInvalidDate())
+        return;
+    if (HintTimer()->isActive())
+        HintTimer()->stop();
+
+    PressPoint = hit.pos;
+    DeferFocus = !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) && button != Qt::RightButton;
+    m_leftPressPending = button == Qt::LeftButton;
+
+    if (NamingNewNode || Editing()) {
+        // The press ends the edit as Enter would.
+        KeyPress(Qt::Key_Return, modifiers & ~Qt::ControlModifier, QString());
+        DeferFocus = false;
+        if (AlwaysImmediateEdit)
+            TdxTreeList::MousePress(hit, button, modifiers);
+    } else if (!(doublePress && hit.hitType == htButton)) {
+        // The expand button of a double press toggles in the double-click step.
+        TdxTreeList::MousePress(hit, button, modifiers);
+    }
+    // A right press opens the header menu from the event filter, before the press arrives here.
+
+    if (hit.node && FocusedNode() && !FocusedNode()->Selected()) {
+        DeferFocus = false;
+        ChangeFocus(hit.node, hit.column >= 0 ? hit.column : FocusedColumn(), true,
+                    button == Qt::RightButton);
+        if (FocusedNode() == hit.node) {
+            ClearSelection();
+            SelectNode(hit.node, true);
+        }
+    }
+
+    if (doublePress) {
+        if ((hit.hitType == htColumn || hit.hitType == htColumnEdge) && hit.column >= 0 &&
+            OnAfterDbClickColumnEdge)
+            OnAfterDbClickColumnEdge(this, hit.column);
+        else if ((hit.hitType == htBand || hit.hitType == htBandEdge) && hit.band >= 0 &&
+                 OnAfterDbClickBandEdge)
+            OnAfterDbClickBandEdge(this, hit.band);
+    }
+}
+
+void TQelTreeList::MouseMoveWithButtons(const TdxTreeListHitInfo &hit, Qt::MouseButtons buttons,
+                                        Qt::KeyboardModifiers modifiers)
+{
+    if (SkipNextFocusChange) {
+        SkipNextFocusChange = false;
+        return;
+    }
+    if (FocusGuard)
+        return;
+
+    if (buttons & Qt::LeftButton && PressedNode()) {
+        if (!Editable)
+            return;
+        const QPoint delta = hit.pos - PressPoint;
+        if (std::abs(delta.x()) > 5 || std::abs(delta.y()) > 5) {
+            TdxTreeListNode *pressed = PressedNode();
+            bool canDrag = false;
+            if (OnCanDrag) {
+                QString uid;
+                GetNodeUid(pressed, uid);
+                OnCanDrag(this, uid, TQelElementType(GetNodeType(pressed)), pressed, canDrag);
+            }
+            if (canDrag) {
+                Dragging = true;
+                SkipNextFocusChange = true;
+                BeginNodeDrag();
+            }
+            CancelPress();
+            if (canDrag)
+                return;
+        }
+    }
+
+    bool handled = false;
+    if ((hit.hitType == htColumn || hit.hitType == htColumnEdge || hit.hitType == htFilterButton) &&
+        hit.column >= 0 && OnMouseOverHeader) {
+        int left = 0;
+        int width = 0;
+        GetColumnHeaderBounds(hit.column, left, width);
+        OnMouseOverHeader(this, modifiers, hit.pos.x(), hit.pos.y(), hit.column, left, width, handled);
+    } else if ((hit.hitType == htBand || hit.hitType == htBandEdge) && hit.band >= 0 && OnMouseOverBand) {
+        const QRect band = BandHeaderRect(hit.band);
+        OnMouseOverBand(this, modifiers, hit.pos.x(), hit.pos.y(), hit.band, band.left(), band.width(),
+                        handled);
+    }
+    if (handled)
+        return;
+    TdxTreeList::MouseMove(hit);
+    HoverMouseMove(hit);
+}
+
+void TQelTreeList::MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton button)
+{
+    if (Dragging) {
+        DeferFocus = false;
+        return;
+    }
+    if (button == Qt::LeftButton && m_leftPressPending && DeferFocus && isNodeRowHit(hit)) {
+        DeferFocus = false;
+        TdxTreeListNode *before = FocusedNode();
+        ChangeFocus(hit.node, hit.column >= 0 ? hit.column : FocusedColumn(), true, false);
+        if (hit.node != before)
+            LastFocusedNode = nullptr;
+        if (hit.hitType == htIcon) {
+            LastFocusedNode = nullptr;
+            PostEdit();
+        }
+        if (!hit.node->Selected()) {
+            ClearSelection();
+            SelectNode(hit.node, true);
+        }
+    }
+    m_leftPressPending = false;
+    TdxTreeList::MouseRelease(hit, button);
+    if (OnAfterSelection)
+        QTimer::singleShot(0, m_mouseEditContext.get(), [this] {
+            if (OnAfterSelection)
+                OnAfterSelection(this);
+        });
+    DeferFocus = false;
+}
+
+void TQelTreeList::Click(Qt::KeyboardModifiers modifiers)
+{
+    if (CancelWebHint)
+        CancelWebHint();
+    if (Dragging || !FocusedNode())
+        return;
+    if (Editable) {
+        const bool shiftOrCtrl = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
+        const int column = FocusedColumn();
+        const bool columnFocused = column >= 0 && column < ColumnCount();
+        if (ImmediateEdit && !isFirstColumnFocused() && !shiftOrCtrl) {
+            ShowEditor();
+        } else if (FocusedNode() == LastFocusedNode) {
+            if (!shiftOrCtrl && columnFocused && !Columns(column)->ReadOnly)
+                ClickEditTimer()->start();
+        } else if (Editing()) {
+            PostEdit();
+        }
+    }
+    TdxTreeList::Click(modifiers);
+}
+
+void TQelTreeList::MouseDoublePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
+                                    Qt::KeyboardModifiers modifiers)
+{
+    ClickEditTimer()->stop();
+    if (button == Qt::LeftButton && !NamingNewNode) {
+        if (hit.hitType == htButton && hit.node) {
+            if (hit.node->Expanded())
+                CollapseNode(hit.node);
+            else
+                ExpandNode(hit.node);
+        } else if (isNodeRowHit(hit) && OnDblClick) {
+            OnDblClick(this);
+        }
+    }
+    pressSteps(hit, button, modifiers, true);
+}
+
+// ---------------------------------------------------------------- focus
+
+void TQelTreeList::DoChangeNode(TdxTreeListNode *oldNode, TdxTreeListNode *node)
+{
+    if (SkipNextFocusChange) {
+        SkipNextFocusChange = false;
+        return;
+    }
+    if (Dragging)
+        return;
+    TQelNodeData *oldData = existingNodeData(oldNode);
+    TQelNodeData *newData = existingNodeData(node);
+    TdxTreeListNode *root = node;
+    while (root && root->Parent())
+        root = root->Parent();
+    TQelNodeData *rootData = existingNodeData(root);
+    if (OnChangeBrokerSelection)
+        OnChangeBrokerSelection(oldData, newData, rootData);
+    if (!NamingNewNode) {
+        if (OnSelectionChanged)
+            OnSelectionChanged(oldData, newData, rootData);
+        if (OnNodeSelectionChanged)
+            OnNodeSelectionChanged(oldNode, node);
+    }
+    TdxTreeList::DoChangeNode(oldNode, node);
+}
+
+void TQelTreeList::ChangeFocus(TdxTreeListNode *node, int column, bool makeVisible, bool fromRightPress)
+{
+    if ((DeferFocus && !Dropping) || FocusGuard)
+        return;
+    bool allow = true;
+    if (FocusedNode() && onBeforeSetFocusedNode)
+        onBeforeSetFocusedNode(this, FocusedNode(), allow);
+    if (!allow)
+        return;
+    {
+        FlagScope guard(FocusGuard);
+        TdxTreeList::ChangeFocus(node, column, makeVisible, fromRightPress);
+    }
+    LastFocusedNode = node;
+}
+
+void TQelTreeList::focusChangedInApp(QWidget *old, QWidget *now)
+{
+    TdxInplaceEdit *editor = InplaceEditor();
+    if (!editor || !old)
+        return;
+    QWidget *widget = editor->Widget();
+    if (!widget || (old != widget && !widget->isAncestorOf(old)))
+        return;
+    if (now && (now == this || isAncestorOf(now)))
+        return; // the focus stays inside the tree list
+    // The focus leaves the tree list: a date that fails its check keeps it in the editor.
+    if (editor->IsDateEditor() && !editor->ValidateEdit())
+        QTimer::singleShot(0, m_mouseEditContext.get(), [this] { RefuseInvalidDate(); });
+}
+
+void TQelTreeList::SetTabStop(bool value)
+{
+    SavedTabStop = value;
+    updateTabStop();
+}
+
+void TQelTreeList::updateTabStop()
+{
+    if (DesignTime)
+        return;
+    const bool on = SavedTabStop && VisibleRow(TopIndex()) != nullptr;
+    for (QWidget *widget : {static_cast<QWidget *>(this), static_cast<QWidget *>(View())}) {
+        const Qt::FocusPolicy policy = widget->focusPolicy();
+        widget->setFocusPolicy(on ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                  : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
+}
+
+// ---------------------------------------------------------------- editing
+
+void TQelTreeList::CanEditNode(TdxTreeListNode *node, bool &allow)
+{
+    TdxTreeList::CanEditNode(node, allow);
+    if (!allow)
+        return;
+    if (!Editable) {
+        allow = false;
+        return;
+    }
+    const int columnIndex = FocusedColumn();
+    TdxTreeListColumn *column =
+        columnIndex >= 0 && columnIndex < ColumnCount() ? Columns(columnIndex) : nullptr;
+    bool handled = false;
+    bool editable = column && !column->ReadOnly;
+    TQelColumnWriteRights rights;
+    const bool secured = column && GetSecuredColumn && GetSecuredColumn(column, rights);
+    if (OverrideCellEditing && secured) {
+        QString uid;
+        GetNodeUid(node, uid);
+        OverrideCellEditing(this, node, uid, node ? GetNodeType(node) : 0, rights.Key, columnIndex, handled,
+                            editable);
+    }
+    bool canWrite = true;
+    TQelNodeData *data = existingNodeData(node);
+    if (UseSecurity && data && data->Security && secured) {
+        canWrite = false;
+        for (size_t i = 0; i < rights.WriteBits.size() && !canWrite; ++i)
+            canWrite = data->Security->HasBit(WriteWords[i], rights.WriteBits[i]);
+    }
+    if (!handled && column) {
+        allow = !column->ReadOnly && canWrite;
+    } else if (handled) {
+        allow = editable;
+        if (!editable)
+            PostEdit();
+    }
+    if (InsertingNode || NamingNewNode)
+        allow = true;
+    if (!allow)
+        return;
+    EditStartValue = Variant(node && column ? node->Strings(columnIndex) : QString());
+    if (ImmediateEdit && !isFirstColumnFocused())
+        SwitchToImmediateEdit();
+    else
+        EnsureEditOptions();
+}
+
+bool TQelTreeList::CanShowEditor()
+{
+    if (!TdxTreeList::CanShowEditor())
+        return false;
+    const int column = FocusedColumn();
+    return column >= 0 && column < ColumnCount() && !Columns(column)->ReadOnly;
+}
+
+void TQelTreeList::EnsureEditOptions()
+{
+    if (Deleting || Dropping || !QelNeedToResetOptions)
+        return;
+    const TdxTreeListOptions options = Options();
+    if (options.testFlag(aoRowSelect) || !options.testFlag(aoEditing) || !options.testFlag(aoMultiSelect)) {
+        FlagScope guard(OptionsChanging);
+        SetOptions((options & ~TdxTreeListOptions(aoRowSelect)) | aoMultiSelect);
+    }
+    if (!Options().testFlag(aoEnterShowEditor))
+        SetOptions(Options() | aoEnterShowEditor);
+}
+
+void TQelTreeList::SwitchToImmediateEdit()
+{
+    if (isFirstColumnFocused()) {
+        EnsureEditOptions();
+        return;
+    }
+    if (Deleting || !QelNeedToResetOptions)
+        return;
+    const TdxTreeListOptions wanted =
+        (Options() & ~TdxTreeListOptions(aoRowSelect)) | aoMultiSelect | aoImmediateEditor;
+    if (Options() != wanted) {
+        FlagScope guard(OptionsChanging);
+        SetOptions(wanted);
+    }
+    if (!Options().testFlag(aoEnterShowEditor))
+        SetOptions(Options() | aoEnterShowEditor);
+}
+
+void TQelTreeList::ResetOptions()
+{
+    if (Deleting || !QelNeedToResetOptions)
+        return;
+    HideEditor();
+    TdxTreeListOptions wanted =
+        (Options() | aoEditing | aoTabs | aoTabThrough | aoMultiSelect) & ~TdxTreeListOptions(aoRowSelect);
+    if (!AlwaysImmediateEdit)
+        wanted &= ~TdxTreeListOptions(aoImmediateEditor);
+    if (Options() != wanted) {
+        FlagScope guard(OptionsChanging);
+        SetOptions(wanted);
+    }
+    const TdxTreeListOptions entry{aoEnterThrough, aoEnterShowEditor, aoAutoSearch};
+    if ((Options() & entry) != entry)
+        SetOptions(Options() | entry);
+    HideFocusRect = false;
+}
+
+void TQelTreeList::HideEditor()
+{
+    if (OptionsChanging)
+        return;
+    TdxTreeList::HideEditor();
+}
+
+bool TQelTreeList::PostEditor()
+{
+    TdxInplaceEdit *editor = InplaceEditor();
+    if (!editor)
+        return true;
+    if (RefuseInvalidDate())
+        return false;
+    if (auto *text = dynamic_cast<TdxInplaceTextEdit *>(editor)) {
+        const QString value = text->Text();
+        const qsizetype cr = value.indexOf(QLatin1Char('\r'));
+        if (cr >= 0)
+            text->SetText(value.left(cr));
+    }
+    const bool posted = TdxTreeList::PostEditor();
+    if (TempWritableColumn >= 0) {
+        if (TempWritableColumn < ColumnCount())
+            Columns(TempWritableColumn)->ReadOnly = true;
+        TempWritableColumn = -1;
+    }
+    if (!OptionsChanging)
+        ResetOptions();
+    return posted;
+}
+
+// ---------------------------------------------------------------- drag
+
+void TQelTreeList::BeginNodeDrag()
+{
+    if (!Editable)
+        return;
+    CurrentDragSource = this;
+    std::unique_ptr<TQelDragObject> dragObject;
+    if (TdxTreeListNode *pressed = PressedNode()) {
+        Dragging = true;
+        QString uid;
+        GetNodeUid(pressed, uid);
+        dragObject = std::make_unique<TQelDragObject>(
+            this, std::make_unique<TBaseElementEventObject>(uid, GetNodeType(pressed)));
+        dragObject->Caption = pressed->Strings(0);
+    }
+    TdxTreeList::BeginNodeDrag();
+    if (!dragObject)
+        return;
+    if (DependencyDrag)
+        dragObject->DependencyDrag = true;
+    TDragManager::Instance().BeginDrag(this, std::move(dragObject), QCursor::pos());
+}
+
+void TQelTreeList::EndDrag(TDragObject *, QWidget *, int, int)
+{
+    const bool editorWasOpen = Editing();
+    SkipNextFocusChange = false;
+    Dragging = false;
+    DeferFocus = false; // the release went to the drag
+    m_leftPressPending = false;
+    ResetOptions();
+    ClearDropHighlight();
+    TdxTreeList::EndNodeDrag();
+    if (editorWasOpen && Editing() && InplaceEditor()->Widget()->isVisible()) {
+        InplaceEditor()->Widget()->show();
+        InplaceEditor()->SelectAll();
+    }
+    DoChangeNode(FocusedNode(), FocusedNode());
+    ClearDropTarget();
+    CurrentDragSource = nullptr;
+}
+
+// ---------------------------------------------------------------- size, widths, bands, scrolling
+
+void TQelTreeList::resizeEvent(QResizeEvent *event)
+{
+    TdxTreeList::resizeEvent(event);
+    if (RowCount() <= RowsPerPage() && TopIndex() > 0)
+        SetTopIndex(0);
+}
+
+void TQelTreeList::ColumnResizedByUser(int column, int oldWidth)
+{
+    TdxTreeList::ColumnResizedByUser(column, oldWidth);
+    TdxTreeListColumn *c = Columns(column);
+    int width = c->Width();
+    if (c->Sizing) {
+        width = std::max(width, c->MinWidth);
+        c->SetWidth(width);
+    }
+    if (OnColumnWidthChanged)
+        OnColumnWidthChanged(this, column, width);
+    if (BandFixedOf(c->BandIndex()) != bfLeft)
+        SetLayoutModified(true);
+}
+
+void TQelTreeList::ColumnWidthsChanged()
+{
+    if (OnChangedColumnsWidth)
+        OnChangedColumnsWidth(this);
+}
+
+bool TQelTreeList::CanCustomizeBand(int band)
+{
+    return band >= 0 && band < BandCount() && !Bands(band)->Visible() && !Bands(band)->DisableCustomizing;
+}
+
+TdxScrollInfo TQelTreeList::GetVertScrollInfo()
+{
+    TdxScrollInfo info;
+    const int rows = RowCount();
+    info.Min = 0;
+    info.Page = std::max(1, RowsPerPage());
+    info.HasRange = rows > info.Page;
+    info.Max = info.HasRange ? rows - 1 : 0;
+    return info;
+}
