@@ -566,7 +566,7 @@ public:
     // The secured-column interface of a column: false for a column without one. The typed column
     // family answers; the default reads the QelKey and SecureWriteByteN properties of a column
     // that inherits QelTreelistColumn.
-    static std::function<bool(const TdxTreeListColumn *, TQelColumnWriteRights &)> GetSecuredColumn;
+    static std::function<bool(const TdxTreeListColumn *, TQelColumnWriteRights &)> GetColumnWriteRights;
     // The tree list a drag started from, while the drag runs.
     static QPointer<TQelTreeList> CurrentDragSource;
 

@@ -15,7 +15,7 @@
 QPointer<TQelTreeList> TQelTreeList::CurrentDragSource;
 
 std::function<bool(const TdxTreeListColumn *, TQelTreeList::TQelColumnWriteRights &)>
-    TQelTreeList::GetSecuredColumn = [](const TdxTreeListColumn *column, TQelColumnWriteRights &rights) {
+    TQelTreeList::GetColumnWriteRights = [](const TdxTreeListColumn *column, TQelColumnWriteRights &rights) {
         if (!column->inherits("QelTreelistColumn"))
             return false;
         rights.Key = column->property("QelKey").toString();
@@ -355,7 +355,7 @@ void TQelTreeList::CanEditNode(TdxTreeListNode *node, bool &allow)
     bool handled = false;
     bool editable = column && !column->ReadOnly;
     TQelColumnWriteRights rights;
-    const bool secured = column && GetSecuredColumn && GetSecuredColumn(column, rights);
+    const bool secured = column && GetColumnWriteRights && GetColumnWriteRights(column, rights);
     if (OverrideCellEditing && secured) {
         QString uid;
         GetNodeUid(node, uid);

@@ -424,8 +424,8 @@ TEST(QelTreeListMouse, OptionSwitchesAreLeftAloneWhenTheTreeMayNotResetThem)
 
 TEST(QelTreeListMouse, WriteRightsOfTheColumnDecideWhetherACellIsEdited)
 {
-    const auto saved = TQelTreeList::GetSecuredColumn;
-    TQelTreeList::GetSecuredColumn = [](const TdxTreeListColumn *c, TQelTreeList::TQelColumnWriteRights &r) {
+    const auto saved = TQelTreeList::GetColumnWriteRights;
+    TQelTreeList::GetColumnWriteRights = [](const TdxTreeListColumn *c, TQelTreeList::TQelColumnWriteRights &r) {
         if (c->Caption != "Value")
             return false;
         r.Key = "VALUE";
@@ -479,7 +479,7 @@ TEST(QelTreeListMouse, WriteRightsOfTheColumnDecideWhetherACellIsEdited)
         t.tree.NamingNewNode = true;
         EXPECT_TRUE(t.tree.ShowEditor()) << "a node being named is always editable";
     }
-    TQelTreeList::GetSecuredColumn = saved;
+    TQelTreeList::GetColumnWriteRights = saved;
 }
 
 TEST(QelTreeListMouse, NotEditableTreeOpensNoEditor)
