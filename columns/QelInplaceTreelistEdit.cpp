@@ -14,6 +14,12 @@ QString plainSelection(const QTextCursor &cursor)
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
 }
+
+// The text cut to the limit; 0 is no limit.
+QString cutToLimit(const QString &text, int maxBytes)
+{
+    return maxBytes > 0 ? TruncateToUtf8Length(text, maxBytes) : text;
+}
 } // namespace
 
 QelInplaceTreelistEditWidget::QelInplaceTreelistEditWidget(QWidget *parent) : QPlainTextEdit(parent)
@@ -84,7 +90,7 @@ QString QelInplaceTreelistEdit::SelText() const
 void QelInplaceTreelistEdit::SetText(const QString &text)
 {
     m_applying = true;
-    m_edit->setPlainText(TruncateToUtf8Length(text, m_maxBytes));
+    m_edit->setPlainText(cutToLimit(text, m_maxBytes));
     m_applying = false;
     saveSelection();
 }
@@ -111,7 +117,7 @@ void QelInplaceTreelistEdit::textChanged()
         return;
     }
     m_applying = true;
-    m_edit->setPlainText(TruncateToUtf8Length(text, m_maxBytes));
+    m_edit->setPlainText(cutToLimit(text, m_maxBytes));
     restoreSelection();
     m_applying = false;
     MessageBeep();
