@@ -6,15 +6,16 @@
 #include <QMetaObject>
 #include <iterator>
 
-namespace {
+namespace
+{
 // The family's classes that derive from a platform column; every other typed column derives from
 // one of them.
 const char *const kQelRootColumnClasses[] = {
-    "QelTreelistColumn",        "QelTreeListButtonColumn", "QelTreeListCalcColumn",
-    "QelTreeListCheckColumn",   "QelTreeListBitColumn",    "QelTreeListCurrencyColumn",
-    "QelTreeListDataFieldColumn", "QelTreeListDateColumn", "QelTreeListHyperLinkColumn",
-    "QelTreeListImageColumn",   "QelTreelistMaskColumn",   "QelTreeListMemoColumn",
-    "QelTreeListPickColumn",    "QelTreeListSpinColumn",   "QelTreeListTimeColumn",
+    "QelTreelistColumn",           "QelTreeListButtonColumn", "QelTreeListCalcColumn",
+    "QelTreeListCheckColumn",      "QelTreeListBitColumn",    "QelTreeListCurrencyColumn",
+    "QelTreeListDataFieldColumn",  "QelTreeListDateColumn",   "QelTreeListHyperLinkColumn",
+    "QelTreeListImageColumn",      "QelTreelistMaskColumn",   "QelTreeListMemoColumn",
+    "QelTreeListPickColumn",       "QelTreeListSpinColumn",   "QelTreeListTimeColumn",
     "QelTreeListTranslatedColumn",
 };
 
@@ -55,7 +56,8 @@ void TQelColumnKeyRights::SetQelIsDefaultCol(bool Value)
 
 // ---------------------------------------------------------------- base column
 
-QelTreelistColumn::QelTreelistColumn(TCustomdxTreeList *owner) : TdxTreeListColumn(owner), TQelColumnKeyRights(this)
+QelTreelistColumn::QelTreelistColumn(TCustomdxTreeList *owner)
+    : TdxTreeListColumn(owner), TQelColumnKeyRights(this)
 {
     SetDisableFilter(false);
 }
@@ -101,6 +103,7 @@ void ClearQelDefaultColumns(TCustomdxTreeList *treeList)
 
 void RegisterQelColumnClasses()
 {
-    RegisterColumnClass(QStringLiteral("QelTreelistColumn"),
-                        [](TCustomdxTreeList *owner) -> TdxTreeListColumn * { return new QelTreelistColumn(owner); });
+    RegisterColumnClass(
+        QStringLiteral("QelTreelistColumn"),
+        [](TCustomdxTreeList *owner) -> TdxTreeListColumn * { return new QelTreelistColumn(owner); });
 }

@@ -6,8 +6,8 @@
 
 #include "QelControlsUnit.h"
 #include "QelSecurity.h"
-#include "treelist/TdxTreeListColumn.h"
 #include "Variant.h"
+#include "treelist/TdxTreeListColumn.h"
 
 #include <QColor>
 #include <QFont>
@@ -99,6 +99,17 @@ public:
     quint8 GetExtraSecureByte1() const override { return ExtraSecureByte1; }
     quint8 GetExtraSecureByte2() const override { return ExtraSecureByte2; }
     int GetMaxChar() const override { return MaxChar; }
+    // Setters of the published rights bytes; each holds one byte.
+    void SetSecureReadByte1(int value) { SecureReadByte1 = TSecureByte1Op(quint8(value)); }
+    void SetSecureReadByte2(int value) { SecureReadByte2 = TSecureByte2Op(quint8(value)); }
+    void SetSecureWriteByte3(int value) { SecureWriteByte3 = TSecureByte3Op(quint8(value)); }
+    void SetSecureWriteByte4(int value) { SecureWriteByte4 = TSecureByte4Op(quint8(value)); }
+    void SetSecureReadByte5(int value) { SecureReadByte5 = TSecureByte5Op(quint8(value)); }
+    void SetSecureWriteByte6(int value) { SecureWriteByte6 = TSecureByte6Op(quint8(value)); }
+    void SetSecureWriteByte7(int value) { SecureWriteByte7 = TSecureByte7Op(quint8(value)); }
+    void SetSecureWriteByte8(int value) { SecureWriteByte8 = TSecureByte8Op(quint8(value)); }
+    void SetSecureReadByte20(int value) { SecureReadByte20 = TSecureByte20Op(quint8(value)); }
+    void SetSecureWriteByte21(int value) { SecureWriteByte21 = TSecureByte21Op(quint8(value)); }
 
 private:
     TdxTreeListColumn *m_self;
@@ -118,6 +129,18 @@ class QelTreelistColumn : public TdxTreeListColumn, public TQelColumnKeyRights
     Q_PROPERTY(int MaxChar MEMBER MaxChar)
     Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
     Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
     Q_PROPERTY(bool HideAllInFilter MEMBER HideAllInFilter)
     Q_PROPERTY(bool NeedTranslate READ GetNeedTranslate WRITE SetNeedTranslate)

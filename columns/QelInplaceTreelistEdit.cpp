@@ -6,7 +6,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-namespace {
+namespace
+{
 QString plainSelection(const QTextCursor &cursor)
 {
     QString text = cursor.selectedText();

@@ -2,7 +2,8 @@
 
 #include <QApplication>
 
-namespace {
+namespace
+{
 std::function<void()> &beepHandler()
 {
     static std::function<void()> handler;

@@ -5,7 +5,8 @@
 #include <QKeyEvent>
 #include <QValidator>
 
-namespace {
+namespace
+{
 qsizetype utf8Length(const QString &text)
 {
     return text.toUtf8().size();
@@ -62,7 +63,8 @@ Tdx2_dxInplaceTextEdit::Tdx2_dxInplaceTextEdit(QWidget *parent, bool directEditT
         MessageBeep();
         return false;
     };
-    QObject::connect(m_edit.get(), &QLineEdit::textEdited, m_edit.get(), [this](const QString &t) { m_lastText = t; });
+    QObject::connect(m_edit.get(), &QLineEdit::textEdited, m_edit.get(),
+                     [this](const QString &t) { m_lastText = t; });
     QObject::connect(m_edit.get(), &QLineEdit::textChanged, m_edit.get(), [this] { textChanged(); });
     m_creating = false;
 }

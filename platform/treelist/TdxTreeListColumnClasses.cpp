@@ -2,7 +2,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 struct Entry {
     QString name;
     TdxColumnFactory factory;

@@ -52,9 +52,10 @@ void typeText(QWidget *widget, const QString &text)
 
 std::vector<int> rightsBytes(const IQelSecuredColumn &c)
 {
-    return {c.GetSecureReadByte1(),  c.GetSecureReadByte2(),  c.GetSecureWriteByte3(), c.GetSecureWriteByte4(),
-            c.GetSecureReadByte5(),  c.GetSecureWriteByte6(), c.GetSecureWriteByte7(), c.GetSecureWriteByte8(),
-            c.GetSecureReadByte20(), c.GetSecureWriteByte21(), c.GetExtraSecureByte1(), c.GetExtraSecureByte2()};
+    return {c.GetSecureReadByte1(),   c.GetSecureReadByte2(),  c.GetSecureWriteByte3(),
+            c.GetSecureWriteByte4(),  c.GetSecureReadByte5(),  c.GetSecureWriteByte6(),
+            c.GetSecureWriteByte7(),  c.GetSecureWriteByte8(), c.GetSecureReadByte20(),
+            c.GetSecureWriteByte21(), c.GetExtraSecureByte1(), c.GetExtraSecureByte2()};
 }
 
 TEST(QelTreelistColumn, FreshColumnCarriesTheDefaultKeyAndRightsSet)
@@ -80,6 +81,26 @@ TEST(QelTreelistColumn, FreshColumnCarriesTheDefaultKeyAndRightsSet)
     column->setProperty("NeedTranslate", true);
     EXPECT_EQ(secured->GetQelKey(), "ELEMENT_NAME");
     EXPECT_TRUE(column->GetNeedTranslate());
+}
+
+TEST(QelTreelistColumn, RightsBytesArePublishedByName)
+{
+    TdxTreeList tree;
+    QelTreelistColumn column(&tree);
+    const char *const names[] = {
+        "SecureReadByte1",  "SecureReadByte2",  "SecureWriteByte3", "SecureWriteByte4", "SecureReadByte5",
+        "SecureWriteByte6", "SecureWriteByte7", "SecureWriteByte8", "SecureReadByte20", "SecureWriteByte21"};
+    int value = 1;
+    for (const char *name : names)
+        ASSERT_TRUE(column.setProperty(name, value++)) << name;
+    EXPECT_EQ(rightsBytes(column), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 20}));
+    column.setProperty("SecureReadByte1", 0x120); // one byte
+    EXPECT_EQ(column.GetSecureReadByte1(), 0x20);
+    for (const char *name : {"QelKey", "MaxChar", "QelIsDefaultCol", "SecurID", "ReadOnly", "DisableFilter",
+                             "QelFormulaName", "HideAllInFilter", "NeedTranslate", "LookupQelKey"})
+        EXPECT_TRUE(column.property(name).isValid()) << name;
+    column.setProperty("DisableFilter", true);
+    EXPECT_TRUE(column.DisableFilter());
 }
 
 TEST(QelTreelistColumn, AssignCopiesTheSetOnlyFromTypedColumns)
