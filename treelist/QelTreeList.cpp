@@ -1,6 +1,7 @@
 #include "QelTreeList.h"
 
 #include "QelApplicationForm.h"
+#include "QelColumns.h"
 #include "QelNumberTexts.h"
 #include "treelist/TdxTreeListView.h"
 
@@ -16,7 +17,8 @@ std::function<void()> TQelTreeList::CancelWebHint;
 std::function<void(QWidget *)> TQelTreeList::WebHintControlRemoved;
 std::function<bool(const TdxTreeListColumn *)> TQelTreeList::IsDefaultTypedColumn =
     [](const TdxTreeListColumn *column) {
-        return column->inherits("QelTreelistColumn") && column->property("QelIsDefaultCol").toBool();
+        const auto *typed = dynamic_cast<const TQelColumnKeyRights *>(column);
+        return typed && IsQelTreeListColumn(column) && typed->QelIsDefaultCol();
     };
 
 TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)

@@ -2,7 +2,30 @@
 
 #include "TCustomdxTreeList.h"
 
+#include "Beep.h"
+
 #include <QLineEdit>
+#include <QValidator>
+
+namespace {
+// Refuses a user's change whose text would pass the limit in UTF-8 bytes: the edit keeps its last
+// accepted text (and cursor) and beeps. Text set by the program does not pass through here.
+class Utf8LimitValidator : public QValidator
+{
+public:
+    Utf8LimitValidator(QObject *parent, const int &maxBytes) : QValidator(parent), m_maxBytes(maxBytes) {}
+    State validate(QString &input, int &) const override
+    {
+        if (m_maxBytes <= 0 || input.toUtf8().size() <= m_maxBytes)
+            return Acceptable;
+        MessageBeep();
+        return Invalid;
+    }
+
+private:
+    const int &m_maxBytes;
+};
+} // namespace
 
 QString TruncateToUtf8Bytes(const QString &text, int bytes)
 {
@@ -26,11 +49,7 @@ TdxInplaceTextEdit::TdxInplaceTextEdit(QWidget *parent) : m_edit(std::make_uniqu
 {
     m_edit->setObjectName(QStringLiteral("InplaceEdit"));
     m_edit->setFrame(false);
-    QObject::connect(m_edit.get(), &QLineEdit::textEdited, m_edit.get(), [this](const QString &text) {
-        const QString cut = TruncateToUtf8Bytes(text, m_maxBytes);
-        if (cut != text)
-            m_edit->setText(cut);
-    });
+    m_edit->setValidator(new Utf8LimitValidator(m_edit.get(), m_maxBytes));
 }
 
 TdxInplaceTextEdit::~TdxInplaceTextEdit() = default;

@@ -1,4 +1,5 @@
 // The tree list as a component: defaults, setters, operations, header menu and destruction.
+#include "QelColumns.h"
 #include "QelTreeList.h"
 #include "QelApplicationForm.h"
 #include "QelNumberTexts.h"
@@ -153,6 +154,12 @@ TEST(QelTreeList, DefaultColumnIndexIsTheFirstMarkedColumn)
     // The typed columns answer through their QelIsDefaultCol property; a plain column never does.
     tree.Columns(1)->setProperty("QelIsDefaultCol", true);
     EXPECT_EQ(tree.DefaultColumnIndex(), 0);
+    auto *typed = new QelTreelistColumn(&tree);
+    auto *second = new QelTreelistColumn(&tree);
+    second->SetQelIsDefaultCol(true);
+    EXPECT_EQ(tree.DefaultColumnIndex(), 5);
+    typed->SetQelIsDefaultCol(true);
+    EXPECT_EQ(tree.DefaultColumnIndex(), 4);
 }
 
 TEST(QelTreeList, ColumnHeaderBoundsOfShownAndHiddenColumns)

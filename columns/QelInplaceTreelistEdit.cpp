@@ -1,0 +1,141 @@
+#include "Beep.h"
+#include "QelColumns.h"
+#include "UTF8Utils.h"
+
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace
+{
+QString plainSelection(const QTextCursor &cursor)
+{
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// The text cut to the limit; 0 is no limit.
+QString cutToLimit(const QString &text, int maxBytes)
+{
+    return maxBytes > 0 ? TruncateToUtf8Length(text, maxBytes) : text;
+}
+} // namespace
+
+QelInplaceTreelistEditWidget::QelInplaceTreelistEditWidget(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setObjectName(QStringLiteral("InplaceEdit"));
+    // One-pixel black frame; the text area lies one pixel inside it on every side.
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+}
+
+void QelInplaceTreelistEditWidget::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->ignore(); // the tree list posts or cancels the edit
+        return;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).unicode() >= 32 && OnTypedChar && !OnTypedChar(event)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+QelInplaceTreelistEdit::QelInplaceTreelistEdit(QWidget *parent)
+    : m_edit(std::make_unique<QelInplaceTreelistEditWidget>(parent))
+{
+    m_creating = true;
+    m_edit->document()->setUndoRedoEnabled(true);
+    m_creating = false;
+    m_edit->OnTypedChar = [this](QKeyEvent *event) {
+        if (Utf8LengthFits(Text() + event->text(), SelText(), m_maxBytes))
+            return true;
+        MessageBeep();
+        return false;
+    };
+    QObject::connect(m_edit.get(), &QPlainTextEdit::textChanged, m_edit.get(), [this] { textChanged(); });
+}
+
+QelInplaceTreelistEdit::~QelInplaceTreelistEdit() = default;
+
+QWidget *QelInplaceTreelistEdit::Widget()
+{
+    return m_edit.get();
+}
+
+QString QelInplaceTreelistEdit::Text() const
+{
+    return m_edit->toPlainText();
+}
+
+QString QelInplaceTreelistEdit::SelText() const
+{
+    return plainSelection(m_edit->textCursor());
+}
+
+void QelInplaceTreelistEdit::SetText(const QString &text)
+{
+    m_applying = true;
+    m_edit->setPlainText(cutToLimit(text, m_maxBytes));
+    m_applying = false;
+    saveSelection();
+}
+
+void QelInplaceTreelistEdit::SetMaxLength(int bytes)
+{
+    m_maxBytes = std::max(bytes, 0);
+    if (!Utf8LengthFits(Text(), QString(), m_maxBytes))
+        SetText(Text());
+}
+
+void QelInplaceTreelistEdit::SelectAll()
+{
+    m_edit->selectAll();
+}
+
+void QelInplaceTreelistEdit::textChanged()
+{
+    if (Loading || m_creating || m_applying)
+        return;
+    const QString text = Text();
+    if (Utf8LengthFits(text, SelText(), m_maxBytes)) {
+        saveSelection();
+        return;
+    }
+    m_applying = true;
+    m_edit->setPlainText(cutToLimit(text, m_maxBytes));
+    restoreSelection();
+    m_applying = false;
+    MessageBeep();
+}
+
+void QelInplaceTreelistEdit::saveSelection()
+{
+    const QTextCursor cursor = m_edit->textCursor();
+    m_selStart = cursor.anchor();
+    m_selEnd = cursor.position();
+}
+
+void QelInplaceTreelistEdit::restoreSelection()
+{
+    const int length = int(Text().size());
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.setPosition(std::clamp(m_selStart, 0, length));
+    cursor.setPosition(std::clamp(m_selEnd, 0, length), QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(cursor);
+}
