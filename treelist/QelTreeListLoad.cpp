@@ -2,6 +2,8 @@
 // the first expansion, nodes from server trees and flat cursors, and cells from server rows.
 #include "QelTreeList.h"
 
+#include "QelColumns.h"
+
 #include "QelApplicationForm.h"
 #include "QelBusyCursor.h"
 #include "QelElementUtils.h"
@@ -56,23 +58,19 @@ Variant firstOfArray(const Variant &value)
 }
 } // namespace
 
-// The typed column family publishes QelKey and the rights bytes; this reading serves every column
-// that carries them.
+// A column of the typed family answers its key and rights bytes through the secured-column interface.
 std::function<bool(const TdxTreeListColumn *, TQelTreeList::TQelSecuredColumnInfo &)>
     TQelTreeList::GetSecuredColumn = [](const TdxTreeListColumn *column, TQelSecuredColumnInfo &info) {
-        const QVariant key = column->property("QelKey");
-        if (!key.isValid())
+        const auto *secured = dynamic_cast<const IQelSecuredColumn *>(column);
+        if (!secured)
             return false;
-        info.Key = key.toString();
-        static const char *const names[11] = {"SecureReadByte1",  "SecureReadByte2",   "SecureWriteByte3",
-                                              "SecureWriteByte4", "SecureReadByte5",   "SecureWriteByte6",
-                                              "SecureWriteByte7", "SecureWriteByte8",  "SecureReadByte20",
-                                              "SecureWriteByte21", "ExtraSecureByte1"};
-        static const quint8 defaults[11] = {31, 7, 31, 0, 31, 31, 31, 31, 31, 31, 20};
-        for (int i = 0; i < 11; ++i) {
-            const QVariant bit = column->property(names[i]);
-            info.ReadBits[size_t(i)] = bit.isValid() ? quint8(bit.toUInt()) : defaults[i];
-        }
+        info.Key = secured->GetQelKey();
+        info.ReadBits = {secured->GetSecureReadByte1(),   secured->GetSecureReadByte2(),
+                         secured->GetSecureWriteByte3(),  secured->GetSecureWriteByte4(),
+                         secured->GetSecureReadByte5(),   secured->GetSecureWriteByte6(),
+                         secured->GetSecureWriteByte7(),  secured->GetSecureWriteByte8(),
+                         secured->GetSecureReadByte20(),  secured->GetSecureWriteByte21(),
+                         secured->GetExtraSecureByte1()};
         return true;
     };
 

@@ -3,6 +3,8 @@
 // focus, the start and end of a drag, tab stop, resizing, column widths and scroll information.
 #include "QelTreeList.h"
 
+#include "QelColumns.h"
+
 #include "QelElementUtils.h"
 #include "treelist/TdxTreeListModel.h"
 #include "treelist/TdxTreeListView.h"
@@ -16,15 +18,13 @@ QPointer<TQelTreeList> TQelTreeList::CurrentDragSource;
 
 std::function<bool(const TdxTreeListColumn *, TQelTreeList::TQelColumnWriteRights &)>
     TQelTreeList::GetColumnWriteRights = [](const TdxTreeListColumn *column, TQelColumnWriteRights &rights) {
-        if (!column->inherits("QelTreelistColumn"))
+        const auto *secured = dynamic_cast<const IQelSecuredColumn *>(column);
+        if (!secured)
             return false;
-        rights.Key = column->property("QelKey").toString();
-        const char *names[6] = {"SecureWriteByte3", "SecureWriteByte4", "SecureWriteByte6",
-                                "SecureWriteByte7", "SecureWriteByte8", "SecureWriteByte21"};
-        for (size_t i = 0; i < rights.WriteBits.size(); ++i) {
-            const QVariant bit = column->property(names[i]);
-            rights.WriteBits[i] = bit.isValid() ? quint8(std::min(bit.toUInt(), 255u)) : quint8(32);
-        }
+        rights.Key = secured->GetQelKey();
+        rights.WriteBits = {secured->GetSecureWriteByte3(), secured->GetSecureWriteByte4(),
+                            secured->GetSecureWriteByte6(), secured->GetSecureWriteByte7(),
+                            secured->GetSecureWriteByte8(), secured->GetSecureWriteByte21()};
         return true;
     };
 

@@ -4,6 +4,7 @@
 #include "BrokerFixture.h"
 #include "DialogScript.h"
 #include "QelBusyCursor.h"
+#include "QelColumns.h"
 #include "QelTreeList.h"
 #include "SysUtils.h"
 
@@ -47,13 +48,13 @@ protected:
         logOnAdmin();
         ASSERT_TRUE(lastSubmit == Variant(true));
         tree.SetQelBroker(TQelEnumBroker(pebFINSYS_EMPLOYEE_FILTER));
-        TdxTreeListColumn *name = tree.CreateColumn();
-        name->setProperty("QelKey", "ELEMENT_NAME");
-        TdxTreeListColumn *serial = tree.CreateColumn();
-        serial->setProperty("QelKey", "SERIAL");
+        auto *name = new QelTreelistColumn(&tree);
+        name->QelKey = "ELEMENT_NAME";
+        auto *serial = new QelTreelistColumn(&tree);
+        serial->QelKey = "SERIAL";
         // Bits the default rights lack: bit 3 of word 2, no bit of word 4.
-        serial->setProperty("SecureReadByte2", 3);
-        serial->setProperty("SecureWriteByte4", 31);
+        serial->SetSecureReadByte2(3);
+        serial->SetSecureWriteByte4(31);
         tree.CreateColumn(); // a plain column: no server value
     }
 
