@@ -138,7 +138,8 @@ void TQelEdit::mousePressEvent(QMouseEvent *event)
 void TQelEdit::mouseReleaseEvent(QMouseEvent *event)
 {
     TRzEdit::mouseReleaseEvent(event);
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     if (click)
         Click();
@@ -176,7 +177,8 @@ void TQelMemo::KeyDown(int &key, Qt::KeyboardModifiers shift)
 
 void TQelMemo::KeyPress(QChar &key)
 {
-    if ((key == QLatin1Char('\r') || key.unicode() >= 32) && !Utf8LengthFits(Text() + key, SelText(), MaxLength())) {
+    if ((key == QLatin1Char('\r') || key.unicode() >= 32) &&
+        !Utf8LengthFits(Text() + key, SelText(), MaxLength())) {
         MessageBeep(0);
         key = QChar();
     }
@@ -196,7 +198,8 @@ void TQelMemo::Change()
     if (limit > 0 && Utf8Length(text) > limit) {
         QString cut = TruncateToUtf8Length(text, limit);
         // A line break is CR LF as one: never keep half of it.
-        if (cut.endsWith(QLatin1Char('\r')) && text.size() > cut.size() && text.at(cut.size()) == QLatin1Char('\n'))
+        if (cut.endsWith(QLatin1Char('\r')) && text.size() > cut.size() &&
+            text.at(cut.size()) == QLatin1Char('\n'))
             cut.chop(1);
         m_truncating = true;
         SetText(cut);

@@ -99,8 +99,8 @@ TEST(QelEditTest, NewEditCarriesTheKeyedDefaultsAndItsOwnFrame)
     const std::vector<int> bytes = {edit.SecureReadByte1,  edit.SecureReadByte2, edit.SecureWriteByte3,
                                     edit.SecureWriteByte4, edit.SecureReadByte5, edit.SecureWriteByte6,
                                     edit.SecureWriteByte7, edit.SecureWriteByte8};
-    EXPECT_EQ(bytes, (std::vector<int>{soB1_NONE, soB2_NonSecureData, soB3_NONE, soB4_NonSecureData, soB5_NONE,
-                                       soB6_NONE, soB7_NONE, soB8_NONE}));
+    EXPECT_EQ(bytes, (std::vector<int>{soB1_NONE, soB2_NonSecureData, soB3_NONE, soB4_NonSecureData,
+                                       soB5_NONE, soB6_NONE, soB7_NONE, soB8_NONE}));
 
     edit.SecurID = 42;
     auto *data = dynamic_cast<IQelDataControl *>(static_cast<QWidget *>(&edit));
@@ -150,9 +150,13 @@ TEST(QelEditTest, TypedCharactersAreRefusedWithABeepWhenTheirBytesPassTheLimit)
         else
             w.control->end(false);
         BeepCounter beeps;
+        int changes = 0;
+        w.control->OnChange = [&](QObject *) { ++changes; };
         typeText(w.control, c.typed);
         EXPECT_EQ(w.control->text(), c.expected);
         EXPECT_EQ(beeps.count, c.beeps);
+        // A refused key never reaches the text: no change at all.
+        EXPECT_EQ(changes, int(c.typed.size()) - c.beeps);
         if (c.beeps) {
             EXPECT_EQ(beeps.lastType, 0);
         }
@@ -302,9 +306,9 @@ TEST(QelEditTest, MatchesMaskTestsLettersDigitsAndSemicolonsByPosition)
         const char *text;
         bool matches;
     } cases[] = {
-        {"LL99", "ab12", true},    {"LL99", "AB12x", true}, {"ll99", "Ab12", true},   {"LL99", "a112", false},
-        {"LL99", "ab1", false},    {"LL99", "a;12", false}, {"LL99", "ab1x", false},  {"", "", true},
-        {"", ";;", true},          {"#?##", "a;cd", false}, {"#?##", "a-cd", true},   {"9", "\xd9\xa3", false},
+        {"LL99", "ab12", true},  {"LL99", "AB12x", true}, {"ll99", "Ab12", true},  {"LL99", "a112", false},
+        {"LL99", "ab1", false},  {"LL99", "a;12", false}, {"LL99", "ab1x", false}, {"", "", true},
+        {"", ";;", true},        {"#?##", "a;cd", false}, {"#?##", "a-cd", true},  {"9", "\xd9\xa3", false},
         {"L", "\xc3\xa9", true},
     };
     TQelEdit edit;
@@ -393,6 +397,8 @@ TEST(QelMemoTest, EnterAndTypedCharactersCountLineBreaksAsTwoBytes)
         w.control->SetText(c.start);
         w.control->moveCursor(QTextCursor::End);
         BeepCounter beeps;
+        int changes = 0;
+        w.control->OnChange = [&](QObject *) { ++changes; };
         for (QChar ch : c.typed) {
             if (ch == QLatin1Char('\r'))
                 QTest::keyClick(w.control, Qt::Key_Return);
@@ -401,6 +407,7 @@ TEST(QelMemoTest, EnterAndTypedCharactersCountLineBreaksAsTwoBytes)
         }
         EXPECT_EQ(w.control->Text(), c.expected);
         EXPECT_EQ(beeps.count, c.beeps);
+        EXPECT_EQ(changes, int(c.typed.size()) - c.beeps);
     }
 }
 
