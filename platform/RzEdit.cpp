@@ -2,23 +2,29 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPainter>
 
 TRzEdit::TRzEdit(QWidget *parent) : TRzEdit(parent, true) {}
 
 TRzEdit::TRzEdit(QWidget *parent, bool autoSize) : QLineEdit(parent), m_autoSize(autoSize)
 {
-    connect(this, &QLineEdit::textChanged, this, [this](const QString &) {
-        if (OnChange)
-            OnChange(this);
-    });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &) { Change(); });
     adjustHeight();
 }
 
 void TRzEdit::SetFrameFlat(bool flat)
 {
     m_frameFlat = flat;
+    m_frame.FrameFlat = flat;
     setStyleSheet(flat ? QStringLiteral("QLineEdit { border: 1px solid palette(dark); }") : QString());
     adjustHeight();
+}
+
+void TRzEdit::SetFrameLook(const TFrameSettings &settings)
+{
+    m_frame = settings;
+    setFrame(!settings.FrameVisible);
+    update();
 }
 
 void TRzEdit::SetAutoSize(bool autoSize)
@@ -42,7 +48,56 @@ void TRzEdit::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    QChar ch;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        ch = QLatin1Char('\r');
+    else if (event->text().size() == 1)
+        ch = event->text().at(0);
+    if (!ch.isNull()) {
+        const QChar typed = ch;
+        KeyPress(ch);
+        if (ch.isNull()) {
+            event->accept();
+            return;
+        }
+        if (ch != typed) {
+            if (ch == QLatin1Char('\r')) {
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, event->modifiers(), QStringLiteral("\r"));
+                QLineEdit::keyPressEvent(&enter);
+            } else if (ch.unicode() >= 32) {
+                insert(QString(ch));
+            }
+            event->accept();
+            return;
+        }
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+void TRzEdit::KeyPress(QChar &key)
+{
+    if (TabOnEnter && key == QLatin1Char('\r')) {
+        key = QChar();
+        focusNextChild();
+        return;
+    }
+    if (OnKeyPress)
+        OnKeyPress(this, key);
+}
+
+void TRzEdit::Change()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void TRzEdit::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    if (!m_frame.FrameVisible)
+        return;
+    QPainter painter(this);
+    DrawFrame(painter, rect(), m_frame, hasFocus() || underMouse(), palette());
 }
 
 void TRzEdit::changeEvent(QEvent *event)

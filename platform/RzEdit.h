@@ -1,9 +1,10 @@
-// The framed one-line edit of the edit-control family: key-down and change events, a flat
-// frame switch and a height that follows the font.
+// The framed one-line edit of the edit-control family: key-down, key-press and change events,
+// Enter as Tab, a flat frame switch, the frame look of the suite and a height that follows the font.
 #pragma once
 
 #include <QLineEdit>
 
+#include "FrameController.h"
 #include "NotifyEvent.h"
 
 class TRzEdit : public QLineEdit
@@ -14,8 +15,18 @@ public:
 
     // Sender, key (0 swallows it), modifiers.
     std::function<void(QObject *sender, int &key, Qt::KeyboardModifiers shift)> OnKeyDown;
+    // Sender, character of a typed key (Enter is '\r'); a handler may change it, 0 drops the key.
+    // Raised for every character key, with 0 when a descendant already dropped it.
+    std::function<void(QObject *sender, QChar &key)> OnKeyPress;
     // The text changed, by the user or by the program.
     TNotifyEvent OnChange;
+
+    // Enter moves the focus on like Tab instead of reaching OnKeyPress.
+    bool TabOnEnter = false;
+
+    // The frame drawn around the edit while FrameVisible (instead of the style's frame).
+    const TFrameSettings &FrameLook() const { return m_frame; }
+    void SetFrameLook(const TFrameSettings &settings);
 
     // A flat one-pixel frame instead of the sunken one.
     bool FrameFlat() const { return m_frameFlat; }
@@ -28,11 +39,18 @@ protected:
     // For descendants whose height is set from outside (autoSize false).
     TRzEdit(QWidget *parent, bool autoSize);
 
+    // A character key after OnKeyDown: turns Enter into Tab when TabOnEnter, then raises OnKeyPress.
+    virtual void KeyPress(QChar &key);
+    // The text changed: raises OnChange.
+    virtual void Change();
+
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void adjustHeight();
+    TFrameSettings m_frame;
     bool m_frameFlat = false;
     bool m_autoSize = true;
 };
