@@ -1,4 +1,4 @@
-#include "Beep.h"
+#include "MessageBeep.h"
 #include "QelColumns.h"
 #include "UTF8Utils.h"
 

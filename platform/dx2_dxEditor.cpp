@@ -1,6 +1,6 @@
 #include "dx2_dxEditor.h"
 
-#include "Beep.h"
+#include "MessageBeep.h"
 
 #include <QKeyEvent>
 #include <QValidator>

@@ -2,7 +2,7 @@
 
 #include "TCustomdxTreeList.h"
 
-#include "Beep.h"
+#include "MessageBeep.h"
 
 #include <QLineEdit>
 #include <QValidator>

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "Beep.h"
+#include "TestSupport.h"
 #include "QelColumns.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
@@ -26,15 +26,6 @@ class DerivedTypedColumn : public QelTreelistColumn
     Q_OBJECT
 public:
     using QelTreelistColumn::QelTreelistColumn;
-};
-
-struct BeepCounter {
-    int count = 0;
-    BeepCounter()
-    {
-        SetBeepHandler([this] { ++count; });
-    }
-    ~BeepCounter() { SetBeepHandler({}); }
 };
 
 // Types each character as a key press with that text (the test's key tables know ASCII only).
@@ -210,7 +201,7 @@ class TextEditorLimit : public ::testing::Test
 protected:
     QWidget host;
     QelInplaceTreelistEdit editor{&host};
-    BeepCounter beeps;
+    testsupport::BeepCounter beeps;
 
     QPlainTextEdit *edit() { return static_cast<QPlainTextEdit *>(editor.Widget()); }
     void start(int limit, const QString &text)
@@ -327,7 +318,7 @@ TEST_F(TextEditorLimit, ProgramTextAndLoadingAreNotChecked)
 
 TEST(QelTreelistColumnEditing, TreeListEditsThroughTheTextEditorWithItsLimit)
 {
-    BeepCounter beeps;
+    testsupport::BeepCounter beeps;
     TdxTreeList tree;
     auto *column = new QelTreelistColumn(&tree);
     column->EditLimit = 4;

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "Beep.h"
+#include "TestSupport.h"
 #include "dx2_dxEditor.h"
 #include "treelist/TdxTreeListColumn.h"
 
@@ -17,15 +17,6 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace
 {
-
-struct BeepCounter {
-    int count = 0;
-    BeepCounter()
-    {
-        SetBeepHandler([this] { ++count; });
-    }
-    ~BeepCounter() { SetBeepHandler({}); }
-};
 
 void typeText(QWidget *widget, const QString &text)
 {
@@ -43,7 +34,7 @@ void paste(QLineEdit *edit, const QString &text)
 
 TEST(InplaceTextEdit, UserChangeOverTheLimitGivesTheLastAcceptedTextBack)
 {
-    BeepCounter beeps;
+    testsupport::BeepCounter beeps;
     QWidget host;
     TdxInplaceTextEdit editor(&host);
     auto *edit = static_cast<QLineEdit *>(editor.Widget());
@@ -74,7 +65,7 @@ TEST(InplaceTextEdit, UserChangeOverTheLimitGivesTheLastAcceptedTextBack)
 
 TEST(OlderInplaceTextEdit, TypedCharactersAndUserChanges)
 {
-    BeepCounter beeps;
+    testsupport::BeepCounter beeps;
     QWidget host;
     Tdx2_dxInplaceTextEdit editor(&host);
     auto *edit = static_cast<QLineEdit *>(editor.Widget());
@@ -99,7 +90,7 @@ TEST(OlderInplaceTextEdit, TypedCharactersAndUserChanges)
 
 TEST(OlderInplaceTextEdit, ChangeNotificationCutsAndAppliesTheCharacterCase)
 {
-    BeepCounter beeps;
+    testsupport::BeepCounter beeps;
     QWidget host;
     Tdx2_dxInplaceTextEdit editor(&host);
     int changes = 0;
@@ -123,7 +114,7 @@ TEST(OlderInplaceTextEdit, ChangeNotificationCutsAndAppliesTheCharacterCase)
 
 TEST(OlderInplaceTextEdit, ProgramTextOfOtherEditorsKeepsTheSecondLastText)
 {
-    BeepCounter beeps;
+    testsupport::BeepCounter beeps;
     QWidget host;
     Tdx2_dxInplaceTextEdit editor(&host, false);
     editor.CharCase = ecLowerCase;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+
+#include "MessageBeep.h"
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -18,6 +20,27 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// Counts the beeps sounded while it lives, and the type of the last one.
+class BeepCounter
+{
+public:
+    BeepCounter()
+    {
+        m_previous = SetMessageBeepHandler([this](unsigned type) {
+            ++count;
+            lastType = int(type);
+        });
+    }
+    ~BeepCounter() { SetMessageBeepHandler(std::move(m_previous)); }
+    BeepCounter(const BeepCounter &) = delete;
+    BeepCounter &operator=(const BeepCounter &) = delete;
+    int count = 0;
+    int lastType = -1;
+
+private:
+    TMessageBeepHandler m_previous;
 };
 
 } // namespace testsupport

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "TestSupport.h"
 #include "FakeWindowSystem.h"
 #include "MessageBeep.h"
 #include "QelApplicationForm.h"
@@ -19,25 +20,6 @@ namespace
 {
 
 const QString eAcute = QStringLiteral("\u00e9");
-
-// Counts the default beeps while it lives.
-class BeepCounter
-{
-public:
-    BeepCounter()
-    {
-        m_previous = SetMessageBeepHandler([this](unsigned type) {
-            ++count;
-            lastType = int(type);
-        });
-    }
-    ~BeepCounter() { SetMessageBeepHandler(std::move(m_previous)); }
-    int count = 0;
-    int lastType = -1;
-
-private:
-    TMessageBeepHandler m_previous;
-};
 
 // A shown window with the control under test (and a second edit to take the focus).
 template <class Control> class Window
@@ -149,7 +131,7 @@ TEST(QelEditTest, TypedCharactersAreRefusedWithABeepWhenTheirBytesPassTheLimit)
             w.control->setSelection(c.selStart, c.selLength);
         else
             w.control->end(false);
-        BeepCounter beeps;
+        testsupport::BeepCounter beeps;
         int changes = 0;
         w.control->OnChange = [&](QObject *) { ++changes; };
         typeText(w.control, c.typed);
@@ -168,7 +150,7 @@ TEST(QelEditTest, ControlKeysStillWorkInAFullEdit)
     Window<TQelEdit> w;
     w.control->SetMaxLength(3);
     w.control->setText("abc");
-    BeepCounter beeps;
+    testsupport::BeepCounter beeps;
     QTest::keyClick(w.control, Qt::Key_Backspace);
     EXPECT_EQ(w.control->text(), "ab");
     QTest::keyClick(w.control, Qt::Key_Home);
@@ -199,7 +181,7 @@ TEST(QelEditTest, PastedTextIsCutToTheLongestBeginningThatFits)
             EXPECT_EQ(sender, w.control);
             changes.append(w.control->text());
         };
-        BeepCounter beeps;
+        testsupport::BeepCounter beeps;
         paste(w.control, c.pasted);
         EXPECT_EQ(w.control->text(), c.expected);
         EXPECT_EQ(beeps.count, 1);
@@ -216,7 +198,7 @@ TEST(QelEditTest, AfterACutTheSelectionOfTheLastAcceptedChangeComesBack)
     w.control->SetMaxLength(6);
     typeText(w.control, "abc");
     w.control->setSelection(1, 1); // no text change: the remembered range stays (3, 3)
-    BeepCounter beeps;
+    testsupport::BeepCounter beeps;
     paste(w.control, "wxyzq");
     EXPECT_EQ(w.control->text(), "awxyzq");
     EXPECT_EQ(beeps.count, 1);
@@ -226,7 +208,7 @@ TEST(QelEditTest, AfterACutTheSelectionOfTheLastAcceptedChangeComesBack)
 TEST(QelEditTest, TextSetByTheProgramIsCutUnlessTheFormIsLoadingOrThereIsNoLimit)
 {
     TQelEdit edit;
-    BeepCounter beeps;
+    testsupport::BeepCounter beeps;
     edit.setText("0123456789");
     EXPECT_EQ(edit.text(), "0123456789");
 
@@ -396,7 +378,7 @@ TEST(QelMemoTest, EnterAndTypedCharactersCountLineBreaksAsTwoBytes)
         w.control->SetMaxLength(c.maxLength);
         w.control->SetText(c.start);
         w.control->moveCursor(QTextCursor::End);
-        BeepCounter beeps;
+        testsupport::BeepCounter beeps;
         int changes = 0;
         w.control->OnChange = [&](QObject *) { ++changes; };
         for (QChar ch : c.typed) {
@@ -417,7 +399,7 @@ TEST(QelMemoTest, TypingOverASelectionCountsOnlyWhatRemains)
     w.control->SetMaxLength(5);
     w.control->SetText("abcde");
     w.control->SetSelection(1, 3);
-    BeepCounter beeps;
+    testsupport::BeepCounter beeps;
     typeText(w.control, eAcute);
     EXPECT_EQ(w.control->Text(), "a" + eAcute + "de");
     EXPECT_EQ(beeps.count, 0);
@@ -436,7 +418,7 @@ TEST(QelMemoTest, PastedTextIsCutAndNeverKeepsHalfALineBreak)
         w.control->SetMaxLength(5);
         int changes = 0;
         w.control->OnChange = [&](QObject *) { ++changes; };
-        BeepCounter beeps;
+        testsupport::BeepCounter beeps;
         paste(w.control, c.pasted);
         EXPECT_EQ(w.control->Text(), c.expected);
         EXPECT_EQ(beeps.count, 1);
@@ -449,7 +431,7 @@ TEST(QelMemoTest, TextSetByTheProgramIsCutUnlessTheFormIsLoading)
 {
     TQelMemo memo;
     memo.SetMaxLength(4);
-    BeepCounter beeps;
+    testsupport::BeepCounter beeps;
     memo.SetLoading(true);
     memo.SetText("abcdefgh");
     EXPECT_EQ(memo.Text(), "abcdefgh");
