@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include <QColor>
 #include "ImageList.h"
 #include "NotifyEvent.h"
+#include <QColor>
 
 class TPageControl;
 
@@ -87,7 +87,8 @@ public:
     // Owner drawing of the tabs; OnDrawTab (control, tab index, rectangle, active) draws one tab.
     bool OwnerDraw() const { return m_ownerDraw; }
     void SetOwnerDraw(bool ownerDraw);
-    std::function<void(TPageControl *control, QPainter &painter, int tabIndex, const QRect &rect, bool active)>
+    std::function<void(TPageControl *control, QPainter &painter, int tabIndex, const QRect &rect,
+                       bool active)>
         OnDrawTab;
     // The image of a tab (tab indexes count visible tabs); replaces GetImageIndex when assigned.
     std::function<void(TPageControl *control, int tabIndex, int &imageIndex)> OnGetImageIndex;

@@ -82,8 +82,8 @@ double TRzSpinEdit::GetValue() const
 void TRzSpinEdit::SetValueVirtual(double value)
 {
     const double v = CheckValue(value);
-    const QString t = IntegersOnly ? QString::number(qRound64(v))
-                                   : FloatToStrF(v, ffFixed, 18, Decimals, FormatSettings);
+    const QString t =
+        IntegersOnly ? QString::number(qRound64(v)) : FloatToStrF(v, ffFixed, 18, Decimals, FormatSettings);
     if (t != text())
         setText(t);
 }

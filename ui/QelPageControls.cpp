@@ -29,7 +29,8 @@ bool isWalkedContainer(const QWidget *w)
 {
     const QMetaObject *mo = w->metaObject();
     return qobject_cast<const TTabSheet *>(w) || qobject_cast<const QGroupBox *>(w) ||
-           qobject_cast<const QSplitter *>(w) || mo == &QWidget::staticMetaObject || mo == &QFrame::staticMetaObject;
+           qobject_cast<const QSplitter *>(w) || mo == &QWidget::staticMetaObject ||
+           mo == &QFrame::staticMetaObject;
 }
 
 void resetTagsBelow(QWidget *container)

@@ -87,9 +87,7 @@ TEST_F(PageControlTest, TabChangeLoadsOnlyTheShownSheetUnderTheHourglassEachTime
         EXPECT_TRUE(MainWindowLocked);
         order.push_back("before:" + std::to_string(c.calls.size()));
     };
-    pc.OnQelAfterChangeTab = [&](QObject *) {
-        order.push_back("after:" + QelLastTabName().toStdString());
-    };
+    pc.OnQelAfterChangeTab = [&](QObject *) { order.push_back("after:" + QelLastTabName().toStdString()); };
     pc.OnChange = [&](QObject *) { order.push_back("change"); };
 
     pc.SelectTabByUser(1);
