@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "QelCaptionPanel.h"
+#include "QelElementUtils.h"
 
 namespace
 {
@@ -466,6 +467,53 @@ TEST(CaptionPanelTest, PopupEventMayHandleTheContextMenu)
     QApplication::sendEvent(s.panel, &e);
     EXPECT_EQ(seen, QPoint(40, 5));
     EXPECT_TRUE(e.isAccepted());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(CaptionPanelTest, BackgroundShowsWhetherTheSectionHoldsTheFocusOrIsInactive)
+{
+    Section s;
+    auto *edit = new QLineEdit(&s.host);
+    edit->move(5, 40);
+    s.panel->SetQelBackgroundPanelColor(TColor::Rgb(10, 20, 30));
+    s.panel->SetQelFocusedPanelBackgroundColor(TColor::Rgb(40, 50, 60));
+    s.panel->SetQelBorderPanelColor(TColor::Rgb(1, 2, 3));
+    s.panel->SetCaption("");
+    s.host.show();
+    s.host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s.host));
+
+    const QPoint inside(150, 9);
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 1000));
+    EXPECT_EQ(s.paint().pixelColor(inside), QColor(40, 50, 60));
+    edit->clearFocus();
+    EXPECT_EQ(s.paint().pixelColor(inside), QColor(10, 20, 30));
+    EXPECT_EQ(s.paint().pixelColor(0, 9), QColor(1, 2, 3)); // border around the whole bar
+    s.panel->SetInactive(true);
+    EXPECT_EQ(s.paint().pixelColor(inside), GetReadOnlyBackColor());
+    s.panel->SetDrawTopBorderOnly(true);
+    EXPECT_EQ(s.paint().pixelColor(0, 9), GetReadOnlyBackColor());
+    EXPECT_EQ(s.paint().pixelColor(150, 0), QColor(1, 2, 3));
+}
+
+TEST(CaptionPanelTest, FilterIconPopsUpTheFilterMenuUnderThePanel)
+{
+    Section s;
+    s.panel->SetQelShowFilterBtn(true);
+    TPopupMenu menu;
+    menu.AddItem("All");
+    s.panel->SetQelFilterMenu(&menu);
+    s.host.show();
+    s.panel->ClickAt({5, 8});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 1000));
+    EXPECT_EQ(menu.pos(), s.panel->mapToGlobal(QPoint(0, 19)));
+    EXPECT_EQ(s.log, QStringList{"Click"});
+    menu.close();
 }
 
 } // namespace
