@@ -47,6 +47,7 @@ inline constexpr TColor clHighlight = TColor::System(QPalette::Highlight);
 inline constexpr TColor clHighlightText = TColor::System(QPalette::HighlightedText);
 inline constexpr TColor clAppWorkSpace = TColor::System(QPalette::Mid);
 inline constexpr TColor clCaptionText = TColor::System(QPalette::BrightText);
+inline constexpr TColor clActiveBorder = TColor::System(QPalette::Midlight);
 inline constexpr TColor clGray = TColor::Rgb(128, 128, 128);
 inline constexpr TColor clWhite = TColor::Rgb(255, 255, 255);
 inline constexpr TColor clBlack = TColor::Rgb(0, 0, 0);
