@@ -1,25 +1,26 @@
 #include "RtfText.h"
 
 #include <QColor>
-#include <cctype>
-#include <utility>
 #include <QHash>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <cctype>
+#include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 int g_ansiCodePage = 1252;
 
 // Code page 1252 at 0x80..0x9F; the rest of the page equals Latin-1. 0 marks an unassigned byte.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 QString DecodeCp1252(const QByteArray &bytes)
 {
@@ -48,22 +49,38 @@ int EncodeCp1252(char16_t u)
 int CharsetCodePage(int charset, int documentCodePage)
 {
     switch (charset) {
-    case 0: return 1252;
-    case 1: return documentCodePage;
-    case 2: return 0; // symbol fonts: bytes are taken as they are
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    default: return documentCodePage;
+    case 0:
+        return 1252;
+    case 1:
+        return documentCodePage;
+    case 2:
+        return 0; // symbol fonts: bytes are taken as they are
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    default:
+        return documentCodePage;
     }
 }
 
@@ -213,7 +230,8 @@ private:
         const QByteArray word = m_in.mid(start, m_pos - start);
         bool hasParam = false;
         int param = 0;
-        if (m_pos < m_in.size() && (m_in[m_pos] == '-' || std::isdigit(static_cast<unsigned char>(m_in[m_pos])))) {
+        if (m_pos < m_in.size() &&
+            (m_in[m_pos] == '-' || std::isdigit(static_cast<unsigned char>(m_in[m_pos])))) {
             const qsizetype ps = m_pos;
             ++m_pos;
             while (m_pos < m_in.size() && std::isdigit(static_cast<unsigned char>(m_in[m_pos])))
@@ -516,8 +534,14 @@ QString FontFamily(const QTextCharFormat &f)
 
 } // namespace
 
-int SystemAnsiCodePage() { return g_ansiCodePage; }
-void SetSystemAnsiCodePage(int codePage) { g_ansiCodePage = codePage; }
+int SystemAnsiCodePage()
+{
+    return g_ansiCodePage;
+}
+void SetSystemAnsiCodePage(int codePage)
+{
+    g_ansiCodePage = codePage;
+}
 
 QString DecodeAnsi(const QByteArray &bytes, int codePage)
 {
@@ -593,8 +617,8 @@ QByteArray WriteRtf(const QTextDocument &document)
     if (!colours.isEmpty()) {
         out += "{\\colortbl ;";
         for (const QColor &c : colours)
-            out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
-                   QByteArray::number(c.blue()) + ';';
+            out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) +
+                   "\\blue" + QByteArray::number(c.blue()) + ';';
         out += "}\r\n";
     }
     out += "\\viewkind4\\uc1\\pard";
@@ -606,8 +630,8 @@ QByteArray WriteRtf(const QTextDocument &document)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const bool isBullet = block.textList() != nullptr;
         if (isBullet != bullet) {
-            out += isBullet ? "{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'b7}}\\fi-200\\li200 "
-                            : "\\pard ";
+            out +=
+                isBullet ? "{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'b7}}\\fi-200\\li200 " : "\\pard ";
             bullet = isBullet;
         }
         if (isBullet)
@@ -634,8 +658,9 @@ QByteArray WriteRtf(const QTextDocument &document)
             const int fi = family.isEmpty() ? 0 : int(fonts.indexOf(family));
             if (fi != font)
                 words += "\\f" + QByteArray::number(fi);
-            const int hp = f.hasProperty(QTextFormat::FontPointSize) ? qRound(f.fontPointSize() * 2)
-                                                                     : qRound(document.defaultFont().pointSizeF() * 2);
+            const int hp = f.hasProperty(QTextFormat::FontPointSize)
+                               ? qRound(f.fontPointSize() * 2)
+                               : qRound(document.defaultFont().pointSizeF() * 2);
             if (hp != halfPoints)
                 words += "\\fs" + QByteArray::number(hp);
             bold = b;

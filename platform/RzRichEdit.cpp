@@ -50,9 +50,15 @@ void TRzRichEdit::SetText(const QString &text)
     setPlainText(t);
 }
 
-int TRzRichEdit::TextLength() const { return document()->characterCount() - 1; }
+int TRzRichEdit::TextLength() const
+{
+    return document()->characterCount() - 1;
+}
 
-int TRzRichEdit::LineCount() const { return document()->blockCount(); }
+int TRzRichEdit::LineCount() const
+{
+    return document()->blockCount();
+}
 
 int TRzRichEdit::LineStart(int line) const
 {
@@ -78,7 +84,10 @@ void TRzRichEdit::ClearLines()
     m_protected.clear();
 }
 
-int TRzRichEdit::SelStart() const { return textCursor().selectionStart(); }
+int TRzRichEdit::SelStart() const
+{
+    return textCursor().selectionStart();
+}
 
 int TRzRichEdit::SelLength() const
 {
@@ -253,12 +262,24 @@ int TRzRichEdit::FindText(const QString &text, int start, int length) const
     return int(hit);
 }
 
-bool TRzRichEdit::Modified() const { return document()->isModified(); }
-void TRzRichEdit::SetModified(bool modified) { document()->setModified(modified); }
+bool TRzRichEdit::Modified() const
+{
+    return document()->isModified();
+}
+void TRzRichEdit::SetModified(bool modified)
+{
+    document()->setModified(modified);
+}
 
-void TRzRichEdit::SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
+void TRzRichEdit::SetReadOnly(bool readOnly)
+{
+    setReadOnly(readOnly);
+}
 
-QColor TRzRichEdit::Color() const { return viewport()->palette().color(QPalette::Base); }
+QColor TRzRichEdit::Color() const
+{
+    return viewport()->palette().color(QPalette::Base);
+}
 
 void TRzRichEdit::SetColor(const QColor &color)
 {
@@ -281,9 +302,18 @@ void TRzRichEdit::LockWindowUpdate(bool lock)
     setUpdatesEnabled(!lock);
 }
 
-void TRzRichEdit::ScrollPageUp() { verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); }
-void TRzRichEdit::ScrollPageDown() { verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }
-void TRzRichEdit::ScrollToTop() { verticalScrollBar()->setValue(0); }
+void TRzRichEdit::ScrollPageUp()
+{
+    verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+}
+void TRzRichEdit::ScrollPageDown()
+{
+    verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+}
+void TRzRichEdit::ScrollToTop()
+{
+    verticalScrollBar()->setValue(0);
+}
 
 void TRzRichEdit::LoadFromRTF(const QByteArray &rtf)
 {
@@ -291,12 +321,16 @@ void TRzRichEdit::LoadFromRTF(const QByteArray &rtf)
     ReadRtf(rtf, *document());
 }
 
-QByteArray TRzRichEdit::SaveToRTF() { return WriteRtf(*document()); }
+QByteArray TRzRichEdit::SaveToRTF()
+{
+    return WriteRtf(*document());
+}
 
 void TRzRichEdit::SetFrameSettings(const TFrameSettings &settings)
 {
     m_frame = settings;
-    setFrameShape(settings.FrameVisible && settings.FrameStyle != fsNone ? QFrame::StyledPanel : QFrame::NoFrame);
+    setFrameShape(settings.FrameVisible && settings.FrameStyle != fsNone ? QFrame::StyledPanel
+                                                                         : QFrame::NoFrame);
     setFrameShadow(CurrentFrameStyle(settings, hasFocus()) == fsRaised ? QFrame::Raised : QFrame::Sunken);
 }
 
@@ -383,7 +417,8 @@ void TRzRichEdit::insertFromMimeData(const QMimeData *source)
     const QTextCursor c = textCursor();
     if (!AllowEdit(c.selectionStart(), c.selectionEnd()))
         return;
-    if (m_maxLength > 0 && TextLength() - (c.selectionEnd() - c.selectionStart()) + source->text().size() > m_maxLength) {
+    if (m_maxLength > 0 &&
+        TextLength() - (c.selectionEnd() - c.selectionStart()) + source->text().size() > m_maxLength) {
         InsertPlainTextChecked(source->text()); // cut to the limit
         return;
     }

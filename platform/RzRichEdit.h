@@ -15,7 +15,8 @@
 enum TFontStyle { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4 };
 
 // Sender, first and last-but-one position of the range an edit would change, and whether it may.
-using TRichEditProtectChange = std::function<void(QObject *Sender, int StartPos, int EndPos, bool &AllowChange)>;
+using TRichEditProtectChange =
+    std::function<void(QObject *Sender, int StartPos, int EndPos, bool &AllowChange)>;
 
 class TRzRichEdit : public QTextEdit, public IFrameControl
 {

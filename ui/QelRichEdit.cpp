@@ -9,20 +9,21 @@
 #include <QTextDocument>
 #include <QTimeZone>
 
-#include "Kx7DateUtils.h"
 #include "ColorUtils.h"
+#include "Kx7DateUtils.h"
 #include "QelNumberTexts.h"
 #include "RtfText.h"
 
 const QStringList QelRichEditLinkPrefixes = {
-    QStringLiteral("WBSRESOURCE://"),    QStringLiteral("WORKPRODUCT://"), QStringLiteral("SUMMARY://"),
-    QStringLiteral("PROJECT://"),        QStringLiteral("TASK://"),        QStringLiteral("DELIVERABLE://"),
-    QStringLiteral("CHANGE://"),         QStringLiteral("RISK://"),        QStringLiteral("ACTION://"),
-    QStringLiteral("ISSUE://"),          QStringLiteral("DEFECT://"),      QStringLiteral("REQUIREMENT://"),
-    QStringLiteral("SERVICEREQ://"),     QStringLiteral("RESPONSETASK://"), QStringLiteral("RESPONSEDELIV://"),
-    QStringLiteral("POOL://"),           QStringLiteral("RESOURCE://"),    QStringLiteral("ASSET://")};
+    QStringLiteral("WBSRESOURCE://"), QStringLiteral("WORKPRODUCT://"),  QStringLiteral("SUMMARY://"),
+    QStringLiteral("PROJECT://"),     QStringLiteral("TASK://"),         QStringLiteral("DELIVERABLE://"),
+    QStringLiteral("CHANGE://"),      QStringLiteral("RISK://"),         QStringLiteral("ACTION://"),
+    QStringLiteral("ISSUE://"),       QStringLiteral("DEFECT://"),       QStringLiteral("REQUIREMENT://"),
+    QStringLiteral("SERVICEREQ://"),  QStringLiteral("RESPONSETASK://"), QStringLiteral("RESPONSEDELIV://"),
+    QStringLiteral("POOL://"),        QStringLiteral("RESOURCE://"),     QStringLiteral("ASSET://")};
 
-namespace {
+namespace
+{
 
 const QString kObjSub = QStringLiteral("\\objsub");
 const QColor kStampColour(0x80, 0x80, 0x80);
@@ -94,7 +95,10 @@ void FixRichEditBullets(TRzRichEdit *richEdit)
         c.endEditBlock();
 }
 
-bool ContainsObjSubControlWord(const QString &Text) { return Text.contains(kObjSub); }
+bool ContainsObjSubControlWord(const QString &Text)
+{
+    return Text.contains(kObjSub);
+}
 
 QString RemoveObjSubControlWord(const QString &Text)
 {
@@ -296,7 +300,9 @@ void TQelRichEdit::keyPressEvent(QKeyEvent *event)
     if ((event->modifiers() & Qt::ControlModifier) &&
         (event->key() == Qt::Key_B || event->key() == Qt::Key_I || event->key() == Qt::Key_U)) {
         if (!ReadOnly()) {
-            const int bit = event->key() == Qt::Key_B ? fsBold : event->key() == Qt::Key_I ? fsItalic : fsUnderline;
+            const int bit = event->key() == Qt::Key_B   ? fsBold
+                            : event->key() == Qt::Key_I ? fsItalic
+                                                        : fsUnderline;
             SetSelStyle(SelStyle() ^ bit);
         }
         event->accept();
@@ -332,7 +338,8 @@ bool TQelRichEdit::IsEntryEmpty() const
 
 QString TQelRichEdit::StampNow() const
 {
-    return JournalStampText(JournalVersion, JournalUserName, JournalClock ? JournalClock() : QDateTime::currentDateTime(),
+    return JournalStampText(JournalVersion, JournalUserName,
+                            JournalClock ? JournalClock() : QDateTime::currentDateTime(),
                             JournalUtcOffset ? JournalUtcOffset() : std::nullopt);
 }
 
@@ -363,7 +370,10 @@ void TQelRichEdit::InsertJournalStamp()
     }
 }
 
-void TQelRichEdit::RemoveAllProtection() { SetProtected(0, TextLength() + 1, false); }
+void TQelRichEdit::RemoveAllProtection()
+{
+    SetProtected(0, TextLength() + 1, false);
+}
 
 void TQelRichEdit::PrepareJournal()
 {
@@ -406,7 +416,10 @@ void TQelRichEdit::StripJournalHeader()
     JournalHeaderStripped = true;
 }
 
-QByteArray TQelRichEdit::WriteRtfCore() { return TRzRichEdit::SaveToRTF(); }
+QByteArray TQelRichEdit::WriteRtfCore()
+{
+    return TRzRichEdit::SaveToRTF();
+}
 
 void TQelRichEdit::LoadFromRTF(const QByteArray &rtf)
 {

@@ -27,7 +27,10 @@ QTextCharFormat FormatAt(const QTextDocument &doc, int pos)
     return c.charFormat();
 }
 
-int Find(const QTextDocument &doc, const QString &text) { return int(doc.toRawText().indexOf(text)); }
+int Find(const QTextDocument &doc, const QString &text)
+{
+    return int(doc.toRawText().indexOf(text));
+}
 
 TEST(RtfText, ReadsParagraphsAttributesBulletsCodePageAndLinks)
 {
@@ -38,7 +41,8 @@ TEST(RtfText, ReadsParagraphsAttributesBulletsCodePageAndLinks)
 
     ASSERT_EQ(doc.blockCount(), 5);
     EXPECT_EQ(doc.findBlockByNumber(0).text(), QStringLiteral("Plain bold italic under red big"));
-    EXPECT_EQ(doc.findBlockByNumber(1).text(), QStringLiteral("{grey}\tx") + QChar(QChar::LineSeparator) + u'y');
+    EXPECT_EQ(doc.findBlockByNumber(1).text(),
+              QStringLiteral("{grey}\tx") + QChar(QChar::LineSeparator) + u'y');
     EXPECT_EQ(doc.findBlockByNumber(2).text(), QStringLiteral("first"));
     EXPECT_EQ(doc.findBlockByNumber(3).text(), QStringLiteral("second"));
     EXPECT_EQ(doc.findBlockByNumber(4).text(), QStringLiteral("caf\u00e9 \u20ac \u20ac PROJECT://7"));
@@ -158,7 +162,8 @@ TEST(RtfText, UnicodeEscapesSkipTheirFallbackAndCodePagesDecode)
         {"\\u with one fallback", "{\\rtf1\\uc1 a\\u1046?b}", QStringLiteral("a\u0416b")},
         {"\\u with a byte fallback", "{\\rtf1\\uc1 \\u-4064\\'3f!}", QString(QChar(char16_t(61472))) + u'!'},
         {"\\uc2 skips two", "{\\rtf1\\uc2 \\u1046??x}", QStringLiteral("\u0416x")},
-        {"cp1252 high bytes", "{\\rtf1\\ansi\\ansicpg1252 \\'80\\'93\\'e9\\'b7}", QStringLiteral("\u20ac\u201c\u00e9\u00b7")},
+        {"cp1252 high bytes", "{\\rtf1\\ansi\\ansicpg1252 \\'80\\'93\\'e9\\'b7}",
+         QStringLiteral("\u20ac\u201c\u00e9\u00b7")},
         {"escaped symbols", "{\\rtf1 \\{\\}\\\\\\~}", QStringLiteral("{}\\\u00a0")},
         {"skipped destinations", "{\\rtf1{\\*\\unknown zzz}{\\info{\\title t}}x}", QStringLiteral("x")},
     };

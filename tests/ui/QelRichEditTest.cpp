@@ -20,7 +20,10 @@ QTextCharFormat FormatAt(TRzRichEdit &e, int pos)
     return c.charFormat();
 }
 
-QByteArray Rtf(const QByteArray &body) { return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Tahoma;}}" + body + "}"; }
+QByteArray Rtf(const QByteArray &body)
+{
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Tahoma;}}" + body + "}";
+}
 
 // A rich edit whose journal stamps read a fixed clock one hour east of UTC.
 struct JournalEdit : TQelRichEdit {
@@ -113,8 +116,8 @@ TEST(QelRichEdit, LinkPassMarksEveryHitOfEachPrefix)
     e.SetText(QStringLiteral("ASSET://1; x RISK://2;RISK://3;\r\nWBSRESOURCE://9;"));
     e.RunLinkPass();
     const QString raw = e.document()->toRawText();
-    for (const QString &ref : {QStringLiteral("ASSET://1"), QStringLiteral("RISK://2"), QStringLiteral("RISK://3"),
-                               QStringLiteral("WBSRESOURCE://9")}) {
+    for (const QString &ref : {QStringLiteral("ASSET://1"), QStringLiteral("RISK://2"),
+                               QStringLiteral("RISK://3"), QStringLiteral("WBSRESOURCE://9")}) {
         const int at = int(raw.indexOf(ref));
         EXPECT_TRUE(FormatAt(e, at).isAnchor()) << ref.toStdString();
         EXPECT_EQ(FormatAt(e, at).anchorHref(), ref);
@@ -154,7 +157,8 @@ TEST(QelRichEdit, JournalStampTexts)
         QString stamp;
     } cases[] = {
         {"version, user, UTC+1", "2", "admin", 3600, kStamp},
-        {"bare, UTC-5:30 truncates", "", "", -5 * 3600 - 1800, QStringLiteral("2024-03-05 14:07:09.000000 GMT-05:00")},
+        {"bare, UTC-5:30 truncates", "", "", -5 * 3600 - 1800,
+         QStringLiteral("2024-03-05 14:07:09.000000 GMT-05:00")},
         {"UTC", "", "bob", 0, QStringLiteral("bob 2024-03-05 14:07:09.000000 GMT00:00")},
         {"no time zone", "3.1", "", std::nullopt, QStringLiteral("v3.1: 2024-03-05 14:07:09.000000")},
     };
@@ -214,7 +218,8 @@ TEST(QelRichEdit, JournalProtectsHeaderAndOldTextAndStampsTheSave)
     QTextDocument back;
     ReadRtf(saved, back);
     EXPECT_EQ(back.toRawText(),
-              QStringLiteral("v2: admin 2024-03-06 09:00:00.000000 GMT01:00\u2029new\u2029\u2029first\u2029second"));
+              QStringLiteral(
+                  "v2: admin 2024-03-06 09:00:00.000000 GMT01:00\u2029new\u2029\u2029first\u2029second"));
     EXPECT_FALSE(e.JournalHeaderStripped);
     EXPECT_TRUE(e.IsProtected(0));
     EXPECT_TRUE(e.IsProtected(e.LineStart(3)));
@@ -304,7 +309,8 @@ TEST(QelRichEdit, ObjSubControlWord)
 {
     EXPECT_TRUE(ContainsObjSubControlWord(QStringLiteral("{\\object\\objsub x}")));
     EXPECT_FALSE(ContainsObjSubControlWord(QStringLiteral("{\\object x}")));
-    EXPECT_EQ(RemoveObjSubControlWord(QStringLiteral("a\\objsub b\\OBJSUB c\\ObjSub")), QStringLiteral("a b c"));
+    EXPECT_EQ(RemoveObjSubControlWord(QStringLiteral("a\\objsub b\\OBJSUB c\\ObjSub")),
+              QStringLiteral("a b c"));
 
     auto rtfData = [](const QByteArray &rtf) {
         auto *d = new QMimeData;
