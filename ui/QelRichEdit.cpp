@@ -1,0 +1,484 @@
+#include "QelRichEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimeZone>
+
+#include "ColorUtils.h"
+#include "Kx7DateUtils.h"
+#include "QelNumberTexts.h"
+#include "RtfText.h"
+
+const QStringList QelRichEditLinkPrefixes = {
+    QStringLiteral("WBSRESOURCE://"), QStringLiteral("WORKPRODUCT://"),  QStringLiteral("SUMMARY://"),
+    QStringLiteral("PROJECT://"),     QStringLiteral("TASK://"),         QStringLiteral("DELIVERABLE://"),
+    QStringLiteral("CHANGE://"),      QStringLiteral("RISK://"),         QStringLiteral("ACTION://"),
+    QStringLiteral("ISSUE://"),       QStringLiteral("DEFECT://"),       QStringLiteral("REQUIREMENT://"),
+    QStringLiteral("SERVICEREQ://"),  QStringLiteral("RESPONSETASK://"), QStringLiteral("RESPONSEDELIV://"),
+    QStringLiteral("POOL://"),        QStringLiteral("RESOURCE://"),     QStringLiteral("ASSET://")};
+
+namespace
+{
+
+const QString kObjSub = QStringLiteral("\\objsub");
+const QColor kStampColour(0x80, 0x80, 0x80);
+
+QTextCharFormat StampFormat()
+{
+    QTextCharFormat f;
+    f.setForeground(kStampColour);
+    f.setFontItalic(true);
+    return f;
+}
+
+} // namespace
+
+QString JournalStampText(const QString &version, const QString &userName, const QDateTime &localNow,
+                         std::optional<int> utcOffsetSeconds)
+{
+    QString s;
+    if (!version.isEmpty())
+        s += QLatin1Char('v') + version + QLatin1String(": ");
+    if (!userName.isEmpty())
+        s += userName + QLatin1Char(' ');
+    s += DateTimeToKx7(EncodeDateTime(localNow.date(), localNow.time()));
+    if (utcOffsetSeconds) {
+        const int hours = *utcOffsetSeconds / 60 / 60; // truncated towards zero
+        s += QLatin1String(" GMT") + (hours < 0 ? QLatin1String("-") : QLatin1String("")) +
+             QString::number(qAbs(hours)).rightJustified(2, u'0') + QLatin1String(":00");
+    }
+    return s;
+}
+
+QString BulletSequence(int codePage)
+{
+    switch (codePage) {
+    case 874:
+    case 932:
+        return QStringLiteral("?\t");
+    case 936: // $A1 $A4
+    case 949: // $A1 $A4
+    case 950: // $A1 $50
+    default:  // $B7
+        return QString(QChar(0x00B7)) + QLatin1Char('\t');
+    }
+}
+
+void FixRichEditBullets(TRzRichEdit *richEdit)
+{
+    if (!richEdit)
+        return;
+    const QString bullet = BulletSequence(SystemAnsiCodePage());
+    QTextDocument *doc = richEdit->document();
+    QTextCursor c(doc);
+    bool editing = false;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        // from the last hit back, so earlier positions stay valid
+        for (qsizetype hit = text.lastIndexOf(bullet); hit >= 0;
+             hit = hit == 0 ? -1 : text.lastIndexOf(bullet, hit - 1)) {
+            if (!editing) {
+                c.beginEditBlock();
+                editing = true;
+            }
+            c.setPosition(block.position() + int(hit));
+            c.setPosition(block.position() + int(hit + bullet.size()), QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        }
+    }
+    if (editing)
+        c.endEditBlock();
+}
+
+bool ContainsObjSubControlWord(const QString &Text)
+{
+    return Text.contains(kObjSub);
+}
+
+QString RemoveObjSubControlWord(const QString &Text)
+{
+    QString s = Text;
+    s.remove(kObjSub, Qt::CaseInsensitive);
+    return s;
+}
+
+bool IsClipboardFreeOfObjSub()
+{
+    try {
+        const QClipboard *clipboard = QGuiApplication::clipboard();
+        const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
+        if (!data)
+            return false;
+        QByteArray rtf;
+        for (const char *format : {"text/rtf", "application/rtf", "text/richtext"}) {
+            if (data->hasFormat(QLatin1String(format))) {
+                rtf = data->data(QLatin1String(format));
+                break;
+            }
+        }
+        if (rtf.isEmpty()) {
+            QTextDocument scratch;
+            if (data->hasHtml())
+                scratch.setHtml(data->html());
+            else
+                scratch.setPlainText(data->text());
+            rtf = WriteRtf(scratch);
+        }
+        return !ContainsObjSubControlWord(QString::fromLatin1(rtf));
+    } catch (...) {
+        return false;
+    }
+}
+
+TRichEditCallback::TAcceptAnswer TRichEditCallback::QueryAcceptData(const QMimeData *) const
+{
+    return IsClipboardFreeOfObjSub() ? aaDefault : aaPlainText;
+}
+
+TQelRichEdit::TQelRichEdit(QWidget *parent)
+    : TRzRichEdit(parent), m_callback(std::make_unique<TRichEditCallback>(this))
+{
+    SetMaxLength(QelRTFLimit);
+    JournalClock = [] { return QDateTime::currentDateTime(); };
+    JournalUtcOffset = []() -> std::optional<int> { return QDateTime::currentDateTime().offsetFromUtc(); };
+    RegisterWithFrameController(this);
+}
+
+TQelRichEdit::~TQelRichEdit()
+{
+    if (m_linkTimer)
+        m_linkTimer->stop();
+}
+
+void TQelRichEdit::SetReadOnly(bool readOnly)
+{
+    if (readOnly == ReadOnly())
+        return;
+    TRzRichEdit::SetReadOnly(readOnly);
+    if (OnReadOnlyChanged)
+        OnReadOnlyChanged(this);
+}
+
+void TQelRichEdit::SetColor(const QColor &color)
+{
+    if (color == Color())
+        return;
+    TRzRichEdit::SetColor(color);
+    if (OnColorChanged)
+        OnColorChanged(this);
+}
+
+void TQelRichEdit::SetMarginLeft(quint16 value)
+{
+    if (value == m_margins[0])
+        return;
+    m_margins[0] = value;
+    ApplyMargins();
+}
+
+void TQelRichEdit::SetMarginTop(quint16 value)
+{
+    if (value == m_margins[1])
+        return;
+    m_margins[1] = value;
+    ApplyMargins();
+}
+
+void TQelRichEdit::SetMarginRight(quint16 value)
+{
+    if (value == m_margins[2])
+        return;
+    m_margins[2] = value;
+    ApplyMargins();
+}
+
+void TQelRichEdit::SetMarginBottom(quint16 value)
+{
+    m_margins[3] = value;
+    ApplyMargins();
+}
+
+void TQelRichEdit::ApplyMargins()
+{
+    if (!m_margins[0] && !m_margins[1] && !m_margins[2] && !m_margins[3])
+        return;
+    setViewportMargins(m_margins[0], m_margins[1], m_margins[2], m_margins[3]);
+}
+
+void TQelRichEdit::resizeEvent(QResizeEvent *event)
+{
+    TRzRichEdit::resizeEvent(event);
+    ApplyMargins();
+}
+
+void TQelRichEdit::Change()
+{
+    TRzRichEdit::Change();
+    if (m_inLinkPass)
+        return;
+    if (!m_linkTimer) {
+        m_linkTimer = std::make_unique<QTimer>();
+        m_linkTimer->setSingleShot(true);
+        connect(m_linkTimer.get(), &QTimer::timeout, this, [this] {
+            RunLinkPass();
+            m_linkTimer->stop();
+        });
+    }
+    m_linkTimer->start(500);
+}
+
+void TQelRichEdit::RunLinkPass()
+{
+    m_inLinkPass = true;
+    const bool wasModified = Modified();
+    const QTextCursor saved = textCursor();
+    const bool lock = isVisible();
+    if (lock)
+        LockWindowUpdate(true);
+    const QString raw = document()->toRawText();
+    QTextCursor c(document());
+    c.beginEditBlock();
+    for (const QString &prefix : QelRichEditLinkPrefixes) {
+        int from = 0;
+        for (;;) {
+            const int g = FindText(prefix, from, QelRTFLimit);
+            if (g < 0)
+                break;
+            const qsizetype h = raw.indexOf(u';', g);
+            if (h < 0)
+                break;
+            QTextCharFormat link;
+            link.setAnchor(true);
+            link.setAnchorHref(raw.mid(g, h - g));
+            link.setFontUnderline(true);
+            link.setForeground(QColor(Qt::blue));
+            c.setPosition(g);
+            c.setPosition(int(h), QTextCursor::KeepAnchor);
+            c.mergeCharFormat(link);
+            from = int(h);
+        }
+    }
+    c.endEditBlock();
+    setTextCursor(saved);
+    if (lock)
+        LockWindowUpdate(false);
+    SetModified(wasModified);
+    m_inLinkPass = false;
+}
+
+void TQelRichEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && !anchorAt(event->position().toPoint()).isEmpty()) {
+        try {
+            const int pos = cursorForPosition(event->position().toPoint()).position();
+            const QTextBlock block = document()->findBlock(pos);
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                if (f.charFormat().isAnchor() && pos >= f.position() && pos <= f.position() + f.length()) {
+                    SetSel(f.position(), f.length());
+                    if (OnURLClick)
+                        OnURLClick(this, SelText() + QLatin1Char(';'));
+                    break;
+                }
+            }
+        } catch (...) {
+            // a failing click handler leaves the control as it is
+        }
+        event->accept();
+        return;
+    }
+    TRzRichEdit::mousePressEvent(event);
+}
+
+void TQelRichEdit::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) &&
+        (event->key() == Qt::Key_B || event->key() == Qt::Key_I || event->key() == Qt::Key_U)) {
+        if (!ReadOnly()) {
+            const int bit = event->key() == Qt::Key_B   ? fsBold
+                            : event->key() == Qt::Key_I ? fsItalic
+                                                        : fsUnderline;
+            SetSelStyle(SelStyle() ^ bit);
+        }
+        event->accept();
+        return;
+    }
+    TRzRichEdit::keyPressEvent(event);
+}
+
+void TQelRichEdit::focusOutEvent(QFocusEvent *event)
+{
+    TRzRichEdit::focusOutEvent(event);
+    if (Modified() && OnControllerSave)
+        OnControllerSave(this);
+}
+
+void TQelRichEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (m_callback->QueryAcceptData(source) == TRichEditCallback::aaPlainText) {
+        const QTextCursor c = textCursor();
+        if (AllowEdit(c.selectionStart(), c.selectionEnd()))
+            InsertPlainTextChecked(source->text());
+        return;
+    }
+    TRzRichEdit::insertFromMimeData(source);
+}
+
+bool TQelRichEdit::IsEntryEmpty() const
+{
+    if (TextLength() == 0)
+        return true;
+    return JournalMode == 1 && JournalOldLength == 0 && !ReadOnly() && !Modified() && !JournalHeaderStripped;
+}
+
+QString TQelRichEdit::StampNow() const
+{
+    return JournalStampText(JournalVersion, JournalUserName,
+                            JournalClock ? JournalClock() : QDateTime::currentDateTime(),
+                            JournalUtcOffset ? JournalUtcOffset() : std::nullopt);
+}
+
+void TQelRichEdit::InsertJournalStamp()
+{
+    if (ReadOnly())
+        return;
+    const bool empty = TextLength() == 0;
+    const QTextCharFormat previous = currentCharFormat();
+    QTextCursor c = textCursor();
+    QTextCharFormat stamp = StampFormat();
+    if (empty)
+        stamp.setFontFamilies({TGUISettings::FontName});
+    else
+        stamp.setFontFamilies(previous.fontFamilies().toStringList());
+    c.insertText(StampNow() + QChar(QChar::ParagraphSeparator), stamp);
+    setTextCursor(c);
+    if (empty) {
+        QTextCharFormat plain;
+        plain.setFontFamilies({TGUISettings::FontName});
+        plain.setForeground(clWindowText.ToQColor());
+        plain.setFontWeight(QFont::Normal);
+        plain.setFontItalic(false);
+        plain.setFontUnderline(false);
+        setCurrentCharFormat(plain);
+    } else {
+        setCurrentCharFormat(previous);
+    }
+}
+
+void TQelRichEdit::RemoveAllProtection()
+{
+    SetProtected(0, TextLength() + 1, false);
+}
+
+void TQelRichEdit::PrepareJournal()
+{
+    JournalOldLength = TextLength();
+    if (JournalOldLength > 0)
+        InsertAt(0, QStringLiteral("\r\r")); // the entry line and the line between it and the old text
+    SetSel(0, 0);
+    InsertJournalStamp();
+    const QTextCharFormat entryFormat = currentCharFormat();
+    JournalEntryEnd = TextLength() - JournalOldLength;
+    ProtectJournal();
+    ScrollToTop();
+    SetSel(LineStart(1), 0);
+    setCurrentCharFormat(entryFormat); // the entry is typed in the format the stamp left
+    JournalHeaderStripped = false;
+}
+
+void TQelRichEdit::ProtectJournal()
+{
+    RemoveAllProtection();
+    const int entryStart = LineCount() > 1 ? LineStart(1) : TextLength();
+    SetProtected(0, entryStart, true);
+    if (JournalOldLength > 0) {
+        const int oldStart = TextLength() - JournalOldLength;
+        const int oldLine = LineFromChar(oldStart);
+        // the old text with the empty line above it, when that line is not the entry line itself
+        const int from = oldLine > 2 ? LineStart(oldLine - 1) : LineStart(oldLine);
+        SetProtected(qMax(from, entryStart), TextLength() + 1, true);
+    }
+    SetSel(entryStart, 0);
+}
+
+void TQelRichEdit::StripJournalHeader()
+{
+    RemoveAllProtection();
+    if (LineCount() > 1)
+        DeleteRange(0, LineStart(1));
+    SetSel(0, 0);
+    InsertJournalStamp();
+    JournalHeaderStripped = true;
+}
+
+QByteArray TQelRichEdit::WriteRtfCore()
+{
+    return TRzRichEdit::SaveToRTF();
+}
+
+void TQelRichEdit::LoadFromRTF(const QByteArray &rtf)
+{
+    TRzRichEdit::LoadFromRTF(rtf);
+    FixRichEditBullets(this);
+    if (JournalMode == 1) {
+        if (!ReadOnly())
+            PrepareJournal();
+    } else {
+        JournalEntryEnd = 0;
+        JournalOldLength = 0;
+        RemoveAllProtection();
+    }
+}
+
+QByteArray TQelRichEdit::SaveToRTF()
+{
+    FixRichEditBullets(this);
+    if (JournalMode != 1 || !StreamingForController)
+        return WriteRtfCore();
+    StripJournalHeader();
+    const QByteArray rtf = WriteRtfCore();
+    JournalHeaderStripped = false; // the fresh stamp stays as the header
+    ProtectJournal();
+    return rtf;
+}
+
+void TQelRichEdit::TruncateToRTFLimit(QByteArray *Stream)
+{
+    QByteArray local;
+    QByteArray &out = Stream ? *Stream : local;
+    out = WriteRtfCore();
+    while (out.size() > QelRTFLimit) {
+        const int len = TextLength();
+        if (len == 0)
+            break; // nothing left to cut
+        const double ratio = double(QelRTFLimit) / double(out.size());
+        int p = 0;
+        int cutEnd = len;
+        if (JournalOldLength > 0) {
+            cutEnd = LineStart(LineFromChar(len - JournalOldLength)) - 1;
+            p = int(cutEnd - (1.0 - ratio) * len);
+        } else {
+            p = int(ratio * len);
+        }
+        // in journal mode the stamp header stays: the next save replaces line 0
+        const int floor = JournalMode == 1 && LineCount() > 1 ? LineStart(1) : 0;
+        if (p < JournalEntryEnd || p >= len)
+            p = floor;
+        p = qMax(p, floor);
+        p = LineStart(LineFromChar(p));
+        if (cutEnd <= p)
+            break; // no text before the old text can go
+        RemoveAllProtection();
+        DeleteRange(p, cutEnd);
+        ScrollPageUp();
+        ScrollPageDown();
+        out = WriteRtfCore();
+    }
+    if (JournalMode == 1)
+        ProtectJournal();
+}
