@@ -17,7 +17,8 @@
 #include <algorithm>
 #include <set>
 
-namespace {
+namespace
+{
 
 const QString kRows = QStringLiteral("\\Rows\\");
 const QString kCategories = QStringLiteral("\\Categories");
@@ -43,8 +44,7 @@ void writeNodes(QByteArray &out, const TdxInspectorNode *parent)
     }
 }
 
-struct NodeEntry
-{
+struct NodeEntry {
     QString name;
     bool expanded = true;
     std::vector<NodeEntry> children;
@@ -97,23 +97,25 @@ private:
 std::vector<NodeEntry> parseNodes(const QString &text)
 {
     const QByteArray hex = text.toLatin1();
-    const bool isHex = text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](QChar c) {
-                           return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-                       });
+    const bool isHex =
+        text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        });
     const QByteArray data = QByteArray::fromHex(hex);
     std::vector<NodeEntry> nodes;
     if (!isHex || !data.startsWith(kNodesMagic))
-        throw EdxInspectorLayoutError(QStringLiteral("The stored row tree of the inspector layout is not readable."));
+        throw EdxInspectorLayoutError(
+            QStringLiteral("The stored row tree of the inspector layout is not readable."));
     NodesReader reader(data.mid(kNodesMagic.size()));
     if (!reader.read(nodes) || !reader.atEnd())
-        throw EdxInspectorLayoutError(QStringLiteral("The stored row tree of the inspector layout is damaged."));
+        throw EdxInspectorLayoutError(
+            QStringLiteral("The stored row tree of the inspector layout is damaged."));
     return nodes;
 }
 
 } // namespace
 
-struct TCustomdxInspector::RowPlan
-{
+struct TCustomdxInspector::RowPlan {
     TdxInspectorRow *row = nullptr;
     bool remove = false;
     int position = 0;
@@ -278,7 +280,8 @@ void TCustomdxInspector::Collapse(TdxInspectorNode *node)
 }
 
 void TCustomdxInspector::SortNodes(TdxInspectorNode *parent,
-                                   const std::function<bool(TdxInspectorNode *, TdxInspectorNode *)> &less, bool recurse)
+                                   const std::function<bool(TdxInspectorNode *, TdxInspectorNode *)> &less,
+                                   bool recurse)
 {
     TdxInspectorNode *under = parent ? parent : m_root.get();
     std::stable_sort(under->m_children.begin(), under->m_children.end(),
@@ -471,7 +474,8 @@ void TCustomdxInspector::FitDivider()
     int widest = 0;
     std::function<void(TdxInspectorNode *, int)> walk = [&](TdxInspectorNode *parent, int level) {
         for (TdxInspectorNode *child : parent->m_shown) {
-            widest = std::max(widest, fm.horizontalAdvance(child->Row()->Caption()) + level * m_view->indentation());
+            widest = std::max(widest,
+                              fm.horizontalAdvance(child->Row()->Caption()) + level * m_view->indentation());
             walk(child, level + 1);
         }
     };
@@ -542,7 +546,8 @@ void TCustomdxInspector::SaveToIni(TIniFile &ini, const QString &section)
     int categories = 0;
     for (const auto &row : m_rows)
         if (row->IsCategory())
-            ini.WriteString(section + kCategories, QStringLiteral("Category%1").arg(categories++), row->Name());
+            ini.WriteString(section + kCategories, QStringLiteral("Category%1").arg(categories++),
+                            row->Name());
     ini.WriteInteger(section + kCategories, QStringLiteral("Count"), categories);
 
     for (const auto &row : m_rows) {

@@ -81,8 +81,8 @@ public:
     void Collapse(TdxInspectorNode *node);
     // Sorts the children of one node (the top level for nullptr), stably, and with recurse those
     // of every node below.
-    void SortNodes(TdxInspectorNode *parent, const std::function<bool(TdxInspectorNode *, TdxInspectorNode *)> &less,
-                   bool recurse);
+    void SortNodes(TdxInspectorNode *parent,
+                   const std::function<bool(TdxInspectorNode *, TdxInspectorNode *)> &less, bool recurse);
     // The node shown at a point of the control, nullptr when none.
     TdxInspectorNode *NodeAt(const QPoint &pos) const;
     QRect NodeRect(TdxInspectorNode *node) const; // in the control's coordinates, empty when not shown
@@ -126,7 +126,8 @@ public:
     std::function<void(QObject *Sender, TdxInspectorNode *Node, bool &Allow)> OnEditing;
     std::function<void(QObject *Sender, TdxInspectorNode *Node, TdxInspectorRow *Row)> OnEdited;
     std::function<void(QObject *Sender, TdxInspectorNode *OldNode, TdxInspectorNode *Node)> OnChangeNode;
-    std::function<void(QObject *Sender, QPainter &, TdxInspectorRow *Row, const QRect &, QString &Text, bool &Done)>
+    std::function<void(QObject *Sender, QPainter &, TdxInspectorRow *Row, const QRect &, QString &Text,
+                       bool &Done)>
         OnDrawValue;
     TNotifyEvent OnHideCustomizeForm;
     // Raised when the focus leaves the inspector for another control of its window.

@@ -33,8 +33,10 @@ void TCustomdxInspectorControl::LoadLayout()
         LoadFromRegistry(RegistryPath);
     if (iniStoreActive()) {
         LoadFromIniFile(IniFileName);
-        SortNodes(nullptr, [](TdxInspectorNode *a, TdxInspectorNode *b) { return a->StoredPosition < b->StoredPosition; },
-                  true);
+        SortNodes(
+            nullptr,
+            [](TdxInspectorNode *a, TdxInspectorNode *b) { return a->StoredPosition < b->StoredPosition; },
+            true);
     }
 }
 
@@ -52,8 +54,7 @@ void TCustomdxInspectorControl::HideCustomizing()
     if (!form || m_hiding)
         return;
     m_hiding = true;
-    struct Reset
-    {
+    struct Reset {
         bool &flag;
         ~Reset() { flag = false; }
     } reset{m_hiding};

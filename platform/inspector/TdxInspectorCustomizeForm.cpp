@@ -11,7 +11,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 constexpr int kIndent = 17;
 constexpr int kItemHeight = 18;
@@ -19,7 +20,10 @@ constexpr int kItemHeight = 18;
 class CustomizingItemDelegate : public QStyledItemDelegate
 {
 public:
-    explicit CustomizingItemDelegate(TdxInspectorCustomizingListBox *list) : QStyledItemDelegate(list), m_list(list) {}
+    explicit CustomizingItemDelegate(TdxInspectorCustomizingListBox *list)
+        : QStyledItemDelegate(list), m_list(list)
+    {
+    }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         m_list->DrawItem(*painter, index.row(), option.rect, option.state.testFlag(QStyle::State_Selected),
@@ -88,8 +92,8 @@ void TdxInspectorCustomizingListBox::RefreshList()
         return;
     for (int i = 0; i < m_inspector->RowCount(); ++i) {
         const TdxInspectorRow *row = m_inspector->Rows(i);
-        if (row->IsCategory() || row->IsCustom() != ShowCustomRows || !row->AllowCustomize || row->Visible() ||
-            !(row->IsGroup || row->GroupIndex == -1))
+        if (row->IsCategory() || row->IsCustom() != ShowCustomRows || !row->AllowCustomize ||
+            row->Visible() || !(row->IsGroup || row->GroupIndex == -1))
             continue;
         const int at = GroupInsertIndex(row);
         insertRowItem(at, i);
@@ -110,8 +114,9 @@ void TdxInspectorCustomizingListBox::ToggleGroup(bool toggle)
     if ((!open && toggle) || (open && !toggle)) {
         for (int i = 0; i < m_inspector->RowCount(); ++i) {
             const TdxInspectorRow *row = m_inspector->Rows(i);
-            if (row != header && !row->Visible() && row->AllowCustomize && row->IsCustom() == header->IsCustom() &&
-                !row->IsCategory() && !row->IsComplexItem && row->GroupIndex == header->GroupIndex)
+            if (row != header && !row->Visible() && row->AllowCustomize &&
+                row->IsCustom() == header->IsCustom() && !row->IsCategory() && !row->IsComplexItem &&
+                row->GroupIndex == header->GroupIndex)
                 insertRowItem(selected + 1, i);
         }
         if (!open)
@@ -127,8 +132,8 @@ void TdxInspectorCustomizingListBox::ToggleGroup(bool toggle)
     }
 }
 
-void TdxInspectorCustomizingListBox::DrawItem(QPainter &painter, int item, const QRect &itemRect, bool selected,
-                                              bool focused) const
+void TdxInspectorCustomizingListBox::DrawItem(QPainter &painter, int item, const QRect &itemRect,
+                                              bool selected, bool focused) const
 {
     const TdxInspectorRow *row = RowOf(item);
     if (!row)
@@ -169,7 +174,8 @@ void TdxInspectorCustomizingListBox::MouseDown(Qt::MouseButton button, const QPo
         return;
     }
     const QModelIndex index = indexAt(pos);
-    if (count() == 0 || !m_inspector || !m_inspector->isVisible() || !index.isValid() || index.row() != currentRow())
+    if (count() == 0 || !m_inspector || !m_inspector->isVisible() || !index.isValid() ||
+        index.row() != currentRow())
         return;
     const TdxInspectorRow *row = RowOf(index.row());
     if (row && row->IsGroup) {
@@ -272,7 +278,8 @@ TdxInspectorCustomizeForm::TdxInspectorCustomizeForm(TCustomdxInspector *inspect
     page(QStringLiteral("tsCategories"), QStringLiteral("  Categories  "), m_categoriesList);
     page(QStringLiteral("tsCustomizedRows"), QStringLiteral("Custom Rows"), m_customRowsList);
     m_pages->setTabVisible(2, false);
-    connect(m_categoriesList, &QListWidget::itemDoubleClicked, this, &TdxInspectorCustomizeForm::showCategory);
+    connect(m_categoriesList, &QListWidget::itemDoubleClicked, this,
+            &TdxInspectorCustomizeForm::showCategory);
     m_translator = new TTranslator(this);
     m_translator->setObjectName(QStringLiteral("Translator"));
     RefreshLists();

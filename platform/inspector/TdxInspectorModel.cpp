@@ -4,12 +4,10 @@
 
 TdxInspectorModel::TdxInspectorModel(TCustomdxInspector *owner) : m_owner(owner) {}
 
-
 void TdxInspectorModel::rebuild()
 {
     beginResetModel();
-    struct Walker
-    {
+    struct Walker {
         static void walk(TdxInspectorNode *node)
         {
             node->m_shown.clear();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../Persistent.h"
+#include "../treelist/TdxTreeListColumn.h"
 #include "TdxInspectorTypes.h"
 
 #include <QPointer>
@@ -13,14 +14,15 @@
 
 class QWidget;
 class TCustomdxInspector;
-class TdxInplaceEdit;
 class TdxInspectorRow;
 
 // One place in the row tree; owned by its parent node, the root by the inspector.
 class TdxInspectorNode
 {
 public:
-    explicit TdxInspectorNode(TdxInspectorRow *row, TdxInspectorNode *parent) : m_row(row), m_parent(parent) {}
+    explicit TdxInspectorNode(TdxInspectorRow *row, TdxInspectorNode *parent) : m_row(row), m_parent(parent)
+    {
+    }
     TdxInspectorNode(const TdxInspectorNode &) = delete;
     TdxInspectorNode &operator=(const TdxInspectorNode &) = delete;
 

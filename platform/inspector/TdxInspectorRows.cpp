@@ -7,13 +7,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-namespace {
+namespace
+{
 
 // Check editor: the row's checked and unchecked values are its texts.
 class TdxInplaceCheckEdit : public TdxInplaceEdit
 {
 public:
-    TdxInplaceCheckEdit(TdxInspectorTextCheckRow *row, QWidget *parent) : m_row(row), m_box(new QCheckBox(parent))
+    TdxInplaceCheckEdit(TdxInspectorTextCheckRow *row, QWidget *parent)
+        : m_row(row), m_box(new QCheckBox(parent))
     {
         m_box->setTristate(row->AllowGrayed);
         QObject::connect(m_box.get(), &QCheckBox::clicked, m_box.get(), [this] {
@@ -28,7 +30,9 @@ public:
         const TdxCheckBoxState s = text == m_row->ValueChecked     ? cbsChecked
                                    : text == m_row->ValueUnchecked ? cbsUnchecked
                                                                    : m_row->State();
-        m_box->setCheckState(s == cbsChecked ? Qt::Checked : s == cbsGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+        m_box->setCheckState(s == cbsChecked  ? Qt::Checked
+                             : s == cbsGrayed ? Qt::PartiallyChecked
+                                              : Qt::Unchecked);
     }
     void SetMaxLength(int) override {}
     void SelectAll() override {}
@@ -53,7 +57,8 @@ private:
 class TdxInplacePickEdit : public TdxInplaceEdit
 {
 public:
-    TdxInplacePickEdit(TdxInspectorTextPickRow *row, QWidget *parent) : m_row(row), m_box(new QComboBox(parent))
+    TdxInplacePickEdit(TdxInspectorTextPickRow *row, QWidget *parent)
+        : m_row(row), m_box(new QComboBox(parent))
     {
         m_box->setEditable(!row->DropDownListStyle);
         m_box->addItems(row->Items);

@@ -73,9 +73,13 @@ void TdxInspectorView::keyPressEvent(QKeyEvent *event)
     QTreeView::keyPressEvent(event);
 }
 
-TdxInspectorDelegate::TdxInspectorDelegate(TCustomdxInspector *owner) : QStyledItemDelegate(owner), m_owner(owner) {}
+TdxInspectorDelegate::TdxInspectorDelegate(TCustomdxInspector *owner)
+    : QStyledItemDelegate(owner), m_owner(owner)
+{
+}
 
-void TdxInspectorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TdxInspectorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
 {
     TdxInspectorNode *node = m_owner->Model()->nodeOf(index);
     if (index.column() == 1 && node && m_owner->OnDrawValue) {

@@ -31,7 +31,8 @@ class TdxInspectorDelegate : public QStyledItemDelegate
     Q_OBJECT
 public:
     explicit TdxInspectorDelegate(TCustomdxInspector *owner);
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:

@@ -14,11 +14,11 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // name, caption, text; b and c under a; d hidden; e a check row.
-struct Sheet
-{
+struct Sheet {
     TdxInspector inspector;
     TdxInspectorRow *a, *b, *c, *d;
     TdxInspectorTextCheckRow *e;
@@ -52,7 +52,8 @@ struct Sheet
 TEST(InspectorModel, PassesTheModelTesterThroughEveryChangeOfTheRowTree)
 {
     Sheet s;
-    QAbstractItemModelTester tester(s.inspector.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(s.inspector.Model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     TdxInspectorModel *model = s.inspector.Model();
     ASSERT_EQ(model->rowCount(), 2); // rowA and rowE; rowD is hidden
     const QModelIndex a = model->index(0, 0);
@@ -74,8 +75,9 @@ TEST(InspectorModel, PassesTheModelTesterThroughEveryChangeOfTheRowTree)
     s.a->SetVisible(false);
     EXPECT_FALSE(model->indexOf(s.e->Node()).isValid());
     s.a->SetVisible(true);
-    s.inspector.SortNodes(nullptr, [](TdxInspectorNode *x, TdxInspectorNode *y) { return x->Row()->Name() > y->Row()->Name(); },
-                          true);
+    s.inspector.SortNodes(
+        nullptr, [](TdxInspectorNode *x, TdxInspectorNode *y) { return x->Row()->Name() > y->Row()->Name(); },
+        true);
     EXPECT_EQ(s.topNames(), QStringList({"rowD", "rowA"}));
     s.inspector.BeginUpdate();
     s.inspector.DeleteRow(s.c);
@@ -241,8 +243,7 @@ TEST(InspectorLayout, SavingReplacesTheSectionAndLeavesOtherSectionsAlone)
 
 TEST(InspectorLayout, CorruptRowTreeRaisesAndChangesNothing)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         QString nodes;
     };
@@ -251,7 +252,8 @@ TEST(InspectorLayout, CorruptRowTreeRaisesAndChangesNothing)
     QByteArray duplicate = QByteArrayLiteral("DXI1");
     duplicate.append(char(2)).append(char(0));
     for (int i = 0; i < 2; ++i)
-        duplicate.append(char(4)).append(char(0)).append("rowA").append(char(1)).append(char(0)).append(char(0));
+        duplicate.append(char(4)).append(char(0)).append("rowA").append(char(1)).append(char(0)).append(
+            char(0));
     QByteArray trailing = QByteArrayLiteral("DXI1");
     trailing.append(char(0)).append(char(0)).append("x");
     const Case cases[] = {
