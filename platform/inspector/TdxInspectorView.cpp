@@ -1,0 +1,107 @@
+#include "TdxInspectorView.h"
+
+#include "TCustomdxInspector.h"
+#include "TdxInspectorCustomizeForm.h"
+#include "TdxInspectorModel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+TdxInspectorView::TdxInspectorView(TCustomdxInspector *owner) : QTreeView(owner), m_owner(owner)
+{
+    setUniformRowHeights(false);
+    setRootIsDecorated(true);
+    setAllColumnsShowFocus(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    header()->hide();
+    header()->setStretchLastSection(true);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (TdxInspectorNode *node = m_owner->Model()->nodeOf(index))
+            m_owner->Expand(node);
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+        if (TdxInspectorNode *node = m_owner->Model()->nodeOf(index))
+            m_owner->Collapse(node);
+    });
+}
+
+void TdxInspectorView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeView::currentChanged(current, previous);
+    if (TdxInspectorNode *node = m_owner->Model()->nodeOf(current))
+        m_owner->SetFocusedNode(node);
+}
+
+void TdxInspectorView::mousePressEvent(QMouseEvent *event)
+{
+    QTreeView::mousePressEvent(event);
+    m_pressed = event->button() == Qt::LeftButton;
+    m_pressPos = event->pos();
+}
+
+void TdxInspectorView::mouseMoveEvent(QMouseEvent *event)
+{
+    // Rows are dragged only while the customize form is open.
+    if (m_pressed && m_owner->CustomizeForm() &&
+        (event->pos() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressed = false;
+        if (TdxInspectorNode *node = m_owner->Model()->nodeOf(indexAt(m_pressPos)))
+            m_owner->BeginRowDrag(node->Row(), event->globalPosition().toPoint());
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void TdxInspectorView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+    if (indexAt(event->pos()).isValid())
+        m_owner->ShowEditor();
+}
+
+void TdxInspectorView::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_F2) &&
+        !m_owner->Editing()) {
+        m_owner->ShowEditor();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+TdxInspectorDelegate::TdxInspectorDelegate(TCustomdxInspector *owner)
+    : QStyledItemDelegate(owner), m_owner(owner)
+{
+}
+
+void TdxInspectorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
+{
+    TdxInspectorNode *node = m_owner->Model()->nodeOf(index);
+    if (index.column() == 1 && node && m_owner->OnDrawValue) {
+        QString text = m_owner->DisplayValue(node->Row());
+        bool done = false;
+        m_owner->OnDrawValue(m_owner, *painter, node->Row(), option.rect, text, done);
+        if (done)
+            return;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    painter->setPen(m_owner->GridColor);
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    if (index.column() == 0)
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->restore();
+}
+
+QSize TdxInspectorDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (TdxInspectorNode *node = m_owner->Model()->nodeOf(index))
+        size.setHeight(m_owner->RowHeight(node->Row()));
+    return size;
+}

@@ -1,0 +1,320 @@
+// The inspector base: its item model under QAbstractItemModelTester, the row tree, in-place
+// editing and the stored layout (round trip, corrupt input, failing write).
+#include "IniFile.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+#include "inspector/TdxInspector.h"
+#include "inspector/TdxInspectorModel.h"
+#include "inspector/TdxInspectorRows.h"
+#include "treelist/TdxTreeListColumn.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// name, caption, text; b and c under a; d hidden; e a check row.
+struct Sheet {
+    TdxInspector inspector;
+    TdxInspectorRow *a, *b, *c, *d;
+    TdxInspectorTextCheckRow *e;
+    Sheet()
+    {
+        a = make<TdxInspectorTextRow>("rowA", nullptr);
+        b = make<TdxInspectorTextRow>("rowB", a->Node());
+        c = make<TdxInspectorTextPickRow>("rowC", a->Node());
+        d = make<TdxInspectorTextRow>("rowD", nullptr);
+        d->SetVisible(false);
+        e = make<TdxInspectorTextCheckRow>("rowE", nullptr);
+        inspector.resize(300, 200);
+    }
+    template <class R> R *make(const char *name, TdxInspectorNode *parent)
+    {
+        R *row = inspector.CreateRow<R>(parent);
+        row->SetName(QString::fromLatin1(name));
+        row->SetCaption(QString::fromLatin1(name).toUpper());
+        row->SetText(QStringLiteral("value of ") + QString::fromLatin1(name));
+        return row;
+    }
+    QStringList topNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < inspector.Count(); ++i)
+            names << inspector.Items(i)->Row()->Name();
+        return names;
+    }
+};
+
+TEST(InspectorModel, PassesTheModelTesterThroughEveryChangeOfTheRowTree)
+{
+    Sheet s;
+    QAbstractItemModelTester tester(s.inspector.Model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    TdxInspectorModel *model = s.inspector.Model();
+    ASSERT_EQ(model->rowCount(), 2); // rowA and rowE; rowD is hidden
+    const QModelIndex a = model->index(0, 0);
+    EXPECT_EQ(model->data(a).toString(), "ROWA");
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), "value of rowA");
+    EXPECT_EQ(model->rowCount(a), 2);
+    EXPECT_EQ(model->nodeOf(model->index(1, 0, a)), s.c->Node());
+
+    s.b->SetVisible(false);
+    EXPECT_EQ(model->rowCount(model->index(0, 0)), 1);
+    EXPECT_FALSE(model->indexOf(s.b->Node()).isValid());
+    s.d->SetVisible(true);
+    EXPECT_EQ(model->rowCount(), 3);
+    s.inspector.MoveNode(s.e->Node(), s.c->Node(), 0);
+    EXPECT_EQ(model->indexOf(s.e->Node()).parent(), model->indexOf(s.c->Node()));
+    s.a->SetText(QStringLiteral("changed"));
+    EXPECT_EQ(model->data(model->indexOf(s.a->Node(), 1)).toString(), "changed");
+    // A hidden parent hides its children with it.
+    s.a->SetVisible(false);
+    EXPECT_FALSE(model->indexOf(s.e->Node()).isValid());
+    s.a->SetVisible(true);
+    s.inspector.SortNodes(
+        nullptr, [](TdxInspectorNode *x, TdxInspectorNode *y) { return x->Row()->Name() > y->Row()->Name(); },
+        true);
+    EXPECT_EQ(s.topNames(), QStringList({"rowD", "rowA"}));
+    s.inspector.BeginUpdate();
+    s.inspector.DeleteRow(s.c);
+    s.d->SetVisible(false);
+    s.inspector.EndUpdate();
+    EXPECT_EQ(model->rowCount(), 1);
+    // rowC's child rowE takes its place under rowA.
+    EXPECT_EQ(s.e->Node()->Parent(), s.a->Node());
+}
+
+TEST(InspectorTree, MovesAreRefusedIntoTheOwnSubtreeAndDetachedRowsBelongToNone)
+{
+    Sheet s;
+    EXPECT_FALSE(s.inspector.MoveNode(s.a->Node(), s.b->Node(), 0));
+    EXPECT_EQ(s.b->Node()->Parent(), s.a->Node());
+    EXPECT_TRUE(s.inspector.MoveNode(s.b->Node(), nullptr, 99)); // clamped to the end
+    EXPECT_EQ(s.topNames(), QStringList({"rowA", "rowD", "rowE", "rowB"}));
+
+    std::unique_ptr<TdxInspectorRow> taken = s.inspector.DetachRow(s.a);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->Inspector(), nullptr);
+    EXPECT_EQ(taken->Index(), -1);
+    EXPECT_EQ(s.inspector.RowCount(), 4);
+    EXPECT_EQ(s.topNames(), QStringList({"rowC", "rowD", "rowE", "rowB"}));
+    EXPECT_EQ(s.inspector.RowByName("ROWc"), s.c);
+
+    TdxInspector other;
+    s.e->SetInspector(&other);
+    EXPECT_EQ(s.e->Inspector(), &other);
+    EXPECT_EQ(other.RowCount(), 1);
+    EXPECT_EQ(s.inspector.RowByName("rowE"), nullptr);
+}
+
+TEST(InspectorEditing, EditorsOpenOnlyOnEditableRowsAndPostIntoTheRow)
+{
+    Sheet s;
+    s.inspector.show();
+    std::vector<TdxInspectorRow *> edited;
+    s.inspector.OnEdited = [&](QObject *, TdxInspectorNode *node, TdxInspectorRow *row) {
+        EXPECT_EQ(node, row->Node());
+        edited.push_back(row);
+    };
+    s.inspector.SetFocusedNode(s.a->Node());
+    ASSERT_TRUE(s.inspector.ShowEditor());
+    auto *line = qobject_cast<QLineEdit *>(s.inspector.InplaceEditor()->Widget());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), "value of rowA");
+    line->setText(QStringLiteral("typed"));
+    EXPECT_TRUE(s.inspector.PostEditor());
+    EXPECT_FALSE(s.inspector.Editing());
+    EXPECT_EQ(s.a->Text(), "typed");
+    ASSERT_EQ(edited.size(), 1u);
+
+    // Moving the focus posts an open editor.
+    s.inspector.SetFocusedNode(s.b->Node());
+    ASSERT_TRUE(s.inspector.ShowEditor());
+    s.inspector.InplaceEditor()->SetText(QStringLiteral("moved away"));
+    s.inspector.SetFocusedNode(s.a->Node());
+    EXPECT_EQ(s.b->Text(), "moved away");
+
+    // Hidden editors drop the edit.
+    ASSERT_TRUE(s.inspector.ShowEditor());
+    s.inspector.InplaceEditor()->SetText(QStringLiteral("dropped"));
+    s.inspector.HideEditor();
+    EXPECT_EQ(s.a->Text(), "typed");
+
+    s.a->SetReadOnly(true);
+    EXPECT_FALSE(s.inspector.ShowEditor());
+    s.a->SetReadOnly(false);
+    s.inspector.OnEditing = [](QObject *, TdxInspectorNode *, bool &allow) { allow = false; };
+    EXPECT_FALSE(s.inspector.ShowEditor());
+    s.inspector.OnEditing = nullptr;
+    s.inspector.SetOptions(s.inspector.Options() & ~TdxInspectorOptions(ioEditing));
+    EXPECT_FALSE(s.inspector.ShowEditor());
+}
+
+TEST(InspectorEditing, CheckAndPickRowsEditThroughTheirOwnEditors)
+{
+    Sheet s;
+    s.inspector.show();
+    s.e->ValueChecked = QStringLiteral("Y");
+    s.e->ValueUnchecked = QStringLiteral("N");
+    s.e->SetText(QStringLiteral("N"));
+    QString toggled;
+    s.e->OnToggleClick = [&](QObject *, const QString &text, TdxCheckBoxState) { toggled = text; };
+    s.inspector.SetFocusedNode(s.e->Node());
+    ASSERT_TRUE(s.inspector.ShowEditor());
+    auto *box = qobject_cast<QCheckBox *>(s.inspector.InplaceEditor()->Widget());
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_EQ(toggled, "Y");
+    ASSERT_TRUE(s.inspector.PostEditor());
+    EXPECT_EQ(s.e->Text(), "Y");
+    EXPECT_EQ(s.e->State(), cbsChecked);
+    s.e->SetText(QStringLiteral("?"));
+    EXPECT_EQ(s.e->State(), cbsUnchecked);
+    s.e->NullStyle = nsGrayedChecked;
+    EXPECT_EQ(s.e->State(), cbsGrayed);
+
+    auto *pick = static_cast<TdxInspectorTextPickRow *>(s.c);
+    pick->Items = {QStringLiteral("one"), QStringLiteral("two")};
+    pick->DropDownListStyle = true;
+    s.inspector.SetFocusedNode(pick->Node());
+    ASSERT_TRUE(s.inspector.ShowEditor());
+    auto *combo = qobject_cast<QComboBox *>(s.inspector.InplaceEditor()->Widget());
+    ASSERT_TRUE(combo);
+    EXPECT_FALSE(combo->isEditable());
+    combo->setCurrentIndex(1);
+    ASSERT_TRUE(s.inspector.PostEditor());
+    EXPECT_EQ(pick->Text(), "two");
+}
+
+// ---------------------------------------------------------------- layout
+
+TEST(InspectorLayout, RoundTripKeepsTreeOrderHeightsVisibilityAndExpansion)
+{
+    testsupport::ScratchDir dir;
+    const QString file = dir.file("layout.ini");
+    {
+        Sheet s;
+        s.inspector.IniSectionName = QStringLiteral("Sheet");
+        s.inspector.MoveNode(s.e->Node(), s.a->Node(), 0);
+        s.inspector.MoveNode(s.d->Node(), nullptr, 0);
+        s.b->SetHeight(40);
+        s.c->SetVisible(false);
+        s.inspector.Collapse(s.a->Node());
+        s.inspector.SaveToIniFile(file);
+    }
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadInteger("Sheet\\Rows\\rowB", "RowHeight", 0), 40);
+    EXPECT_EQ(ini.ReadInteger("Sheet\\Rows\\rowA", "RowHeight", 0), -1);
+    EXPECT_EQ(ini.ReadInteger("Sheet\\Rows\\rowE", "NodePosition", -5), 0);
+    EXPECT_EQ(ini.ReadSection("Sheet\\Rows\\rowA"),
+              QStringList({"NodePosition", "RowHeight", "Visible", "RowIsMandatory"}));
+
+    Sheet fresh;
+    fresh.inspector.IniSectionName = QStringLiteral("sheet");
+    fresh.inspector.LoadFromIniFile(file);
+    EXPECT_EQ(fresh.topNames(), QStringList({"rowD", "rowA"}));
+    ASSERT_EQ(fresh.a->Node()->Count(), 3);
+    EXPECT_EQ(fresh.a->Node()->Items(0)->Row(), fresh.e);
+    EXPECT_EQ(fresh.inspector.RowHeight(fresh.b), 40);
+    EXPECT_EQ(fresh.inspector.RowHeight(fresh.a), fresh.inspector.DefaultRowHeight);
+    EXPECT_FALSE(fresh.c->Visible());
+    EXPECT_FALSE(fresh.a->Node()->Expanded());
+    EXPECT_EQ(fresh.e->Node()->StoredPosition, 0);
+}
+
+TEST(InspectorLayout, SavingReplacesTheSectionAndLeavesOtherSectionsAlone)
+{
+    testsupport::ScratchDir dir;
+    const QString file = dir.file("layout.ini");
+    dir.write("layout.ini", "[Other]\nKey=1\n[Sheet\\Rows\\gone]\nVisible=1\n");
+    Sheet s;
+    s.inspector.IniSectionName = QStringLiteral("Sheet");
+    s.inspector.SaveToIniFile(file);
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadInteger("Other", "Key", 0), 1);
+    EXPECT_FALSE(ini.SectionExists("Sheet\\Rows\\gone"));
+    EXPECT_TRUE(ini.SectionExists("Sheet\\Rows\\rowD"));
+}
+
+TEST(InspectorLayout, CorruptRowTreeRaisesAndChangesNothing)
+{
+    struct Case {
+        const char *name;
+        QString nodes;
+    };
+    QByteArray truncated = QByteArrayLiteral("DXI1");
+    truncated.append(char(1)).append(char(0)).append(char(9)).append(char(0)).append("row");
+    QByteArray duplicate = QByteArrayLiteral("DXI1");
+    duplicate.append(char(2)).append(char(0));
+    for (int i = 0; i < 2; ++i)
+        duplicate.append(char(4)).append(char(0)).append("rowA").append(char(1)).append(char(0)).append(
+            char(0));
+    QByteArray trailing = QByteArrayLiteral("DXI1");
+    trailing.append(char(0)).append(char(0)).append("x");
+    const Case cases[] = {
+        {"not hexadecimal", QStringLiteral("zz")},
+        {"odd length", QStringLiteral("444")},
+        {"wrong magic", QString::fromLatin1(QByteArrayLiteral("XXXX0000").toHex())},
+        {"truncated name", QString::fromLatin1(truncated.toHex())},
+        {"duplicate row", QString::fromLatin1(duplicate.toHex())},
+        {"trailing bytes", QString::fromLatin1(trailing.toHex())},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir dir;
+        TIniFile ini(dir.file("bad.ini"));
+        ini.WriteString("Sheet", "Nodes", c.nodes);
+        ini.WriteInteger("Sheet\\Rows\\rowA", "RowHeight", 55);
+        ini.WriteBool("Sheet\\Rows\\rowD", "Visible", true);
+        ini.UpdateFile();
+        Sheet s;
+        s.inspector.IniSectionName = QStringLiteral("Sheet");
+        EXPECT_THROW(s.inspector.LoadFromIniFile(dir.file("bad.ini")), EdxInspectorLayoutError);
+        EXPECT_EQ(s.a->Height(), -1);
+        EXPECT_FALSE(s.d->Visible());
+        EXPECT_EQ(s.topNames(), QStringList({"rowA", "rowD", "rowE"}));
+    }
+}
+
+TEST(InspectorLayout, UnknownRowsAndMissingValuesTakeDefaults)
+{
+    testsupport::ScratchDir dir;
+    dir.write("l.ini", "[Sheet\\Rows\\rowA]\nRowHeight=abc\n[Sheet\\Rows\\nobody]\nVisible=0\n");
+    Sheet s;
+    s.a->SetHeight(30);
+    s.inspector.IniSectionName = QStringLiteral("Sheet");
+    s.inspector.LoadFromIniFile(dir.file("l.ini"));
+    EXPECT_EQ(s.a->Height(), -1); // unreadable height: the default, the row's own height dropped
+    EXPECT_TRUE(s.a->Visible());
+    EXPECT_EQ(s.a->Node()->StoredPosition, 0);
+    EXPECT_EQ(s.inspector.RowCount(), 5);
+}
+
+TEST(InspectorLayout, FailingWriteRaisesAndKeepsTheOldFile)
+{
+    testsupport::ScratchDir dir;
+    Sheet s;
+    s.inspector.IniSectionName = QStringLiteral("Sheet");
+    EXPECT_THROW(s.inspector.SaveToIniFile(dir.file("missing/folder/l.ini")), EInOutError);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("missing/folder/l.ini")));
+}
+
+TEST(InspectorLayout, RegistryStoreRoundTrip)
+{
+    Sheet s;
+    s.b->SetHeight(33);
+    s.inspector.SaveToRegistry(QStringLiteral("Software\\Test\\Inspector"));
+    Sheet fresh;
+    fresh.inspector.LoadFromRegistry(QStringLiteral("Software\\Test\\Inspector"));
+    EXPECT_EQ(fresh.b->Height(), 33);
+    Sheet untouched;
+    untouched.inspector.LoadFromRegistry(QStringLiteral("Software\\Test\\Nothing"));
+    EXPECT_EQ(untouched.b->Height(), -1);
+}
+
+} // namespace
