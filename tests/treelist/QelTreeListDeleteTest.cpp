@@ -77,6 +77,7 @@ public:
         tree.SetQelBroker(TQelEnumBroker(storekinds::pebFINSYS_COMPLEXWBS));
         tree.CreateColumn()->setProperty("QelKey", "ELEMENT_NAME");
         tree.AutoSubmit = true;
+        tree.ResetOptions(); // multiple selection
         tree.LoadTree(nullptr, true);
         ASSERT_EQ(tree.Count(), 2);
         ASSERT_TRUE(tree.ExpandNode(nodeOf(folderA)));
