@@ -5,6 +5,7 @@
 #include "BrokerFixture.h"
 #include "DialogScript.h"
 #include "QelBusyCursor.h"
+#include "QelColumns.h"
 #include "QelTreeList.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ public:
         project2 = insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, folderA, "Project 2", pmePROJECT);
 
         tree.SetQelBroker(TQelEnumBroker(storekinds::pebFINSYS_COMPLEXWBS));
-        tree.CreateColumn()->setProperty("QelKey", "ELEMENT_NAME");
+        (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
         tree.AutoSubmit = true;
         tree.ResetOptions(); // multiple selection
         tree.LoadTree(nullptr, true);
