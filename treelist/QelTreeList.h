@@ -659,19 +659,68 @@ public:
     void CopyNodes(const QString &target, TQelNodeDataList *sourceList, int bitflag, QString &result);
     void MoveNodes(const QString &target, TQelNodeDataList *sourceList, int bitflag, bool confirm,
                    QString &result);
-    // Submits the broker's pending changes (success without a call unless AutoSubmit); a failure is
-    // shown by its server message code unless OverrideSubmitError takes it.
-    bool SubmitChanges(const QString &uid);
-
     bool MultiDeleting = false; // a multi-select deletion is under way
     bool YesToAll = false;      // "Yes to All" answered in the current multi-select deletion
     bool NoToAll = false;       // "No to All" answered, or the multi-select deletion aborted
-    bool LastSubmitOk = false;  // result of the last SubmitChanges
 
 private:
     void raiseChangeNodeAfterDelete();
     void refreshRowCount();
     // ================================================================ end of delete, copy and move
+
+    // ================================================================ editing through the broker
+public:
+    // A new node under parentNode (root level when none), added with a temporary uid, optionally
+    // named by the user, then created on the server. None when refused or discarded.
+    TdxTreeListNode *InsertNewNode(TdxTreeListNode *parentNode, const Variant &name, const Variant &elementType,
+                                   bool edit, TdxTreeListNode *insertBefore);
+    // Creates a node being inserted on the server, or saves the focused cell of an existing one.
+    // node becomes none when the new node is discarded.
+    void PostNode(TdxTreeListNode *&node);
+    // The end of every posted cell edit.
+    void EndCellEdit(TdxTreeListNode *node) override;
+    // Sends the node's value in a typed column, converted by column kind, as an update of its key.
+    void SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *column, bool useOverrides);
+    bool UpdateValue(const QString &uid, const QString &key, Variant value, bool useOverrides,
+                     TdxTreeListNode *node, int columnIndex);
+    void InsertElement(const QString &uid, Variant parentId, QString name, int elementType,
+                       TdxTreeListNode *parentNode, Variant &treeNode);
+    void AssignElement(const QString &uid, const Variant &parentId, const QString &destinationId,
+                       const QString &name, int elementType, Variant &treeNode);
+    // Submits the broker's pending changes; a failure is shown by its server message code.
+    bool SubmitChanges(const QString &uid);
+
+    bool LastSubmitOk = false;
+    bool PositionAfterInsert = false;
+    // Set when PostNode discards a new node; cleared by drag and drop before it inserts.
+    static bool InsertFailed;
+    // Set after a failed cell update: the next mouse click does not bring the focus back.
+    bool NoFocusReturnOnClick = false;
+
+    // How a typed column's cell text becomes the value sent to the server.
+    struct TQelColumnValueRule {
+        enum TKind { vkPlain, vkMultyType, vkDate, vkDataField, vkPick, vkBit, vkNumber };
+        TKind Kind = vkPlain;
+        int MultyType = 0;          // vkMultyType: the cell's type for this node
+        QStringList Items;          // vkMultyType (type 4), vkDataField, vkPick
+        QStringList ItemKeys;       // the key of each item (vkMultyType type 4, vkDataField)
+        bool DropDownListStyle = false; // vkPick
+        qint32 ClearanceID = 0;     // vkBit: the bits the column sets and clears
+    };
+    // The typed column family answers; the default tells the kind by class name and reads the
+    // properties QelMultyTypeColumnType, Items, ItemKeys, DropDownListStyle and ClearanceID.
+    static std::function<void(const TdxTreeListColumn *, TdxTreeListNode *, TQelColumnValueRule &)>
+        GetColumnValueRule;
+
+protected:
+    // Removes an element that a discarded new node may have left on the server: OverrideDelete, or
+    // the broker's Delete with the flag "X", then a submit.
+    virtual void DeleteDiscardedElement(const QString &uid, const Variant &parentId);
+
+private:
+    // The proposed name of a node being named, taken from its default column.
+    QString namedNodeText(TdxTreeListNode *node) const;
+    // ================================================================ end of editing through the broker
 
 private:
     void buildHeaderMenu();

@@ -920,9 +920,16 @@ bool TCustomdxTreeList::PostEditor()
     const int column = m_editColumn;
     const QString text = Columns(column)->EditTextToValue(m_editor->Text());
     TCustomdxTreeList::HideEditor();
-    if (node && node->Strings(column) != text && SetEditedText(node, column, text) && OnEdited)
-        OnEdited(this, node);
+    m_lastEditChanged = node && node->Strings(column) != text && SetEditedText(node, column, text);
+    if (node)
+        EndCellEdit(node);
     return true;
+}
+
+void TCustomdxTreeList::EndCellEdit(TdxTreeListNode *node)
+{
+    if (m_lastEditChanged && OnEdited)
+        OnEdited(this, node);
 }
 
 bool TCustomdxTreeList::SetEditedText(TdxTreeListNode *node, int column, const QString &text)

@@ -131,6 +131,10 @@ public:
     virtual bool PostEditor(); // stores the editor's text; false when the editor refused to close
     // Stores an edited text in a cell, through the cell-value veto of a descendant.
     virtual bool SetEditedText(TdxTreeListNode *node, int column, const QString &text);
+    // Every posted edit ends here, changed or not; the base raises OnEdited when the cell changed.
+    virtual void EndCellEdit(TdxTreeListNode *node);
+    // Whether the last posted edit changed its cell.
+    bool LastEditChanged() const { return m_lastEditChanged; }
 
     // Hit testing, in the control's coordinates
     TdxTreeListHitInfo GetHitInfo(const QPoint &pos) const;
@@ -435,6 +439,7 @@ private:
     int m_nodeCount = 0;
     int m_lockCount = 0;
     bool m_destroying = false;
+    bool m_lastEditChanged = false;
     bool m_clearingNodes = false;
     void clearStep(TdxTreeListNode *node);
     TdxTreeListOptions m_options{aoAutoSearch, aoCaseInsensitive, aoColumnSizing, aoColumnMoving, aoAutoSort};

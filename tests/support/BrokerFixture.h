@@ -102,7 +102,8 @@ protected:
     QString insertAndSubmit(int kind, const Variant &parent, const QString &name, int type)
     {
         Variant b = brokerOf(kind);
-        const QString temp = QStringLiteral("%%1").arg(++m_counter + 1000);
+        // Its own temporary uids, apart from the program-wide counter of the layers above.
+        const QString temp = QStringLiteral("%fixture%1").arg(++m_counter);
         Variant node = b.call("Insert", {temp, parent, name, type});
         EXPECT_TRUE(b.call("submit", {ByRef(b)}).toBool()) << qPrintable(b.call("getRequestError").toString());
         return node.call("getUid").toString();

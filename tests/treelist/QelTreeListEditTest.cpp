@@ -1,0 +1,485 @@
+// Editing through the broker against an embedded store: new nodes and their creation, naming in the
+// editor, the page hooks, cell values by column kind, and every failure with its server message.
+#define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "BrokerFixture.h"
+#include "DialogScript.h"
+#include "QelBusyCursor.h"
+#include "QelColumns.h"
+#include "QelServerMessages.h"
+#include "QelTreeList.h"
+#include "treelist/TdxTreeListColumn.h"
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TQelNodeData *dataOf(TdxTreeListNode *node)
+{
+    return dynamic_cast<TQelNodeData *>(node->Data());
+}
+
+class TreeEdit : public BrokerFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrokerFixture::SetUp();
+        logOnAdmin();
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+        tree.AutoSubmit = true;
+        (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
+        (new QelTreelistColumn(&tree))->QelKey = "DESCRIPTION";
+        tree.CreateColumn(); // a plain column: never sent
+        folder = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "Folder", pmeFOLDER);
+        tree.LoadTree(nullptr, true);
+        ASSERT_EQ(tree.Count(), 1);
+    }
+
+    RowPtr stored(const QString &uid)
+    {
+        auto store = EmbeddedStore::open(storePath());
+        return store->element(uid);
+    }
+
+    TQelTreeList tree;
+    QString folder;
+};
+
+// Names of the root nodes.
+QStringList rootNames(TQelTreeList &tree)
+{
+    QStringList names;
+    for (int i = 0; i < tree.Count(); ++i)
+        names << dataOf(tree.Items(i))->Name;
+    return names;
+}
+
+} // namespace
+
+TEST_F(TreeEdit, ANewNodeIsInsertedSubmittedAndFilledFromTheServerBeforeInsertNewNodeReturns)
+{
+    QStringList steps;
+    tree.OverrideBeforeInsert = [&](QObject *, int type, const QString &uid, QString &name) {
+        steps << "before " + QString::number(type) + " " + uid.left(1);
+        name = "Renamed";
+    };
+    tree.OverrideCreation = [&](QObject *, const QString &uid, int, bool &created, TdxTreeListNode *) {
+        steps << "creation " + uid.left(1);
+        EXPECT_TRUE(created);
+    };
+    tree.OverrideAftercreation = [&](QObject *, const QString &uid, int) { steps << "after " + uid.left(1); };
+
+    TdxTreeListNode *node = tree.InsertNewNode(nullptr, Variant("Second"), Variant(int(pmeFOLDER)), false, nullptr);
+
+    ASSERT_NE(node, nullptr);
+    const QString uid = dataOf(node)->Uid;
+    EXPECT_FALSE(uid.startsWith('%'));
+    EXPECT_EQ(uid.size(), 32);
+    EXPECT_TRUE(dataOf(node)->OriginalId.startsWith('%')); // InitOriginalID is off
+    const RowPtr row = stored(uid);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value("ELEMENT_NAME"), "Renamed");
+    EXPECT_EQ(node->Strings(0), "Renamed"); // filled from the server row
+    EXPECT_EQ(dataOf(node)->Name, "Renamed");
+    EXPECT_EQ(steps, QStringList({"before " + QString::number(pmeFOLDER) + " %", "creation %", "after " + uid.left(1)}));
+    EXPECT_FALSE(tree.InsertingNode);
+    EXPECT_FALSE(tree.NamingNewNode);
+    EXPECT_TRUE(tree.LastSubmitOk);
+    EXPECT_EQ(tree.FocusedNode(), node);
+    EXPECT_TRUE(node->Selected());
+    EXPECT_EQ(BusyCursorLevel, 0);
+
+    tree.InitOriginalID = true;
+    TdxTreeListNode *third = tree.InsertNewNode(nullptr, Variant("Third"), Variant(int(pmeFOLDER)), false, node);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(dataOf(third)->OriginalId, dataOf(third)->Uid);
+    EXPECT_EQ(rootNames(tree), QStringList({"Folder", "Renamed", "Renamed"}));
+    EXPECT_EQ(tree.Items(1), third); // placed before the given sibling
+}
+
+TEST_F(TreeEdit, AnAddRefusedByThePageLeavesTheTreeUntouched)
+{
+    TdxTreeListNode *asked = nullptr;
+    tree.OverrideBeforeAdd = [&](QObject *, TdxTreeListNode *parent, const Variant &type, bool &handled) {
+        asked = parent;
+        EXPECT_EQ(type.toInt(), pmePROJECT);
+        handled = true;
+    };
+    EXPECT_EQ(tree.InsertNewNode(tree.TopNode(), Variant("P"), Variant(int(pmePROJECT)), false, nullptr), nullptr);
+    EXPECT_EQ(asked, tree.TopNode());
+    EXPECT_EQ(tree.Count(), 1);
+    EXPECT_EQ(tree.TopNode()->Count(), 0);
+    EXPECT_FALSE(tree.InsertingNode);
+}
+
+TEST_F(TreeEdit, ANodeUnderACollapsedParentExpandsItFirstAndIsCreatedUnderIt)
+{
+    insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "Existing", pmePROJECT);
+    tree.Refresh(nullptr);
+    TdxTreeListNode *parent = tree.TopNode();
+    ASSERT_FALSE(parent->Expanded());
+    TdxTreeListNode *node = tree.InsertNewNode(parent, Variant("New"), Variant(int(pmePROJECT)), false, nullptr);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(parent->Expanded());
+    ASSERT_EQ(parent->Count(), 2); // the loaded child and the new one
+    EXPECT_EQ(dataOf(parent->Items(0))->Name, "Existing");
+    EXPECT_EQ(parent->Items(1), node);
+    const RowPtr row = stored(dataOf(node)->Uid);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value("PARENT_ID"), folder);
+}
+
+TEST_F(TreeEdit, ARefusedCreationShowsTheServerMessageAndDiscardsTheNode)
+{
+    // A project may not stand at root level: the store refuses the submit.
+    TDialogScript script;
+    script.Press("OK");
+    TQelTreeList::InsertFailed = false;
+    EXPECT_EQ(tree.InsertNewNode(nullptr, Variant("P"), Variant(int(pmePROJECT)), false, nullptr), nullptr);
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_EQ(script.Shown()[0].Title, QString::number(storecodes::CannotCreateUnder));
+    EXPECT_EQ(script.Shown()[0].Message, GetServerErrorText(storecodes::CannotCreateUnder));
+    EXPECT_EQ(rootNames(tree), QStringList({"Folder"}));
+    EXPECT_TRUE(TQelTreeList::InsertFailed);
+    EXPECT_FALSE(tree.LastSubmitOk);
+    EXPECT_FALSE(tree.InsertingNode);
+    EXPECT_EQ(tree.FocusedNode(), tree.TopNode());
+    EXPECT_EQ(BusyCursorLevel, 0);
+
+    // The page's submit-error hook takes the code: nothing is shown. The refused insert is gone from the
+    // broker, so the next creation goes through alone.
+    QString taken;
+    tree.OverrideSubmitError = [&](QObject *, const QString &, const QString &error, bool &handled) {
+        taken = error;
+        handled = true;
+    };
+    EXPECT_EQ(tree.InsertNewNode(nullptr, Variant("P"), Variant(int(pmePROJECT)), false, nullptr), nullptr);
+    EXPECT_EQ(taken, QString::number(storecodes::CannotCreateUnder));
+    EXPECT_EQ(script.Shown().size(), 1);
+    EXPECT_NE(tree.InsertNewNode(nullptr, Variant("F2"), Variant(int(pmeFOLDER)), false, nullptr), nullptr);
+    EXPECT_EQ(rootNames(tree), QStringList({"Folder", "F2"}));
+}
+
+TEST_F(TreeEdit, APageVetoOfTheCreationRemovesTheNodeAndStoresNothing)
+{
+    tree.OverrideCreation = [](QObject *, const QString &, int, bool &created, TdxTreeListNode *) { created = false; };
+    EXPECT_EQ(tree.InsertNewNode(nullptr, Variant("Vetoed"), Variant(int(pmeFOLDER)), false, nullptr), nullptr);
+    EXPECT_EQ(rootNames(tree), QStringList({"Folder"}));
+    auto store = EmbeddedStore::open(storePath());
+    const qint64 count = store->elementCount();
+    store.reset();
+    // A later creation commits only itself: the vetoed insert did not stay queued.
+    tree.OverrideCreation = nullptr;
+    ASSERT_NE(tree.InsertNewNode(nullptr, Variant("Kept"), Variant(int(pmeFOLDER)), false, nullptr), nullptr);
+    store = EmbeddedStore::open(storePath());
+    EXPECT_EQ(store->elementCount(), count + 1);
+    Variant b = brokerOf(pebFINSYS_COMPLEXWBS);
+    EXPECT_EQ(childNames(b.call("select2", {Variant::null(), -1, 0, true})), QStringList({"Folder", "Kept"}));
+}
+
+TEST_F(TreeEdit, TheUidReturnedByOverrideCreationExCountsOnlyWhenItLooksLikeAServerUid)
+{
+    // The page stores an element of its own and returns its uid: the node shows that element.
+    const QString pageMade = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "PageMade", pmeFOLDER);
+    ASSERT_EQ(pageMade.size(), 32);
+    struct Case {
+        QString returned;
+        bool taken;
+    };
+    const Case cases[] = {{pageMade, true}, {"%" + pageMade.mid(1), false}, {pageMade.left(31), false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.returned.toStdString());
+        tree.OverrideCreationEx = [&](QObject *, QString &uid, int, bool &, TdxTreeListNode *) {
+            EXPECT_TRUE(uid.startsWith('%'));
+            uid = c.returned;
+        };
+        bool plainRaised = false;
+        tree.OverrideCreation = [&](QObject *, const QString &, int, bool &, TdxTreeListNode *) { plainRaised = true; };
+        TdxTreeListNode *node = tree.InsertNewNode(nullptr, Variant("X"), Variant(int(pmeFOLDER)), false, nullptr);
+        ASSERT_NE(node, nullptr);
+        EXPECT_FALSE(plainRaised);
+        if (c.taken) {
+            EXPECT_EQ(dataOf(node)->Uid, pageMade);
+            EXPECT_EQ(node->Strings(0), "PageMade");
+        } else {
+            EXPECT_NE(dataOf(node)->Uid, c.returned);
+            EXPECT_FALSE(dataOf(node)->Uid.startsWith('%'));
+            EXPECT_EQ(node->Strings(0), "X");
+        }
+    }
+}
+
+TEST_F(TreeEdit, WithoutAutoSubmitNothingReachesTheServerAndTheNodeKeepsItsTemporaryUid)
+{
+    tree.AutoSubmit = false;
+    auto store = EmbeddedStore::open(storePath());
+    const qint64 count = store->elementCount();
+    TdxTreeListNode *node = tree.InsertNewNode(nullptr, Variant("Local"), Variant(int(pmeFOLDER)), false, nullptr);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(dataOf(node)->Uid.startsWith('%'));
+    EXPECT_TRUE(tree.LastSubmitOk);
+    EXPECT_EQ(store->elementCount(), count);
+}
+
+TEST_F(TreeEdit, ANewNodeIsNamedInTheEditorAndCreatedWhenTheEditEnds)
+{
+    tree.resize(400, 300);
+    tree.show();
+    tree.ResetOptions();
+    TdxTreeListNode *node = tree.InsertNewNode(nullptr, Variant("Proposed"), Variant(int(pmeFOLDER)), true, nullptr);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(tree.NamingNewNode);
+    EXPECT_TRUE(tree.InsertingNode);
+    ASSERT_TRUE(tree.Editing());
+    EXPECT_TRUE(dataOf(node)->Uid.startsWith('%'));
+    EXPECT_EQ(tree.InplaceEditor()->Text(), "Proposed");
+    tree.InplaceEditor()->SetText("Typed");
+    tree.PostEdit();
+    EXPECT_FALSE(tree.NamingNewNode);
+    EXPECT_FALSE(tree.InsertingNode);
+    EXPECT_FALSE(dataOf(node)->Uid.startsWith('%'));
+    const RowPtr row = stored(dataOf(node)->Uid);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value("ELEMENT_NAME"), "Typed");
+
+    // A read-only default column is writable just for the naming; the page may skip the editor.
+    tree.Columns(0)->ReadOnly = true;
+    tree.OverrideDropEditing = [](QObject *, int, QString &name, bool &showEditor) {
+        name = "Chosen";
+        showEditor = false;
+    };
+    TdxTreeListNode *second = tree.InsertNewNode(nullptr, Variant("P"), Variant(int(pmeFOLDER)), true, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(tree.Editing());
+    EXPECT_EQ(stored(dataOf(second)->Uid)->value("ELEMENT_NAME"), "Chosen");
+    EXPECT_TRUE(tree.Columns(0)->ReadOnly);
+    EXPECT_EQ(tree.TempWritableColumn, -1);
+}
+
+TEST_F(TreeEdit, ACellEditSendsOneUpdateOnlyWhenTheValueChanged)
+{
+    tree.resize(400, 300);
+    tree.show();
+    tree.ResetOptions();
+    int edited = 0;
+    tree.OnEdited = [&](TCustomdxTreeList *, TdxTreeListNode *) { ++edited; };
+    std::vector<std::tuple<bool, QString, QString, Variant>> after;
+    tree.OnAfterUpdateEx = [&](bool ok, const QString &uid, const QString &key, const Variant &value) {
+        after.emplace_back(ok, uid, key, value);
+    };
+    tree.SetFocusedColumn(1);
+    ASSERT_TRUE(tree.ShowEditor());
+    tree.PostEdit(); // unchanged: nothing is sent
+    EXPECT_TRUE(after.empty());
+    EXPECT_EQ(edited, 0);
+
+    ASSERT_TRUE(tree.ShowEditor());
+    tree.InplaceEditor()->SetText("About the folder");
+    tree.PostEdit();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0], std::make_tuple(true, folder, QString("DESCRIPTION"), Variant("About the folder")));
+    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(stored(folder)->value("DESCRIPTION"), "About the folder");
+    EXPECT_TRUE(tree.EditStartValue.isEmpty());
+
+    // Clearing the cell sends Null; the store keeps no text.
+    ASSERT_TRUE(tree.ShowEditor());
+    tree.InplaceEditor()->SetText("");
+    tree.PostEdit();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(std::get<3>(after[1]).isNull());
+    EXPECT_EQ(stored(folder)->value("DESCRIPTION"), "");
+
+    // IgnoreUpdate: the edit stays local but is still reported.
+    tree.IgnoreUpdate = true;
+    ASSERT_TRUE(tree.ShowEditor());
+    tree.InplaceEditor()->SetText("Local");
+    tree.PostEdit();
+    EXPECT_EQ(after.size(), 2u);
+    EXPECT_EQ(edited, 3);
+}
+
+TEST_F(TreeEdit, AFailedUpdateIsShownKeepsTheTextAndReportsFalse)
+{
+    TDialogScript script;
+    script.Press("OK");
+    std::vector<bool> results;
+    tree.OnAfterUpdate = [&](bool ok) { results.push_back(ok); };
+    TdxTreeListNode *node = tree.TopNode();
+    node->SetStrings(0, QString(300, 'n')); // longer than a name may be
+    tree.SaveCellValue(node, tree.Columns(0), true);
+    EXPECT_EQ(results, std::vector<bool>({false}));
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_EQ(script.Shown()[0].Title, QString::number(storecodes::TextTooLong));
+    EXPECT_EQ(node->Strings(0), QString(300, 'n'));
+    EXPECT_TRUE(tree.NoFocusReturnOnClick);
+    EXPECT_EQ(stored(folder)->value("ELEMENT_NAME"), "Folder");
+
+    // The dropped change does not ride along with the next one.
+    node->SetStrings(0, "Better");
+    tree.SaveCellValue(node, tree.Columns(0), true);
+    EXPECT_EQ(results, std::vector<bool>({false, true}));
+    EXPECT_FALSE(tree.NoFocusReturnOnClick);
+    EXPECT_EQ(stored(folder)->value("ELEMENT_NAME"), "Better");
+    // A plain column is never sent.
+    tree.SaveCellValue(node, tree.Columns(2), true);
+    EXPECT_EQ(results.size(), 2u);
+}
+
+TEST_F(TreeEdit, CellTextsAreConvertedByColumnKindBeforeTheyAreSent)
+{
+    using Rule = TQelTreeList::TQelColumnValueRule;
+    Rule rule;
+    const auto savedRule = TQelTreeList::GetColumnValueRule;
+    TQelTreeList::GetColumnValueRule = [&](const TdxTreeListColumn *, TdxTreeListNode *, Rule &out) { out = rule; };
+    struct RestoreRule {
+        decltype(TQelTreeList::GetColumnValueRule) saved;
+        ~RestoreRule() { TQelTreeList::GetColumnValueRule = saved; }
+    } restore{savedRule};
+
+    Variant sent;
+    int updates = 0;
+    tree.OverrideUpdate = [&](QObject *, const QString &, const QString &, const Variant &value) {
+        sent = value;
+        ++updates;
+    };
+    auto kind = [](Rule::TKind k, int multyType = 0) {
+        Rule r;
+        r.Kind = k;
+        r.MultyType = multyType;
+        r.Items = {"Red", "Green"};
+        r.ItemKeys = {"K1", "K2"};
+        return r;
+    };
+    Rule pickList = kind(Rule::vkPick);
+    pickList.DropDownListStyle = true;
+    struct Case {
+        const char *name;
+        Rule rule;
+        QString text;
+        Variant expected;
+        QString cellAfter;
+    };
+    const Case cases[] = {
+        {"plain", kind(Rule::vkPlain), " as typed ", Variant(" as typed "), " as typed "},
+        {"empty becomes null", kind(Rule::vkPlain), "", Variant::null(), ""},
+        {"date", kind(Rule::vkDate), "2024-03-05 13:14:15.000000", Variant("2024-03-05"), "2024-03-05 13:14:15.000000"},
+        {"multi-type date", kind(Rule::vkMultyType, 2), "2024-12-31", Variant("2024-12-31"), "2024-12-31"},
+        {"multi-type number", kind(Rule::vkMultyType, 6), " 12.5 ", Variant("12.5"), " 12.5 "},
+        {"multi-type item", kind(Rule::vkMultyType, 4), "Green", Variant("K2"), "Green"},
+        {"multi-type other", kind(Rule::vkMultyType, 0), "Green", Variant("Green"), "Green"},
+        {"data field item", kind(Rule::vkDataField), "Red", Variant("K1"), "Red"},
+        {"data field unknown", kind(Rule::vkDataField), "Blue", Variant("Blue"), "Blue"},
+        {"number", kind(Rule::vkNumber), " 7.25", Variant("7.25"), " 7.25"},
+        {"pick list item", pickList, "Green", Variant("1"), "Green"},
+        {"pick list unknown", pickList, "Blue", Variant("0"), "Red"},
+        {"pick free text", kind(Rule::vkPick), "Blue", Variant("Blue"), "Blue"},
+    };
+    TdxTreeListNode *node = tree.TopNode();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rule = c.rule;
+        node->SetStrings(1, c.text);
+        sent = Variant("untouched");
+        tree.SaveCellValue(node, tree.Columns(1), true);
+        EXPECT_TRUE(sent == c.expected) << qPrintable(sent.isNull() ? QString("Null") : sent.toString());
+        EXPECT_EQ(node->Strings(1), c.cellAfter);
+    }
+    EXPECT_EQ(updates, int(std::size(cases)));
+
+    // Without the overrides the update goes to the broker: a bit column sends the row's integer with
+    // its bits set or cleared.
+    {
+        auto store = EmbeddedStore::open(storePath());
+        store->setValue(folder, "DESCRIPTION", "4");
+    }
+    rule = kind(Rule::vkBit);
+    rule.ClearanceID = 1;
+    node->SetStrings(1, "Y");
+    tree.SaveCellValue(node, tree.Columns(1), false);
+    EXPECT_EQ(stored(folder)->value("DESCRIPTION"), "5");
+    rule.ClearanceID = 4;
+    node->SetStrings(1, "N");
+    tree.SaveCellValue(node, tree.Columns(1), false);
+    EXPECT_EQ(stored(folder)->value("DESCRIPTION"), "1");
+    EXPECT_EQ(updates, int(std::size(cases)));
+}
+
+TEST_F(TreeEdit, UpdateHooksReplaceTheBrokerCallAndTheExtendedOneNeedsANodeAndColumn)
+{
+    QStringList calls;
+    tree.OverrideUpdate = [&](QObject *, const QString &uid, const QString &key, const Variant &v) {
+        calls << "update " + uid + " " + key + " " + v.toString();
+    };
+    tree.OverrideUpdateEx = [&](QObject *, const QString &, const QString &key, const Variant &, TdxTreeListNode *,
+                                int column) { calls << "ex " + key + " " + QString::number(column); };
+    TdxTreeListNode *node = tree.TopNode();
+    EXPECT_TRUE(tree.UpdateValue("u1", "K", Variant("v"), true, node, 1));
+    EXPECT_TRUE(tree.UpdateValue("u2", "K", Variant("w"), true, nullptr, 1));
+    EXPECT_EQ(calls, QStringList({"update u1 K v", "ex K 1", "update u2 K w"}));
+    // UseOverrides False goes to the broker.
+    EXPECT_TRUE(tree.UpdateValue(folder, "DESCRIPTION", Variant("direct"), false, node, 1));
+    EXPECT_EQ(calls.size(), 3);
+    EXPECT_EQ(stored(folder)->value("DESCRIPTION"), "direct");
+}
+
+TEST_F(TreeEdit, ARefusedAssignLeavesNoTreeNodeAndAPageAssignTakesPrecedence)
+{
+    TQelTreeList lower;
+    lower.SetQelBroker(TQelEnumBroker(pebFINSYS_SHAREDFERROWACC));
+    lower.AutoSubmit = true;
+    lower.ConnectBroker();
+    TDialogScript script;
+    script.Press("OK");
+    Variant treeNode;
+    lower.AssignElement("%900", Variant(folder), folder, "Acc", pmeSHAREDACCOUNT, treeNode);
+    EXPECT_TRUE(treeNode.isEmpty());
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_EQ(script.Shown()[0].Title, QString::number(storecodes::RecordNotFound));
+
+    int pageAssigns = 0;
+    lower.OverrideAssign = [&](QObject *, const QString &, const QString &source, const QString &dest, const QString &,
+                               Variant &node) {
+        EXPECT_EQ(source, folder);
+        EXPECT_EQ(dest, "D");
+        ++pageAssigns;
+        node = Variant("page node");
+    };
+    lower.OverrideAssignEx = [&](QObject *, const QString &, const QString &, const QString &, const QString &, int,
+                                 Variant &) { ADD_FAILURE() << "OverrideAssign comes first"; };
+    lower.AssignElement("%901", Variant(folder), "D", "Acc", pmeSHAREDACCOUNT, treeNode);
+    EXPECT_EQ(pageAssigns, 1);
+    EXPECT_TRUE(treeNode == Variant("page node"));
+
+    // Without a broker kind nothing is called and the tree node is True.
+    TQelTreeList none;
+    none.OverrideAssign = lower.OverrideAssign;
+    none.AssignElement("%902", Variant(folder), "D", "Acc", pmeSHAREDACCOUNT, treeNode);
+    EXPECT_EQ(pageAssigns, 1);
+    EXPECT_TRUE(treeNode == Variant(true));
+}
+
+TEST_F(TreeEdit, ALostConnectionDuringAnInsertIsShownAsConnectionLost)
+{
+    // The page's insert reads the server and loses the connection.
+    tree.OverrideInsert = [&](QObject *, const QString &, const QString &, const QString &, int, Variant &node) {
+        node = tree.Broker.call("select1", {folder});
+    };
+    TDialogScript script;
+    script.Press("OK");
+    CoQelBroker::FailNextRequest();
+    Variant treeNode;
+    tree.InsertElement("%77", Variant(QString()), "F", pmeFOLDER, nullptr, treeNode);
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_EQ(script.Shown()[0].Title, "300074");
+    EXPECT_EQ(script.Shown()[0].Message, "Connection Lost");
+
+    // Without AutoSubmit the tree list leaves the error to whoever submits.
+    tree.AutoSubmit = false;
+    CoQelBroker::FailNextRequest();
+    tree.InsertElement("%78", Variant(QString()), "F", pmeFOLDER, nullptr, treeNode);
+    EXPECT_EQ(script.Shown().size(), 1);
+}

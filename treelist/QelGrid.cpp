@@ -1,0 +1,208 @@
+// Loading of the flat grid: the first level of a server answer, a child tree's cursor or the
+// broker's cache, each element a top-level node.
+#include "QelGrid.h"
+
+#include "CoQelBroker.h"
+#include "QelElementUtils.h"
+#include "treelist/TdxTreeListView.h"
+
+#include <QApplication>
+#include <QHeaderView>
+
+namespace
+{
+const QString ElementId = QStringLiteral("ELEMENT_ID");
+const QString ElementName = QStringLiteral("ELEMENT_NAME");
+const QString TypeId = QStringLiteral("TYPE_ID");
+const QString ChildCount = QStringLiteral("CHILD_COUNT");
+
+struct UpdateGuard {
+    explicit UpdateGuard(TCustomdxTreeList &tree) : m_tree(tree) { m_tree.BeginUpdate(); }
+    ~UpdateGuard() { m_tree.EndUpdate(); }
+    UpdateGuard(const UpdateGuard &) = delete;
+    UpdateGuard &operator=(const UpdateGuard &) = delete;
+
+private:
+    TCustomdxTreeList &m_tree;
+};
+
+// A node's rights take the words of the rights it was loaded under.
+void takeRights(TdxTreeListNode *node, const TQelNodeData *parentNodeData)
+{
+    if (!parentNodeData || !node)
+        return;
+    TQelNodeData *data = GetNodeData(node);
+    if (!data)
+        return;
+    if (!data->Security)
+        data->Security = TSecurityObject::CreateFrom(parentNodeData->Security.get());
+    else if (parentNodeData->Security)
+        data->Security->Assign(parentNodeData->Security.get());
+}
+} // namespace
+
+TQelGrid::TQelGrid(QWidget *parent) : TQelTreeList(parent)
+{
+    if (QApplication::isRightToLeft())
+        setLayoutDirection(Qt::RightToLeft);
+}
+
+void TQelGrid::SetBroker(const Variant &broker)
+{
+    TQelTreeList::SetBroker(broker);
+    if (!broker.isEmptyOrNull() && Broker.isObject())
+        Broker.put(QStringLiteral("isTMT"), false);
+}
+
+void TQelGrid::LoadTree(TQelNodeData *parentNodeData, bool active)
+{
+    if (parentNodeData) {
+        if (!RootSecurity)
+            RootSecurity = TSecurityObject::Create();
+        if (parentNodeData->Security)
+            RootSecurity->Assign(parentNodeData->Security.get());
+        if (!RootNodeData)
+            RootNodeData = std::make_unique<TQelNodeData>();
+        RootNodeData->Uid = parentNodeData->Uid;
+        RootNodeData->OriginalId = parentNodeData->OriginalId;
+        RootNodeData->ElementType = parentNodeData->ElementType;
+        RootNodeData->Name = parentNodeData->Name;
+        RootNodeData->Button = parentNodeData->Button;
+        RootNodeData->MinutesPerDay = parentNodeData->MinutesPerDay;
+        RootNodeData->UserObject = parentNodeData->UserObject;
+        RootNodeData->Flag = parentNodeData->Flag;
+        if (RootNodeData->Security.get() != RootSecurity.get()) {
+            RootNodeData->Security.reset();
+            RootNodeData->Security.reset(RootSecurity.get()); // shared with RootSecurity, released before freeing
+        }
+    } else if (RootNodeData) {
+        if (RootNodeData->Security.get() == RootSecurity.get())
+            (void)RootNodeData->Security.release();
+        RootNodeData.reset();
+        RootSecurity.reset();
+    }
+
+    UpdateGuard lock(*this);
+    ShowGrid = true;
+    ShowRoot = false;
+    ShowIndicator = true;
+    ImmediateEdit = true;
+
+    if (Broker.isEmptyOrNull()) {
+        Broker = CoQelBroker::Create();
+        if (QelBroker() != pebNONE)
+            Broker.put(QStringLiteral("brokerType"), int(QelBroker()));
+    }
+
+    bool handled = false;
+    TdxTreeListNode *parentNode = nullptr;
+    if (OnLoadTree)
+        OnLoadTree(handled, parentNode);
+
+    if (active) {
+        if (IsSmartChildTree)
+            Broker.call(QStringLiteral("getBroker")).put(QStringLiteral("tableType"), int(TableType));
+        Broker.put(QStringLiteral("IsTMT"), false);
+        Variant tree;
+        Select(GlobalID(), -1, 0, 0, true, nullptr, tree);
+        if (!tree.isEmptyOrNull()) {
+            UpdateGuard rows(*this);
+            if (ChildTree && LoadFromCache) {
+                ChildTree = false;
+                struct Restore {
+                    bool &flag;
+                    ~Restore() { flag = true; }
+                } restore{ChildTree};
+                LoadChildren(nullptr, tree);
+            } else if (ChildTree) {
+                const auto cursor = tree.as<IQelRowCursor>();
+                const auto row = tree.as<IQelServerRow>();
+                if (cursor && row) {
+                    const bool hasOriginal = cursor->columnIndex(OriginalIDColName) >= 0;
+                    while (cursor->nextRow()) {
+                        bool insert = true;
+                        const QString originalId = row->rowString(hasOriginal ? OriginalIDColName : ElementId);
+                        if (OverrideInsertNode)
+                            OverrideInsertNode(tree, 0, insert);
+                        if (!insert)
+                            continue;
+                        TdxTreeListNode *node = AddNode(nullptr, row->rowString(ElementId), row->rowString(ElementName),
+                                                        row->rowInt(TypeId), 0, originalId, nullptr, false, false, 0);
+                        takeRights(node, parentNodeData);
+                        FillNodeColumns(node, tree);
+                    }
+                }
+            } else {
+                for (Variant item = tree; !item.isEmptyOrNull();) {
+                    const auto server = item.as<_TreeNode>();
+                    if (!server)
+                        break;
+                    bool insert = true;
+                    QString originalId = server->getString(OriginalIDColName);
+                    if (originalId.isEmpty())
+                        originalId = server->uid();
+                    if (OverrideInsertNode)
+                        OverrideInsertNode(item, 0, insert);
+                    if (insert) {
+                        TdxTreeListNode *node =
+                            AddNode(nullptr, server->getString(ElementId), server->getString(ElementName),
+                                    server->getInt(TypeId), server->getInt(ChildCount), originalId, nullptr, false,
+                                    false, 0);
+                        takeRights(node, parentNodeData);
+                        FillNodeColumns(node, item);
+                    }
+                    item = server->nextSibling();
+                }
+            }
+        }
+    }
+
+    const TdxTreeListOptions options = Options() | aoExtCustomizing;
+    if (options != Options())
+        SetOptions(options);
+
+    if (active) {
+        FirstLoad = false;
+        if (TdxTreeListNode *first = TopNode()) {
+            ClearSelection();
+            SelectNode(first, true);
+            SetFocusedNode(first);
+            TQelNodeData *data = GetNodeData(first);
+            if (OnSelectionChanged)
+                OnSelectionChanged(nullptr, data, data);
+        }
+        if (OnFinishLoadTree)
+            OnFinishLoadTree(this);
+    }
+
+    const QColor band = active ? GetFieldColor() : GetReadOnlyBackColor();
+    const QColor headerFont = active ? GetValueFontColor() : GetInactiveBackColor();
+    BandColor = band;
+    HeaderColor = band;
+    HeaderFontColor = headerFont;
+    QPalette headerPalette = Header()->palette();
+    headerPalette.setColor(QPalette::Button, HeaderColor);
+    headerPalette.setColor(QPalette::ButtonText, HeaderFontColor);
+    Header()->setPalette(headerPalette);
+    setFrameShape(QFrame::NoFrame);
+    GridLineColor = QColor(192, 192, 192);
+    if (Options().testFlag(aoAutoSort))
+        if (TdxTreeListColumn *sorted = SortColumn())
+            SortNodes(sorted->Index(), sorted->Sorted() == csDown);
+}
+
+int TQelGrid::LoadLevel(const Variant &rows, int /*level*/, TdxTreeListNode *parent)
+{
+    const auto cursor = rows.as<IQelRowCursor>();
+    const auto row = rows.as<IQelServerRow>();
+    if (!cursor || !row)
+        return -1;
+    const bool hasOriginal = cursor->columnIndex(OriginalIDColName) >= 0;
+    while (cursor->nextRow()) {
+        const QString originalId = row->rowString(hasOriginal ? OriginalIDColName : ElementId);
+        TdxTreeListNode *node = AddNode(parent, row->rowString(ElementId), row->rowString(ElementName),
+                                        row->rowInt(TypeId), 0, originalId, nullptr, false, false, 0);
+        FillNodeColumns(node, rows);
+    }
+    return -1;
+}

@@ -1,0 +1,451 @@
+// Editing through the broker: new nodes under temporary uids, their naming and creation on the
+// server, cell values converted by column kind and sent as updates, and the submit with its
+// server messages.
+#include "QelTreeList.h"
+
+#include "Application.h"
+#include "Kx7DateUtils.h"
+#include "QelApplicationForm.h"
+#include "QelBusyCursor.h"
+#include "QelElementUtils.h"
+#include "QelNumberTexts.h"
+#include "QelServerMessages.h"
+#include "ScreenCursors.h"
+#include "WindowSystem.h"
+#include "treelist/TdxTreeListView.h"
+
+bool TQelTreeList::InsertFailed = false;
+
+std::function<void(const TdxTreeListColumn *, TdxTreeListNode *, TQelTreeList::TQelColumnValueRule &)>
+    TQelTreeList::GetColumnValueRule = [](const TdxTreeListColumn *column, TdxTreeListNode *,
+                                          TQelColumnValueRule &rule) {
+        rule.Items = column->property("Items").toStringList();
+        rule.ItemKeys = column->property("ItemKeys").toStringList();
+        if (column->inherits("QelTreeListMultyTypeColumn")) {
+            rule.Kind = TQelColumnValueRule::vkMultyType;
+            rule.MultyType = column->property("QelMultyTypeColumnType").toInt();
+        } else if (column->inherits("QelTreeListDateColumn")) {
+            rule.Kind = TQelColumnValueRule::vkDate;
+        } else if (column->inherits("QelTreeListDataFieldColumn")) {
+            rule.Kind = TQelColumnValueRule::vkDataField;
+        } else if (column->inherits("QelTreeListPickColumn")) {
+            rule.Kind = TQelColumnValueRule::vkPick;
+            rule.DropDownListStyle = column->property("DropDownListStyle").toBool();
+        } else if (column->inherits("QelTreeListBitColumn")) {
+            rule.Kind = TQelColumnValueRule::vkBit;
+            rule.ClearanceID = column->property("ClearanceID").toInt();
+        } else if (column->inherits("QelTreeListCurrencyColumn") || column->inherits("QelTreeListHourSpinColumn") ||
+                   column->inherits("QelTreeListSpinColumn")) {
+            rule.Kind = TQelColumnValueRule::vkNumber;
+        }
+    };
+
+namespace
+{
+const QString ConnectionLost = QStringLiteral("100012");
+
+// The key of the item whose text is text; false when the text is none of the items.
+bool keyOfItem(const TQelTreeList::TQelColumnValueRule &rule, const QString &text, QString &key)
+{
+    const qsizetype index = rule.Items.indexOf(text);
+    if (index < 0)
+        return false;
+    key = index < rule.ItemKeys.size() ? rule.ItemKeys[index] : QString();
+    return true;
+}
+
+QString serverDate(const QString &text)
+{
+    return text.isEmpty() ? text : DateToKx7(Kx7ToDateTime(text));
+}
+
+QString dotNumber(const QString &text)
+{
+    return NumberTextToDotDecimal(text).trimmed();
+}
+
+struct FlagRestore {
+    bool &flag;
+    bool saved;
+    FlagRestore(bool &f, bool value) : flag(f), saved(f) { flag = value; }
+    ~FlagRestore() { flag = saved; }
+};
+} // namespace
+
+// ---------------------------------------------------------------- new nodes
+
+QString TQelTreeList::namedNodeText(TdxTreeListNode *node) const
+{
+    const int column = DefaultColumnIndex();
+    return column < ColumnCount() ? node->Strings(column) : QString();
+}
+
+TdxTreeListNode *TQelTreeList::InsertNewNode(TdxTreeListNode *parentNode, const Variant &name,
+                                             const Variant &elementType, bool edit, TdxTreeListNode *insertBefore)
+{
+    bool handled = false;
+    if (OverrideBeforeAdd)
+        OverrideBeforeAdd(this, parentNode, elementType, handled);
+    if (handled)
+        return nullptr;
+
+    InsertingNode = true;
+    QString uid;
+    NewTemporaryUid(uid);
+    if (parentNode && !parentNode->Expanded())
+        ExpandNode(parentNode);
+    const int topRow = TopIndex();
+
+    const QString nameText = name.isEmptyOrNull() ? QString() : name.toString();
+    const int type = elementType.isEmptyOrNull() ? 0 : elementType.toInt();
+    TdxTreeListNode *node = AddNode(parentNode, uid, nameText, type, 0, uid, insertBefore, true, false, 0);
+    const int defaultColumn = DefaultColumnIndex();
+    if (defaultColumn > 0 && defaultColumn < ColumnCount())
+        node->SetStrings(defaultColumn, nameText);
+
+    MakeNodeVisible(node);
+    {
+        // The new node takes the focus at once, whatever a pending press defers.
+        FlagRestore noDefer(DeferFocus, false);
+        SetFocusedNode(node);
+    }
+    if (!node->Selected()) {
+        ClearSelection();
+        SelectNode(node, true);
+    }
+
+    if (edit && Editable) {
+        NamingNewNode = true;
+        const int row = VisibleRowIndex(node);
+        if (TopIndex() != topRow && row >= topRow && row < topRow + RowsPerPage())
+            SetTopIndex(topRow);
+        if (defaultColumn < ColumnCount()) {
+            if (FocusedColumn() != defaultColumn)
+                SetFocusedColumn(defaultColumn);
+            TdxTreeListColumn *column = Columns(defaultColumn);
+            if (column->ReadOnly) {
+                if (TempWritableColumn >= 0 && TempWritableColumn < ColumnCount())
+                    Columns(TempWritableColumn)->ReadOnly = true;
+                TempWritableColumn = defaultColumn;
+                column->ReadOnly = false;
+            }
+        }
+        QString proposed = nameText;
+        bool showEditor = edit;
+        if (OverrideDropEditing)
+            OverrideDropEditing(this, type, proposed, showEditor);
+        if (defaultColumn < ColumnCount())
+            node->SetStrings(defaultColumn, proposed);
+        if (showEditor) {
+            Editable = true;
+            if (ShowEditor())
+                return node; // PostNode runs when the edit ends
+            // No editor could open: the node is created under the proposed name.
+        } else {
+            PostEdit();
+        }
+        // No edit was posted: the column made writable for the naming is read-only again.
+        if (TempWritableColumn >= 0) {
+            if (TempWritableColumn < ColumnCount())
+                Columns(TempWritableColumn)->ReadOnly = true;
+            TempWritableColumn = -1;
+        }
+        PostNode(node);
+        return node;
+    }
+    PostNode(node);
+    return node;
+}
+
+void TQelTreeList::EndCellEdit(TdxTreeListNode *node)
+{
+    struct ClearStart {
+        Variant &value;
+        ~ClearStart() { value = Variant(); }
+    } clearStart{EditStartValue};
+    if (InsertingNode) {
+        PostNode(node);
+        return;
+    }
+    const int column = FocusedColumn();
+    if (!node || column < 0 || column >= ColumnCount())
+        return;
+    if (Variant(node->Strings(column)) == EditStartValue)
+        return;
+    if (!IgnoreUpdate)
+        SaveCellValue(node, Columns(column), true);
+    if (OnEdited)
+        OnEdited(this, node);
+}
+
+void TQelTreeList::PostNode(TdxTreeListNode *&node)
+{
+    bool created = true;
+    QString uid;
+    Variant parentId;
+    if (InsertingNode && node) {
+        TQelNodeData *data = GetNodeData(node);
+        if (NamingNewNode) {
+            // The name the user typed in the editor.
+            const QString typed = namedNodeText(node).trimmed();
+            if (!typed.isEmpty())
+                data->Name = typed;
+        }
+        uid = data->Uid;
+        const int elementType = data->ElementType;
+        const QString name = data->Name;
+        TdxTreeListNode *parent = node->Parent();
+        if (parent) {
+            QString parentUid;
+            GetNodeUid(parent, parentUid);
+            parentId = parentUid;
+        } else {
+            parentId = GlobalID();
+        }
+
+        Variant treeNode;
+        if (AssignMode)
+            AssignElement(uid, parentId, GlobalID().isEmptyOrNull() ? QString() : GlobalID().toString(), name,
+                          elementType, treeNode);
+        else
+            InsertElement(uid, parentId, name, elementType, parent, treeNode);
+
+        QString returnedUid = uid;
+        if (OverrideCreationEx)
+            OverrideCreationEx(this, returnedUid, elementType, created, node);
+        else if (OverrideCreation)
+            OverrideCreation(this, uid, elementType, created, node);
+
+        if (created)
+            created = SubmitChanges(QString());
+
+        if (created && AutoSubmit) {
+            QString serverUid;
+            if (OverrideCreationEx && !returnedUid.contains(QLatin1Char('%')) && returnedUid.size() == 32)
+                serverUid = returnedUid;
+            else if (treeNode.isObject())
+                serverUid = treeNode.call(QStringLiteral("getUid")).toString();
+            else
+                serverUid = uid;
+            data->Uid = serverUid;
+            if (InitOriginalID)
+                data->OriginalId = serverUid;
+            if (!DontRefreshOnInsert) {
+                Variant discarded;
+                Select(serverUid, elementType, -2, 0, false, nullptr, discarded);
+            }
+            Broker.call(QStringLiteral("getData"));
+            Variant row;
+            FindBrokerNodeByUid(serverUid, elementType, row);
+            if (DontRefreshOnInsert && OverrideCacheInitialization)
+                OverrideCacheInitialization(this, serverUid, elementType, row, node);
+            prepareColumnInfo();
+            FillNodeColumns(node, row);
+            if (OverrideAftercreation)
+                OverrideAftercreation(this, serverUid, elementType);
+        }
+        // Moving the new element before a toolbar drop target belongs to the move of nodes;
+        // PositionAfterInsert is only cleared here.
+        InsertingNode = false;
+    } else if (node && !IgnoreUpdate) {
+        const int column = FocusedColumn();
+        if (column >= 0 && column < ColumnCount())
+            SaveCellValue(node, Columns(column), true);
+    }
+    NamingNewNode = false;
+    PositionAfterInsert = false;
+
+    if (!created) {
+        PostEdit();
+        DeleteNode(node);
+        node = nullptr;
+        InsertFailed = true;
+        if (TdxTreeListNode *focused = FocusedNode()) {
+            FlagRestore noDefer(DeferFocus, false);
+            ChangeFocus(focused, FocusedColumn(), true, false);
+            ClearSelection();
+            SelectNode(focused, true);
+        }
+        DeleteDiscardedElement(uid, parentId);
+    }
+    if (ShowQelRowCount)
+        updateStatusBar();
+}
+
+void TQelTreeList::DeleteDiscardedElement(const QString &uid, const Variant &parentId)
+{
+    QString flag = QStringLiteral("X");
+    const QString parent = parentId.isEmptyOrNull() ? QString() : parentId.toString();
+    if (OverrideDelete) {
+        bool deleted = false;
+        OverrideDelete(this, uid, parent, flag, deleted);
+        return;
+    }
+    if (!Broker.isObject())
+        return;
+    Broker.call(QStringLiteral("Delete"), {uid, parentId, flag});
+    // The element may never have reached the server: a refusal here is no news for the user.
+    Broker.call(QStringLiteral("Submit"), {ByRef(Broker)});
+    Broker.call(QStringLiteral("clearShadow"));
+}
+
+// ---------------------------------------------------------------- server calls
+
+void TQelTreeList::InsertElement(const QString &uid, Variant parentId, QString name, int elementType,
+                                 TdxTreeListNode *parentNode, Variant &treeNode)
+{
+    if (parentId.type() == VarType::String && parentId.toString().isEmpty())
+        parentId = Variant::null();
+    if (OverrideBeforeInsert)
+        OverrideBeforeInsert(this, elementType, uid, name);
+    const QString parentText = parentId.isEmptyOrNull() ? QString() : parentId.toString();
+    if (OverrideInsertEx)
+        OverrideInsertEx(this, uid, parentText, parentNode ? parentNode->Level() : 0, name, elementType, treeNode);
+    else if (OverrideInsert)
+        OverrideInsert(this, uid, parentText, name, elementType, treeNode);
+    else
+        treeNode = Broker.call(QStringLiteral("Insert"), {uid, parentId, name, elementType});
+    if (AutoSubmit && Broker.isObject() &&
+        Broker.call(QStringLiteral("getBroker")).call(QStringLiteral("GetError")).toString() == ConnectionLost)
+        ShowServerError(300074);
+}
+
+void TQelTreeList::AssignElement(const QString &uid, const Variant &parentId, const QString &destinationId,
+                                 const QString &name, int elementType, Variant &treeNode)
+{
+    treeNode = Variant(true);
+    if (QelBroker() != pebNONE) {
+        const QString parentText = parentId.isEmptyOrNull() ? QString() : parentId.toString();
+        if (OverrideAssign)
+            OverrideAssign(this, uid, parentText, destinationId, name, treeNode);
+        else if (OverrideAssignEx)
+            OverrideAssignEx(this, uid, parentText, destinationId, name, elementType, treeNode);
+        else
+            treeNode = Broker.call(QStringLiteral("Assign"), {uid, parentId, name, elementType, destinationId});
+        if (!SubmitChanges(QString()))
+            treeNode = Variant();
+    }
+    if (AutoSubmit && Broker.isObject() &&
+        Broker.call(QStringLiteral("getBroker")).call(QStringLiteral("GetError")).toString() == ConnectionLost)
+        ShowServerError(300074);
+}
+
+void TQelTreeList::SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *column, bool useOverrides)
+{
+    TQelSecuredColumnInfo info;
+    if (!node || !column || !GetSecuredColumn || !GetSecuredColumn(column, info))
+        return;
+    const int index = column->Index();
+    QString text = node->Strings(index);
+    Variant value;
+    bool asInteger = false;
+    qint32 integer = 0;
+
+    TQelColumnValueRule rule;
+    if (GetColumnValueRule)
+        GetColumnValueRule(column, node, rule);
+    QString key;
+    switch (rule.Kind) {
+    case TQelColumnValueRule::vkMultyType:
+        if (rule.MultyType == 1 || rule.MultyType == 3 || rule.MultyType == 6)
+            text = dotNumber(text);
+        else if (rule.MultyType == 4 && keyOfItem(rule, text, key))
+            text = key;
+        else if (rule.MultyType == 2)
+            text = serverDate(text);
+        break;
+    case TQelColumnValueRule::vkDate:
+        text = serverDate(text);
+        break;
+    case TQelColumnValueRule::vkDataField:
+        if (keyOfItem(rule, text, key))
+            text = key;
+        break;
+    case TQelColumnValueRule::vkPick:
+        if (rule.DropDownListStyle) {
+            qsizetype at = rule.Items.indexOf(text);
+            if (at < 0) {
+                at = 0;
+                node->SetStrings(index, rule.Items.value(0));
+            }
+            text = QString::number(at);
+        }
+        break;
+    case TQelColumnValueRule::vkBit: {
+        QString uid;
+        GetNodeUid(node, uid);
+        const Variant row = Broker.call(QStringLiteral("Find"), {uid});
+        integer = row.isObject() ? row.call(QStringLiteral("GetIntColumn"), {info.Key}).toInt() : 0;
+        integer = text == QLatin1String("Y") ? SetBits(integer, rule.ClearanceID) : ClearBits(integer, rule.ClearanceID);
+        asInteger = true;
+        break;
+    }
+    case TQelColumnValueRule::vkNumber:
+        text = dotNumber(text);
+        break;
+    case TQelColumnValueRule::vkPlain:
+        break;
+    }
+    if (asInteger)
+        value = Variant(integer);
+    else if (text.isEmpty())
+        value = Variant::null();
+    else
+        value = Variant(text);
+
+    if (!dynamic_cast<TQelNodeData *>(node->Data()))
+        return;
+    QString uid;
+    GetNodeUid(node, uid);
+    const bool ok = UpdateValue(uid, info.Key, value, useOverrides, node, index);
+    NoFocusReturnOnClick = !ok;
+}
+
+bool TQelTreeList::UpdateValue(const QString &uid, const QString &key, Variant value, bool useOverrides,
+                               TdxTreeListNode *node, int columnIndex)
+{
+    if (useOverrides && (OverrideUpdate || OverrideUpdateEx)) {
+        if (OverrideUpdate)
+            OverrideUpdate(this, uid, key, value);
+        if (OverrideUpdateEx && node && columnIndex != -1)
+            OverrideUpdateEx(this, uid, key, value, node, columnIndex);
+    } else {
+        Broker.call(QStringLiteral("Update"), {uid, key, value, Broker.get(QStringLiteral("brokerType"))});
+    }
+    const bool ok = SubmitChanges(QString());
+    if (OnAfterUpdate)
+        OnAfterUpdate(ok);
+    if (OnAfterUpdateEx)
+        OnAfterUpdateEx(ok, uid, key, value);
+    if (DrawCellUseQelStyle)
+        View()->viewport()->update();
+    return ok;
+}
+
+bool TQelTreeList::SubmitChanges(const QString &uid)
+{
+    bool success = true;
+    if (AutoSubmit) {
+        ConnectBroker();
+        success = Broker.call(QStringLiteral("Submit"), {ByRef(Broker)}).toBool();
+    }
+    LastSubmitOk = success;
+    if (success)
+        return true;
+
+    if (QWidget *mainForm = AppFormX.MainForm)
+        TheWindowSystem().enableWindow(mainForm, true);
+    SetBusyCursor(crDefault);
+    const int code = Broker.call(QStringLiteral("getRequestError")).toInt();
+    if (QWidget *mainForm = AppFormX.MainForm) {
+        mainForm->raise();
+        mainForm->activateWindow();
+    }
+    Broker.call(QStringLiteral("clearShadow"));
+    bool handled = false;
+    if (OverrideSubmitError)
+        OverrideSubmitError(this, uid, QString::number(code), handled);
+    if (!handled)
+        ShowServerError(code);
+    return false;
+}
