@@ -93,7 +93,8 @@ void QelTreeListDateColumn::GetDisplayText(TdxTreeListNode *node, const QString 
 }
 
 void QelTreeListDateColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *, TdxTreeListColumn *,
-                                           QString &AText, QColor &, QFont &, QColor &, Qt::Alignment &, bool &)
+                                           QString &AText, QColor &, QFont &, QColor &, Qt::Alignment &,
+                                           bool &)
 {
     if (m_datePart)
         AText = AText.left(10);
@@ -178,8 +179,9 @@ bool QelInplaceTreeListDateEdit::ValidateDate(bool showMessages)
     if (TryStrToDate(text, value, FormatSettings()))
         return true;
     if (showMessages)
-        QVNDialogs::MessageDlg(TranslateText(QStringLiteral("%s is not a valid date.")).replace(QStringLiteral("%s"), text),
-                               QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+        QVNDialogs::MessageDlg(
+            TranslateText(QStringLiteral("%s is not a valid date.")).replace(QStringLiteral("%s"), text),
+            QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
     return false;
 }
 
@@ -232,7 +234,8 @@ QString QelTreeListDateTimeColumn::GetDisplayValue(TdxTreeListNode *, const QStr
     }
 }
 
-void QelTreeListDateTimeColumn::GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const
+void QelTreeListDateTimeColumn::GetDisplayText(TdxTreeListNode *node, const QString &value,
+                                               QString &text) const
 {
     text = GetDisplayValue(node, value);
 }

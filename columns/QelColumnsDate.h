@@ -9,7 +9,9 @@
 // The host's date-time text: the short date, then a blank and the long time unless it is midnight.
 QString QelDateTimeToStr(TDateTime value, const TFormatSettings &fs);
 
-class QelTreeListDateColumn : public TdxTreeListDateColumn, public TQelColumnKeyRights, public IQelColumnCustomDraw
+class QelTreeListDateColumn : public TdxTreeListDateColumn,
+                              public TQelColumnKeyRights,
+                              public IQelColumnCustomDraw
 {
     Q_OBJECT
     Q_PROPERTY(QString QelKey MEMBER QelKey)
@@ -40,9 +42,9 @@ public:
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
     // The display is GetDisplayValue, so the painted and exported text is already the local date.
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
-    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode, TdxTreeListColumn *AColumn,
-                        QString &AText, QColor &AColor, QFont &AFont, QColor &AFontColor, Qt::Alignment &AAlignment,
-                        bool &ADone) override;
+    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
+                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
+                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
 
     // The short date of a server text (its first 10 characters while DatePartOnly); the empty text
     // and "?" as they are, and a text that is no server date too.

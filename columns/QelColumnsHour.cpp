@@ -13,8 +13,14 @@ const QString kHourKey = QStringLiteral("hour abbreviation");
 const QString kWeekKey = QStringLiteral("week abbreviation");
 const QString kMonthKey = QStringLiteral("month abbreviation");
 
-QString dayLetter() { return HourUnitLetter(kDayKey, TTimeLetter::Day); }
-QString hourLetter() { return HourUnitLetter(kHourKey, TTimeLetter::Hour); }
+QString dayLetter()
+{
+    return HourUnitLetter(kDayKey, TTimeLetter::Day);
+}
+QString hourLetter()
+{
+    return HourUnitLetter(kHourKey, TTimeLetter::Hour);
+}
 
 // The parts around the first separator; false without separator.
 bool splitValue(const QString &value, QChar separator, QString &before, QString &after)
@@ -58,7 +64,8 @@ QString QelHourColumn::GetMinutesPerDay(const QString &value)
     return splitValue(value, u'#', before, after) ? after : QString();
 }
 
-QString FormatDurationInUnit(const QString &value, const QString &unit, QChar separator, const TFormatSettings &fs)
+QString FormatDurationInUnit(const QString &value, const QString &unit, QChar separator,
+                             const TFormatSettings &fs)
 {
     QString before, after;
     if (value.trimmed().isEmpty() || !splitValue(value, separator, before, after))
@@ -91,8 +98,8 @@ QString FormatDurationHours(const QString &value, const QString &unit, QChar sep
     return FormatDurationInUnit(value, unit, separator, fs);
 }
 
-QString FormatHourValue(const QString &value, const QString &unit, QChar separator, bool keepHours, bool showDays,
-                        const TFormatSettings &fs)
+QString FormatHourValue(const QString &value, const QString &unit, QChar separator, bool keepHours,
+                        bool showDays, const TFormatSettings &fs)
 {
     static const QString hidden = QStringLiteral("***");
     if (value == QLatin1String("-1") || value == hidden)
@@ -125,13 +132,14 @@ QString FormatDaysHoursMinutes(const QString &minutesText, const QString &perDay
     const qint64 left = rest - hours * 60;
     if (days < 0 || hours < 0 || left < 0)
         return {};
-    return QString::number(days) + dayLetter() + separator + QString::number(hours) + hourLetter() + separator +
-           QString::number(left) + HourUnitLetter(kMonthKey, TTimeLetter::Month);
+    return QString::number(days) + dayLetter() + separator + QString::number(hours) + hourLetter() +
+           separator + QString::number(left) + HourUnitLetter(kMonthKey, TTimeLetter::Month);
 }
 
 // ---------------------------------------------------------------- column
 
-QelHourColumn::QelHourColumn(TCustomdxTreeList *owner) : QelTreelistColumn(owner), m_fs(SystemFormatSettings())
+QelHourColumn::QelHourColumn(TCustomdxTreeList *owner)
+    : QelTreelistColumn(owner), m_fs(SystemFormatSettings())
 {
     DayChar = dayLetter();
     AlwaysShowHint = true;
@@ -195,17 +203,18 @@ void QelHourColumn::colourRule(const QString &text, QColor &fontColour, Qt::Alig
     }
 }
 
-void QelHourColumn::DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
-                                     bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
-                                     Qt::Alignment &alignment, bool &done)
+void QelHourColumn::DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node,
+                                     bool selected, bool focused, QString &text, QColor &colour, QFont &font,
+                                     QColor &fontColour, Qt::Alignment &alignment, bool &done)
 {
     colourRule(text, fontColour, alignment);
-    QelTreelistColumn::DoCustomDrawCell(painter, rect, node, selected, focused, text, colour, font, fontColour,
-                                        alignment, done);
+    QelTreelistColumn::DoCustomDrawCell(painter, rect, node, selected, focused, text, colour, font,
+                                        fontColour, alignment, done);
 }
 
-void QelHourColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *, TdxTreeListColumn *, QString &AText,
-                                   QColor &, QFont &, QColor &AFontColor, Qt::Alignment &AAlignment, bool &)
+void QelHourColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *, TdxTreeListColumn *,
+                                   QString &AText, QColor &, QFont &, QColor &AFontColor,
+                                   Qt::Alignment &AAlignment, bool &)
 {
     colourRule(AText, AFontColor, AAlignment);
 }

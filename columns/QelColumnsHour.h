@@ -23,8 +23,8 @@ QString FormatDurationHours(const QString &value, const QString &unit, QChar sep
                             const TFormatSettings &fs = SystemFormatSettings());
 // The display text: "***" for a hidden value, else the days or hours display with an empty minutes
 // part read as 0 and an empty or zero minutes per day read as 1.
-QString FormatHourValue(const QString &value, const QString &unit, QChar separator, bool keepHours, bool showDays,
-                        const TFormatSettings &fs = SystemFormatSettings());
+QString FormatHourValue(const QString &value, const QString &unit, QChar separator, bool keepHours,
+                        bool showDays, const TFormatSettings &fs = SystemFormatSettings());
 // Days, hours and minutes left with their letters between separators ("2d,0h,40m"); empty for an
 // empty part, 0 minutes per day or a negative part. Raises EConvertError for a part that is not a
 // whole number.
@@ -56,12 +56,12 @@ public:
     // The display is GetDisplayValue, so the painted and exported text is already the duration.
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
     void GetHintText(const QString &value, QString &text) const override;
-    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected, bool focused,
-                          QString &text, QColor &colour, QFont &font, QColor &fontColour, Qt::Alignment &alignment,
-                          bool &done) override;
-    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode, TdxTreeListColumn *AColumn,
-                        QString &AText, QColor &AColor, QFont &AFont, QColor &AFontColor, Qt::Alignment &AAlignment,
-                        bool &ADone) override;
+    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
+                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                          Qt::Alignment &alignment, bool &done) override;
+    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
+                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
+                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
 
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
     // The text after the first "#"; empty without "#".

@@ -43,7 +43,8 @@ QString QelTreeListCurrencyColumn::ZeroText() const
 {
     if (DecimalPlaces <= 0)
         return QStringLiteral("0");
-    return QStringLiteral("0") + FormatSettings().DecimalSeparator + QString(std::min(DecimalPlaces, 11), u'0');
+    return QStringLiteral("0") + FormatSettings().DecimalSeparator +
+           QString(std::min(DecimalPlaces, 11), u'0');
 }
 
 void QelTreeListCurrencyColumn::removeThousands(QString &text) const
@@ -80,9 +81,9 @@ void QelTreeListCurrencyColumn::DoCustomDrawCell(QPainter &painter, const QRect 
     colourAndZero(text, fontColour);
 }
 
-void QelTreeListCurrencyColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *, TdxTreeListColumn *,
-                                               QString &AText, QColor &, QFont &, QColor &AFontColor,
-                                               Qt::Alignment &, bool &)
+void QelTreeListCurrencyColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *,
+                                               TdxTreeListColumn *, QString &AText, QColor &, QFont &,
+                                               QColor &AFontColor, Qt::Alignment &, bool &)
 {
     removeThousands(AText);
     colourAndZero(AText, AFontColor);

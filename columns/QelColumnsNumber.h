@@ -48,12 +48,12 @@ public:
 
     void Assign(const TdxTreeListColumn &source) override;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
-    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected, bool focused,
-                          QString &text, QColor &colour, QFont &font, QColor &fontColour, Qt::Alignment &alignment,
-                          bool &done) override;
-    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode, TdxTreeListColumn *AColumn,
-                        QString &AText, QColor &AColor, QFont &AFont, QColor &AFontColor, Qt::Alignment &AAlignment,
-                        bool &ADone) override;
+    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
+                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                          Qt::Alignment &alignment, bool &done) override;
+    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
+                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
+                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
 
     bool Thousands() const { return m_thousands; }
     // A new value makes the tree list lay out and repaint.

@@ -52,7 +52,8 @@ protected:
             event->accept();
             return;
         }
-        if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && event->modifiers() & Qt::AltModifier)) {
+        if (event->key() == Qt::Key_F4 ||
+            (event->key() == Qt::Key_Down && event->modifiers() & Qt::AltModifier)) {
             m_owner.DropDown();
             return;
         }

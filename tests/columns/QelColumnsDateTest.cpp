@@ -8,8 +8,8 @@
 #include "DialogScript.h"
 #include "FormatFixtures.h"
 #include "Kx7DateUtils.h"
-#include "dxDateEdit.h"
 #include "QelColumnsDate.h"
+#include "dxDateEdit.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
 
@@ -26,7 +26,10 @@ struct RegisteredClasses {
 
 struct BeepCounter {
     int count = 0;
-    BeepCounter() { SetBeepHandler([this] { ++count; }); }
+    BeepCounter()
+    {
+        SetBeepHandler([this] { ++count; });
+    }
     ~BeepCounter() { SetBeepHandler({}); }
 };
 
@@ -85,7 +88,8 @@ TEST(QelTreeListDateColumn, ShowsServerTextsAsLocalShortDates)
 TEST(QelTreeListDateTimeColumn, MidnightShowsWithoutTimeUnlessAsked)
 {
     TdxTreeList tree;
-    auto *column = dynamic_cast<QelTreeListDateTimeColumn *>(CreateColumnOfClass("QelTreeListDateTimeColumn", &tree));
+    auto *column =
+        dynamic_cast<QelTreeListDateTimeColumn *>(CreateColumnOfClass("QelTreeListDateTimeColumn", &tree));
     ASSERT_NE(column, nullptr);
     EXPECT_EQ(dynamic_cast<IQelColumnCustomDraw *>(static_cast<TdxTreeListColumn *>(column)), nullptr);
     EXPECT_TRUE(column->NumericSort);

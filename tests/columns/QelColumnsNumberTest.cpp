@@ -69,8 +69,9 @@ TEST(QelTreeListCurrencyColumn, CreationSettingsAndNames)
     EXPECT_EQ(column->GetExtraSecureByte1(), 20);
     EXPECT_NE(dynamic_cast<IQelColumnCustomDraw *>(static_cast<TdxTreeListColumn *>(column)), nullptr);
     EXPECT_TRUE(IsQelTreeListColumn(column));
-    for (const char *name : {"HideZero", "Thousands", "TurnRedOnNegative", "TurnRedOnPositive",
-                             "QelCurrencyConversion", "DecimalPlaces", "DisableFilter", "QelKey", "SecureWriteByte21"})
+    for (const char *name :
+         {"HideZero", "Thousands", "TurnRedOnNegative", "TurnRedOnPositive", "QelCurrencyConversion",
+          "DecimalPlaces", "DisableFilter", "QelKey", "SecureWriteByte21"})
         EXPECT_TRUE(column->property(name).isValid()) << name;
 }
 
@@ -121,7 +122,8 @@ TEST(QelTreeListCurrencyColumn, CellRuleHidesZeroRemovesSeparatorsAndColoursBySi
         {"zero with currency stays", false, 2, "$0.00", true, true, false, false, "$0.00", false},
         {"no decimals", false, 0, "0", true, true, false, false, "", false},
         {"eleven zeros at most", false, 12, "0.00000000000", true, true, false, false, "", false},
-        {"twelve zeros are no zero text", false, 12, "0.000000000000", true, true, false, false, "0.000000000000", false},
+        {"twelve zeros are no zero text", false, 12, "0.000000000000", true, true, false, false,
+         "0.000000000000", false},
         {"thousands removed", false, 2, "1,234,567.50", true, false, false, false, "1234567.50", false},
         {"thousands kept", false, 2, "1,234.50", true, true, false, false, "1,234.50", false},
         {"negative red", false, 2, "-5.00", true, true, true, false, "-5.00", true},
@@ -158,8 +160,9 @@ TEST(QelTreeListCurrencyColumn, CellRuleHidesZeroRemovesSeparatorsAndColoursBySi
         // Through the screen step: the column's event sees the text without separators, before
         // the zero text is hidden.
         QString seen;
-        column.OnCustomDrawCell = [&](TdxTreeListColumn *, QPainter &, const QRect &, TdxTreeListNode *, bool, bool,
-                                      QString &t, QColor &, QFont &, QColor &, Qt::Alignment &, bool &) { seen = t; };
+        column.OnCustomDrawCell = [&](TdxTreeListColumn *, QPainter &, const QRect &, TdxTreeListNode *, bool,
+                                      bool, QString &t, QColor &, QFont &, QColor &, Qt::Alignment &,
+                                      bool &) { seen = t; };
         QImage image(10, 10, QImage::Format_ARGB32);
         QPainter painter(&image);
         text = c.text;
