@@ -1,4 +1,5 @@
 #include "QelColumns.h"
+#include "QelColumnsNumber.h"
 
 #include "treelist/TCustomdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
@@ -106,4 +107,5 @@ void RegisterQelColumnClasses()
     RegisterColumnClass(
         QStringLiteral("QelTreelistColumn"),
         [](TCustomdxTreeList *owner) -> TdxTreeListColumn * { return new QelTreelistColumn(owner); });
+    RegisterQelValueColumnClasses();
 }

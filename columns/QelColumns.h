@@ -49,14 +49,15 @@ public:
 };
 
 // The display rules of a column applied to a text the caller already converted (CSV export,
-// report links). May change text, colour, font and alignment; ADone asks the caller to stop.
+// report links). May change text, colour, font (with its colour, AFontColor) and alignment; ADone
+// asks the caller to stop.
 class IQelColumnCustomDraw
 {
 public:
     virtual ~IQelColumnCustomDraw() = default;
     virtual void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
                                 TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
-                                Qt::Alignment &AAlignment, bool &ADone) = 0;
+                                QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) = 0;
 };
 
 // The key and rights set that every column of the family carries, with its copy rule and the

@@ -1126,14 +1126,17 @@ void TCustomdxTreeList::DrawCell(QPainter &painter, const QRect &rect, TdxTreeLi
     QFont font = c && !c->ParentFont ? c->Font : this->font();
     Qt::Alignment alignment = c ? c->Alignment : Qt::AlignLeft | Qt::AlignVCenter;
     bool done = false;
-    if (OnCustomDrawCell)
+    QColor fontColour = palette().color(QPalette::Text);
+    if (c && !IsGroupRow(node))
+        c->DoCustomDrawCell(painter, rect, node, selected, focused, text, colour, font, fontColour, alignment, done);
+    if (!done && OnCustomDrawCell)
         OnCustomDrawCell(this, painter, rect, node, column, selected, focused, text, colour, font, alignment, done);
     if (done)
         return;
     painter.save();
     painter.fillRect(rect, colour);
     painter.setFont(font);
-    painter.setPen(highlight ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
+    painter.setPen(highlight ? palette().color(QPalette::HighlightedText) : fontColour);
     painter.drawText(rect.adjusted(2, 0, -2, 0), int(alignment), text);
     if (focused && !m_printMode && !GetHideFocusRect()) {
         painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));

@@ -216,6 +216,14 @@ void TdxTreeListColumn::GetHintText(const QString &value, QString &text) const
     text = value;
 }
 
+void TdxTreeListColumn::DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
+                                         bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                                         Qt::Alignment &alignment, bool &done)
+{
+    if (OnCustomDrawCell)
+        OnCustomDrawCell(this, painter, rect, node, selected, focused, text, colour, font, fontColour, alignment, done);
+}
+
 std::unique_ptr<TdxInplaceEdit> TdxTreeListColumn::CreateInplaceEdit(QWidget *parent)
 {
     return std::make_unique<TdxInplaceTextEdit>(parent);

@@ -12,7 +12,10 @@
 
 class QWidget;
 class QLineEdit;
+class QPainter;
+class QRect;
 class TCustomdxTreeList;
+class TdxTreeListColumn;
 
 // The in-place editor of a cell. The control shows it over the cell, reads its text when posting
 // and frees it when editing ends. Descendants wrap their own widget.
@@ -109,6 +112,11 @@ public:
     bool NumericSort = false; // the numeric-sort flag of the typed numeric and date columns
     int PendingSortOrder = -1; // the sort position a layout file gave, -1 when unsorted
     std::function<void(TdxTreeListColumn *, TdxTreeListNode *, QVariant &)> OnQelGetNodeVariantSort;
+    // The column's own cell-drawing event, raised by DoCustomDrawCell.
+    std::function<void(TdxTreeListColumn *Sender, QPainter &, const QRect &, TdxTreeListNode *, bool selected,
+                       bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                       Qt::Alignment &alignment, bool &done)>
+        OnCustomDrawCell;
 
     int Width() const { return m_width; }
     void SetWidth(int width);
@@ -132,6 +140,11 @@ public:
     // Tool-tip text of a value; the base gives the text back.
     virtual void GetHintText(const QString &value, QString &text) const;
     virtual std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent);
+    // The column's step while a cell is painted, on its display text: the base raises OnCustomDrawCell.
+    // colour is the cell background, fontColour the text colour; done stops the painting.
+    virtual void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
+                                  bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                                  Qt::Alignment &alignment, bool &done);
     // Converts the editor's text before it is stored.
     virtual QString EditTextToValue(const QString &text) const { return text; }
     void ApplyBestFit();

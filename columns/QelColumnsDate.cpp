@@ -1,0 +1,241 @@
+#include "QelColumnsDate.h"
+
+#include "Beep.h"
+#include "Kx7DateUtils.h"
+#include "QVNDialogs.h"
+#include "SysUtils.h"
+#include "Translation.h"
+#include "dxDateEdit.h"
+#include "treelist/TdxTreeListColumnClasses.h"
+
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLocale>
+#include <cmath>
+
+QString QelDateTimeToStr(TDateTime value, const TFormatSettings &fs)
+{
+    QString text = DateToStr(value, fs);
+    QDate date;
+    QTime time;
+    if (DecodeDateTime(value, date, time) && time != QTime(0, 0))
+        text += u' ' + QLocale::c().toString(time, fs.LongTimeFormat);
+    return text;
+}
+
+namespace
+{
+QString longTimeText(TDateTime value, const TFormatSettings &fs)
+{
+    QDate date;
+    QTime time;
+    DecodeDateTime(value, date, time);
+    return QLocale::c().toString(time.isValid() ? time : QTime(0, 0), fs.LongTimeFormat);
+}
+
+void warn(const QString &message)
+{
+    QVNDialogs::MessageDlg(message, QVNDialogs::mtWarning, {QVNDialogs::mbOK}, 0);
+}
+} // namespace
+
+// ---------------------------------------------------------------- date column
+
+QelTreeListDateColumn::QelTreeListDateColumn(TCustomdxTreeList *owner)
+    : TdxTreeListDateColumn(owner), TQelColumnKeyRights(this)
+{
+    Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    HeaderAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    AlwaysShowHint = true;
+    NumericSort = true;
+    SetDisableFilter(false);
+    CalendarStartDate = EncodeDateTime(QDate::currentDate());
+}
+
+void QelTreeListDateColumn::Assign(const TdxTreeListColumn &source)
+{
+    TdxTreeListDateColumn::Assign(source);
+    AssignKeyRights(source);
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListDateColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<QelInplaceTreeListDateEdit>(parent, *this);
+}
+
+void QelTreeListDateColumn::SetMinDate(TDateTime value)
+{
+    if (value != m_minDate && (m_maxDate == 0 || value < m_maxDate))
+        m_minDate = value;
+}
+
+void QelTreeListDateColumn::SetMaxDate(TDateTime value)
+{
+    if (value != m_maxDate && (value == 0 || value > m_minDate))
+        m_maxDate = value;
+}
+
+QString QelTreeListDateColumn::GetDisplayValue(TdxTreeListNode *, const QString &value) const
+{
+    QString text = m_datePart ? value.left(10) : value;
+    if (text.isEmpty() || text == QLatin1String("?"))
+        return text;
+    try {
+        return DateToStr(Kx7ToDate(text), FormatSettings());
+    } catch (const EConvertError &) {
+        return text; // painting never raises
+    }
+}
+
+void QelTreeListDateColumn::GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const
+{
+    text = GetDisplayValue(node, value);
+}
+
+void QelTreeListDateColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *, TdxTreeListColumn *,
+                                           QString &AText, QColor &, QFont &, QColor &, Qt::Alignment &,
+                                           bool &)
+{
+    if (m_datePart)
+        AText = AText.left(10);
+}
+
+// ---------------------------------------------------------------- date editor
+
+QelInplaceTreeListDateEdit::QelInplaceTreeListDateEdit(QWidget *parent, QelTreeListDateColumn &column)
+    : TdxInplaceTreeListDateEdit(parent, column)
+{
+}
+
+QelTreeListDateColumn &QelInplaceTreeListDateEdit::dateColumn() const
+{
+    return static_cast<QelTreeListDateColumn &>(Column());
+}
+
+void QelInplaceTreeListDateEdit::EditValueLoaded()
+{
+    QString text = EditText();
+    if (text.size() > 10) {
+        m_fullText = text;
+        text = text.left(10);
+        SetEditText(text);
+    }
+    if (text.trimmed().isEmpty())
+        return;
+    try {
+        SetEditText(DateToStr(Kx7ToDate(text), FormatSettings()));
+    } catch (const EConvertError &) {
+        // Not a server date ("?"): the text stays for the user to replace.
+    }
+    SetModified(false);
+}
+
+void QelInplaceTreeListDateEdit::PrepareDropDown(QCalendarWidget *calendar)
+{
+    const TDateTime today = EncodeDateTime(QDate::currentDate());
+    const TDateTime start = dateColumn().CalendarStartDate;
+    QDate startDate;
+    QTime time;
+    if (start != today) {
+        if (DecodeDateTime(start, startDate, time))
+            calendar->setSelectedDate(startDate);
+    } else if (calendar->selectedDate() < QDate::currentDate()) {
+        calendar->setSelectedDate(QDate::currentDate());
+    }
+}
+
+void QelInplaceTreeListDateEdit::CloseUp(TDateTime date)
+{
+    if (IsReadOnly())
+        return;
+    const QelTreeListDateColumn &column = dateColumn();
+    if (date == CalendarNullDate) {
+        SetEditText(QString());
+        SetModified(true);
+    } else if (column.MaxDate() != 0 && date > column.MaxDate()) {
+        warn(QStringLiteral("Cannot select date after ") + DateToStr(column.MaxDate(), FormatSettings()) +
+             QStringLiteral("!"));
+    } else if (date >= column.MinDate()) {
+        SetEditText(QelDateTimeToStr(date, FormatSettings()));
+        SetModified(true);
+    } else {
+        warn(QStringLiteral("Cannot select date before ") + DateToStr(column.MinDate(), FormatSettings()) +
+             QStringLiteral("!"));
+    }
+}
+
+bool QelInplaceTreeListDateEdit::ValidateDate(bool showMessages)
+{
+    const QString text = EditText();
+    if (text.trimmed().isEmpty()) {
+        if (dateColumn().DateButtons.testFlag(btnClear))
+            return true;
+        if (showMessages)
+            QVNDialogs::MessageDlg(TranslateText(QStringLiteral("Blank dates are not allowed.")),
+                                   QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+        return false;
+    }
+    TDateTime value = 0;
+    if (TryStrToDate(text, value, FormatSettings()))
+        return true;
+    if (showMessages)
+        QVNDialogs::MessageDlg(
+            TranslateText(QStringLiteral("%s is not a valid date.")).replace(QStringLiteral("%s"), text),
+            QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+    return false;
+}
+
+bool QelInplaceTreeListDateEdit::KeyPress(QKeyEvent *event)
+{
+    const bool allowKeys = dateColumn().AllowKeyEdit;
+    const QString typed = event->text();
+    const int key = event->key();
+    if (!allowKeys) {
+        if (key == Qt::Key_Delete || (!typed.isEmpty() && typed.at(0).isPrint())) {
+            MessageBeep();
+            return true;
+        }
+        return false;
+    }
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return !ValidateDate(true);
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- date-time column
+
+QelTreeListDateTimeColumn::QelTreeListDateTimeColumn(TCustomdxTreeList *owner)
+    : QelTreelistColumn(owner), m_fs(SystemFormatSettings())
+{
+    NumericSort = true;
+    Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    HeaderAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
+}
+
+QString QelTreeListDateTimeColumn::GetDisplayValue(TdxTreeListNode *, const QString &value) const
+{
+    if (value.isEmpty())
+        return value;
+    try {
+        const TDateTime when = Kx7ToDateTime(value);
+        if (QelShowZeroTime)
+            return DateToStr(when, m_fs) + u' ' + longTimeText(when, m_fs);
+        return QelDateTimeToStr(when, m_fs);
+    } catch (const EConvertError &) {
+        return value; // painting never raises
+    }
+}
+
+void QelTreeListDateTimeColumn::GetDisplayText(TdxTreeListNode *node, const QString &value,
+                                               QString &text) const
+{
+    text = GetDisplayValue(node, value);
+}

@@ -1,0 +1,121 @@
+// The date columns of the typed tree-list family: the date column that shows server dates as
+// local short dates and edits them with a bounded drop-down calendar that refuses blank and
+// malformed dates, and the date-time column that shows server timestamps as local date and time.
+#pragma once
+
+#include "QelColumns.h"
+#include "treelist/TdxTreeListDateColumn.h"
+
+// The host's date-time text: the short date, then a blank and the long time unless it is midnight.
+QString QelDateTimeToStr(TDateTime value, const TFormatSettings &fs);
+
+class QelTreeListDateColumn : public TdxTreeListDateColumn,
+                              public TQelColumnKeyRights,
+                              public IQelColumnCustomDraw
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    Q_PROPERTY(double MinDate READ MinDate WRITE SetMinDate)
+    Q_PROPERTY(double MaxDate READ MaxDate WRITE SetMaxDate)
+    Q_PROPERTY(bool AllowKeyEdit MEMBER AllowKeyEdit)
+    Q_PROPERTY(bool QelSortOnlyByDate MEMBER QelSortOnlyByDate)
+public:
+    explicit QelTreeListDateColumn(TCustomdxTreeList *owner);
+
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // The display is GetDisplayValue, so the painted and exported text is already the local date.
+    void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
+    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
+                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
+                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+
+    // The short date of a server text (its first 10 characters while DatePartOnly); the empty text
+    // and "?" as they are, and a text that is no server date too.
+    QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+
+    TDateTime MinDate() const { return m_minDate; }
+    // Ignored unless it differs and MaxDate is 0 or above it.
+    void SetMinDate(TDateTime value);
+    TDateTime MaxDate() const { return m_maxDate; }
+    // 0 is no upper bound. Ignored unless it differs and is 0 or above MinDate.
+    void SetMaxDate(TDateTime value);
+    bool DatePartOnly() const { return m_datePart; }
+
+    bool AllowKeyEdit = true;
+    bool QelSortOnlyByDate = false; // kept for the host's sort
+    // Where the calendar opens: the day the column was created.
+    TDateTime CalendarStartDate = 0;
+
+protected:
+    // The multi-type column works on whole texts.
+    void SetDatePartOnly(bool value) { m_datePart = value; }
+
+private:
+    TDateTime m_minDate = 0;
+    TDateTime m_maxDate = 0;
+    bool m_datePart = true;
+};
+
+// The date editor of the date column. It shows the short date of the loaded server text (and
+// keeps the full text), takes calendar dates only within the column's bounds, and with
+// AllowKeyEdit False is a pick-only field.
+class QelInplaceTreeListDateEdit : public TdxInplaceTreeListDateEdit
+{
+public:
+    QelInplaceTreeListDateEdit(QWidget *parent, QelTreeListDateColumn &column);
+
+    // Whether the text may be stored: a blank text only while the column offers Clear, otherwise a
+    // short date. With messages, a refusal shows an error dialog.
+    bool ValidateDate(bool showMessages);
+    bool ValidateEdit() override { return ValidateDate(true); }
+
+    QString FullText() const { return m_fullText; }
+
+    void EditValueLoaded() override;
+    void PrepareDropDown(QCalendarWidget *calendar) override;
+    void CloseUp(TDateTime date) override;
+    bool KeyPress(QKeyEvent *event) override;
+
+private:
+    QelTreeListDateColumn &dateColumn() const;
+
+    QString m_fullText;
+};
+
+class QelTreeListDateTimeColumn : public QelTreelistColumn
+{
+    Q_OBJECT
+    Q_PROPERTY(bool QelShowZeroTime MEMBER QelShowZeroTime)
+public:
+    explicit QelTreeListDateTimeColumn(TCustomdxTreeList *owner);
+
+    void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
+    // Empty stays empty; a server timestamp becomes the local date and time (the time left out at
+    // midnight unless QelShowZeroTime); a text that is no server timestamp shows as it is.
+    QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+
+    bool QelShowZeroTime = false;
+
+    const TFormatSettings &FormatSettings() const { return m_fs; }
+    void SetFormatSettings(const TFormatSettings &fs) { m_fs = fs; }
+
+private:
+    TFormatSettings m_fs;
+};

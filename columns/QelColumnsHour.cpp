@@ -1,0 +1,300 @@
+#include "QelColumnsHour.h"
+
+#include "QelNumberTexts.h"
+#include "SysUtils.h"
+#include "Translation.h"
+
+#include <cmath>
+
+namespace
+{
+const QString kDayKey = QStringLiteral("day abbreviation");
+const QString kHourKey = QStringLiteral("hour abbreviation");
+const QString kWeekKey = QStringLiteral("week abbreviation");
+const QString kMonthKey = QStringLiteral("month abbreviation");
+
+QString dayLetter()
+{
+    return HourUnitLetter(kDayKey, TTimeLetter::Day);
+}
+QString hourLetter()
+{
+    return HourUnitLetter(kHourKey, TTimeLetter::Hour);
+}
+
+// The parts around the first separator; false without separator.
+bool splitValue(const QString &value, QChar separator, QString &before, QString &after)
+{
+    const qsizetype at = value.indexOf(separator);
+    if (at < 0)
+        return false;
+    before = value.left(at);
+    after = value.mid(at + 1);
+    return true;
+}
+
+// ",0.00": thousand separators and two decimals.
+QString twoDecimals(double value, const TFormatSettings &fs)
+{
+    return FloatToStrF(value, ffNumber, 15, 2, fs);
+}
+
+// Rounding of a number's hundredths, ties to even.
+double roundEven(double value)
+{
+    return std::nearbyint(value);
+}
+} // namespace
+
+QString HourUnitLetter(const QString &key, const QString &fallback)
+{
+    const QString text = TranslateText(key);
+    return text.isEmpty() || text == key ? fallback : text;
+}
+
+QString GetHourValueMinutes(const QString &value)
+{
+    QString before, after;
+    return splitValue(value, u'#', before, after) ? before : QString();
+}
+
+QString QelHourColumn::GetMinutesPerDay(const QString &value)
+{
+    QString before, after;
+    return splitValue(value, u'#', before, after) ? after : QString();
+}
+
+QString FormatDurationInUnit(const QString &value, const QString &unit, QChar separator,
+                             const TFormatSettings &fs)
+{
+    QString before, after;
+    if (value.trimmed().isEmpty() || !splitValue(value, separator, before, after))
+        return {};
+    qint64 minutes = 0, perDay = 0;
+    if (!TryStrToInt64(before, minutes) || !TryStrToInt64(after, perDay) || perDay == 0)
+        return {};
+    QString unitText = unit;
+    if (unit == TTimeLetter::Day)
+        unitText = dayLetter();
+    else if (unit == TTimeLetter::Hour)
+        unitText = hourLetter();
+    else if (unit == TTimeLetter::Week)
+        unitText = HourUnitLetter(kWeekKey, TTimeLetter::Week);
+    else if (unit == TTimeLetter::Month)
+        unitText = HourUnitLetter(kMonthKey, TTimeLetter::Month);
+    const QString number = twoDecimals(double(minutes) / double(perDay), fs);
+    return unitText.isEmpty() ? number : number + u' ' + unitText;
+}
+
+QString FormatDurationHours(const QString &value, const QString &unit, QChar separator, bool keepHours,
+                            const TFormatSettings &fs)
+{
+    QString before, after;
+    qint64 minutes = 0;
+    if (!splitValue(value, separator, before, after) || !TryStrToInt64(before, minutes))
+        return {};
+    if (minutes <= 2400 || keepHours)
+        return twoDecimals(double(minutes) / 60.0, fs) + u' ' + hourLetter();
+    return FormatDurationInUnit(value, unit, separator, fs);
+}
+
+QString FormatHourValue(const QString &value, const QString &unit, QChar separator, bool keepHours,
+                        bool showDays, const TFormatSettings &fs)
+{
+    static const QString hidden = QStringLiteral("***");
+    if (value == QLatin1String("-1") || value == hidden)
+        return hidden;
+    QString minutes, perDay;
+    if (!splitValue(value, u'#', minutes, perDay))
+        minutes.clear();
+    if (minutes == QLatin1String("-1"))
+        return hidden;
+    if (minutes.isEmpty())
+        minutes = QStringLiteral("0");
+    if (perDay.isEmpty() || perDay == QLatin1String("0") || perDay == QLatin1String("0.00"))
+        perDay = QStringLiteral("1");
+    const QString composed = minutes + u'#' + perDay;
+    return showDays ? FormatDurationInUnit(composed, unit, separator, fs)
+                    : FormatDurationHours(composed, unit, separator, keepHours, fs);
+}
+
+QString FormatDaysHoursMinutes(const QString &minutesText, const QString &perDayText, QChar separator)
+{
+    if (minutesText.isEmpty() || perDayText.isEmpty())
+        return {};
+    const qint64 minutes = StrToInt64(minutesText);
+    const qint64 perDay = StrToInt64(perDayText);
+    if (perDay == 0)
+        return {};
+    const qint64 days = minutes / perDay;
+    const qint64 rest = minutes - days * perDay;
+    const qint64 hours = rest / 60;
+    const qint64 left = rest - hours * 60;
+    if (days < 0 || hours < 0 || left < 0)
+        return {};
+    return QString::number(days) + dayLetter() + separator + QString::number(hours) + hourLetter() +
+           separator + QString::number(left) + HourUnitLetter(kMonthKey, TTimeLetter::Month);
+}
+
+// ---------------------------------------------------------------- column
+
+QelHourColumn::QelHourColumn(TCustomdxTreeList *owner)
+    : QelTreelistColumn(owner), m_fs(SystemFormatSettings())
+{
+    DayChar = dayLetter();
+    AlwaysShowHint = true;
+    SetWidth(60);
+    Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    HeaderAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    SetDisableFilter(false);
+}
+
+std::unique_ptr<TdxInplaceEdit> QelHourColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<QelInplaceTreelistHourEdit>(parent, *this);
+}
+
+QString QelHourColumn::GetDisplayValue(TdxTreeListNode *, const QString &value) const
+{
+    if (value.isEmpty())
+        return {};
+    const QString minutesText = GetHourValueMinutes(value);
+    if (minutesText.isEmpty() || GetMinutesPerDay(value).isEmpty())
+        return {};
+    qint64 minutes = 0;
+    if (!TryStrToInt64(minutesText, minutes))
+        return {};
+    if (!ShowZero && minutes == 0)
+        return {};
+    return FormatHourValue(value, DayChar, ValueSeparator(), Break40Limit, m_showDays, m_fs);
+}
+
+void QelHourColumn::GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const
+{
+    text = GetDisplayValue(node, value);
+}
+
+void QelHourColumn::GetHintText(const QString &value, QString &text) const
+{
+    try {
+        text = FormatDaysHoursMinutes(GetHourValueMinutes(value), GetMinutesPerDay(value), SeperateChar);
+    } catch (const EConvertError &) {
+        text = value;
+    }
+}
+
+void QelHourColumn::colourRule(const QString &text, QColor &fontColour, Qt::Alignment &alignment) const
+{
+    if (text == QLatin1String("***")) {
+        alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+        return;
+    }
+    const qsizetype blank = text.indexOf(u' ');
+    if (text.isEmpty() || blank < 0)
+        return;
+    double number = 0;
+    if (!TryStrToFloat(text.left(blank), number, m_fs))
+        return;
+    if (TurnRedOnNegative) {
+        if (number < 0)
+            fontColour = QColor(255, 0, 0);
+    } else if (TurnRedOnPositive && number > 0) {
+        fontColour = QColor(255, 0, 0);
+    }
+}
+
+void QelHourColumn::DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node,
+                                     bool selected, bool focused, QString &text, QColor &colour, QFont &font,
+                                     QColor &fontColour, Qt::Alignment &alignment, bool &done)
+{
+    colourRule(text, fontColour, alignment);
+    QelTreelistColumn::DoCustomDrawCell(painter, rect, node, selected, focused, text, colour, font,
+                                        fontColour, alignment, done);
+}
+
+void QelHourColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *, TdxTreeListColumn *,
+                                   QString &AText, QColor &, QFont &, QColor &AFontColor,
+                                   Qt::Alignment &AAlignment, bool &)
+{
+    colourRule(AText, AFontColor, AAlignment);
+}
+
+// ---------------------------------------------------------------- editor
+
+QelInplaceTreelistHourEdit::QelInplaceTreelistHourEdit(QWidget *parent, QelHourColumn &column)
+    : TdxInplaceTreeListSpinEdit(parent, column.FormatSettings()), m_column(column)
+{
+    ValueType = svtFloat;
+}
+
+bool QelInplaceTreelistHourEdit::IsReadOnly() const
+{
+    return m_column.ReadOnly;
+}
+
+double QelInplaceTreelistHourEdit::GetMaxValue() const
+{
+    return m_column.MaxValue != 0 ? m_column.MaxValue : 9999999.99;
+}
+
+bool QelInplaceTreelistHourEdit::GetUseCtrlIncrement() const
+{
+    return m_column.UseCtrlIncrement;
+}
+
+void QelInplaceTreelistHourEdit::EditValueLoaded()
+{
+    TdxInplaceTreeListSpinEdit::EditValueLoaded();
+    SetEditText(FloatToNumberText(DecimalPlaces, GetValue(), FormatSettings()));
+}
+
+double QelInplaceTreelistHourEdit::GetValue() const
+{
+    QString text = EditText();
+    if (text.isEmpty())
+        return 0;
+    QString before, after;
+    if (splitValue(text, m_column.ValueSeparator(), before, after)) {
+        qint64 minutes = 0, perDay = 0;
+        if (!TryStrToInt64(before, minutes) || !TryStrToInt64(after, perDay))
+            return GetMinValue();
+        m_minutesPerDay = int(perDay);
+        if (m_column.ShowDays())
+            return perDay != 0 ? double(minutes) / double(perDay) : GetMinValue();
+        return double(minutes) / 60.0;
+    }
+    const TFormatSettings &fs = FormatSettings();
+    if (!fs.ThousandSeparator.isNull())
+        text.remove(fs.ThousandSeparator);
+    double value = 0;
+    return TryStrToFloat(text, value, fs) ? value : GetMinValue();
+}
+
+void QelInplaceTreelistHourEdit::SetValue(double value)
+{
+    value = std::clamp(value, GetMinValue(), GetMaxValue());
+    if (!m_column.RoundTime) {
+        SetEditText(FloatToStrF(value, ffGeneral, 15, 0, FormatSettings()));
+        return;
+    }
+    const double increment = m_column.RoundIncrement;
+    const double wholeStep = std::trunc(increment);
+    const double hundredthStep = roundEven((increment - wholeStep) * 100);
+    double whole = std::trunc(value);
+    if (wholeStep >= 1)
+        whole -= std::fmod(whole, wholeStep);
+    double result = whole;
+    if (hundredthStep > 0) {
+        double hundredths = roundEven((value - std::trunc(value)) * 100);
+        hundredths -= std::fmod(hundredths, hundredthStep);
+        result += hundredths / 100;
+    }
+    SetEditText(FloatToStrF(result, ffFixed, 15, 2, FormatSettings()));
+}
+
+QString QelInplaceTreelistHourEdit::GetEditValueText() const
+{
+    const double value = GetValue();
+    const double factor = m_column.ShowDays() ? double(m_minutesPerDay) : 60.0;
+    return QString::number(qint64(std::trunc(value * factor))) + u'#' + QString::number(m_minutesPerDay);
+}

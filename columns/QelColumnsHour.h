@@ -1,0 +1,126 @@
+// Durations in tree lists: the value text "minutes#minutes per day", its display in hours or days
+// with unit letters, the days-hours-minutes hint, and the hour column with its spin editor that
+// works in the shown unit and writes minutes back.
+#pragma once
+
+#include "QelColumns.h"
+#include "treelist/TdxTreeListSpinColumn.h"
+
+// The unit letter under a dictionary key ("day abbreviation", "hour abbreviation", "week
+// abbreviation", "month abbreviation"); the fallback when the dictionary does not translate it.
+QString HourUnitLetter(const QString &key, const QString &fallback);
+
+// The text before the first "#"; empty without "#".
+QString GetHourValueMinutes(const QString &value);
+// The value in days (minutes / minutes per day) with ",0.00" and a blank and the unit text; "d",
+// "h", "w" and "m" stand for their unit letters. Empty for an empty value, a value without the
+// separator, a part that is not a whole number or 0 minutes per day.
+QString FormatDurationInUnit(const QString &value, const QString &unit, QChar separator,
+                             const TFormatSettings &fs = SystemFormatSettings());
+// The value in hours up to 2400 minutes (or always with keepHours), in days above; empty on any
+// conversion failure.
+QString FormatDurationHours(const QString &value, const QString &unit, QChar separator, bool keepHours,
+                            const TFormatSettings &fs = SystemFormatSettings());
+// The display text: "***" for a hidden value, else the days or hours display with an empty minutes
+// part read as 0 and an empty or zero minutes per day read as 1.
+QString FormatHourValue(const QString &value, const QString &unit, QChar separator, bool keepHours,
+                        bool showDays, const TFormatSettings &fs = SystemFormatSettings());
+// Days, hours and minutes left with their letters between separators ("2d,0h,40m"); empty for an
+// empty part, 0 minutes per day or a negative part. Raises EConvertError for a part that is not a
+// whole number.
+QString FormatDaysHoursMinutes(const QString &minutes, const QString &minutesPerDay, QChar separator);
+
+using TOverrideHourValue = TOverrideValue;
+
+class QelHourColumn : public QelTreelistColumn, public IQelColumnCustomDraw
+{
+    Q_OBJECT
+    Q_PROPERTY(bool ShowDays READ ShowDays WRITE SetShowDays)
+    Q_PROPERTY(bool ShowHours READ ShowHours WRITE SetShowHours)
+    Q_PROPERTY(bool ShowMinute MEMBER ShowMinute)
+    Q_PROPERTY(QString DayChar MEMBER DayChar)
+    Q_PROPERTY(QChar SeperateChar MEMBER SeperateChar)
+    Q_PROPERTY(bool ShowZero MEMBER ShowZero)
+    Q_PROPERTY(bool Break40Limit MEMBER Break40Limit)
+    Q_PROPERTY(bool TurnRedOnNegative MEMBER TurnRedOnNegative)
+    Q_PROPERTY(bool TurnRedOnPositive MEMBER TurnRedOnPositive)
+    Q_PROPERTY(bool UseCtrlIncrement MEMBER UseCtrlIncrement)
+    Q_PROPERTY(double MaxValue MEMBER MaxValue) // stored in form files only when not 0: IsMaxValueStored
+    Q_PROPERTY(bool RoundTime MEMBER RoundTime)
+    Q_PROPERTY(double RoundIncrement MEMBER RoundIncrement)
+    Q_PROPERTY(Qt::Alignment HeaderAlignment MEMBER HeaderAlignment)
+public:
+    explicit QelHourColumn(TCustomdxTreeList *owner);
+
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // The display is GetDisplayValue, so the painted and exported text is already the duration.
+    void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
+    void GetHintText(const QString &value, QString &text) const override;
+    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
+                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                          Qt::Alignment &alignment, bool &done) override;
+    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
+                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
+                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+
+    QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+    // The text after the first "#"; empty without "#".
+    static QString GetMinutesPerDay(const QString &value);
+
+    bool ShowDays() const { return m_showDays; }
+    void SetShowDays(bool value) { m_showDays = value; }
+    bool ShowHours() const { return !m_showDays; }
+    void SetShowHours(bool value) { m_showDays = !value; }
+    bool IsMaxValueStored() const { return MaxValue != 0; }
+    QChar ValueSeparator() const { return u'#'; }
+
+    bool ShowMinute = false; // kept; no effect
+    QString DayChar;
+    QChar SeperateChar = u',';
+    bool ShowZero = false;
+    bool Break40Limit = false;
+    bool TurnRedOnNegative = false;
+    bool TurnRedOnPositive = false;
+    TOverrideHourValue OverrideHourValue;
+    bool UseCtrlIncrement = false;
+    double MaxValue = 0; // 0 means 9999999.99
+    bool RoundTime = false;
+    double RoundIncrement = 0;
+
+    const TFormatSettings &FormatSettings() const { return m_fs; }
+    void SetFormatSettings(const TFormatSettings &fs) { m_fs = fs; }
+
+private:
+    // "***" centred; otherwise red by the sign of the number before the first blank.
+    void colourRule(const QString &text, QColor &fontColour, Qt::Alignment &alignment) const;
+
+    bool m_showDays = true;
+    TFormatSettings m_fs;
+};
+
+// The hour column's editor: the duration in hours (or days while the column shows days) with two
+// decimals; the stored text is whole minutes, "#" and the minutes per day of the loaded value.
+class QelInplaceTreelistHourEdit : public TdxInplaceTreeListSpinEdit
+{
+public:
+    QelInplaceTreelistHourEdit(QWidget *parent, QelHourColumn &column);
+
+    bool IsReadOnly() const override;
+    QString GetEditValueText() const override;
+    void EditValueLoaded() override;
+    double GetValue() const override;
+    void SetValue(double value) override;
+    bool GetEditorEnabled() const override { return true; }
+    TdxSpinValueType GetValueType() const override { return svtFloat; }
+    double GetIncrement() const override { return 1; }
+    double GetMinValue() const override { return 0; }
+    double GetMaxValue() const override;
+    bool GetUseCtrlIncrement() const override;
+
+    int MinutesPerDay() const { return m_minutesPerDay; }
+    static constexpr int DecimalPlaces = 2;
+
+private:
+    QelHourColumn &m_column;
+    mutable int m_minutesPerDay = 480;
+};

@@ -1,0 +1,235 @@
+#include "QelColumnsNumber.h"
+
+#include "QelColumnsDate.h"
+#include "QelColumnsHour.h"
+#include "QelNumberTexts.h"
+#include "treelist/TdxInplaceLineEdit.h"
+#include "treelist/TdxTreeListColumnClasses.h"
+
+#include <QKeyEvent>
+
+// ---------------------------------------------------------------- currency column
+
+QelTreeListCurrencyColumn::QelTreeListCurrencyColumn(TCustomdxTreeList *owner)
+    : TdxTreeListCurrencyColumn(owner), TQelColumnKeyRights(this)
+{
+    SetDisableFilter(false);
+    MaxValue = 9999999999999.99;
+    Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    HeaderAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    NumericSort = true;
+}
+
+void QelTreeListCurrencyColumn::Assign(const TdxTreeListColumn &source)
+{
+    TdxTreeListCurrencyColumn::Assign(source);
+    AssignKeyRights(source);
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListCurrencyColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<QelInplaceTreeListCurrencyEdit>(parent, *this);
+}
+
+void QelTreeListCurrencyColumn::SetThousands(bool value)
+{
+    if (m_thousands == value)
+        return;
+    m_thousands = value;
+    Changed();
+}
+
+QString QelTreeListCurrencyColumn::ZeroText() const
+{
+    if (DecimalPlaces <= 0)
+        return QStringLiteral("0");
+    return QStringLiteral("0") + FormatSettings().DecimalSeparator +
+           QString(std::min(DecimalPlaces, 11), u'0');
+}
+
+void QelTreeListCurrencyColumn::removeThousands(QString &text) const
+{
+    const QChar separator = FormatSettings().ThousandSeparator;
+    if (!m_thousands && !separator.isNull())
+        text.remove(separator);
+}
+
+void QelTreeListCurrencyColumn::colourAndZero(QString &text, QColor &fontColour) const
+{
+    if (text.isEmpty())
+        return;
+    const QString zero = ZeroText();
+    if (text != zero) {
+        const bool negative = text.contains(u'-');
+        if (TurnRedOnNegative && negative)
+            fontColour = QelRedFontColor;
+        else if (TurnRedOnPositive && !negative)
+            fontColour = QelRedFontColor;
+    }
+    if (text == zero && HideZero)
+        text.clear();
+}
+
+void QelTreeListCurrencyColumn::DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node,
+                                                 bool selected, bool focused, QString &text, QColor &colour,
+                                                 QFont &font, QColor &fontColour, Qt::Alignment &alignment,
+                                                 bool &done)
+{
+    removeThousands(text);
+    TdxTreeListCurrencyColumn::DoCustomDrawCell(painter, rect, node, selected, focused, text, colour, font,
+                                                fontColour, alignment, done);
+    colourAndZero(text, fontColour);
+}
+
+void QelTreeListCurrencyColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *,
+                                               TdxTreeListColumn *, QString &AText, QColor &, QFont &,
+                                               QColor &AFontColor, Qt::Alignment &, bool &)
+{
+    removeThousands(AText);
+    colourAndZero(AText, AFontColor);
+}
+
+// ---------------------------------------------------------------- currency editor
+
+QelInplaceTreeListCurrencyEdit::QelInplaceTreeListCurrencyEdit(QWidget *parent,
+                                                               const QelTreeListCurrencyColumn &column)
+    : TdxInplaceCurrencyEdit(parent, column)
+{
+}
+
+bool QelInplaceTreeListCurrencyEdit::IsValidChar(QChar key) const
+{
+    const TFormatSettings &fs = FormatSettings();
+    const bool thousand = !fs.ThousandSeparator.isNull() && key == fs.ThousandSeparator;
+    if (!(key.isDigit() || key == u'+' || key == u'-' || key == u'E' || key == u'e' ||
+          key == fs.DecimalSeparator || thousand))
+        return false;
+    const QLineEdit *edit = LineEdit();
+    QString text = edit->text();
+    int start = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        start = edit->selectionStart();
+        text.remove(start, edit->selectedText().size());
+    }
+    if (key == u'-' && text.isEmpty())
+        return true;
+    text.insert(start, key);
+    const qsizetype decimal = text.indexOf(fs.DecimalSeparator);
+    if (decimal >= 0) {
+        qsizetype end = text.size();
+        for (qsizetype i = decimal + 1; i < text.size(); ++i)
+            if (text.at(i) == u'E' || text.at(i) == u'e') {
+                end = i;
+                break;
+            }
+        if (end - decimal - 1 > DecimalPlaces)
+            return false;
+    }
+    if (!fs.ThousandSeparator.isNull())
+        text.remove(fs.ThousandSeparator);
+    double value = 0;
+    return TryStrToFloat(text, value, fs);
+}
+
+bool QelInplaceTreeListCurrencyEdit::ValidateEdit()
+{
+    const QString text = Text();
+    double value = text.isEmpty() ? 0 : CurrencyTextToFloat(text, FormatSettings());
+    if (MinValue != MaxValue) {
+        if (value < MinValue)
+            value = MinValue;
+        else if (value > MaxValue)
+            value = MaxValue;
+    }
+    SetText(FloatToNumberText(DecimalPlaces, value, FormatSettings()));
+    return true;
+}
+
+// ---------------------------------------------------------------- spin column and editor
+
+QelTreeListSpinColumn::QelTreeListSpinColumn(TCustomdxTreeList *owner)
+    : TdxTreeListSpinColumn(owner), TQelColumnKeyRights(this)
+{
+    SetDisableFilter(false);
+}
+
+void QelTreeListSpinColumn::Assign(const TdxTreeListColumn &source)
+{
+    TdxTreeListSpinColumn::Assign(source);
+    AssignKeyRights(source);
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListSpinColumn::CreateInplaceEdit(QWidget *parent)
+{
+    auto editor = std::make_unique<QelInplaceTreeListSpinEdit>(parent, FormatSettings());
+    SetupEditor(*editor);
+    return editor;
+}
+
+double QelInplaceTreeListSpinEdit::GetValue() const
+{
+    QString text = EditText();
+    if (text.isEmpty() || text == QLatin1String("-1"))
+        text = QStringLiteral("0");
+    double value = 0;
+    if (!TryStrToFloat(text, value, FormatSettings()))
+        value = 0;
+    return value < 0 ? 0 : value;
+}
+
+bool QelInplaceTreeListSpinEdit::KeyPress(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    if (typed == QLatin1String("+"))
+        return true;
+    if (typed == QLatin1String("-") && GetMinValue() >= 0)
+        return true;
+    return TdxInplaceTreeListSpinEdit::KeyPress(event);
+}
+
+bool QelInplaceTreeListSpinEdit::ValidateEdit()
+{
+    if (EditText().isEmpty())
+        SetEditText(QStringLiteral("0"));
+    return TdxInplaceTreeListSpinEdit::ValidateEdit();
+}
+
+// ---------------------------------------------------------------- calculator column
+
+QelTreeListCalcColumn::QelTreeListCalcColumn(TCustomdxTreeList *owner)
+    : TdxTreeListCalcColumn(owner), TQelColumnKeyRights(this)
+{
+    NumericSort = true;
+}
+
+void QelTreeListCalcColumn::Assign(const TdxTreeListColumn &source)
+{
+    TdxTreeListCalcColumn::Assign(source);
+    AssignKeyRights(source);
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListCalcColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<QelInplaceTreeListCalcEdit>(parent, FormatSettings());
+}
+
+// ---------------------------------------------------------------- registration
+
+namespace
+{
+template <class T> void registerClass(const char *name)
+{
+    RegisterColumnClass(QString::fromLatin1(name),
+                        [](TCustomdxTreeList *owner) -> TdxTreeListColumn * { return new T(owner); });
+}
+} // namespace
+
+void RegisterQelValueColumnClasses()
+{
+    registerClass<QelTreeListDateTimeColumn>("QelTreeListDateTimeColumn");
+    registerClass<QelTreeListCalcColumn>("QelTreeListCalcColumn");
+    registerClass<QelTreeListCurrencyColumn>("QelTreeListCurrencyColumn");
+    registerClass<QelTreeListDateColumn>("QelTreeListDateColumn");
+    registerClass<QelTreeListSpinColumn>("QelTreeListSpinColumn");
+    registerClass<QelHourColumn>("QelHourColumn");
+}

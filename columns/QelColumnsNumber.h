@@ -1,0 +1,165 @@
+// The number columns of the typed tree-list family: the currency column with its red-by-sign and
+// hidden-zero display and its character-checking editor, the spin column whose editor keeps
+// hidden and negative values at 0, and the calculator column.
+#pragma once
+
+#include "QelColumns.h"
+#include "treelist/TdxTreeListCalcColumn.h"
+#include "treelist/TdxTreeListCurrencyColumn.h"
+#include "treelist/TdxTreeListSpinColumn.h"
+
+using TOverrideCurrencyValue = TOverrideValue;
+
+// The pure red of amounts drawn red.
+inline const QColor QelRedFontColor = QColor(255, 0, 0);
+
+class QelTreeListCurrencyColumn : public TdxTreeListCurrencyColumn,
+                                  public TQelColumnKeyRights,
+                                  public IQelColumnCustomDraw
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    Q_PROPERTY(int DecimalPlaces MEMBER DecimalPlaces)
+    Q_PROPERTY(double MinValue MEMBER MinValue)
+    Q_PROPERTY(double MaxValue MEMBER MaxValue)
+    Q_PROPERTY(bool HideZero MEMBER HideZero)
+    Q_PROPERTY(bool Thousands READ Thousands WRITE SetThousands)
+    Q_PROPERTY(bool TurnRedOnNegative MEMBER TurnRedOnNegative)
+    Q_PROPERTY(bool TurnRedOnPositive MEMBER TurnRedOnPositive)
+    Q_PROPERTY(bool QelCurrencyConversion MEMBER QelCurrencyConversion)
+public:
+    explicit QelTreeListCurrencyColumn(TCustomdxTreeList *owner);
+
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
+                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                          Qt::Alignment &alignment, bool &done) override;
+    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
+                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
+                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+
+    bool Thousands() const { return m_thousands; }
+    // A new value makes the tree list lay out and repaint.
+    void SetThousands(bool value);
+    // "0", or "0", the decimal separator and DecimalPlaces zeros (at most eleven).
+    QString ZeroText() const;
+
+    bool HideZero = true;
+    bool TurnRedOnNegative = false;
+    bool TurnRedOnPositive = false;
+    bool QelCurrencyConversion = true; // kept for the host
+    TOverrideCurrencyValue OverrideCurrencyValue;
+
+private:
+    // Steps 1 and 3 to 5 of the cell rule; the screen painting puts the platform's step between.
+    void removeThousands(QString &text) const;
+    void colourAndZero(QString &text, QColor &fontColour) const;
+
+    bool m_thousands = true;
+};
+
+// Takes only characters that keep the text a number with at most DecimalPlaces decimals; leaving
+// it writes the amount (0 for an empty text) within the column's range.
+class QelInplaceTreeListCurrencyEdit : public TdxInplaceCurrencyEdit
+{
+public:
+    QelInplaceTreeListCurrencyEdit(QWidget *parent, const QelTreeListCurrencyColumn &column);
+    bool IsValidChar(QChar key) const override;
+    bool ValidateEdit() override;
+};
+
+class QelTreeListSpinColumn : public TdxTreeListSpinColumn, public TQelColumnKeyRights
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    Q_PROPERTY(double MinValue MEMBER MinValue)
+    Q_PROPERTY(double MaxValue MEMBER MaxValue)
+    Q_PROPERTY(double Increment MEMBER Increment)
+public:
+    explicit QelTreeListSpinColumn(TCustomdxTreeList *owner);
+
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+
+    TOverrideValue OverrideValue;
+};
+
+// "-1" (a hidden value) and the empty text read as 0, a negative value as 0; "+" is never typed,
+// "-" only when the minimum is below 0.
+class QelInplaceTreeListSpinEdit : public TdxInplaceTreeListSpinEdit
+{
+public:
+    using TdxInplaceTreeListSpinEdit::TdxInplaceTreeListSpinEdit;
+    double GetValue() const override;
+    bool KeyPress(QKeyEvent *event) override;
+    bool ValidateEdit() override;
+};
+
+// The calculator column keeps the platform's filter switch (no filter drop-down).
+class QelTreeListCalcColumn : public TdxTreeListCalcColumn, public TQelColumnKeyRights
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+public:
+    explicit QelTreeListCalcColumn(TCustomdxTreeList *owner);
+
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+};
+
+class QelInplaceTreeListCalcEdit : public TdxInplaceTreeListCalcEdit
+{
+public:
+    using TdxInplaceTreeListCalcEdit::TdxInplaceTreeListCalcEdit;
+};
+
+// Registers the currency, spin, calculator, date, date-time and hour column classes by name.
+void RegisterQelValueColumnClasses();

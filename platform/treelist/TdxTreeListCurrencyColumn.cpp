@@ -1,0 +1,82 @@
+#include "TdxTreeListCurrencyColumn.h"
+
+#include "TdxInplaceLineEdit.h"
+
+#include <QKeyEvent>
+
+TdxInplaceCurrencyEdit::TdxInplaceCurrencyEdit(QWidget *parent, const TdxTreeListCurrencyColumn &column)
+    : DecimalPlaces(column.DecimalPlaces), MinValue(column.MinValue), MaxValue(column.MaxValue),
+      m_fs(column.FormatSettings()), m_edit(std::make_unique<TdxInplaceLineEdit>(parent))
+{
+    m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_edit->OnKey = [this](QKeyEvent *event) {
+        const QString typed = event->text();
+        if (typed.isEmpty() || !typed.at(0).isPrint())
+            return false;
+        return !IsValidChar(typed.at(0));
+    };
+}
+
+TdxInplaceCurrencyEdit::~TdxInplaceCurrencyEdit() = default;
+
+QWidget *TdxInplaceCurrencyEdit::Widget()
+{
+    return m_edit.get();
+}
+
+QString TdxInplaceCurrencyEdit::Text() const
+{
+    return m_edit->text();
+}
+
+void TdxInplaceCurrencyEdit::SetText(const QString &text)
+{
+    m_edit->setText(text);
+}
+
+void TdxInplaceCurrencyEdit::SetMaxLength(int) {}
+
+void TdxInplaceCurrencyEdit::SelectAll()
+{
+    m_edit->selectAll();
+}
+
+bool TdxInplaceCurrencyEdit::ValidateEdit()
+{
+    QString text = Text();
+    if (!m_fs.ThousandSeparator.isNull())
+        text.remove(m_fs.ThousandSeparator);
+    double value = 0;
+    if (!TryStrToFloat(text, value, m_fs))
+        value = 0;
+    if (MinValue < MaxValue)
+        value = std::clamp(value, MinValue, MaxValue);
+    SetText(FloatToStrF(value, ffNumber, 15, DecimalPlaces, m_fs));
+    return true;
+}
+
+bool TdxInplaceCurrencyEdit::IsValidChar(QChar key) const
+{
+    return key.isDigit() || key == u'+' || key == u'-' || key == m_fs.DecimalSeparator ||
+           (!m_fs.ThousandSeparator.isNull() && key == m_fs.ThousandSeparator);
+}
+
+TdxTreeListCurrencyColumn::TdxTreeListCurrencyColumn(TCustomdxTreeList *owner)
+    : TdxTreeListColumn(owner), m_fs(SystemFormatSettings())
+{
+}
+
+void TdxTreeListCurrencyColumn::Assign(const TdxTreeListColumn &source)
+{
+    TdxTreeListColumn::Assign(source);
+    if (const auto *currency = dynamic_cast<const TdxTreeListCurrencyColumn *>(&source)) {
+        DecimalPlaces = currency->DecimalPlaces;
+        MinValue = currency->MinValue;
+        MaxValue = currency->MaxValue;
+    }
+}
+
+std::unique_ptr<TdxInplaceEdit> TdxTreeListCurrencyColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<TdxInplaceCurrencyEdit>(parent, *this);
+}

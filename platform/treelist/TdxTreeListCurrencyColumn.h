@@ -1,0 +1,57 @@
+// The currency column of a tree list and its in-place currency editor: an amount with a fixed
+// number of decimal places between a minimum and a maximum.
+#pragma once
+
+#include "FormatSettings.h"
+#include "TdxTreeListColumn.h"
+
+class TdxInplaceLineEdit;
+class TdxTreeListCurrencyColumn;
+
+class TdxInplaceCurrencyEdit : public TdxInplaceEdit
+{
+public:
+    TdxInplaceCurrencyEdit(QWidget *parent, const TdxTreeListCurrencyColumn &column);
+    ~TdxInplaceCurrencyEdit() override;
+
+    QWidget *Widget() override;
+    QString Text() const override;
+    void SetText(const QString &text) override;
+    void SetMaxLength(int bytes) override;
+    void SelectAll() override;
+    // Rewrites the text as the amount within the range with DecimalPlaces decimals.
+    bool ValidateEdit() override;
+
+    // Whether a typed character may go into the text; the base takes digits, signs and separators.
+    virtual bool IsValidChar(QChar key) const;
+
+    TdxInplaceLineEdit *LineEdit() const { return m_edit.get(); }
+    const TFormatSettings &FormatSettings() const { return m_fs; }
+    int DecimalPlaces = 2;
+    double MinValue = 0; // equal bounds leave the amount unbounded
+    double MaxValue = 0;
+
+private:
+    TFormatSettings m_fs;
+    std::unique_ptr<TdxInplaceLineEdit> m_edit;
+};
+
+class TdxTreeListCurrencyColumn : public TdxTreeListColumn
+{
+    Q_OBJECT
+public:
+    explicit TdxTreeListCurrencyColumn(TCustomdxTreeList *owner);
+
+    int DecimalPlaces = 2;
+    double MinValue = 0;
+    double MaxValue = 0;
+
+    const TFormatSettings &FormatSettings() const { return m_fs; }
+    void SetFormatSettings(const TFormatSettings &fs) { m_fs = fs; }
+
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+
+private:
+    TFormatSettings m_fs;
+};

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+
+#include "Beep.h"
+#include "DialogScript.h"
+#include "FormatFixtures.h"
+#include "Kx7DateUtils.h"
+#include "QelColumnsDate.h"
+#include "dxDateEdit.h"
+#include "treelist/TdxTreeList.h"
+#include "treelist/TdxTreeListColumnClasses.h"
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace
+{
+struct RegisteredClasses {
+    RegisteredClasses() { RegisterQelColumnClasses(); }
+} registeredClasses;
+
+struct BeepCounter {
+    int count = 0;
+    BeepCounter()
+    {
+        SetBeepHandler([this] { ++count; });
+    }
+    ~BeepCounter() { SetBeepHandler({}); }
+};
+
+void sendKey(QWidget *widget, int key, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+}
+
+TDateTime day(int y, int m, int d)
+{
+    return EncodeDateTime(QDate(y, m, d));
+}
+
+TEST(QelTreeListDateColumn, ShowsServerTextsAsLocalShortDates)
+{
+    const struct {
+        bool comma;
+        const char *value, *shown;
+    } cases[] = {
+        {false, "2024-05-17 10:30:00.000000", "05/17/2024"},
+        {true, "2024-05-17 10:30:00.000000", "17.05.2024"},
+        {false, "2024-05-17", "05/17/2024"},
+        {false, "?", "?"},
+        {false, "", ""},
+        {false, "not a date", "not a date"},
+    };
+    TdxTreeList tree;
+    auto *column = dynamic_cast<QelTreeListDateColumn *>(CreateColumnOfClass("QelTreeListDateColumn", &tree));
+    ASSERT_NE(column, nullptr);
+    for (const auto &c : cases) {
+        column->SetFormatSettings(c.comma ? testsupport::commaLocale() : testsupport::dotLocale());
+        EXPECT_EQ(column->GetDisplayValue(nullptr, c.value), c.shown) << c.value;
+        QString text;
+        column->GetDisplayText(nullptr, c.value, text);
+        EXPECT_EQ(text, c.shown) << c.value;
+    }
+    // The custom-draw step keeps only the date part of the text it receives.
+    QString text = "2024-05-17 10:30:00.000000";
+    QColor colour, fontColour;
+    QFont font;
+    Qt::Alignment alignment;
+    bool done = false;
+    column->CustomDrawCell(nullptr, {}, nullptr, column, text, colour, font, fontColour, alignment, done);
+    EXPECT_EQ(text, "2024-05-17");
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(column->AllowKeyEdit);
+    EXPECT_FALSE(column->QelSortOnlyByDate);
+    EXPECT_TRUE(column->AlwaysShowHint);
+    EXPECT_TRUE(column->NumericSort);
+    EXPECT_FALSE(column->DisableFilter());
+    EXPECT_EQ(column->Alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_DOUBLE_EQ(column->CalendarStartDate, EncodeDateTime(QDate::currentDate()));
+}
+
+TEST(QelTreeListDateTimeColumn, MidnightShowsWithoutTimeUnlessAsked)
+{
+    TdxTreeList tree;
+    auto *column =
+        dynamic_cast<QelTreeListDateTimeColumn *>(CreateColumnOfClass("QelTreeListDateTimeColumn", &tree));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(dynamic_cast<IQelColumnCustomDraw *>(static_cast<TdxTreeListColumn *>(column)), nullptr);
+    EXPECT_TRUE(column->NumericSort);
+    column->SetFormatSettings(testsupport::dotLocale());
+    EXPECT_EQ(column->GetDisplayValue(nullptr, "2024-05-17 00:00:00.000000"), "05/17/2024");
+    EXPECT_EQ(column->GetDisplayValue(nullptr, "2024-05-17 10:30:05.000000"), "05/17/2024 10:30:05");
+    EXPECT_EQ(column->GetDisplayValue(nullptr, ""), "");
+    column->QelShowZeroTime = true;
+    EXPECT_EQ(column->GetDisplayValue(nullptr, "2024-05-17 00:00:00.000000"), "05/17/2024 00:00:00");
+    column->SetFormatSettings(testsupport::commaLocale());
+    EXPECT_EQ(column->GetDisplayValue(nullptr, "2024-05-17 10:30:05.000000"), "17.05.2024 10.30.05");
+}
+
+TEST(QelTreeListDateColumn, BoundsThatWouldInvertAreIgnored)
+{
+    TdxTreeList tree;
+    QelTreeListDateColumn column(&tree);
+    column.SetMaxDate(day(2024, 6, 30));
+    column.SetMinDate(day(2024, 6, 30)); // equal to the maximum
+    EXPECT_DOUBLE_EQ(column.MinDate(), 0);
+    column.SetMinDate(day(2024, 7, 1)); // above
+    EXPECT_DOUBLE_EQ(column.MinDate(), 0);
+    column.SetMinDate(day(2024, 1, 1));
+    EXPECT_DOUBLE_EQ(column.MinDate(), day(2024, 1, 1));
+    column.SetMaxDate(day(2023, 12, 31)); // below the minimum
+    EXPECT_DOUBLE_EQ(column.MaxDate(), day(2024, 6, 30));
+    column.SetMaxDate(0); // no upper bound: always accepted
+    EXPECT_DOUBLE_EQ(column.MaxDate(), 0);
+    column.SetMinDate(day(2030, 1, 1));
+    EXPECT_DOUBLE_EQ(column.MinDate(), day(2030, 1, 1));
+    EXPECT_TRUE(column.setProperty("MinDate", day(2029, 1, 1)));
+    EXPECT_DOUBLE_EQ(column.MinDate(), day(2029, 1, 1));
+}
+
+class DateEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        column = new QelTreeListDateColumn(&tree);
+        column->SetFormatSettings(testsupport::dotLocale());
+    }
+    QelInplaceTreeListDateEdit &open(const QString &value)
+    {
+        editor = column->CreateInplaceEdit(&parent);
+        auto *date = dynamic_cast<QelInplaceTreeListDateEdit *>(editor.get());
+        EXPECT_NE(date, nullptr);
+        date->SetText(value);
+        return *date;
+    }
+    TdxTreeList tree;
+    QelTreeListDateColumn *column = nullptr;
+    QWidget parent;
+    std::unique_ptr<TdxInplaceEdit> editor;
+};
+
+TEST_F(DateEditorTest, LoadsTheShortDateAndKeepsTheFullText)
+{
+    QelInplaceTreeListDateEdit &edit = open("2024-05-17 10:30:00.000000");
+    EXPECT_EQ(edit.EditText(), "05/17/2024");
+    EXPECT_EQ(edit.Text(), "05/17/2024");
+    EXPECT_EQ(edit.FullText(), "2024-05-17 10:30:00.000000");
+    EXPECT_TRUE(edit.IsDateEditor());
+    EXPECT_EQ(open("").EditText(), "");
+}
+
+TEST_F(DateEditorTest, CalendarDatesOutsideTheBoundsWarnAndKeepTheText)
+{
+    column->SetMinDate(day(2024, 1, 1));
+    column->SetMaxDate(day(2024, 6, 30));
+    const struct {
+        const char *name;
+        TDateTime date;
+        const char *text, *warning;
+    } cases[] = {
+        {"inside", day(2024, 3, 2), "03/02/2024", nullptr},
+        {"on the maximum", day(2024, 6, 30), "06/30/2024", nullptr},
+        {"after", day(2024, 7, 1), "05/17/2024", "Cannot select date after 06/30/2024!"},
+        {"before", day(2023, 12, 31), "05/17/2024", "Cannot select date before 01/01/2024!"},
+        {"clear", CalendarNullDate, "", nullptr},
+    };
+    for (const auto &c : cases) {
+        QelInplaceTreeListDateEdit &edit = open("2024-05-17");
+        TDialogScript script;
+        if (c.warning)
+            script.Press("OK");
+        edit.CloseUp(c.date);
+        EXPECT_EQ(edit.EditText(), c.text) << c.name;
+        EXPECT_EQ(edit.Modified(), !c.warning) << c.name;
+        if (c.warning) {
+            ASSERT_EQ(script.Shown().size(), 1) << c.name;
+            EXPECT_EQ(script.Shown()[0].Message, c.warning) << c.name;
+            EXPECT_EQ(script.Shown()[0].Title, "Warning") << c.name;
+        } else {
+            EXPECT_TRUE(script.Shown().isEmpty()) << c.name;
+        }
+    }
+    // MinDate 0 is a real bound.
+    column->SetMinDate(0);
+    QelInplaceTreeListDateEdit &edit = open("2024-05-17");
+    TDialogScript script;
+    script.Press("OK");
+    edit.CloseUp(day(1899, 12, 1));
+    EXPECT_EQ(edit.EditText(), "05/17/2024");
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_EQ(script.Shown()[0].Message, "Cannot select date before 12/30/1899!");
+}
+
+TEST_F(DateEditorTest, BlankAndMalformedTextsAreRefusedWithAnError)
+{
+    QelInplaceTreeListDateEdit &edit = open("2024-05-17");
+    edit.SetEditText("  ");
+    EXPECT_TRUE(edit.ValidateDate(true)); // the Clear button allows blanks
+    column->DateButtons = btnToday;
+    {
+        TDialogScript script;
+        script.Press("OK");
+        EXPECT_FALSE(edit.ValidateEdit());
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_EQ(script.Shown()[0].Message, "Blank dates are not allowed.");
+        EXPECT_EQ(script.Shown()[0].Title, "Error");
+    }
+    {
+        TDialogScript script;
+        EXPECT_FALSE(edit.ValidateDate(false));
+        EXPECT_TRUE(script.Shown().isEmpty());
+    }
+    edit.SetEditText("13/45/2024");
+    {
+        TDialogScript script;
+        script.Press("OK");
+        EXPECT_FALSE(edit.ValidateDate(true));
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_EQ(script.Shown()[0].Message, "13/45/2024 is not a valid date.");
+    }
+    edit.SetEditText("02/29/2024");
+    EXPECT_TRUE(edit.ValidateDate(true));
+}
+
+TEST_F(DateEditorTest, KeysFollowAllowKeyEdit)
+{
+    BeepCounter beeps;
+    column->DateButtons = btnToday;
+    column->AllowKeyEdit = false;
+    QelInplaceTreeListDateEdit &edit = open("");
+    QWidget *widget = edit.Widget();
+    sendKey(widget, Qt::Key_5, "5");
+    sendKey(widget, Qt::Key_Delete);
+    EXPECT_EQ(edit.EditText(), "");
+    EXPECT_EQ(beeps.count, 2);
+    {
+        TDialogScript script; // Tab moves on without validation
+        sendKey(widget, Qt::Key_Tab);
+        EXPECT_TRUE(script.Shown().isEmpty());
+    }
+
+    column->AllowKeyEdit = true;
+    QelInplaceTreeListDateEdit &typed = open("");
+    sendKey(typed.Widget(), Qt::Key_5, "5");
+    EXPECT_EQ(typed.EditText(), "5");
+    typed.SetEditText("");
+    TDialogScript script;
+    script.Press("OK");
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_TRUE(typed.KeyPress(&tab)); // dropped: the blank date was refused
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_EQ(script.Shown()[0].Message, "Blank dates are not allowed.");
+    typed.SetEditText("05/17/2024");
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_FALSE(typed.KeyPress(&down));
+}
+
+TEST_F(DateEditorTest, CalendarOpensAtTheStartDateOrToday)
+{
+    QelInplaceTreeListDateEdit &edit = open("2001-02-03");
+    QCalendarWidget calendar;
+    calendar.setSelectedDate(QDate(2001, 2, 3));
+    edit.PrepareDropDown(&calendar); // the start date is today: an earlier date moves to today
+    EXPECT_EQ(calendar.selectedDate(), QDate::currentDate());
+    const QDate later = QDate::currentDate().addDays(40);
+    calendar.setSelectedDate(later);
+    edit.PrepareDropDown(&calendar);
+    EXPECT_EQ(calendar.selectedDate(), later);
+    column->CalendarStartDate = day(2010, 10, 10);
+    edit.PrepareDropDown(&calendar);
+    EXPECT_EQ(calendar.selectedDate(), QDate(2010, 10, 10));
+}
+
+} // namespace
