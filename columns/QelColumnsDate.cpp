@@ -1,6 +1,6 @@
 #include "QelColumnsDate.h"
 
-#include "Beep.h"
+#include "MessageBeep.h"
 #include "Kx7DateUtils.h"
 #include "QVNDialogs.h"
 #include "SysUtils.h"

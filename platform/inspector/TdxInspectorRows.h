@@ -24,7 +24,7 @@ class TdxInspectorTextDateRow : public TdxInspectorRow
     Q_OBJECT
 public:
     TdxInspectorRowKind RowKind() const override { return irkDate; }
-    unsigned DateButtons = btnToday | btnClear; // TdxDateButton bits
+    TDateButtons DateButtons = btnToday | btnClear;
 };
 
 class TdxInspectorTextCheckRow : public TdxInspectorRow

@@ -1,6 +1,8 @@
 // Enumerations shared by the inspector base classes: options, paint styles, row kinds, check states.
 #pragma once
 
+#include "DateButtons.h"
+
 #include <QFlags>
 
 // The platform's thirteen options, then the layout store in an INI file.
@@ -53,5 +55,3 @@ enum TdxCheckBoxState { cbsUnchecked, cbsChecked, cbsGrayed };
 // How a check row shows a text that is neither its checked nor its unchecked value.
 enum TdxShowNullFieldStyle { nsUnchecked, nsInactive, nsGrayedChecked };
 
-// Buttons of the drop-down calendar of a date row.
-enum TdxDateButton { btnToday = 0x1, btnClear = 0x2 };

@@ -2,6 +2,8 @@
 // cell (F4, Alt+Down or DropDown) with the Today and Clear buttons the column's DateButtons offer.
 #pragma once
 
+#include "DateButtons.h"
+
 #include "FormatSettings.h"
 #include "TdxTreeListColumn.h"
 
@@ -12,9 +14,6 @@ class QKeyEvent;
 class TdxTreeListDateColumn;
 class TdxTreeListDateEditWidget;
 
-enum TDateButton : quint8 { btnToday = 0x1, btnClear = 0x2 };
-Q_DECLARE_FLAGS(TDateButtons, TDateButton)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TDateButtons)
 
 class TdxInplaceTreeListDateEdit : public TdxInplaceEdit
 {

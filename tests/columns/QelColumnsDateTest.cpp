@@ -4,7 +4,7 @@
 #include <QCalendarWidget>
 #include <QKeyEvent>
 
-#include "Beep.h"
+#include "TestSupport.h"
 #include "DialogScript.h"
 #include "FormatFixtures.h"
 #include "Kx7DateUtils.h"
@@ -23,15 +23,6 @@ namespace
 struct RegisteredClasses {
     RegisteredClasses() { RegisterQelColumnClasses(); }
 } registeredClasses;
-
-struct BeepCounter {
-    int count = 0;
-    BeepCounter()
-    {
-        SetBeepHandler([this] { ++count; });
-    }
-    ~BeepCounter() { SetBeepHandler({}); }
-};
 
 void sendKey(QWidget *widget, int key, const QString &text = {})
 {
@@ -231,7 +222,7 @@ TEST_F(DateEditorTest, BlankAndMalformedTextsAreRefusedWithAnError)
 
 TEST_F(DateEditorTest, KeysFollowAllowKeyEdit)
 {
-    BeepCounter beeps;
+    testsupport::BeepCounter beeps;
     column->DateButtons = btnToday;
     column->AllowKeyEdit = false;
     QelInplaceTreeListDateEdit &edit = open("");
