@@ -56,31 +56,7 @@ void TQelGrid::SetBroker(const Variant &broker)
 
 void TQelGrid::LoadTree(TQelNodeData *parentNodeData, bool active)
 {
-    if (parentNodeData) {
-        if (!RootSecurity)
-            RootSecurity = TSecurityObject::Create();
-        if (parentNodeData->Security)
-            RootSecurity->Assign(parentNodeData->Security.get());
-        if (!RootNodeData)
-            RootNodeData = std::make_unique<TQelNodeData>();
-        RootNodeData->Uid = parentNodeData->Uid;
-        RootNodeData->OriginalId = parentNodeData->OriginalId;
-        RootNodeData->ElementType = parentNodeData->ElementType;
-        RootNodeData->Name = parentNodeData->Name;
-        RootNodeData->Button = parentNodeData->Button;
-        RootNodeData->MinutesPerDay = parentNodeData->MinutesPerDay;
-        RootNodeData->UserObject = parentNodeData->UserObject;
-        RootNodeData->Flag = parentNodeData->Flag;
-        if (RootNodeData->Security.get() != RootSecurity.get()) {
-            RootNodeData->Security.reset();
-            RootNodeData->Security.reset(RootSecurity.get()); // shared with RootSecurity, released before freeing
-        }
-    } else if (RootNodeData) {
-        if (RootNodeData->Security.get() == RootSecurity.get())
-            (void)RootNodeData->Security.release();
-        RootNodeData.reset();
-        RootSecurity.reset();
-    }
+    KeepRootNodeData(parentNodeData);
 
     UpdateGuard lock(*this);
     ShowGrid = true;

@@ -496,6 +496,8 @@ public:
     bool IsDefaultLayoutShown() const;
     // The tree filter's test of a node being loaded; without criteria every node passes.
     virtual bool NodePassesFilter(const Variant &row, TdxTreeListNode *node);
+    // Keeps a copy of the node data the tree is loaded for (its rights are the root rights); none forgets it.
+    void KeepRootNodeData(TQelNodeData *parentNodeData);
 
     // What the tree list reads of a typed column: its key and the eleven bits of words 1-8, 20, 21
     // and 22 any of which lets the user read its cells. False for a column of no typed family.

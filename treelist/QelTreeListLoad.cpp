@@ -92,12 +92,10 @@ bool TQelTreeList::NodePassesFilter(const Variant &, TdxTreeListNode *)
     return true;
 }
 
-void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
+// Keeps a copy of the node data the tree is loaded for, whose rights the loaded nodes inherit; none
+// forgets it.
+void TQelTreeList::KeepRootNodeData(TQelNodeData *parentNodeData)
 {
-    QFont f = font();
-    f.setFamily(TGUISettings::FontName);
-    setFont(f);
-
     if (parentNodeData) {
         if (!RootSecurity)
             RootSecurity = TSecurityObject::Create();
@@ -123,6 +121,15 @@ void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
         RootNodeData.reset();
         RootSecurity.reset();
     }
+}
+
+void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
+{
+    QFont f = font();
+    f.setFamily(TGUISettings::FontName);
+    setFont(f);
+
+    KeepRootNodeData(parentNodeData);
     Dragging = false; // manual drag mode: drags start from the mouse steps only
 
     if (DontAutoLoad)
