@@ -1,4 +1,5 @@
 #include "QelColumns.h"
+#include "QelColumnsPick.h"
 #include "QelColumnsNumber.h"
 
 #include "treelist/TCustomdxTreeList.h"
@@ -108,4 +109,5 @@ void RegisterQelColumnClasses()
         QStringLiteral("QelTreelistColumn"),
         [](TCustomdxTreeList *owner) -> TdxTreeListColumn * { return new QelTreelistColumn(owner); });
     RegisterQelValueColumnClasses();
+    RegisterQelPickColumnClasses();
 }

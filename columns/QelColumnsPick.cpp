@@ -1,0 +1,312 @@
+#include "QelColumnsPick.h"
+
+#include "QelTranslateHook.h"
+#include "WindowSystem.h"
+#include "treelist/TdxTreeListColumnClasses.h"
+
+// ---------------------------------------------------------------- data-field lookup
+
+bool FillDataFieldColumn(QelTreeListDataFieldColumn &column, IQelDataFieldLookup &lookup)
+{
+    QStringList names;
+    QStringList codes;
+    if (!lookup.GetDataFieldList(column.QelDataFieldType(), names, codes) || names.size() != codes.size()) {
+        column.Items.clear();
+        column.ItemKeys.clear();
+        return false;
+    }
+    column.Items = names;
+    column.ItemKeys = codes;
+    return true;
+}
+
+// ---------------------------------------------------------------- plain columns
+
+#define QEL_PLAIN_COLUMN(Class, Parent, Editor, filterOn)                                                   \
+    Class::Class(TCustomdxTreeList *owner) : Parent(owner), TQelColumnKeyRights(this)                      \
+    {                                                                                                      \
+        if (filterOn)                                                                                      \
+            SetDisableFilter(false);                                                                       \
+    }                                                                                                      \
+    void Class::Assign(const TdxTreeListColumn &source)                                                    \
+    {                                                                                                      \
+        Parent::Assign(source);                                                                            \
+        AssignKeyRights(source);                                                                           \
+    }
+
+QEL_PLAIN_COLUMN(QelTreelistMaskColumn, TdxTreeListMaskColumn, QelInplaceTreelistMaskEdit, true)
+QEL_PLAIN_COLUMN(QelTreeListHyperLinkColumn, TdxTreeListHyperLinkColumn, QelInplaceTreeListHyperLinkEdit, false)
+QEL_PLAIN_COLUMN(QelTreeListTimeColumn, TdxTreeListTimeColumn, QelInplaceTreeListTimeEdit, false)
+QEL_PLAIN_COLUMN(QelTreeListCheckColumn, TdxTreeListCheckColumn, QelInplaceTreeListCheckEdit, true)
+QEL_PLAIN_COLUMN(QelTreeListMemoColumn, TdxTreeListMemoColumn, QelInplaceTreeListMemoEdit, false)
+
+#undef QEL_PLAIN_COLUMN
+
+std::unique_ptr<TdxInplaceEdit> QelTreelistMaskColumn::CreateInplaceEdit(QWidget *parent)
+{
+    auto edit = std::make_unique<QelInplaceTreelistMaskEdit>(parent);
+    if (auto *line = qobject_cast<QLineEdit *>(edit->Widget()); line && !EditMask.isEmpty())
+        line->setInputMask(EditMask);
+    return edit;
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListHyperLinkColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<QelInplaceTreeListHyperLinkEdit>(parent);
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListTimeColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<QelInplaceTreeListTimeEdit>(parent);
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListCheckColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<QelInplaceTreeListCheckEdit>(parent, *this);
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListMemoColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<QelInplaceTreeListMemoEdit>(parent);
+}
+
+// ---------------------------------------------------------------- button column
+
+namespace
+{
+void cutAtFirstReturn(QString &text)
+{
+    const qsizetype cr = text.indexOf(u'\r');
+    if (cr >= 0)
+        text.truncate(cr);
+}
+} // namespace
+
+QelTreeListButtonColumn::QelTreeListButtonColumn(TCustomdxTreeList *owner)
+    : TdxTreeListButtonColumn(owner), TQelColumnKeyRights(this)
+{
+    SetDisableFilter(false);
+}
+
+void QelTreeListButtonColumn::Assign(const TdxTreeListColumn &source)
+{
+    TdxTreeListButtonColumn::Assign(source);
+    AssignKeyRights(source);
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListButtonColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<QelInplaceTreeListButtonEdit>(parent);
+}
+
+void QelTreeListButtonColumn::DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node,
+                                               bool selected, bool focused, QString &text, QColor &colour,
+                                               QFont &font, QColor &fontColour, Qt::Alignment &alignment,
+                                               bool &done)
+{
+    if (DrawFirstLineOnly)
+        cutAtFirstReturn(text);
+    TdxTreeListButtonColumn::DoCustomDrawCell(painter, rect, node, selected, focused, text, colour, font,
+                                              fontColour, alignment, done);
+}
+
+void QelTreeListButtonColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *, TdxTreeListColumn *,
+                                             QString &AText, QColor &, QFont &, QColor &, Qt::Alignment &,
+                                             bool &)
+{
+    if (DrawFirstLineOnly)
+        cutAtFirstReturn(AText);
+}
+
+// ---------------------------------------------------------------- pick columns
+
+QelTreeListPickColumn::QelTreeListPickColumn(TCustomdxTreeList *owner)
+    : TdxTreeListPickColumn(owner), TQelColumnKeyRights(this)
+{
+    SetDisableFilter(false);
+    DropDownListStyle = true;
+}
+
+void QelTreeListPickColumn::Assign(const TdxTreeListColumn &source)
+{
+    TdxTreeListPickColumn::Assign(source);
+    AssignKeyRights(source);
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListPickColumn::CreateInplaceEdit(QWidget *parent)
+{
+    auto edit = std::make_unique<QelInplaceTreeListPickEdit>(parent, this);
+    edit->LoadItems();
+    return edit;
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListSubsetPickColumn::CreateInplaceEdit(QWidget *parent)
+{
+    auto edit = std::make_unique<QelInplaceTreeListSubsetPickEdit>(parent, this);
+    edit->LoadItems();
+    return edit;
+}
+
+QelTreeListPickColumn *QelInplaceTreeListPickEdit::GetColumn() const
+{
+    WindowSystem &ws = TheWindowSystem();
+    if (ws.isConsole())
+        ws.writeConsoleLine(QStringLiteral("GetColumn QelTreeListPickColumn"));
+    return dynamic_cast<QelTreeListPickColumn *>(Column());
+}
+
+bool QelInplaceTreeListPickEdit::GetDropDownListStyle()
+{
+    const QelTreeListPickColumn *column = GetColumn();
+    return column && column->DropDownListStyle;
+}
+
+QStringList QelInplaceTreeListPickEdit::GetItems()
+{
+    QelTreeListPickColumn *column = GetColumn();
+    if (column && column->OnQelGetPickEditItems) {
+        std::unique_ptr<QStringList> items;
+        column->OnQelGetPickEditItems(column, items);
+        return items ? *items : QStringList();
+    }
+    return TdxInplacePickEdit::GetItems();
+}
+
+QStringList QelInplaceTreeListSubsetPickEdit::GetItems()
+{
+    auto *column = dynamic_cast<QelTreeListSubsetPickColumn *>(GetColumn());
+    if (column && column->GetColumnData) {
+        std::unique_ptr<QStringList> data;
+        column->GetColumnData(column, column->QelKey, data);
+        return data ? *data : QStringList();
+    }
+    return {QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("F")};
+}
+
+QelTreeListDataFieldColumn::QelTreeListDataFieldColumn(TCustomdxTreeList *owner)
+    : TdxTreeListPickColumn(owner), TQelColumnKeyRights(this)
+{
+    SetDisableFilter(false);
+    ImmediateDropDown = true;
+}
+
+void QelTreeListDataFieldColumn::Assign(const TdxTreeListColumn &source)
+{
+    TdxTreeListPickColumn::Assign(source);
+    AssignKeyRights(source);
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListDataFieldColumn::CreateInplaceEdit(QWidget *parent)
+{
+    auto edit = std::make_unique<QelInplaceTreeListDataFieldEdit>(parent, this);
+    edit->LoadItems();
+    return edit;
+}
+
+bool QelInplaceTreeListDataFieldEdit::GetDropDownOnShow()
+{
+    const TdxTreeListPickColumn *column = Column();
+    return column && column->ImmediateDropDown;
+}
+
+// ---------------------------------------------------------------- bit column
+
+QelTreeListBitColumn::QelTreeListBitColumn(TCustomdxTreeList *owner)
+    : TdxTreeListCheckColumn(owner), TQelColumnKeyRights(this)
+{
+    SetDisableFilter(false);
+}
+
+void QelTreeListBitColumn::Assign(const TdxTreeListColumn &source)
+{
+    TdxTreeListCheckColumn::Assign(source);
+    AssignKeyRights(source);
+    if (const auto *bit = dynamic_cast<const QelTreeListBitColumn *>(&source))
+        ClearanceID = bit->ClearanceID;
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListBitColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<QelInplaceTreeListBitEdit>(parent, *this);
+}
+
+// ---------------------------------------------------------------- image columns
+
+QelTreeListImageColumn::QelTreeListImageColumn(TCustomdxTreeList *owner)
+    : TdxTreeListImageColumn(owner), TQelColumnKeyRights(this)
+{
+    SetDisableFilter(false);
+    QelShowWebToolTip = true;
+}
+
+void QelTreeListImageColumn::Assign(const TdxTreeListColumn &source)
+{
+    TdxTreeListImageColumn::Assign(source);
+    AssignKeyRights(source);
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListImageColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<QelInplaceTreeListImageEdit>(parent, *this);
+}
+
+void QelTreeListImageColumn::Loaded(bool designing)
+{
+    TdxTreeListImageColumn::Loaded(designing);
+    if (!designing && Sizing && !QelAllowSizeNoDesc)
+        Sizing = ShowDescription;
+}
+
+QString QelTreeListImageColumn::GetDisplayValue(TdxTreeListNode *, const QString &value) const
+{
+    const qsizetype index = Values.indexOf(value);
+    if (index < 0 || index >= Descriptions.size())
+        return {};
+    return QelTranslate(Descriptions.at(index));
+}
+
+QelTreeListCalculatedImageColumn::QelTreeListCalculatedImageColumn(TCustomdxTreeList *owner)
+    : QelTreeListImageColumn(owner)
+{
+    const QString tilde = QStringLiteral("~");
+    for (int i = 0; i <= 25; ++i) {
+        QString description = tilde;
+        switch (i) {
+        case 11: description = QelTranslate(QStringLiteral("Gray")); break;
+        case 12: description.clear(); break;
+        case 14: description = QelTranslate(QStringLiteral("Red")); break;
+        case 15: description = QelTranslate(QStringLiteral("Blue")); break;
+        case 16: description = QelTranslate(QStringLiteral("Orange")); break;
+        case 24: description = QelTranslate(QStringLiteral("Green")); break;
+        case 25: description = QelTranslate(QStringLiteral("Yellow")); break;
+        default: break;
+        }
+        Values.append(QString::number(i));
+        Descriptions.append(description);
+    }
+}
+
+// ---------------------------------------------------------------- registration
+
+void RegisterQelPickColumnClasses()
+{
+    auto add = [](const char *name, TdxColumnFactory factory) {
+        RegisterColumnClass(QString::fromLatin1(name), std::move(factory));
+    };
+#define QEL_REGISTER(Class) add(#Class, [](TCustomdxTreeList *owner) -> TdxTreeListColumn * { return new Class(owner); })
+    QEL_REGISTER(QelTreelistMaskColumn);
+    QEL_REGISTER(QelTreeListHyperLinkColumn);
+    QEL_REGISTER(QelTreeListTimeColumn);
+    QEL_REGISTER(QelTreeListCheckColumn);
+    QEL_REGISTER(QelTreeListButtonColumn);
+    QEL_REGISTER(QelTreeListMemoColumn);
+    QEL_REGISTER(QelTreeListTranslatedColumn);
+    QEL_REGISTER(QelTreeListPickColumn);
+    QEL_REGISTER(QelTreeListSubsetPickColumn);
+    QEL_REGISTER(QelTreeListDataFieldColumn);
+    QEL_REGISTER(QelTreeListBitColumn);
+    QEL_REGISTER(QelTreeListImageColumn);
+    QEL_REGISTER(QelTreeListCalculatedImageColumn);
+    QEL_REGISTER(QelTreeListCalculatedColumn);
+#undef QEL_REGISTER
+}

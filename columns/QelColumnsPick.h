@@ -1,0 +1,499 @@
+// The pick, data-field, check, bit, image, calculated, button, memo and plain typed columns of the
+// tree-list family, with their in-place editors.
+#pragma once
+
+#include "QelColumns.h"
+#include "QelColumnsNumber.h"
+#include "treelist/TdxTreeListButtonColumn.h"
+#include "treelist/TdxTreeListCheckColumn.h"
+#include "treelist/TdxTreeListHyperLinkColumn.h"
+#include "treelist/TdxTreeListImageColumn.h"
+#include "treelist/TdxTreeListMaskColumn.h"
+#include "treelist/TdxTreeListMemoColumn.h"
+#include "treelist/TdxTreeListPickColumn.h"
+#include "treelist/TdxTreeListTimeColumn.h"
+
+#include <QLineEdit>
+#include <QStringList>
+
+// The lookup lists of the data fields, by data-field type: what a data-field column offers. The
+// lookup-list cache implements it; hosts fill the column's items from it.
+class IQelDataFieldLookup
+{
+public:
+    virtual ~IQelDataFieldLookup() = default;
+    // The names and the stored codes of one type's list, in list order, of equal length. False
+    // when the type has no list (the lists stay empty).
+    virtual bool GetDataFieldList(int dataFieldType, QStringList &names, QStringList &codes) = 0;
+};
+
+// Fills a data-field column's Items and ItemKeys from the lookup by its QelDataFieldType; an
+// unknown type leaves both empty. False in that case.
+class QelTreeListDataFieldColumn;
+bool FillDataFieldColumn(QelTreeListDataFieldColumn &column, IQelDataFieldLookup &lookup);
+
+using TOnQelGetPickEditItems = std::function<void(QObject *Sender, std::unique_ptr<QStringList> &AItems)>;
+using TGetColumnData = std::function<void(QObject *sender, const QString &key, std::unique_ptr<QStringList> &Data)>;
+using TOverrideMemoValue = std::function<void(QObject *sender, const Variant &ptNode, QString &Value)>;
+
+// ---------------------------------------------------------------- plain columns
+
+class QelTreelistMaskColumn : public TdxTreeListMaskColumn, public TQelColumnKeyRights
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    Q_PROPERTY(QString EditMask MEMBER EditMask)
+public:
+    explicit QelTreelistMaskColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+};
+
+class QelTreeListHyperLinkColumn : public TdxTreeListHyperLinkColumn, public TQelColumnKeyRights
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+public:
+    explicit QelTreeListHyperLinkColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+};
+
+class QelTreeListTimeColumn : public TdxTreeListTimeColumn, public TQelColumnKeyRights
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+public:
+    explicit QelTreeListTimeColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+};
+
+class QelTreeListCheckColumn : public TdxTreeListCheckColumn, public TQelColumnKeyRights
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+public:
+    explicit QelTreeListCheckColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+};
+
+// ---------------------------------------------------------------- button and memo columns
+
+// While DrawFirstLineOnly is set, a cell shows its text up to the first carriage return, on the
+// screen and in exports.
+class QelTreeListButtonColumn : public TdxTreeListButtonColumn,
+                                public TQelColumnKeyRights,
+                                public IQelColumnCustomDraw
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    Q_PROPERTY(bool DrawFirstLineOnly MEMBER DrawFirstLineOnly)
+    Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
+    Q_PROPERTY(QString LookupQelKey MEMBER LookupQelKey)
+public:
+    explicit QelTreeListButtonColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
+                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                          Qt::Alignment &alignment, bool &done) override;
+    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
+                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
+                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+
+    bool DrawFirstLineOnly = true;
+    bool NeedTranslate = false;
+    QObject *LookupTranslations = nullptr; // kept for the host, not owned
+    QString LookupQelKey;
+};
+
+class QelTreeListMemoColumn : public TdxTreeListMemoColumn, public TQelColumnKeyRights
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
+public:
+    explicit QelTreeListMemoColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+
+    TOverrideMemoValue OverrideMemoValue;
+    bool NeedTranslate = false;
+};
+
+// A memo column whose values the host translates.
+class QelTreeListTranslatedColumn : public QelTreeListMemoColumn
+{
+    Q_OBJECT
+public:
+    using QelTreeListMemoColumn::QelTreeListMemoColumn;
+};
+
+// ---------------------------------------------------------------- pick columns
+
+// The value can only be picked from the list (DropDownListStyle is set at creation).
+class QelTreeListPickColumn : public TdxTreeListPickColumn, public TQelColumnKeyRights
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    Q_PROPERTY(QStringList Items MEMBER Items)
+    Q_PROPERTY(bool DropDownListStyle MEMBER DropDownListStyle)
+    Q_PROPERTY(bool ImmediateDropDown MEMBER ImmediateDropDown)
+public:
+    explicit QelTreeListPickColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+
+    TOnQelGetPickEditItems OnQelGetPickEditItems;
+    TOverrideValue OverrideValue;
+    TOverrideValueEx OverrideValueEx;
+};
+
+// Its editor asks GetColumnData for the items by the column's key; without it, "S", "A" and "F".
+class QelTreeListSubsetPickColumn : public QelTreeListPickColumn
+{
+    Q_OBJECT
+public:
+    using QelTreeListPickColumn::QelTreeListPickColumn;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+
+    TGetColumnData GetColumnData;
+};
+
+class QelInplaceTreeListPickEdit : public TdxInplacePickEdit
+{
+public:
+    using TdxInplacePickEdit::TdxInplacePickEdit;
+    // The column as a family pick column; nil for another column. On a console each lookup
+    // writes a trace line.
+    QelTreeListPickColumn *GetColumn() const;
+    bool GetDropDownListStyle() override;
+    QStringList GetItems() override;
+};
+
+class QelInplaceTreeListSubsetPickEdit : public QelInplaceTreeListPickEdit
+{
+public:
+    using QelInplaceTreeListPickEdit::QelInplaceTreeListPickEdit;
+    QStringList GetItems() override;
+};
+
+// Offers the lookup list of its data-field type (Items, with the stored codes in ItemKeys); the
+// list opens as soon as the editor is shown.
+class QelTreeListDataFieldColumn : public TdxTreeListPickColumn, public TQelColumnKeyRights
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    Q_PROPERTY(int QelDataFieldType READ QelDataFieldType WRITE SetQelDataFieldType)
+    Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
+    Q_PROPERTY(QStringList Items MEMBER Items)
+    Q_PROPERTY(QStringList ItemKeys MEMBER ItemKeys)
+    Q_PROPERTY(bool ImmediateDropDown MEMBER ImmediateDropDown)
+public:
+    explicit QelTreeListDataFieldColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+
+    int QelDataFieldType() const { return m_dataFieldType; }
+    void SetQelDataFieldType(int value) { m_dataFieldType = value; }
+
+    bool NeedTranslate = false;
+    QStringList ItemKeys; // the stored code of each item
+
+private:
+    int m_dataFieldType = 0;
+};
+
+class QelInplaceTreeListDataFieldEdit : public TdxInplacePickEdit
+{
+public:
+    using TdxInplacePickEdit::TdxInplacePickEdit;
+    bool GetDropDownOnShow() override;
+};
+
+// ---------------------------------------------------------------- bit column
+
+// A check cell over the ClearanceID bits of an integer value; the host tests and sets the bits.
+class QelTreeListBitColumn : public TdxTreeListCheckColumn, public TQelColumnKeyRights
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    Q_PROPERTY(int ClearanceID MEMBER ClearanceID)
+public:
+    explicit QelTreeListBitColumn(TCustomdxTreeList *owner);
+    // Besides the key and rights set, copies ClearanceID from another bit column.
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+
+    int ClearanceID = 0;
+};
+
+// ---------------------------------------------------------------- image columns
+
+class QelTreeListImageColumn : public TdxTreeListImageColumn, public TQelColumnKeyRights
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelKey MEMBER QelKey)
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    Q_PROPERTY(bool QelShowWebToolTip MEMBER QelShowWebToolTip)
+    Q_PROPERTY(bool QelAllowSizeNoDesc MEMBER QelAllowSizeNoDesc)
+    Q_PROPERTY(bool ShowDescription MEMBER ShowDescription)
+    Q_PROPERTY(bool Sizing MEMBER Sizing)
+public:
+    explicit QelTreeListImageColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // At run time a sizable column without descriptions becomes fixed, unless QelAllowSizeNoDesc.
+    void Loaded(bool designing) override;
+    // The dictionary translation of the value's description; empty without one.
+    QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const override;
+
+    TOverrideValue OverrideValue;
+    bool QelAllowSizeNoDesc = false;
+};
+
+class QelInplaceTreeListImageEdit : public TdxInplaceImageEdit
+{
+public:
+    using TdxInplaceImageEdit::TdxInplaceImageEdit;
+};
+
+// The status image column built from a calculated-column definition: the 26 status values, their
+// colour descriptions translated at creation, and the host's value handler.
+class QelTreeListCalculatedImageColumn : public QelTreeListImageColumn
+{
+    Q_OBJECT
+public:
+    explicit QelTreeListCalculatedImageColumn(TCustomdxTreeList *owner);
+
+    bool IsQelCalculatedColumn() const { return m_calculated; }
+    void SetIsQelCalculatedColumn(bool flag) { m_calculated = flag; }
+    QString QelFormula() const { return m_formula; }
+    void SetQelFormula(const QString &text) { m_formula = text; }
+    TOverrideValueEx OverrideValueEx; // installed by the host
+
+private:
+    bool m_calculated = false;
+    QString m_formula;
+};
+
+// A currency column whose value the host's handler computes from a formula.
+class QelTreeListCalculatedColumn : public QelTreeListCurrencyColumn
+{
+    Q_OBJECT
+public:
+    using QelTreeListCurrencyColumn::QelTreeListCurrencyColumn;
+
+    void SetIsQelCalculatedColumn(bool) {}
+    QString QelFormula() const { return m_formula; }
+    void SetQelFormula(const QString &text) { m_formula = text; }
+    void SetOverrideValueEx(TOverrideValueEx handler) { m_valueHandler = std::move(handler); }
+    const TOverrideValueEx &ValueHandler() const { return m_valueHandler; }
+
+private:
+    QString m_formula;
+    TOverrideValueEx m_valueHandler;
+};
+
+// Editors that add nothing to the platform's.
+class QelInplaceTreelistMaskEdit : public TdxInplaceTextEdit
+{
+public:
+    using TdxInplaceTextEdit::TdxInplaceTextEdit;
+};
+class QelInplaceTreeListHyperLinkEdit : public TdxInplaceTextEdit
+{
+public:
+    using TdxInplaceTextEdit::TdxInplaceTextEdit;
+};
+class QelInplaceTreeListTimeEdit : public TdxInplaceTextEdit
+{
+public:
+    using TdxInplaceTextEdit::TdxInplaceTextEdit;
+};
+class QelInplaceTreeListButtonEdit : public TdxInplaceTextEdit
+{
+public:
+    using TdxInplaceTextEdit::TdxInplaceTextEdit;
+};
+class QelInplaceTreeListCheckEdit : public TdxInplaceCheckEdit
+{
+public:
+    using TdxInplaceCheckEdit::TdxInplaceCheckEdit;
+};
+class QelInplaceTreeListBitEdit : public TdxInplaceCheckEdit
+{
+public:
+    using TdxInplaceCheckEdit::TdxInplaceCheckEdit;
+};
+// The rich-edit window of the text in-place editor.
+class QelInplaceTreeListMemoEdit : public QelInplaceTreelistEdit
+{
+public:
+    using QelInplaceTreelistEdit::QelInplaceTreelistEdit;
+};
+
+// Registers the pick, data-field, check, bit, image, calculated, button, memo and plain column
+// classes by name.
+void RegisterQelPickColumnClasses();

@@ -1,0 +1,41 @@
+// The check column of a tree list: a cell holding one of two values, edited with a check box.
+#pragma once
+
+#include "TdxTreeListColumn.h"
+
+class QCheckBox;
+class TdxTreeListCheckColumn;
+
+class TdxInplaceCheckEdit : public TdxInplaceEdit
+{
+public:
+    TdxInplaceCheckEdit(QWidget *parent, const TdxTreeListCheckColumn &column);
+    ~TdxInplaceCheckEdit() override;
+
+    QWidget *Widget() override;
+    // ValueChecked or ValueUnchecked.
+    QString Text() const override;
+    // Checked when the text is ValueChecked.
+    void SetText(const QString &text) override;
+    void SetMaxLength(int) override {}
+    void SelectAll() override {}
+    QCheckBox *CheckBox() const { return m_check.get(); }
+
+private:
+    QString m_checked;
+    QString m_unchecked;
+    std::unique_ptr<QCheckBox> m_check;
+};
+
+class TdxTreeListCheckColumn : public TdxTreeListColumn
+{
+    Q_OBJECT
+public:
+    explicit TdxTreeListCheckColumn(TCustomdxTreeList *owner);
+
+    QString ValueChecked = QStringLiteral("True");
+    QString ValueUnchecked = QStringLiteral("False");
+
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+};

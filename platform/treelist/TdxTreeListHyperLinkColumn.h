@@ -1,0 +1,11 @@
+// The hyperlink column of a tree list: a text cell holding an address.
+#pragma once
+
+#include "TdxTreeListColumn.h"
+
+class TdxTreeListHyperLinkColumn : public TdxTreeListColumn
+{
+    Q_OBJECT
+public:
+    using TdxTreeListColumn::TdxTreeListColumn;
+};

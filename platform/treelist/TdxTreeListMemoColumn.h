@@ -1,0 +1,11 @@
+// The memo column of a tree list: a cell holding text of several lines.
+#pragma once
+
+#include "TdxTreeListColumn.h"
+
+class TdxTreeListMemoColumn : public TdxTreeListColumn
+{
+    Q_OBJECT
+public:
+    using TdxTreeListColumn::TdxTreeListColumn;
+};
