@@ -724,6 +724,29 @@ private:
     QString namedNodeText(TdxTreeListNode *node) const;
     // ================================================================ end of editing through the broker
 
+    // ================================================================ sorting
+public:
+    // Sorts Node's children by the sort column; a collapsed Node is expanded first.
+    virtual void SortNodeChildren(TdxTreeListNode *Node, bool Descending);
+    using TdxTreeList::SortNodeChildren;
+    // Sorts the top-level nodes from QelFirstSortedNode on; the ones before keep their places.
+    virtual void SortRootNodes(bool Descending);
+    // The column of the last header click that left a sortable column sorted; none before.
+    TdxTreeListColumn *HeaderSortColumn() const { return m_headerSortColumn; }
+
+protected:
+    // Sorts only the group of the focused node (with SortNodeOnly), keeping the first visible row.
+    void DoSortColumn(int column, bool descending) override;
+    void DoHeaderClick(int column) override;
+    // The children of a node expanded later are sorted by the header's sort column.
+    void DoExpanded(TdxTreeListNode *node) override;
+    // Date columns with QelSortOnlyByDate compare only the date part of their texts.
+    QVariant GetSortValue(TdxTreeListNode *node, int column) override;
+
+private:
+    QPointer<TdxTreeListColumn> m_headerSortColumn;
+    // ================================================================ end of sorting
+
 private:
     void buildHeaderMenu();
     bool noBandVisible() const;

@@ -697,8 +697,7 @@ bool TCustomdxTreeList::ExpandNode(TdxTreeListNode *node)
     node->m_expanded = true;
     syncViewExpansion(node);
     nodeChanged(node);
-    if (OnExpanded)
-        OnExpanded(this, node);
+    DoExpanded(node);
     return true;
 }
 
@@ -769,66 +768,122 @@ void TCustomdxTreeList::MakeNodeVisible(TdxTreeListNode *node)
 
 // ---------------------------------------------------------------- sorting
 
-QVariant TCustomdxTreeList::GetSortValue(TdxTreeListNode *node, int column)
+QVariant TCustomdxTreeList::GetSortVariant(TdxTreeListNode *node, int column)
 {
-    return node->Strings(column);
+    return GetSortValue(node, column);
 }
 
-void TCustomdxTreeList::sortChildren(TdxTreeListNode *parent, int column, bool descending, bool recurse)
+QVariant TCustomdxTreeList::GetSortValue(TdxTreeListNode *node, int column)
+{
+    const QString text = node->Strings(column);
+    if (IsNumericSortColumn(column)) {
+        bool ok = false;
+        const double number = text.trimmed().toDouble(&ok);
+        return ok ? QVariant(number) : QVariant();
+    }
+    return m_options.testFlag(aoCaseInsensitive) ? text.toUpper() : text;
+}
+
+namespace {
+struct SortKey
+{
+    int kind; // 0 empty, 1 number, 2 text
+    double number;
+    QString text;
+    TdxTreeListNode *node;
+};
+
+SortKey makeSortKey(const QVariant &v, TdxTreeListNode *node)
+{
+    if (!v.isValid() || v.isNull())
+        return {0, 0.0, {}, node};
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return {1, v.toDouble(), {}, node};
+    default:
+        return {2, 0.0, v.toString(), node};
+    }
+}
+
+int compareKeys(const SortKey &a, const SortKey &b)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.kind == 1)
+        return a.number < b.number ? -1 : b.number < a.number ? 1 : 0;
+    if (a.kind == 2)
+        return QString::compare(a.text, b.text, Qt::CaseSensitive);
+    return 0;
+}
+} // namespace
+
+int TCustomdxTreeList::CompareSortValues(const QVariant &a, const QVariant &b)
+{
+    const int c = compareKeys(makeSortKey(a, nullptr), makeSortKey(b, nullptr));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void TCustomdxTreeList::sortChildren(TdxTreeListNode *parent, int first, int column, bool descending, bool recurse)
 {
     auto &children = parent->m_children;
-    if (children.size() > 1) {
-        const bool numeric = IsNumericSortColumn(column);
-        struct Key
-        {
-            QString text;
-            double number;
-            bool isNumber;
-            TdxTreeListNode *node;
-        };
-        std::vector<Key> keys;
-        keys.reserve(children.size());
-        for (auto &c : children) {
-            const QVariant v = GetSortValue(c.get(), column);
-            bool ok = false;
-            const double number = numeric ? v.toString().trimmed().toDouble(&ok) : 0.0;
-            keys.push_back({numeric ? QString() : v.toString(), number, ok, c.get()});
-        }
-        auto less = [&](const Key &a, const Key &b) {
-            if (numeric) {
-                if (a.isNumber != b.isNumber)
-                    return !a.isNumber; // empty and unreadable values first
-                return a.number < b.number;
-            }
-            return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
-        };
-        std::stable_sort(keys.begin(), keys.end(),
-                         [&](const Key &a, const Key &b) { return descending ? less(b, a) : less(a, b); });
+    first = std::max(first, 0);
+    if (int(children.size()) - first > 1) {
+        std::vector<SortKey> keys;
+        keys.reserve(children.size() - size_t(first));
+        for (size_t i = size_t(first); i < children.size(); ++i)
+            keys.push_back(makeSortKey(GetSortVariant(children[i].get(), column), children[i].get()));
+        std::stable_sort(keys.begin(), keys.end(), [descending](const SortKey &a, const SortKey &b) {
+            return descending ? compareKeys(b, a) < 0 : compareKeys(a, b) < 0;
+        });
         std::vector<std::unique_ptr<TdxTreeListNode>> sorted;
         sorted.reserve(children.size());
-        for (const Key &k : keys)
+        for (size_t i = 0; i < size_t(first); ++i)
+            sorted.push_back(std::move(children[i]));
+        for (const SortKey &k : keys)
             sorted.push_back(std::move(children[size_t(k.node->m_index)]));
         children = std::move(sorted);
-        parent->reindexFrom(0);
+        parent->reindexFrom(first);
     }
     if (recurse)
         for (auto &c : children)
-            sortChildren(c.get(), column, descending, true);
+            sortChildren(c.get(), 0, column, descending, true);
 }
 
 void TCustomdxTreeList::SortNodes(int column, bool descending)
+{
+    DoSortColumn(column, descending);
+}
+
+void TCustomdxTreeList::DoSortColumn(int column, bool descending)
 {
     SortNodeChildren(nullptr, column, descending);
 }
 
 void TCustomdxTreeList::SortNodeChildren(TdxTreeListNode *node, int column, bool descending)
 {
+    sortWithIndexes(node ? node : m_root.get(), 0, column, descending, node == nullptr);
+}
+
+void TCustomdxTreeList::SortChildRange(TdxTreeListNode *parent, int first, int column, bool descending)
+{
+    sortWithIndexes(parent ? parent : m_root.get(), first, column, descending, false);
+}
+
+void TCustomdxTreeList::sortWithIndexes(TdxTreeListNode *parent, int first, int column, bool descending,
+                                        bool recurse)
+{
     if (column < 0 || column >= ColumnCount())
         return;
     flushPendingInserts();
     emit m_model->layoutAboutToBeChanged();
     const QModelIndexList before = m_model->persistentIndexList();
-    sortChildren(node ? node : m_root.get(), column, descending, node == nullptr);
+    sortChildren(parent, first, column, descending, recurse);
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &i : before) {
@@ -837,6 +892,12 @@ void TCustomdxTreeList::SortNodeChildren(TdxTreeListNode *node, int column, bool
     }
     m_model->changePersistentIndexList(before, after);
     emit m_model->layoutChanged();
+}
+
+void TCustomdxTreeList::DoExpanded(TdxTreeListNode *node)
+{
+    if (OnExpanded)
+        OnExpanded(this, node);
 }
 
 void TCustomdxTreeList::DoHeaderClick(int column)

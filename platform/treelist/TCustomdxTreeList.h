@@ -119,9 +119,15 @@ public:
     void FullCollapse();
     void MakeNodeVisible(TdxTreeListNode *node);
 
-    // Sorting by the text of a column (or the sort values of a descendant)
+    // Sorting by the sort values of a column. SortNodes requests the sort step (DoSortColumn);
+    // SortNodeChildren sorts one node's children (the top level and everything below for none);
+    // SortChildRange sorts only the children of parent (the root for none) from index first on.
+    // Sort values are asked once per node and sort.
     void SortNodes(int column, bool descending);
     void SortNodeChildren(TdxTreeListNode *node, int column, bool descending);
+    void SortChildRange(TdxTreeListNode *parent, int first, int column, bool descending);
+    // Orders two sort values: empty first, then numbers, then texts (compared case-sensitively).
+    static int CompareSortValues(const QVariant &a, const QVariant &b);
 
     // In-place editing
     bool Editing() const { return m_editor != nullptr; }
@@ -406,8 +412,15 @@ protected:
     virtual bool CanExpand(TdxTreeListNode *node);
     // A group row: the node's row kind says so.
     virtual bool IsGroupRow(TdxTreeListNode *node) const { return node && node->RowKind() == rkGroup; }
-    // Sort value of a cell; the base compares texts.
+    // The value a sort compares for a cell; the base returns GetSortValue.
+    virtual QVariant GetSortVariant(TdxTreeListNode *node, int column);
+    // Sort value of a cell: the text, upper-cased with aoCaseInsensitive; for a numeric-sort
+    // column its number, or nothing when the text is none.
     virtual QVariant GetSortValue(TdxTreeListNode *node, int column);
+    // The sort step, requested by SortNodes with the sort direction; the base sorts every level.
+    virtual void DoSortColumn(int column, bool descending);
+    // After a node expanded: the base raises OnExpanded.
+    virtual void DoExpanded(TdxTreeListNode *node);
     virtual void DoHeaderClick(int column);
     // The column's header cell rectangle for the filter-button hit test; overridable for tests.
     virtual QRect HeaderCellRect(int column) const { return ColumnHeaderRect(column); }
@@ -426,7 +439,8 @@ private:
     void flushPendingInserts();
     void syncViewExpansion(TdxTreeListNode *node);
     void syncViewCurrent();
-    void sortChildren(TdxTreeListNode *parent, int column, bool descending, bool recurse);
+    void sortChildren(TdxTreeListNode *parent, int first, int column, bool descending, bool recurse);
+    void sortWithIndexes(TdxTreeListNode *parent, int first, int column, bool descending, bool recurse);
     void changeFocusImpl(TdxTreeListNode *node, int column, bool makeVisible, bool fromRightPress, bool ask);
     void platformMoveFocus(TdxTreeListNode *node, int column, bool makeVisible);
     void announce(TdxTreeListNode *oldNode, TdxTreeListNode *node);

@@ -111,7 +111,9 @@ public:
     int HomeBandIndex = -1;
     bool NumericSort = false; // the numeric-sort flag of the typed numeric and date columns
     int PendingSortOrder = -1; // the sort position a layout file gave, -1 when unsorted
-    std::function<void(TdxTreeListColumn *, TdxTreeListNode *, QVariant &)> OnQelGetNodeVariantSort;
+    // Supplies a cell's sort value in place of every built-in rule; Value starts as the cell text.
+    std::function<void(TCustomdxTreeList *Sender, TdxTreeListColumn *AColumn, TdxTreeListNode *ANode, QString &Value)>
+        OnQelGetNodeVariantSort;
     // The column's own cell-drawing event, raised by DoCustomDrawCell.
     std::function<void(TdxTreeListColumn *Sender, QPainter &, const QRect &, TdxTreeListNode *, bool selected,
                        bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
