@@ -121,6 +121,20 @@ private:
 using TOverrideValue = std::function<void(QObject *Sender, const Variant &ptNode, QString &Value)>;
 using TOverrideValueEx = std::function<void(QObject *Sender, TdxTreeListNode *ANode, QString &Value)>;
 
+// The published rights bytes of a typed column class (each class declares them itself, since Qt
+// properties are not inherited from the key-and-rights mixin).
+#define QEL_COLUMN_RIGHTS_PROPERTIES                                                                  \
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)                   \
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)                   \
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)                \
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)                \
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)                   \
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)                \
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)                \
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)                \
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)                \
+    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+
 // The base typed column: a platform column with the key and rights set and the host hooks; its
 // editor is QelInplaceTreelistEdit.
 class QelTreelistColumn : public TdxTreeListColumn, public TQelColumnKeyRights
@@ -132,16 +146,7 @@ class QelTreelistColumn : public TdxTreeListColumn, public TQelColumnKeyRights
     Q_PROPERTY(int SecurID MEMBER SecurID)
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
-    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)
-    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)
-    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)
-    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)
-    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)
-    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)
-    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)
-    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)
-    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)
-    Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
+    QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
     Q_PROPERTY(bool HideAllInFilter MEMBER HideAllInFilter)
     Q_PROPERTY(bool NeedTranslate READ GetNeedTranslate WRITE SetNeedTranslate)
