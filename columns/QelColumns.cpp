@@ -1,4 +1,5 @@
 #include "QelColumns.h"
+#include "QelColumnsMultyType.h"
 #include "QelColumnsPick.h"
 #include "QelColumnsNumber.h"
 
@@ -110,4 +111,5 @@ void RegisterQelColumnClasses()
         [](TCustomdxTreeList *owner) -> TdxTreeListColumn * { return new QelTreelistColumn(owner); });
     RegisterQelValueColumnClasses();
     RegisterQelPickColumnClasses();
+    RegisterQelMultyTypeColumnClass();
 }

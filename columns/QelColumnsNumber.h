@@ -72,6 +72,7 @@ class QelInplaceTreeListCurrencyEdit : public TdxInplaceCurrencyEdit
 {
 public:
     QelInplaceTreeListCurrencyEdit(QWidget *parent, const QelTreeListCurrencyColumn &column);
+    using TdxInplaceCurrencyEdit::TdxInplaceCurrencyEdit;
     bool IsValidChar(QChar key) const override;
     bool ValidateEdit() override;
 };

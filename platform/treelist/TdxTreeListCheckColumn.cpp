@@ -8,6 +8,11 @@ TdxInplaceCheckEdit::TdxInplaceCheckEdit(QWidget *parent, const TdxTreeListCheck
 {
 }
 
+TdxInplaceCheckEdit::TdxInplaceCheckEdit(QWidget *parent, const QString &checked, const QString &unchecked)
+    : m_checked(checked), m_unchecked(unchecked), m_check(std::make_unique<QCheckBox>(parent))
+{
+}
+
 TdxInplaceCheckEdit::~TdxInplaceCheckEdit() = default;
 
 QWidget *TdxInplaceCheckEdit::Widget()

@@ -10,6 +10,7 @@ class TdxInplaceCheckEdit : public TdxInplaceEdit
 {
 public:
     TdxInplaceCheckEdit(QWidget *parent, const TdxTreeListCheckColumn &column);
+    TdxInplaceCheckEdit(QWidget *parent, const QString &checked, const QString &unchecked);
     ~TdxInplaceCheckEdit() override;
 
     QWidget *Widget() override;

@@ -5,8 +5,15 @@
 #include <QKeyEvent>
 
 TdxInplaceCurrencyEdit::TdxInplaceCurrencyEdit(QWidget *parent, const TdxTreeListCurrencyColumn &column)
-    : DecimalPlaces(column.DecimalPlaces), MinValue(column.MinValue), MaxValue(column.MaxValue),
-      m_fs(column.FormatSettings()), m_edit(std::make_unique<TdxInplaceLineEdit>(parent))
+    : TdxInplaceCurrencyEdit(parent, column.DecimalPlaces, column.MinValue, column.MaxValue,
+                             column.FormatSettings())
+{
+}
+
+TdxInplaceCurrencyEdit::TdxInplaceCurrencyEdit(QWidget *parent, int decimalPlaces, double minValue,
+                                               double maxValue, const TFormatSettings &fs)
+    : DecimalPlaces(decimalPlaces), MinValue(minValue), MaxValue(maxValue), m_fs(fs),
+      m_edit(std::make_unique<TdxInplaceLineEdit>(parent))
 {
     m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_edit->OnKey = [this](QKeyEvent *event) {

@@ -12,6 +12,9 @@ class TdxInplaceCurrencyEdit : public TdxInplaceEdit
 {
 public:
     TdxInplaceCurrencyEdit(QWidget *parent, const TdxTreeListCurrencyColumn &column);
+    // An editor whose settings come from elsewhere than a currency column.
+    TdxInplaceCurrencyEdit(QWidget *parent, int decimalPlaces, double minValue, double maxValue,
+                           const TFormatSettings &fs);
     ~TdxInplaceCurrencyEdit() override;
 
     QWidget *Widget() override;

@@ -1,0 +1,594 @@
+#include "QelColumnsMultyType.h"
+
+#include "QelColumnsHour.h"
+#include "QelNumberTexts.h"
+#include "Kx7DateUtils.h"
+#include "SysUtils.h"
+#include "treelist/TCustomdxTreeList.h"
+#include "treelist/TdxTreeListColumnClasses.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <cmath>
+
+namespace
+{
+const QString kChecked = QStringLiteral("True");
+const QString kUnchecked = QStringLiteral("False");
+
+// Drops typed characters and Delete, without a beep, while the column takes no keys.
+class KeyDropFilter : public QObject
+{
+public:
+    explicit KeyDropFilter(const QelTreeListMultyTypeColumn &column) : m_column(column) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && !m_column.AllowKeyEdit) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Delete || (!key->text().isEmpty() && key->text().at(0).isPrint()))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QelTreeListMultyTypeColumn &m_column;
+};
+
+int scrollBarWidth()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+} // namespace
+
+QelTreeListMultyTypeColumn::QelTreeListMultyTypeColumn(TCustomdxTreeList *owner)
+    : QelTreeListDateColumn(owner), m_valueChecked(kChecked), m_valueUnchecked(kUnchecked)
+{
+    SetDatePartOnly(false);
+    DayChar = HourUnitLetter(QStringLiteral("day abbreviation"), TTimeLetter::Day);
+    NoSorting = true;
+    AlwaysShowHint = true;
+}
+
+TQelMultyTypeColumnType QelTreeListMultyTypeColumn::KindOf(TdxTreeListNode *node) const
+{
+    if (OnGetQelTreeListMultyType)
+        return OnGetQelTreeListMultyType(const_cast<QelTreeListMultyTypeColumn *>(this), node);
+    return m_type;
+}
+
+void QelTreeListMultyTypeColumn::Assign(const TdxTreeListColumn &source)
+{
+    const auto *multy = dynamic_cast<const QelTreeListMultyTypeColumn *>(&source);
+    if (!multy) {
+        QelTreeListDateColumn::Assign(source);
+        return;
+    }
+    TCustomdxTreeList *tree = TreeList();
+    if (tree)
+        tree->BeginUpdate();
+    try {
+        QelTreeListDateColumn::Assign(source);
+        m_items = multy->Items();
+        DropDownListStyle = multy->DropDownListStyle;
+        m_buttonOnly = multy->m_buttonOnly;
+        EditButtonStyle = multy->EditButtonStyle;
+        ClickKey = multy->ClickKey;
+        m_glyph = multy->m_glyph;
+        HideEditCursor = multy->HideEditCursor;
+        m_showButtonStyle = multy->m_showButtonStyle;
+        m_valueChecked = multy->m_valueChecked;
+        m_valueUnchecked = multy->m_valueUnchecked;
+        m_nullStyle = multy->m_nullStyle;
+        m_border3D = multy->m_border3D;
+    } catch (...) {
+        if (tree)
+            tree->EndUpdate();
+        throw;
+    }
+    if (tree)
+        tree->EndUpdate();
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListMultyTypeColumn::CreateInplaceEdit(QWidget *parent)
+{
+    switch (KindOf(nullptr)) {
+    case pmtCurrency:
+        return std::make_unique<QelInplaceTreeListMultyTypeCurrencyEdit>(parent, *this);
+    case pmtDate:
+        return std::make_unique<QelInplaceTreeListDateEdit>(parent, *this);
+    case pmtNumeric:
+        return std::make_unique<QelInplaceTreeListMultyTypeNumericEdit>(parent, *this);
+    case pmtDatafield: {
+        auto edit = std::make_unique<QelInplaceTreeListMultyTypeDatafieldEdit>(parent, *this);
+        edit->LoadItems();
+        return edit;
+    }
+    case pmtPopup:
+        return std::make_unique<QelInplaceTreeListMultyTypeButtonEdit>(parent, *this);
+    case pmtHours:
+        return std::make_unique<QelInplaceTreeListMultyTypeHourEdit>(parent, *this);
+    case pmtCheck:
+        return std::make_unique<QelInplaceTreeListMultyTypeCheckEdit>(parent, *this);
+    case pmtText:
+    default:
+        return std::make_unique<QelInplaceTreelistEdit>(parent);
+    }
+}
+
+TdxCheckBoxState QelTreeListMultyTypeColumn::CheckState(const QString &text) const
+{
+    if (text.compare(m_valueChecked, Qt::CaseInsensitive) == 0)
+        return cbsChecked;
+    if (text.compare(m_valueUnchecked, Qt::CaseInsensitive) == 0)
+        return cbsUnchecked;
+    return cbsGrayed;
+}
+
+QString QelTreeListMultyTypeColumn::CheckStateText(TdxCheckBoxState state) const
+{
+    switch (state) {
+    case cbsChecked:
+        return m_valueChecked;
+    case cbsUnchecked:
+        return m_valueUnchecked;
+    default:
+        return {};
+    }
+}
+
+QString QelTreeListMultyTypeColumn::GetDisplayValue(TdxTreeListNode *node, const QString &value) const
+{
+    switch (KindOf(node)) {
+    case pmtHours: {
+        if (value.isEmpty())
+            return {};
+        const QString minutesText = GetHourValueMinutes(value);
+        if (minutesText.isEmpty() || QelHourColumn::GetMinutesPerDay(value).isEmpty())
+            return {};
+        qint64 minutes = 0;
+        if (!TryStrToInt64(minutesText, minutes))
+            return {};
+        if (!ShowZero && minutes == 0)
+            return {};
+        return FormatHourValue(value, DayChar, ValueSeparator(), Break40Limit, m_showDays, FormatSettings());
+    }
+    case pmtCheck:
+        return CheckStateText(CheckState(value));
+    case pmtDate:
+        return QelTreeListDateColumn::GetDisplayValue(node, value);
+    default:
+        return value;
+    }
+}
+
+void QelTreeListMultyTypeColumn::GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const
+{
+    text = GetDisplayValue(node, value);
+}
+
+void QelTreeListMultyTypeColumn::GetHintText(const QString &value, QString &text) const
+{
+    try {
+        text = FormatDaysHoursMinutes(GetHourValueMinutes(value), QelHourColumn::GetMinutesPerDay(value),
+                                      SeperateChar);
+    } catch (const EConvertError &) {
+        text = value;
+    }
+}
+
+void QelTreeListMultyTypeColumn::hourColour(const QString &text, QColor &fontColour,
+                                            Qt::Alignment &alignment) const
+{
+    if (text == QLatin1String("***")) {
+        alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+        return;
+    }
+    const qsizetype blank = text.indexOf(u' ');
+    double number = 0;
+    if (blank < 0 || !TryStrToFloat(text.left(blank), number, FormatSettings()))
+        return;
+    if (TurnRedOnNegative) {
+        if (number < 0)
+            fontColour = QelRedFontColor;
+    } else if (TurnRedOnPositive && number > 0) {
+        fontColour = QelRedFontColor;
+    }
+}
+
+bool QelTreeListMultyTypeColumn::ShowEditButtonAt(const QRect &cell, int x, int y, bool byDefault) const
+{
+    QRect area = cell;
+    if (!m_buttonOnly)
+        area.setLeft(cell.right() - scrollBarWidth() + 1);
+    if (!area.contains(x, y) || DisableEditor || m_showButtonStyle == sbNone)
+        return false;
+    return m_showButtonStyle == sbAlways || byDefault;
+}
+
+void QelTreeListMultyTypeColumn::DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node,
+                                                  bool selected, bool focused, QString &text, QColor &colour,
+                                                  QFont &font, QColor &fontColour, Qt::Alignment &alignment,
+                                                  bool &done)
+{
+    const TQelMultyTypeColumnType kind = KindOf(node);
+    const Qt::Alignment vertical = alignment & Qt::AlignVertical_Mask;
+    switch (kind) {
+    case pmtText:
+    case pmtDatafield:
+        alignment = Qt::AlignLeft | vertical;
+        break;
+    case pmtCurrency:
+        alignment = Qt::AlignRight | vertical;
+        break;
+    case pmtDate:
+        alignment = Qt::AlignRight | vertical;
+        break;
+    case pmtHours:
+        hourColour(text, fontColour, alignment);
+        break;
+    default:
+        break;
+    }
+    QRect textRect = rect;
+    if (kind == pmtPopup && m_showButtonStyle != sbNone && (focused || m_showButtonStyle == sbAlways) &&
+        EditButtonStyle != ebsSimple) {
+        const int width = m_buttonOnly ? rect.width() : scrollBarWidth();
+        if (rect.width() >= width) {
+            QRect button(rect.right() - width + 1, rect.top(), width, rect.height());
+            painter.fillRect(button, colour);
+            QStyleOptionButton option;
+            option.rect = button;
+            option.state = QStyle::State_Enabled | QStyle::State_Raised;
+            QApplication::style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter);
+            if (EditButtonStyle == ebsGlyph && !m_glyph.isNull()) {
+                const QRect face = button.adjusted(2, 2, -2, -2);
+                QRect target(QPoint(0, 0), m_glyph.size().scaled(face.size(), Qt::KeepAspectRatio));
+                target.moveCenter(face.center());
+                painter.drawImage(target, m_glyph);
+            } else if (EditButtonStyle == ebsEllipsis) {
+                const int w = std::max(1, (button.width() - 2) / 8);
+                const QPoint centre = button.center();
+                for (int i = -1; i <= 1; ++i)
+                    painter.fillRect(centre.x() - w / 2 + i * 2 * w, centre.y() - w / 2, w, w, Qt::black);
+            }
+            textRect.setRight(button.left() - 1);
+        }
+    }
+    QelTreeListDateColumn::DoCustomDrawCell(painter, textRect, node, selected, focused, text, colour, font,
+                                            fontColour, alignment, done);
+    if (kind == pmtCheck && !done) {
+        painter.fillRect(rect, colour);
+        const int side = std::max(0, rect.height() - 2);
+        QStyleOptionButton option;
+        option.rect = QRect(rect.left() + (rect.width() - side) / 2, rect.top() + 1, side, side);
+        option.state = QStyle::State_Enabled;
+        if (!m_border3D)
+            option.features |= QStyleOptionButton::Flat;
+        switch (CheckState(text)) {
+        case cbsChecked:
+            option.state |= QStyle::State_On;
+            break;
+        case cbsUnchecked:
+            option.state |= QStyle::State_Off;
+            break;
+        case cbsGrayed:
+            if (m_nullStyle == nsInactive)
+                option.state = QStyle::State_Off;
+            else if (m_nullStyle == nsGrayedChecked)
+                option.state |= QStyle::State_NoChange;
+            else
+                option.state |= QStyle::State_Off;
+            break;
+        }
+        QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter);
+        done = true;
+    }
+}
+
+void QelTreeListMultyTypeColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *ANode,
+                                                TdxTreeListColumn *, QString &AText, QColor &, QFont &,
+                                                QColor &AFontColor, Qt::Alignment &AAlignment, bool &)
+{
+    const Qt::Alignment vertical = AAlignment & Qt::AlignVertical_Mask;
+    switch (KindOf(ANode)) {
+    case pmtText:
+    case pmtCurrency:
+    case pmtDate:
+        AAlignment = Qt::AlignRight | vertical;
+        break;
+    case pmtDatafield:
+        AAlignment = Qt::AlignLeft | vertical;
+        break;
+    case pmtPopup:
+        if (DrawFirstLineOnly) {
+            const qsizetype cr = AText.indexOf(u'\r');
+            if (cr >= 0)
+                AText = AText.left(cr);
+        }
+        break;
+    case pmtHours:
+        hourColour(AText, AFontColor, AAlignment);
+        break;
+    default:
+        break;
+    }
+}
+
+void QelTreeListMultyTypeColumn::RestoreDefaults()
+{
+    SetDatePartOnly(false);
+    DecimalPlaces = 2;
+    MinValue = 0;
+    MaxValue = 0;
+    DropDownListStyle = false;
+    m_buttonOnly = false;
+    EditButtonStyle = ebsEllipsis;
+    ClickKey = 16397;
+    m_glyph = QImage();
+    HideEditCursor = false;
+    m_showButtonStyle = sbDefault;
+    m_valueChecked = kChecked;
+    m_valueUnchecked = kUnchecked;
+    m_nullStyle = nsUnchecked;
+    m_border3D = false;
+}
+
+QStringList QelTreeListMultyTypeColumn::Items() const
+{
+    if (OnGetQelTreeListMultyItems)
+        if (const QStringList *list =
+                OnGetQelTreeListMultyItems(const_cast<QelTreeListMultyTypeColumn *>(this), nullptr))
+            return *list;
+    return m_items;
+}
+
+void QelTreeListMultyTypeColumn::SetItems(const QStringList &items)
+{
+    m_items = items;
+    Changed();
+}
+
+void QelTreeListMultyTypeColumn::SetButtonOnly(bool value)
+{
+    m_buttonOnly = value;
+    Changed();
+}
+
+void QelTreeListMultyTypeColumn::SetShowButtonStyle(int value)
+{
+    m_showButtonStyle = value;
+    Changed();
+}
+
+void QelTreeListMultyTypeColumn::SetPopupMinHeight(int value)
+{
+    m_popupMinHeight = std::max(0, value);
+    SetPopupHeight(m_popupHeight);
+}
+
+void QelTreeListMultyTypeColumn::SetPopupMinWidth(int value)
+{
+    m_popupMinWidth = std::max(0, value);
+    SetPopupWidth(m_popupWidth);
+}
+
+void QelTreeListMultyTypeColumn::SetBorder3D(bool value)
+{
+    m_border3D = value;
+    Changed();
+}
+
+void QelTreeListMultyTypeColumn::SetShowNullFieldStyle(int value)
+{
+    m_nullStyle = value;
+    Changed();
+}
+
+void QelTreeListMultyTypeColumn::SetValueChecked(const QString &value)
+{
+    m_valueChecked = value;
+    Changed();
+}
+
+void QelTreeListMultyTypeColumn::SetValueUnchecked(const QString &value)
+{
+    m_valueUnchecked = value;
+    Changed();
+}
+
+// ---------------------------------------------------------------- editors
+
+QelInplaceTreeListMultyTypeCurrencyEdit::QelInplaceTreeListMultyTypeCurrencyEdit(
+    QWidget *parent, QelTreeListMultyTypeColumn &column, int decimals)
+    : QelInplaceTreeListCurrencyEdit(parent, decimals, column.MinValue, column.MaxValue, column.FormatSettings()),
+      m_column(column)
+{
+}
+
+QelInplaceTreeListMultyTypeCurrencyEdit::QelInplaceTreeListMultyTypeCurrencyEdit(
+    QWidget *parent, QelTreeListMultyTypeColumn &column)
+    : QelInplaceTreeListMultyTypeCurrencyEdit(parent, column, column.DecimalPlaces)
+{
+}
+
+QelInplaceTreeListMultyTypeNumericEdit::QelInplaceTreeListMultyTypeNumericEdit(QWidget *parent,
+                                                                               QelTreeListMultyTypeColumn &column)
+    : QelInplaceTreeListMultyTypeCurrencyEdit(parent, column, 0)
+{
+}
+
+bool QelInplaceTreeListMultyTypeNumericEdit::ValidateEdit()
+{
+    QString text = Text();
+    const TFormatSettings &fs = FormatSettings();
+    double value = 0;
+    if (!text.isEmpty()) {
+        if (!fs.ThousandSeparator.isNull())
+            text.remove(fs.ThousandSeparator);
+        if (!TryStrToFloat(text, value, fs))
+            value = MinValue;
+        value = std::trunc(value);
+    }
+    if (MinValue != MaxValue) {
+        if (value < MinValue)
+            value = std::trunc(MinValue);
+        else if (value > MaxValue)
+            value = std::trunc(MaxValue);
+    }
+    SetText(QString::number(qint64(value)));
+    return true;
+}
+
+QelInplaceTreeListMultyTypeDatafieldEdit::QelInplaceTreeListMultyTypeDatafieldEdit(
+    QWidget *parent, QelTreeListMultyTypeColumn &column)
+    : TdxInplacePickEdit(parent, nullptr), m_column(column), m_keyFilter(std::make_unique<KeyDropFilter>(column))
+{
+    ComboBox()->installEventFilter(m_keyFilter.get());
+    ComboBox()->setMaxVisibleItems(std::max(1, column.DropDownRows));
+}
+
+QelInplaceTreeListMultyTypeDatafieldEdit::~QelInplaceTreeListMultyTypeDatafieldEdit()
+{
+    ComboBox()->removeEventFilter(m_keyFilter.get());
+}
+
+QStringList QelInplaceTreeListMultyTypeDatafieldEdit::GetItems()
+{
+    return m_column.Items();
+}
+
+bool QelInplaceTreeListMultyTypeDatafieldEdit::GetDropDownListStyle()
+{
+    return m_column.DropDownListStyle;
+}
+
+int QelInplaceTreeListMultyTypeDatafieldEdit::GetDropDownItemIndex()
+{
+    int index = -1;
+    if (m_column.OnDropDownEx)
+        m_column.OnDropDownEx(&m_column, index);
+    return index;
+}
+
+bool QelInplaceTreeListMultyTypeDatafieldEdit::DoCloseUpEx(int itemIndex)
+{
+    bool accept = true;
+    if (m_column.OnCloseUpEx)
+        m_column.OnCloseUpEx(&m_column, itemIndex, accept);
+    return accept;
+}
+
+bool QelInplaceTreeListMultyTypeDatafieldEdit::DoCloseUp(QString &value)
+{
+    bool accept = true;
+    if (m_column.OnCloseUp)
+        m_column.OnCloseUp(&m_column, value, accept);
+    return accept;
+}
+
+QelInplaceTreeListMultyTypeButtonEdit::QelInplaceTreeListMultyTypeButtonEdit(QWidget *parent,
+                                                                             QelTreeListMultyTypeColumn &column)
+    : TdxInplaceTextEdit(parent), m_column(column), m_keyFilter(std::make_unique<KeyDropFilter>(column))
+{
+    Widget()->installEventFilter(m_keyFilter.get());
+}
+
+QelInplaceTreeListMultyTypeButtonEdit::~QelInplaceTreeListMultyTypeButtonEdit()
+{
+    Widget()->removeEventFilter(m_keyFilter.get());
+}
+
+void QelInplaceTreeListMultyTypeButtonEdit::ButtonClick()
+{
+    if (m_column.OnEditButtonClick)
+        m_column.OnEditButtonClick(&m_column);
+}
+
+QelInplaceTreeListMultyTypeHourEdit::QelInplaceTreeListMultyTypeHourEdit(QWidget *parent,
+                                                                         QelTreeListMultyTypeColumn &column)
+    : TdxInplaceTreeListSpinEdit(parent, column.FormatSettings()), m_column(column)
+{
+    ValueType = svtFloat;
+}
+
+double QelInplaceTreeListMultyTypeHourEdit::GetValue() const
+{
+    QString text = EditText();
+    if (text.isEmpty())
+        return 0;
+    const qsizetype at = text.indexOf(m_column.ValueSeparator());
+    if (at >= 0) {
+        qint64 minutes = 0, perDay = 0;
+        if (!TryStrToInt64(text.left(at), minutes) || !TryStrToInt64(text.mid(at + 1), perDay))
+            return GetMinValue();
+        m_minutesPerDay = int(perDay);
+        if (m_column.ShowDays())
+            return perDay != 0 ? double(minutes) / double(perDay) : GetMinValue();
+        return double(minutes) / 60.0;
+    }
+    const TFormatSettings &fs = FormatSettings();
+    if (!fs.ThousandSeparator.isNull())
+        text.remove(fs.ThousandSeparator);
+    double value = 0;
+    return TryStrToFloat(text, value, fs) ? value : GetMinValue();
+}
+
+void QelInplaceTreeListMultyTypeHourEdit::SetValue(double value)
+{
+    value = std::clamp(value, GetMinValue(), GetMaxValue());
+    SetEditText(FloatToStrF(value, ffGeneral, 15, 0, FormatSettings()));
+}
+
+QString QelInplaceTreeListMultyTypeHourEdit::GetEditValueText() const
+{
+    const double value = GetValue();
+    const double factor = m_column.ShowDays() ? double(m_minutesPerDay) : 60.0;
+    return QString::number(qint64(std::trunc(value * factor))) + u'#' + QString::number(m_minutesPerDay);
+}
+
+QelInplaceTreeListMultyTypeCheckEdit::QelInplaceTreeListMultyTypeCheckEdit(QWidget *parent,
+                                                                           QelTreeListMultyTypeColumn &column)
+    : TdxInplaceCheckEdit(parent, column.ValueChecked(), column.ValueUnchecked()), m_column(column)
+{
+    CheckBox()->setTristate(true);
+}
+
+void QelInplaceTreeListMultyTypeCheckEdit::SetText(const QString &text)
+{
+    m_text = text;
+    switch (m_column.CheckState(text)) {
+    case cbsChecked:
+        CheckBox()->setCheckState(Qt::Checked);
+        break;
+    case cbsUnchecked:
+        CheckBox()->setCheckState(Qt::Unchecked);
+        break;
+    case cbsGrayed:
+        CheckBox()->setCheckState(Qt::PartiallyChecked);
+        break;
+    }
+}
+
+void QelInplaceTreeListMultyTypeCheckEdit::Toggle()
+{
+    if (IsReadOnly())
+        return;
+    SetText(m_text == m_column.ValueChecked() ? m_column.ValueUnchecked() : m_column.ValueChecked());
+    if (m_column.OnToggleClick)
+        m_column.OnToggleClick(&m_column, m_text, m_column.CheckState(m_text));
+}
+
+void RegisterQelMultyTypeColumnClass()
+{
+    RegisterColumnClass(QStringLiteral("QelTreeListMultyTypeColumn"),
+                        [](TCustomdxTreeList *owner) -> TdxTreeListColumn * {
+                            return new QelTreeListMultyTypeColumn(owner);
+                        });
+}
