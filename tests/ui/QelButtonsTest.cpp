@@ -81,8 +81,9 @@ TEST(QelBitBtn, NumGlyphsIsLimitedWhileTheGlyphComesFromTheList)
         }
         button.SetNumGlyphs(4);
         EXPECT_EQ(button.NumGlyphs(), c.expected) << c.withAction << c.fromList;
-        if (c.fromList)
+        if (c.fromList) {
             EXPECT_EQ(button.Glyph().width(), 16 * c.expected);
+        }
     }
     // Not registered with the frame controller.
     TQelBitBtn button;
