@@ -121,6 +121,13 @@ private:
 using TOverrideValue = std::function<void(QObject *Sender, const Variant &ptNode, QString &Value)>;
 using TOverrideValueEx = std::function<void(QObject *Sender, TdxTreeListNode *ANode, QString &Value)>;
 
+// The published server key, length limit, default-column flag and security id of a typed column class.
+#define QEL_COLUMN_KEY_PROPERTIES                                                                     \
+    Q_PROPERTY(QString QelKey MEMBER QelKey)                                                           \
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)                                                             \
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)                     \
+    Q_PROPERTY(int SecurID MEMBER SecurID)
+
 // The published rights bytes of a typed column class (each class declares them itself, since Qt
 // properties are not inherited from the key-and-rights mixin).
 #define QEL_COLUMN_RIGHTS_PROPERTIES                                                                  \
@@ -140,10 +147,7 @@ using TOverrideValueEx = std::function<void(QObject *Sender, TdxTreeListNode *AN
 class QelTreelistColumn : public TdxTreeListColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
     QEL_COLUMN_RIGHTS_PROPERTIES

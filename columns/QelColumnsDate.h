@@ -14,10 +14,7 @@ class QelTreeListDateColumn : public TdxTreeListDateColumn,
                               public IQelColumnCustomDraw
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)

@@ -18,10 +18,7 @@ class QelTreeListCurrencyColumn : public TdxTreeListCurrencyColumn,
                                   public IQelColumnCustomDraw
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
@@ -80,10 +77,7 @@ public:
 class QelTreeListSpinColumn : public TdxTreeListSpinColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
@@ -115,10 +109,7 @@ public:
 class QelTreeListCalcColumn : public TdxTreeListCalcColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)

@@ -41,10 +41,7 @@ using TOverrideMemoValue = std::function<void(QObject *sender, const Variant &pt
 class QelTreelistMaskColumn : public TdxTreeListMaskColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
@@ -59,10 +56,7 @@ public:
 class QelTreeListHyperLinkColumn : public TdxTreeListHyperLinkColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
@@ -76,10 +70,7 @@ public:
 class QelTreeListTimeColumn : public TdxTreeListTimeColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
@@ -93,10 +84,7 @@ public:
 class QelTreeListCheckColumn : public TdxTreeListCheckColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
@@ -116,10 +104,7 @@ class QelTreeListButtonColumn : public TdxTreeListButtonColumn,
                                 public IQelColumnCustomDraw
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
@@ -147,10 +132,7 @@ public:
 class QelTreeListMemoColumn : public TdxTreeListMemoColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
@@ -179,10 +161,7 @@ public:
 class QelTreeListPickColumn : public TdxTreeListPickColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
@@ -234,10 +213,7 @@ public:
 class QelTreeListDataFieldColumn : public TdxTreeListPickColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
@@ -275,10 +251,7 @@ public:
 class QelTreeListBitColumn : public TdxTreeListCheckColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
@@ -298,10 +271,7 @@ public:
 class QelTreeListImageColumn : public TdxTreeListImageColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    Q_PROPERTY(QString QelKey MEMBER QelKey)
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)
-    Q_PROPERTY(int SecurID MEMBER SecurID)
+    QEL_COLUMN_KEY_PROPERTIES
     Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
