@@ -1,8 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Sorvath and runs every test.
+# Installs what is needed, builds Sorvath and runs every test: each test program once in shuffled order (no
+# test may lean on another's state or order), then through ctest with a process per test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 build=${SORVATH_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+pids=()
+for program in "$build"/tests/tests_*; do
+  [ -f "$program" ] && [ -x "$program" ] || continue
+  name=$(basename "$program")
+  (cd "$logs" && LC_ALL=C.UTF-8 TZ=UTC "$OLDPWD/$program" --gtest_shuffle --gtest_brief=1 >"$name.log" 2>&1 \
+     || echo "$name" >>failed) &
+  pids+=($!)
+done
+wait "${pids[@]}"
+if [ -f "$logs/failed" ]; then
+  while read -r name; do
+    echo "Shuffled run of $name failed:"
+    grep -E '^\[  FAILED  \]|Failure' "$logs/$name.log" | head -20 || true
+  done <"$logs/failed"
+  exit 1
+fi
+echo "Shuffled runs of every test program passed."
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"

@@ -247,6 +247,8 @@ TEST(TreeListStatusBar, ButtonAndTextHintsRunOnTheirTimers)
     // Over the real button the real timer shows the hint after its delay.
     auto *bar = tree.findChild<TdxTreeListStatusBar *>();
     ASSERT_NE(bar, nullptr);
+    // A move to where the cursor already stands sends no event, so step beside the button first.
+    QTest::mouseMove(bar, bar->ButtonRect().center() + QPoint(1, 1));
     QTest::mouseMove(bar, bar->ButtonRect().center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return hintText(tree) == "Clear the filter"; }, 3000));
 }

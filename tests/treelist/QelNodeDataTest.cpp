@@ -136,14 +136,18 @@ TEST(QelNodeDataList, ItemsAreClipboardCopiesOfTheirSource)
     EXPECT_NE(dynamic_cast<TQelInternalClipboardData *>(list.Items(0)), nullptr);
 }
 
-// The only test that draws temporary uids, so under a fresh process it sees the first one.
+// Other tests may draw temporary uids first, so the counter is read from the first one drawn here.
 TEST(QelNodeData, TemporaryUidsCountUpAndNeverRepeat)
 {
     QString uid;
     NewTemporaryUid(uid);
-    EXPECT_EQ(uid, "%1");
+    ASSERT_TRUE(uid.startsWith(u'%'));
+    bool ok = false;
+    const qint64 first = uid.mid(1).toLongLong(&ok);
+    ASSERT_TRUE(ok);
+    EXPECT_GE(first, 1);
     QSet<QString> seen{uid};
-    for (int i = 2; i <= 1000; ++i) {
+    for (qint64 i = first + 1; i <= first + 1000; ++i) {
         NewTemporaryUid(uid);
         EXPECT_EQ(uid, "%" + QString::number(i));
         EXPECT_FALSE(seen.contains(uid));
