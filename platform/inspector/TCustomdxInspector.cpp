@@ -1,7 +1,7 @@
 #include "TCustomdxInspector.h"
 
-#include "../IniFile.h"
-#include "../Registry.h"
+#include "IniFile.h"
+#include "Registry.h"
 #include "../treelist/TdxTreeListColumn.h"
 #include "TdxInspectorCustomizeForm.h"
 #include "TdxInspectorModel.h"

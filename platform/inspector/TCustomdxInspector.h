@@ -5,7 +5,7 @@
 
 #include "../DragManager.h"
 #include "../NotifyEvent.h"
-#include "../SysUtils.h"
+#include "SysUtils.h"
 #include "TdxInspectorRow.h"
 #include "TdxInspectorTypes.h"
 

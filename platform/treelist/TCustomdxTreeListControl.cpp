@@ -1,7 +1,7 @@
 #include "TCustomdxTreeListControl.h"
 
-#include "../IniFile.h"
-#include "../Registry.h"
+#include "IniFile.h"
+#include "Registry.h"
 #include "TdxTreeListCustomizeForm.h"
 #include "TdxTreeListModel.h"
 #include "TdxTreeListView.h"
