@@ -1,13 +1,33 @@
-# One static library per layer folder; every .cpp/.h in the folder (and its sub-folders) belongs to it.
+# Precompiled headers: one per kind, compiled once by the first target of that kind and reused by the rest.
+#   core    - QtCore only (the base library, the broker and the store tool)
+#   widgets - QtCore, QtGui and QtWidgets (the layers above the broker, benchmarks)
+#   tests   - widgets plus QTest and GoogleTest (every test program)
+function(sorvath_use_pch target kind)
+  get_property(owner GLOBAL PROPERTY SORVATH_PCH_OWNER_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_${kind}.h)
+    set_property(GLOBAL PROPERTY SORVATH_PCH_OWNER_${kind} ${target})
+  endif()
+endfunction()
+
+# One static library per layer folder; every .cpp/.h in the folder (and its sub-folders, less EXCLUDE) belongs to it.
 function(sorvath_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/tools/")
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
   add_library(sorvath_${name} STATIC ${sources})
   target_include_directories(sorvath_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(sorvath_${name} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(sorvath_${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  if(NOT ARG_PCH)
+    set(ARG_PCH widgets)
+  endif()
+  sorvath_use_pch(sorvath_${name} ${ARG_PCH})
 endfunction()
 
 # One test program per test folder, run through ctest with one process per test.
@@ -21,7 +41,7 @@ function(sorvath_tests layer)
   add_executable(tests_${layer} ${sources})
   target_link_libraries(tests_${layer} PRIVATE sorvath_testsupport ${ARG_DEPS})
   target_include_directories(tests_${layer} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${layer})
-  target_precompile_headers(tests_${layer} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  sorvath_use_pch(tests_${layer} tests)
   gtest_discover_tests(tests_${layer}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC"

@@ -2,6 +2,7 @@
 // a fresh data module and splash reference, and a splash whose system close ends nothing.
 #pragma once
 
+#include "TestPaths.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

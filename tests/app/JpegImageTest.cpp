@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include <QFile>
 #include <QImageReader>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>

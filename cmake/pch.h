@@ -1,9 +1,0 @@
-#pragma once
-#include <QtCore>
-#include <algorithm>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <span>
-#include <string>
-#include <vector>
