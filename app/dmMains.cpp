@@ -1,5 +1,8 @@
 #include "dmMains.h"
 
+#include "QelCheckInColumnRules.h"
+#include "QelCheckInControllerUnit.h"
+
 #include <QCoreApplication>
 
 #include "QelElementImages.h"
@@ -54,6 +57,15 @@ TdmMain::TdmMain(QObject *owner) : QObject(owner)
     GlobalImgList->setObjectName(QStringLiteral("GlobalImgList"));
     GlobalImgList->DrawingStyle = dsTransparent;
     FillElementImageList(*GlobalImgList, wbsImages());
+
+    RegisterColumnCheckInRules();
+    Nab = new TQelCheckInController(this);
+    Nab->setObjectName(QStringLiteral("Nab"));
+    Nab->QELBrokers()->AddKind(NabSettings.BrokerType);
+    Nab->Bitflag = NabSettings.BitFlag;
+    Nab->SetDialogMode(NabSettings.DialogMode);
+    Nab->SetFirstTimeLoad(NabSettings.FirstTimeLoad);
+    Nab->SetOnActivate = NabSettings.SetOnActivate;
 
     Repository = makeCatalogue(
         this, "Repository", GlobalImageList,

@@ -41,9 +41,8 @@ public:
     TQelDDButtons *ComplexWBS;
     TQelDDButtons *SharedFerrowAccounts;
 
-    // The check-in controller that binds the new-repository dialog to the element being created. The
-    // controller class is not part of the program yet: the slot stays empty until it is, and whoever
-    // creates it configures it from NabSettings and parents it to the module.
+    // The check-in controller that binds the new-repository dialog to the element being created:
+    // one broker slot of the repositories kind, set up from NabSettings; owned by the module.
     TQelCheckInController *Nab = nullptr;
     static constexpr TCheckInControllerSettings NabSettings{pebFINSYS_REPOSITORIES, 0, false, false, false};
 };

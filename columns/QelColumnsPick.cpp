@@ -1,41 +1,44 @@
 #include "QelColumnsPick.h"
 
+#include "QelDataFieldLists.h"
+
 #include "QelTranslateHook.h"
 #include "WindowSystem.h"
 #include "treelist/TdxTreeListColumnClasses.h"
 
 // ---------------------------------------------------------------- data-field lookup
 
-bool FillDataFieldColumn(QelTreeListDataFieldColumn &column, IQelDataFieldLookup &lookup)
+bool FillDataFieldColumn(QelTreeListDataFieldColumn &column)
 {
-    QStringList names;
-    QStringList codes;
-    if (!lookup.GetDataFieldList(column.QelDataFieldType(), names, codes) || names.size() != codes.size()) {
-        column.Items.clear();
-        column.ItemKeys.clear();
+    column.Items.clear();
+    column.ItemKeys.clear();
+    const TQelDataFieldEntries *list = GetDataFieldLookupList(QString::number(column.QelDataFieldType()));
+    if (!list)
         return false;
+    for (const auto &line : *list) {
+        column.Items << line.first;
+        column.ItemKeys << line.second->Key;
     }
-    column.Items = names;
-    column.ItemKeys = codes;
     return true;
 }
 
 // ---------------------------------------------------------------- plain columns
 
-#define QEL_PLAIN_COLUMN(Class, Parent, Editor, filterOn)                                                   \
-    Class::Class(TCustomdxTreeList *owner) : Parent(owner), TQelColumnKeyRights(this)                      \
-    {                                                                                                      \
-        if (filterOn)                                                                                      \
-            SetDisableFilter(false);                                                                       \
-    }                                                                                                      \
-    void Class::Assign(const TdxTreeListColumn &source)                                                    \
-    {                                                                                                      \
-        Parent::Assign(source);                                                                            \
-        AssignKeyRights(source);                                                                           \
+#define QEL_PLAIN_COLUMN(Class, Parent, Editor, filterOn)                                                    \
+    Class::Class(TCustomdxTreeList *owner) : Parent(owner), TQelColumnKeyRights(this)                        \
+    {                                                                                                        \
+        if (filterOn)                                                                                        \
+            SetDisableFilter(false);                                                                         \
+    }                                                                                                        \
+    void Class::Assign(const TdxTreeListColumn &source)                                                      \
+    {                                                                                                        \
+        Parent::Assign(source);                                                                              \
+        AssignKeyRights(source);                                                                             \
     }
 
 QEL_PLAIN_COLUMN(QelTreelistMaskColumn, TdxTreeListMaskColumn, QelInplaceTreelistMaskEdit, true)
-QEL_PLAIN_COLUMN(QelTreeListHyperLinkColumn, TdxTreeListHyperLinkColumn, QelInplaceTreeListHyperLinkEdit, false)
+QEL_PLAIN_COLUMN(QelTreeListHyperLinkColumn, TdxTreeListHyperLinkColumn, QelInplaceTreeListHyperLinkEdit,
+                 false)
 QEL_PLAIN_COLUMN(QelTreeListTimeColumn, TdxTreeListTimeColumn, QelInplaceTreeListTimeEdit, false)
 QEL_PLAIN_COLUMN(QelTreeListCheckColumn, TdxTreeListCheckColumn, QelInplaceTreeListCheckEdit, true)
 QEL_PLAIN_COLUMN(QelTreeListMemoColumn, TdxTreeListMemoColumn, QelInplaceTreeListMemoEdit, false)
@@ -110,9 +113,9 @@ void QelTreeListButtonColumn::DoCustomDrawCell(QPainter &painter, const QRect &r
                                               fontColour, alignment, done);
 }
 
-void QelTreeListButtonColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *, TdxTreeListColumn *,
-                                             QString &AText, QColor &, QFont &, QColor &, Qt::Alignment &,
-                                             bool &)
+void QelTreeListButtonColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *,
+                                             TdxTreeListColumn *, QString &AText, QColor &, QFont &, QColor &,
+                                             Qt::Alignment &, bool &)
 {
     if (DrawFirstLineOnly)
         cutAtFirstReturn(AText);
@@ -272,14 +275,29 @@ QelTreeListCalculatedImageColumn::QelTreeListCalculatedImageColumn(TCustomdxTree
     for (int i = 0; i <= 25; ++i) {
         QString description = tilde;
         switch (i) {
-        case 11: description = QelTranslate(QStringLiteral("Gray")); break;
-        case 12: description.clear(); break;
-        case 14: description = QelTranslate(QStringLiteral("Red")); break;
-        case 15: description = QelTranslate(QStringLiteral("Blue")); break;
-        case 16: description = QelTranslate(QStringLiteral("Orange")); break;
-        case 24: description = QelTranslate(QStringLiteral("Green")); break;
-        case 25: description = QelTranslate(QStringLiteral("Yellow")); break;
-        default: break;
+        case 11:
+            description = QelTranslate(QStringLiteral("Gray"));
+            break;
+        case 12:
+            description.clear();
+            break;
+        case 14:
+            description = QelTranslate(QStringLiteral("Red"));
+            break;
+        case 15:
+            description = QelTranslate(QStringLiteral("Blue"));
+            break;
+        case 16:
+            description = QelTranslate(QStringLiteral("Orange"));
+            break;
+        case 24:
+            description = QelTranslate(QStringLiteral("Green"));
+            break;
+        case 25:
+            description = QelTranslate(QStringLiteral("Yellow"));
+            break;
+        default:
+            break;
         }
         Values.append(QString::number(i));
         Descriptions.append(description);
@@ -293,7 +311,8 @@ void RegisterQelPickColumnClasses()
     auto add = [](const char *name, TdxColumnFactory factory) {
         RegisterColumnClass(QString::fromLatin1(name), std::move(factory));
     };
-#define QEL_REGISTER(Class) add(#Class, [](TCustomdxTreeList *owner) -> TdxTreeListColumn * { return new Class(owner); })
+#define QEL_REGISTER(Class)                                                                                  \
+    add(#Class, [](TCustomdxTreeList *owner) -> TdxTreeListColumn * { return new Class(owner); })
     QEL_REGISTER(QelTreelistMaskColumn);
     QEL_REGISTER(QelTreeListHyperLinkColumn);
     QEL_REGISTER(QelTreeListTimeColumn);

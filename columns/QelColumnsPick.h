@@ -16,24 +16,14 @@
 #include <QLineEdit>
 #include <QStringList>
 
-// The lookup lists of the data fields, by data-field type: what a data-field column offers. The
-// lookup-list cache implements it; hosts fill the column's items from it.
-class IQelDataFieldLookup
-{
-public:
-    virtual ~IQelDataFieldLookup() = default;
-    // The names and the stored codes of one type's list, in list order, of equal length. False
-    // when the type has no list (the lists stay empty).
-    virtual bool GetDataFieldList(int dataFieldType, QStringList &names, QStringList &codes) = 0;
-};
-
-// Fills a data-field column's Items and ItemKeys from the lookup by its QelDataFieldType; an
-// unknown type leaves both empty. False in that case.
+// Fills a data-field column's Items and ItemKeys (the entries' captions and keys) from the lookup-list
+// cache by its QelDataFieldType; a type without list leaves both empty and gives False.
 class QelTreeListDataFieldColumn;
-bool FillDataFieldColumn(QelTreeListDataFieldColumn &column, IQelDataFieldLookup &lookup);
+bool FillDataFieldColumn(QelTreeListDataFieldColumn &column);
 
 using TOnQelGetPickEditItems = std::function<void(QObject *Sender, std::unique_ptr<QStringList> &AItems)>;
-using TGetColumnData = std::function<void(QObject *sender, const QString &key, std::unique_ptr<QStringList> &Data)>;
+using TGetColumnData =
+    std::function<void(QObject *sender, const QString &key, std::unique_ptr<QStringList> &Data)>;
 using TOverrideMemoValue = std::function<void(QObject *sender, const Variant &ptNode, QString &Value)>;
 
 // ---------------------------------------------------------------- plain columns

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
+#include "QelCheckInControllerUnit.h"
 #include "QelElementImages.h"
 
 using DataModule = AppFormsTest;
@@ -94,8 +95,17 @@ TEST_F(DataModule, ImageListsAndControllerSlot)
     EXPECT_EQ(dm.GlobalImgList->DrawingStyle, dsTransparent);
     for (int tabImage : {1, 2, 5, 8})
         EXPECT_FALSE(dm.GlobalImageList->Pixmap(tabImage).isNull()) << tabImage;
-    EXPECT_EQ(dm.Nab, nullptr);
     EXPECT_EQ(int(TdmMain::NabSettings.BrokerType), 203);
+    ASSERT_NE(dm.Nab, nullptr);
+    EXPECT_EQ(dm.Nab->parent(), &dm);
+    ASSERT_EQ(dm.Nab->QELBrokers()->Count(), 1);
+    EXPECT_EQ(int(dm.Nab->GetMainBrokerType()), 203);
+    EXPECT_EQ(dm.Nab->Bitflag, 0);
+    EXPECT_FALSE(dm.Nab->DialogMode());
+    EXPECT_FALSE(dm.Nab->FirstTimeLoad());
+    EXPECT_FALSE(dm.Nab->SetOnActivate);
+    // The rules of the keyed controls are registered with it.
+    EXPECT_TRUE(CheckInHookClasses().contains("TQelDateTimePicker"));
 }
 
 TEST_F(DataModule, OneInstanceForTheSession)

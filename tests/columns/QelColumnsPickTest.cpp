@@ -6,6 +6,7 @@
 
 #include "FakeWindowSystem.h"
 #include "QelColumnsPick.h"
+#include "QelDataFieldLists.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
 
@@ -43,13 +44,20 @@ TEST(QelPickColumns, EveryClassIsRegisteredAndIsAFamilyColumnWithItsFilterDefaul
         bool filterDisabled;
     };
     const Case cases[] = {
-        {"QelTreelistMaskColumn", false},       {"QelTreeListHyperLinkColumn", true},
-        {"QelTreeListTimeColumn", true},        {"QelTreeListCheckColumn", false},
-        {"QelTreeListButtonColumn", false},     {"QelTreeListMemoColumn", true},
-        {"QelTreeListTranslatedColumn", true},  {"QelTreeListPickColumn", false},
-        {"QelTreeListSubsetPickColumn", false}, {"QelTreeListDataFieldColumn", false},
-        {"QelTreeListBitColumn", false},        {"QelTreeListImageColumn", false},
-        {"QelTreeListCalculatedImageColumn", false}, {"QelTreeListCalculatedColumn", false},
+        {"QelTreelistMaskColumn", false},
+        {"QelTreeListHyperLinkColumn", true},
+        {"QelTreeListTimeColumn", true},
+        {"QelTreeListCheckColumn", false},
+        {"QelTreeListButtonColumn", false},
+        {"QelTreeListMemoColumn", true},
+        {"QelTreeListTranslatedColumn", true},
+        {"QelTreeListPickColumn", false},
+        {"QelTreeListSubsetPickColumn", false},
+        {"QelTreeListDataFieldColumn", false},
+        {"QelTreeListBitColumn", false},
+        {"QelTreeListImageColumn", false},
+        {"QelTreeListCalculatedImageColumn", false},
+        {"QelTreeListCalculatedColumn", false},
     };
     TdxTreeList tree;
     for (const Case &c : cases) {
@@ -63,7 +71,8 @@ TEST(QelPickColumns, EveryClassIsRegisteredAndIsAFamilyColumnWithItsFilterDefaul
         EXPECT_TRUE(column->setProperty("QelKey", QStringLiteral("K1"))) << c.name;
         EXPECT_EQ(dynamic_cast<IQelSecuredColumn *>(column)->GetQelKey(), "K1");
     }
-    EXPECT_TRUE(make<QelTreeListPickColumn>(tree, "QelTreeListPickColumn")->property("DropDownListStyle").toBool());
+    EXPECT_TRUE(
+        make<QelTreeListPickColumn>(tree, "QelTreeListPickColumn")->property("DropDownListStyle").toBool());
     EXPECT_TRUE(make<QelTreeListDataFieldColumn>(tree, "QelTreeListDataFieldColumn")->ImmediateDropDown);
     EXPECT_TRUE(make<QelTreeListImageColumn>(tree, "QelTreeListImageColumn")->QelShowWebToolTip);
     auto *button = make<QelTreeListButtonColumn>(tree, "QelTreeListButtonColumn");
@@ -82,15 +91,17 @@ TEST(QelButtonColumn, TwoLineCellShowsFirstLineOnScreenAndInExports)
     Qt::Alignment alignment;
     bool done = false;
     QString text = QStringLiteral("first\r\nsecond");
-    column->DoCustomDrawCell(painter, QRect(0, 0, 40, 20), nullptr, false, false, text, colour, font, fontColour,
-                             alignment, done);
+    column->DoCustomDrawCell(painter, QRect(0, 0, 40, 20), nullptr, false, false, text, colour, font,
+                             fontColour, alignment, done);
     EXPECT_EQ(text, "first");
     text = QStringLiteral("first\r\nsecond");
-    column->CustomDrawCell(&painter, QRect(), nullptr, column, text, colour, font, fontColour, alignment, done);
+    column->CustomDrawCell(&painter, QRect(), nullptr, column, text, colour, font, fontColour, alignment,
+                           done);
     EXPECT_EQ(text, "first");
     column->DrawFirstLineOnly = false;
     text = QStringLiteral("first\r\nsecond");
-    column->CustomDrawCell(&painter, QRect(), nullptr, column, text, colour, font, fontColour, alignment, done);
+    column->CustomDrawCell(&painter, QRect(), nullptr, column, text, colour, font, fontColour, alignment,
+                           done);
     EXPECT_EQ(text, "first\r\nsecond");
 }
 
@@ -108,7 +119,8 @@ TEST(QelCalculatedImageColumn, StatusValuesAndDescriptions)
     } cases[] = {{"14", "Red"}, {"11", "Gray"}, {"24", "Green"}, {"25", "Yellow"}, {"0", "~"},
                  {"23", "~"},   {"12", ""},     {"26", ""},      {"", ""}};
     for (const auto &c : cases)
-        EXPECT_EQ(column->GetDisplayValue(nullptr, QString::fromLatin1(c.value)), QString::fromLatin1(c.shown))
+        EXPECT_EQ(column->GetDisplayValue(nullptr, QString::fromLatin1(c.value)),
+                  QString::fromLatin1(c.shown))
             << c.value;
     QPixmap red(8, 8);
     red.fill(Qt::red);
@@ -127,7 +139,9 @@ TEST(QelImageColumn, LoadedFixesTheSizeOfAColumnWithoutDescriptionsAtRunTime)
     const struct {
         bool designing, showDescription, allowSizeNoDesc, sizable;
     } cases[] = {
-        {false, false, false, false}, {false, false, true, true}, {false, true, false, true},
+        {false, false, false, false},
+        {false, false, true, true},
+        {false, true, false, true},
         {true, false, false, true},
     };
     TdxTreeList tree;
@@ -180,7 +194,8 @@ TEST(QelSubsetPickColumn, WithoutGetColumnDataOffersSAF_WithItTheListForTheKey)
     auto *column = make<QelTreeListSubsetPickColumn>(tree, "QelTreeListSubsetPickColumn");
     column->Items = {QStringLiteral("ignored")};
     auto edit = column->CreateInplaceEdit(&tree);
-    EXPECT_EQ(comboItems(*edit), (QStringList{QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("F")}));
+    EXPECT_EQ(comboItems(*edit),
+              (QStringList{QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("F")}));
 
     column->QelKey = QStringLiteral("F12");
     QString askedKey;
@@ -193,28 +208,34 @@ TEST(QelSubsetPickColumn, WithoutGetColumnDataOffersSAF_WithItTheListForTheKey)
     EXPECT_EQ(comboItems(*edit), (QStringList{QStringLiteral("p"), QStringLiteral("q")}));
 }
 
-class FakeLookup : public IQelDataFieldLookup
+// Fills the lookup-list cache with type 7 (two entries) from definition rows.
+void FillCacheWithType7()
 {
-public:
-    bool GetDataFieldList(int type, QStringList &names, QStringList &codes) override
-    {
-        if (type != 7)
+    const QList<TQelDataFieldRow> rows = {
+        {"1", "7", "700", "Status", "", "", ""},
+        {"2", "7", "O", "Open", "Open", "", ""},
+        {"2", "7", "C", "Closed", "Closed", "", ""},
+    };
+    int next = 0;
+    FillDataFieldLists([&](TQelDataFieldRow &row) {
+        if (next >= rows.size())
             return false;
-        names = {QStringLiteral("Open"), QStringLiteral("Closed")};
-        codes = {QStringLiteral("O"), QStringLiteral("C")};
+        row = rows[next++];
         return true;
-    }
-};
+    });
+}
 
 TEST(QelDataFieldColumn, FillsFromTheLookupByTypeAndOpensOnShow)
 {
     TdxTreeList tree;
     auto *column = make<QelTreeListDataFieldColumn>(tree, "QelTreeListDataFieldColumn");
     ASSERT_TRUE(column->setProperty("QelDataFieldType", 7));
-    FakeLookup lookup;
-    EXPECT_TRUE(FillDataFieldColumn(*column, lookup));
-    EXPECT_EQ(column->property("Items").toStringList(), (QStringList{QStringLiteral("Open"), QStringLiteral("Closed")}));
-    EXPECT_EQ(column->property("ItemKeys").toStringList(), (QStringList{QStringLiteral("O"), QStringLiteral("C")}));
+    FillCacheWithType7();
+    EXPECT_TRUE(FillDataFieldColumn(*column));
+    EXPECT_EQ(column->property("Items").toStringList(),
+              (QStringList{QStringLiteral("Open"), QStringLiteral("Closed")}));
+    EXPECT_EQ(column->property("ItemKeys").toStringList(),
+              (QStringList{QStringLiteral("O"), QStringLiteral("C")}));
     auto edit = column->CreateInplaceEdit(&tree);
     auto *pick = dynamic_cast<TdxInplacePickEdit *>(edit.get());
     ASSERT_NE(pick, nullptr);
@@ -223,9 +244,10 @@ TEST(QelDataFieldColumn, FillsFromTheLookupByTypeAndOpensOnShow)
     EXPECT_FALSE(pick->GetDropDownOnShow());
 
     column->SetQelDataFieldType(3); // no list: stale items are cleared
-    EXPECT_FALSE(FillDataFieldColumn(*column, lookup));
+    EXPECT_FALSE(FillDataFieldColumn(*column));
     EXPECT_TRUE(column->Items.isEmpty());
     EXPECT_TRUE(column->ItemKeys.isEmpty());
+    FreeLookupLists();
 }
 
 TEST(QelBitColumn, AssignCopiesClearanceIDAndKeyOnlyFromFamilyColumns)
@@ -255,7 +277,8 @@ TEST(QelCalculatedColumn, StoresFormulaAndHandlerAndShowsCurrencyRules)
     EXPECT_NE(dynamic_cast<QelTreeListCurrencyColumn *>(column), nullptr);
     column->SetIsQelCalculatedColumn(true);
     column->SetQelFormula(QStringLiteral("[Cost]*2"));
-    column->SetOverrideValueEx([](QObject *, TdxTreeListNode *, QString &value) { value = QStringLiteral("42"); });
+    column->SetOverrideValueEx(
+        [](QObject *, TdxTreeListNode *, QString &value) { value = QStringLiteral("42"); });
     EXPECT_EQ(column->QelFormula(), "[Cost]*2");
     ASSERT_TRUE(bool(column->ValueHandler()));
     QString value;
