@@ -302,7 +302,7 @@ TEST_F(TreeEdit, ACellEditSendsOneUpdateOnlyWhenTheValueChanged)
     EXPECT_EQ(edited, 3);
 }
 
-TEST_F(TreeEdit, AFailedUpdateIsShownKeepsTheTextAndReportsFalse)
+TEST_F(TreeEdit, AFailedUpdateIsShownTheCellShowsTheServerValueAgainAndFalseIsReported)
 {
     TDialogScript script;
     script.Press("OK");
@@ -314,7 +314,8 @@ TEST_F(TreeEdit, AFailedUpdateIsShownKeepsTheTextAndReportsFalse)
     EXPECT_EQ(results, std::vector<bool>({false}));
     ASSERT_EQ(script.Shown().size(), 1);
     EXPECT_EQ(script.Shown()[0].Title, QString::number(storecodes::TextTooLong));
-    EXPECT_EQ(node->Strings(0), QString(300, 'n'));
+    EXPECT_EQ(script.Shown()[0].Message, GetServerErrorText(storecodes::TextTooLong));
+    EXPECT_EQ(node->Strings(0), "Folder"); // the refused text is gone from the cell
     EXPECT_TRUE(tree.NoFocusReturnOnClick);
     EXPECT_EQ(stored(folder)->value("ELEMENT_NAME"), "Folder");
 
