@@ -315,6 +315,12 @@ QString DictionaryFileName()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("QVNMulti.mld"));
 }
 
+QString TTranslationStrings::Translate(const QString &key, const QString &defaultText) const
+{
+    const auto it = m_texts.constFind(key);
+    return it == m_texts.constEnd() ? defaultText : TranslateText(*it);
+}
+
 QString TranslateText(const QString &key)
 {
     return Dictionary().Translate(key);

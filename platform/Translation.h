@@ -98,6 +98,24 @@ QString TranslateText(const QString &key);
 // data-value dictionary is not loaded or does not know it.
 QString TranslateDataValue(const QString &value);
 
+// Texts stored under keys (node names under element ids, for instance): a key it holds answers the
+// dictionary translation of its text, any other key the caller's default.
+class TTranslationStrings : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    void Add(const QString &key, const QString &text) { m_texts.insert(key, text); }
+    bool Contains(const QString &key) const { return m_texts.contains(key); }
+    int Count() const { return int(m_texts.size()); }
+    void Clear() { m_texts.clear(); }
+    QString Translate(const QString &key, const QString &defaultText) const;
+
+private:
+    QHash<QString, QString> m_texts;
+};
+
 // A control that can turn itself to right-to-left reading when its form is mirrored.
 class IMirrorableControl
 {

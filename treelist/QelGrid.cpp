@@ -4,6 +4,7 @@
 
 #include "CoQelBroker.h"
 #include "QelElementUtils.h"
+#include "Translation.h"
 #include "treelist/TdxTreeListView.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@ const QString ElementId = QStringLiteral("ELEMENT_ID");
 const QString ElementName = QStringLiteral("ELEMENT_NAME");
 const QString TypeId = QStringLiteral("TYPE_ID");
 const QString ChildCount = QStringLiteral("CHILD_COUNT");
+// The grid reads the original id under this fixed key, whatever OriginalIDColName says.
+const QString OriginalId = QStringLiteral("ORIGINAL_ID");
 
 struct UpdateGuard {
     explicit UpdateGuard(TCustomdxTreeList &tree) : m_tree(tree) { m_tree.BeginUpdate(); }
@@ -56,11 +59,13 @@ void TQelGrid::SetBroker(const Variant &broker)
 
 void TQelGrid::LoadTree(TQelNodeData *parentNodeData, bool active)
 {
+    ensureLoaded();
     KeepRootNodeData(parentNodeData);
 
     UpdateGuard lock(*this);
+    prepareColumnInfo();
     ShowGrid = true;
-    ShowRoot = false;
+    SetShowRoot(false);
     ShowIndicator = true;
     ImmediateEdit = true;
 
@@ -81,6 +86,8 @@ void TQelGrid::LoadTree(TQelNodeData *parentNodeData, bool active)
         Broker.put(QStringLiteral("IsTMT"), false);
         Variant tree;
         Select(GlobalID(), -1, 0, 0, true, nullptr, tree);
+        if (FirstLoad)
+            LoadDataFieldItems(false);
         if (!tree.isEmptyOrNull()) {
             UpdateGuard rows(*this);
             if (ChildTree && LoadFromCache) {
@@ -94,10 +101,13 @@ void TQelGrid::LoadTree(TQelNodeData *parentNodeData, bool active)
                 const auto cursor = tree.as<IQelRowCursor>();
                 const auto row = tree.as<IQelServerRow>();
                 if (cursor && row) {
-                    const bool hasOriginal = cursor->columnIndex(OriginalIDColName) >= 0;
+                    const bool hasOriginal = cursor->columnIndex(OriginalId) >= 0;
                     while (cursor->nextRow()) {
                         bool insert = true;
-                        const QString originalId = row->rowString(hasOriginal ? OriginalIDColName : ElementId);
+                        const QString originalId = row->rowString(hasOriginal ? OriginalId : ElementId);
+                        if (NodeTranslations)
+                            row->setRowString(ElementName,
+                                              NodeTranslations->Translate(originalId, row->rowString(ElementName)));
                         if (OverrideInsertNode)
                             OverrideInsertNode(tree, 0, insert);
                         if (!insert)
@@ -114,7 +124,7 @@ void TQelGrid::LoadTree(TQelNodeData *parentNodeData, bool active)
                     if (!server)
                         break;
                     bool insert = true;
-                    QString originalId = server->getString(OriginalIDColName);
+                    QString originalId = server->getString(OriginalId);
                     if (originalId.isEmpty())
                         originalId = server->uid();
                     if (OverrideInsertNode)
@@ -173,9 +183,9 @@ int TQelGrid::LoadLevel(const Variant &rows, int /*level*/, TdxTreeListNode *par
     const auto row = rows.as<IQelServerRow>();
     if (!cursor || !row)
         return -1;
-    const bool hasOriginal = cursor->columnIndex(OriginalIDColName) >= 0;
+    const bool hasOriginal = cursor->columnIndex(OriginalId) >= 0;
     while (cursor->nextRow()) {
-        const QString originalId = row->rowString(hasOriginal ? OriginalIDColName : ElementId);
+        const QString originalId = row->rowString(hasOriginal ? OriginalId : ElementId);
         TdxTreeListNode *node = AddNode(parent, row->rowString(ElementId), row->rowString(ElementName),
                                         row->rowInt(TypeId), 0, originalId, nullptr, false, false, 0);
         FillNodeColumns(node, rows);

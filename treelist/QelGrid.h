@@ -16,7 +16,4 @@ public:
     void LoadTree(TQelNodeData *parentNodeData, bool active) override;
     // Every remaining row of the cursor becomes a child of parent, whatever its level; -1 at the end.
     int LoadLevel(const Variant &rows, int level, TdxTreeListNode *parent) override;
-
-    // The grid hides the root lines of a tree.
-    bool ShowRoot = true;
 };

@@ -47,6 +47,9 @@ TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
         bands->installEventFilter(this);
 
     initMouseEditing();
+
+    // The owner sets the properties right after construction; the loaded step follows them.
+    QMetaObject::invokeMethod(this, &TQelTreeList::ensureLoaded, Qt::QueuedConnection);
 }
 
 TQelTreeList::~TQelTreeList()
@@ -73,8 +76,21 @@ TQelTreeList::~TQelTreeList()
     Clipboard.Clear();
 }
 
+void TQelTreeList::ensureLoaded()
+{
+    if (!m_loadedDone)
+        Loaded();
+}
+
+void TQelTreeList::showEvent(QShowEvent *event)
+{
+    ensureLoaded();
+    TdxTreeList::showEvent(event);
+}
+
 void TQelTreeList::Loaded()
 {
+    m_loadedDone = true;
     if (!DesignTime && !AppFormX.DataDir.isEmpty()) {
         EnsureSettingsFolders();
         QString folder = AppFormX.SettingsDir;

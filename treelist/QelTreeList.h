@@ -22,12 +22,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
 class QTimer;
 class TTranslationStrings;
 class TQelTreeList;
+class IQelDataFieldLookup;
 
 // ---------------------------------------------------------------- node data
 
@@ -158,8 +160,11 @@ public:
     explicit TQelTreeList(QWidget *parent = nullptr);
     ~TQelTreeList() override;
 
-    // The owner has built the control: preference file name, fonts and highlight colour.
+    // The owner has built the control: preference file name, fonts and highlight colour. Runs by
+    // itself once, at the next turn of the event loop after construction or before the first load
+    // or show, whichever comes first; an explicit call runs it again.
     void Loaded();
+    bool IsLoadedDone() const { return m_loadedDone; }
 
     // Program-wide state of all tree lists.
     static bool SkipNextFocusChange; // set while a drag started from a tree list is under way
@@ -506,12 +511,12 @@ public:
         std::array<quint8, 11> ReadBits{};
     };
     static std::function<bool(const TdxTreeListColumn *, TQelSecuredColumnInfo &)> GetSecuredColumn;
+    // The program's lookup lists of the data fields, filled at log-on; none before.
+    static IQelDataFieldLookup *DataFieldLookup;
+    // Every data-field column with a data-field type gets its items: OverrideDataFieldLoad when
+    // assigned and allowed, else the lookup list of its type.
+    void LoadDataFieldItems(bool allowOverride = true);
 
-    // Colours and border a load sets (band, header, header font, grid lines).
-    QColor BandColor;
-    QColor HeaderColor;
-    QColor HeaderFontColor;
-    QColor GridLineColor;
     // The form data is being read: a broker-kind change binds nothing.
     bool ReadingFormData = false;
 
@@ -722,6 +727,8 @@ protected:
 private:
     // The proposed name of a node being named, taken from its default column.
     QString namedNodeText(TdxTreeListNode *node) const;
+    // After a refused update: the cell shows the value the server holds.
+    void showServerValue(TdxTreeListNode *node, TdxTreeListColumn *column, const QString &key);
     // ================================================================ end of editing through the broker
 
     // ================================================================ sorting
@@ -758,8 +765,18 @@ private:
     QMenu *m_headerMenu = nullptr; // child of the tree list
     std::unique_ptr<QTimer> m_hintTimer;
     std::unique_ptr<QTimer> m_clickEditTimer;
-    // Typed-column information of the current load, one entry per column.
-    std::vector<std::pair<bool, TQelSecuredColumnInfo>> m_columnInfo;
+    // Typed-column information of the current load by column id; none for a column of no typed family.
+    std::unordered_map<int, std::pair<bool, TQelSecuredColumnInfo>> m_columnInfo;
+    const TQelSecuredColumnInfo *columnInfo(const TdxTreeListColumn *column);
+    bool m_loadedDone = false;
+
+protected:
+    // Reads the typed-column information of every column anew.
     void prepareColumnInfo();
+    // Runs Loaded when it has not run yet.
+    void ensureLoaded();
+    void showEvent(QShowEvent *event) override;
+
+private:
     void assignCatalogueEntry(TdxTreeListNode *node, TQelNodeData *data, int subType, const Variant &row);
 };

@@ -5,6 +5,7 @@
 #include "CoQelBroker.h"
 #include "QelBusyCursor.h"
 #include "ScreenCursors.h"
+#include "Translation.h"
 
 // The enclosing layout control's check-in controller gives the broker of the tree list's kind.
 std::function<Variant(const TQelTreeList *)> TQelTreeList::ControllerBroker;
@@ -102,6 +103,9 @@ void TQelTreeList::RefreshNode(TdxTreeListNode *node, bool deleteChildren, bool 
                 EndUpdate();
                 treeNode.call(QStringLiteral("removeChildren"));
             }
+            if (NodeTranslations)
+                if (const auto server = treeNode.as<_TreeNode>())
+                    server->setName(NodeTranslations->Translate(server->uid(), server->name()));
             prepareColumnInfo();
             FillNodeColumns(node, treeNode);
         }

@@ -358,7 +358,9 @@ bool TQelTreeList::UnAssignElement(const QString &uid, const QString &parentId)
         ConnectBroker();
         Broker.call(QStringLiteral("UnAssign"), {uid, parentId});
     }
-    SubmitChanges(QString());
+    // A refused un-assignment keeps the node; the failure has been shown.
+    if (!SubmitChanges(QString()))
+        result = false;
     if (AutoSubmit && Broker.isObject() && ErrorText(Broker) == ConnectionLostError)
         ShowServerError(300074);
     return result;

@@ -284,9 +284,12 @@ void TQelTreeList::DeleteDiscardedElement(const QString &uid, const Variant &par
     if (!Broker.isObject())
         return;
     Broker.call(QStringLiteral("Delete"), {uid, parentId, flag});
+    // Without AutoSubmit the delete waits with the page's other changes for the page's submit.
+    if (!AutoSubmit)
+        return;
     // The element may never have reached the server: a refusal here is no news for the user.
-    Broker.call(QStringLiteral("Submit"), {ByRef(Broker)});
-    Broker.call(QStringLiteral("clearShadow"));
+    if (!Broker.call(QStringLiteral("Submit"), {ByRef(Broker)}).toBool())
+        Broker.call(QStringLiteral("clearShadow"));
 }
 
 // ---------------------------------------------------------------- server calls
@@ -399,6 +402,23 @@ void TQelTreeList::SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *colum
     GetNodeUid(node, uid);
     const bool ok = UpdateValue(uid, info.Key, value, useOverrides, node, index);
     NoFocusReturnOnClick = !ok;
+    if (!ok)
+        showServerValue(node, column, info.Key);
+}
+
+void TQelTreeList::showServerValue(TdxTreeListNode *node, TdxTreeListColumn *column, const QString &key)
+{
+    QString uid;
+    GetNodeUid(node, uid);
+    if (uid.isEmpty() || !Broker.isObject())
+        return;
+    try {
+        const Variant row = Broker.call(QStringLiteral("Find"), {uid});
+        if (const auto serverRow = row.as<IQelServerRow>())
+            SetCellValue(node, serverRow->rowString(key), row, column);
+    } catch (const std::exception &) {
+        // The server cannot be read now: the cell keeps the refused text, the failure was shown.
+    }
 }
 
 bool TQelTreeList::UpdateValue(const QString &uid, const QString &key, Variant value, bool useOverrides,
@@ -427,7 +447,15 @@ bool TQelTreeList::SubmitChanges(const QString &uid)
     bool success = true;
     if (AutoSubmit) {
         ConnectBroker();
-        success = Broker.call(QStringLiteral("Submit"), {ByRef(Broker)}).toBool();
+        // The submit's own busy level; the caller's levels are the caller's to end.
+        SetBusyCursor(crHourGlass);
+        try {
+            success = Broker.call(QStringLiteral("Submit"), {ByRef(Broker)}).toBool();
+        } catch (...) {
+            SetBusyCursor(crDefault);
+            throw;
+        }
+        SetBusyCursor(crDefault);
     }
     LastSubmitOk = success;
     if (success)
@@ -435,7 +463,6 @@ bool TQelTreeList::SubmitChanges(const QString &uid)
 
     if (QWidget *mainForm = AppFormX.MainForm)
         TheWindowSystem().enableWindow(mainForm, true);
-    SetBusyCursor(crDefault);
     const int code = Broker.call(QStringLiteral("getRequestError")).toInt();
     if (QWidget *mainForm = AppFormX.MainForm) {
         mainForm->raise();

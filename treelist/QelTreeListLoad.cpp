@@ -3,6 +3,7 @@
 #include "QelTreeList.h"
 
 #include "QelColumns.h"
+#include "Translation.h"
 
 #include "QelApplicationForm.h"
 #include "QelBusyCursor.h"
@@ -74,13 +75,6 @@ std::function<bool(const TdxTreeListColumn *, TQelTreeList::TQelSecuredColumnInf
         return true;
     };
 
-void TQelTreeList::prepareColumnInfo()
-{
-    m_columnInfo.assign(size_t(ColumnCount()), {});
-    for (int i = 0; i < ColumnCount(); ++i)
-        m_columnInfo[size_t(i)].first = GetSecuredColumn && GetSecuredColumn(Columns(i), m_columnInfo[size_t(i)].second);
-}
-
 bool TQelTreeList::IsDefaultLayoutShown() const
 {
     return BestFitAfterLoad &&
@@ -125,6 +119,7 @@ void TQelTreeList::KeepRootNodeData(TQelNodeData *parentNodeData)
 
 void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
 {
+    ensureLoaded();
     QFont f = font();
     f.setFamily(TGUISettings::FontName);
     setFont(f);
@@ -161,6 +156,8 @@ void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
             Broker.call(QStringLiteral("getBroker")).put(QStringLiteral("tableType"), int(TableType));
         Variant tree;
         Select(m_globalID, parentNodeData ? parentNodeData->ElementType : -1, -1, 0, true, nullptr, tree);
+        if (FirstLoad)
+            LoadDataFieldItems();
         UpdateGuard rows(*this);
         if (ChildTree && !tree.isEmpty()) {
             const auto cursor = tree.as<IQelRowCursor>();
@@ -181,6 +178,8 @@ void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
     }
 
     TdxTreeListOptions options = Options() | aoShowHourGlass | aoExtCustomizing;
+    if (options & (aoDrawEndEllipsis | aoCaseInsensitive))
+        options |= aoDrawEndEllipsis | aoCaseInsensitive;
     if (options != Options())
         SetOptions(options);
     SetInfiniteScroll(true);
@@ -366,6 +365,8 @@ bool TQelTreeList::LoadChildren(TdxTreeListNode *parent, Variant treeNode)
         const QString uid = server->uid();
         if (originalId.isEmpty())
             originalId = uid;
+        if (NodeTranslations)
+            server->setName(NodeTranslations->Translate(uid, server->name()));
         if (OverrideInsertNode)
             OverrideInsertNode(treeNode, parentLevel, insert);
         if (OverrideInsertNodeWithParent)
@@ -575,42 +576,16 @@ void TQelTreeList::FillNodeColumns(TdxTreeListNode *node, const Variant &row)
         assignCatalogueEntry(node, data, subType, row.isEmpty() ? Variant::null() : row);
     }
 
-    if (m_columnInfo.size() != size_t(ColumnCount()))
-        prepareColumnInfo();
     for (int i = 0; i < ColumnCount(); ++i) {
-        const auto &[typed, info] = m_columnInfo[size_t(i)];
+        TdxTreeListColumn *column = Columns(i);
+        const TQelSecuredColumnInfo *info = columnInfo(column);
         QString value;
-        if (typed && !info.Key.isEmpty()) {
-            if (!IsGroupColumn(i) || serverRow->hasColumn(info.Key))
-                value = serverRow->rowString(info.Key);
+        if (info && !info->Key.isEmpty()) {
+            if (!IsGroupColumn(i) || serverRow->hasColumn(info->Key))
+                value = serverRow->rowString(info->Key);
         }
-        SetCellValue(node, value, row, Columns(i));
+        SetCellValue(node, value, row, column);
     }
     if (OnUpdateAllColumns)
         OnUpdateAllColumns(this, node, row);
-}
-
-void TQelTreeList::SetCellValue(TdxTreeListNode *node, QString value, const Variant & /*row*/,
-                                TdxTreeListColumn *column)
-{
-    if (!node || !column)
-        return;
-    const int index = column->Index();
-    TQelSecuredColumnInfo local;
-    const TQelSecuredColumnInfo *info = nullptr;
-    if (size_t(index) < m_columnInfo.size() && m_columnInfo[size_t(index)].first)
-        info = &m_columnInfo[size_t(index)].second;
-    else if (GetSecuredColumn && GetSecuredColumn(column, local))
-        info = &local;
-    if (!info)
-        return; // only typed columns take server values
-
-    const auto *data = dynamic_cast<const TQelNodeData *>(node->Data());
-    bool readable = UseSecurityOverride || !data || !data->Security;
-    if (!readable) {
-        static const int words[11] = {1, 2, 3, 4, 5, 6, 7, 8, 20, 21, 22};
-        for (int i = 0; i < 11 && !readable; ++i)
-            readable = data->Security->HasBit(words[i], info->ReadBits[size_t(i)]);
-    }
-    node->SetStrings(index, readable && !value.isEmpty() ? value : QString());
 }

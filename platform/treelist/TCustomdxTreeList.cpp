@@ -1198,13 +1198,16 @@ void TCustomdxTreeList::DrawCell(QPainter &painter, const QRect &rect, TdxTreeLi
     painter.fillRect(rect, colour);
     painter.setFont(font);
     painter.setPen(highlight ? palette().color(QPalette::HighlightedText) : fontColour);
-    painter.drawText(rect.adjusted(2, 0, -2, 0), int(alignment), text);
+    const QRect textRect = rect.adjusted(2, 0, -2, 0);
+    if (m_options.testFlag(aoDrawEndEllipsis))
+        text = painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
+    painter.drawText(textRect, int(alignment), text);
     if (focused && !m_printMode && !GetHideFocusRect()) {
         painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
         painter.drawRect(rect.adjusted(0, 0, -1, -1));
     }
     if (ShowGrid) {
-        painter.setPen(palette().color(QPalette::Mid));
+        painter.setPen(GridLineColor.isValid() ? GridLineColor : palette().color(QPalette::Mid));
         painter.drawLine(rect.bottomLeft(), rect.bottomRight());
         painter.drawLine(rect.topRight(), rect.bottomRight());
     }
@@ -1215,7 +1218,7 @@ void TCustomdxTreeList::DrawColumnHeader(QPainter &painter, const QRect &rect, i
 {
     TdxTreeListColumn *c = Columns(column);
     painter.save();
-    painter.fillRect(rect, palette().color(QPalette::Button));
+    painter.fillRect(rect, HeaderColor.isValid() ? HeaderColor : palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
     QRect textRect = rect.adjusted(3, 0, -3, 0);
@@ -1242,9 +1245,21 @@ void TCustomdxTreeList::DrawColumnHeader(QPainter &painter, const QRect &rect, i
     if (!GetColumnDisableCaption(column)) {
         caption = c->Caption;
     }
-    painter.setPen(IsColumnHighlighted(column) ? HlightColColor : palette().color(QPalette::ButtonText));
+    painter.setPen(IsColumnHighlighted(column)  ? HlightColColor
+                   : HeaderFontColor.isValid() ? HeaderFontColor
+                                               : palette().color(QPalette::ButtonText));
     painter.drawText(textRect, int(c->HeaderAlignment), caption);
     painter.restore();
+}
+
+bool TCustomdxTreeList::ShowRoot() const
+{
+    return m_view->rootIsDecorated();
+}
+
+void TCustomdxTreeList::SetShowRoot(bool value)
+{
+    m_view->setRootIsDecorated(value);
 }
 
 // ---------------------------------------------------------------- customize form

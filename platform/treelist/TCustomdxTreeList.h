@@ -191,6 +191,15 @@ public:
     QList<QIcon> Images;
     bool ShowIndicator = false;
     bool ShowGrid = false;
+    // Tree lines and expand buttons at the top level.
+    bool ShowRoot() const;
+    void SetShowRoot(bool value);
+    // Colours of the band headers, column headers, header texts and grid lines; an invalid colour
+    // leaves the palette's.
+    QColor BandColor;
+    QColor HeaderColor;
+    QColor HeaderFontColor;
+    QColor GridLineColor;
     bool ShowPreviewGrid = false;
     int DefaultRowHeight = 17;
     QString IniFileName;

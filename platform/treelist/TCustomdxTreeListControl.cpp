@@ -250,10 +250,12 @@ void TCustomdxTreeListControl::DrawBandHeader(QPainter &painter, const QRect &re
     if (!rect.isValid())
         return;
     painter.save();
-    painter.fillRect(rect, palette().color(QPalette::Button));
+    painter.fillRect(rect, BandColor.isValid() ? BandColor : palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
-    painter.setPen(IsBandHighlighted(band) ? HlightBandColor : palette().color(QPalette::ButtonText));
+    painter.setPen(IsBandHighlighted(band)       ? HlightBandColor
+                   : HeaderFontColor.isValid() ? HeaderFontColor
+                                               : palette().color(QPalette::ButtonText));
     if (ShowLayoutFilter && BandShowsLayoutName(band)) {
         // The layout-name box: the name, a list box and a save button whose look shows the state.
         const QRect inner = rect.adjusted(1, 1, -1, -1);

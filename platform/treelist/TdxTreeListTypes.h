@@ -27,6 +27,7 @@ enum class TdxTreeListOption {
     aoShowHourGlass = 0x20000,
     aoColumnSizing = 0x40000,
     aoColumnMoving = 0x80000,
+    aoDrawEndEllipsis = 0x100000,
 };
 Q_DECLARE_FLAGS(TdxTreeListOptions, TdxTreeListOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TdxTreeListOptions)

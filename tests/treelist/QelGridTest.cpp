@@ -57,7 +57,7 @@ TEST_F(GridLoad, EveryElementOfTheFirstLevelBecomesATopLevelNodeEvenWithDontAuto
     EXPECT_TRUE(grid.ShowGrid);
     EXPECT_TRUE(grid.ShowIndicator);
     EXPECT_TRUE(grid.ImmediateEdit);
-    EXPECT_FALSE(grid.ShowRoot);
+    EXPECT_FALSE(grid.ShowRoot());
     EXPECT_FALSE(grid.FirstLoad);
     EXPECT_FALSE(grid.Editable); // the grid's load leaves editing to its page
     EXPECT_TRUE(grid.Options().testFlag(aoExtCustomizing));

@@ -6,6 +6,7 @@
 #include "DialogScript.h"
 #include "QelBusyCursor.h"
 #include "QelColumns.h"
+#include "QelServerMessages.h"
 #include "QelTreeList.h"
 
 #include <gtest/gtest.h>
@@ -487,20 +488,25 @@ TEST_F(TreeDelete, ThePagesDeleteHooks)
     EXPECT_TRUE(stored(project2));
 }
 
-TEST_F(TreeDelete, AssignModeUnAssignsAndReportsSuccessUnlessItsHookSaysOtherwise)
+TEST_F(TreeDelete, AssignModeKeepsTheNodeWhenTheServerRefusesTheUnAssignOrItsHookSaysSo)
 {
     tree.AssignMode = true;
-    // Project 1 is assigned to nothing: the submit fails and is shown, yet the node goes.
+    // Project 1 is assigned to nothing: the refused submit is shown and the node stays.
     focusOnly(project1);
+    int after = 0;
+    tree.OnAfterDelete = [&](QObject *) { ++after; };
     {
         TDialogScript script;
         script.Press("Yes").Press("OK");
-        EXPECT_TRUE(tree.DeleteSelectedNode());
+        EXPECT_FALSE(tree.DeleteSelectedNode());
         ASSERT_EQ(script.Shown().size(), 2);
         EXPECT_EQ(script.Shown()[1].Title, "200045");
+        EXPECT_EQ(script.Shown()[1].Message, GetServerErrorText(200045));
     }
-    EXPECT_FALSE(nodeOf(project1));
+    EXPECT_TRUE(nodeOf(project1));
     EXPECT_TRUE(stored(project1));
+    EXPECT_EQ(after, 1); // the notice follows every attempt
+    EXPECT_EQ(BusyCursorLevel, 0);
 
     QString seen;
     tree.OverrideUnAssign = [&](QObject *, const QString &uid, const QString &parent, bool &d) {

@@ -5,10 +5,13 @@
 #include "DialogScript.h"
 #include "QelBusyCursor.h"
 #include "QelColumns.h"
+#include "QelColumnsPick.h"
 #include "QelServerMessages.h"
 #include "QelTreeList.h"
+#include "ScreenCursors.h"
 #include "treelist/TdxTreeListColumn.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -302,7 +305,7 @@ TEST_F(TreeEdit, ACellEditSendsOneUpdateOnlyWhenTheValueChanged)
     EXPECT_EQ(edited, 3);
 }
 
-TEST_F(TreeEdit, AFailedUpdateIsShownKeepsTheTextAndReportsFalse)
+TEST_F(TreeEdit, AFailedUpdateIsShownTheCellShowsTheServerValueAgainAndFalseIsReported)
 {
     TDialogScript script;
     script.Press("OK");
@@ -314,7 +317,8 @@ TEST_F(TreeEdit, AFailedUpdateIsShownKeepsTheTextAndReportsFalse)
     EXPECT_EQ(results, std::vector<bool>({false}));
     ASSERT_EQ(script.Shown().size(), 1);
     EXPECT_EQ(script.Shown()[0].Title, QString::number(storecodes::TextTooLong));
-    EXPECT_EQ(node->Strings(0), QString(300, 'n'));
+    EXPECT_EQ(script.Shown()[0].Message, GetServerErrorText(storecodes::TextTooLong));
+    EXPECT_EQ(node->Strings(0), "Folder"); // the refused text is gone from the cell
     EXPECT_TRUE(tree.NoFocusReturnOnClick);
     EXPECT_EQ(stored(folder)->value("ELEMENT_NAME"), "Folder");
 
@@ -482,4 +486,84 @@ TEST_F(TreeEdit, ALostConnectionDuringAnInsertIsShownAsConnectionLost)
     CoQelBroker::FailNextRequest();
     tree.InsertElement("%78", Variant(QString()), "F", pmeFOLDER, nullptr, treeNode);
     EXPECT_EQ(script.Shown().size(), 1);
+}
+
+TEST_F(TreeEdit, TickingABitCellSetsOrClearsOnlyItsOwnBitsOfTheServerValue)
+{
+    auto *bit = new QelTreeListBitColumn(&tree);
+    bit->QelKey = "DESCRIPTION";
+    tree.resize(500, 300);
+    tree.show();
+    tree.ResetOptions();
+    struct Case {
+        const char *name;
+        QString stored;
+        int clearance;
+        QString shown;
+        bool tick;
+        QString sent;
+    };
+    const Case cases[] = {
+        {"tick keeps the other bits", "5", 2, "N", true, "7"},
+        {"untick keeps the other bits", "5", 4, "Y", false, "1"},
+        {"tick of a set bit changes nothing", "5", 4, "Y", true, "5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto store = EmbeddedStore::open(storePath());
+            store->setValue(folder, "DESCRIPTION", c.stored);
+        }
+        bit->ClearanceID = c.clearance;
+        tree.Refresh(nullptr);
+        TdxTreeListNode *node = tree.TopNode();
+        ASSERT_EQ(node->Strings(bit->Index()), c.shown);
+        tree.SetFocusedNode(node);
+        tree.SetFocusedColumn(bit->Index());
+        ASSERT_TRUE(tree.ShowEditor());
+        auto *check = dynamic_cast<TdxInplaceCheckEdit *>(tree.InplaceEditor());
+        ASSERT_NE(check, nullptr);
+        check->CheckBox()->setChecked(c.tick);
+        tree.PostEdit();
+        EXPECT_EQ(stored(folder)->value("DESCRIPTION"), c.sent);
+    }
+}
+
+TEST_F(TreeEdit, AFailedSubmitEndsOnlyItsOwnBusyLevel)
+{
+    TDialogScript script;
+    script.Press("OK").Press("OK");
+    SetBusyCursor(crHourGlass); // the caller's level
+    TdxTreeListNode *node = tree.TopNode();
+    node->SetStrings(0, QString(300, 'n'));
+    tree.SaveCellValue(node, tree.Columns(0), true);
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_EQ(BusyCursorLevel, 1);
+    // A refused creation leaves the caller's level too.
+    EXPECT_EQ(tree.InsertNewNode(nullptr, Variant("P"), Variant(int(pmePROJECT)), false, nullptr), nullptr);
+    ASSERT_EQ(script.Shown().size(), 2);
+    EXPECT_EQ(BusyCursorLevel, 1);
+    SetBusyCursor(crDefault);
+    EXPECT_EQ(BusyCursorLevel, 0);
+}
+
+TEST_F(TreeEdit, WithoutAutoSubmitADiscardedNodesDeleteWaitsForThePagesSubmit)
+{
+    tree.AutoSubmit = false;
+    // The page has a change of its own pending on the tree's broker.
+    tree.Broker.call("Update", {folder, "DESCRIPTION", "Pending", tree.Broker.get("brokerType")});
+    tree.OverrideCreation = [](QObject *, const QString &, int, bool &created, TdxTreeListNode *) {
+        created = false;
+    };
+    auto store = EmbeddedStore::open(storePath());
+    const qint64 count = store->elementCount();
+    EXPECT_EQ(tree.InsertNewNode(nullptr, Variant("Vetoed"), Variant(int(pmeFOLDER)), false, nullptr),
+              nullptr);
+    EXPECT_EQ(rootNames(tree), QStringList({"Folder"}));
+    EXPECT_EQ(stored(folder)->value("DESCRIPTION"), ""); // nothing was submitted behind the page's back
+
+    // The page's submit carries its change; the discarded element never reaches the store.
+    ASSERT_TRUE(tree.Broker.call("submit", {ByRef(tree.Broker)}).toBool());
+    EXPECT_EQ(stored(folder)->value("DESCRIPTION"), "Pending");
+    EXPECT_EQ(store->elementCount(), count);
 }
