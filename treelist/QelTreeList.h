@@ -29,7 +29,6 @@ class QAction;
 class QTimer;
 class TTranslationStrings;
 class TQelTreeList;
-class IQelDataFieldLookup;
 
 // ---------------------------------------------------------------- node data
 
@@ -511,8 +510,6 @@ public:
         std::array<quint8, 11> ReadBits{};
     };
     static std::function<bool(const TdxTreeListColumn *, TQelSecuredColumnInfo &)> GetSecuredColumn;
-    // The program's lookup lists of the data fields, filled at log-on; none before.
-    static IQelDataFieldLookup *DataFieldLookup;
     // Every data-field column with a data-field type gets its items: OverrideDataFieldLoad when
     // assigned and allowed, else the lookup list of its type.
     void LoadDataFieldItems(bool allowOverride = true);

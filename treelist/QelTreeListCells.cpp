@@ -16,7 +16,6 @@
 #include <QDate>
 #include <QTime>
 
-IQelDataFieldLookup *TQelTreeList::DataFieldLookup = nullptr;
 
 namespace
 {
@@ -76,8 +75,8 @@ void TQelTreeList::LoadDataFieldItems(bool allowOverride)
             continue;
         if (allowOverride && OverrideDataFieldLoad)
             OverrideDataFieldLoad(this, column, column->QelDataFieldType());
-        else if (DataFieldLookup)
-            FillDataFieldColumn(*column, *DataFieldLookup);
+        else
+            FillDataFieldColumn(*column);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "QelElementUtils.h"
 #include "QelGrid.h"
 #include "QelNumberTexts.h"
+#include "QelDataFieldLists.h"
 #include "QelTreeList.h"
 #include "Translation.h"
 #include "treelist/TdxTreeListView.h"
@@ -30,26 +31,23 @@ TQelNodeData *dataOf(TdxTreeListNode *node)
     return dynamic_cast<TQelNodeData *>(node->Data());
 }
 
-// Lookup lists by data-field type, as the program's cache hands them out.
-class TLookupLists : public IQelDataFieldLookup
+// Fills the program's lookup-list cache with one data-field type from definition rows, as log-on does.
+void FillLookupCache(int type, const QStringList &names, const QStringList &codes)
 {
-public:
-    QMap<int, std::pair<QStringList, QStringList>> lists;
-    int asked = 0;
-    bool GetDataFieldList(int type, QStringList &names, QStringList &codes) override
-    {
-        ++asked;
-        if (!lists.contains(type))
+    QList<TQelDataFieldRow> rows = {{"1", QString::number(type), "900", "Type", "", "", ""}};
+    for (int i = 0; i < names.size(); ++i)
+        rows.append({"2", QString::number(type), codes[i], names[i], names[i], "", ""});
+    int next = 0;
+    FillDataFieldLists([&](TQelDataFieldRow &row) {
+        if (next >= rows.size())
             return false;
-        names = lists[type].first;
-        codes = lists[type].second;
+        row = rows[next++];
         return true;
-    }
-};
+    });
+}
 
-struct LookupScope {
-    explicit LookupScope(IQelDataFieldLookup *lookup) { TQelTreeList::DataFieldLookup = lookup; }
-    ~LookupScope() { TQelTreeList::DataFieldLookup = nullptr; }
+struct LookupCacheScope {
+    ~LookupCacheScope() { FreeLookupLists(); }
 };
 
 template <class Column> Column *typed(TQelTreeList &tree, const QString &key = QStringLiteral("K"))
@@ -235,9 +233,8 @@ TEST_F(ValuesLoad, AGridRefreshedAfterAHeaderDragOrALayoutOrderPutsEachValueInIt
 
 TEST_F(ValuesLoad, TheFirstLoadFillsDataFieldItemsWhichNameTheCellsAndNodeTranslationsRenameNodes)
 {
-    TLookupLists lookup;
-    lookup.lists[7] = {{"Red", "Blue"}, {"R1", "B2"}};
-    LookupScope scope(&lookup);
+    LookupCacheScope scope;
+    FillLookupCache(7, {"Red", "Blue"}, {"R1", "B2"});
     TTranslationStrings translations;
     translations.Add(f2, "Second folder");
 
@@ -258,7 +255,7 @@ TEST_F(ValuesLoad, TheFirstLoadFillsDataFieldItemsWhichNameTheCellsAndNodeTransl
     EXPECT_TRUE(tree.Options().testFlag(aoCaseInsensitive));
 
     // Only the first load fills the lists; a page's hook replaces the cache.
-    lookup.lists[7] = {{"Green"}, {"G1"}};
+    FillLookupCache(7, {"Green"}, {"G1"});
     tree.Refresh(nullptr);
     EXPECT_EQ(colour->Items, QStringList({"Red", "Blue"}));
     TQelTreeList hooked;
@@ -269,18 +266,15 @@ TEST_F(ValuesLoad, TheFirstLoadFillsDataFieldItemsWhichNameTheCellsAndNodeTransl
         EXPECT_EQ(type, 7);
         ++hookCalls;
     };
-    lookup.asked = 0;
     hooked.LoadTree(nullptr, true);
     EXPECT_EQ(hookCalls, 1);
-    EXPECT_EQ(lookup.asked, 0);
     EXPECT_TRUE(colour->Items.isEmpty());
 }
 
 TEST_F(ValuesLoad, TheGridTakesTheCacheOnItsFirstLoadReadsTheFixedOriginalIdKeyAndHidesRootLines)
 {
-    TLookupLists lookup;
-    lookup.lists[7] = {{"Red", "Blue"}, {"R1", "B2"}};
-    LookupScope scope(&lookup);
+    LookupCacheScope scope;
+    FillLookupCache(7, {"Red", "Blue"}, {"R1", "B2"});
     TQelGrid grid;
     addColumns(grid);
     grid.OriginalIDColName = "COPIED_FROM"; // the grid does not read it
