@@ -491,6 +491,7 @@ int EmbeddedStore::hashIterations()
 
 void EmbeddedStore::begin()
 {
+    m_sessionCache.reset();
     exec("BEGIN IMMEDIATE");
 }
 
@@ -586,14 +587,21 @@ EmbeddedStore::Session EmbeddedStore::session(const QString &sessionId)
 {
     if (sessionId.isEmpty())
         throw StoreError{UserNotLoggedIn, {}};
+    const qint64 version = dataVersion();
+    if (m_sessionCache && m_sessionCache->session.id == sessionId && m_sessionCache->dataVersion == version &&
+        nowSecs() - m_sessionCache->lastUsed < SessionTouchSeconds)
+        return m_sessionCache->session;
+    m_sessionCache.reset();
     QString userId;
+    qint64 lastUsed = 0;
     {
         Stmt s(prepareLive("SELECT user_id, last_used FROM sessions WHERE id = ?1"));
         s.bind(1, sessionId);
         if (!s.step())
             throw StoreError{UserNotLoggedIn, {}};
         userId = s.text(0);
-        const qint64 idle = nowSecs() - s.int64(1);
+        lastUsed = s.int64(1);
+        const qint64 idle = nowSecs() - lastUsed;
         if (idle > idleSeconds()) {
             endSession(sessionId);
             throw StoreError{UserNotLoggedIn, QStringLiteral("the session expired")};
@@ -603,6 +611,7 @@ EmbeddedStore::Session EmbeddedStore::session(const QString &sessionId)
             touch.bind(1, sessionId).bind(2, nowSecs());
             try {
                 touch.run();
+                lastUsed = nowSecs();
             } catch (const StoreError &) {
                 // a busy sessions file leaves the last use as it was; the next request writes it
             }
@@ -622,11 +631,22 @@ EmbeddedStore::Session EmbeddedStore::session(const QString &sessionId)
     out.logonName = s.text(0);
     out.clearance1 = s.text(1).toLongLong();
     out.clearance6 = s.text(2).toLongLong();
+    m_sessionCache = SessionCache{out, version, lastUsed};
     return out;
+}
+
+qint64 EmbeddedStore::dataVersion()
+{
+    // Changes when another connection commits to the store or the sessions; this connection's own writes
+    // drop the cache.
+    Stmt s(prepare("PRAGMA data_version"));
+    Stmt l(prepareLive("PRAGMA data_version"));
+    return s.step() && l.step() ? (s.int64(0) << 32) + l.int64(0) : -1;
 }
 
 void EmbeddedStore::endSession(const QString &sessionId)
 {
+    m_sessionCache.reset();
     Stmt s(prepareLive("DELETE FROM sessions WHERE id = ?1"));
     s.bind(1, sessionId).run();
 }

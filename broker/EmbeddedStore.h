@@ -146,5 +146,13 @@ private:
     quint64 m_device = 0, m_inode = 0;
     bool m_readOnly = false;
     qint64 m_idleSeconds = -1;
+    // The last session answer, valid while no connection has changed the store and its use was just written.
+    struct SessionCache {
+        Session session;
+        qint64 dataVersion = -1;
+        qint64 lastUsed = 0;
+    };
+    std::optional<SessionCache> m_sessionCache;
+    qint64 dataVersion();
     QString m_standIn;
 };
