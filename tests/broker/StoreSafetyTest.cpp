@@ -295,4 +295,30 @@ TEST_F(StoreSafety, IdleSessionsExpireAndEndedOnesAreGone)
     EXPECT_EQ(count(), 1);
 }
 
+TEST_F(StoreSafety, SearchesMatchWordsInTheStoreWithTheirModes)
+{
+    logOnAdmin();
+    for (const char *name : {"Größe Halle", "50% off", "Under_score", "Alpha Beta", "Beta Gamma"})
+        insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), QString::fromUtf8(name), pmeQUEUE);
+    struct Case {
+        const char *query;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"7größe", {"Größe Halle"}}, // letters beyond ASCII, either case
+        {"7GRÖSSE", {}},
+        {"2%", {"50% off"}}, // wildcard characters are plain text
+        {"2_", {"Under_score"}},
+        {"3bet", {"Alpha Beta", "Beta Gamma"}}, // a word starts with
+        {"3eta", {}},
+        {"1gamma halle", {"Größe Halle", "Beta Gamma"}}, // some words
+        {"7alpha beta", {"Alpha Beta"}},                 // all words
+        {"alpha beta", {"Alpha Beta"}},
+    };
+    Variant inner = brokerOf(pebFINSYS_REPOSITORIES).call("getBroker");
+    for (const Case &c : cases)
+        EXPECT_EQ(childNames(inner.call("select", {1, "", QString::fromUtf8(c.query), 0, false})), c.names)
+            << c.query;
+}
+
 } // namespace
