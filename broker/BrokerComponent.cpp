@@ -1,7 +1,5 @@
 #include "BrokerComponent.h"
 
-#include <QSet>
-
 #include "BrokerDataFolder.h"
 #include "StoreKinds.h"
 
@@ -13,26 +11,49 @@ BrokerComponent &BrokerComponent::instance()
     return component;
 }
 
+BrokerComponent::~BrokerComponent()
+{
+    try {
+        endSession();
+    } catch (...) {
+        // the program is ending; an unreachable store keeps the session until it expires
+    }
+}
+
 void BrokerComponent::reset()
 {
     clearSession();
     m_store.reset();
     m_server.clear();
     m_connected = false;
-    m_failNext.clear();
+    m_requestHook = nullptr;
 }
 
 void BrokerComponent::clearSession()
 {
     m_session.reset();
     m_pending.clear();
+    m_overlay = {};
     m_tempMap.clear();
 }
 
-void BrokerComponent::setConnection(const QString &, const QString &server, int, const QString &, const QString &)
+void BrokerComponent::endSession()
+{
+    if (m_session && m_store && m_store->fileInPlace()) {
+        try {
+            m_store->endSession(m_session->id);
+        } catch (const StoreError &) {
+            // a busy or read-only sessions file: the session ends when it has been idle long enough
+        }
+    }
+    clearSession();
+}
+
+void BrokerComponent::setConnection(const QString &, const QString &server, int, const QString &,
+                                    const QString &)
 {
     // The server name picks the store; protocol, port, path and application have no meaning for it.
-    clearSession();
+    endSession();
     if (server != m_server)
         m_store.reset();
     m_server = server;
@@ -41,11 +62,15 @@ void BrokerComponent::setConnection(const QString &, const QString &server, int,
 
 EmbeddedStore &BrokerComponent::request()
 {
-    if (!m_failNext.isEmpty()) {
-        bool ok = false;
-        const int code = m_failNext.toInt(&ok);
-        m_failNext.clear();
-        throw StoreError{ok ? code : ConnectionLost, QStringLiteral("failure asked for by a test")};
+    if (m_requestHook) {
+        const std::function<void()> hook = m_requestHook; // the hook may remove itself
+        hook();
+    }
+    if (m_store && !m_store->fileInPlace()) {
+        // Replaced or removed under the program: never write into the file that is gone.
+        m_store.reset();
+        clearSession();
+        throw StoreError{ConnectionLost, QStringLiteral("the store file was replaced or removed")};
     }
     if (!m_store) {
         if (!m_connected)
@@ -65,10 +90,35 @@ const EmbeddedStore::Session &BrokerComponent::session() const
     return *m_session;
 }
 
+EmbeddedStore::Session BrokerComponent::currentSession()
+{
+    EmbeddedStore &store = request();
+    return store.session(session().id);
+}
+
+const QList<PendingOp> &BrokerComponent::pending(int kind) const
+{
+    static const QList<PendingOp> none;
+    const auto it = m_pending.constFind(kind);
+    return it == m_pending.constEnd() ? none : *it;
+}
+
+void BrokerComponent::queue(int kind, const PendingOp &op)
+{
+    m_pending[kind].append(op);
+    addToOverlay(op);
+}
+
+void BrokerComponent::clearPending(int kind)
+{
+    if (m_pending.remove(kind) > 0)
+        rebuildOverlay();
+}
+
 void BrokerComponent::submit(int kind)
 {
-    QList<PendingOp> ops = std::move(m_pending[kind]);
-    m_pending.remove(kind);
+    QList<PendingOp> ops = m_pending.take(kind);
+    rebuildOverlay();
     commitNow(kind, ops);
 }
 
@@ -81,9 +131,12 @@ void BrokerComponent::commitNow(int kind, const QList<PendingOp> &ops)
     ctx.kind = kind;
     ctx.admin = (s.clearance1 & storekinds::AdministrationRight) != 0;
     ctx.userId = s.userId;
-    if (storekinds::IsFinancialKind(kind) && !ctx.admin)
+    if (!ctx.admin)
         throw StoreError{NoAdministrationRights, {}};
+    const qsizetype mapped = m_tempMap.size();
     store.commit(ops, ctx, m_tempMap);
+    if (m_tempMap.size() != mapped && !m_pending.isEmpty())
+        rebuildOverlay(); // pending changes of other kinds may name the new elements by their temporary uids
 }
 
 QString BrokerComponent::resolveUid(const QString &uid) const
@@ -93,45 +146,43 @@ QString BrokerComponent::resolveUid(const QString &uid) const
     return uid;
 }
 
-struct BrokerComponent::Overlay {
-    QHash<QString, RowPtr> inserts; // by temporary uid
-    QList<QString> insertOrder;
-    QHash<QString, QList<std::pair<QString, QString>>> updates; // by resolved uid
-    QSet<QString> deleted;
-};
-
-BrokerComponent::Overlay BrokerComponent::overlay() const
+void BrokerComponent::addToOverlay(const PendingOp &op)
 {
-    Overlay o;
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
-        for (const PendingOp &op : it.value()) {
-            const QString uid = resolveUid(op.uid);
-            switch (op.kind) {
-            case PendingOp::Insert: {
-                auto row = std::make_shared<RowData>();
-                const QString parent = op.parentNull ? QString() : resolveUid(op.parent);
-                row->cols = {{"ELEMENT_ID", op.uid},     {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
-                             {"SUB_TYPE_ID", "0"},       {"PARENT_ID", parent},     {"CHILD_COUNT", "0"},
-                             {"ORIGINAL_ID", op.uid},    {"SECURITY_ID", QString()}};
-                o.inserts.insert(op.uid, row);
-                o.insertOrder.append(op.uid);
-                break;
-            }
-            case PendingOp::Update:
-                o.updates[uid].append({op.key, op.value});
-                break;
-            case PendingOp::Delete:
-                o.deleted.insert(uid);
-                break;
-            default:
-                break;
-            }
-        }
+    const QString uid = resolveUid(op.uid);
+    switch (op.kind) {
+    case PendingOp::Insert: {
+        auto row = std::make_shared<RowData>();
+        const QString parent = op.parentNull ? QString() : resolveUid(op.parent);
+        row->cols = {
+            {"ELEMENT_ID", op.uid},  {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
+            {"SUB_TYPE_ID", "0"},    {"PARENT_ID", parent},     {"CHILD_COUNT", "0"},
+            {"ORIGINAL_ID", op.uid}, {"SECURITY_ID", QString()}};
+        if (!m_overlay.inserts.contains(op.uid))
+            m_overlay.insertOrder.append(op.uid);
+        m_overlay.inserts.insert(op.uid, row);
+        break;
     }
-    return o;
+    case PendingOp::Update:
+        m_overlay.updates[uid].append({op.key, op.value});
+        break;
+    case PendingOp::Delete:
+        m_overlay.deleted.insert(uid);
+        break;
+    default:
+        break;
+    }
 }
 
-namespace {
+void BrokerComponent::rebuildOverlay()
+{
+    m_overlay = {};
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        for (const PendingOp &op : it.value())
+            addToOverlay(op);
+}
+
+namespace
+{
 RowPtr withUpdates(const RowPtr &row, const QList<std::pair<QString, QString>> &updates)
 {
     if (updates.isEmpty())
@@ -146,15 +197,14 @@ RowPtr withUpdates(const RowPtr &row, const QList<std::pair<QString, QString>> &
 RowPtr BrokerComponent::findElement(const QString &uidIn)
 {
     const QString uid = resolveUid(uidIn);
-    const Overlay o = overlay();
-    if (o.deleted.contains(uid))
+    if (m_overlay.deleted.contains(uid))
         return {};
     RowPtr row;
     if (uid.startsWith(u'%'))
-        row = o.inserts.value(uid);
+        row = m_overlay.inserts.value(uid);
     else if (!uid.isEmpty())
         row = request().element(uid);
-    return row ? withUpdates(row, o.updates.value(uid)) : RowPtr();
+    return row ? withUpdates(row, m_overlay.updates.value(uid)) : RowPtr();
 }
 
 QList<RowPtr> BrokerComponent::children(const QString &parentUid, const QList<int> &rootTypes)
@@ -165,9 +215,9 @@ QList<RowPtr> BrokerComponent::children(const QString &parentUid, const QList<in
         rows = request().children(parent, rootTypes);
     else
         request();
-    if (m_pending.isEmpty())
+    if (m_overlay.isEmpty())
         return rows;
-    const Overlay o = overlay();
+    const Overlay &o = m_overlay;
     QList<RowPtr> out;
     out.reserve(rows.size() + o.insertOrder.size());
     for (const RowPtr &r : std::as_const(rows)) {

@@ -4,7 +4,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +17,8 @@ class BrokerComponent
 {
 public:
     static BrokerComponent &instance();
+    // Ends the session in the store when the program ends.
+    ~BrokerComponent();
 
     // Drops the connection, the session and every pending change (tests and a new log-on).
     void reset();
@@ -23,25 +27,31 @@ public:
                        const QString &application);
     QString serverName() const { return m_server; }
 
-    // Starts one request to the store: consumes an armed failure, opens the store on first use.
-    // Throws StoreError (100012 when the store cannot be reached).
+    // Starts one request to the store: opens it on first use and makes sure its file is still the one
+    // opened. Throws StoreError (100012 when the store cannot be reached or was replaced or removed).
     EmbeddedStore &request();
-    void failNextRequest(const QString &code) { m_failNext = code; }
+    // Runs before every request; a test-only library installs one to make requests fail.
+    void setRequestHook(std::function<void()> hook) { m_requestHook = std::move(hook); }
 
     // The session opened by the log-on; throws StoreError(100001) without one.
     const EmbeddedStore::Session &session() const;
+    // The session as the store holds it now (its user's rights of this moment); one request.
+    EmbeddedStore::Session currentSession();
     bool hasSession() const { return m_session.has_value(); }
     void setSession(const EmbeddedStore::Session &session) { m_session = session; }
+    // Forgets the session and the pending changes; endSession also ends it in the store.
     void clearSession();
+    void endSession();
 
-    QList<PendingOp> &pending(int kind) { return m_pending[kind]; }
+    const QList<PendingOp> &pending(int kind) const;
+    void queue(int kind, const PendingOp &op);
+    void clearPending(int kind);
     // Commits the pending changes of a kind; they are dropped whether the commit succeeds or not.
     void submit(int kind);
     // Commits the given changes at once in their own transaction, leaving the pending changes alone.
     void commitNow(int kind, const QList<PendingOp> &ops);
 
     QString resolveUid(const QString &uid) const;
-    QHash<QString, QString> &tempMap() { return m_tempMap; }
 
     // Reads that see the session's pending inserts, updates and deletes.
     RowPtr findElement(const QString &uid);
@@ -49,14 +59,23 @@ public:
 
 private:
     BrokerComponent() = default;
-    struct Overlay;
-    Overlay overlay() const;
+    // What the pending changes of every kind make of the store's rows, kept up to date as changes queue.
+    struct Overlay {
+        QHash<QString, RowPtr> inserts; // by temporary uid
+        QList<QString> insertOrder;
+        QHash<QString, QList<std::pair<QString, QString>>> updates; // by resolved uid
+        QSet<QString> deleted;
+        bool isEmpty() const { return inserts.isEmpty() && updates.isEmpty() && deleted.isEmpty(); }
+    };
+    void addToOverlay(const PendingOp &op);
+    void rebuildOverlay();
 
     QString m_server;
     bool m_connected = false;
-    QString m_failNext;
+    std::function<void()> m_requestHook;
     std::unique_ptr<EmbeddedStore> m_store;
     std::optional<EmbeddedStore::Session> m_session;
     QHash<int, QList<PendingOp>> m_pending;
+    Overlay m_overlay;
     QHash<QString, QString> m_tempMap;
 };

@@ -8,7 +8,8 @@
 using namespace storekinds;
 using namespace storecodes;
 
-namespace {
+namespace
+{
 
 QList<int> rootTypesOf(int kind)
 {
@@ -29,8 +30,8 @@ QList<int> rootTypesOf(int kind)
 
 QStringList elementColumns()
 {
-    return {"ELEMENT_ID", "ELEMENT_NAME", "TYPE_ID", "SUB_TYPE_ID", "PARENT_ID", "CHILD_COUNT", "ORIGINAL_ID",
-            "SECURITY_ID", "LEVEL_ID"};
+    return {"ELEMENT_ID",  "ELEMENT_NAME", "TYPE_ID",     "SUB_TYPE_ID", "PARENT_ID",
+            "CHILD_COUNT", "ORIGINAL_ID",  "SECURITY_ID", "LEVEL_ID"};
 }
 
 ServerNodePtr treeOf(const QList<RowPtr> &rows, RowPtr rootRow = {})
@@ -66,7 +67,10 @@ public:
 class CacheObject : public AutomationObject
 {
 public:
-    CacheObject() { method("print", [](VariantArray &) { return Variant(); }); }
+    CacheObject()
+    {
+        method("print", [](VariantArray &) { return Variant(); });
+    }
     QString className() const override { return QStringLiteral("QelBrokerCache"); }
 };
 
@@ -86,12 +90,17 @@ public:
     QHash<QString, std::weak_ptr<ServerNode>> cached;
     std::weak_ptr<DispatchObject> inner;
 
-    // Log-on and password-change values, held only until the submit and wiped then.
+    // Log-on and password-change values, held (each in a buffer of its own) only until the submit.
     QString userName, password, version, oldPassword, newPassword;
+    bool loggedOn = false;
 
     BrokerComponent &comp() { return BrokerComponent::instance(); }
 
-    void ok() { error = QStringLiteral("0"); }
+    void ok()
+    {
+        error = QStringLiteral("0");
+        requestError = 0;
+    }
     void fail(int code)
     {
         error = QString::number(code);
@@ -140,11 +149,12 @@ public:
         passwordhash::wipe(newPassword);
     }
 
-    // Every element request needs a session; financial kinds need the administration right.
+    // Every request but the log-on, the password change and the reads of settings and data-field
+    // definitions needs a session whose user holds the administration right now, as the store says.
     void checkAccess()
     {
-        const EmbeddedStore::Session &s = comp().session();
-        if (IsFinancialKind(kind) && (s.clearance1 & AdministrationRight) == 0)
+        const EmbeddedStore::Session s = comp().currentSession();
+        if ((s.clearance1 & AdministrationRight) == 0)
             throw StoreError{NoAdministrationRights, {}};
     }
     EmbeddedStore &storeRequest()
@@ -209,38 +219,7 @@ public:
         return Variant(held);
     }
 
-    static bool matchesSearch(const QString &text, const QString &query)
-    {
-        // A leading mode digit: 2 exact phrase, 3 words start with, 0 and 7 all words, 1 and 8 some words.
-        QString q = query;
-        QChar mode = u'7';
-        if (!q.isEmpty() && q.front().isDigit()) {
-            mode = q.front();
-            q = q.mid(1);
-        }
-        const QStringList words = q.split(u' ', Qt::SkipEmptyParts);
-        if (words.isEmpty())
-            return true;
-        if (mode == u'2')
-            return text.contains(q.trimmed(), Qt::CaseInsensitive);
-        if (mode == u'3') {
-            const QStringList textWords = text.split(u' ', Qt::SkipEmptyParts);
-            for (const QString &w : words)
-                for (const QString &t : textWords)
-                    if (t.startsWith(w, Qt::CaseInsensitive))
-                        return true;
-            return false;
-        }
-        const bool any = mode == u'1' || mode == u'8';
-        for (const QString &w : words) {
-            const bool has = text.contains(w, Qt::CaseInsensitive);
-            if (any && has)
-                return true;
-            if (!any && !has)
-                return false;
-        }
-        return !any;
-    }
+    static constexpr int SearchLimit = 1000;
 
     Variant selectSearch(VariantArray &args)
     {
@@ -250,12 +229,25 @@ public:
         if (!searching)
             return selectLevel(args[3].toInt() != 0 ? args[1] : Variant());
         clearCache();
-        const QString query = args[2].toString();
-        QList<int> types = rootTypesOf(kind);
-        if (kind == pebFINSYS_SHAREDFERROWACC)
-            types = {pmeSHAREDACCOUNT};
-        const QList<RowPtr> rows = comp().request().search(
-            types, QStringLiteral("ELEMENT_NAME"), [&](const QString &name) { return matchesSearch(name, query); });
+        // A leading mode digit: 2 exact phrase, 3 words start with, 0 and 7 all words, 1 and 8 some words.
+        QString q = args[2].toString();
+        QChar mode = u'7';
+        if (!q.isEmpty() && q.front().isDigit()) {
+            mode = q.front();
+            q = q.mid(1);
+        }
+        QStringList words = q.split(u' ', Qt::SkipEmptyParts);
+        auto how = EmbeddedStore::SearchMode::AllWords;
+        if (mode == u'2')
+            words = QStringList{q.trimmed()};
+        else if (mode == u'3')
+            how = EmbeddedStore::SearchMode::AnyWordStart;
+        else if (mode == u'1' || mode == u'8')
+            how = EmbeddedStore::SearchMode::AnyWord;
+        if (words.isEmpty() || words.first().isEmpty())
+            return remember(treeOf(comp().children(QString(), rootTypesOf(kind))));
+        const QList<RowPtr> rows = comp().request().search(rootTypesOf(kind), QStringLiteral("ELEMENT_NAME"),
+                                                           words, how, SearchLimit);
         return remember(treeOf(rows));
     }
 
@@ -264,10 +256,12 @@ public:
         // (var element type, text, search text, search kind: 0 name, 1 serial number, Boolean)
         storeRequest();
         const QString text = args[2].toString().trimmed();
-        const QString column = args[3].toInt() == 1 ? QStringLiteral("FS_CODE") : QStringLiteral("ELEMENT_NAME");
+        const QString column =
+            args[3].toInt() == 1 ? QStringLiteral("FS_CODE") : QStringLiteral("ELEMENT_NAME");
         const QList<RowPtr> rows =
-            comp().request().search(rootTypesOf(pebFINSYS_EMPLOYEE_FILTER), column,
-                                    [&](const QString &v) { return !text.isEmpty() && v.contains(text, Qt::CaseInsensitive); });
+            text.isEmpty() ? QList<RowPtr>()
+                           : comp().request().search(rootTypesOf(pebFINSYS_EMPLOYEE_FILTER), column, {text},
+                                                     EmbeddedStore::SearchMode::AllWords, SearchLimit);
         return remember(treeOf(rows));
     }
 
@@ -282,9 +276,11 @@ public:
             EmbeddedStore &store = storeRequest();
             return cursor(EmbeddedStore::xmlMessageColumns(), store.xmlMessages());
         }
-        if (kind == pebDATAFIELD) {
-            EmbeddedStore &store = storeRequest();
-            return cursor({"LEVEL_ID", "TYPE_ID", "ELEMENT_ID", "ELEMENT_NAME", "DESCRIPTION", "CONFIG_FLAG", "BLOB_ID"},
+        if (kind == pebDATAFIELD) { // read at every log-on, by any user
+            EmbeddedStore &store = comp().request();
+            comp().currentSession();
+            return cursor({"LEVEL_ID", "TYPE_ID", "ELEMENT_ID", "ELEMENT_NAME", "DESCRIPTION", "CONFIG_FLAG",
+                           "BLOB_ID"},
                           store.dataFields());
         }
         storeRequest();
@@ -359,30 +355,38 @@ public:
         return row->value(key);
     }
 
-    // Absent elements answer Empty (Null with a parent uid); a failed request raises: no caller reads the error.
+    // Absent elements answer Empty (Null with a parent uid); a failed request raises: no caller reads the
+    // error. A missing setting answers Empty with its own code.
     Variant find(VariantArray &args)
     {
         const bool withParent = args.size() >= 2;
         const Variant absent = withParent ? Variant::null() : Variant();
-        return strictRequest(
+        bool missingSetting = false;
+        const Variant answer = strictRequest(
             [&]() -> Variant {
                 if (kind == pebSETTING) {
-                    // The password mask is read before a session exists (expired password).
+                    // Any session reads settings; the password mask is read before one exists (expired
+                    // password).
                     const QString key = args[0].toString();
                     EmbeddedStore &store = comp().request();
                     if (key != u"PASSWORD_MASK")
-                        comp().session();
+                        comp().currentSession();
                     const RowPtr row = store.setting(key);
+                    missingSetting = !row;
                     return row ? node(row) : absent;
                 }
                 storeRequest();
                 const RowPtr row = comp().findElement(uidText(args[0]));
                 if (row && withParent && !args[1].isEmptyOrNull() && !uidText(args[1]).isEmpty() &&
-                    comp().resolveUid(row->value(QStringLiteral("PARENT_ID"))) != comp().resolveUid(uidText(args[1])))
+                    comp().resolveUid(row->value(QStringLiteral("PARENT_ID"))) !=
+                        comp().resolveUid(uidText(args[1])))
                     return Variant::null();
                 return row ? node(row) : absent;
             },
             QStringLiteral("Find"));
+        if (missingSetting)
+            fail(SettingNotFound);
+        return answer;
     }
 
     // Queues one change; the session must exist and the kind must be open to it. Insert, Assign, Delete and
@@ -390,8 +394,11 @@ public:
     Variant queue(const PendingOp &op, const Variant &answer = Variant(), bool strict = false)
     {
         auto f = [&]() -> Variant {
-            checkAccess();
-            comp().pending(kind).append(op);
+            // Queueing stays in the program: the rights known from the log-on refuse it early, and the
+            // commit checks them again as the store holds them.
+            if ((comp().session().clearance1 & AdministrationRight) == 0)
+                throw StoreError{NoAdministrationRights, {}};
+            comp().queue(kind, op);
             return answer;
         };
         return strict ? strictRequest(f, QStringLiteral("Update")) : request(f);
@@ -400,8 +407,10 @@ public:
     Variant update(VariantArray &args)
     {
         const QString key = args[1].toString();
+        // A buffer of its own, so that the wipe after the submit reaches the only copy.
+        auto own = [](const QString &v) { return QString(v.constData(), v.size()); };
         if (kind == pebLOGIN) {
-            const QString value = args[2].toString();
+            const QString value = own(args[2].toString());
             if (key == u"USER_NAME")
                 userName = value;
             else if (key == u"PASSWORD")
@@ -412,7 +421,7 @@ public:
             return {};
         }
         if (kind == pebPASSWORD_UPDATE) {
-            const QString value = args[2].toString();
+            const QString value = own(args[2].toString());
             if (key == u"USERNAME")
                 userName = value;
             else if (key == u"OLD_PASSWORD")
@@ -422,6 +431,14 @@ public:
             ok();
             return {};
         }
+        if (kind == pebSETTING) // settings are changed with the store tool only
+            return strictRequest(
+                [&]() -> Variant {
+                    if ((comp().session().clearance1 & AdministrationRight) == 0)
+                        throw StoreError{NoAdministrationRights, {}};
+                    throw StoreError{InvalidAction, {}};
+                },
+                QStringLiteral("Settings cannot be changed through the broker"));
         PendingOp op;
         op.kind = PendingOp::Update;
         op.uid = uidText(args[0]);
@@ -432,15 +449,20 @@ public:
 
     Variant logOn()
     {
-        const QString user = userName, pass = password, ver = version;
+        const QString user = userName, ver = version;
+        QString pass = std::move(password);
+        password = QString();
         wipeCredentials();
         try {
-            comp().clearSession();
+            comp().endSession();
             EmbeddedStore &store = comp().request();
             comp().setSession(store.logOn(user, pass, ver));
+            passwordhash::wipe(pass);
+            loggedOn = true;
             ok();
             return true;
         } catch (const StoreError &e) {
+            passwordhash::wipe(pass);
             fail(e.code);
             return false;
         }
@@ -448,13 +470,18 @@ public:
 
     Variant changePassword()
     {
-        const QString user = userName, oldPass = oldPassword, newPass = newPassword;
-        wipeCredentials();
+        const QString user = userName;
+        QString oldPass = std::move(oldPassword), newPass = std::move(newPassword);
+        oldPassword = newPassword = QString();
         try {
             comp().request().changePassword(user, oldPass, newPass);
+            passwordhash::wipe(oldPass);
+            passwordhash::wipe(newPass);
             ok();
             return true;
         } catch (const StoreError &e) {
+            passwordhash::wipe(oldPass);
+            passwordhash::wipe(newPass);
             fail(e.code);
             return false;
         }
@@ -462,6 +489,10 @@ public:
 
     Variant submit()
     {
+        if (kind == pebLOGIN && loggedOn) { // the kept log-on broker: its session stays as it is
+            ok();
+            return true;
+        }
         if (kind == pebLOGIN && !userName.isEmpty())
             return logOn();
         if (kind == pebPASSWORD_UPDATE)
@@ -495,8 +526,7 @@ public:
     {
         return strictRequest(
             [&]() -> Variant {
-                EmbeddedStore &store = comp().request();
-                const EmbeddedStore::Session s = store.session(comp().session().id);
+                const EmbeddedStore::Session s = comp().currentSession();
                 return Variant(qint64(qstrcmp(column, "1") == 0 ? s.clearance1 : s.clearance6)).toInt();
             },
             QStringLiteral("Clearance level"));
@@ -506,14 +536,17 @@ public:
 DataObject::DataObject(std::shared_ptr<BrokerCore> core)
 {
     method(
-        "getRootNode", [core](VariantArray &) -> Variant {
+        "getRootNode",
+        [core](VariantArray &) -> Variant {
             if (!core->lastTree)
-                return core->strictRequest([&]() { return core->selectLevel(Variant()); }, QStringLiteral("Select"));
+                return core->strictRequest([&]() { return core->selectLevel(Variant()); },
+                                           QStringLiteral("Select"));
             return Variant(core->lastTree);
         },
         0, 0);
     method(
-        "findByUid", [core](VariantArray &a) -> Variant {
+        "findByUid",
+        [core](VariantArray &a) -> Variant {
             return core->strictRequest(
                 [&]() -> Variant {
                     core->storeRequest();
@@ -548,20 +581,28 @@ void BrokerFacet::registerMembers()
         return [&field, lo, hi, what](const Variant &v) {
             const int k = v.toInt();
             if (k < lo || k > hi)
-                throw EOleException(QStringLiteral("Invalid %1 %2").arg(QLatin1String(what)).arg(k), DISP_E_EXCEPTION,
-                                    QStringLiteral("CoQelBroker"));
+                throw EOleException(QStringLiteral("Invalid %1 %2").arg(QLatin1String(what)).arg(k),
+                                    DISP_E_EXCEPTION, QStringLiteral("CoQelBroker"));
             field = k;
         };
     };
-    property("brokerType", [c] { return Variant(c->kind); }, intProp(c->kind, 0, BrokerKindCount - 1, "broker kind"));
-    property("tableType", [c] { return Variant(c->tableType); }, intProp(c->tableType, 0, 23, "table type"));
-    property("IsTMT", [c] { return Variant(c->isTmt); }, [c](const Variant &v) { c->isTmt = v.toBool(); });
+    property(
+        "brokerType", [c] { return Variant(c->kind); },
+        intProp(c->kind, 0, BrokerKindCount - 1, "broker kind"));
+    property(
+        "tableType", [c] { return Variant(c->tableType); }, intProp(c->tableType, 0, 23, "table type"));
+    property(
+        "IsTMT", [c] { return Variant(c->isTmt); }, [c](const Variant &v) { c->isTmt = v.toBool(); });
 
-    method("getBroker", [this](VariantArray &) { return innerBroker(); }, 0, 0);
-    method("getError", [c](VariantArray &) { return Variant(c->error); }, 0, 0);
-    method("getRequestError", [c](VariantArray &) { return Variant(c->requestError); }, 0, 0);
     method(
-        "setHttpConnection", [c](VariantArray &a) {
+        "getBroker", [this](VariantArray &) { return innerBroker(); }, 0, 0);
+    method(
+        "getError", [c](VariantArray &) { return Variant(c->error); }, 0, 0);
+    method(
+        "getRequestError", [c](VariantArray &) { return Variant(c->requestError); }, 0, 0);
+    method(
+        "setHttpConnection",
+        [c](VariantArray &a) {
             c->comp().setConnection(a[0].toString(), a[1].toString(), a[2].isEmptyOrNull() ? 0 : a[2].toInt(),
                                     a[3].toString(), a[4].toString());
             c->ok();
@@ -569,28 +610,38 @@ void BrokerFacet::registerMembers()
         },
         5, 5);
     // Accepted and ignored: a recording would hold the password in a file named by free text.
-    method("setRecordReplayOption", [](VariantArray &) { return Variant(); }, 0, 3);
-    method("submit", [c](VariantArray &) { return c->submit(); }, 0, 1);
     method(
-        "getSessionID", [c](VariantArray &) {
-            return c->strictRequest([&]() -> Variant { return c->comp().session().id; }, QStringLiteral("Session"));
+        "setRecordReplayOption", [](VariantArray &) { return Variant(); }, 0, 3);
+    method(
+        "submit", [c](VariantArray &) { return c->submit(); }, 0, 1);
+    method(
+        "getSessionID",
+        [c](VariantArray &) {
+            return c->strictRequest([&]() -> Variant { return c->comp().session().id; },
+                                    QStringLiteral("Session"));
         },
         0, 0);
     method(
-        "getuserid", [c](VariantArray &) {
-            return c->strictRequest([&]() -> Variant { return c->comp().session().userId; }, QStringLiteral("Session"));
+        "getuserid",
+        [c](VariantArray &) {
+            return c->strictRequest([&]() -> Variant { return c->comp().session().userId; },
+                                    QStringLiteral("Session"));
         },
         0, 0);
     method(
-        "getUserName", [c](VariantArray &) {
+        "getUserName",
+        [c](VariantArray &) {
             return c->strictRequest([&]() -> Variant { return c->comp().session().logonName; },
                                     QStringLiteral("Session"));
         },
         0, 0);
-    method("CLEARANCE_LEVEL", [c](VariantArray &) { return c->clearance("1"); }, 0, 0);
-    method("CLEARANCE_LEVEL6", [c](VariantArray &) { return c->clearance("6"); }, 0, 0);
     method(
-        "loadSettings", [c](VariantArray &) {
+        "CLEARANCE_LEVEL", [c](VariantArray &) { return c->clearance("1"); }, 0, 0);
+    method(
+        "CLEARANCE_LEVEL6", [c](VariantArray &) { return c->clearance("6"); }, 0, 0);
+    method(
+        "loadSettings",
+        [c](VariantArray &) {
             return c->strictRequest(
                 [&]() -> Variant {
                     c->comp().request();
@@ -599,23 +650,28 @@ void BrokerFacet::registerMembers()
                 QStringLiteral("Settings"));
         },
         0, 0);
-    method("find", [c](VariantArray &a) { return c->find(a); }, 1, 2);
+    method(
+        "find", [c](VariantArray &a) { return c->find(a); }, 1, 2);
     // The tree list reads the error text after a child select (select1, and the select and selectOrgFilter of
     // page hooks that stand in for it): those answer Null and keep the error instead of raising.
     method(
-        "select1", [c](VariantArray &a) {
+        "select1",
+        [c](VariantArray &a) {
             return c->request([&]() { return Variant(VariantArray{c->selectLevel(a[0])}); }, Variant::null());
         },
         1, 3);
     method(
-        "select2", [c](VariantArray &a) {
+        "select2",
+        [c](VariantArray &a) {
             const bool expand = a.size() < 4 || a[3].isEmptyOrNull() || a[3].toBool();
             return c->strictRequest([&]() { return c->selectLevel(a[0], expand); }, QStringLiteral("Select"));
         },
         1, 4);
     method(
-        "select", [c](VariantArray &a) -> Variant {
-            if (a.size() == 2) // (uid, key): an array whose first item's first row holds the rich text of the key
+        "select",
+        [c](VariantArray &a) -> Variant {
+            if (a.size() ==
+                2) // (uid, key): an array whose first item's first row holds the rich text of the key
                 return c->strictRequest(
                     [&]() -> Variant {
                         c->storeRequest();
@@ -639,40 +695,52 @@ void BrokerFacet::registerMembers()
         2, 5);
     // (uid, key): the rich text of the table type put on this broker, else the column key.
     method(
-        "selectRTF", [c](VariantArray &a) {
-            return c->strictRequest([&]() -> Variant { return c->richText(a[0], c->tableType, a[1].toString()); },
-                                    QStringLiteral("Select"));
+        "selectRTF",
+        [c](VariantArray &a) {
+            return c->strictRequest(
+                [&]() -> Variant { return c->richText(a[0], c->tableType, a[1].toString()); },
+                QStringLiteral("Select"));
         },
         2, 2);
     method(
-        "select5", [c](VariantArray &a) {
+        "select5",
+        [c](VariantArray &a) {
             return c->strictRequest(
                 [&]() -> Variant {
                     c->storeRequest();
                     const RowPtr row = c->comp().findElement(uidText(a[0]));
-                    return Variant(VariantArray{c->cursor(elementColumns(), row ? QList<RowPtr>{row} : QList<RowPtr>{})});
+                    return Variant(VariantArray{
+                        c->cursor(elementColumns(), row ? QList<RowPtr>{row} : QList<RowPtr>{})});
                 },
                 QStringLiteral("Select"));
         },
         1, 7);
-    method("selectOrgFilter", [c](VariantArray &a) { return c->request([&]() { return c->selectOrgFilter(a); }, Variant::null()); }, 4, 5);
     method(
-        "selectNoCache", [c](VariantArray &) {
+        "selectOrgFilter",
+        [c](VariantArray &a) { return c->request([&]() { return c->selectOrgFilter(a); }, Variant::null()); },
+        4, 5);
+    method(
+        "selectNoCache",
+        [c](VariantArray &) {
             return c->strictRequest([&]() { return c->selectNoCache(); }, QStringLiteral("Select"));
         },
         0, 3);
     // A child tree's expansion reads the error text afterwards, as after select1.
     method(
-        "getAssigned", [c](VariantArray &a) {
+        "getAssigned",
+        [c](VariantArray &a) {
             const int bits = a.size() > 1 && !a[1].isEmptyOrNull() ? a[1].toInt() : 0;
             return c->request([&]() { return c->getAssigned(a[0], bits); }, Variant::null());
         },
         1, 2);
     method(
-        "getData", [c](VariantArray &) { return Variant(std::make_shared<DataObject>(c->shared_from_this())); }, 0, 0);
-    method("getCache", [](VariantArray &) { return Variant(std::make_shared<CacheObject>()); }, 0, 0);
+        "getData",
+        [c](VariantArray &) { return Variant(std::make_shared<DataObject>(c->shared_from_this())); }, 0, 0);
     method(
-        "Insert", [c](VariantArray &a) {
+        "getCache", [](VariantArray &) { return Variant(std::make_shared<CacheObject>()); }, 0, 0);
+    method(
+        "Insert",
+        [c](VariantArray &a) {
             PendingOp op;
             op.kind = PendingOp::Insert;
             op.uid = a[0].toString();
@@ -683,14 +751,16 @@ void BrokerFacet::registerMembers()
             if (!op.uid.startsWith(u'%'))
                 c->raise(InvalidParameter, QStringLiteral("Insert needs a temporary uid"));
             auto row = std::make_shared<RowData>();
-            row->cols = {{"ELEMENT_ID", op.uid},   {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
-                         {"SUB_TYPE_ID", "0"},     {"PARENT_ID", op.parent},  {"CHILD_COUNT", "0"},
-                         {"ORIGINAL_ID", op.uid},  {"SECURITY_ID", QString()}};
+            row->cols = {
+                {"ELEMENT_ID", op.uid},  {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
+                {"SUB_TYPE_ID", "0"},    {"PARENT_ID", op.parent},  {"CHILD_COUNT", "0"},
+                {"ORIGINAL_ID", op.uid}, {"SECURITY_ID", QString()}};
             return c->queue(op, Variant(ServerNode::make(row)));
         },
         4, 4);
     method(
-        "Assign", [c](VariantArray &a) {
+        "Assign",
+        [c](VariantArray &a) {
             PendingOp op;
             op.kind = PendingOp::Assign;
             op.uid = a[0].toString();
@@ -699,14 +769,17 @@ void BrokerFacet::registerMembers()
             op.type = a[3].toInt();
             op.dest = a[4].toString();
             auto row = std::make_shared<RowData>();
-            row->cols = {{"ELEMENT_ID", op.uid}, {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
-                         {"PARENT_ID", op.parent}, {"CHILD_COUNT", "0"}, {"ORIGINAL_ID", op.uid}};
+            row->cols = {
+                {"ELEMENT_ID", op.uid},   {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
+                {"PARENT_ID", op.parent}, {"CHILD_COUNT", "0"},      {"ORIGINAL_ID", op.uid}};
             return c->queue(op, Variant(ServerNode::make(row)));
         },
         5, 5);
-    method("update", [c](VariantArray &a) { return c->update(a); }, 3, 4);
     method(
-        "Delete", [c](VariantArray &a) {
+        "update", [c](VariantArray &a) { return c->update(a); }, 3, 4);
+    method(
+        "Delete",
+        [c](VariantArray &a) {
             PendingOp op;
             op.kind = PendingOp::Delete;
             op.uid = a[0].toString();
@@ -715,7 +788,8 @@ void BrokerFacet::registerMembers()
         },
         1, 3);
     method(
-        "UnAssign", [c](VariantArray &a) {
+        "UnAssign",
+        [c](VariantArray &a) {
             PendingOp op;
             op.kind = PendingOp::UnAssign;
             op.uid = a[0].toString();
@@ -723,11 +797,14 @@ void BrokerFacet::registerMembers()
             return c->queue(op);
         },
         2, 2);
-    method("Copy", [c](VariantArray &a) { return c->copyOrMove(PendingOp::Copy, a); }, 2, 3);
-    method("Move", [c](VariantArray &a) { return c->copyOrMove(PendingOp::Move, a); }, 2, 3);
+    method(
+        "Copy", [c](VariantArray &a) { return c->copyOrMove(PendingOp::Copy, a); }, 2, 3);
+    method(
+        "Move", [c](VariantArray &a) { return c->copyOrMove(PendingOp::Move, a); }, 2, 3);
     // (uid, tableType, text): stored at once; no caller submits after it or reads its error.
     method(
-        "UpdateClob", [c](VariantArray &a) {
+        "UpdateClob",
+        [c](VariantArray &a) {
             PendingOp op;
             op.kind = PendingOp::Clob;
             op.uid = a[0].toString();
@@ -742,25 +819,29 @@ void BrokerFacet::registerMembers()
                 QStringLiteral("Rich text"));
         },
         3, 3);
-    method("insertCustomFields", [](VariantArray &) { return Variant(); }, 0, 3);
     method(
-        "ClearShadow", [c](VariantArray &) {
-            c->comp().pending(c->kind).clear();
+        "insertCustomFields", [](VariantArray &) { return Variant(); }, 0, 3);
+    method(
+        "ClearShadow",
+        [c](VariantArray &) {
+            c->comp().clearPending(c->kind);
             return Variant();
         },
         0, 0);
     method(
-        "ClearCache", [c](VariantArray &) {
+        "ClearCache",
+        [c](VariantArray &) {
             c->clearCache();
             return Variant();
         },
         0, 0);
     method(
-        "IsCheckedOutByMe", [c](VariantArray &a) {
+        "IsCheckedOutByMe",
+        [c](VariantArray &) {
             return c->strictRequest(
                 [&]() -> Variant {
                     c->storeRequest();
-                    return bool(c->comp().findElement(uidText(a[0])));
+                    return false; // the store keeps no check-outs
                 },
                 QStringLiteral("Check-out"));
         },
@@ -801,7 +882,8 @@ public:
 class BrokerObject : public BrokerFacet, public IQelBroker
 {
 public:
-    explicit BrokerObject(std::shared_ptr<BrokerCore> core) : BrokerFacet(core), m_inner(std::make_shared<InnerBroker>(core))
+    explicit BrokerObject(std::shared_ptr<BrokerCore> core)
+        : BrokerFacet(core), m_inner(std::make_shared<InnerBroker>(core))
     {
         core->inner = m_inner;
     }
@@ -834,11 +916,6 @@ private:
 Variant CoQelBroker::Create()
 {
     return Variant(DispatchPtr(std::make_shared<BrokerObject>(std::make_shared<BrokerCore>())));
-}
-
-void CoQelBroker::FailNextRequest(const QString &code)
-{
-    BrokerComponent::instance().failNextRequest(code.isEmpty() ? QStringLiteral("100012") : code);
 }
 
 void CoQelBroker::ResetComponent()

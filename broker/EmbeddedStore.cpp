@@ -3,22 +3,50 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "PasswordHash.h"
+#include "PasswordMask.h"
 #include "StoreKinds.h"
 
 using namespace storekinds;
 using namespace storecodes;
 
-namespace {
+namespace
+{
 
 constexpr int PasswordHistoryLength = 5;
 constexpr int MaxNameBytes = 240;
 constexpr int MaxValueBytes = 4000;
 constexpr int MaxRichTextBytes = 256 * 1024; // rich texts of up to 32,000 characters with room for markup
 constexpr int TableTypeCount = 24;
+constexpr qint64 DefaultIdleHours = 12;
+constexpr qint64 SessionTouchSeconds = 60; // a session's last use is written at most once a minute
+int busyTimeoutMs = 5000;
+
+// A refusal for a failed SQLite call: a busy or read-only store has its own code.
+StoreError sqliteError(int rc, sqlite3 *db)
+{
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreError{StoreBusy,
+                          QStringLiteral("the store is busy: another process is writing (%1)").arg(text)};
+    case SQLITE_READONLY:
+        return StoreError{StoreReadOnly, QStringLiteral("the store is read-only (%1)").arg(text)};
+    case SQLITE_CONSTRAINT:
+        return StoreError{InvalidParameter, text};
+    default:
+        return StoreError{InternalException, text};
+    }
+}
 
 // A cached statement in use: bindings are cleared and the statement reset when it goes out of scope.
 class Stmt
@@ -56,8 +84,7 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw StoreError{rc == SQLITE_CONSTRAINT ? InvalidParameter : InternalException,
-                         QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_s)))};
+        throw sqliteError(rc, sqlite3_db_handle(m_s));
     }
     void run()
     {
@@ -87,9 +114,8 @@ qint64 nowSecs()
     return QDateTime::currentSecsSinceEpoch();
 }
 
-const char *const ElementColumnsSql =
-    "e.id, e.name, e.type, e.sub_type, e.parent, "
-    "e.child_count, e.original_id, e.security_id";
+const char *const ElementColumnsSql = "e.id, e.name, e.type, e.sub_type, e.parent, "
+                                      "e.child_count, e.original_id, e.security_id";
 
 RowPtr rowFromElement(const Stmt &s)
 {
@@ -107,10 +133,22 @@ RowPtr rowFromElement(const Stmt &s)
     return row;
 }
 
+// Names hold no control characters (C0, DEL, C1) and no bidirectional controls.
+void checkName(const QString &name)
+{
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool bidi = u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) ||
+                          (u >= 0x2066 && u <= 0x2069);
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || bidi)
+            throw StoreError{InvalidEntry, QStringLiteral("the name holds a control character")};
+    }
+}
+
 bool isReservedKey(const QString &key)
 {
-    static const QStringList reserved = {"ELEMENT_ID", "TYPE_ID", "PARENT_ID", "CHILD_COUNT", "ORIGINAL_ID",
-                                         "SUB_TYPE_ID", "LEVEL_ID"};
+    static const QStringList reserved = {"ELEMENT_ID",  "TYPE_ID",     "PARENT_ID", "CHILD_COUNT",
+                                         "ORIGINAL_ID", "SUB_TYPE_ID", "LEVEL_ID"};
     return reserved.contains(key, Qt::CaseInsensitive);
 }
 
@@ -122,33 +160,87 @@ bool isValidKey(const QString &key)
 
 } // namespace
 
-bool MatchesPasswordMask(const QString &password, const QString &mask)
+namespace
 {
-    if (password.size() < mask.size())
-        return false;
-    for (int i = 0; i < password.size(); ++i) {
-        const QChar c = password[i];
-        const QChar m = i < mask.size() ? mask[i] : QChar(u'A');
-        bool ok;
-        if (m == u'A')
-            ok = c != u';';
-        else if (m == u'L')
-            ok = c.isLetter();
-        else if (m == u'9')
-            ok = c.isDigit();
-        else
-            ok = c == m;
-        if (!ok)
-            return false;
+
+// Case-insensitive containment for words that SQLite's LIKE does not fold (non-ASCII letters).
+void containsFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const auto *word = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (!text || !word) {
+        sqlite3_result_int(ctx, 0);
+        return;
     }
+    sqlite3_result_int(ctx, QString::fromUtf8(text).contains(QString::fromUtf8(word), Qt::CaseInsensitive));
+}
+
+bool isAscii(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.unicode() > 0x7f)
+            return false;
     return true;
 }
+
+QString likePattern(const QString &word, bool wordStart)
+{
+    QString escaped;
+    for (const QChar c : word) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return (wordStart ? QStringLiteral("% ") : QStringLiteral("%")) + escaped + u'%';
+}
+
+} // namespace
 
 EmbeddedStore::~EmbeddedStore()
 {
     for (sqlite3_stmt *s : std::as_const(m_statements))
         sqlite3_finalize(s);
+    for (sqlite3_stmt *s : std::as_const(m_liveStatements))
+        sqlite3_finalize(s);
     sqlite3_close_v2(m_db);
+    if (m_live)
+        sqlite3_close_v2(m_live);
+    releaseFileLock(m_lockFd);
+}
+
+void EmbeddedStore::setBusyTimeout(int milliseconds)
+{
+    busyTimeoutMs = std::max(0, milliseconds);
+}
+
+int EmbeddedStore::lockFile(const QString &path, bool exclusive, int waitMs)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const qint64 until = QDateTime::currentMSecsSinceEpoch() + waitMs;
+    while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || QDateTime::currentMSecsSinceEpoch() >= until) {
+            ::close(fd);
+            return -1;
+        }
+        ::usleep(10000);
+    }
+    return fd;
+}
+
+void EmbeddedStore::releaseFileLock(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+bool EmbeddedStore::fileInPlace() const
+{
+    struct stat st {
+    };
+    return ::stat(QFile::encodeName(m_path).constData(), &st) == 0 && quint64(st.st_dev) == m_device &&
+           quint64(st.st_ino) == m_inode;
 }
 
 sqlite3_stmt *EmbeddedStore::prepare(const char *sql)
@@ -157,39 +249,122 @@ sqlite3_stmt *EmbeddedStore::prepare(const char *sql)
     if (sqlite3_stmt *s = m_statements.value(key))
         return s;
     sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-        throw StoreError{InternalException, QString::fromUtf8(sqlite3_errmsg(m_db))};
+    const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK)
+        throw sqliteError(rc, m_db);
     m_statements.insert(key, s);
     return s;
 }
 
+sqlite3_stmt *EmbeddedStore::prepareLive(const char *sql)
+{
+    const QByteArray key(sql);
+    if (sqlite3_stmt *s = m_liveStatements.value(key))
+        return s;
+    sqlite3 *db = live();
+    sqlite3_stmt *s = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK)
+        throw sqliteError(rc, db);
+    m_liveStatements.insert(key, s);
+    return s;
+}
+
+sqlite3 *EmbeddedStore::live()
+{
+    if (m_live)
+        return m_live;
+    const QString path = sessionsPath(m_path);
+    const bool existed = QFileInfo::exists(path);
+    sqlite3 *db = nullptr;
+    const QByteArray p = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(p.constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        if (!existed)
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        rc = sqlite3_exec(db,
+                          "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+                          "CREATE TABLE IF NOT EXISTS sessions(id TEXT PRIMARY KEY, user_id TEXT NOT NULL, "
+                          "created_at INTEGER NOT NULL, last_used INTEGER NOT NULL) WITHOUT ROWID;",
+                          nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const StoreError e = sqliteError(rc, db);
+        sqlite3_close_v2(db);
+        throw StoreError{(rc & 0xff) == SQLITE_BUSY ? StoreBusy : StoreReadOnly,
+                         QStringLiteral("cannot keep sessions in %1: %2").arg(path, e.detail)};
+    }
+    m_live = db;
+    return m_live;
+}
+
 void EmbeddedStore::exec(const char *sql)
 {
-    char *err = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(err ? err : "unknown error");
-        sqlite3_free(err);
-        throw StoreError{InternalException, text};
-    }
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw sqliteError(rc, m_db);
 }
 
 std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw StoreError{ConnectionLost, QStringLiteral("no store at %1").arg(path)};
+    {
+        // Only an SQLite file is opened at all: an empty or foreign file stays exactly as it is.
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw StoreError{ConnectionLost, QStringLiteral("cannot read %1").arg(path)};
+        if (f.read(16) != QByteArray("SQLite format 3", 16))
+            throw StoreError{ConnectionLost,
+                             QStringLiteral("%1 is not a usable store: not a store file").arg(path)};
+    }
+    // A store being replaced holds its exclusive lock for a moment; the replaced file is not the one to use.
+    int fd = -1;
+    struct stat st {
+    };
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        fd = lockFile(path, false, 2000);
+        if (fd < 0)
+            throw StoreError{StoreBusy, QStringLiteral("the store %1 is being replaced").arg(path)};
+        struct stat named {
+        };
+        if (::fstat(fd, &st) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0 ||
+            named.st_ino != st.st_ino || named.st_dev != st.st_dev) {
+            releaseFileLock(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0)
+        throw StoreError{ConnectionLost, QStringLiteral("the store %1 keeps changing").arg(path)};
+    const bool readOnly =
+        (st.st_mode & 0222) == 0 || ::access(QFile::encodeName(path).constData(), W_OK) != 0;
     sqlite3 *db = nullptr;
     const QByteArray p = QFile::encodeName(path);
-    if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(p.constData(), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
+        releaseFileLock(fd);
         throw StoreError{ConnectionLost, QStringLiteral("cannot open %1").arg(path)};
     }
     std::unique_ptr<EmbeddedStore> store(new EmbeddedStore(db, path));
+    store->m_lockFd = fd;
+    store->m_device = quint64(st.st_dev);
+    store->m_inode = quint64(st.st_ino);
+    store->m_readOnly = readOnly;
     try {
-        sqlite3_busy_timeout(db, 5000);
-        store->exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        sqlite3_create_function_v2(db, "sorvath_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   containsFunction, nullptr, nullptr, nullptr);
+        // The schema is checked before anything is changed in the file.
         const QString version = store->meta(QStringLiteral("schema_version"));
         if (version != QString::number(SchemaVersion))
-            throw StoreError{ConnectionLost, QStringLiteral("unsupported store schema version \"%1\"").arg(version)};
+            throw StoreError{ConnectionLost,
+                             QStringLiteral("unsupported store schema version \"%1\"").arg(version)};
+        if (!readOnly && store->journalMode() != u"wal")
+            store->exec("PRAGMA journal_mode = WAL");
+        store->exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
     } catch (const StoreError &e) {
         throw StoreError{ConnectionLost, QStringLiteral("%1 is not a usable store: %2").arg(path, e.detail)};
     }
@@ -200,7 +375,8 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::create(const QString &path, int ha
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        throw std::runtime_error(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("cannot create the folder %1").arg(info.absolutePath()).toStdString());
     if (info.exists())
         throw std::runtime_error(QStringLiteral("%1 already exists").arg(path).toStdString());
     sqlite3 *db = nullptr;
@@ -266,11 +442,6 @@ CREATE TABLE password_history(
   password_hash TEXT NOT NULL,
   changed_at INTEGER NOT NULL);
 CREATE INDEX password_history_by_user ON password_history(element_id);
-CREATE TABLE sessions(
-  id TEXT PRIMARY KEY,
-  user_id TEXT NOT NULL REFERENCES users(element_id) ON DELETE CASCADE,
-  created_at INTEGER NOT NULL) WITHOUT ROWID;
-CREATE INDEX sessions_by_user ON sessions(user_id);
 CREATE TABLE settings(key TEXT PRIMARY KEY, setting_value TEXT NOT NULL DEFAULT '',
   description TEXT NOT NULL DEFAULT '') WITHOUT ROWID;
 CREATE TABLE datafields(seq INTEGER PRIMARY KEY, level_id INTEGER NOT NULL, type_id TEXT NOT NULL DEFAULT '',
@@ -320,6 +491,7 @@ int EmbeddedStore::hashIterations()
 
 void EmbeddedStore::begin()
 {
+    m_sessionCache.reset();
     exec("BEGIN IMMEDIATE");
 }
 
@@ -356,7 +528,28 @@ std::optional<EmbeddedStore::UserInfo> EmbeddedStore::userByLogon(const QString 
     return u;
 }
 
-EmbeddedStore::Session EmbeddedStore::logOn(const QString &logonName, const QString &password, const QString &version)
+const QString &EmbeddedStore::standInHash()
+{
+    // Checked in place of the hash of an unknown user: the same work as the store's own hashes.
+    if (m_standIn.isEmpty())
+        m_standIn =
+            passwordhash::hash(QString::fromLatin1(passwordhash::randomBytes(12).toHex()), hashIterations());
+    return m_standIn;
+}
+
+qint64 EmbeddedStore::idleSeconds()
+{
+    if (m_idleSeconds < 0) {
+        const RowPtr row = setting(QStringLiteral("SESSION_IDLE_HOURS"));
+        bool ok = false;
+        const qint64 hours = row ? row->value(QStringLiteral("SETTING_VALUE")).toLongLong(&ok) : 0;
+        m_idleSeconds = (ok && hours > 0 ? hours : DefaultIdleHours) * 3600;
+    }
+    return m_idleSeconds;
+}
+
+EmbeddedStore::Session EmbeddedStore::logOn(const QString &logonName, const QString &password,
+                                            const QString &version)
 {
     const QStringList accepted = meta(QStringLiteral("accepted_versions"), QStringLiteral("481")).split(u',');
     if (!accepted.contains(version.trimmed()))
@@ -369,18 +562,23 @@ EmbeddedStore::Session EmbeddedStore::logOn(const QString &logonName, const QStr
         if (s.step())
             stored = s.text(0);
     }
-    // An unknown user costs the same work as a wrong password.
-    static const QString dummy = passwordhash::hash(QStringLiteral("not a password"), passwordhash::MinimumIterations);
-    const bool ok = passwordhash::verify(password, stored.isEmpty() ? dummy : stored) && user;
+    const bool ok = passwordhash::verify(password, stored.isEmpty() ? standInHash() : stored) && user;
     if (!ok)
         throw StoreError{BadCredentials, {}};
     if (user->expires && user->expires->toSecsSinceEpoch() <= nowSecs())
         throw StoreError{PasswordExpired, {}};
+    m_idleSeconds = -1; // the setting may have changed since the last log-on
+    const qint64 now = nowSecs();
+    {
+        Stmt s(prepareLive("DELETE FROM sessions WHERE last_used < ?1"));
+        s.bind(1, now - idleSeconds()).run();
+    }
     Session session;
     session.id = newId();
     {
-        Stmt s(prepare("INSERT INTO sessions(id, user_id, created_at) VALUES(?1, ?2, ?3)"));
-        s.bind(1, session.id).bind(2, user->id).bind(3, nowSecs()).run();
+        Stmt s(
+            prepareLive("INSERT INTO sessions(id, user_id, created_at, last_used) VALUES(?1, ?2, ?3, ?3)"));
+        s.bind(1, session.id).bind(2, user->id).bind(3, now).run();
     }
     return this->session(session.id);
 }
@@ -389,25 +587,67 @@ EmbeddedStore::Session EmbeddedStore::session(const QString &sessionId)
 {
     if (sessionId.isEmpty())
         throw StoreError{UserNotLoggedIn, {}};
-    Stmt s(prepare("SELECT s.user_id, u.logon_name, "
-                   "(SELECT value FROM element_values WHERE element_id = s.user_id AND key = 'CLEARANCE_LEVEL_1'), "
-                   "(SELECT value FROM element_values WHERE element_id = s.user_id AND key = 'CLEARANCE_LEVEL_6') "
-                   "FROM sessions s JOIN users u ON u.element_id = s.user_id WHERE s.id = ?1"));
-    s.bind(1, sessionId);
+    const qint64 version = dataVersion();
+    if (m_sessionCache && m_sessionCache->session.id == sessionId && m_sessionCache->dataVersion == version &&
+        nowSecs() - m_sessionCache->lastUsed < SessionTouchSeconds)
+        return m_sessionCache->session;
+    m_sessionCache.reset();
+    QString userId;
+    qint64 lastUsed = 0;
+    {
+        Stmt s(prepareLive("SELECT user_id, last_used FROM sessions WHERE id = ?1"));
+        s.bind(1, sessionId);
+        if (!s.step())
+            throw StoreError{UserNotLoggedIn, {}};
+        userId = s.text(0);
+        lastUsed = s.int64(1);
+        const qint64 idle = nowSecs() - lastUsed;
+        if (idle > idleSeconds()) {
+            endSession(sessionId);
+            throw StoreError{UserNotLoggedIn, QStringLiteral("the session expired")};
+        }
+        if (idle >= SessionTouchSeconds) {
+            Stmt touch(prepareLive("UPDATE sessions SET last_used = ?2 WHERE id = ?1"));
+            touch.bind(1, sessionId).bind(2, nowSecs());
+            try {
+                touch.run();
+                lastUsed = nowSecs();
+            } catch (const StoreError &) {
+                // a busy sessions file leaves the last use as it was; the next request writes it
+            }
+        }
+    }
+    Stmt s(prepare(
+        "SELECT u.logon_name, "
+        "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = 'CLEARANCE_LEVEL_1'), "
+        "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = 'CLEARANCE_LEVEL_6') "
+        "FROM users u WHERE u.element_id = ?1"));
+    s.bind(1, userId);
     if (!s.step())
         throw StoreError{UserNotLoggedIn, {}};
     Session out;
     out.id = sessionId;
-    out.userId = s.text(0);
-    out.logonName = s.text(1);
-    out.clearance1 = s.text(2).toLongLong();
-    out.clearance6 = s.text(3).toLongLong();
+    out.userId = userId;
+    out.logonName = s.text(0);
+    out.clearance1 = s.text(1).toLongLong();
+    out.clearance6 = s.text(2).toLongLong();
+    m_sessionCache = SessionCache{out, version, lastUsed};
     return out;
+}
+
+qint64 EmbeddedStore::dataVersion()
+{
+    // Changes when another connection commits to the store or the sessions; this connection's own writes
+    // drop the cache.
+    Stmt s(prepare("PRAGMA data_version"));
+    Stmt l(prepareLive("PRAGMA data_version"));
+    return s.step() && l.step() ? (s.int64(0) << 32) + l.int64(0) : -1;
 }
 
 void EmbeddedStore::endSession(const QString &sessionId)
 {
-    Stmt s(prepare("DELETE FROM sessions WHERE id = ?1"));
+    m_sessionCache.reset();
+    Stmt s(prepareLive("DELETE FROM sessions WHERE id = ?1"));
     s.bind(1, sessionId).run();
 }
 
@@ -418,8 +658,9 @@ void EmbeddedStore::storeHash(const QString &userId, const QString &hash, std::o
         Stmt h(prepare("INSERT INTO password_history(element_id, password_hash, changed_at) "
                        "SELECT element_id, password_hash, ?2 FROM users WHERE element_id = ?1"));
         h.bind(1, userId).bind(2, nowSecs()).run();
-        Stmt trim(prepare("DELETE FROM password_history WHERE element_id = ?1 AND rowid NOT IN "
-                          "(SELECT rowid FROM password_history WHERE element_id = ?1 ORDER BY rowid DESC LIMIT ?2)"));
+        Stmt trim(prepare(
+            "DELETE FROM password_history WHERE element_id = ?1 AND rowid NOT IN "
+            "(SELECT rowid FROM password_history WHERE element_id = ?1 ORDER BY rowid DESC LIMIT ?2)"));
         trim.bind(1, userId).bind(2, qint64(PasswordHistoryLength)).run();
     }
     Stmt s(prepare("UPDATE users SET password_hash = ?2, expires_at = ?3 WHERE element_id = ?1"));
@@ -431,7 +672,8 @@ void EmbeddedStore::storeHash(const QString &userId, const QString &hash, std::o
     s.run();
 }
 
-void EmbeddedStore::changePassword(const QString &logonName, const QString &oldPassword, const QString &newPassword)
+void EmbeddedStore::changePassword(const QString &logonName, const QString &oldPassword,
+                                   const QString &newPassword)
 {
     const auto user = userByLogon(logonName);
     QStringList hashes; // current first, then the history
@@ -440,13 +682,13 @@ void EmbeddedStore::changePassword(const QString &logonName, const QString &oldP
         s.bind(1, user->id);
         if (s.step())
             hashes << s.text(0);
-        Stmt h(prepare("SELECT password_hash FROM password_history WHERE element_id = ?1 ORDER BY rowid DESC"));
+        Stmt h(
+            prepare("SELECT password_hash FROM password_history WHERE element_id = ?1 ORDER BY rowid DESC"));
         h.bind(1, user->id);
         while (h.step())
             hashes << h.text(0);
     }
-    static const QString dummy = passwordhash::hash(QStringLiteral("not a password"), passwordhash::MinimumIterations);
-    if (!passwordhash::verify(oldPassword, hashes.isEmpty() ? dummy : hashes.first()) || !user)
+    if (!passwordhash::verify(oldPassword, hashes.isEmpty() ? standInHash() : hashes.first()) || !user)
         throw StoreError{OldPasswordWrong, {}};
     if (newPassword.isEmpty())
         throw StoreError{PasswordEmpty, {}};
@@ -485,12 +727,15 @@ QString EmbeddedStore::addUser(const QString &logonName, const QString &displayN
     const int parentType = parentId.isEmpty() ? -1 : elementType(parentId);
     if (!parentId.isEmpty() && !IsOrganisationType(parentType))
         throw StoreError{CannotCreateUnder, QStringLiteral("the parent is not an organisation element")};
+    checkName(logonName);
+    checkName(displayName);
     const QString id = insertElement(pmeRESOURCE, parentId, displayName.isEmpty() ? logonName : displayName,
                                      {{"FS_CODE", QString()},
                                       {"CLEARANCE_LEVEL_1", QString::number(clearance1)},
                                       {"CLEARANCE_LEVEL_6", QString::number(clearance6)},
                                       {"DESCRIPTION", QString()}});
-    Stmt s(prepare("INSERT INTO users(element_id, logon_name, password_hash, expires_at) VALUES(?1, ?2, ?3, ?4)"));
+    Stmt s(prepare(
+        "INSERT INTO users(element_id, logon_name, password_hash, expires_at) VALUES(?1, ?2, ?3, ?4)"));
     s.bind(1, id).bind(2, logonName).bind(3, passwordhash::hash(password, hashIterations()));
     if (expires)
         s.bind(4, expires->toSecsSinceEpoch());
@@ -500,11 +745,13 @@ QString EmbeddedStore::addUser(const QString &logonName, const QString &displayN
     return id;
 }
 
-void EmbeddedStore::setPassword(const QString &logonName, const QString &password, std::optional<QDateTime> expires)
+void EmbeddedStore::setPassword(const QString &logonName, const QString &password,
+                                std::optional<QDateTime> expires)
 {
     const auto user = userByLogon(logonName);
     if (!user)
-        throw StoreError{BadCredentials, QStringLiteral("no user with the log-on name \"%1\"").arg(logonName)};
+        throw StoreError{BadCredentials,
+                         QStringLiteral("no user with the log-on name \"%1\"").arg(logonName)};
     if (password.isEmpty())
         throw StoreError{PasswordEmpty, QStringLiteral("the password cannot be empty")};
     storeHash(user->id, passwordhash::hash(password, hashIterations()), expires, true);
@@ -513,10 +760,11 @@ void EmbeddedStore::setPassword(const QString &logonName, const QString &passwor
 QList<EmbeddedStore::UserInfo> EmbeddedStore::users()
 {
     QList<UserInfo> out;
-    Stmt s(prepare("SELECT u.element_id, u.logon_name, e.name, u.expires_at, "
-                   "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = 'CLEARANCE_LEVEL_1'), "
-                   "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = 'CLEARANCE_LEVEL_6') "
-                   "FROM users u JOIN elements e ON e.id = u.element_id ORDER BY u.logon_name"));
+    Stmt s(prepare(
+        "SELECT u.element_id, u.logon_name, e.name, u.expires_at, "
+        "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = 'CLEARANCE_LEVEL_1'), "
+        "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = 'CLEARANCE_LEVEL_6') "
+        "FROM users u JOIN elements e ON e.id = u.element_id ORDER BY u.logon_name"));
     while (s.step()) {
         UserInfo u;
         u.id = s.text(0);
@@ -533,7 +781,8 @@ QList<EmbeddedStore::UserInfo> EmbeddedStore::users()
 
 // ---- reads ----
 
-namespace {
+namespace
+{
 
 // Binds one key text as the first parameter of a rows statement and its values statement.
 void bindKey(sqlite3_stmt *rows, sqlite3_stmt *values, const QString &key)
@@ -565,7 +814,8 @@ QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt
 
 RowPtr EmbeddedStore::element(const QString &id)
 {
-    static const QByteArray rowsSql = QByteArray("SELECT ") + ElementColumnsSql + " FROM elements e WHERE e.id = ?1";
+    static const QByteArray rowsSql =
+        QByteArray("SELECT ") + ElementColumnsSql + " FROM elements e WHERE e.id = ?1";
     sqlite3_stmt *rows = prepare(rowsSql.constData());
     sqlite3_stmt *values = prepare("SELECT element_id, key, value FROM element_values WHERE element_id = ?1");
     bindKey(rows, values, id);
@@ -576,11 +826,12 @@ RowPtr EmbeddedStore::element(const QString &id)
 QList<RowPtr> EmbeddedStore::children(const QString &parentId, const QList<int> &rootTypes)
 {
     if (!parentId.isEmpty()) {
-        static const QByteArray rowsSql =
-            QByteArray("SELECT ") + ElementColumnsSql + " FROM elements e WHERE e.parent = ?1 ORDER BY e.rowid";
+        static const QByteArray rowsSql = QByteArray("SELECT ") + ElementColumnsSql +
+                                          " FROM elements e WHERE e.parent = ?1 ORDER BY e.rowid";
         sqlite3_stmt *rows = prepare(rowsSql.constData());
-        sqlite3_stmt *values = prepare("SELECT v.element_id, v.key, v.value FROM elements e JOIN element_values v "
-                                       "ON v.element_id = e.id WHERE e.parent = ?1");
+        sqlite3_stmt *values =
+            prepare("SELECT v.element_id, v.key, v.value FROM elements e JOIN element_values v "
+                    "ON v.element_id = e.id WHERE e.parent = ?1");
         bindKey(rows, values, parentId);
         return rowsWithValues(rows, values);
     }
@@ -589,30 +840,66 @@ QList<RowPtr> EmbeddedStore::children(const QString &parentId, const QList<int> 
     for (const int t : rootTypes)
         types += (types.isEmpty() ? "" : ",") + QByteArray::number(t);
     const QByteArray where = rootTypes.isEmpty() ? QByteArray("e.parent IS NULL")
-                                                  : "e.parent IS NULL AND e.type IN (" + types + ")";
+                                                 : "e.parent IS NULL AND e.type IN (" + types + ")";
     // The root level is read through the parent index: the type index would walk every element of a type.
     const QByteArray rowsSql = "SELECT " + QByteArray(ElementColumnsSql) +
-                               " FROM elements e INDEXED BY elements_by_parent WHERE " + where + " ORDER BY e.rowid";
-    const QByteArray valuesSql = "SELECT v.element_id, v.key, v.value FROM elements e INDEXED BY elements_by_parent "
-                                 "JOIN element_values v ON v.element_id = e.id WHERE " + where;
+                               " FROM elements e INDEXED BY elements_by_parent WHERE " + where +
+                               " ORDER BY e.rowid";
+    const QByteArray valuesSql =
+        "SELECT v.element_id, v.key, v.value FROM elements e INDEXED BY elements_by_parent "
+        "JOIN element_values v ON v.element_id = e.id WHERE " +
+        where;
     return rowsWithValues(prepare(rowsSql.constData()), prepare(valuesSql.constData()));
 }
 
-QList<RowPtr> EmbeddedStore::search(const QList<int> &types, const QString &column,
-                                    const std::function<bool(const QString &)> &match)
+QList<RowPtr> EmbeddedStore::search(const QList<int> &types, const QString &column, const QStringList &words,
+                                    SearchMode mode, int limit)
 {
+    if (types.isEmpty() || words.isEmpty() || limit <= 0)
+        return {};
+    const bool byName = column == u"ELEMENT_NAME";
+    const bool wordStart = mode == SearchMode::AnyWordStart;
+    const QByteArray target = byName ? "e.name" : "v.value";
+    const QByteArray haystack = wordStart ? "(' ' || " + target + ")" : target;
+    // The statement text holds only integers and placeholders; every text is bound.
+    QByteArray typeList, typeOrder = "CASE e.type";
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        typeList += (i ? "," : "") + QByteArray::number(types[i]);
+        typeOrder += " WHEN " + QByteArray::number(types[i]) + " THEN " + QByteArray::number(i);
+    }
+    typeOrder += " END";
+    QByteArray where;
+    int param = byName ? 1 : 2;
+    QList<std::pair<int, QString>> binds;
+    for (const QString &word : words) {
+        const bool ascii = isAscii(word);
+        const QByteArray n = QByteArray::number(param);
+        const QByteArray test = ascii ? haystack + " LIKE ?" + n + " ESCAPE '\\'"
+                                      : "sorvath_contains(" + haystack + ", ?" + n + ")";
+        binds.append({param++, ascii ? likePattern(word, wordStart) : (wordStart ? u' ' + word : word)});
+        where += (where.isEmpty() ? "" : mode == SearchMode::AllWords ? " AND " : " OR ") + test;
+    }
+    const QByteArray sql =
+        "SELECT " + QByteArray(ElementColumnsSql) + " FROM elements e " +
+        (byName ? QByteArray() : "JOIN element_values v ON v.element_id = e.id AND v.key = ?1 ") +
+        "WHERE e.type IN (" + typeList + ") AND (" + where + ") ORDER BY " + typeOrder + ", e.rowid LIMIT " +
+        QByteArray::number(limit);
     QList<RowPtr> out;
-    for (const int type : types) {
-        static const QByteArray rowsSql =
-            QByteArray("SELECT ") + ElementColumnsSql + " FROM elements e WHERE e.type = ?1 ORDER BY e.rowid";
-        sqlite3_stmt *rows = prepare(rowsSql.constData());
-        sqlite3_stmt *values = prepare("SELECT v.element_id, v.key, v.value FROM elements e JOIN element_values v "
-                                       "ON v.element_id = e.id WHERE e.type = ?1");
-        sqlite3_bind_int(rows, 1, type);
-        sqlite3_bind_int(values, 1, type);
-        for (const RowPtr &r : rowsWithValues(rows, values))
-            if (match(r->value(column)))
-                out.append(r);
+    {
+        Stmt s(prepare(sql.constData()));
+        if (!byName)
+            s.bind(1, column);
+        for (const auto &[i, text] : std::as_const(binds))
+            s.bind(i, text);
+        while (s.step())
+            out.append(rowFromElement(s));
+    }
+    Stmt v(prepare("SELECT key, value FROM element_values WHERE element_id = ?1"));
+    for (const RowPtr &row : std::as_const(out)) {
+        v.bind(1, row->cols.first().second);
+        while (v.step())
+            row->set(v.text(0), v.text(1));
+        sqlite3_reset(v.raw());
     }
     return out;
 }
@@ -624,8 +911,11 @@ RowPtr EmbeddedStore::setting(const QString &key)
     if (!s.step())
         return {};
     auto row = std::make_shared<RowData>();
-    row->cols = {{"ELEMENT_ID", s.text(0)}, {"ELEMENT_NAME", s.text(0)}, {"TYPE_ID", QString::number(pmeSETTING)},
-                 {"SETTING_VALUE", s.text(1)}, {"DESCRIPTION", s.text(2)}};
+    row->cols = {{"ELEMENT_ID", s.text(0)},
+                 {"ELEMENT_NAME", s.text(0)},
+                 {"TYPE_ID", QString::number(pmeSETTING)},
+                 {"SETTING_VALUE", s.text(1)},
+                 {"DESCRIPTION", s.text(2)}};
     return row;
 }
 
@@ -643,8 +933,12 @@ QList<RowPtr> EmbeddedStore::dataFields()
                    "FROM datafields ORDER BY seq"));
     while (s.step()) {
         auto row = std::make_shared<RowData>();
-        row->cols = {{"LEVEL_ID", QString::number(s.int64(0))}, {"TYPE_ID", s.text(1)},    {"ELEMENT_ID", s.text(2)},
-                     {"ELEMENT_NAME", s.text(3)},                {"DESCRIPTION", s.text(4)}, {"CONFIG_FLAG", s.text(5)},
+        row->cols = {{"LEVEL_ID", QString::number(s.int64(0))},
+                     {"TYPE_ID", s.text(1)},
+                     {"ELEMENT_ID", s.text(2)},
+                     {"ELEMENT_NAME", s.text(3)},
+                     {"DESCRIPTION", s.text(4)},
+                     {"CONFIG_FLAG", s.text(5)},
                      {"BLOB_ID", s.text(6)}};
         out.append(row);
     }
@@ -653,16 +947,27 @@ QList<RowPtr> EmbeddedStore::dataFields()
 
 QStringList EmbeddedStore::xmlMessageColumns()
 {
-    return {"UID",         "TYPE",        "NAME",     "TOLLAN_ACCOUNT_NO", "STATE",        "PROJECT_MANAGER",
-            "CONTACT_TEL_NO", "MESSAGE_DESTINATION", "FLAG", "SEND_COUNT", "PROJECT_NAME", "REC_DATE_TIME"};
+    return {"UID",
+            "TYPE",
+            "NAME",
+            "TOLLAN_ACCOUNT_NO",
+            "STATE",
+            "PROJECT_MANAGER",
+            "CONTACT_TEL_NO",
+            "MESSAGE_DESTINATION",
+            "FLAG",
+            "SEND_COUNT",
+            "PROJECT_NAME",
+            "REC_DATE_TIME"};
 }
 
 QList<RowPtr> EmbeddedStore::xmlMessages()
 {
     const QStringList columns = xmlMessageColumns();
     QList<RowPtr> out;
-    Stmt s(prepare("SELECT uid, type, name, account_no, state, project_manager, contact_tel, destination, flag, "
-                   "send_count, project_name, rec_datetime FROM xml_messages ORDER BY seq"));
+    Stmt s(
+        prepare("SELECT uid, type, name, account_no, state, project_manager, contact_tel, destination, flag, "
+                "send_count, project_name, rec_datetime FROM xml_messages ORDER BY seq"));
     while (s.step()) {
         auto row = std::make_shared<RowData>();
         for (int i = 0; i < columns.size(); ++i)
@@ -674,12 +979,14 @@ QList<RowPtr> EmbeddedStore::xmlMessages()
 
 QList<RowPtr> EmbeddedStore::assignedAccounts(const QString &wbsId)
 {
-    static const QByteArray rowsSql = QByteArray("SELECT ") + ElementColumnsSql +
-                                      " FROM assignments a JOIN elements e ON e.id = a.account_id WHERE a.wbs_id = ?1 "
-                                      "ORDER BY e.rowid";
+    static const QByteArray rowsSql =
+        QByteArray("SELECT ") + ElementColumnsSql +
+        " FROM assignments a JOIN elements e ON e.id = a.account_id WHERE a.wbs_id = ?1 "
+        "ORDER BY e.rowid";
     sqlite3_stmt *rows = prepare(rowsSql.constData());
-    sqlite3_stmt *values = prepare("SELECT v.element_id, v.key, v.value FROM assignments a JOIN element_values v "
-                                   "ON v.element_id = a.account_id WHERE a.wbs_id = ?1");
+    sqlite3_stmt *values =
+        prepare("SELECT v.element_id, v.key, v.value FROM assignments a JOIN element_values v "
+                "ON v.element_id = a.account_id WHERE a.wbs_id = ?1");
     bindKey(rows, values, wbsId);
     return rowsWithValues(rows, values);
 }
@@ -710,20 +1017,28 @@ void EmbeddedStore::setValue(const QString &id, const QString &key, const QStrin
     s.bind(1, id).bind(2, key).bind(3, value).run();
 }
 
-void EmbeddedStore::addDataField(int level, const QString &typeId, const QString &elementId, const QString &name,
-                                 const QString &description, const QString &configFlag, const QString &blobId)
+void EmbeddedStore::addDataField(int level, const QString &typeId, const QString &elementId,
+                                 const QString &name, const QString &description, const QString &configFlag,
+                                 const QString &blobId)
 {
-    Stmt s(prepare("INSERT INTO datafields(level_id, type_id, element_id, element_name, description, config_flag, "
-                   "blob_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
-    s.bind(1, qint64(level)).bind(2, typeId).bind(3, elementId).bind(4, name).bind(5, description).bind(6, configFlag);
+    Stmt s(prepare(
+        "INSERT INTO datafields(level_id, type_id, element_id, element_name, description, config_flag, "
+        "blob_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+    s.bind(1, qint64(level))
+        .bind(2, typeId)
+        .bind(3, elementId)
+        .bind(4, name)
+        .bind(5, description)
+        .bind(6, configFlag);
     s.bind(7, blobId).run();
 }
 
 void EmbeddedStore::addXmlMessage(const QStringList &values)
 {
-    Stmt s(prepare("INSERT INTO xml_messages(uid, type, name, account_no, state, project_manager, contact_tel, "
-                   "destination, flag, send_count, project_name, rec_datetime) "
-                   "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"));
+    Stmt s(
+        prepare("INSERT INTO xml_messages(uid, type, name, account_no, state, project_manager, contact_tel, "
+                "destination, flag, send_count, project_name, rec_datetime) "
+                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"));
     for (int i = 0; i < 12; ++i)
         s.bind(i + 1, i < values.size() ? values[i] : QString());
     s.run();
@@ -791,17 +1106,21 @@ void EmbeddedStore::checkNotInUse(const QString &id, const CommitContext &ctx)
 {
     static const char *const checks[] = {
         // an assigned shared account or work item
-        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT e.id FROM elements e JOIN sub ON e.parent = sub.id) "
+        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT e.id FROM elements e JOIN sub ON e.parent = "
+        "sub.id) "
         "SELECT 1 FROM sub JOIN assignments a ON a.account_id = sub.id LIMIT 1",
         // a resource that manages a project
-        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT e.id FROM elements e JOIN sub ON e.parent = sub.id) "
+        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT e.id FROM elements e JOIN sub ON e.parent = "
+        "sub.id) "
         "SELECT 1 FROM sub JOIN element_values v ON v.key = 'MANAGER_ID' AND v.value = sub.id LIMIT 1",
         // a repository that a project targets
-        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT e.id FROM elements e JOIN sub ON e.parent = sub.id) "
+        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT e.id FROM elements e JOIN sub ON e.parent = "
+        "sub.id) "
         "SELECT 1 FROM sub JOIN elements q ON q.id = sub.id AND q.type = 219 "
         "JOIN element_values v ON v.key = 'TARGET_REPOSITORY' AND v.value = q.name LIMIT 1",
         // a repository in a resource's repository list
-        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT e.id FROM elements e JOIN sub ON e.parent = sub.id) "
+        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT e.id FROM elements e JOIN sub ON e.parent = "
+        "sub.id) "
         "SELECT 1 FROM sub JOIN elements q ON q.id = sub.id AND q.type = 219 "
         "JOIN element_values v ON v.key = 'DESCRIPTION' AND instr(';' || v.value, ';' || q.name || ';') > 0 "
         "JOIN elements r ON r.id = v.element_id AND r.type = 13 LIMIT 1",
@@ -825,7 +1144,8 @@ void EmbeddedStore::deleteElement(const QString &id, const CommitContext &ctx)
     s.bind(1, id).run();
 }
 
-void EmbeddedStore::updateElement(const QString &id, const QString &key, const QString &value, const CommitContext &ctx)
+void EmbeddedStore::updateElement(const QString &id, const QString &key, const QString &value,
+                                  const CommitContext &ctx)
 {
     const int type = elementType(id);
     if (type < 0)
@@ -834,11 +1154,13 @@ void EmbeddedStore::updateElement(const QString &id, const QString &key, const Q
         throw StoreError{InvalidParameter, QStringLiteral("key %1").arg(key)};
     if (utf8Bytes(value) > MaxValueBytes)
         throw StoreError{TextTooLong, {}};
-    if (type == pmeRESOURCE && key.startsWith(QStringLiteral("CLEARANCE_LEVEL"), Qt::CaseInsensitive) && !ctx.admin)
+    if (type == pmeRESOURCE && key.startsWith(QStringLiteral("CLEARANCE_LEVEL"), Qt::CaseInsensitive) &&
+        !ctx.admin)
         throw StoreError{NoResourceRights, {}};
     if (key == u"ELEMENT_NAME") {
         if (utf8Bytes(value) > MaxNameBytes)
             throw StoreError{TextTooLong, {}};
+        checkName(value);
         Stmt s(prepare("UPDATE elements SET name = ?2 WHERE id = ?1"));
         s.bind(1, id).bind(2, value).run();
         return;
@@ -859,7 +1181,9 @@ void EmbeddedStore::updateElement(const QString &id, const QString &key, const Q
         Stmt s(prepare("SELECT value FROM element_values WHERE element_id = ?1 AND key = 'FS_STATE'"));
         s.bind(1, id);
         const QString state = s.step() ? s.text(0) : QStringLiteral("0");
-        const QString next = state == u"0" ? QStringLiteral("2") : state == u"1" ? QStringLiteral("3") : state;
+        const QString next = state == u"0"   ? QStringLiteral("2")
+                             : state == u"1" ? QStringLiteral("3")
+                                             : state;
         setValue(id, QStringLiteral("FS_STATE"), next);
         return;
     }
@@ -907,10 +1231,11 @@ void EmbeddedStore::updateXmlMessage(const QString &uid, const QString &key, con
 
 void EmbeddedStore::copySubtree(const QString &sourceId, const QString &targetId)
 {
-    Stmt s(prepare("WITH RECURSIVE sub(id, depth) AS (SELECT ?1, 0 UNION ALL "
-                   "SELECT e.id, sub.depth + 1 FROM elements e JOIN sub ON e.parent = sub.id) "
-                   "SELECT e.id, e.type, e.parent, e.name, e.sub_type, e.security_id FROM sub JOIN elements e ON "
-                   "e.id = sub.id ORDER BY sub.depth"));
+    Stmt s(prepare(
+        "WITH RECURSIVE sub(id, depth) AS (SELECT ?1, 0 UNION ALL "
+        "SELECT e.id, sub.depth + 1 FROM elements e JOIN sub ON e.parent = sub.id) "
+        "SELECT e.id, e.type, e.parent, e.name, e.sub_type, e.security_id FROM sub JOIN elements e ON "
+        "e.id = sub.id ORDER BY sub.depth"));
     s.bind(1, sourceId);
     struct Item {
         QString id, parent, name, security;
@@ -925,16 +1250,17 @@ void EmbeddedStore::copySubtree(const QString &sourceId, const QString &targetId
         const QString parent = item.id == sourceId ? targetId : newIds.value(item.parent);
         newIds.insert(item.id, id);
         Stmt ins(prepare("INSERT INTO elements(id, type, parent, name, sub_type, original_id, security_id) "
-                         "VALUES(?1, ?2, ?3, ?4, ?5, ?1, ?6)"));
+                         "VALUES(?1, ?2, ?3, ?4, ?5, ?7, ?6)"));
         ins.bind(1, id).bind(2, item.type).bindOptional(3, parent).bind(4, item.name).bind(5, item.subType);
-        ins.bind(6, item.security).run();
+        ins.bind(6, item.security).bind(7, item.id).run(); // a copy names the element it was copied from
         Stmt vals(prepare("INSERT INTO element_values(element_id, key, value) "
                           "SELECT ?2, key, value FROM element_values WHERE element_id = ?1"));
         vals.bind(1, item.id).bind(2, id).run();
     }
 }
 
-namespace {
+namespace
+{
 QStringList splitUids(const QString &uids)
 {
     if (uids.contains(u';') || uids.contains(u','))
@@ -957,16 +1283,8 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
         updateXmlMessage(op.uid, op.key, op.value);
         return;
     }
-    if (ctx.kind == pebSETTING) {
-        if (op.kind != PendingOp::Update || (op.key != u"SETTING_VALUE" && op.key != u"DESCRIPTION"))
-            throw StoreError{InvalidAction, {}};
-        const RowPtr row = setting(op.uid);
-        if (!row)
-            throw StoreError{200017, {}}; // "Settings cannot be found"
-        setSetting(op.uid, op.key == u"SETTING_VALUE" ? op.value : row->value(QStringLiteral("SETTING_VALUE")),
-                   op.key == u"DESCRIPTION" ? op.value : row->value(QStringLiteral("DESCRIPTION")));
-        return;
-    }
+    if (ctx.kind == pebSETTING)
+        throw StoreError{InvalidAction, QStringLiteral("settings are changed with sorvath-store only")};
     switch (op.kind) {
     case PendingOp::Insert: {
         if (!op.uid.startsWith(u'%') || tempMap.contains(op.uid))
@@ -975,6 +1293,7 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
             throw StoreError{InvalidParameter, QStringLiteral("element type %1").arg(op.type)};
         if (utf8Bytes(op.name) > MaxNameBytes)
             throw StoreError{TextTooLong, {}};
+        checkName(op.name);
         const QString parent = op.parentNull ? QString() : resolve(op.parent, tempMap);
         if (!op.parentNull && !op.parent.isEmpty() && parent.isEmpty())
             throw StoreError{CannotCreateUnder, QStringLiteral("the parent does not exist")};
@@ -1068,7 +1387,8 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
     }
 }
 
-void EmbeddedStore::commit(const QList<PendingOp> &ops, const CommitContext &ctx, QHash<QString, QString> &tempMap)
+void EmbeddedStore::commit(const QList<PendingOp> &ops, const CommitContext &ctx,
+                           QHash<QString, QString> &tempMap)
 {
     if (ops.isEmpty())
         return;

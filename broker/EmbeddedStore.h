@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,8 +21,18 @@ class EmbeddedStore
 public:
     static constexpr int SchemaVersion = 1;
 
-    // Opens an existing store; a missing, unreadable or foreign file throws StoreError(100012).
+    // Opens an existing store and holds a shared lock on its file while open. A missing, empty, foreign or
+    // newer file throws StoreError(100012) and is left as it was; a file without write permission opens
+    // read-only (writes answer 100014).
     static std::unique_ptr<EmbeddedStore> open(const QString &path);
+    // How long a write waits for another process's commit before it answers 100019.
+    static void setBusyTimeout(int milliseconds);
+    // A lock on a store file (shared for a program, exclusive for replacing it), waiting up to waitMs
+    // for another holder; the file descriptor that holds it, or -1. releaseFileLock closes it.
+    static int lockFile(const QString &path, bool exclusive, int waitMs);
+    static void releaseFileLock(int fd);
+    // The sessions live beside the store, so that a log-on never waits for another process's commit.
+    static QString sessionsPath(const QString &storePath) { return storePath + QStringLiteral(".sessions"); }
     // Creates a new store file (its folder too); throws std::runtime_error with a clear text when it cannot.
     static std::unique_ptr<EmbeddedStore> create(const QString &path, int hashIterations);
     ~EmbeddedStore();
@@ -31,6 +40,9 @@ public:
     EmbeddedStore &operator=(const EmbeddedStore &) = delete;
 
     QString path() const { return m_path; }
+    bool isReadOnly() const { return m_readOnly; }
+    // Whether the path still names the file that was opened (not removed, not replaced).
+    bool fileInPlace() const;
     QString meta(const QString &key, const QString &def = {});
     void setMeta(const QString &key, const QString &value);
     int hashIterations();
@@ -42,12 +54,16 @@ public:
         qint64 clearance1 = 0, clearance6 = 0;
     };
     Session logOn(const QString &logonName, const QString &password, const QString &version);
+    // The session with its user's rights as stored now; an unknown session, or one idle longer than the
+    // setting SESSION_IDLE_HOURS (12 by default), throws StoreError(100001).
     Session session(const QString &sessionId);
     void endSession(const QString &sessionId);
     void changePassword(const QString &logonName, const QString &oldPassword, const QString &newPassword);
     // Adds a resource with a log-on under parentId (an office or other organisation element); returns its id.
-    QString addUser(const QString &logonName, const QString &displayName, const QString &parentId, qint64 clearance1,
-                    qint64 clearance6, const QString &password, std::optional<QDateTime> expires);
+    QString addUser(const QString &logonName, const QString &displayName, const QString &parentId,
+                    qint64 clearance1, qint64 clearance6, const QString &password,
+                    std::optional<QDateTime> expires);
+    bool hasUser(const QString &logonName) { return userByLogon(logonName).has_value(); }
     void setPassword(const QString &logonName, const QString &password, std::optional<QDateTime> expires);
     struct UserInfo {
         QString id, logonName, name;
@@ -60,8 +76,11 @@ public:
     RowPtr element(const QString &id);
     // Children of parentId, or the root elements of the given types when parentId is empty.
     QList<RowPtr> children(const QString &parentId, const QList<int> &rootTypes);
-    // Elements of the types whose column (ELEMENT_NAME or a value key) passes the filter.
-    QList<RowPtr> search(const QList<int> &types, const QString &column, const std::function<bool(const QString &)> &match);
+    // Elements of the types whose column (ELEMENT_NAME or a value key) holds the words, case-insensitively,
+    // in the order of the types and then of creation, at most limit rows.
+    enum class SearchMode { AllWords, AnyWord, AnyWordStart };
+    QList<RowPtr> search(const QList<int> &types, const QString &column, const QStringList &words,
+                         SearchMode mode, int limit);
     RowPtr setting(const QString &key);
     void setSetting(const QString &key, const QString &value, const QString &description);
     QList<RowPtr> dataFields();
@@ -94,7 +113,11 @@ public:
 private:
     EmbeddedStore(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
     sqlite3_stmt *prepare(const char *sql);
+    sqlite3_stmt *prepareLive(const char *sql);
     void exec(const char *sql);
+    sqlite3 *live();
+    qint64 idleSeconds();
+    const QString &standInHash();
     void createSchema();
     void applyOp(const PendingOp &op, const CommitContext &ctx, QHash<QString, QString> &tempMap,
                  QList<QString> &added);
@@ -111,13 +134,25 @@ private:
     void copySubtree(const QString &sourceId, const QString &targetId);
     QList<RowPtr> rowsWithValues(sqlite3_stmt *rows, sqlite3_stmt *values);
     std::optional<UserInfo> userByLogon(const QString &logonName);
-    void storeHash(const QString &userId, const QString &hash, std::optional<QDateTime> expires, bool keepHistory);
+    void storeHash(const QString &userId, const QString &hash, std::optional<QDateTime> expires,
+                   bool keepHistory);
 
     sqlite3 *m_db;
     QString m_path;
     QHash<QByteArray, sqlite3_stmt *> m_statements;
+    sqlite3 *m_live = nullptr;
+    QHash<QByteArray, sqlite3_stmt *> m_liveStatements;
+    int m_lockFd = -1;
+    quint64 m_device = 0, m_inode = 0;
+    bool m_readOnly = false;
+    qint64 m_idleSeconds = -1;
+    // The last session answer, valid while no connection has changed the store and its use was just written.
+    struct SessionCache {
+        Session session;
+        qint64 dataVersion = -1;
+        qint64 lastUsed = 0;
+    };
+    std::optional<SessionCache> m_sessionCache;
+    qint64 dataVersion();
+    QString m_standIn;
 };
-
-// The password mask: A any character but ';', L a letter, 9 a digit, any other character itself. The
-// password has at least as many characters as the mask; characters beyond it follow the rule of A.
-bool MatchesPasswordMask(const QString &password, const QString &mask);

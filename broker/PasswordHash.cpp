@@ -6,18 +6,23 @@
 #include <openssl/rand.h>
 #include <stdexcept>
 
-namespace passwordhash {
-namespace {
+namespace passwordhash
+{
+namespace
+{
 constexpr int SaltBytes = 16;
 constexpr int HashBytes = 32;
 
+thread_local qint64 iterationsDone = 0;
+
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
+    iterationsDone += iterations;
     QByteArray utf8 = password.toUtf8();
     QByteArray out(HashBytes, '\0');
-    const int ok = PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                                     int(salt.size()), iterations, EVP_sha256(), HashBytes,
-                                     reinterpret_cast<unsigned char *>(out.data()));
+    const int ok = PKCS5_PBKDF2_HMAC(
+        utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+        int(salt.size()), iterations, EVP_sha256(), HashBytes, reinterpret_cast<unsigned char *>(out.data()));
     OPENSSL_cleanse(utf8.data(), size_t(utf8.size()));
     if (ok != 1)
         throw std::runtime_error("password hashing failed");
@@ -79,8 +84,14 @@ QString generatePassword(int length)
 
 void wipe(QString &secret)
 {
-    secret.fill(u'\0');
-    secret.clear();
+    if (secret.isDetached() && !secret.isEmpty()) // data() below then writes into this very buffer
+        OPENSSL_cleanse(secret.data(), size_t(secret.size()) * sizeof(QChar));
+    secret.truncate(0);
+}
+
+qint64 derivedIterations()
+{
+    return iterationsDone;
 }
 
 } // namespace passwordhash

@@ -4,10 +4,13 @@
 #include <QByteArray>
 #include <QString>
 
-namespace passwordhash {
+namespace passwordhash
+{
 
 constexpr int DefaultIterations = 310000;
 constexpr int MinimumIterations = 1000;
+// The least cost the store tool gives a new store outside the tests.
+constexpr int ToolMinimumIterations = 100000;
 
 QString hash(const QString &password, int iterations = DefaultIterations);
 // Constant-time check of a password against a stored hash text; a malformed hash never matches.
@@ -16,7 +19,10 @@ bool verify(const QString &password, const QString &stored);
 QString generatePassword(int length = 20);
 // Random bytes from the crypto library; throws std::runtime_error when it fails.
 QByteArray randomBytes(int count);
-// Overwrites the text's characters before it is released.
+// Overwrites the text's characters in its own buffer and empties it. A buffer shared with another text is
+// not touched (that text keeps it): callers hold a secret in a buffer of its own.
 void wipe(QString &secret);
+// The PBKDF2 iterations this thread has computed so far (hashes and checks), for tests of the cost.
+qint64 derivedIterations();
 
 } // namespace passwordhash

@@ -47,13 +47,6 @@ constexpr int pdfCURRENCY = 37;
 constexpr int AdministrationRight = 0x1000;  // first word: may administer the financial system
 constexpr int ExtendedRight = 0x200000;      // sixth word: complex WBS
 
-// Financial-system broker kinds: only sessions with the administration right may use them.
-constexpr bool IsFinancialKind(int kind)
-{
-    return kind == pebFINSYS_REPOSITORIES || kind == pebFINSYS_XML_MESSAGING || kind == pebFINSYS_EMPLOYEE_FILTER ||
-           kind == pebFINSYS_COMPLEXWBS || kind == pebFINSYS_SHAREDFERROWACC;
-}
-
 constexpr bool IsOrganisationType(int type)
 {
     return type == pmeORGANIZATION || type == pmeGROUP || type == pmeDEPARTMENT || type == pmeOFFICE ||
@@ -70,10 +63,14 @@ constexpr int InvalidParameter = 100005;       // "Invalid parameter"
 constexpr int InternalException = 100010;      // "Internal exception"
 constexpr int TextTooLong = 100011;            // "Text entry too long for input field"
 constexpr int ConnectionLost = 100012;         // cannot reach the store
+constexpr int StoreReadOnly = 100014;          // "IO exception": the store file is read-only
+constexpr int StoreBusy = 100019;              // "Server temporarily unavailable": another process writes
 constexpr int CannotCreateUnder = 200003;      // "Cannot create under selected item"
 constexpr int RecordNotFound = 200004;         // "Record not found"
 constexpr int BadCredentials = 200005;         // "A Resource that matches the username and password ..."
 constexpr int PasswordExpired = 200011;        // "Your password has expired"
+constexpr int InvalidEntry = 200012;           // "Invalid entry": control characters in a name
+constexpr int SettingNotFound = 200017;        // "Settings cannot be found"
 constexpr int ItemAlreadyAssigned = 200015;    // "Item has already been assigned"
 constexpr int IncompatibleVersion = 200026;    // "Incompatible client version"
 constexpr int DeleteInUse = 200030;            // "Cannot delete selected item, item is in use"

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <stdexcept>
 
 #include "BrokerDataFolder.h"
@@ -13,7 +15,10 @@
 #include "StoreKinds.h"
 #include "StoreSeed.h"
 
-namespace {
+namespace
+{
+
+int minimumIterations = passwordhash::ToolMinimumIterations;
 
 const char *const Usage =
     "usage:\n"
@@ -22,8 +27,13 @@ const char *const Usage =
     "  sorvath-store add-user NAME LOGIN [--name TEXT] [--parent ID] [--admin] [--complex-wbs]\n"
     "                          [--expires-days N] [--generate-password]\n"
     "  sorvath-store set-password NAME LOGIN [--expires-days N] [--generate-password]\n"
+    "  sorvath-store set-setting NAME SETTING VALUE [--description TEXT]\n"
     "  sorvath-store list [NAME]\n"
-    "Stores live in " ;
+    "init creates the administrator LOGIN (default admin), with the demo data when --demo is given;\n"
+    "--force replaces a store that no program has open. Passwords are read from standard input or the\n"
+    "terminal unless --generate-password prints a new one. --expires-days 0 means the password never\n"
+    "expires (default 90). --hash-iterations is at least 100000 (default 310000).\n"
+    "Stores live in ";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -62,7 +72,8 @@ int intOption(const Options &o, const QString &name, int def, int min)
     bool ok = false;
     const int v = o.values.value(name).toInt(&ok);
     if (!ok || v < min)
-        throw UsageError(QStringLiteral("%1 needs a whole number of at least %2").arg(name).arg(min).toStdString());
+        throw UsageError(
+            QStringLiteral("%1 needs a whole number of at least %2").arg(name).arg(min).toStdString());
     return v;
 }
 
@@ -85,20 +96,15 @@ QString obtainPassword(const Options &o, StoreToolIo &io, const QString &logon)
         io.out->flush();
         return pw;
     }
-    std::optional<QString> pw = io.readPassword ? io.readPassword(QStringLiteral("Password for %1: ").arg(logon))
-                                                : std::nullopt;
+    std::optional<QString> pw =
+        io.readPassword ? io.readPassword(QStringLiteral("Password for %1: ").arg(logon)) : std::nullopt;
     if (!pw || pw->isEmpty())
         throw UsageError("no password given (standard input, terminal or --generate-password)");
     return *pw;
 }
 
-// Wipes a password text when it goes out of scope, on every road out.
-struct WipeOnExit {
-    QString &password;
-    ~WipeOnExit() { passwordhash::wipe(password); }
-};
-
-// Runs fn in one store transaction; a refused change rolls everything back and ends the call with its message.
+// Runs fn in one store transaction; a refused change rolls everything back and ends the call with its
+// message.
 template <class Fn> void inTransaction(EmbeddedStore &store, Fn fn)
 {
     store.begin();
@@ -107,8 +113,9 @@ template <class Fn> void inTransaction(EmbeddedStore &store, Fn fn)
         store.commitTransaction();
     } catch (const StoreError &e) {
         store.rollback();
-        throw std::runtime_error(e.detail.isEmpty() ? QStringLiteral("server message %1").arg(e.code).toStdString()
-                                                    : e.detail.toStdString());
+        throw std::runtime_error(e.detail.isEmpty()
+                                     ? QStringLiteral("server message %1").arg(e.code).toStdString()
+                                     : e.detail.toStdString());
     }
 }
 
@@ -116,7 +123,8 @@ std::unique_ptr<EmbeddedStore> openExisting(const QString &name)
 {
     const QString path = storePath(name);
     if (!QFileInfo::exists(path))
-        throw std::runtime_error(QStringLiteral("there is no store \"%1\" (%2)").arg(name, path).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("there is no store \"%1\" (%2)").arg(name, path).toStdString());
     try {
         return EmbeddedStore::open(path);
     } catch (const StoreError &e) {
@@ -132,6 +140,14 @@ std::optional<QDateTime> expiry(const Options &o, int defDays)
     return QDateTime::currentDateTimeUtc().addDays(days);
 }
 
+// Removes a store file with its journal and sessions files.
+void removeStoreFiles(const QString &path)
+{
+    for (const QString &file : {path, EmbeddedStore::sessionsPath(path)})
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(file + suffix);
+}
+
 int cmdInit(const QStringList &args, StoreToolIo &io)
 {
     const Options o = parse(args, {"--demo", "--generate-password", "--if-missing", "--force"},
@@ -140,6 +156,14 @@ int cmdInit(const QStringList &args, StoreToolIo &io)
         throw UsageError("init needs exactly one store name");
     const QString name = o.positional.first();
     const QString path = storePath(name);
+    const int iterations =
+        intOption(o, QStringLiteral("--hash-iterations"), passwordhash::DefaultIterations, minimumIterations);
+    const bool demo = o.flags.contains(QStringLiteral("--demo"));
+    const QString admin = o.values.value(QStringLiteral("--admin"), QStringLiteral("admin"));
+    if (admin.trimmed().isEmpty() || admin.size() > 64)
+        throw UsageError("--admin needs a log-on name of 1 to 64 characters");
+    int lock = -1;
+    const auto unlock = qScopeGuard([&] { EmbeddedStore::releaseFileLock(lock); });
     if (QFileInfo::exists(path)) {
         if (o.flags.contains(QStringLiteral("--if-missing")))
             return 0;
@@ -148,19 +172,18 @@ int cmdInit(const QStringList &args, StoreToolIo &io)
                     << "); use --force to replace it\n";
             return 1;
         }
+        // Held until the new store is in place: a program that has the store open keeps it.
+        lock = EmbeddedStore::lockFile(path, true, 0);
+        if (lock < 0)
+            throw std::runtime_error(QStringLiteral("store in use: a program has \"%1\" open; end it first")
+                                         .arg(name)
+                                         .toStdString());
     }
-    const bool demo = o.flags.contains(QStringLiteral("--demo"));
-    const QString admin = o.values.value(QStringLiteral("--admin"), QStringLiteral("admin"));
-    QString password;
-    const WipeOnExit wipe{password};
-    if (demo)
-        password = obtainPassword(o, io, admin);
-    const int iterations = intOption(o, QStringLiteral("--hash-iterations"), passwordhash::DefaultIterations,
-                                     passwordhash::MinimumIterations);
+    QString password = obtainPassword(o, io, admin);
+    const auto wipe = qScopeGuard([&] { passwordhash::wipe(password); });
     // Build beside the final name and move it in place only when complete.
     const QString temp = path + QStringLiteral(".new");
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(temp + suffix);
+    removeStoreFiles(temp);
     try {
         {
             auto store = EmbeddedStore::create(temp, iterations);
@@ -168,18 +191,21 @@ int cmdInit(const QStringList &args, StoreToolIo &io)
                 SeedBaseData(*store);
                 if (demo)
                     SeedDemoData(*store, admin, password);
+                else
+                    store->addUser(admin, QString(), QString(), storekinds::AdministrationRight,
+                                   storekinds::ExtendedRight, password, std::nullopt);
             });
         }
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(path + suffix);
+        removeStoreFiles(path);
         if (!QFile::rename(temp, path))
-            throw std::runtime_error(QStringLiteral("cannot move the new store to %1").arg(path).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("cannot move the new store to %1").arg(path).toStdString());
     } catch (...) {
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(temp + suffix);
+        removeStoreFiles(temp);
         throw;
     }
-    *io.out << "Created store \"" << name << "\" at " << path << (demo ? " with demo data" : "") << "\n";
+    *io.out << "Created store \"" << name << "\" at " << path << (demo ? " with demo data" : "")
+            << " and the administrator \"" << admin << "\"\n";
     return 0;
 }
 
@@ -189,16 +215,23 @@ int cmdAddUser(const QStringList &args, StoreToolIo &io)
                             {"--name", "--parent", "--expires-days"});
     if (o.positional.size() != 2)
         throw UsageError("add-user needs a store name and a log-on name");
+    const auto expires = expiry(o, 90);
     auto store = openExisting(o.positional[0]);
     const QString logon = o.positional[1];
-    const auto expires = expiry(o, 90);
+    if (store->hasUser(logon))
+        throw std::runtime_error(QStringLiteral("the log-on name \"%1\" is taken").arg(logon).toStdString());
+    const QString parent = o.values.value(QStringLiteral("--parent"));
+    if (!parent.isEmpty() && !store->element(parent))
+        throw std::runtime_error(
+            QStringLiteral("there is no element %1 to put the user under").arg(parent).toStdString());
     QString password = obtainPassword(o, io, logon);
-    const WipeOnExit wipe{password};
+    const auto wipe = qScopeGuard([&] { passwordhash::wipe(password); });
     inTransaction(*store, [&] {
-        store->addUser(logon, o.values.value(QStringLiteral("--name")), o.values.value(QStringLiteral("--parent")),
+        store->addUser(logon, o.values.value(QStringLiteral("--name")),
+                       o.values.value(QStringLiteral("--parent")),
                        o.flags.contains(QStringLiteral("--admin")) ? storekinds::AdministrationRight : 0,
-                       o.flags.contains(QStringLiteral("--complex-wbs")) ? storekinds::ExtendedRight : 0, password,
-                       expires);
+                       o.flags.contains(QStringLiteral("--complex-wbs")) ? storekinds::ExtendedRight : 0,
+                       password, expires);
     });
     *io.out << "Added user \"" << logon << "\"\n";
     return 0;
@@ -209,13 +242,42 @@ int cmdSetPassword(const QStringList &args, StoreToolIo &io)
     const Options o = parse(args, {"--generate-password"}, {"--expires-days"});
     if (o.positional.size() != 2)
         throw UsageError("set-password needs a store name and a log-on name");
+    const auto expires = expiry(o, 90);
     auto store = openExisting(o.positional[0]);
     const QString logon = o.positional[1];
-    const auto expires = expiry(o, 90);
+    if (!store->hasUser(logon))
+        throw std::runtime_error(
+            QStringLiteral("no user with the log-on name \"%1\"").arg(logon).toStdString());
     QString password = obtainPassword(o, io, logon);
-    const WipeOnExit wipe{password};
+    const auto wipe = qScopeGuard([&] { passwordhash::wipe(password); });
     inTransaction(*store, [&] { store->setPassword(logon, password, expires); });
     *io.out << "Password of \"" << logon << "\" set\n";
+    return 0;
+}
+
+// Settings the program reads; the broker never writes them.
+int cmdSetSetting(const QStringList &args, StoreToolIo &io)
+{
+    const Options o = parse(args, {}, {"--description"});
+    if (o.positional.size() != 3)
+        throw UsageError("set-setting needs a store name, a setting name and a value");
+    const QString key = o.positional[1], value = o.positional[2];
+    static const QRegularExpression keyRule(QStringLiteral("^[A-Z0-9_]{1,64}$"));
+    if (!keyRule.match(key).hasMatch())
+        throw UsageError("a setting name has 1 to 64 capital letters, digits and '_'");
+    bool ok = false;
+    if (key == u"SESSION_IDLE_HOURS" && (value.toInt(&ok) <= 0 || !ok))
+        throw UsageError("SESSION_IDLE_HOURS needs a whole number of at least 1");
+    auto store = openExisting(o.positional[0]);
+    const RowPtr old = store->setting(key);
+    // The password mask is read from the description; the value follows it.
+    QString description = old ? old->value(QStringLiteral("DESCRIPTION")) : QString();
+    if (o.values.contains(QStringLiteral("--description")))
+        description = o.values.value(QStringLiteral("--description"));
+    else if (key == u"PASSWORD_MASK")
+        description = value;
+    inTransaction(*store, [&] { store->setSetting(key, value, description); });
+    *io.out << "Setting " << key << " of \"" << o.positional[0] << "\" set\n";
     return 0;
 }
 
@@ -226,16 +288,21 @@ int cmdList(const QStringList &args, StoreToolIo &io)
         throw UsageError("list takes at most one store name");
     if (o.positional.isEmpty()) {
         const QDir dir(BrokerDataFolder() + QStringLiteral("stores"));
-        for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("*.sqlite")}, QDir::Files, QDir::Name))
+        const QFileInfoList stores =
+            dir.entryInfoList({QStringLiteral("*.sqlite")}, QDir::Files | QDir::Hidden, QDir::Name);
+        if (stores.isEmpty())
+            *io.out << "No stores in " << dir.path() << "\n";
+        for (const QFileInfo &f : stores)
             *io.out << f.completeBaseName() << "\n";
         return 0;
     }
     auto store = openExisting(o.positional.first());
     *io.out << "elements: " << store->elementCount() << "\n";
     for (const EmbeddedStore::UserInfo &u : store->users()) {
-        *io.out << u.logonName << "\t" << u.name << "\t" << u.id << "\tadmin="
-                << ((u.clearance1 & storekinds::AdministrationRight) ? "yes" : "no") << "\tcomplex-wbs="
-                << ((u.clearance6 & storekinds::ExtendedRight) ? "yes" : "no") << "\texpires="
+        *io.out << u.logonName << "\t" << u.name << "\t" << u.id
+                << "\tadmin=" << ((u.clearance1 & storekinds::AdministrationRight) ? "yes" : "no")
+                << "\tcomplex-wbs=" << ((u.clearance6 & storekinds::ExtendedRight) ? "yes" : "no")
+                << "\texpires="
                 << (u.expires ? u.expires->toUTC().toString(Qt::ISODate) : QStringLiteral("never")) << "\n";
     }
     return 0;
@@ -256,6 +323,8 @@ int RunStoreTool(const QStringList &args, StoreToolIo &io)
             return cmdAddUser(rest, io);
         if (cmd == u"set-password")
             return cmdSetPassword(rest, io);
+        if (cmd == u"set-setting")
+            return cmdSetSetting(rest, io);
         if (cmd == u"list")
             return cmdList(rest, io);
         if (cmd == u"--help" || cmd == u"help") {
@@ -270,4 +339,18 @@ int RunStoreTool(const QStringList &args, StoreToolIo &io)
         *io.err << "sorvath-store: " << e.what() << "\n";
         return 1;
     }
+}
+
+QString StripLineEnd(QString line)
+{
+    if (line.endsWith(QLatin1String("\r\n")))
+        line.chop(2);
+    else if (line.endsWith(u'\n') || line.endsWith(u'\r'))
+        line.chop(1);
+    return line;
+}
+
+void SetStoreToolMinimumIterations(int iterations)
+{
+    minimumIterations = iterations;
 }

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "MessageBeep.h"
+#include "PasswordMask.h"
 #include "QelBusyCursor.h"
 #include "UTF8Utils.h"
 
@@ -39,22 +40,7 @@ TQelEdit::~TQelEdit()
 
 bool TQelEdit::MatchesMask(const QString &Mask) const
 {
-    if (Mask.isEmpty())
-        return true;
-    const QString t = text();
-    if (t.size() < Mask.size())
-        return false;
-    for (qsizetype i = 0; i < Mask.size(); ++i) {
-        const QChar c = t.at(i);
-        if (c == QLatin1Char(';'))
-            return false;
-        const QChar m = Mask.at(i).toUpper();
-        if (m == QLatin1Char('L') && !c.isLetter())
-            return false;
-        if (m == QLatin1Char('9') && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-            return false;
-    }
-    return true;
+    return MatchesPasswordMask(text(), Mask);
 }
 
 void TQelEdit::KeyPress(QChar &key)

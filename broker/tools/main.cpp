@@ -3,20 +3,22 @@
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
 
 #include "StoreTool.h"
 
-namespace {
+namespace
+{
 
 std::optional<QString> readLineNoEcho(const QString &prompt)
 {
     QTextStream err(stderr);
     err << prompt;
     err.flush();
-    termios old {};
+    termios old{};
     const bool tty = tcgetattr(STDIN_FILENO, &old) == 0;
     if (tty) {
         termios quiet = old;
@@ -42,16 +44,16 @@ std::optional<QString> readPassword(const QString &prompt)
         std::string line;
         if (!std::getline(std::cin, line))
             return std::nullopt;
-        QString pw = QString::fromStdString(line);
+        QString pw = StripLineEnd(QString::fromStdString(line));
         std::fill(line.begin(), line.end(), '\0');
         return pw;
     }
     auto first = readLineNoEcho(prompt);
     auto second = readLineNoEcho(QStringLiteral("Again: "));
-    if (!first || !second || *first != *second) {
-        QTextStream(stderr) << "The two passwords differ.\n";
+    if (!first || !second)
         return std::nullopt;
-    }
+    if (*first != *second)
+        throw std::runtime_error("the two passwords differ");
     return first;
 }
 

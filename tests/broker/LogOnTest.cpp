@@ -2,7 +2,8 @@
 
 #include "BrokerFixture.h"
 
-namespace {
+namespace
+{
 
 class LogOn : public BrokerFixture
 {
@@ -90,7 +91,8 @@ TEST_F(LogOn, ExpiredPasswordIsChangedWithTheServerChecks)
     ASSERT_TRUE(lastSubmit == Variant(false));
     // Before any session: the password mask may be read, other settings not.
     Variant settings = brokerOf(pebSETTING);
-    EXPECT_EQ(settings.call("find", {"PASSWORD_MASK"}).call("getColumn", {"DESCRIPTION"}).toString(), "AAAAAAAA");
+    EXPECT_EQ(settings.call("find", {"PASSWORD_MASK"}).call("getColumn", {"DESCRIPTION"}).toString(),
+              "AAAAAAAA");
     EXPECT_THROW(settings.call("find", {"REPOSITORY_TYPE"}), EOleException);
     EXPECT_EQ(settings.call("getRequestError").toInt(), 100001);
 
@@ -143,9 +145,9 @@ TEST_F(LogOn, SessionWithoutAdministrationBitIsRefusedFinancialKinds)
     }
     // Access bits of a resource stay with administrators, whichever kind is used.
     Variant res = brokerOf(pebRESOURCE);
-    res.call("update", {plainId, "CLEARANCE_LEVEL_1", "4096", pebRESOURCE});
+    EXPECT_THROW(res.call("update", {plainId, "CLEARANCE_LEVEL_1", "4096", pebRESOURCE}), EOleException);
     EXPECT_TRUE(res.call("submit", {ByRef(res)}) == Variant(false));
-    EXPECT_EQ(res.call("getRequestError").toInt(), 300021);
+    EXPECT_EQ(res.call("getRequestError").toInt(), 400008);
     EXPECT_FALSE(login.call("getBroker").get("CLEARANCE_LEVEL").toInt() & AdministrationRight);
 }
 

@@ -94,7 +94,7 @@ TEST_F(PendingChanges, ClearShadowDropsThePendingChanges)
 TEST_F(PendingChanges, LostConnectionAndInjectedFailures)
 {
     Variant b = brokerOf(pebFINSYS_EMPLOYEE_FILTER);
-    CoQelBroker::FailNextRequest();
+    BrokerTestHooks::FailNextRequest();
     EXPECT_TRUE(b.call("select1", {Variant::null(), 1, 0}).isNull());
     EXPECT_EQ(b.call("getBroker").call("GetError").toString(), "100012");
     EXPECT_EQ(b.call("getRequestError").toInt(), 100012);
@@ -104,7 +104,7 @@ TEST_F(PendingChanges, LostConnectionAndInjectedFailures)
 
     Variant q = brokerOf(pebFINSYS_REPOSITORIES);
     q.call("Insert", {"%1", Variant::null(), "Q", pmeQUEUE});
-    CoQelBroker::FailNextRequest("200029");
+    BrokerTestHooks::FailNextRequest("200029");
     EXPECT_TRUE(q.call("submit", {ByRef(q)}) == Variant(false));
     EXPECT_EQ(q.call("getRequestError").toInt(), 200029);
     EXPECT_FALSE(rootNames(pebFINSYS_REPOSITORIES).contains("Q"));
@@ -265,7 +265,7 @@ TEST_F(PendingChanges, FailedRequestsRaiseUnlessTheCallerReadsTheError)
          false},
     };
     for (const Case &c : cases) {
-        CoQelBroker::FailNextRequest();
+        BrokerTestHooks::FailNextRequest();
         if (c.raises) {
             EXPECT_THROW(c.call(), EOleException) << c.name;
         } else {

@@ -5,7 +5,8 @@
 #include "PasswordHash.h"
 #include "StoreTool.h"
 
-namespace {
+namespace
+{
 
 class StoreFile : public BrokerFixture
 {
@@ -81,8 +82,9 @@ TEST_F(StoreFile, NoPasswordIsKeptInTheClear)
     const QByteArray bytes = allStoreBytes();
     for (const char *secret : {AdminPassword, "Zebra9Quartz", PlainPassword}) {
         EXPECT_FALSE(bytes.contains(secret)) << secret;
-        EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char *>(QString::fromLatin1(secret).utf16()),
-                                               qsizetype(strlen(secret) * 2))))
+        EXPECT_FALSE(
+            bytes.contains(QByteArray(reinterpret_cast<const char *>(QString::fromLatin1(secret).utf16()),
+                                      qsizetype(strlen(secret) * 2))))
             << secret;
     }
     auto store = EmbeddedStore::open(storePath());
@@ -94,7 +96,8 @@ TEST_F(StoreFile, NoPasswordIsKeptInTheClear)
 
 TEST_F(StoreFile, ToolCreatesADemoStoreThatAcceptsTheLogOn)
 {
-    ASSERT_EQ(runTool({"init", "demo", "--demo", "--generate-password", "--hash-iterations", "1000"}), 0) << err.toStdString();
+    ASSERT_EQ(runTool({"init", "demo", "--demo", "--generate-password", "--hash-iterations", "1000"}), 0)
+        << err.toStdString();
     const QString line = out.section("Password for admin: ", 1).section('\n', 0, 0).trimmed();
     ASSERT_EQ(line.size(), 20);
     // --if-missing leaves the store; a second init without --force is refused.
@@ -105,17 +108,27 @@ TEST_F(StoreFile, ToolCreatesADemoStoreThatAcceptsTheLogOn)
 
     Variant login = logOn("admin", line, "481", "demo");
     ASSERT_TRUE(lastSubmit == Variant(true)) << qPrintable(errorOf(login));
-    EXPECT_GT(childNames(brokerOf(pebFINSYS_EMPLOYEE_FILTER).call("select1", {Variant::null(), -1, 0})).size(), 1);
-    EXPECT_GE(childNames(brokerOf(pebFINSYS_REPOSITORIES).call("select2", {Variant::null(), 0, 0, true})).size(), 10);
-    EXPECT_GE(childNames(brokerOf(pebFINSYS_COMPLEXWBS).call("select2", {Variant::null(), -1, 0, true})).size(), 5);
-    EXPECT_GE(childNames(brokerOf(pebFINSYS_SHAREDFERROWACC).call("select2", {Variant::null(), -1, 0, true})).size(), 10);
+    EXPECT_GT(
+        childNames(brokerOf(pebFINSYS_EMPLOYEE_FILTER).call("select1", {Variant::null(), -1, 0})).size(), 1);
+    EXPECT_GE(
+        childNames(brokerOf(pebFINSYS_REPOSITORIES).call("select2", {Variant::null(), 0, 0, true})).size(),
+        10);
+    EXPECT_GE(
+        childNames(brokerOf(pebFINSYS_COMPLEXWBS).call("select2", {Variant::null(), -1, 0, true})).size(), 5);
+    EXPECT_GE(childNames(brokerOf(pebFINSYS_SHAREDFERROWACC).call("select2", {Variant::null(), -1, 0, true}))
+                  .size(),
+              10);
     Variant xml = brokerOf(pebFINSYS_XML_MESSAGING).call("getBroker").call("selectNoCache", {"", 0});
     EXPECT_TRUE(xml.call("next").toBool());
-    auto store = EmbeddedStore::open(StorePathForServer("demo"));
-    EXPECT_GE(store->elementCount(), 300);
+    {
+        auto store = EmbeddedStore::open(StorePathForServer("demo"));
+        EXPECT_GE(store->elementCount(), 300);
+    }
 
-    // A forced re-init with a password read from the input.
-    ASSERT_EQ(runTool({"init", "demo", "--demo", "--force", "--hash-iterations", "1000"}, "Typed9Password"), 0);
+    // A forced re-init with a password read from the input, once no program has the store open.
+    CoQelBroker::ResetComponent();
+    ASSERT_EQ(runTool({"init", "demo", "--demo", "--force", "--hash-iterations", "1000"}, "Typed9Password"),
+              0);
     EXPECT_FALSE(out.contains("Typed9Password"));
     CoQelBroker::ResetComponent();
     logOn("admin", "Typed9Password", "481", "demo");
@@ -124,7 +137,8 @@ TEST_F(StoreFile, ToolCreatesADemoStoreThatAcceptsTheLogOn)
 
 TEST_F(StoreFile, ToolUsersAndBadArguments)
 {
-    EXPECT_EQ(runTool({"add-user", "test", "newbie", "--admin", "--parent", office}, "N3wbiePass"), 0) << err.toStdString();
+    EXPECT_EQ(runTool({"add-user", "test", "newbie", "--admin", "--parent", office}, "N3wbiePass"), 0)
+        << err.toStdString();
     EXPECT_EQ(runTool({"list", "test"}), 0);
     EXPECT_TRUE(out.contains("newbie"));
     EXPECT_EQ(runTool({"set-password", "test", "newbie"}, "Other9Pass"), 0) << err.toStdString();
@@ -151,7 +165,9 @@ TEST_F(StoreFile, ToolUsersAndBadArguments)
         {"unknown user", {"set-password", "test", "ghost"}, 1},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(runTool(c.args, c.name == QString("no password for the demo") ? QString() : "Whatever9x"), c.rc) << c.name;
+        EXPECT_EQ(runTool(c.args, c.name == QString("no password for the demo") ? QString() : "Whatever9x"),
+                  c.rc)
+            << c.name;
         EXPECT_FALSE(err.isEmpty()) << c.name;
     }
     EXPECT_FALSE(QFile::exists(StorePathForServer("x")));

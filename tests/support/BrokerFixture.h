@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "BrokerDataFolder.h"
+#include "BrokerTestHooks.h"
 #include "CoQelBroker.h"
 #include "EmbeddedStore.h"
 #include "StoreKinds.h"
@@ -29,13 +30,15 @@ protected:
     {
         SetBrokerDataFolder(m_dir.path());
         CoQelBroker::ResetComponent();
+        BrokerTestHooks::AllowWeakHashIterations(true);
         auto store = EmbeddedStore::create(StorePathForServer(QStringLiteral("test")), 1000);
         store->begin();
         SeedBaseData(*store);
         const QString org = store->insertElement(storekinds::pmeORGANIZATION, {}, QStringLiteral("Org"));
         office = store->insertElement(storekinds::pmeOFFICE, org, QStringLiteral("Office"));
         const auto later = QDateTime::currentDateTimeUtc().addDays(30);
-        adminId = store->addUser("admin", "Admin User", office, storekinds::AdministrationRight, storekinds::ExtendedRight, AdminPassword, later);
+        adminId = store->addUser("admin", "Admin User", office, storekinds::AdministrationRight,
+                                 storekinds::ExtendedRight, AdminPassword, later);
         plainId = store->addUser("plain", "Plain User", office, 0, 0, PlainPassword, later);
         store->addUser("expired", "Expired User", office, storekinds::AdministrationRight, 0, ExpiredPassword,
                        QDateTime::currentDateTimeUtc().addDays(-1));
@@ -51,12 +54,14 @@ protected:
     QString storePath() const { return StorePathForServer(QStringLiteral("test")); }
 
     // The log-on calls in order; returns the log-on broker.
-    Variant logOn(const QString &user, const QString &password, const QString &version = QStringLiteral("481"),
+    Variant logOn(const QString &user, const QString &password,
+                  const QString &version = QStringLiteral("481"),
                   const QString &server = QStringLiteral("test"))
     {
         Variant broker = CoQelBroker::Create();
         Variant protocol("http"), host(server), port(80), path("webapp/VARKONQVN71/"), app("qvn");
-        broker.call("setHttpConnection", {ByRef(protocol), ByRef(host), ByRef(port), ByRef(path), ByRef(app)});
+        broker.call("setHttpConnection",
+                    {ByRef(protocol), ByRef(host), ByRef(port), ByRef(path), ByRef(app)});
         broker.put("brokerType", storekinds::pebLOGIN);
         Variant ver(version);
         broker.call("update", {"", "USER_NAME", user, storekinds::pebLOGIN});
@@ -98,14 +103,16 @@ protected:
         return {};
     }
 
-    // Inserts under parent (Null for the root) through a broker of the kind and submits; returns the stored id.
+    // Inserts under parent (Null for the root) through a broker of the kind and submits; returns the stored
+    // id.
     QString insertAndSubmit(int kind, const Variant &parent, const QString &name, int type)
     {
         Variant b = brokerOf(kind);
         // Its own temporary uids, apart from the program-wide counter of the layers above.
         const QString temp = QStringLiteral("%fixture%1").arg(++m_counter);
         Variant node = b.call("Insert", {temp, parent, name, type});
-        EXPECT_TRUE(b.call("submit", {ByRef(b)}).toBool()) << qPrintable(b.call("getRequestError").toString());
+        EXPECT_TRUE(b.call("submit", {ByRef(b)}).toBool())
+            << qPrintable(b.call("getRequestError").toString());
         return node.call("getUid").toString();
     }
 

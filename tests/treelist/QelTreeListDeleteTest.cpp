@@ -398,7 +398,7 @@ TEST_F(TreeDelete, ALostConnectionAtTheSubmitIsShownAndTheNodeStays)
     focusOnly(project2);
     TDialogScript script;
     script.Press("Yes").Press("OK");
-    CoQelBroker::FailNextRequest();
+    BrokerTestHooks::FailNextRequest();
     EXPECT_FALSE(tree.DeleteSelectedNode());
     ASSERT_EQ(script.Shown().size(), 2);
     EXPECT_EQ(script.Shown()[1].Title, "100012");

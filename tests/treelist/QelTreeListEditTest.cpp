@@ -474,7 +474,7 @@ TEST_F(TreeEdit, ALostConnectionDuringAnInsertIsShownAsConnectionLost)
     };
     TDialogScript script;
     script.Press("OK");
-    CoQelBroker::FailNextRequest();
+    BrokerTestHooks::FailNextRequest();
     Variant treeNode;
     tree.InsertElement("%77", Variant(QString()), "F", pmeFOLDER, nullptr, treeNode);
     ASSERT_EQ(script.Shown().size(), 1);
@@ -483,7 +483,7 @@ TEST_F(TreeEdit, ALostConnectionDuringAnInsertIsShownAsConnectionLost)
 
     // Without AutoSubmit the tree list leaves the error to whoever submits.
     tree.AutoSubmit = false;
-    CoQelBroker::FailNextRequest();
+    BrokerTestHooks::FailNextRequest();
     tree.InsertElement("%78", Variant(QString()), "F", pmeFOLDER, nullptr, treeNode);
     EXPECT_EQ(script.Shown().size(), 1);
 }

@@ -200,7 +200,7 @@ TEST_F(TreeLoad, ALostConnectionOnExpansionIsShownAndTheNodeLosesItsButton)
     TdxTreeListNode *org = tree.TopNode();
     TDialogScript script;
     script.Press("OK");
-    CoQelBroker::FailNextRequest();
+    BrokerTestHooks::FailNextRequest();
     EXPECT_FALSE(tree.ExpandNode(org));
     ASSERT_EQ(script.Shown().size(), 1);
     EXPECT_EQ(script.Shown()[0].Title, "300074");
@@ -212,7 +212,7 @@ TEST_F(TreeLoad, ALostConnectionOnExpansionIsShownAndTheNodeLosesItsButton)
     // A failing first select raises the automation error; busy cursor and update lock end.
     TQelTreeList other;
     other.SetQelBroker(TQelEnumBroker(pebFINSYS_EMPLOYEE_FILTER));
-    CoQelBroker::FailNextRequest();
+    BrokerTestHooks::FailNextRequest();
     EXPECT_THROW(other.LoadTree(nullptr, true), EOleException);
     EXPECT_EQ(BusyCursorLevel, 0);
     EXPECT_FALSE(other.IsUpdating());

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "PasswordMaskCases.h"
 #include "FakeWindowSystem.h"
 #include "MessageBeep.h"
 #include "QelApplicationForm.h"
@@ -283,18 +284,8 @@ TEST(QelEditTest, TheFirstClickAfterEnteringSelectsTheWholeText)
 
 TEST(QelEditTest, MatchesMaskTestsLettersDigitsAndSemicolonsByPosition)
 {
-    const struct {
-        const char *mask;
-        const char *text;
-        bool matches;
-    } cases[] = {
-        {"LL99", "ab12", true},  {"LL99", "AB12x", true}, {"ll99", "Ab12", true},  {"LL99", "a112", false},
-        {"LL99", "ab1", false},  {"LL99", "a;12", false}, {"LL99", "ab1x", false}, {"", "", true},
-        {"", ";;", true},        {"#?##", "a;cd", false}, {"#?##", "a-cd", true},  {"9", "\xd9\xa3", false},
-        {"L", "\xc3\xa9", true},
-    };
     TQelEdit edit;
-    for (const auto &c : cases) {
+    for (const PasswordMaskCase &c : PasswordMaskCases) {
         SCOPED_TRACE(std::string(c.mask) + " / " + c.text);
         edit.setText(QString::fromUtf8(c.text));
         EXPECT_EQ(edit.MatchesMask(QString::fromUtf8(c.mask)), c.matches);

@@ -33,8 +33,6 @@ public:
     // A new broker object in a Variant; reach IQelBroker with Create().as<IQelBroker>().
     static Variant Create();
 
-    // Test hook: the next request to the store fails with this code ("100012" by default).
-    static void FailNextRequest(const QString &code = QStringLiteral("100012"));
     // Drops connection, session and pending changes of the component.
     static void ResetComponent();
 };

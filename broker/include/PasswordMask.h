@@ -1,0 +1,9 @@
+// The password-mask rule shared by the password dialogs and the store: one position per mask character.
+#pragma once
+
+#include <QString>
+
+// True when Mask is empty. Otherwise the text has at least as many characters as the mask, and at each
+// mask position the text's character is not ';', is a letter where the mask (upper-cased) has 'L' and a
+// digit 0 to 9 where it has '9'; other mask characters accept anything, characters past the mask are free.
+bool MatchesPasswordMask(const QString &text, const QString &mask);

@@ -1,0 +1,34 @@
+#include "BrokerTestHooks.h"
+
+#include "BrokerComponent.h"
+#include "PasswordHash.h"
+#include "StoreKinds.h"
+#include "StoreTool.h"
+
+namespace BrokerTestHooks
+{
+
+void FailNextRequest(const QString &code)
+{
+    bool ok = false;
+    const int value = code.toInt(&ok);
+    const int failure = ok ? value : storecodes::ConnectionLost;
+    BrokerComponent &component = BrokerComponent::instance();
+    component.setRequestHook([failure, &component] {
+        component.setRequestHook(nullptr);
+        throw StoreError{failure, QStringLiteral("failure asked for by a test")};
+    });
+}
+
+void SetBusyTimeout(int milliseconds)
+{
+    EmbeddedStore::setBusyTimeout(milliseconds);
+}
+
+void AllowWeakHashIterations(bool allow)
+{
+    SetStoreToolMinimumIterations(allow ? passwordhash::MinimumIterations
+                                        : passwordhash::ToolMinimumIterations);
+}
+
+} // namespace BrokerTestHooks

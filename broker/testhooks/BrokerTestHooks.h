@@ -1,0 +1,16 @@
+// Test-only controls of the broker component; linked by the tests and benchmarks, never by the program.
+#pragma once
+
+#include <QString>
+
+namespace BrokerTestHooks
+{
+
+// The next request to the store fails with this code ("100012" by default).
+void FailNextRequest(const QString &code = QStringLiteral("100012"));
+// How long a write waits for another process's commit before it answers busy.
+void SetBusyTimeout(int milliseconds);
+// Lets the store tool create stores with cheap password hashes (for fast tests).
+void AllowWeakHashIterations(bool allow);
+
+} // namespace BrokerTestHooks
