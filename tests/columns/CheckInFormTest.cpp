@@ -117,10 +117,10 @@ TEST_P(CheckInForm, LoadsEditsSendsTheBatchAndReadsEveryValueBack)
     const bool comma = GetParam();
     const TFormatSettings fs = comma ? testsupport::commaLocale() : testsupport::dotLocale();
     Form form(fs);
-    ASSERT_TRUE(ctrl.Open(&form.widget, id, true, false, false, nullptr, false, false))
+    ASSERT_TRUE(ctrl.Open(&form.widget, id, false, false, true, nullptr, false, false))
         << qPrintable(messages.join("|"));
-    EXPECT_TRUE(ctrl.Editable()); // the store says the element is checked out by the user
-    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(ctrl.Editable()); // opened editable, as a page does for an element it may change
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(messages.join("|"));
 
     EXPECT_EQ(form.edit->text(), "h1");
     EXPECT_EQ(form.memo->Text(), "n1");
@@ -178,7 +178,7 @@ TEST_P(CheckInForm, LoadsEditsSendsTheBatchAndReadsEveryValueBack)
 
     // Loaded again, the form shows what was stored.
     Form again(fs);
-    ASSERT_TRUE(ctrl.Open(&again.widget, id, true, false, false, nullptr, false, false));
+    ASSERT_TRUE(ctrl.Open(&again.widget, id, false, false, true, nullptr, false, false));
     EXPECT_EQ(again.edit->text(), "h2");
     EXPECT_TRUE(again.check->Checked());
     EXPECT_DOUBLE_EQ(again.spin->Value(), 9.5);
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, CheckInForm, ::testing::Values(false, true),
 TEST_F(CheckInForm, ARefusedUpdateShowsTheServerMessageAndKeepsTheTypedValue)
 {
     Form form(testsupport::dotLocale());
-    ASSERT_TRUE(ctrl.Open(&form.widget, id, true, false, false, nullptr, false, false));
+    ASSERT_TRUE(ctrl.Open(&form.widget, id, false, false, true, nullptr, false, false));
     ctrl.SetBroker(ctrl.GetBroker(ctrl.GetMainBrokerType()));
     form.edit->setText("typed");
     logOn("plain", PlainPassword); // a user without the administration right: the server refuses
