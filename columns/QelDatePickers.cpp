@@ -160,8 +160,13 @@ bool TQelDateTimePickers::CheckForErrors(bool acceptBlank)
     }
     if (!ValidateText(true))
         return false;
-    if (!applyDateEditText())
+    if (!applyDateEditText()) {
+        // Refused by the bounds: the box shows the date the picker still holds.
+        setText(held);
         m_dateEdit->SetText(held);
+        selectAll();
+        return false;
+    }
     return true;
 }
 
