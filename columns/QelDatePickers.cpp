@@ -264,3 +264,10 @@ TQelDateTimePicker::TQelDateTimePicker(QWidget *parent) : TQelDateTimePickers(pa
 {
     SetShowClearButton(true);
 }
+
+void TQelDateTimePicker::SetCompanionDate(TDateTime date)
+{
+    SetDate(date);
+    if (OnDateChange)
+        OnDateChange(this);
+}

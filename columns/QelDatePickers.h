@@ -11,6 +11,7 @@
 #include "NotifyEvent.h"
 #include "QelEnums.h"
 #include "QelSecurity.h"
+#include "QelSmallControls.h"
 #include "RzButtonEdit.h"
 #include "Translation.h"
 
@@ -112,11 +113,16 @@ class TQelDateTimePicker : public TQelDateTimePickers,
                            public TQelKeyedDataControl,
                            public TQelHelpProperties,
                            public TQelDisabledOnCheckOut,
-                           public TQelSecureBytes8
+                           public TQelSecureBytes8,
+                           public IQelCompanionDate
 {
     Q_OBJECT
 public:
     explicit TQelDateTimePicker(QWidget *parent = nullptr);
+
+    // The date of a check box's tick (0: cleared): Date, then OnDateChange as for a chosen date, so
+    // that the check-in controller records it.
+    void SetCompanionDate(TDateTime date) override;
 
     TNotifyEvent OnQelDateChange;
 };

@@ -12,6 +12,7 @@
 #include "Kx7DateUtils.h"
 #include "QelDateEdit.h"
 #include "QelDatePickers.h"
+#include "QelSmallControls.h"
 #include "SysUtils.h"
 #include "Translation.h"
 
@@ -634,6 +635,32 @@ TEST(QelDateTimePickers, MessagesPassThroughTheDictionary)
     EXPECT_EQ(script.Shown()[0].Message, "Datum nach 10.03.2024!");
     EXPECT_EQ(script.Shown()[0].Title, "Warnung");
     EXPECT_EQ(script.Shown()[1].Message, "1.13.2024 ist kein Datum.");
+}
+
+TEST(QelDateTimePicker, IsTheCheckBoxDateCompanion)
+{
+    TQelCheckBox box;
+    TRzEdit label;
+    TQelDateTimePicker picker;
+    picker.SetFormatSettings(dotLocale());
+    picker.Kind = dtkDateTime;
+    QStringList sent; // what the controller's date handler would record
+    picker.OnDateChange = [&](QObject *sender) {
+        EXPECT_EQ(sender, &picker);
+        sent << picker.GetKx7TimestampText();
+    };
+    box.SetQelLabel(&label);
+    ASSERT_TRUE(box.SetQelDate(&picker));
+    EXPECT_EQ(box.QelDate(), &picker);
+
+    box.UpdateCompanions(true, "jdoe", day(2024, 3, 5));
+    EXPECT_EQ(label.text(), "jdoe");
+    EXPECT_DOUBLE_EQ(picker.Date(), day(2024, 3, 5));
+    EXPECT_EQ(picker.text(), "03/05/2024");
+    box.UpdateCompanions(false, "jdoe", day(2024, 3, 5));
+    EXPECT_EQ(picker.Date(), 0);
+    EXPECT_EQ(picker.text(), "");
+    EXPECT_EQ(sent, QStringList({"2024-03-05 00:00:00.000000", ""}));
 }
 
 } // namespace
