@@ -523,11 +523,3 @@ void QelInplaceTreeListMultyTypeCheckEdit::Toggle()
     if (m_column.OnToggleClick)
         m_column.OnToggleClick(&m_column, m_text, m_column.CheckState(m_text));
 }
-
-void RegisterQelMultyTypeColumnClass()
-{
-    RegisterColumnClass(QStringLiteral("QelTreeListMultyTypeColumn"),
-                        [](TCustomdxTreeList *owner) -> TdxTreeListColumn * {
-                            return new QelTreeListMultyTypeColumn(owner);
-                        });
-}

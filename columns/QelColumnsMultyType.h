@@ -293,5 +293,3 @@ private:
     QelTreeListMultyTypeColumn &m_column;
     QString m_text;
 };
-
-void RegisterQelMultyTypeColumnClass();
