@@ -8,6 +8,7 @@
 #include "LoginFrm.h"
 #include "MainFrame.h"
 #include "StartUp.h"
+#include "QelPageControls.h"
 #include "tabControlMainForm.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
