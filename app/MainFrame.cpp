@@ -6,11 +6,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QToolBar>
+#include <QVBoxLayout>
 
 #include "QVNDialogs.h"
 #include "QelApplicationForm.h"
 #include "QelControlsUnit.h"
+#include "QelToolbars.h"
 #include "SplashFrm.h"
 #include "Translation.h"
 #include "tabControlMainForm.h"
@@ -26,18 +27,22 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    ClientArea = new QMdiArea(this);
+    auto *client = new QWidget(this);
+    auto *clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+    ClientArea = new QMdiArea(client);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
-    setCentralWidget(ClientArea);
+    clientLayout->addWidget(ClientArea, 1);
 
-    MainToolBarBottom = new QToolBar(this);
+    MainToolBarBottom = new TQelALGRToolbar(client);
     MainToolBarBottom->setObjectName(QStringLiteral("MainToolBarBottom"));
-    MainToolBarBottom->setMovable(false);
-    MainToolBarBottom->setFloatable(false);
-    MainToolBarBottom->setIconSize(QSize(24, 24));
-    MainToolBarBottom->setLayoutDirection(Qt::RightToLeft); // buttons aligned to the right
-    MainToolBarBottom->setStyleSheet(QStringLiteral("QToolBar { background: #F5F5F5; border: none; }"));
-    addToolBar(Qt::BottomToolBarArea, MainToolBarBottom);
+    // ToolButtonEnabled stays off as created (writing it would reset the colour).
+    MainToolBarBottom->SetColor(QColor(0xF5, 0xF5, 0xF5));
+    MainToolBarBottom->SetAlignTButtonRight(true);
+    MainToolBarBottom->setMinimumHeight(24);
+    clientLayout->addWidget(MainToolBarBottom);
+    setCentralWidget(client);
 
     IvBinaryDictionary1 = &Dictionary();
     IvTranslator1 = new TTranslator(this, IvBinaryDictionary1);

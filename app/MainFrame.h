@@ -7,7 +7,7 @@
 
 class QMdiArea;
 class QMdiSubWindow;
-class QToolBar;
+class TQelALGRToolbar;
 class TTranslationDictionary;
 class TTranslator;
 class TtabControlMain;
@@ -21,7 +21,8 @@ public:
     ~TMain() override;
 
     QMdiArea *ClientArea;
-    QToolBar *MainToolBarBottom;
+    // Along the bottom edge; no buttons of its own.
+    TQelALGRToolbar *MainToolBarBottom;
     TTranslationDictionary *IvBinaryDictionary1; // the program's dictionary
     TTranslator *IvTranslator1;
 

@@ -9,6 +9,7 @@
 #include "LoginFrm.h"
 #include "MainFrame.h"
 #include "QVNDialogs.h"
+#include "QelColumns.h"
 #include "SplashFrm.h"
 #include "WindowSystem.h"
 
@@ -43,8 +44,14 @@ QString FourPartVersion(const QString &version)
     return numbers.join(u'.');
 }
 
+void InitialiseUnits()
+{
+    RegisterQelColumnClasses();
+}
+
 int RunStartUp(const TStartUpOptions &options)
 {
+    InitialiseUnits();
     // The program carries one version for product and file.
     const QString version = FourPartVersion(QCoreApplication::applicationVersion());
     VersionText = version + QStringLiteral(" - ") + version;

@@ -17,8 +17,13 @@ struct TStartUpOptions {
     int SplashMilliseconds = 3000;
 };
 
-// Runs the sequence and returns the program's exit code. The main window and the log-on dialog are
-// freed before it returns. Exceptions of the dictionary load and the forms' creation pass to the caller.
+// What every unit does when the program starts: the typed column classes are registered by name, so
+// that forms and stored layouts can create them. Safe to repeat.
+void InitialiseUnits();
+
+// Runs the sequence (InitialiseUnits first) and returns the program's exit code. The main window and the
+// log-on dialog are freed before it returns. Exceptions of the dictionary load and the forms' creation pass
+// to the caller.
 int RunStartUp(const TStartUpOptions &options = {});
 
 // A version as four numbers joined by "." (missing trailing numbers are 0); empty when the text holds no

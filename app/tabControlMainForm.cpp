@@ -1,65 +1,14 @@
 #include "tabControlMainForm.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QTabBar>
 #include <QVBoxLayout>
 
+#include "QelPageControls.h"
 #include "Translation.h"
 #include "WindowSystem.h"
 #include "dmMains.h"
 
-// A tab bar that tells whether the current change comes from the user's mouse, wheel or keyboard.
-class TtabControlMain::TUserTabBar : public QTabBar
-{
-public:
-    using QTabBar::QTabBar;
-    bool UserSelecting() const { return m_depth > 0; }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        guarded([&] { QTabBar::mousePressEvent(event); });
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        guarded([&] { QTabBar::mouseReleaseEvent(event); });
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        guarded([&] { QTabBar::keyPressEvent(event); });
-    }
-#if QT_CONFIG(wheelevent)
-    void wheelEvent(QWheelEvent *event) override
-    {
-        guarded([&] { QTabBar::wheelEvent(event); });
-    }
-#endif
-
-private:
-    template <typename F> void guarded(F &&run)
-    {
-        ++m_depth;
-        try {
-            run();
-        } catch (...) {
-            --m_depth;
-            throw;
-        }
-        --m_depth;
-    }
-    int m_depth = 0;
-};
-
 namespace
 {
-
-// A page control that takes its tab bar before any page exists.
-class TPageTabs : public QTabWidget
-{
-public:
-    TPageTabs(QWidget *parent, QTabBar *tabBar) : QTabWidget(parent) { setTabBar(tabBar); }
-};
 
 // The screen cursor for the duration of a scope, the default cursor afterwards.
 class TScreenCursorScope
@@ -100,38 +49,36 @@ TtabControlMain::TtabControlMain(QWidget *owner) : QWidget(owner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_tabBar = new TUserTabBar;
-    m_tabBar->setObjectName(QStringLiteral("tabControlTabs"));
-    m_tabBar->setExpanding(false);
-    tabControl = new TPageTabs(this, m_tabBar);
+    tabControl = new TQelPageControl(this);
     tabControl->setObjectName(QStringLiteral("tabControl"));
+    tabControl->UseInCheckinController = false;
     layout->addWidget(tabControl);
+    if (dmMain)
+        tabControl->SetImages(dmMain->GlobalImageList);
 
-    QWidget **pages[PageCount] = {&tabEmployeesFiltering, &tabCorvexAddressBook, &tabXMLMessageHandler,
-                                  &tsComplexWBS};
+    TTabSheet **pages[PageCount] = {&tabEmployeesFiltering, &tabCorvexAddressBook, &tabXMLMessageHandler,
+                                    &tsComplexWBS};
     QWidget **frames[PageCount] = {&EmployeeFilterFrm, &NameAndAddressBook, &XMLMessagePivot,
                                    &ComplexWbsDragFrame};
-    const TImageList *images = dmMain ? dmMain->GlobalImageList : nullptr;
     for (int i = 0; i < PageCount; ++i) {
-        auto *page = new QWidget;
-        page->setObjectName(QString::fromLatin1(PageLooks[i].Field));
+        TTabSheet *page = tabControl->AddPage(QString::fromLatin1(PageLooks[i].Field),
+                                              TranslateText(QString::fromLatin1(PageLooks[i].Caption)));
+        page->SetImageIndex(PageLooks[i].ImageIndex);
         auto *pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(0, 0, 0, 0);
         QWidget *frame = emptyFrame(PageLooks[i].Frame);
         pageLayout->addWidget(frame);
         *pages[i] = page;
         *frames[i] = frame;
-        const int index = tabControl->addTab(page, TranslateText(QString::fromLatin1(PageLooks[i].Caption)));
-        if (images)
-            tabControl->setTabIcon(index, images->Icon(PageLooks[i].ImageIndex));
     }
-    tabControl->setCurrentIndex(0);
-    connect(tabControl, &QTabWidget::currentChanged, this, &TtabControlMain::currentChanged);
+    tabControl->SetActivePage(tabEmployeesFiltering);
+    // The page control reports the user's changes only; SetActivePage runs nothing.
+    tabControl->OnChange = [this](QObject *) { tabControlChange(); };
 }
 
 TtabControlMain::~TtabControlMain() = default;
 
-QWidget *TtabControlMain::Page(TPage page) const
+TTabSheet *TtabControlMain::Page(TPage page) const
 {
     switch (page) {
     case EmployeesFiltering:
@@ -182,29 +129,26 @@ void TtabControlMain::SetFrame(TPage page, QWidget *frame)
 
 void TtabControlMain::SetPageVisible(TPage page, bool visible)
 {
-    tabControl->setTabVisible(tabControl->indexOf(Page(page)), visible);
+    if (TTabSheet *sheet = Page(page))
+        sheet->SetTabVisible(visible);
 }
 
 bool TtabControlMain::IsPageVisible(TPage page) const
 {
-    return tabControl->isTabVisible(tabControl->indexOf(Page(page)));
+    const TTabSheet *sheet = Page(page);
+    return sheet && sheet->TabVisible();
 }
 
 void TtabControlMain::SetActivePage(TPage page)
 {
-    tabControl->setCurrentWidget(Page(page));
+    tabControl->SetActivePage(Page(page));
 }
 
 TtabControlMain::TPage TtabControlMain::ActivePage() const
 {
-    const int index = tabControl->currentIndex();
+    const TTabSheet *sheet = tabControl->ActivePage();
+    const int index = sheet ? sheet->PageIndex() : -1;
     return index >= 0 && index < PageCount ? TPage(index) : EmployeesFiltering;
-}
-
-void TtabControlMain::currentChanged()
-{
-    if (m_tabBar->UserSelecting())
-        tabControlChange();
 }
 
 void TtabControlMain::tabControlChange()
@@ -222,10 +166,8 @@ void TtabControlMain::tabControlChange()
         frame->ReloadTree();
         break;
     case XMLMessageHandler:
-        if (!m_pivotLoaded) {
-            m_pivotLoaded = true;
-            frame->LoadPivot();
-        }
+        if (!m_pivotLoaded)
+            m_pivotLoaded = frame->LoadPivot();
         break;
     case PageCount:
         break;

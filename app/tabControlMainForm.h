@@ -3,10 +3,10 @@
 #pragma once
 
 #include <QPointer>
-#include <QTabWidget>
 #include <QWidget>
 
-class QTabBar;
+class TQelPageControl;
+class TTabSheet;
 
 // What the page host asks of a page frame when the user selects its page; each frame implements what
 // its page needs (the defaults do nothing).
@@ -18,8 +18,9 @@ public:
     virtual void FocusSearchEdit() {}
     // Address book and complex WBS: the page's tree reloads completely (refresh with no parent).
     virtual void ReloadTree() {}
-    // XML messages: loads the message list.
-    virtual void LoadPivot() {}
+    // XML messages: loads the message list; False when it could not be loaded (the host asks again
+    // at the next selection).
+    virtual bool LoadPivot() { return true; }
 };
 
 class TtabControlMain : public QWidget
@@ -31,11 +32,11 @@ public:
     explicit TtabControlMain(QWidget *owner = nullptr);
     ~TtabControlMain() override;
 
-    QTabWidget *tabControl;
-    QWidget *tabEmployeesFiltering;
-    QWidget *tabCorvexAddressBook;
-    QWidget *tabXMLMessageHandler;
-    QWidget *tsComplexWBS;
+    TQelPageControl *tabControl;
+    TTabSheet *tabEmployeesFiltering;
+    TTabSheet *tabCorvexAddressBook;
+    TTabSheet *tabXMLMessageHandler;
+    TTabSheet *tsComplexWBS;
 
     // The frames embedded in the four pages. The page frame classes are not part of the program yet:
     // each page holds an empty frame named after its field until its frame replaces it.
@@ -44,7 +45,7 @@ public:
     QWidget *XMLMessagePivot;
     QWidget *ComplexWbsDragFrame;
 
-    QWidget *Page(TPage page) const;
+    TTabSheet *Page(TPage page) const;
     QWidget *Frame(TPage page) const;
     // Replaces the frame of a page (the old one is freed); the page owns the new one.
     void SetFrame(TPage page, QWidget *frame);
@@ -56,13 +57,12 @@ public:
     TPage ActivePage() const;
 
     // Runs when the user selects another page: hourglass cursor for the duration, then the page's
-    // action (see IQelHostedPage); the XML-message list loads on the first selection only.
+    // action (see IQelHostedPage); the XML-message list loads until one load has succeeded.
     void tabControlChange();
 
-private:
-    class TUserTabBar;
-    void currentChanged();
+    // The XML-message list has been loaded once.
+    bool PivotLoaded() const { return m_pivotLoaded; }
 
-    TUserTabBar *m_tabBar;
+private:
     bool m_pivotLoaded = false;
 };

@@ -103,13 +103,3 @@ void ClearQelDefaultColumns(TCustomdxTreeList *treeList)
             secured->SetQelIsDefaultCol(false);
     }
 }
-
-void RegisterQelColumnClasses()
-{
-    RegisterColumnClass(
-        QStringLiteral("QelTreelistColumn"),
-        [](TCustomdxTreeList *owner) -> TdxTreeListColumn * { return new QelTreelistColumn(owner); });
-    RegisterQelValueColumnClasses();
-    RegisterQelPickColumnClasses();
-    RegisterQelMultyTypeColumnClass();
-}

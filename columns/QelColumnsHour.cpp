@@ -154,36 +154,34 @@ std::unique_ptr<TdxInplaceEdit> QelHourColumn::CreateInplaceEdit(QWidget *parent
     return std::make_unique<QelInplaceTreelistHourEdit>(parent, *this);
 }
 
-QString QelHourColumn::GetDisplayValue(TdxTreeListNode *, const QString &value) const
+QString HourCellDisplay(const QString &value, const QString &dayChar, QChar separator, bool keepHours,
+                        bool showDays, bool showZero, const TFormatSettings &fs)
 {
     if (value.isEmpty())
         return {};
     const QString minutesText = GetHourValueMinutes(value);
-    if (minutesText.isEmpty() || GetMinutesPerDay(value).isEmpty())
+    if (minutesText.isEmpty() || QelHourColumn::GetMinutesPerDay(value).isEmpty())
         return {};
     qint64 minutes = 0;
     if (!TryStrToInt64(minutesText, minutes))
         return {};
-    if (!ShowZero && minutes == 0)
+    if (!showZero && minutes == 0)
         return {};
-    return FormatHourValue(value, DayChar, ValueSeparator(), Break40Limit, m_showDays, m_fs);
+    return FormatHourValue(value, dayChar, separator, keepHours, showDays, fs);
 }
 
-void QelHourColumn::GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const
-{
-    text = GetDisplayValue(node, value);
-}
-
-void QelHourColumn::GetHintText(const QString &value, QString &text) const
+QString HourHintText(const QString &value, QChar separateChar)
 {
     try {
-        text = FormatDaysHoursMinutes(GetHourValueMinutes(value), GetMinutesPerDay(value), SeperateChar);
+        return FormatDaysHoursMinutes(GetHourValueMinutes(value), QelHourColumn::GetMinutesPerDay(value),
+                                      separateChar);
     } catch (const EConvertError &) {
-        text = value;
+        return value;
     }
 }
 
-void QelHourColumn::colourRule(const QString &text, QColor &fontColour, Qt::Alignment &alignment) const
+void HourColourRule(const QString &text, bool redOnNegative, bool redOnPositive, const TFormatSettings &fs,
+                    QColor &fontColour, Qt::Alignment &alignment)
 {
     if (text == QLatin1String("***")) {
         alignment = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -193,21 +191,36 @@ void QelHourColumn::colourRule(const QString &text, QColor &fontColour, Qt::Alig
     if (text.isEmpty() || blank < 0)
         return;
     double number = 0;
-    if (!TryStrToFloat(text.left(blank), number, m_fs))
+    if (!TryStrToFloat(text.left(blank), number, fs))
         return;
-    if (TurnRedOnNegative) {
+    if (redOnNegative) {
         if (number < 0)
             fontColour = QColor(255, 0, 0);
-    } else if (TurnRedOnPositive && number > 0) {
+    } else if (redOnPositive && number > 0) {
         fontColour = QColor(255, 0, 0);
     }
+}
+
+QString QelHourColumn::GetDisplayValue(TdxTreeListNode *, const QString &value) const
+{
+    return HourCellDisplay(value, DayChar, ValueSeparator(), Break40Limit, m_showDays, ShowZero, m_fs);
+}
+
+void QelHourColumn::GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const
+{
+    text = GetDisplayValue(node, value);
+}
+
+void QelHourColumn::GetHintText(const QString &value, QString &text) const
+{
+    text = HourHintText(value, SeperateChar);
 }
 
 void QelHourColumn::DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node,
                                      bool selected, bool focused, QString &text, QColor &colour, QFont &font,
                                      QColor &fontColour, Qt::Alignment &alignment, bool &done)
 {
-    colourRule(text, fontColour, alignment);
+    HourColourRule(text, TurnRedOnNegative, TurnRedOnPositive, m_fs, fontColour, alignment);
     QelTreelistColumn::DoCustomDrawCell(painter, rect, node, selected, focused, text, colour, font,
                                         fontColour, alignment, done);
 }
@@ -216,15 +229,76 @@ void QelHourColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *,
                                    QString &AText, QColor &, QFont &, QColor &AFontColor,
                                    Qt::Alignment &AAlignment, bool &)
 {
-    colourRule(AText, AFontColor, AAlignment);
+    HourColourRule(AText, TurnRedOnNegative, TurnRedOnPositive, m_fs, AFontColor, AAlignment);
 }
 
-// ---------------------------------------------------------------- editor
+// ---------------------------------------------------------------- editors
 
-QelInplaceTreelistHourEdit::QelInplaceTreelistHourEdit(QWidget *parent, QelHourColumn &column)
-    : TdxInplaceTreeListSpinEdit(parent, column.FormatSettings()), m_column(column)
+bool ParseHourValueText(const QString &text, QChar separator, qint64 &minutes, qint64 &minutesPerDay)
+{
+    QString before, after;
+    return splitValue(text, separator, before, after) && TryStrToInt64(before, minutes) &&
+           TryStrToInt64(after, minutesPerDay);
+}
+
+QelInplaceHourSpinEdit::QelInplaceHourSpinEdit(QWidget *parent, const TFormatSettings &fs)
+    : TdxInplaceTreeListSpinEdit(parent, fs)
 {
     ValueType = svtFloat;
+}
+
+void QelInplaceHourSpinEdit::EditValueLoaded()
+{
+    TdxInplaceTreeListSpinEdit::EditValueLoaded();
+    m_loadedValue = EditText();
+    SetEditText(FloatToNumberText(DecimalPlaces, GetValue(), FormatSettings()));
+    m_loadedEditText = EditText();
+}
+
+double QelInplaceHourSpinEdit::GetValue() const
+{
+    QString text = EditText();
+    if (text.isEmpty())
+        return 0;
+    if (text.contains(ValueSeparator())) {
+        qint64 minutes = 0, perDay = 0;
+        if (!ParseHourValueText(text, ValueSeparator(), minutes, perDay))
+            return GetMinValue();
+        m_minutesPerDay = int(perDay);
+        if (ShowsDays())
+            return perDay != 0 ? double(minutes) / double(perDay) : GetMinValue();
+        return double(minutes) / 60.0;
+    }
+    const TFormatSettings &fs = FormatSettings();
+    if (!fs.ThousandSeparator.isNull())
+        text.remove(fs.ThousandSeparator);
+    double value = 0;
+    return TryStrToFloat(text, value, fs) ? value : GetMinValue();
+}
+
+void QelInplaceHourSpinEdit::SetValue(double value)
+{
+    value = std::clamp(value, GetMinValue(), GetMaxValue());
+    SetEditText(FloatToStrF(value, ffGeneral, 15, 0, FormatSettings()));
+}
+
+bool QelInplaceHourSpinEdit::ValidateEdit()
+{
+    return Edited() ? TdxInplaceTreeListSpinEdit::ValidateEdit() : true;
+}
+
+QString QelInplaceHourSpinEdit::GetEditValueText() const
+{
+    if (!Edited())
+        return m_loadedValue;
+    const double value = GetValue();
+    const double factor = ShowsDays() ? double(m_minutesPerDay) : 60.0;
+    return QString::number(std::llround(value * factor)) + u'#' + QString::number(m_minutesPerDay);
+}
+
+QelInplaceTreelistHourEdit::QelInplaceTreelistHourEdit(QWidget *parent, QelHourColumn &column)
+    : QelInplaceHourSpinEdit(parent, column.FormatSettings()), m_column(column)
+{
 }
 
 bool QelInplaceTreelistHourEdit::IsReadOnly() const
@@ -242,41 +316,13 @@ bool QelInplaceTreelistHourEdit::GetUseCtrlIncrement() const
     return m_column.UseCtrlIncrement;
 }
 
-void QelInplaceTreelistHourEdit::EditValueLoaded()
-{
-    TdxInplaceTreeListSpinEdit::EditValueLoaded();
-    SetEditText(FloatToNumberText(DecimalPlaces, GetValue(), FormatSettings()));
-}
-
-double QelInplaceTreelistHourEdit::GetValue() const
-{
-    QString text = EditText();
-    if (text.isEmpty())
-        return 0;
-    QString before, after;
-    if (splitValue(text, m_column.ValueSeparator(), before, after)) {
-        qint64 minutes = 0, perDay = 0;
-        if (!TryStrToInt64(before, minutes) || !TryStrToInt64(after, perDay))
-            return GetMinValue();
-        m_minutesPerDay = int(perDay);
-        if (m_column.ShowDays())
-            return perDay != 0 ? double(minutes) / double(perDay) : GetMinValue();
-        return double(minutes) / 60.0;
-    }
-    const TFormatSettings &fs = FormatSettings();
-    if (!fs.ThousandSeparator.isNull())
-        text.remove(fs.ThousandSeparator);
-    double value = 0;
-    return TryStrToFloat(text, value, fs) ? value : GetMinValue();
-}
-
 void QelInplaceTreelistHourEdit::SetValue(double value)
 {
-    value = std::clamp(value, GetMinValue(), GetMaxValue());
     if (!m_column.RoundTime) {
-        SetEditText(FloatToStrF(value, ffGeneral, 15, 0, FormatSettings()));
+        QelInplaceHourSpinEdit::SetValue(value);
         return;
     }
+    value = std::clamp(value, GetMinValue(), GetMaxValue());
     const double increment = m_column.RoundIncrement;
     const double wholeStep = std::trunc(increment);
     const double hundredthStep = roundEven((increment - wholeStep) * 100);
@@ -290,11 +336,4 @@ void QelInplaceTreelistHourEdit::SetValue(double value)
         result += hundredths / 100;
     }
     SetEditText(FloatToStrF(result, ffFixed, 15, 2, FormatSettings()));
-}
-
-QString QelInplaceTreelistHourEdit::GetEditValueText() const
-{
-    const double value = GetValue();
-    const double factor = m_column.ShowDays() ? double(m_minutesPerDay) : 60.0;
-    return QString::number(qint64(std::trunc(value * factor))) + u'#' + QString::number(m_minutesPerDay);
 }

@@ -29,6 +29,18 @@ QString FormatHourValue(const QString &value, const QString &unit, QChar separat
 // empty part, 0 minutes per day or a negative part. Raises EConvertError for a part that is not a
 // whole number.
 QString FormatDaysHoursMinutes(const QString &minutes, const QString &minutesPerDay, QChar separator);
+// Reads "minutes<separator>minutes per day"; false without the separator or when a part is not a
+// whole number.
+bool ParseHourValueText(const QString &text, QChar separator, qint64 &minutes, qint64 &minutesPerDay);
+// The cell display of a duration: empty for an empty value, a missing part, minutes that are not a
+// whole number, or 0 minutes without showZero; else FormatHourValue.
+QString HourCellDisplay(const QString &value, const QString &dayChar, QChar separator, bool keepHours,
+                        bool showDays, bool showZero, const TFormatSettings &fs);
+// The days-hours-minutes hint; the value itself when a part is not a whole number.
+QString HourHintText(const QString &value, QChar separateChar);
+// "***" centred; otherwise red by the sign of the number before the first blank.
+void HourColourRule(const QString &text, bool redOnNegative, bool redOnPositive, const TFormatSettings &fs,
+                    QColor &fontColour, Qt::Alignment &alignment);
 
 using TOverrideHourValue = TOverrideValue;
 
@@ -91,36 +103,59 @@ public:
     void SetFormatSettings(const TFormatSettings &fs) { m_fs = fs; }
 
 private:
-    // "***" centred; otherwise red by the sign of the number before the first blank.
-    void colourRule(const QString &text, QColor &fontColour, Qt::Alignment &alignment) const;
-
     bool m_showDays = true;
     TFormatSettings m_fs;
 };
 
-// The hour column's editor: the duration in hours (or days while the column shows days) with two
-// decimals; the stored text is whole minutes, "#" and the minutes per day of the loaded value.
-class QelInplaceTreelistHourEdit : public TdxInplaceTreeListSpinEdit
+// The value flow of the duration editors: the loaded value shows as hours (or days) with two
+// decimals; a text the user did not change hands back the loaded value as it was, an edited one
+// gives the nearest whole minutes, "#" and the loaded minutes per day.
+class QelInplaceHourSpinEdit : public TdxInplaceTreeListSpinEdit
+{
+public:
+    QString GetEditValueText() const override;
+    void EditValueLoaded() override;
+    double GetValue() const override;
+    // The number within minimum and maximum in the general format.
+    void SetValue(double value) override;
+    // A text left as loaded is not rewritten.
+    bool ValidateEdit() override;
+    bool GetEditorEnabled() const override { return true; }
+    TdxSpinValueType GetValueType() const override { return svtFloat; }
+    double GetIncrement() const override { return 1; }
+    double GetMinValue() const override { return 0; }
+
+    int MinutesPerDay() const { return m_minutesPerDay; }
+    // True once the shown text differs from the one shown after loading.
+    bool Edited() const { return EditText() != m_loadedEditText; }
+    static constexpr int DecimalPlaces = 2;
+
+protected:
+    QelInplaceHourSpinEdit(QWidget *parent, const TFormatSettings &fs);
+    virtual bool ShowsDays() const = 0;
+    virtual QChar ValueSeparator() const = 0;
+
+private:
+    QString m_loadedValue;
+    QString m_loadedEditText;
+    mutable int m_minutesPerDay = 480;
+};
+
+// The hour column's editor, with the column's range and step rounding.
+class QelInplaceTreelistHourEdit : public QelInplaceHourSpinEdit
 {
 public:
     QelInplaceTreelistHourEdit(QWidget *parent, QelHourColumn &column);
 
     bool IsReadOnly() const override;
-    QString GetEditValueText() const override;
-    void EditValueLoaded() override;
-    double GetValue() const override;
     void SetValue(double value) override;
-    bool GetEditorEnabled() const override { return true; }
-    TdxSpinValueType GetValueType() const override { return svtFloat; }
-    double GetIncrement() const override { return 1; }
-    double GetMinValue() const override { return 0; }
     double GetMaxValue() const override;
     bool GetUseCtrlIncrement() const override;
 
-    int MinutesPerDay() const { return m_minutesPerDay; }
-    static constexpr int DecimalPlaces = 2;
+protected:
+    bool ShowsDays() const override { return m_column.ShowDays(); }
+    QChar ValueSeparator() const override { return m_column.ValueSeparator(); }
 
 private:
     QelHourColumn &m_column;
-    mutable int m_minutesPerDay = 480;
 };

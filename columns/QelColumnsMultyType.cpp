@@ -1,8 +1,8 @@
 #include "QelColumnsMultyType.h"
 
+#include "Kx7DateUtils.h"
 #include "QelColumnsHour.h"
 #include "QelNumberTexts.h"
-#include "Kx7DateUtils.h"
 #include "SysUtils.h"
 #include "treelist/TCustomdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
@@ -146,19 +146,9 @@ QString QelTreeListMultyTypeColumn::CheckStateText(TdxCheckBoxState state) const
 QString QelTreeListMultyTypeColumn::GetDisplayValue(TdxTreeListNode *node, const QString &value) const
 {
     switch (KindOf(node)) {
-    case pmtHours: {
-        if (value.isEmpty())
-            return {};
-        const QString minutesText = GetHourValueMinutes(value);
-        if (minutesText.isEmpty() || QelHourColumn::GetMinutesPerDay(value).isEmpty())
-            return {};
-        qint64 minutes = 0;
-        if (!TryStrToInt64(minutesText, minutes))
-            return {};
-        if (!ShowZero && minutes == 0)
-            return {};
-        return FormatHourValue(value, DayChar, ValueSeparator(), Break40Limit, m_showDays, FormatSettings());
-    }
+    case pmtHours:
+        return HourCellDisplay(value, DayChar, ValueSeparator(), Break40Limit, m_showDays, ShowZero,
+                               FormatSettings());
     case pmtCheck:
         return CheckStateText(CheckState(value));
     case pmtDate:
@@ -168,38 +158,21 @@ QString QelTreeListMultyTypeColumn::GetDisplayValue(TdxTreeListNode *node, const
     }
 }
 
-void QelTreeListMultyTypeColumn::GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const
+void QelTreeListMultyTypeColumn::GetDisplayText(TdxTreeListNode *node, const QString &value,
+                                                QString &text) const
 {
     text = GetDisplayValue(node, value);
 }
 
 void QelTreeListMultyTypeColumn::GetHintText(const QString &value, QString &text) const
 {
-    try {
-        text = FormatDaysHoursMinutes(GetHourValueMinutes(value), QelHourColumn::GetMinutesPerDay(value),
-                                      SeperateChar);
-    } catch (const EConvertError &) {
-        text = value;
-    }
+    text = HourHintText(value, SeperateChar);
 }
 
 void QelTreeListMultyTypeColumn::hourColour(const QString &text, QColor &fontColour,
                                             Qt::Alignment &alignment) const
 {
-    if (text == QLatin1String("***")) {
-        alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-        return;
-    }
-    const qsizetype blank = text.indexOf(u' ');
-    double number = 0;
-    if (blank < 0 || !TryStrToFloat(text.left(blank), number, FormatSettings()))
-        return;
-    if (TurnRedOnNegative) {
-        if (number < 0)
-            fontColour = QelRedFontColor;
-    } else if (TurnRedOnPositive && number > 0) {
-        fontColour = QelRedFontColor;
-    }
+    HourColourRule(text, TurnRedOnNegative, TurnRedOnPositive, FormatSettings(), fontColour, alignment);
 }
 
 bool QelTreeListMultyTypeColumn::ShowEditButtonAt(const QRect &cell, int x, int y, bool byDefault) const
@@ -407,7 +380,8 @@ void QelTreeListMultyTypeColumn::SetValueUnchecked(const QString &value)
 
 QelInplaceTreeListMultyTypeCurrencyEdit::QelInplaceTreeListMultyTypeCurrencyEdit(
     QWidget *parent, QelTreeListMultyTypeColumn &column, int decimals)
-    : QelInplaceTreeListCurrencyEdit(parent, decimals, column.MinValue, column.MaxValue, column.FormatSettings()),
+    : QelInplaceTreeListCurrencyEdit(parent, decimals, column.MinValue, column.MaxValue,
+                                     column.FormatSettings()),
       m_column(column)
 {
 }
@@ -418,8 +392,8 @@ QelInplaceTreeListMultyTypeCurrencyEdit::QelInplaceTreeListMultyTypeCurrencyEdit
 {
 }
 
-QelInplaceTreeListMultyTypeNumericEdit::QelInplaceTreeListMultyTypeNumericEdit(QWidget *parent,
-                                                                               QelTreeListMultyTypeColumn &column)
+QelInplaceTreeListMultyTypeNumericEdit::QelInplaceTreeListMultyTypeNumericEdit(
+    QWidget *parent, QelTreeListMultyTypeColumn &column)
     : QelInplaceTreeListMultyTypeCurrencyEdit(parent, column, 0)
 {
 }
@@ -448,7 +422,8 @@ bool QelInplaceTreeListMultyTypeNumericEdit::ValidateEdit()
 
 QelInplaceTreeListMultyTypeDatafieldEdit::QelInplaceTreeListMultyTypeDatafieldEdit(
     QWidget *parent, QelTreeListMultyTypeColumn &column)
-    : TdxInplacePickEdit(parent, nullptr), m_column(column), m_keyFilter(std::make_unique<KeyDropFilter>(column))
+    : TdxInplacePickEdit(parent, nullptr), m_column(column),
+      m_keyFilter(std::make_unique<KeyDropFilter>(column))
 {
     ComboBox()->installEventFilter(m_keyFilter.get());
     ComboBox()->setMaxVisibleItems(std::max(1, column.DropDownRows));
@@ -493,8 +468,8 @@ bool QelInplaceTreeListMultyTypeDatafieldEdit::DoCloseUp(QString &value)
     return accept;
 }
 
-QelInplaceTreeListMultyTypeButtonEdit::QelInplaceTreeListMultyTypeButtonEdit(QWidget *parent,
-                                                                             QelTreeListMultyTypeColumn &column)
+QelInplaceTreeListMultyTypeButtonEdit::QelInplaceTreeListMultyTypeButtonEdit(
+    QWidget *parent, QelTreeListMultyTypeColumn &column)
     : TdxInplaceTextEdit(parent), m_column(column), m_keyFilter(std::make_unique<KeyDropFilter>(column))
 {
     Widget()->installEventFilter(m_keyFilter.get());
@@ -513,44 +488,8 @@ void QelInplaceTreeListMultyTypeButtonEdit::ButtonClick()
 
 QelInplaceTreeListMultyTypeHourEdit::QelInplaceTreeListMultyTypeHourEdit(QWidget *parent,
                                                                          QelTreeListMultyTypeColumn &column)
-    : TdxInplaceTreeListSpinEdit(parent, column.FormatSettings()), m_column(column)
+    : QelInplaceHourSpinEdit(parent, column.FormatSettings()), m_column(column)
 {
-    ValueType = svtFloat;
-}
-
-double QelInplaceTreeListMultyTypeHourEdit::GetValue() const
-{
-    QString text = EditText();
-    if (text.isEmpty())
-        return 0;
-    const qsizetype at = text.indexOf(m_column.ValueSeparator());
-    if (at >= 0) {
-        qint64 minutes = 0, perDay = 0;
-        if (!TryStrToInt64(text.left(at), minutes) || !TryStrToInt64(text.mid(at + 1), perDay))
-            return GetMinValue();
-        m_minutesPerDay = int(perDay);
-        if (m_column.ShowDays())
-            return perDay != 0 ? double(minutes) / double(perDay) : GetMinValue();
-        return double(minutes) / 60.0;
-    }
-    const TFormatSettings &fs = FormatSettings();
-    if (!fs.ThousandSeparator.isNull())
-        text.remove(fs.ThousandSeparator);
-    double value = 0;
-    return TryStrToFloat(text, value, fs) ? value : GetMinValue();
-}
-
-void QelInplaceTreeListMultyTypeHourEdit::SetValue(double value)
-{
-    value = std::clamp(value, GetMinValue(), GetMaxValue());
-    SetEditText(FloatToStrF(value, ffGeneral, 15, 0, FormatSettings()));
-}
-
-QString QelInplaceTreeListMultyTypeHourEdit::GetEditValueText() const
-{
-    const double value = GetValue();
-    const double factor = m_column.ShowDays() ? double(m_minutesPerDay) : 60.0;
-    return QString::number(qint64(std::trunc(value * factor))) + u'#' + QString::number(m_minutesPerDay);
 }
 
 QelInplaceTreeListMultyTypeCheckEdit::QelInplaceTreeListMultyTypeCheckEdit(QWidget *parent,
@@ -583,12 +522,4 @@ void QelInplaceTreeListMultyTypeCheckEdit::Toggle()
     SetText(m_text == m_column.ValueChecked() ? m_column.ValueUnchecked() : m_column.ValueChecked());
     if (m_column.OnToggleClick)
         m_column.OnToggleClick(&m_column, m_text, m_column.CheckState(m_text));
-}
-
-void RegisterQelMultyTypeColumnClass()
-{
-    RegisterColumnClass(QStringLiteral("QelTreeListMultyTypeColumn"),
-                        [](TCustomdxTreeList *owner) -> TdxTreeListColumn * {
-                            return new QelTreeListMultyTypeColumn(owner);
-                        });
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QelColumnsDate.h"
+#include "QelColumnsHour.h"
 #include "QelColumnsNumber.h"
 #include "inspector/TdxInspectorTypes.h"
 #include "treelist/TdxTreeListCheckColumn.h"
@@ -42,7 +43,8 @@ using TdxToggleEvent = std::function<void(QObject *Sender, const QString &Text, 
 class QelTreeListMultyTypeColumn : public QelTreeListDateColumn
 {
     Q_OBJECT
-    Q_PROPERTY(int QelMultyTypeColumnType READ QelMultyTypeColumnTypeOrdinal WRITE SetQelMultyTypeColumnTypeOrdinal)
+    Q_PROPERTY(
+        int QelMultyTypeColumnType READ QelMultyTypeColumnTypeOrdinal WRITE SetQelMultyTypeColumnTypeOrdinal)
     Q_PROPERTY(int DecimalPlaces MEMBER DecimalPlaces)
     Q_PROPERTY(double MinValue MEMBER MinValue)
     Q_PROPERTY(double MaxValue MEMBER MaxValue)
@@ -204,7 +206,8 @@ private:
 class QelInplaceTreeListMultyTypeCurrencyEdit : public QelInplaceTreeListCurrencyEdit
 {
 public:
-    QelInplaceTreeListMultyTypeCurrencyEdit(QWidget *parent, QelTreeListMultyTypeColumn &column, int decimals);
+    QelInplaceTreeListMultyTypeCurrencyEdit(QWidget *parent, QelTreeListMultyTypeColumn &column,
+                                            int decimals);
     QelInplaceTreeListMultyTypeCurrencyEdit(QWidget *parent, QelTreeListMultyTypeColumn &column);
     bool IsReadOnly() const { return m_column.ReadOnly; }
 
@@ -255,23 +258,22 @@ private:
     std::unique_ptr<QObject> m_keyFilter;
 };
 
-// The duration editor: hours (or days) shown, whole minutes "#" minutes per day stored.
-class QelInplaceTreeListMultyTypeHourEdit : public TdxInplaceTreeListSpinEdit
+// The duration editor: the hour column's value flow on this column's unit, range and separator,
+// always in the general format (no step rounding).
+class QelInplaceTreeListMultyTypeHourEdit : public QelInplaceHourSpinEdit
 {
 public:
     QelInplaceTreeListMultyTypeHourEdit(QWidget *parent, QelTreeListMultyTypeColumn &column);
     bool IsReadOnly() const override { return m_column.ReadOnly; }
-    QString GetEditValueText() const override;
-    double GetValue() const override;
-    void SetValue(double value) override;
-    TdxSpinValueType GetValueType() const override { return svtFloat; }
-    double GetMinValue() const override { return 0; }
     double GetMaxValue() const override { return m_column.MaxValue != 0 ? m_column.MaxValue : 9999999.99; }
     bool GetUseCtrlIncrement() const override { return m_column.UseCtrlIncrement; }
 
+protected:
+    bool ShowsDays() const override { return m_column.ShowDays(); }
+    QChar ValueSeparator() const override { return m_column.ValueSeparator(); }
+
 private:
     QelTreeListMultyTypeColumn &m_column;
-    mutable int m_minutesPerDay = 480;
 };
 
 // A three-state check over the column's check texts; Toggle flips it and raises OnToggleClick.
@@ -291,5 +293,3 @@ private:
     QelTreeListMultyTypeColumn &m_column;
     QString m_text;
 };
-
-void RegisterQelMultyTypeColumnClass();

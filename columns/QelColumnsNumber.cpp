@@ -212,24 +212,3 @@ std::unique_ptr<TdxInplaceEdit> QelTreeListCalcColumn::CreateInplaceEdit(QWidget
 {
     return std::make_unique<QelInplaceTreeListCalcEdit>(parent, FormatSettings());
 }
-
-// ---------------------------------------------------------------- registration
-
-namespace
-{
-template <class T> void registerClass(const char *name)
-{
-    RegisterColumnClass(QString::fromLatin1(name),
-                        [](TCustomdxTreeList *owner) -> TdxTreeListColumn * { return new T(owner); });
-}
-} // namespace
-
-void RegisterQelValueColumnClasses()
-{
-    registerClass<QelTreeListDateTimeColumn>("QelTreeListDateTimeColumn");
-    registerClass<QelTreeListCalcColumn>("QelTreeListCalcColumn");
-    registerClass<QelTreeListCurrencyColumn>("QelTreeListCurrencyColumn");
-    registerClass<QelTreeListDateColumn>("QelTreeListDateColumn");
-    registerClass<QelTreeListSpinColumn>("QelTreeListSpinColumn");
-    registerClass<QelHourColumn>("QelHourColumn");
-}

@@ -125,6 +125,3 @@ class QelInplaceTreeListCalcEdit : public TdxInplaceTreeListCalcEdit
 public:
     using TdxInplaceTreeListCalcEdit::TdxInplaceTreeListCalcEdit;
 };
-
-// Registers the currency, spin, calculator, date, date-time and hour column classes by name.
-void RegisterQelValueColumnClasses();

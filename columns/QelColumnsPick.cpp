@@ -303,29 +303,3 @@ QelTreeListCalculatedImageColumn::QelTreeListCalculatedImageColumn(TCustomdxTree
         Descriptions.append(description);
     }
 }
-
-// ---------------------------------------------------------------- registration
-
-void RegisterQelPickColumnClasses()
-{
-    auto add = [](const char *name, TdxColumnFactory factory) {
-        RegisterColumnClass(QString::fromLatin1(name), std::move(factory));
-    };
-#define QEL_REGISTER(Class)                                                                                  \
-    add(#Class, [](TCustomdxTreeList *owner) -> TdxTreeListColumn * { return new Class(owner); })
-    QEL_REGISTER(QelTreelistMaskColumn);
-    QEL_REGISTER(QelTreeListHyperLinkColumn);
-    QEL_REGISTER(QelTreeListTimeColumn);
-    QEL_REGISTER(QelTreeListCheckColumn);
-    QEL_REGISTER(QelTreeListButtonColumn);
-    QEL_REGISTER(QelTreeListMemoColumn);
-    QEL_REGISTER(QelTreeListTranslatedColumn);
-    QEL_REGISTER(QelTreeListPickColumn);
-    QEL_REGISTER(QelTreeListSubsetPickColumn);
-    QEL_REGISTER(QelTreeListDataFieldColumn);
-    QEL_REGISTER(QelTreeListBitColumn);
-    QEL_REGISTER(QelTreeListImageColumn);
-    QEL_REGISTER(QelTreeListCalculatedImageColumn);
-    QEL_REGISTER(QelTreeListCalculatedColumn);
-#undef QEL_REGISTER
-}

@@ -363,7 +363,3 @@ class QelInplaceTreeListMemoEdit : public QelInplaceTreelistEdit
 public:
     using QelInplaceTreelistEdit::QelInplaceTreelistEdit;
 };
-
-// Registers the pick, data-field, check, bit, image, calculated, button, memo and plain column
-// classes by name.
-void RegisterQelPickColumnClasses();

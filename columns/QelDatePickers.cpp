@@ -160,8 +160,13 @@ bool TQelDateTimePickers::CheckForErrors(bool acceptBlank)
     }
     if (!ValidateText(true))
         return false;
-    if (!applyDateEditText())
+    if (!applyDateEditText()) {
+        // Refused by the bounds: the box shows the date the picker still holds.
+        setText(held);
         m_dateEdit->SetText(held);
+        selectAll();
+        return false;
+    }
     return true;
 }
 
@@ -258,4 +263,11 @@ void TQelDateTimePickers::placeDateEdit()
 TQelDateTimePicker::TQelDateTimePicker(QWidget *parent) : TQelDateTimePickers(parent)
 {
     SetShowClearButton(true);
+}
+
+void TQelDateTimePicker::SetCompanionDate(TDateTime date)
+{
+    SetDate(date);
+    if (OnDateChange)
+        OnDateChange(this);
 }

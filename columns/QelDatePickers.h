@@ -11,6 +11,7 @@
 #include "NotifyEvent.h"
 #include "QelEnums.h"
 #include "QelSecurity.h"
+#include "QelSmallControls.h"
 #include "RzButtonEdit.h"
 #include "Translation.h"
 
@@ -71,8 +72,8 @@ public:
     // Whether the visible text is a date (or blank while ShowClearButton is set); on failure, with
     // messages, shows the error and puts the text on entry back.
     bool ValidateText(bool showMessages);
-    // Takes the visible text as the picker's date: bounds warn and keep the old date (still True);
-    // a text that does not validate gives False.
+    // Takes the visible text as the picker's date. A text that does not validate, or a date the
+    // bounds refuse (after their warning), gives False and leaves the picker's date in the box.
     bool CheckForErrors(bool acceptBlank);
     // Applies the date edit's text: refused with a warning when out of bounds, otherwise it becomes
     // the visible text and OnDateChange fires.
@@ -112,11 +113,16 @@ class TQelDateTimePicker : public TQelDateTimePickers,
                            public TQelKeyedDataControl,
                            public TQelHelpProperties,
                            public TQelDisabledOnCheckOut,
-                           public TQelSecureBytes8
+                           public TQelSecureBytes8,
+                           public IQelCompanionDate
 {
     Q_OBJECT
 public:
     explicit TQelDateTimePicker(QWidget *parent = nullptr);
+
+    // The date of a check box's tick (0: cleared): Date, then OnDateChange as for a chosen date, so
+    // that the check-in controller records it.
+    void SetCompanionDate(TDateTime date) override;
 
     TNotifyEvent OnQelDateChange;
 };

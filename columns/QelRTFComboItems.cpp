@@ -112,6 +112,36 @@ void TQelComboItems::SetRTFComboItems(TRTFComboItems *items)
     m_items->Assign(items);
 }
 
+int TQelComboItems::ComboItemCount() const
+{
+    return m_items->Count();
+}
+
+IQelRTFComboSource::Item TQelComboItems::ComboItem(int index) const
+{
+    Item item;
+    if (const TRTFComboItem *source = m_items->Items(index)) {
+        item.Caption = source->Caption();
+        item.ImageIndex = source->ImageIndex();
+        item.QelBroker = source->QelBroker();
+        item.QelKey = source->QelKey();
+        item.QelSecondKey = source->QelSecondKey();
+        item.QelSecondKeyInt = source->QelSecondKeyInt();
+        item.Secure = *source;
+        item.SecurID = source->SecurID();
+    }
+    return item;
+}
+
+void TQelComboItems::SetComboItemsChanged(std::function<void()> handler)
+{
+    if (!handler) {
+        m_items->SetOnChange({});
+        return;
+    }
+    m_items->SetOnChange([handler = std::move(handler)](QObject *, TRTFComboItem *) { handler(); });
+}
+
 // ---------------------------------------------------------------- TPopupLayoutListBox
 
 TPopupLayoutListBox::TPopupLayoutListBox(QWidget *parent) : TRzListBox(parent)

@@ -11,6 +11,7 @@
 #include "Component.h"
 #include "ImageList.h"
 #include "Persistent.h"
+#include "QelComboBoxes.h"
 #include "QelControlsUnit.h"
 #include "QelEnums.h"
 #include "QelSecurity.h"
@@ -110,7 +111,9 @@ private:
     TRTFComboItemChangeEvent m_onChange;
 };
 
-class TQelComboItems : public TComponent
+// The shared choices of rich-text combo boxes; a combo box reads and follows them through
+// IQelRTFComboSource.
+class TQelComboItems : public TComponent, public IQelRTFComboSource
 {
     Q_OBJECT
     Q_PROPERTY(TRTFComboItems *RTFComboItems READ RTFComboItems WRITE SetRTFComboItems)
@@ -128,6 +131,12 @@ public:
 
     // Kept for the forms; the component itself never fires it.
     TNotifyEvent OnChange;
+
+    bool HasComboCollection() const override { return m_items != nullptr; }
+    int ComboItemCount() const override;
+    Item ComboItem(int index) const override;
+    // Becomes the collection's change handler (TRTFComboItems::SetOnChange).
+    void SetComboItemsChanged(std::function<void()> handler) override;
 
 private:
     std::unique_ptr<TRTFComboItems> m_items;

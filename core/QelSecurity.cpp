@@ -5,7 +5,8 @@
 
 #include <QHash>
 
-namespace {
+namespace
+{
 
 // clang-format off
 const char *const kTSecureByte1OpNames[32] = {
@@ -593,7 +594,8 @@ QStringList SplitCommaText(const QString &text)
     return items;
 }
 
-namespace {
+namespace
+{
 
 bool mergeCached(TSecurityObject &rights, const QString &id)
 {
@@ -653,7 +655,7 @@ std::unique_ptr<TSecurityObject> GetSecurity(const QString &ids, const TSecurity
             SecurityErrorHook(translate(QStringLiteral("Error")),
                               translate(QStringLiteral(
                                   "Security ID not found, please contact your system administrator:")) +
-                                  u'\n' + ids);
+                                  QStringLiteral("\r\n") + ids);
         return nullptr;
     }
     rights->Merge(parent);

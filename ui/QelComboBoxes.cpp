@@ -125,6 +125,16 @@ TQelRTFComboBox::~TQelRTFComboBox()
         old->SetComboItemsChanged({});
 }
 
+TQelRichEdit *TQelRTFComboBox::QelRTF() const
+{
+    return m_rtf;
+}
+
+void TQelRTFComboBox::SetQelRTF(TQelRichEdit *edit)
+{
+    m_rtf = edit;
+}
+
 const IQelRTFComboSource *TQelRTFComboBox::source() const
 {
     return dynamic_cast<const IQelRTFComboSource *>(m_comboItems.data());

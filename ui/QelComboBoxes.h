@@ -122,8 +122,8 @@ public:
     // as none. Writing refills the combo and follows the collection's changes; none clears it.
     QObject *QelComboItems() const { return m_comboItems; }
     void SetQelComboItems(QObject *items);
-    TQelRichEdit *QelRTF() const { return m_rtf; }
-    void SetQelRTF(TQelRichEdit *edit) { m_rtf = edit; }
+    TQelRichEdit *QelRTF() const;
+    void SetQelRTF(TQelRichEdit *edit);
 
     // Refills items and image indexes from the source (none clears them) and selects the item
     // selected before when it still exists, else item 0.

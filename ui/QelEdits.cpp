@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <limits>
 
 #include "MessageBeep.h"
 #include "PasswordMask.h"
@@ -29,6 +30,8 @@ TFrameSettings keyedTextFrame(TFrameSettings frame)
 
 TQelEdit::TQelEdit(QWidget *parent) : TRzEdit(parent)
 {
+    // The line edit's own character limit is lifted: MaxLength alone limits the text, 0 not at all.
+    QLineEdit::setMaxLength(std::numeric_limits<int>::max());
     SetFrameLook(keyedTextFrame(FrameLook()));
     setMouseTracking(true);
 }

@@ -8,6 +8,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimeZone>
+#include <algorithm>
+#include <vector>
 
 #include "ColorUtils.h"
 #include "Kx7DateUtils.h"
@@ -48,11 +50,25 @@ QString JournalStampText(const QString &version, const QString &userName, const 
         s += userName + QLatin1Char(' ');
     s += DateTimeToKx7(EncodeDateTime(localNow.date(), localNow.time()));
     if (utcOffsetSeconds) {
-        const int hours = *utcOffsetSeconds / 60 / 60; // truncated towards zero
-        s += QLatin1String(" GMT") + (hours < 0 ? QLatin1String("-") : QLatin1String("")) +
-             QString::number(qAbs(hours)).rightJustified(2, u'0') + QLatin1String(":00");
+        const int offset = *utcOffsetSeconds;
+        const int minutes = qAbs(offset) / 60;
+        s += QLatin1String(" GMT") + (offset < 0 ? QLatin1String("-") : QLatin1String("")) +
+             QString::number(minutes / 60).rightJustified(2, u'0') + QLatin1Char(':') +
+             QString::number(minutes % 60).rightJustified(2, u'0');
     }
     return s;
+}
+
+std::optional<TQelElementLink> ParseElementLink(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(u';'))
+        t.chop(1);
+    for (const QString &prefix : QelRichEditLinkPrefixes) {
+        if (t.startsWith(prefix, Qt::CaseInsensitive) && t.size() > prefix.size())
+            return TQelElementLink{prefix.left(prefix.size() - 3), t.mid(prefix.size())};
+    }
+    return std::nullopt;
 }
 
 QString BulletSequence(int codePage)
@@ -145,7 +161,6 @@ TQelRichEdit::TQelRichEdit(QWidget *parent)
 {
     SetMaxLength(QelRTFLimit);
     JournalClock = [] { return QDateTime::currentDateTime(); };
-    JournalUtcOffset = []() -> std::optional<int> { return QDateTime::currentDateTime().offsetFromUtc(); };
     RegisterWithFrameController(this);
 }
 
@@ -243,6 +258,13 @@ void TQelRichEdit::RunLinkPass()
     const QString raw = document()->toRawText();
     QTextCursor c(document());
     c.beginEditBlock();
+    // Ranges linked in this pass: a later prefix found inside one (RESOURCE:// in WBSRESOURCE://)
+    // or reaching over one is no link of its own.
+    std::vector<std::pair<int, int>> linked;
+    const auto overlapsLink = [&linked](int from, int to) {
+        return std::any_of(linked.begin(), linked.end(),
+                           [&](const std::pair<int, int> &r) { return from < r.second && r.first < to; });
+    };
     for (const QString &prefix : QelRichEditLinkPrefixes) {
         int from = 0;
         for (;;) {
@@ -252,6 +274,9 @@ void TQelRichEdit::RunLinkPass()
             const qsizetype h = raw.indexOf(u';', g);
             if (h < 0)
                 break;
+            from = int(h);
+            if (overlapsLink(g, int(h)))
+                continue;
             QTextCharFormat link;
             link.setAnchor(true);
             link.setAnchorHref(raw.mid(g, h - g));
@@ -260,7 +285,7 @@ void TQelRichEdit::RunLinkPass()
             c.setPosition(g);
             c.setPosition(int(h), QTextCursor::KeepAnchor);
             c.mergeCharFormat(link);
-            from = int(h);
+            linked.emplace_back(g, int(h));
         }
     }
     c.endEditBlock();
@@ -277,14 +302,34 @@ void TQelRichEdit::mousePressEvent(QMouseEvent *event)
         try {
             const int pos = cursorForPosition(event->position().toPoint()).position();
             const QTextBlock block = document()->findBlock(pos);
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
+            // The link is the run of anchor fragments with one target around the click (a link may
+            // be split into fragments by its formatting).
+            int start = -1, end = -1;
+            QString href;
+            bool found = false;
+            for (auto it = block.begin(); !it.atEnd() && !found; ++it) {
                 const QTextFragment f = it.fragment();
-                if (f.charFormat().isAnchor() && pos >= f.position() && pos <= f.position() + f.length()) {
-                    SetSel(f.position(), f.length());
-                    if (OnURLClick)
-                        OnURLClick(this, SelText() + QLatin1Char(';'));
-                    break;
+                const QTextCharFormat format = f.charFormat();
+                if (format.isAnchor() && start >= 0 && format.anchorHref() == href && f.position() == end) {
+                    end = f.position() + f.length();
+                    continue;
                 }
+                found = start >= 0 && pos >= start && pos <= end;
+                if (found)
+                    break;
+                if (format.isAnchor()) {
+                    start = f.position();
+                    end = start + f.length();
+                    href = format.anchorHref();
+                } else {
+                    start = end = -1;
+                }
+            }
+            if (start >= 0 && pos >= start && pos <= end) {
+                SetSel(start, end - start);
+                const std::optional<TQelElementLink> link = ParseElementLink(SelText());
+                if (link && OnURLClick)
+                    OnURLClick(this, *link);
             }
         } catch (...) {
             // a failing click handler leaves the control as it is
@@ -338,9 +383,9 @@ bool TQelRichEdit::IsEntryEmpty() const
 
 QString TQelRichEdit::StampNow() const
 {
-    return JournalStampText(JournalVersion, JournalUserName,
-                            JournalClock ? JournalClock() : QDateTime::currentDateTime(),
-                            JournalUtcOffset ? JournalUtcOffset() : std::nullopt);
+    const QDateTime now = JournalClock ? JournalClock() : QDateTime::currentDateTime();
+    return JournalStampText(JournalVersion, JournalUserName, now,
+                            JournalUtcOffset ? JournalUtcOffset() : std::optional<int>(now.offsetFromUtc()));
 }
 
 void TQelRichEdit::InsertJournalStamp()
@@ -447,7 +492,7 @@ QByteArray TQelRichEdit::SaveToRTF()
     return rtf;
 }
 
-void TQelRichEdit::TruncateToRTFLimit(QByteArray *Stream)
+bool TQelRichEdit::TruncateToRTFLimit(QByteArray *Stream)
 {
     QByteArray local;
     QByteArray &out = Stream ? *Stream : local;
@@ -481,4 +526,5 @@ void TQelRichEdit::TruncateToRTFLimit(QByteArray *Stream)
     }
     if (JournalMode == 1)
         ProtectJournal();
+    return out.size() <= QelRTFLimit;
 }

@@ -22,9 +22,22 @@ inline constexpr int QelRTFLimit = 32000;
 extern const QStringList QelRichEditLinkPrefixes;
 
 // The journal stamp: "v" + version + ": " (with a version), user name + " " (with a name), the
-// server timestamp of now, and with a known UTC offset " GMT" with its whole hours as "00:" + "00".
+// server timestamp of now, and with a known UTC offset " GMT", "-" west of UTC, and the offset's
+// hours and minutes as "00:00" (GMT05:30, GMT-00:30).
 QString JournalStampText(const QString &version, const QString &userName, const QDateTime &localNow,
                          std::optional<int> utcOffsetSeconds);
+
+// An element link of the text, PROJECT://123; for instance: its kind (the prefix without "://",
+// PROJECT) and the element id (123).
+struct TQelElementLink {
+    QString Kind;
+    QString Id;
+    // The link as it is written: kind, "://", id and ";".
+    QString URL() const { return Kind + QLatin1String("://") + Id + QLatin1Char(';'); }
+    bool operator==(const TQelElementLink &) const = default;
+};
+// The link a text names (with or without its ";"), by the prefixes of the link scan.
+std::optional<TQelElementLink> ParseElementLink(const QString &text);
 
 // The characters a bullet leaves in a line under an ANSI code page (bullet and tab).
 QString BulletSequence(int codePage);
@@ -87,8 +100,8 @@ public:
     void SetMarginRight(quint16 value);
     void SetMarginBottom(quint16 value);
 
-    // A click on an element link: the link's text followed by ";".
-    std::function<void(QObject *Sender, const QString &URL)> OnURLClick;
+    // A click on an element link: the link it shows.
+    std::function<void(QObject *Sender, const TQelElementLink &Link)> OnURLClick;
 
     // Journal mode: 1 switches it on.
     quint8 JournalMode = 0;
@@ -97,7 +110,8 @@ public:
     int JournalEntryEnd = 0;  // end of the stamp header and entry area when prepared
     int JournalOldLength = 0; // length of the protected old text
     bool JournalHeaderStripped = false;
-    // The clock and UTC offset of the stamps; the system's unless a test sets them.
+    // The clock of the stamps, the system's unless set; the stamp's time zone is the one of the
+    // clock's time unless JournalUtcOffset is set (seconds east of UTC, none for no zone).
     std::function<QDateTime()> JournalClock;
     std::function<std::optional<int>()> JournalUtcOffset;
 
@@ -108,7 +122,9 @@ public:
 
     virtual bool IsEntryEmpty() const;
     // Cuts text until the RTF is at most 32,000 bytes; the final RTF is left in Stream when given.
-    void TruncateToRTFLimit(QByteArray *Stream = nullptr);
+    // False when the RTF still exceeds the limit (what is left cannot be cut: the journal's old
+    // text, the stamp header).
+    [[nodiscard]] bool TruncateToRTFLimit(QByteArray *Stream = nullptr);
 
     // Streaming: bullets are removed after a load and before a save; the journal is prepared after
     // a load and, while the controller streams out, its header is stripped around the writing.

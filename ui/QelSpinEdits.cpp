@@ -1,6 +1,10 @@
 #include "QelSpinEdits.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <cmath>
 
@@ -51,9 +55,15 @@ void TQelSpinEdit::SetValueText(const QString &value)
 double TQelSpinEdit::GetValue() const
 {
     const QString t = GetValueText();
-    if (t.isEmpty())
+    if (IsIncompleteNumber(t))
         return 0;
     return StrToFloat(t, FormatSettings) * m_convertBy;
+}
+
+bool TQelSpinEdit::IsIncompleteNumber(const QString &text) const
+{
+    const QString sep(FormatSettings.DecimalSeparator);
+    return text.isEmpty() || text == sep || text == QLatin1String("-") || text == u'-' + sep;
 }
 
 void TQelSpinEdit::SetValueVirtual(double x)
@@ -78,17 +88,21 @@ void TQelSpinEdit::SetValueVirtual(double x)
 
 bool TQelSpinEdit::FilterAccepts(QChar key) const
 {
-    const QChar sep = FormatSettings.DecimalSeparator;
-    const QString t = GetValueText();
     const int selLength = int(selectedText().size());
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    return filterAccepts(GetValueText(), start, selLength, key);
+}
+
+bool TQelSpinEdit::filterAccepts(const QString &t, int start, int selLength, QChar key) const
+{
+    const QChar sep = FormatSettings.DecimalSeparator;
     if (MaxLength() > 0 && t.size() == selLength + MaxLength())
         return false;
     if (key == sep && t.contains(sep))
         return false;
-    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
     QString candidate = t;
     candidate.replace(start, selLength, key);
-    if (StrToFloat(candidate, FormatSettings) > Max)
+    if (!IsIncompleteNumber(candidate) && StrToFloat(candidate, FormatSettings) > Max)
         return false;
     const qsizetype at = candidate.indexOf(sep);
     if (at >= 0 && at + 1 < candidate.size()) {
@@ -120,10 +134,50 @@ void TQelSpinEdit::KeyPress(QChar &key)
     TRzSpinEdit::KeyPress(key);
 }
 
+bool TQelSpinEdit::typeInto(QString &t, int &start, int &selLength, QChar key) const
+{
+    const QChar sep = FormatSettings.DecimalSeparator;
+    if (!AllowKeyEdit || isReadOnly())
+        return false;
+    if (key == u'-') {
+        if (Min >= 0)
+            return false;
+    } else if (key == sep) {
+        if (IntegersOnly || !filterAccepts(t, start, selLength, key))
+            return false;
+    } else if (!key.isDigit() || !filterAccepts(t, start, selLength, key)) {
+        return false;
+    }
+    t.replace(start, selLength, key);
+    ++start;
+    selLength = 0;
+    return true;
+}
+
+bool TQelSpinEdit::InsertFiltered(const QString &inserted)
+{
+    QString t = GetValueText();
+    int selLength = int(selectedText().size());
+    int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    try {
+        for (QChar key : inserted.trimmed())
+            if (!typeInto(t, start, selLength, key))
+                return false;
+        double value = 0;
+        if (!IsIncompleteNumber(t) && !TryStrToFloat(t, value, FormatSettings))
+            return false;
+    } catch (const EConvertError &) {
+        return false;
+    }
+    setText(t);
+    setCursorPosition(start);
+    return true;
+}
+
 void TQelSpinEdit::DoExit()
 {
     const QString t = GetValueText();
-    const double x = t.isEmpty() ? Min : StrToFloat(t, FormatSettings);
+    const double x = IsIncompleteNumber(t) ? Min : StrToFloat(t, FormatSettings);
     SetValue(x * m_convertBy);
     TRzSpinEdit::DoExit();
 }
@@ -143,6 +197,7 @@ void TQelSpinEdit::DecValue(double amount)
 void TQelSpinEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Paste)) {
+        InsertFiltered(QApplication::clipboard()->text());
         event->accept();
         return;
     }
@@ -152,10 +207,27 @@ void TQelSpinEdit::keyPressEvent(QKeyEvent *event)
 void TQelSpinEdit::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::MiddleButton) { // the selection paste of X11
+        if (QApplication::clipboard()->supportsSelection()) {
+            setCursorPosition(cursorPositionAt(event->position().toPoint()));
+            InsertFiltered(QApplication::clipboard()->text(QClipboard::Selection));
+        }
         event->accept();
         return;
     }
     TRzSpinEdit::mouseReleaseEvent(event);
+}
+
+void TQelSpinEdit::dropEvent(QDropEvent *event)
+{
+    if (event->mimeData()->hasText() && event->source() != this) {
+        setCursorPosition(cursorPositionAt(event->position().toPoint()));
+        if (InsertFiltered(event->mimeData()->text())) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+            return;
+        }
+    }
+    event->ignore();
 }
 
 void TQelSpinEdit::mouseMoveEvent(QMouseEvent *event)

@@ -40,9 +40,16 @@ public:
     virtual QString GetValueText() const;
     virtual void SetValueText(const QString &text);
 
-    // The quarter-step filter for a typed digit or decimal separator; False refuses it. A candidate
-    // text that is no number raises EConvertError.
+    // The quarter-step filter for a typed digit or decimal separator; False refuses it. An
+    // incomplete number (IsIncompleteNumber) is accepted; any other candidate text that is no number
+    // raises EConvertError.
     bool FilterAccepts(QChar key) const;
+    // Empty, a lone decimal separator, "-" and "-" with the separator: the beginnings of a number,
+    // read as no value.
+    bool IsIncompleteNumber(const QString &text) const;
+    // Pasted or dropped text, typed character by character through the key filter at the caret;
+    // False (and nothing changes) when the filter refuses any character or the result is no number.
+    bool InsertFiltered(const QString &text);
 
     void SetFrameSettings(const TFrameSettings &settings) override;
     const TFrameSettings &FrameSettings() const { return m_frame; }
@@ -58,8 +65,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    // The key filter on a text, its caret and selection length, which it updates when it takes key.
+    bool typeInto(QString &text, int &start, int &selLength, QChar key) const;
+    bool filterAccepts(const QString &text, int start, int selLength, QChar key) const;
+
     double m_convertBy = 1.0;
     TFrameSettings m_frame;
 };

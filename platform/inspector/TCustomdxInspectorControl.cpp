@@ -10,14 +10,17 @@ TCustomdxInspectorControl::TCustomdxInspectorControl(QWidget *parent) : TCustomd
     TCustomdxInspector::OnExit = [this](QObject *) { ExitHandler(); };
 }
 
-TCustomdxInspectorControl::~TCustomdxInspectorControl()
+TCustomdxInspectorControl::~TCustomdxInspectorControl() = default;
+
+void TCustomdxInspectorControl::SaveLayoutBeforeExit()
 {
-    if (NeedSaveLayoutBeforeExit) {
-        try {
-            SaveLayout();
-        } catch (...) {
-            // A layout that cannot be written must not keep the control from going away.
-        }
+    if (m_savedBeforeExit || !NeedSaveLayoutBeforeExit)
+        return;
+    m_savedBeforeExit = true;
+    try {
+        SaveLayout();
+    } catch (...) {
+        // A layout that cannot be written must not keep the control from going away.
     }
 }
 

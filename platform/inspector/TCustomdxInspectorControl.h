@@ -26,8 +26,14 @@ public:
 
 protected:
     void Loaded() override;
+    // The save of NeedSaveLayoutBeforeExit, at most once, failures swallowed. A destructor calls it
+    // while its class is still whole: the published inspector does, and a class that overrides
+    // SaveLayout or what it writes calls it in its own destructor. The base destructor makes no
+    // virtual call.
+    void SaveLayoutBeforeExit();
 
 private:
     bool iniStoreActive() const;
     bool m_hiding = false;
+    bool m_savedBeforeExit = false;
 };

@@ -15,4 +15,6 @@ class TdxInspector : public TCustomdxInspectorControl
 
 public:
     using TCustomdxInspectorControl::TCustomdxInspectorControl;
+    // Saves the layout when NeedSaveLayoutBeforeExit asks for it, before the control is torn down.
+    ~TdxInspector() override { SaveLayoutBeforeExit(); }
 };

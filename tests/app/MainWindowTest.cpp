@@ -9,6 +9,8 @@
 #include "AppFixture.h"
 #include "DialogScript.h"
 #include "MainFrame.h"
+#include "QelToolbars.h"
+#include "QelPageControls.h"
 #include "tabControlMainForm.h"
 
 using MainWindow = AppFormsTest;
@@ -110,4 +112,23 @@ TEST_F(MainWindow, PageHostFillsTheWindowMaximised)
     EXPECT_EQ(window->widget(), host);
     EXPECT_TRUE(window->isMaximized());
     EXPECT_TRUE(host->isVisible());
+}
+
+TEST_F(MainWindow, BottomToolbarIsTheRightAlignedKeyedToolbar)
+{
+    TMain main;
+    main.show();
+    TQelALGRToolbar *bar = main.MainToolBarBottom;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->objectName(), QStringLiteral("MainToolBarBottom"));
+    EXPECT_TRUE(bar->AlignTButtonRight());
+    EXPECT_FALSE(bar->ToolButtonEnabled());
+    EXPECT_EQ(bar->Color(), QColor(0xF5, 0xF5, 0xF5));
+    EXPECT_EQ(bar->ButtonCount(), 0);
+    EXPECT_TRUE(bar->isVisible());
+    // Along the bottom edge, below the page area.
+    const QRect barRect(bar->mapTo(&main, QPoint(0, 0)), bar->size());
+    const QRect area(main.ClientArea->mapTo(&main, QPoint(0, 0)), main.ClientArea->size());
+    EXPECT_GE(barRect.top(), area.bottom());
+    EXPECT_EQ(barRect.bottom(), main.centralWidget()->geometry().bottom());
 }

@@ -5,6 +5,7 @@
 
 #include "AppFixture.h"
 #include "FakeWindowSystem.h"
+#include "QelPageControls.h"
 #include "tabControlMainForm.h"
 
 namespace
@@ -17,8 +18,13 @@ public:
     explicit TRecordingFrame(QStringList &log, QString name) : m_log(log), m_name(std::move(name)) {}
     void FocusSearchEdit() override { note(QStringLiteral("focus")); }
     void ReloadTree() override { note(QStringLiteral("reload")); }
-    void LoadPivot() override { note(QStringLiteral("pivot")); }
+    bool LoadPivot() override
+    {
+        note(QStringLiteral("pivot"));
+        return loads;
+    }
     bool fail = false;
+    bool loads = true; // what LoadPivot answers
 
 private:
     void note(const QString &what)
@@ -125,7 +131,7 @@ TEST_F(PageHost, KeyboardSelectionCountsAsTheUsers)
 TEST_F(PageHost, SelectionFromCodeRunsNothing)
 {
     host->SetActivePage(TtabControlMain::CorvexAddressBook);
-    host->tabControl->setCurrentIndex(int(TtabControlMain::XMLMessageHandler));
+    host->tabControl->SetActivePage(host->tabXMLMessageHandler);
     EXPECT_EQ(host->ActivePage(), TtabControlMain::XMLMessageHandler);
     EXPECT_TRUE(log.isEmpty()) << log.join(u',').toStdString();
 }
@@ -147,5 +153,38 @@ TEST_F(PageHost, HiddenPagesKeepTheirPlace)
     EXPECT_TRUE(host->IsPageVisible(TtabControlMain::CorvexAddressBook));
     host->SetActivePage(TtabControlMain::CorvexAddressBook);
     EXPECT_EQ(host->ActivePage(), TtabControlMain::CorvexAddressBook);
-    EXPECT_EQ(host->tabControl->indexOf(host->tsComplexWBS), 3);
+    EXPECT_EQ(host->tsComplexWBS->PageIndex(), 3);
+    host->SetPageVisible(TtabControlMain::ComplexWBS, true);
+    EXPECT_EQ(host->tabControl->indexOf(host->tsComplexWBS), 2) << "after the two other visible tabs";
+}
+
+TEST_F(PageHost, TheMessageListLoadsUntilOneLoadSucceeded)
+{
+    TRecordingFrame *messages = frames[TtabControlMain::XMLMessageHandler];
+    host->SetActivePage(TtabControlMain::XMLMessageHandler);
+    messages->fail = true;
+    EXPECT_THROW(host->tabControlChange(), Exception);
+    EXPECT_FALSE(host->PivotLoaded());
+    messages->fail = false;
+    messages->loads = false;
+    host->tabControlChange();
+    EXPECT_FALSE(host->PivotLoaded()) << "a load that reports failure counts for nothing";
+    messages->loads = true;
+    click(TtabControlMain::CorvexAddressBook);
+    click(TtabControlMain::XMLMessageHandler);
+    EXPECT_TRUE(host->PivotLoaded());
+    click(TtabControlMain::CorvexAddressBook);
+    click(TtabControlMain::XMLMessageHandler);
+    EXPECT_EQ(log, (QStringList{"messages pivot", "messages pivot", "addresses reload", "messages pivot",
+                                "addresses reload"}));
+}
+
+TEST_F(PageHost, TabsAreTheKeyedPageControlsAndRememberTheLastTab)
+{
+    SetQelLastTabName(QString());
+    click(TtabControlMain::ComplexWBS);
+    EXPECT_EQ(QelLastTabName(), QStringLiteral("tsComplexWBS"));
+    host->SetActivePage(TtabControlMain::CorvexAddressBook);
+    EXPECT_EQ(QelLastTabName(), QStringLiteral("tsComplexWBS")) << "a change from code is not the user's";
+    SetQelLastTabName(QString());
 }

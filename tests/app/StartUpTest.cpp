@@ -8,7 +8,10 @@
 #include "LoginFrm.h"
 #include "MainFrame.h"
 #include "StartUp.h"
+#include "QelPageControls.h"
 #include "tabControlMainForm.h"
+#include "treelist/TdxTreeList.h"
+#include "treelist/TdxTreeListColumnClasses.h"
 
 namespace
 {
@@ -105,6 +108,45 @@ TEST_F(StartUp, CancelledLogOnEndsWithoutQuestionOrShutDownSplash)
     EXPECT_TRUE(Main.isNull()) << "the main window is freed";
     EXPECT_TRUE(LoginForm.isNull()) << "the log-on dialog is freed";
     EXPECT_TRUE(dmMain.isNull()) << "no sign-in was attempted";
+}
+
+TEST_F(StartUp, RegistersTheTypedColumnClassesInOrder)
+{
+    TTestClock clock;
+    TLogOnSeen seen;
+    TDialogScript script;
+    answerLogOn(script, clock, seen, "QelBitBtn2");
+    EXPECT_EQ(RunStartUp(clock.options()), 0);
+    const QStringList expected = {"QelTreelistColumn",
+                                  "QelTreeListButtonColumn",
+                                  "QelTreeListDateTimeColumn",
+                                  "QelTreeListCalcColumn",
+                                  "QelTreeListCheckColumn",
+                                  "QelTreeListCurrencyColumn",
+                                  "QelTreeListDataFieldColumn",
+                                  "QelTreeListDateColumn",
+                                  "QelTreeListHyperLinkColumn",
+                                  "QelTreeListImageColumn",
+                                  "QelTreelistMaskColumn",
+                                  "QelTreeListMemoColumn",
+                                  "QelTreeListPickColumn",
+                                  "QelTreeListSubsetPickColumn",
+                                  "QelTreeListSpinColumn",
+                                  "QelHourColumn",
+                                  "QelTreeListTimeColumn",
+                                  "QelTreeListTranslatedColumn",
+                                  "QelTreeListMultyTypeColumn",
+                                  "QelTreeListCalculatedColumn",
+                                  "QelTreeListCalculatedImageColumn",
+                                  "QelTreeListBitColumn"};
+    EXPECT_EQ(RegisteredColumnClasses(), expected);
+    // A layout naming a class gets a column of that class.
+    TdxTreeList tree;
+    for (const QString &name : expected) {
+        TdxTreeListColumn *column = CreateColumnOfClass(name, &tree);
+        ASSERT_NE(column, nullptr) << name.toStdString();
+        EXPECT_EQ(column->ClassName(), name);
+    }
 }
 
 TEST_F(StartUp, MainWindowMaximisedByScreenWidth)

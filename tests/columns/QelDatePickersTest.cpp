@@ -12,6 +12,7 @@
 #include "Kx7DateUtils.h"
 #include "QelDateEdit.h"
 #include "QelDatePickers.h"
+#include "QelSmallControls.h"
 #include "SysUtils.h"
 #include "Translation.h"
 
@@ -491,10 +492,10 @@ TEST(QelDateTimePickersFocus, LeavingChecksTheTypedTextOnlyWhenAsked)
          "3/29/2024",
          "Warning",
          "Cannot select date after 03/20/2024!",
-         "3/29/2024",
+         "03/05/2024",
          day(2024, 3, 5),
          true,
-         {}},
+         {"change"}},
     };
     for (const Case &c : cases) {
         FocusForm form(c.comma ? commaLocale() : dotLocale());
@@ -571,8 +572,8 @@ TEST(QelDateTimePickers, CheckForErrorsOnTypedText)
     } const cases[] = {
         {"blank accepted without clear button", true, "", true, "", 0, ""},
         {"blank refused", false, "", false, "You cannot enter a blank date.", day(2024, 3, 5), "03/05/2024"},
-        {"out of bounds still true", false, "03/20/2024", true, "Cannot select date after 03/10/2024!",
-         day(2024, 3, 5), "03/20/2024"},
+        {"out of bounds refused", false, "03/20/2024", false, "Cannot select date after 03/10/2024!",
+         day(2024, 3, 5), "03/05/2024"},
         {"not a date", true, "soon", false, "soon is not a valid date.", day(2024, 3, 5), "03/05/2024"},
         {"in bounds", false, "03/08/2024", true, "", day(2024, 3, 8), "03/08/2024"},
     };
@@ -596,6 +597,9 @@ TEST(QelDateTimePickers, CheckForErrorsOnTypedText)
         }
         EXPECT_DOUBLE_EQ(picker.Date(), c.date) << c.name;
         EXPECT_EQ(picker.text(), c.visible) << c.name;
+        // The box shows what the server is sent.
+        EXPECT_EQ(picker.Text(), picker.text()) << c.name;
+        EXPECT_EQ(picker.GetKx7DateText(), DateToKx7(c.date)) << c.name;
         EXPECT_EQ(picker.TextOnEntry(), "03/05/2024") << c.name << ": the refocus keeps the text on entry";
     }
 
@@ -631,6 +635,32 @@ TEST(QelDateTimePickers, MessagesPassThroughTheDictionary)
     EXPECT_EQ(script.Shown()[0].Message, "Datum nach 10.03.2024!");
     EXPECT_EQ(script.Shown()[0].Title, "Warnung");
     EXPECT_EQ(script.Shown()[1].Message, "1.13.2024 ist kein Datum.");
+}
+
+TEST(QelDateTimePicker, IsTheCheckBoxDateCompanion)
+{
+    TQelCheckBox box;
+    TRzEdit label;
+    TQelDateTimePicker picker;
+    picker.SetFormatSettings(dotLocale());
+    picker.Kind = dtkDateTime;
+    QStringList sent; // what the controller's date handler would record
+    picker.OnDateChange = [&](QObject *sender) {
+        EXPECT_EQ(sender, &picker);
+        sent << picker.GetKx7TimestampText();
+    };
+    box.SetQelLabel(&label);
+    ASSERT_TRUE(box.SetQelDate(&picker));
+    EXPECT_EQ(box.QelDate(), &picker);
+
+    box.UpdateCompanions(true, "jdoe", day(2024, 3, 5));
+    EXPECT_EQ(label.text(), "jdoe");
+    EXPECT_DOUBLE_EQ(picker.Date(), day(2024, 3, 5));
+    EXPECT_EQ(picker.text(), "03/05/2024");
+    box.UpdateCompanions(false, "jdoe", day(2024, 3, 5));
+    EXPECT_EQ(picker.Date(), 0);
+    EXPECT_EQ(picker.text(), "");
+    EXPECT_EQ(sent, QStringList({"2024-03-05 00:00:00.000000", ""}));
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 
 #include "QelSecurity.h"
 
-namespace {
+namespace
+{
 
 template <class E> void expectNamesRoundTrip(int word)
 {
@@ -331,7 +332,7 @@ TEST_F(SecurityIds, MissingIdReloadsOnceThenTellsTheUser)
     EXPECT_EQ(loads, 1);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0],
-              "<Error>|<Security ID not found, please contact your system administrator:>\n" + ids);
+              "<Error>|<Security ID not found, please contact your system administrator:>\r\n" + ids);
 }
 
 TEST_F(SecurityIds, MissingIdFoundAfterReload)

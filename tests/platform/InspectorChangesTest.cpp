@@ -219,6 +219,47 @@ TEST(InspectorLayoutStore, DestructionSavesWhenAskedAndSurvivesAFailingSave)
     EXPECT_FALSE(QFileInfo::exists(dir.file("no/such/folder/l.ini")));
 }
 
+// An inspector of the program's own that writes a value of its own into the layout.
+class OwnLayoutInspector : public TdxInspector
+{
+public:
+    explicit OwnLayoutInspector(QWidget *parent, QStringList &log) : TdxInspector(parent), m_log(log) {}
+    ~OwnLayoutInspector() override { SaveLayoutBeforeExit(); }
+    void SaveLayout() override
+    {
+        TdxInspector::SaveLayout();
+        m_log << QStringLiteral("saved with ") + m_extra;
+    }
+
+private:
+    QStringList &m_log;
+    QString m_extra = QStringLiteral("own part");
+};
+
+TEST(InspectorLayoutStore, DestructionSavesWhileTheDerivedPartIsAlive)
+{
+    testsupport::ScratchDir dir;
+    QStringList log;
+    {
+        QWidget window;
+        auto *inspector = new OwnLayoutInspector(&window, log);
+        inspector->SetOptions(inspector->Options() | ioStoreToIniFile);
+        inspector->IniFileName = dir.file("l.ini");
+        inspector->IniSectionName = QStringLiteral("Insp");
+        inspector->CreateRow<TdxInspectorTextRow>()->SetName(QStringLiteral("a"));
+        inspector->NeedSaveLayoutBeforeExit = true;
+    } // freed with its owner
+    EXPECT_EQ(log, QStringList{"saved with own part"}) << "saved once, through the derived class";
+    EXPECT_TRUE(TIniFile(dir.file("l.ini")).SectionExists("Insp\\Rows\\a"));
+    log.clear();
+    {
+        QWidget window;
+        auto *inspector = new OwnLayoutInspector(&window, log);
+        inspector->NeedSaveLayoutBeforeExit = false;
+    }
+    EXPECT_TRUE(log.isEmpty());
+}
+
 // ---------------------------------------------------------------- customize form
 
 TEST(InspectorCustomizing, FormShowsRowsPageAndCategoriesOnlyWhenAsked)

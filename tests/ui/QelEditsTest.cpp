@@ -8,13 +8,14 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "TestSupport.h"
 #include "PasswordMaskCases.h"
+#include "TestSupport.h"
 #include "FakeWindowSystem.h"
 #include "MessageBeep.h"
 #include "QelApplicationForm.h"
 #include "QelBusyCursor.h"
 #include "QelEdits.h"
+#include "TestSupport.h"
 #include "UTF8Utils.h"
 
 namespace
@@ -99,6 +100,29 @@ TEST(QelEditTest, NewEditCarriesTheKeyedDefaultsAndItsOwnFrame)
     EXPECT_EQ(f.FrameColor, FrameColorBtnShadow);
     EXPECT_EQ(f.FrameSides, sdAllSides);
     EXPECT_FALSE(QelFrameController().HasControl(&edit));
+}
+
+TEST(QelEditTest, WithoutMaxLengthNoLengthTestApplies)
+{
+    const QString loaded(40000, QLatin1Char('x'));
+    Window<TQelEdit> w;
+    testsupport::BeepCounter beeps;
+    w.control->setText(loaded);
+    EXPECT_EQ(w.control->text(), loaded);
+    w.control->end(false);
+    QTest::keyClicks(w.control, "yz");
+    EXPECT_EQ(w.control->text(), loaded + "yz");
+    w.control->clear();
+    paste(w.control, loaded + loaded);
+    EXPECT_EQ(w.control->text().size(), 80000);
+    EXPECT_EQ(beeps.count, 0);
+
+    // A limit above the line edit's own default still counts bytes only.
+    w.control->SetMaxLength(40001);
+    w.control->setText(loaded);
+    QTest::keyClicks(w.control, "ab");
+    EXPECT_EQ(w.control->text(), loaded + "a");
+    EXPECT_EQ(beeps.count, 1);
 }
 
 struct TypingCase {

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimeZone>
 
 #include "QelRichEdit.h"
 #include "RtfText.h"
@@ -80,8 +81,8 @@ TEST(QelRichEdit, TypedElementReferenceBecomesALinkThatReportsClicks)
     TQelRichEdit e;
     e.resize(400, 200);
     e.show();
-    QString clicked;
-    e.OnURLClick = [&](QObject *, const QString &url) { clicked = url; };
+    std::optional<TQelElementLink> clicked;
+    e.OnURLClick = [&](QObject *, const TQelElementLink &link) { clicked = link; };
     e.setFocus();
     QTest::keyClicks(&e, QStringLiteral("see PROJECT://42; then TASK://5 open"));
     ASSERT_NE(e.LinkScanTimer(), nullptr);
@@ -102,11 +103,14 @@ TEST(QelRichEdit, TypedElementReferenceBecomesALinkThatReportsClicks)
     at.setPosition(8);
     const QPoint p = e.cursorRect(at).center();
     QTest::mouseClick(e.viewport(), Qt::LeftButton, {}, p);
-    EXPECT_EQ(clicked, QStringLiteral("PROJECT://42;"));
+    ASSERT_TRUE(clicked.has_value());
+    EXPECT_EQ(clicked->Kind, QStringLiteral("PROJECT"));
+    EXPECT_EQ(clicked->Id, QStringLiteral("42"));
+    EXPECT_EQ(clicked->URL(), QStringLiteral("PROJECT://42;"));
     EXPECT_EQ(e.SelText(), QStringLiteral("PROJECT://42"));
 
     // a failing handler is swallowed
-    e.OnURLClick = [](QObject *, const QString &) { throw std::runtime_error("boom"); };
+    e.OnURLClick = [](QObject *, const TQelElementLink &) { throw std::runtime_error("boom"); };
     EXPECT_NO_THROW(QTest::mouseClick(e.viewport(), Qt::LeftButton, {}, p));
 }
 
@@ -123,6 +127,55 @@ TEST(QelRichEdit, LinkPassMarksEveryHitOfEachPrefix)
         EXPECT_EQ(FormatAt(e, at).anchorHref(), ref);
         EXPECT_FALSE(FormatAt(e, at + int(ref.size())).isAnchor()) << ref.toStdString();
     }
+}
+
+TEST(QelRichEdit, APrefixInsideALinkIsNoLinkOfItsOwn)
+{
+    TQelRichEdit e;
+    e.resize(600, 200);
+    e.show();
+    std::vector<TQelElementLink> clicks;
+    e.OnURLClick = [&](QObject *, const TQelElementLink &link) { clicks.push_back(link); };
+    e.SetText(QStringLiteral("WBSRESOURCE://9; and RESOURCE://4;"));
+    e.RunLinkPass();
+    e.RunLinkPass(); // a second pass changes nothing
+    const QString ref = QStringLiteral("WBSRESOURCE://9");
+    for (int i = 0; i < ref.size(); ++i)
+        EXPECT_EQ(FormatAt(e, i).anchorHref(), ref) << i;
+    const int other = int(e.document()->toRawText().indexOf(QStringLiteral("RESOURCE://4")));
+    EXPECT_EQ(FormatAt(e, other).anchorHref(), QStringLiteral("RESOURCE://4"));
+
+    const TQelElementLink wbs{QStringLiteral("WBSRESOURCE"), QStringLiteral("9")};
+    for (int i = 0; i < ref.size(); ++i) {
+        clicks.clear();
+        QTextCursor before(e.document()), after(e.document());
+        before.setPosition(i);
+        after.setPosition(i + 1);
+        const QRect r = e.cursorRect(before);
+        const QPoint p((r.x() + e.cursorRect(after).x()) / 2, r.center().y()); // the middle of character i
+        QTest::mouseClick(e.viewport(), Qt::LeftButton, {}, p);
+        ASSERT_EQ(clicks.size(), 1u) << i;
+        EXPECT_EQ(clicks[0], wbs) << i;
+        EXPECT_EQ(e.SelText(), ref) << i;
+    }
+    // A prefix whose ";" lies beyond a link reaches over it and is no link either.
+    TQelRichEdit over;
+    over.SetText(QStringLiteral("RESOURCE://1 PROJECT://2;"));
+    over.RunLinkPass();
+    EXPECT_EQ(FormatAt(over, 13).anchorHref(), QStringLiteral("PROJECT://2"));
+    EXPECT_FALSE(FormatAt(over, 0).isAnchor());
+}
+
+TEST(QelRichEdit, ParseElementLink)
+{
+    EXPECT_EQ(ParseElementLink(QStringLiteral("PROJECT://123;")),
+              (TQelElementLink{QStringLiteral("PROJECT"), QStringLiteral("123")}));
+    EXPECT_EQ(ParseElementLink(QStringLiteral("WBSRESOURCE://9")),
+              (TQelElementLink{QStringLiteral("WBSRESOURCE"), QStringLiteral("9")}));
+    EXPECT_EQ(ParseElementLink(QStringLiteral("RESOURCE://9")),
+              (TQelElementLink{QStringLiteral("RESOURCE"), QStringLiteral("9")}));
+    EXPECT_EQ(ParseElementLink(QStringLiteral("PROJECT://")), std::nullopt);
+    EXPECT_EQ(ParseElementLink(QStringLiteral("http://x;")), std::nullopt);
 }
 
 TEST(QelRichEdit, BulletsOfTheSystemCodePageGoWhenStreamedIn)
@@ -157,13 +210,25 @@ TEST(QelRichEdit, JournalStampTexts)
         QString stamp;
     } cases[] = {
         {"version, user, UTC+1", "2", "admin", 3600, kStamp},
-        {"bare, UTC-5:30 truncates", "", "", -5 * 3600 - 1800,
-         QStringLiteral("2024-03-05 14:07:09.000000 GMT-05:00")},
+        {"bare, UTC-5:30", "", "", -5 * 3600 - 1800, QStringLiteral("2024-03-05 14:07:09.000000 GMT-05:30")},
+        {"UTC+5:30", "", "", 5 * 3600 + 1800, QStringLiteral("2024-03-05 14:07:09.000000 GMT05:30")},
+        {"UTC-0:30 keeps its sign", "", "", -1800, QStringLiteral("2024-03-05 14:07:09.000000 GMT-00:30")},
+        {"UTC+12:45", "", "", 12 * 3600 + 2700, QStringLiteral("2024-03-05 14:07:09.000000 GMT12:45")},
         {"UTC", "", "bob", 0, QStringLiteral("bob 2024-03-05 14:07:09.000000 GMT00:00")},
         {"no time zone", "3.1", "", std::nullopt, QStringLiteral("v3.1: 2024-03-05 14:07:09.000000")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(JournalStampText(c.version, c.user, now, c.offset), c.stamp) << c.name;
+
+    // Without a set offset the stamp takes the zone of the clock's time.
+    for (const auto &[offset, text] : {std::pair{19800, "GMT05:30"}, std::pair{-1800, "GMT-00:30"}}) {
+        TQelRichEdit e;
+        e.JournalClock = [offset = offset] {
+            return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone(offset));
+        };
+        e.InsertJournalStamp();
+        EXPECT_EQ(e.LineText(0), QStringLiteral("2024-03-05 14:07:09.000000 ") + QLatin1String(text));
+    }
 }
 
 TEST(QelRichEdit, WithoutJournalStreamingInLeavesNothingProtected)
@@ -267,7 +332,7 @@ TEST(QelRichEdit, TruncationCutsLinesFromTheEndUntilTheRtfFits)
     ASSERT_GT(e.SaveToRTF().size(), 40000);
 
     QByteArray stream = "stale";
-    e.TruncateToRTFLimit(&stream);
+    EXPECT_TRUE(e.TruncateToRTFLimit(&stream));
     EXPECT_LE(stream.size(), 32000);
     EXPECT_GT(stream.size(), 25000) << "no more is cut than needed";
     EXPECT_EQ(stream, e.SaveToRTF());
@@ -282,9 +347,27 @@ TEST(QelRichEdit, TruncationCutsLinesFromTheEndUntilTheRtfFits)
     const int size = int(once.SaveToRTF().size());
     const int len = once.TextLength();
     const int expectedCut = once.LineStart(once.LineFromChar(int(32000.0 / size * len)));
-    once.TruncateToRTFLimit();
+    EXPECT_TRUE(once.TruncateToRTFLimit());
     EXPECT_LE(once.TextLength(), expectedCut);
     EXPECT_LE(once.SaveToRTF().size(), 32000);
+}
+
+TEST(QelRichEdit, TruncationTellsWhenTheTextStillExceedsTheLimit)
+{
+    QString old;
+    while (old.size() < 40000)
+        old += QStringLiteral("old words that stay in the journal\\par ");
+    JournalEdit e;
+    e.SetMaxLength(0);
+    e.LoadFromRTF(Rtf(old.toLatin1()));
+    QByteArray stream;
+    EXPECT_FALSE(e.TruncateToRTFLimit(&stream)) << "the old text cannot be cut";
+    EXPECT_GT(stream.size(), 32000);
+    EXPECT_EQ(stream, e.SaveToRTF());
+
+    TQelRichEdit small;
+    small.SetText(QStringLiteral("short"));
+    EXPECT_TRUE(small.TruncateToRTFLimit());
 }
 
 TEST(QelRichEdit, TruncationInJournalModeKeepsHeaderAndOldText)
@@ -297,7 +380,7 @@ TEST(QelRichEdit, TruncationInJournalModeKeepsHeaderAndOldText)
         entry += QStringLiteral("typed words in the new entry\r\n");
     e.SetSel(e.LineStart(1), 0);
     e.SetSelText(entry);
-    e.TruncateToRTFLimit();
+    EXPECT_TRUE(e.TruncateToRTFLimit());
     EXPECT_LE(e.SaveToRTF().size(), 32000);
     EXPECT_EQ(e.LineText(0), kStamp);
     EXPECT_TRUE(e.document()->toRawText().endsWith(QStringLiteral("old entry")));

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 #include "QelSpinEdits.h"
@@ -101,11 +104,38 @@ TEST(QelSpinEdit, FilterReplacesSelectionAndRespectsMaxLength)
     EXPECT_TRUE(e.FilterAccepts(u'3'));
 }
 
-TEST(QelSpinEdit, LoneSeparatorRaisesConversionError)
+TEST(QelSpinEdit, IncompleteNumbersAreTypedWithoutError)
 {
+    struct Row {
+        const char *name;
+        bool comma;
+        double min;
+        const char *typed;
+        const char *shown;
+        double value;
+    };
+    const Row rows[] = {
+        {"lone separator", false, 0, ".", ".", 0},
+        {"separator then quarter", false, 0, ".5", ".5", 0.5},
+        {"minus", false, -10, "-", "-", 0},
+        {"minus and separator", false, -10, "-.", "-.", 0},
+        {"minus, separator, quarter", false, -10, "-.25", "-.25", -0.25},
+        {"lone comma separator", true, 0, ",", ",", 0},
+        {"minus and comma", true, -10, "-,", "-,", 0},
+    };
+    for (const Row &r : rows) {
+        FractionEdit e(r.comma ? commaSettings() : TFormatSettings());
+        e.Min = r.min;
+        EXPECT_NO_THROW(EXPECT_EQ(typeKeys(e, r.typed), r.shown)) << r.name;
+        EXPECT_NO_THROW(EXPECT_DOUBLE_EQ(e.Value(), r.value)) << r.name;
+    }
     FractionEdit e;
-    EXPECT_THROW(e.FilterAccepts(u'.'), EConvertError);
-    EXPECT_EQ(e.text(), "");
+    EXPECT_NO_THROW(EXPECT_TRUE(e.FilterAccepts(u'.')));
+    // A candidate that is no number and not the beginning of one still raises.
+    e.Min = -10;
+    e.setText("5-");
+    e.end(false);
+    EXPECT_THROW(e.FilterAccepts(u'3'), EConvertError);
 }
 
 TEST(QelSpinEdit, NegativeAllowedOnlyBelowZeroMin)
@@ -227,13 +257,81 @@ TEST(QelSpinEdit, EnterReachesOnKeyPressAndIsDropped)
     EXPECT_EQ(e.text(), "3");
 }
 
-TEST(QelSpinEdit, PasteDoesNothing)
+// The drop handler, reached directly: a drop needs a drag in progress to be delivered.
+struct DropTarget : FractionEdit {
+    using TQelSpinEdit::dropEvent;
+};
+
+TEST(QelSpinEdit, PastedAndDroppedTextGoesThroughTheKeyFilter)
 {
+    struct Row {
+        const char *name;
+        const char *start;
+        const char *inserted;
+        const char *shown;
+    };
+    const Row rows[] = {
+        {"digit over Max refused", "3", "4", "3"},
+        {"quarter", "", "2.75", "2.75"},
+        {"fraction not a quarter refused whole", "", "2.51", ""},
+        {"letters refused", "", "7x", ""},
+        {"blanks around are ignored", "", " 7\n", "7"},
+        {"lone separator", "", ".", "."},
+        {"minus refused with Min 0", "", "-2", ""},
+        {"second separator refused", "1.5", ".", "1.5"},
+    };
+    for (const Row &r : rows) {
+        FractionEdit pasted;
+        pasted.setText(r.start);
+        pasted.end(false);
+        QApplication::clipboard()->setText(r.inserted);
+        EXPECT_NO_THROW(QTest::keySequence(&pasted, QKeySequence::Paste)) << r.name;
+        EXPECT_EQ(pasted.text(), r.shown) << "paste: " << r.name;
+
+        DropTarget dropped;
+        dropped.resize(200, 24);
+        dropped.setText(r.start);
+        QMimeData mime;
+        mime.setText(r.inserted);
+        QDropEvent drop(QPointF(190, 12), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        EXPECT_NO_THROW(dropped.dropEvent(&drop)) << r.name;
+        EXPECT_EQ(dropped.text(), r.shown) << "drop: " << r.name;
+    }
+    // A paste replaces the selection as a typed key would.
     FractionEdit e;
     e.setText("3");
-    QApplication::clipboard()->setText("7");
+    e.selectAll();
+    QApplication::clipboard()->setText("9");
     QTest::keySequence(&e, QKeySequence::Paste);
-    EXPECT_EQ(e.text(), "3");
+    EXPECT_EQ(e.text(), "9");
+    e.Min = -10;
+    e.setText({});
+    QApplication::clipboard()->setText("-.5");
+    QTest::keySequence(&e, QKeySequence::Paste);
+    EXPECT_EQ(e.text(), "-.5");
+}
+
+TEST(QelSpinEdit, LeavingWithAnIncompleteNumberGivesMin)
+{
+    QWidget form;
+    auto *e = new FractionEdit;
+    e->setParent(&form);
+    e->Min = -10;
+    auto *other = new QLineEdit(&form);
+    int exits = 0;
+    e->OnExit = [&](QObject *) { ++exits; };
+    form.show();
+    QApplication::setActiveWindow(&form);
+    int round = 0;
+    for (const char *text : {".", "-", "-."}) {
+        e->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return e->hasFocus(); }, 1000));
+        e->setText(text);
+        other->setFocus();
+        ++round;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exits == round; }, 1000)) << text;
+        EXPECT_EQ(e->text(), "-10.00") << text;
+    }
 }
 
 } // namespace
