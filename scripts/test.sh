@@ -9,9 +9,10 @@ export QT_QPA_PLATFORM=offscreen
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 pids=()
-for program in "$build"/tests/tests_*; do
+for folder in tests/*/; do
+  name=tests_$(basename "$folder")
+  program=$build/tests/$name
   [ -f "$program" ] && [ -x "$program" ] || continue
-  name=$(basename "$program")
   (cd "$logs" && LC_ALL=C.UTF-8 TZ=UTC "$OLDPWD/$program" --gtest_shuffle --gtest_brief=1 >"$name.log" 2>&1 \
      || echo "$name" >>failed) &
   pids+=($!)
