@@ -389,9 +389,9 @@ void TCustomdxTreeListControl::LoadColumnFromIni(TIniFile &ini, const QString &s
 void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path, bool iniFile)
 {
     const QString p = withoutTrailingDelimiters(path);
-    if (iniFile) // every section starting with the path goes, also one of a longer path
+    if (iniFile) // the view's own section and its sub-sections go; "Tree10" is not a part of "Tree1"
         for (const QString &s : ini.ReadSections())
-            if (s.startsWith(p))
+            if (s.compare(p, Qt::CaseInsensitive) == 0 || s.startsWith(p + u'\\', Qt::CaseInsensitive))
                 ini.EraseSection(s);
     SaveGridToIni(ini, p);
     for (int i = 0; i < ColumnCount(); ++i) {

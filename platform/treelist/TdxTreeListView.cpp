@@ -31,8 +31,6 @@ int TdxTreeListView::RowsPerPage() const
 
 void TdxTreeListView::ApplyScrollRange()
 {
-    const int rows = m_owner->RowCount();
-    Q_UNUSED(rows);
     const TdxScrollInfo info = m_owner->GetVertScrollInfo();
     QScrollBar *bar = verticalScrollBar();
     // The bar's maximum is the top row of the last page; the info names the last row reachable.
