@@ -703,6 +703,10 @@ void TCustomdxTreeList::syncViewExpansion(TdxTreeListNode *node)
     if (node == m_root.get())
         return;
     flushPendingInserts();
+    if (m_deferViewExpansion) {
+        m_viewExpansionDirty = true;
+        return;
+    }
     m_view->setExpanded(m_model->indexOf(node), node->m_expanded);
 }
 
@@ -769,8 +773,18 @@ void TCustomdxTreeList::FullExpand()
 
 void TCustomdxTreeList::FullCollapse()
 {
+    // The view collapses once at the end instead of node by node.
+    const bool deferred = std::exchange(m_deferViewExpansion, true);
     for (TdxTreeListNode *n = TopNode(); n; n = n->GetNextSibling())
         n->Collapse(true);
+    m_deferViewExpansion = deferred;
+    if (deferred || !std::exchange(m_viewExpansionDirty, false))
+        return;
+    QModelIndexList expanded; // nodes whose collapse was refused
+    for (TdxTreeListNode *n = TopNode(); n; n = n->GetNext())
+        if (n->m_expanded)
+            expanded.push_back(m_model->indexOf(n));
+    m_view->ResetExpansion(expanded);
 }
 
 void TCustomdxTreeList::MakeNodeVisible(TdxTreeListNode *node)

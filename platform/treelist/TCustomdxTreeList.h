@@ -459,6 +459,8 @@ private:
     int m_nextColumnId = 0;
     int m_nodeCount = 0;
     int m_rowCount = 0;
+    bool m_deferViewExpansion = false; // expansion reaches the view in one step afterwards
+    bool m_viewExpansionDirty = false;
     mutable qint64 m_rowsVisited = 0;
     int m_lockCount = 0;
     bool m_destroying = false;

@@ -38,6 +38,17 @@ void TdxTreeListView::ApplyScrollRange()
     bar->setPageStep(info.Page);
 }
 
+void TdxTreeListView::ResetExpansion(const QModelIndexList &expanded)
+{
+    collapseAll();
+    if (expanded.isEmpty())
+        return;
+    scheduleDelayedItemsLayout(); // expand() only records while a layout is pending
+    for (const QModelIndex &index : expanded)
+        expand(index);
+    executeDelayedItemsLayout();
+}
+
 void TdxTreeListView::updateGeometries()
 {
     QTreeView::updateGeometries();

@@ -1,5 +1,6 @@
 // The tree list keeps its row count as nodes change, so view updates and scrolling do not walk the rows.
 #include "QelTreeList.h"
+#include "treelist/TdxTreeListModel.h"
 #include "treelist/TdxTreeListView.h"
 
 #include <QScrollBar>
@@ -64,6 +65,31 @@ TEST(QelTreeListRowCount, FollowsEveryChangeOfTheTree)
         EXPECT_EQ(tree.RowCount(), walkedRows(tree)) << step.name;
     }
     Q_UNUSED(late);
+}
+
+TEST(QelTreeListRowCount, FullCollapseLeavesTheViewAsTheNodes)
+{
+    TQelTreeList tree;
+    tree.CreateColumn();
+    std::vector<TdxTreeListNode *> tops;
+    for (int i = 0; i < 3; ++i) {
+        tops.push_back(tree.Add());
+        tops.back()->AddChild()->AddChild();
+    }
+    tree.FullExpand();
+    tree.resize(300, 200);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    tree.OnCollapsing = [&](TCustomdxTreeList *, TdxTreeListNode *node, bool &allow) {
+        allow = node != tops[1];
+    };
+    tree.FullCollapse();
+    EXPECT_EQ(tree.RowCount(), 4); // the refused top still shows its child, which collapsed
+    for (TdxTreeListNode *n = tree.TopNode(); n; n = n->GetNext())
+        EXPECT_EQ(tree.View()->isExpanded(tree.Model()->indexOf(n)), n->Expanded()) << n->Level();
+    EXPECT_TRUE(tops[1]->Expanded());
+    EXPECT_EQ(tree.View()->indexBelow(tree.Model()->indexOf(tops[1])),
+              tree.Model()->indexOf(tops[1]->Items(0)));
 }
 
 // A shown tree list of 2,000 tops with 10 children each, all expanded: 22,000 rows.
