@@ -40,21 +40,32 @@ void TQelTreeList::buildHeaderMenu()
             &TQelTreeList::ColumnsCustomizing);
     QAction *bandName = addItem(m_headerMenu, "QVNChangeBandName", "Change Band Name");
     connect(bandName, &QAction::triggered, this, [this, bandName] { ChangeBandNameClick(bandName); });
-    if (QelCalculatedColumns)
-        connect(addItem(m_headerMenu, "QelContmenu", "Calculated Columns"), &QAction::triggered, this,
-                &TQelTreeList::CalculatedColumnsClick);
-    if (ShowSaveToExcel)
-        connect(addItem(m_headerMenu, "Excelmenu", "Export To CSV"), &QAction::triggered, this,
-                &TQelTreeList::ExportToCsv);
+    // Calculated columns, CSV export, layout sharing and design information are not built yet: their
+    // items keep their places but stay hidden, so no item does nothing when clicked.
+    if (QelCalculatedColumns) {
+        QAction *calculated = addItem(m_headerMenu, "QelContmenu", "Calculated Columns");
+        connect(calculated, &QAction::triggered, this, &TQelTreeList::CalculatedColumnsClick);
+        calculated->setVisible(false);
+    }
+    if (ShowSaveToExcel) {
+        QAction *excel = addItem(m_headerMenu, "Excelmenu", "Export To CSV");
+        connect(excel, &QAction::triggered, this, &TQelTreeList::ExportToCsv);
+        excel->setVisible(false);
+    }
     if (ShowLayoutFilter) {
-        m_headerMenu->addSeparator()->setObjectName(QStringLiteral("mnuLSSep"));
+        QAction *separator = m_headerMenu->addSeparator();
+        separator->setObjectName(QStringLiteral("mnuLSSep"));
+        const int before = int(m_headerMenu->actions().size());
         AddLayoutSharingItems(m_headerMenu);
+        separator->setVisible(int(m_headerMenu->actions().size()) > before);
     }
     if (IsTextInfoOptionEnabled()) {
         QAction *info = addItem(m_headerMenu, "GetBandColInfo", "Get Band/Column Info");
         connect(info, &QAction::triggered, this, [this, info] { BandColumnInfoClick(info); });
-        connect(addItem(m_headerMenu, "GetAllBandColInfo", "Get Info For All Bands/Columns"),
-                &QAction::triggered, this, &TQelTreeList::AllColumnsInfoClick);
+        QAction *all = addItem(m_headerMenu, "GetAllBandColInfo", "Get Info For All Bands/Columns");
+        connect(all, &QAction::triggered, this, &TQelTreeList::AllColumnsInfoClick);
+        info->setVisible(false);
+        all->setVisible(false);
     }
 }
 

@@ -330,7 +330,7 @@ void TQelTreeList::updateTabStop()
 {
     if (DesignTime)
         return;
-    const bool on = SavedTabStop && VisibleRow(TopIndex()) != nullptr;
+    const bool on = SavedTabStop && TopIndex() < RowCount(); // a row shows at the top
     for (QWidget *widget : {static_cast<QWidget *>(this), static_cast<QWidget *>(View())}) {
         const Qt::FocusPolicy policy = widget->focusPolicy();
         widget->setFocusPolicy(on ? Qt::FocusPolicy(policy | Qt::TabFocus)

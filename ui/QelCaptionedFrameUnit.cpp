@@ -88,7 +88,7 @@ TQelCaptionedFrame::TQelCaptionedFrame(QWidget *parent) : TQelFrame(parent)
     QelCaptionPanel->SecurID = 0;
     QelCaptionPanel->QelUseStyle = false;
 
-    PanelSizeMenu = new TPopupMenu(this);
+    PanelSizeMenu = new TQELTreePopupMenu(this);
     PanelSizeMenu->setObjectName(QStringLiteral("PanelSizeMenu"));
     PanelSizeMenu->SetImages(images.GlobalImages);
     mMandatoryFields = menuItem(PanelSizeMenu, "mMandatoryFields", QStringLiteral("Mandatory Fields"), 453);

@@ -10,6 +10,7 @@
 #include "PopupMenu.h"
 #include "QelCaptionPanel.h"
 #include "QelFrameUnit.h"
+#include "QelMenus.h"
 #include "QelPrintingController.h"
 #include "Shape.h"
 #include "Translation.h"
@@ -41,7 +42,7 @@ public:
     TShape *wShape3;
     TShape *wShape4;
     TQelCaptionPanel *QelCaptionPanel;
-    TPopupMenu *PanelSizeMenu;
+    TQELTreePopupMenu *PanelSizeMenu;
     TMenuItem *mMandatoryFields;
     TMenuItem *mShowHide;
     TMenuItem *mShowHideSeparator;

@@ -139,6 +139,10 @@ TdxTreeListNode *TCustomdxTreeList::insertNode(TdxTreeListNode *parent, int posi
 
     auto node = std::unique_ptr<TdxTreeListNode>(new TdxTreeListNode(this, parent));
     TdxTreeListNode *raw = node.get();
+    // Counted before the view hears of the row.
+    ++m_nodeCount;
+    if (childrenShown(parent))
+        ++m_rowCount;
     if (append && IsUpdating()) {
         if (!m_pendingParent) {
             m_pendingParent = parent;
@@ -152,7 +156,6 @@ TdxTreeListNode *TCustomdxTreeList::insertNode(TdxTreeListNode *parent, int posi
         parent->reindexFrom(position);
         m_model->endInsertRows();
     }
-    ++m_nodeCount;
     return raw;
 }
 
@@ -224,6 +227,8 @@ void TCustomdxTreeList::DeleteNode(TdxTreeListNode *node)
         m_focused = nullptr;
     }
     const bool wasSelected = !m_selection.empty();
+    if (childrenShown(parent))
+        m_rowCount -= 1 + rowsBelow(node);
     forgetNode(node);
     const int row = node->m_index;
     m_model->beginRemoveRows(m_model->indexOf(parent), row, row);
@@ -256,6 +261,7 @@ void TCustomdxTreeList::ClearNodes(bool callHook)
     m_selection.clear();
     m_root->m_children.clear();
     m_nodeCount = 0;
+    m_rowCount = 0;
     m_focused = m_lastAnnounced = m_nodeFocusedBeforeClick = m_pressedNode = m_pendingFocus = nullptr;
     m_model->endResetModel();
 }
@@ -301,6 +307,9 @@ void TCustomdxTreeList::MoveNode(TdxTreeListNode *node, TdxTreeListNode *destina
         return;
     if (!m_model->beginMoveRows(m_model->indexOf(oldParent), oldRow, oldRow, m_model->indexOf(newParent), row))
         return;
+    const int rows = 1 + rowsBelow(node);
+    if (childrenShown(oldParent))
+        m_rowCount -= rows;
     std::unique_ptr<TdxTreeListNode> owned = std::move(oldParent->m_children[size_t(oldRow)]);
     oldParent->m_children.erase(oldParent->m_children.begin() + oldRow);
     if (oldParent == newParent && row > oldRow)
@@ -309,15 +318,26 @@ void TCustomdxTreeList::MoveNode(TdxTreeListNode *node, TdxTreeListNode *destina
     newParent->m_children.insert(newParent->m_children.begin() + row, std::move(owned));
     oldParent->reindexFrom(oldRow);
     newParent->reindexFrom(std::min(row, oldParent == newParent ? oldRow : row));
+    if (childrenShown(newParent))
+        m_rowCount += rows;
     m_model->endMoveRows();
     syncViewExpansion(node);
 }
 
-int TCustomdxTreeList::RowCount() const
+bool TCustomdxTreeList::childrenShown(const TdxTreeListNode *parent) const
 {
+    return parent == m_root.get() || (parent->m_expanded && parent->IsVisible());
+}
+
+int TCustomdxTreeList::rowsBelow(const TdxTreeListNode *node) const
+{
+    if (!node->m_expanded)
+        return 0;
     int rows = 0;
-    for (const TdxTreeListNode *n = TopNode(); n; n = n->GetNextVisible())
-        ++rows;
+    for (const auto &child : node->m_children) {
+        ++m_rowsVisited;
+        rows += 1 + rowsBelow(child.get());
+    }
     return rows;
 }
 
@@ -683,6 +703,10 @@ void TCustomdxTreeList::syncViewExpansion(TdxTreeListNode *node)
     if (node == m_root.get())
         return;
     flushPendingInserts();
+    if (m_deferViewExpansion) {
+        m_viewExpansionDirty = true;
+        return;
+    }
     m_view->setExpanded(m_model->indexOf(node), node->m_expanded);
 }
 
@@ -695,6 +719,8 @@ bool TCustomdxTreeList::ExpandNode(TdxTreeListNode *node)
     if (!CanExpand(node))
         return false;
     node->m_expanded = true;
+    if (node->IsVisible())
+        m_rowCount += rowsBelow(node);
     syncViewExpansion(node);
     nodeChanged(node);
     DoExpanded(node);
@@ -727,6 +753,8 @@ bool TCustomdxTreeList::CollapseNode(TdxTreeListNode *node)
         }
         changeFocusImpl(node, m_focusedColumn, false, false, false);
     }
+    if (node->IsVisible())
+        m_rowCount -= rowsBelow(node);
     node->m_expanded = false;
     syncViewExpansion(node);
     nodeChanged(node);
@@ -745,8 +773,18 @@ void TCustomdxTreeList::FullExpand()
 
 void TCustomdxTreeList::FullCollapse()
 {
+    // The view collapses once at the end instead of node by node.
+    const bool deferred = std::exchange(m_deferViewExpansion, true);
     for (TdxTreeListNode *n = TopNode(); n; n = n->GetNextSibling())
         n->Collapse(true);
+    m_deferViewExpansion = deferred;
+    if (deferred || !std::exchange(m_viewExpansionDirty, false))
+        return;
+    QModelIndexList expanded; // nodes whose collapse was refused
+    for (TdxTreeListNode *n = TopNode(); n; n = n->GetNext())
+        if (n->m_expanded)
+            expanded.push_back(m_model->indexOf(n));
+    m_view->ResetExpansion(expanded);
 }
 
 void TCustomdxTreeList::MakeNodeVisible(TdxTreeListNode *node)

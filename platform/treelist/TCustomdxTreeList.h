@@ -76,7 +76,12 @@ public:
     // Frees every node; with callHook, BeforeClearNodes runs first.
     void ClearNodes(bool callHook = false);
     int AbsoluteCount() const { return m_nodeCount; }
-    int RowCount() const; // nodes not hidden inside collapsed parents
+    int RowCount() const
+    {
+        return m_rowCount;
+    } // nodes not hidden inside collapsed parents, kept as they change
+    // Nodes visited by the walks over rows (next, previous, subtree counts): a gauge of the work done.
+    qint64 RowsVisited() const { return m_rowsVisited; }
     TdxTreeListNode *VisibleRow(int row) const;
     int VisibleRowIndex(TdxTreeListNode *node) const; // -1 when hidden
 
@@ -455,11 +460,17 @@ private:
     void announce(TdxTreeListNode *oldNode, TdxTreeListNode *node);
     void moveFocusBy(int rows, Qt::KeyboardModifiers modifiers);
     void applyLayout();
+    bool childrenShown(const TdxTreeListNode *parent) const;
+    int rowsBelow(const TdxTreeListNode *node) const;
 
     std::unique_ptr<TdxTreeListNode> m_root;
     std::vector<TdxTreeListColumn *> m_columns;
     int m_nextColumnId = 0;
     int m_nodeCount = 0;
+    int m_rowCount = 0;
+    bool m_deferViewExpansion = false; // expansion reaches the view in one step afterwards
+    bool m_viewExpansionDirty = false;
+    mutable qint64 m_rowsVisited = 0;
     int m_lockCount = 0;
     bool m_destroying = false;
     bool m_lastEditChanged = false;

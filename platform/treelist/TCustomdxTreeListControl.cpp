@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPainter>
+#include <QUuid>
 
 TCustomdxTreeListControl::TCustomdxTreeListControl(QWidget *parent) : TCustomdxTreeList(parent) {}
 
@@ -22,18 +23,79 @@ TCustomdxTreeListControl::~TCustomdxTreeListControl()
     }
 }
 
+QString BandIdText(const QUuid &guid)
+{
+    // The registry form without braces and hyphens.
+    QString text = guid.toString(QUuid::WithBraces).toUpper();
+    text.remove(u'{').remove(u'}').remove(u'-');
+    return text;
+}
+
+QString NewBandId()
+{
+    return BandIdText(QUuid::createUuid());
+}
+
 TdxTreeListBand *TCustomdxTreeListControl::AddBand()
 {
+    if (m_reading) // the bands as the previous change left them
+        takeBandSnapshot();
     m_bands.push_back(std::make_unique<TdxTreeListBand>(this));
     m_bands.back()->ID = m_nextBandId++;
     RefreshLayout();
     return m_bands.back().get();
 }
 
+void TCustomdxTreeListControl::takeBandSnapshot()
+{
+    for (const auto &b : m_bands) {
+        const bool known = std::any_of(m_bandSnapshot.begin(), m_bandSnapshot.end(),
+                                       [&b](const auto &copy) { return copy->Name() == b->Name(); });
+        if (known)
+            continue;
+        auto copy = std::make_unique<TdxTreeListBand>(this);
+        copy->Assign(*b);
+        m_bandSnapshot.push_back(std::move(copy));
+    }
+}
+
+void TCustomdxTreeListControl::ApplyBandSnapshot()
+{
+    if (m_bandSnapshot.empty())
+        return;
+    const auto snapshot = std::move(m_bandSnapshot);
+    m_bandSnapshot.clear();
+    const bool reading = std::exchange(m_reading, false);
+    for (size_t position = 0; position < snapshot.size(); ++position) {
+        const TdxTreeListBand &copy = *snapshot[position];
+        TdxTreeListBand *band = FindBandByName(copy.Name());
+        if (!band) {
+            band = AddBand();
+            band->Assign(copy);
+        }
+        MoveBand(BandIndexOf(band), std::min(int(position), BandCount() - 1));
+    }
+    m_reading = reading;
+    RefreshLayout();
+}
+
+void TCustomdxTreeListControl::SetChangeQelbandIndex(bool value, bool designing)
+{
+    m_changeQelbandIndex = value;
+    if (!value || !designing)
+        return;
+    for (int i = 0; i < BandCount(); ++i)
+        Bands(i)->QelBandIndex = i;
+    for (int i = 0; i < ColumnCount(); ++i)
+        Columns(i)->QelBandIndex = Columns(i)->BandIndex();
+}
+
 void TCustomdxTreeListControl::DeleteBand(int index)
 {
     if (index < 0 || index >= BandCount())
         return;
+    if (m_reading)
+        takeBandSnapshot();
     m_bands.erase(m_bands.begin() + index);
     if (!IsUpdating()) {
         HlightBandColor = palette().color(QPalette::Highlight);
@@ -69,6 +131,8 @@ void TCustomdxTreeListControl::MoveBand(int from, int to)
 {
     if (from < 0 || from >= BandCount() || to < 0 || to >= BandCount() || from == to)
         return;
+    if (m_reading)
+        takeBandSnapshot();
     auto band = std::move(m_bands[size_t(from)]);
     m_bands.erase(m_bands.begin() + from);
     m_bands.insert(m_bands.begin() + to, std::move(band));
@@ -391,9 +455,9 @@ void TCustomdxTreeListControl::LoadColumnFromIni(TIniFile &ini, const QString &s
 void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path, bool iniFile)
 {
     const QString p = withoutTrailingDelimiters(path);
-    if (iniFile) // every section starting with the path goes, also one of a longer path
+    if (iniFile) // the view's own section and its sub-sections go; "Tree10" is not a part of "Tree1"
         for (const QString &s : ini.ReadSections())
-            if (s.startsWith(p))
+            if (s.compare(p, Qt::CaseInsensitive) == 0 || s.startsWith(p + u'\\', Qt::CaseInsensitive))
                 ini.EraseSection(s);
     SaveGridToIni(ini, p);
     for (int i = 0; i < ColumnCount(); ++i) {
@@ -577,6 +641,8 @@ void TCustomdxTreeListControl::SaveToRegistry(const QString &registryPath)
 
 void TCustomdxTreeListControl::Loaded()
 {
+    ApplyBandSnapshot();
+    m_reading = false;
     if (Options().testFlag(aoStoreToRegistry) && !RegistryPath.isEmpty())
         LoadFromRegistry(RegistryPath);
     if (Options().testFlag(aoStoreToIniFile) && !IniFileName.isEmpty())
@@ -599,9 +665,14 @@ void TCustomdxTreeListControl::CreateBandClick()
 {
     QString caption;
     if (!AskBandCaption || !AskBandCaption(caption))
-        return;
+        return; // Cancel creates nothing
     TdxTreeListBand *band = AddBand();
+    band->QVNCanCustomizeCaption = true;
+    band->SetName(NewBandId());
     band->Caption = caption;
+    HeaderDragging = false;
+    band->SetVisible(false); // listed among the hidden bands, from where it is dragged into the header
+    ApplyBandSnapshot();
     LayoutChanged();
 }
 

@@ -9,6 +9,12 @@
 #include <vector>
 
 class TIniFile;
+class QUuid;
+
+// A new unique band name: the 32 upper-case hexadecimal digits of a fresh GUID, or 32 zeros when
+// no GUID can be made (BandIdText of a null GUID).
+QString NewBandId();
+QString BandIdText(const QUuid &guid);
 
 class TCustomdxTreeListControl : public TCustomdxTreeList
 {
@@ -34,7 +40,10 @@ public:
     bool DefaultLayout() const { return m_defaultLayout; }
     void SetDefaultLayout(bool value);
     void ResetToDefaultLayout();
-    bool ChangeQelbandIndex = false;
+    bool ChangeQelbandIndex() const { return m_changeQelbandIndex; }
+    // True while designing stores every band's position and every column's band as their
+    // QelBandIndex; at run time only the value is kept.
+    void SetChangeQelbandIndex(bool value, bool designing = false);
     bool LoadBandsByName = false; // layout loading finds bands by name, in the order the file lists them
     // Asked by the Create button of the customize form; false cancels.
     std::function<bool(QString &caption)> AskBandCaption;
@@ -63,6 +72,14 @@ public:
     // StoreSettings writes them once; the destructor stores them when nobody did before.
     void Loaded();
     void StoreSettings();
+
+    // While the owner builds the control (from BeginReading until Loaded), every change of the bands
+    // copies the bands whose names are new into the band snapshot. Loaded and a band creation apply it:
+    // a band of the snapshot that went missing comes back, and each takes its snapshot position.
+    void BeginReading() { m_reading = true; }
+    bool Reading() const { return m_reading; }
+    int BandSnapshotCount() const { return int(m_bandSnapshot.size()); }
+    void ApplyBandSnapshot();
 
     // Control bodies of the hook points.
     void LoadFromIniFile(const QString &fileName) override;
@@ -109,7 +126,12 @@ protected:
 private:
     TdxTreeListBand *bandOfSection(TIniFile &ini, const QString &section, bool byIdFirst) const;
 
+    void takeBandSnapshot();
+
     std::vector<std::unique_ptr<TdxTreeListBand>> m_bands;
+    std::vector<std::unique_ptr<TdxTreeListBand>> m_bandSnapshot;
+    bool m_reading = false;
+    bool m_changeQelbandIndex = false;
     bool m_settingsStored = false;
     int m_nextBandId = 0;
     bool m_showBands = false;

@@ -176,6 +176,7 @@ TdxTreeListNode *TdxTreeListNode::GetPrevSibling() const
 
 TdxTreeListNode *TdxTreeListNode::GetNext() const
 {
+    ++m_owner->m_rowsVisited;
     if (!m_children.empty())
         return m_children.front().get();
     for (const TdxTreeListNode *n = this; n && n->m_parent; n = n->m_parent)
@@ -186,6 +187,7 @@ TdxTreeListNode *TdxTreeListNode::GetNext() const
 
 TdxTreeListNode *TdxTreeListNode::GetNextVisible() const
 {
+    ++m_owner->m_rowsVisited;
     if (m_expanded && !m_children.empty())
         return m_children.front().get();
     for (const TdxTreeListNode *n = this; n && n->m_parent; n = n->m_parent)
@@ -196,6 +198,7 @@ TdxTreeListNode *TdxTreeListNode::GetNextVisible() const
 
 TdxTreeListNode *TdxTreeListNode::GetPrevVisible() const
 {
+    ++m_owner->m_rowsVisited;
     TdxTreeListNode *prev = GetPrevSibling();
     if (!prev)
         return Parent();

@@ -31,13 +31,22 @@ int TdxTreeListView::RowsPerPage() const
 
 void TdxTreeListView::ApplyScrollRange()
 {
-    const int rows = m_owner->RowCount();
-    Q_UNUSED(rows);
     const TdxScrollInfo info = m_owner->GetVertScrollInfo();
     QScrollBar *bar = verticalScrollBar();
     // The bar's maximum is the top row of the last page; the info names the last row reachable.
     bar->setRange(info.Min, info.HasRange ? std::max(info.Min, info.Max - info.Page + 1) : info.Min);
     bar->setPageStep(info.Page);
+}
+
+void TdxTreeListView::ResetExpansion(const QModelIndexList &expanded)
+{
+    collapseAll();
+    if (expanded.isEmpty())
+        return;
+    scheduleDelayedItemsLayout(); // expand() only records while a layout is pending
+    for (const QModelIndex &index : expanded)
+        expand(index);
+    executeDelayedItemsLayout();
 }
 
 void TdxTreeListView::updateGeometries()

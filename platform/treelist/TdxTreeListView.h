@@ -16,6 +16,8 @@ public:
     explicit TdxTreeListView(TCustomdxTreeList *owner);
     int RowsPerPage() const;
     void ApplyScrollRange();
+    // Collapses every row, then expands the given ones in a single layout.
+    void ResetExpansion(const QModelIndexList &expanded);
 
 protected:
     void updateGeometries() override;

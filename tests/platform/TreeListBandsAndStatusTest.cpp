@@ -5,7 +5,9 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,6 +137,91 @@ public:
 };
 
 } // namespace
+
+TEST(TreeListBands, NewBandIdsAreTheDigitsOfAFreshGuid)
+{
+    const QString a = NewBandId(), b = NewBandId();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(a).hasMatch()) << a.toStdString();
+    EXPECT_NE(a, b);
+    const QUuid guid(QStringLiteral("{6f9619ff-8b86-d011-b42d-00c04fc964ff}"));
+    EXPECT_EQ(BandIdText(guid), "6F9619FF8B86D011B42D00C04FC964FF");
+    EXPECT_EQ(BandIdText(QUuid()), QString(32, u'0')); // no GUID could be made
+}
+
+TEST(TreeListBands, CreateBandGivesAHiddenBandWithANewNameAndTheUsersCaption)
+{
+    Banded b;
+    b.tree.CanCustomizeBands = true;
+    QString answer = QStringLiteral("Costs");
+    bool answered = true;
+    b.tree.AskBandCaption = [&](QString &caption) {
+        caption = answer;
+        return answered;
+    };
+    b.tree.HeaderDragging = true;
+    b.tree.CreateBandClick();
+    ASSERT_EQ(b.tree.BandCount(), 4);
+    const TdxTreeListBand *made = b.tree.Bands(3);
+    EXPECT_EQ(made->Caption, "Costs");
+    EXPECT_TRUE(made->QVNCanCustomizeCaption);
+    EXPECT_FALSE(made->Visible());
+    EXPECT_EQ(made->Name().size(), 32);
+    EXPECT_FALSE(b.tree.HeaderDragging);
+    answer = QString();
+    b.tree.CreateBandClick(); // an empty answer still makes a band
+    ASSERT_EQ(b.tree.BandCount(), 5);
+    EXPECT_NE(b.tree.Bands(4)->Name(), made->Name());
+    EXPECT_TRUE(b.tree.Bands(4)->Caption.isEmpty());
+    answered = false;
+    b.tree.CreateBandClick(); // Cancel makes none
+    EXPECT_EQ(b.tree.BandCount(), 5);
+}
+
+TEST(TreeListBands, SnapshotTakenWhileBuildingBringsBackLostBandsInTheirPlaces)
+{
+    TdxTreeList tree;
+    tree.BeginReading();
+    const char *names[] = {"Main", "Plan", "Cost"};
+    for (const char *name : names) {
+        TdxTreeListBand *band = tree.AddBand();
+        band->SetName(QString::fromLatin1(name));
+        band->Caption = QString::fromLatin1(name) + " band";
+    }
+    // Each change first copies the bands whose names are new, as the previous change left them.
+    EXPECT_EQ(tree.BandSnapshotCount(), 2);
+    tree.AddBand()->SetName(QStringLiteral("Late"));
+    EXPECT_EQ(tree.BandSnapshotCount(), 3);
+    // The owner's later steps lose one band and reorder another.
+    tree.DeleteBand(1);
+    EXPECT_EQ(tree.BandSnapshotCount(), 4);
+    tree.MoveBand(0, 1);
+    tree.Loaded();
+    EXPECT_FALSE(tree.Reading());
+    EXPECT_EQ(tree.BandSnapshotCount(), 0);
+    QStringList order;
+    for (int i = 0; i < tree.BandCount(); ++i)
+        order << tree.Bands(i)->Name();
+    EXPECT_EQ(order, (QStringList{"Main", "Plan", "Cost", "Late"}));
+    EXPECT_EQ(tree.Bands(1)->Caption, "Plan band");
+    // After loading, bands change without snapshots.
+    tree.AddBand();
+    EXPECT_EQ(tree.BandSnapshotCount(), 0);
+}
+
+TEST(TreeListBands, ChangeQelbandIndexNumbersBandsAndColumnsOnlyWhileDesigning)
+{
+    Banded b;
+    b.tree.MoveBand(0, 2); // columns follow: positions 2, 0, 1
+    b.tree.SetChangeQelbandIndex(true);
+    EXPECT_TRUE(b.tree.ChangeQelbandIndex());
+    EXPECT_EQ(b.tree.Bands(0)->QelBandIndex, 20); // at run time only the value is kept
+    b.tree.SetChangeQelbandIndex(true, true);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(b.tree.Bands(i)->QelBandIndex, i);
+        EXPECT_EQ(b.tree.Columns(i)->QelBandIndex, b.tree.Columns(i)->BandIndex());
+    }
+    EXPECT_EQ(b.tree.Columns(0)->QelBandIndex, 2);
+}
 
 TEST(TreeListRows, GroupAndLevelSummaryRowsPaintTheirTexts)
 {

@@ -157,17 +157,25 @@ TEST(TreeListLayoutStorage, AttributeColumnSectionsCreateTheirColumns)
     EXPECT_EQ(tree.ColumnByName("ELEMENT_ID_9")->Width(), 90);
 }
 
-TEST(TreeListLayoutStorage, SavingErasesEverySectionStartingWithThePath)
+TEST(TreeListLayoutStorage, SavingErasesOnlyTheViewsOwnSections)
 {
     auto tree = makeTree();
     tree->Bands(1)->SaveToIni = false;
     tree->Bands(0)->QVNCanCustomizeCaption = true;
     tree->Bands(0)->Caption = "Mine";
-    TIniFile ini = iniOf("[View2\\Columns\\x]\nWidth=1\n[Other]\nKey=1\n[View\\Columns\\old]\nWidth=1\n");
+    TIniFile ini =
+        iniOf("[View2\\Columns\\x]\nWidth=1\n[Other]\nKey=1\n[View\\Columns\\old]\nWidth=1\n"
+              "[View2]\nShowGrid=1\n[ViewX\\Band\\Band0]\nName=B\n[view\\Band\\Band7]\nName=Gone\n");
     tree->SaveToRegIni(ini, P + "\\\\");
     const QStringList sections = ini.ReadSections();
-    EXPECT_FALSE(sections.contains("View2\\Columns\\x")); // merely starts with the same characters
+    // Another view whose path merely starts with the same characters keeps its sections.
+    EXPECT_TRUE(sections.contains("View2\\Columns\\x"));
+    EXPECT_EQ(ini.ReadInteger("View2\\Columns\\x", "Width", 0), 1);
+    EXPECT_TRUE(sections.contains("View2"));
+    EXPECT_TRUE(sections.contains("ViewX\\Band\\Band0"));
+    // The view's own stale sections go, whatever their letter case.
     EXPECT_FALSE(sections.contains("View\\Columns\\old"));
+    EXPECT_FALSE(sections.contains("view\\Band\\Band7", Qt::CaseInsensitive));
     EXPECT_TRUE(sections.contains("Other"));
     EXPECT_EQ(ini.ReadSection("View"), QStringList({"ShowGrid", "ShowPreviewGrid", "BandRowCount", "DefaultRowHeight",
                                                     "HeaderPanelRowCount"}));

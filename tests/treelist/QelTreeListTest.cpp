@@ -3,6 +3,7 @@
 #include "QelTreeList.h"
 #include "QelApplicationForm.h"
 #include "QelNumberTexts.h"
+#include "Registry.h"
 #include "TestSupport.h"
 #include "treelist/TdxTreeListModel.h"
 #include "treelist/TdxTreeListView.h"
@@ -307,6 +308,39 @@ TEST(QelTreeListHeaderMenu, ItemsFollowTheSwitchesInOrder)
         EXPECT_EQ(names, c.items) << c.name;
         EXPECT_EQ(f.tree.HeaderMenu()->actions().first()->text(), "Customize Layout");
     }
+}
+
+TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
+{
+    // Every switch on, the design-information switch included.
+    auto registry = std::make_unique<MemoryRegistryStore>();
+    registry->addKey(QString::fromUtf16(QelTextInfoOptionKey));
+    auto previous = SetRegistryStore(RegistryHive::HKEY_LOCAL_MACHINE, std::move(registry));
+    ASSERT_TRUE(IsTextInfoOptionEnabled());
+    BandedTree f;
+    f.tree.QelCalculatedColumns = true;
+    f.tree.ShowLayoutFilter = true;
+    f.tree.Bands(1)->QVNCanCustomizeCaption = true;
+    int renamed = -1;
+    f.tree.OnChangeBandName = [&](QObject *, int band) { renamed = band; };
+    ASSERT_TRUE(f.tree.HeaderMenuPress(f.bandHit(1), {5, 5}));
+    SetRegistryStore(RegistryHive::HKEY_LOCAL_MACHINE, std::move(previous));
+    ASSERT_NE(menuItem(f.tree, "Excelmenu"), nullptr);
+    ASSERT_NE(menuItem(f.tree, "GetAllBandColInfo"), nullptr);
+
+    QStringList shown;
+    for (QAction *a : f.tree.HeaderMenu()->actions())
+        if (a->isVisible())
+            shown << a->objectName();
+    // Calculated columns, CSV export, layout sharing and design information are not built yet.
+    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName"}));
+    f.tree.HeaderMenu()->close();
+
+    // Each shown item does its work.
+    menuItem(f.tree, "QVNChangeBandName")->trigger();
+    EXPECT_EQ(renamed, 1);
+    menuItem(f.tree, "Contmenu")->trigger();
+    EXPECT_NE(f.tree.CustomizeForm(), nullptr);
 }
 
 TEST(QelTreeListHeaderMenu, RightPressOnTheColumnHeaderOpensIt)

@@ -120,6 +120,10 @@ TEST(CaptionedFrameTest, FrameIsBuiltWithItsComponents)
     EXPECT_TRUE(frame.wShape4->isHidden());
     EXPECT_EQ(frame.wShape1->PenColor(), QColor(208, 208, 208));
 
+    // The size menu is a tree popup menu with hot keys set by hand.
+    QObject *sizeMenu = frame.findChild<QObject *>(QStringLiteral("PanelSizeMenu"));
+    ASSERT_NE(qobject_cast<TQELTreePopupMenu *>(sizeMenu), nullptr);
+    EXPECT_EQ(qobject_cast<TQELTreePopupMenu *>(sizeMenu)->AutoHotkeys, maManual);
     QStringList items;
     for (TMenuItem *item : frame.PanelSizeMenu->Items())
         items << item->objectName() + "=" + (item->isSeparator() ? "-" : item->text()) +
