@@ -1,6 +1,6 @@
 #include "QelCheckInRules.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QLocale>
 #include <cmath>
@@ -23,6 +23,7 @@
 #include "QelSmallControls.h"
 #include "QelSpinEdits.h"
 #include "QelToolbars.h"
+#include "QelUnitSpinEdits.h"
 #include "SysUtils.h"
 #include "Translation.h"
 
@@ -35,8 +36,14 @@ TQelControllerHookSlot::TQelControllerHookSlot(QWidget *control, TTrigger trigge
     if (TQelControllerHookSlot *old = Of(control); old && old != this)
         delete old;
     setObjectName(QStringLiteral("QelControllerHook"));
-    if (trigger == OnExit)
+    if (trigger == OnExit) {
+        // Parts of a control that take the focus (the unit letters of a unit spin edit) leave it
+        // only when the focus goes outside the whole control.
         control->installEventFilter(this);
+        for (QWidget *part : control->findChildren<QWidget *>())
+            if (part->focusPolicy() != Qt::NoFocus)
+                part->installEventFilter(this);
+    }
 }
 
 TQelControllerHookSlot *TQelControllerHookSlot::Of(const QWidget *control)
@@ -60,6 +67,10 @@ bool TQelControllerHookSlot::eventFilter(QObject *watched, QEvent *event)
         m_inside = true;
         QCoreApplication::sendEvent(watched, event);
         m_inside = false;
+        auto *control = qobject_cast<QWidget *>(parent());
+        QWidget *now = QApplication::focusWidget();
+        if (control && now && (now == control || control->isAncestorOf(now)))
+            return true;
         Run();
         return true;
     }
@@ -255,6 +266,16 @@ bool enableSpin(Ctrl &c, QWidget *w, bool E)
     s->setReadOnly(!E);
     SetControlColor(s, c.ControlColor);
     return r.Readable;
+}
+
+// The spin edit's rule; the unit letters follow the number's read-only state.
+bool enableUnitSpin(Ctrl &c, QWidget *w, bool E)
+{
+    const bool readable = enableSpin(c, w, E);
+    auto *s = static_cast<TUnitSpinEdit *>(w);
+    s->NumeratorEdit()->setReadOnly(s->isReadOnly());
+    s->DenominatorEdit()->setReadOnly(s->isReadOnly());
+    return readable;
 }
 
 bool enableNumeric(Ctrl &c, QWidget *w, bool E)
@@ -874,6 +895,8 @@ void RegisterControlCheckInRules()
     RegisterCheckInEnableRule({6, "TQelRTFComboBox", isA<TQelRTFComboBox>, enableRtfCombo});
     RegisterCheckInEnableRule({7, "TQelCheckBox", isA<TQelCheckBox>, enableCheckBox});
     RegisterCheckInEnableRule({8, "TQelRadioButton", isA<TQelRadioButton>, enableRadio});
+    // The unit spin edit takes the spin edit's rows, before them (it derives from the spin edit).
+    RegisterCheckInEnableRule({10, "TUnitSpinEdit", isA<TUnitSpinEdit>, enableUnitSpin});
     RegisterCheckInEnableRule({10, "TQelSpinEdit", isA<TQelSpinEdit>, enableSpin});
     RegisterCheckInEnableRule({11, "TQelNumericEdit", isA<TQelNumericEdit>, enableNumeric});
     RegisterCheckInEnableRule({14, "TQelMemo", isA<TQelMemo>, enableMemo});
@@ -892,6 +915,7 @@ void RegisterControlCheckInRules()
     RegisterCheckInLoadRule({6, "TQelComboBox", isA<TQelComboBox>, loadCombo});
     RegisterCheckInLoadRule({7, "TQelRTFComboBox", isA<TQelRTFComboBox>, loadRtfCombo});
     RegisterCheckInLoadRule({10, "TQelNumericEdit", isA<TQelNumericEdit>, loadNumeric});
+    RegisterCheckInLoadRule({12, "TUnitSpinEdit", isA<TUnitSpinEdit>, loadSpin});
     RegisterCheckInLoadRule({12, "TQelSpinEdit", isA<TQelSpinEdit>, loadSpin});
     RegisterCheckInLoadRule({14, "TQelMemo", isA<TQelMemo>, loadMemo});
     RegisterCheckInLoadRule({15, "TQelRichEdit", isA<TQelRichEdit>, loadRich});
@@ -904,6 +928,7 @@ void RegisterControlCheckInRules()
     RegisterCheckInHookRule({6, "TQelRadioButton", isA<TQelRadioButton>, hookRadio});
     RegisterCheckInHookRule({7, "TQelMemo", isA<TQelMemo>, hookMemo});
     RegisterCheckInHookRule({8, "TQelRichEdit", isA<TQelRichEdit>, hookRich});
+    RegisterCheckInHookRule({12, "TUnitSpinEdit", isA<TUnitSpinEdit>, hookSpin});
     RegisterCheckInHookRule({12, "TQelSpinEdit", isA<TQelSpinEdit>, hookSpin});
     RegisterCheckInHookRule({13, "TQelNumericEdit", isA<TQelNumericEdit>, hookNumeric});
     RegisterCheckInHookRule({16, "TQelListBox", isA<TQelListBox>, hookListBox});

@@ -17,6 +17,7 @@
 #include "QelRichEdit.h"
 #include "QelSmallControls.h"
 #include "QelSpinEdits.h"
+#include "QelUnitSpinEdits.h"
 
 namespace
 {
@@ -37,6 +38,7 @@ struct Form {
     TQelNumericEdit *numeric = new TQelNumericEdit(&widget);
     TQelDateTimePicker *date = new TQelDateTimePicker(&widget);
     TQelDataFieldComboBox *combo = new TQelDataFieldComboBox(&widget);
+    TUnitSpinEdit *unit = new TUnitSpinEdit(&widget);
 
     explicit Form(const TFormatSettings &fs)
     {
@@ -56,6 +58,8 @@ struct Form {
         date->SetFormatSettings(fs);
         combo->QelKey = "STATUS";
         combo->QelDataFieldType = TQelDataFieldType(7);
+        unit->QelKey = "RATE";
+        unit->FormatSettings = fs;
     }
 };
 
@@ -82,7 +86,7 @@ protected:
         const QList<QPair<QString, QString>> values = {{"HOST_NAME", "h1"},   {"NOTES", "n1"},
                                                        {"ACTIVE", "N"},       {"HOURS", "7.25"},
                                                        {"BUDGET", "1234567"}, {"START_DATE", "2024-03-05"},
-                                                       {"STATUS", "E2"}};
+                                                       {"STATUS", "E2"},      {"RATE", "6.5"}};
         for (const auto &[k, v] : values)
             b.call("update", {id, k, v, storekinds::pebFINSYS_REPOSITORIES});
         ASSERT_TRUE(b.call("submit", {ByRef(b)}).toBool());
@@ -133,6 +137,7 @@ TEST_P(CheckInForm, LoadsEditsSendsTheBatchAndReadsEveryValueBack)
     EXPECT_EQ(form.date->GetKx7DateText(), "2024-03-05");
     EXPECT_EQ(form.combo->count(), 2);
     EXPECT_EQ(form.combo->GetSelectedKey(), "E2");
+    EXPECT_EQ(form.unit->text(), comma ? "6,50" : "6.50"); // h/d with two decimals
 
     // Edit every control while the controller batches.
     ctrl.BeginBatch();
@@ -149,7 +154,10 @@ TEST_P(CheckInForm, LoadsEditsSendsTheBatchAndReadsEveryValueBack)
     form.date->OnDateChange(form.date);
     form.combo->SetItemIndex(0);
     emit form.combo->activated(0);
-    EXPECT_EQ(ctrl.BatchQueue().size(), 7);
+    form.unit->SetDenominatorUnit("w"); // h/w allows 168
+    form.unit->setText(comma ? "40,25" : "40.25");
+    leave(form.unit->NumeratorEdit()); // the focus left the whole control from its unit letter
+    EXPECT_EQ(ctrl.BatchQueue().size(), 8);
     EXPECT_EQ(stored("HOST_NAME"), "h1"); // nothing sent yet
 
     // The rich text is sent at once.
@@ -171,6 +179,7 @@ TEST_P(CheckInForm, LoadsEditsSendsTheBatchAndReadsEveryValueBack)
     EXPECT_EQ(stored("BUDGET"), "2345500");
     EXPECT_EQ(stored("START_DATE"), "2025-01-31");
     EXPECT_EQ(stored("STATUS"), "E1");
+    EXPECT_EQ(stored("RATE"), "40.25");
     EXPECT_TRUE(brokerOf(storekinds::pebFINSYS_REPOSITORIES)
                     .call("selectRTF", {id, "DESCRIPTION"})
                     .toString()
@@ -178,12 +187,14 @@ TEST_P(CheckInForm, LoadsEditsSendsTheBatchAndReadsEveryValueBack)
 
     // Loaded again, the form shows what was stored.
     Form again(fs);
+    again.unit->SetDenominatorUnit("w");
     ASSERT_TRUE(ctrl.Open(&again.widget, id, false, false, true, nullptr, false, false));
     EXPECT_EQ(again.edit->text(), "h2");
     EXPECT_TRUE(again.check->Checked());
     EXPECT_DOUBLE_EQ(again.spin->Value(), 9.5);
     EXPECT_EQ(again.numeric->Value(), 2345500);
     EXPECT_EQ(again.combo->GetSelectedKey(), "E1");
+    EXPECT_DOUBLE_EQ(again.unit->Value(), 40.25);
     EXPECT_TRUE(again.rich->Text().contains("rich two"));
 }
 

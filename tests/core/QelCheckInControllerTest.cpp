@@ -426,4 +426,177 @@ TEST_F(Fixture, TreeListStepByLoadRulesAndRights)
     EXPECT_EQ(tree->color, GetReadOnlyFieldColor());
 }
 
+// Test doubles of the inspector and pivot-grid interfaces that log the controller's calls.
+class FakeInspector : public QWidget, public IQelCheckInInspector
+{
+public:
+    using QWidget::QWidget;
+    QStringList log;
+    int kind = 0;
+    bool fromController = false;
+    bool customRow = false;
+    int rows = 2;
+    QString layoutFile;
+    const TSecurityObject *security = nullptr;
+    bool PrepareRowsForController() override
+    {
+        log << "prepare";
+        return customRow;
+    }
+    int RowCount() const override { return rows; }
+    void FocusFirstRow() override { log << "focus"; }
+    int InspectorBrokerKind() const override { return kind; }
+    void SetInspectorBrokerKind(int k) override { kind = k; }
+    bool BrokerFromController() const override { return fromController; }
+    void SetBrokerFromController(bool v) override { fromController = v; }
+    void SetElementUid(const QString &uid) override { log << "uid=" + uid; }
+    void SetSecurityObject(const TSecurityObject *r) override { security = r; }
+    void ShowRowsHiddenBySecurity() override { log << "show"; }
+    void ApplyFirstLoadOptions() override { log << "options"; }
+    QString LayoutFileName() const override { return layoutFile; }
+    QString IniSectionName() const override { return "Section"; }
+    void LoadInspectorLayout(const QString &f, const QString &s) override { log << "layout=" + f + "/" + s; }
+    void LoadElement(const TSecurityObject *, bool load, const Variant &b) override
+    {
+        log << QString("element=%1 broker=%2").arg(load).arg(b.isEmptyOrNull() ? "none" : "slot");
+    }
+    void ApplyRowSecurity() override { log << "rowSecurity"; }
+    void SetInspectorEditable(bool e) override { log << QString("editable=%1").arg(e); }
+    void HideAllRows() override { log << "hide"; }
+    void SetControllerColor(const QColor &c) override
+    {
+        log << (c == GetReadOnlyBackColor() ? "color=readOnlyBack" : "color=other");
+    }
+};
+
+class FakePivotGrid : public QWidget, public IQelCheckInPivotGrid
+{
+public:
+    using QWidget::QWidget;
+    QStringList log;
+    int kind = pebFINSYS_REPOSITORIES;
+    int GridBrokerKind() const override { return kind; }
+    void SetLoadKey(const Variant &key) override { log << "key=" + (key.isNull() ? "null" : key.toString()); }
+    void ClearNodesForController() override { log << "clear"; }
+    void LoadGrid() override { log << "load"; }
+    void SetControllerColor(const QColor &c) override
+    {
+        log << (c == GetFieldColor()           ? "color=field"
+                : c == GetReadOnlyFieldColor() ? "color=readOnlyField"
+                : c == GetReadOnlyBackColor()  ? "color=readOnlyBack"
+                                               : "color=other");
+    }
+    void SetGridEditable(bool e) override { log << QString("editable=%1").arg(e); }
+};
+
+TEST_F(Fixture, InspectorStepByLoadFlagFirstLoadAndCustomFields)
+{
+    broker->rows["%8"] = Variant(std::make_shared<Row>(QMap<QString, QString>{{"TYPE_ID", "219"}}));
+    struct Case {
+        const char *name;
+        bool firstTimeLoad;
+        bool loadFlag; // the walk loads when the element is bound and not in dialog mode
+        const char *layoutFile;
+        bool customRow;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"first load with layout and custom fields",
+         true,
+         true,
+         "insp.ini",
+         true,
+         {"prepare", "focus", "uid=%8", "show", "options", "layout=insp.ini/Section", "element=1 broker=slot",
+          "rowSecurity", "editable=1"}},
+        {"later load keeps options and layout",
+         false,
+         true,
+         "insp.ini",
+         false,
+         {"prepare", "focus", "uid=%8", "show", "element=1 broker=slot", "rowSecurity", "editable=1"}},
+        {"first load without a layout file",
+         true,
+         true,
+         "",
+         false,
+         {"prepare", "focus", "uid=%8", "show", "options", "element=1 broker=slot", "rowSecurity",
+          "editable=1"}},
+        {"nothing to load hides the rows",
+         true,
+         false,
+         "insp.ini",
+         false,
+         {"prepare", "focus", "uid=%8", "hide", "editable=0", "color=readOnlyBack"}},
+    };
+    broker->checkedOut = true;
+    for (const Case &c : cases) {
+        QWidget form;
+        auto *inspector = new FakeInspector(&form);
+        inspector->layoutFile = c.layoutFile;
+        inspector->customRow = c.customRow;
+        ctrl.SetEditable(true);
+        ctrl.LoadContainerControl(nullptr, false, false); // no control: nothing
+        ctrl.Open(&form, "%8", c.firstTimeLoad, false, true, nullptr, false, false);
+        if (!c.loadFlag) {
+            inspector->log.clear();
+            ctrl.LoadContainerControl(inspector, c.firstTimeLoad, false);
+        }
+        EXPECT_EQ(inspector->log, c.log) << c.name;
+        EXPECT_EQ(inspector->kind, int(pebFINSYS_REPOSITORIES)) << c.name; // the main slot's kind
+        EXPECT_TRUE(inspector->fromController) << c.name;
+        EXPECT_EQ(ctrl.CustomFieldsAsked(), c.customRow) << c.name; // asked by a custom-field row
+    }
+
+    // An inspector with a kind of its own keeps it.
+    QWidget form;
+    auto *own = new FakeInspector(&form);
+    own->kind = pebLOGIN;
+    ctrl.Open(&form, "%8", false, false, true, nullptr, false, false);
+    EXPECT_EQ(own->kind, int(pebLOGIN));
+    EXPECT_FALSE(own->fromController);
+    // With no rows nothing is focused.
+    own->rows = 0;
+    own->log.clear();
+    ctrl.LoadContainerControl(own, false, true);
+    EXPECT_FALSE(own->log.contains("focus"));
+}
+
+TEST_F(Fixture, PivotGridStepByKindLoadFlagAndEditState)
+{
+    broker->rows["%9"] = Variant(std::make_shared<Row>(QMap<QString, QString>{{"TYPE_ID", "219"}}));
+    bind("%9");
+    struct Case {
+        const char *name;
+        int kind;
+        bool loadFlag;
+        bool editable;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"bound grid, editable element",
+         pebFINSYS_REPOSITORIES,
+         true,
+         true,
+         {"key=%9", "clear", "load", "color=field", "editable=0"}},
+        {"bound grid, read-only element",
+         pebFINSYS_REPOSITORIES,
+         true,
+         false,
+         {"key=%9", "clear", "load", "color=readOnlyField", "editable=0"}},
+        {"nothing to load",
+         pebFINSYS_REPOSITORIES,
+         false,
+         true,
+         {"key=%9", "clear", "color=readOnlyBack", "editable=0"}},
+        {"grid without broker kind", 0, true, true, {"color=field", "editable=0"}},
+    };
+    for (const Case &c : cases) {
+        FakePivotGrid grid;
+        grid.kind = c.kind;
+        ctrl.SetEditable(c.editable);
+        ctrl.LoadContainerControl(&grid, false, c.loadFlag);
+        EXPECT_EQ(grid.log, c.log) << c.name;
+    }
+}
+
 } // namespace
