@@ -334,9 +334,12 @@ TEST(TreeListStatusBar, ButtonAndTextHintsRunOnTheirTimers)
     // Over the real button the real timer shows the hint after its delay.
     auto *bar = tree.findChild<TdxTreeListStatusBar *>();
     ASSERT_NE(bar, nullptr);
-    // A move to where the cursor already stands sends no event, so step beside the button first.
-    QTest::mouseMove(bar, bar->ButtonRect().center() + QPoint(1, 1));
-    QTest::mouseMove(bar, bar->ButtonRect().center());
+    // The hint shows only while the cursor stands on the button; the move is sent to the bar itself, since
+    // a move through the cursor reaches nothing when the cursor already stands there.
+    const QPointF at = bar->ButtonRect().center();
+    QCursor::setPos(bar->mapToGlobal(at.toPoint()));
+    QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &move);
     EXPECT_TRUE(QTest::qWaitFor([&] { return hintText(tree) == "Clear the filter"; }, 3000));
 }
 
