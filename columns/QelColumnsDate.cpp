@@ -1,7 +1,8 @@
 #include "QelColumnsDate.h"
 
-#include "MessageBeep.h"
+#include "Clock.h"
 #include "Kx7DateUtils.h"
+#include "MessageBeep.h"
 #include "QVNDialogs.h"
 #include "SysUtils.h"
 #include "Translation.h"
@@ -49,7 +50,7 @@ QelTreeListDateColumn::QelTreeListDateColumn(TCustomdxTreeList *owner)
     AlwaysShowHint = true;
     NumericSort = true;
     SetDisableFilter(false);
-    CalendarStartDate = EncodeDateTime(QDate::currentDate());
+    CalendarStartDate = EncodeDateTime(Today());
 }
 
 void QelTreeListDateColumn::Assign(const TdxTreeListColumn &source)
@@ -132,15 +133,15 @@ void QelInplaceTreeListDateEdit::EditValueLoaded()
 
 void QelInplaceTreeListDateEdit::PrepareDropDown(QCalendarWidget *calendar)
 {
-    const TDateTime today = EncodeDateTime(QDate::currentDate());
+    const TDateTime today = EncodeDateTime(Today());
     const TDateTime start = dateColumn().CalendarStartDate;
     QDate startDate;
     QTime time;
     if (start != today) {
         if (DecodeDateTime(start, startDate, time))
             calendar->setSelectedDate(startDate);
-    } else if (calendar->selectedDate() < QDate::currentDate()) {
-        calendar->setSelectedDate(QDate::currentDate());
+    } else if (calendar->selectedDate() < Today()) {
+        calendar->setSelectedDate(Today());
     }
 }
 

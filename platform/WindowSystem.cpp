@@ -1,5 +1,7 @@
 #include "WindowSystem.h"
 
+#include "Clock.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHash>
@@ -80,9 +82,9 @@ quint32 QtWindowSystem::tickCount() const
     return quint32(QDeadlineTimer::current(Qt::PreciseTimer).deadline());
 }
 
-QTime QtWindowSystem::currentTime() const
+QTime WindowSystem::currentTime() const
 {
-    return QTime::currentTime();
+    return Now().time();
 }
 
 WindowSystem &TheWindowSystem()

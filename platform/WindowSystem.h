@@ -30,7 +30,8 @@ public:
     virtual void writeConsoleLine(const QString &line) = 0;
     // Milliseconds of a monotonic clock, wrapping at 32 bits.
     virtual quint32 tickCount() const = 0;
-    virtual QTime currentTime() const = 0;
+    // The local time of the program's clock (Clock.h), which tests fix there.
+    QTime currentTime() const;
 };
 
 // The window system on Qt.
@@ -46,7 +47,6 @@ public:
     bool isConsole() const override;
     void writeConsoleLine(const QString &line) override;
     quint32 tickCount() const override;
-    QTime currentTime() const override;
 
 private:
     TCursor m_cursor = crDefault;

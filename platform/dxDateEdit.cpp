@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "Clock.h"
 #include "Translation.h"
 
 QPoint DropDownPosition(const QRect &anchor, QSize popup, const QRect &workArea)
@@ -70,7 +71,7 @@ TdxDateCalendarPopup::TdxDateCalendarPopup(const QDate &start, bool showToday, b
     layout->addLayout(buttons);
     connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate d) { choose(EncodeDateTime(d)); });
     connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate d) { choose(EncodeDateTime(d)); });
-    connect(m_today, &QPushButton::clicked, this, [this] { choose(EncodeDateTime(QDate::currentDate())); });
+    connect(m_today, &QPushButton::clicked, this, [this] { choose(EncodeDateTime(Today())); });
     connect(m_clear, &QPushButton::clicked, this, [this] { choose(CalendarNullDate); });
 }
 
@@ -98,7 +99,7 @@ void TdxInplaceDateEdit::DropDown()
         return;
     if (m_popup)
         m_popup->close();
-    QDate start = QDate::currentDate();
+    QDate start = Today();
     TDateTime value = 0;
     QDate date;
     QTime time;

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "Clock.h"
 #include "CoQelBroker.h"
 #include "MessageBoxCodes.h"
 #include "QVNDialogs.h"
@@ -682,7 +683,7 @@ void hookCheckBox(Ctrl &c, QWidget *w)
                     login.put("brokerType", int(pebLOGIN));
                     user = login.call("getUserName").toString();
                 }
-                b->UpdateCompanions(b->Checked(), user, EncodeDateTime(QDate::currentDate()));
+                b->UpdateCompanions(b->Checked(), user, EncodeDateTime(Today()));
                 if (b->QelDate())
                     if (TQelControllerHookSlot *dateSlot = TQelControllerHookSlot::Of(b->QelDate()))
                         dateSlot->Run();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Clock.h"
 #include "ColorUtils.h"
 #include "Kx7DateUtils.h"
 #include "QelNumberTexts.h"
@@ -160,7 +161,7 @@ TQelRichEdit::TQelRichEdit(QWidget *parent)
     : TRzRichEdit(parent), m_callback(std::make_unique<TRichEditCallback>(this))
 {
     SetMaxLength(QelRTFLimit);
-    JournalClock = [] { return QDateTime::currentDateTime(); };
+    JournalClock = [] { return Now(); };
     RegisterWithFrameController(this);
 }
 
@@ -383,7 +384,7 @@ bool TQelRichEdit::IsEntryEmpty() const
 
 QString TQelRichEdit::StampNow() const
 {
-    const QDateTime now = JournalClock ? JournalClock() : QDateTime::currentDateTime();
+    const QDateTime now = JournalClock ? JournalClock() : Now();
     return JournalStampText(JournalVersion, JournalUserName, now,
                             JournalUtcOffset ? JournalUtcOffset() : std::optional<int>(now.offsetFromUtc()));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Clock.h"
 #include "SysUtils.h"
 
 namespace {
@@ -209,7 +210,7 @@ int expandYear(int year, int length, int window)
 {
     if (year > 99 || length > 2)
         return year;
-    const int current = QDate::currentDate().year();
+    const int current = Today().year();
     const int century = current - window;
     year += century / 100 * 100;
     if (window > 0 && year < century)
@@ -239,7 +240,7 @@ bool scanDate(Scanner &sc, QDate &date, const TFormatSettings &fs)
             break;
         }
     } else {
-        y = QDate::currentDate().year();
+        y = Today().year();
         if (order == DateOrder::DMY)
             d = n1, m = n2;
         else

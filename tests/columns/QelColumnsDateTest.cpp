@@ -4,11 +4,12 @@
 #include <QCalendarWidget>
 #include <QKeyEvent>
 
-#include "TestSupport.h"
 #include "DialogScript.h"
 #include "FormatFixtures.h"
 #include "Kx7DateUtils.h"
 #include "QelColumnsDate.h"
+#include "ScopedClock.h"
+#include "TestSupport.h"
 #include "dxDateEdit.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
@@ -48,6 +49,7 @@ TEST(QelTreeListDateColumn, ShowsServerTextsAsLocalShortDates)
         {false, "", ""},
         {false, "not a date", "not a date"},
     };
+    const testsupport::ScopedClock clock{QDate(2031, 7, 14)};
     TdxTreeList tree;
     auto *column = dynamic_cast<QelTreeListDateColumn *>(CreateColumnOfClass("QelTreeListDateColumn", &tree));
     ASSERT_NE(column, nullptr);
@@ -73,7 +75,7 @@ TEST(QelTreeListDateColumn, ShowsServerTextsAsLocalShortDates)
     EXPECT_TRUE(column->NumericSort);
     EXPECT_FALSE(column->DisableFilter());
     EXPECT_EQ(column->Alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_DOUBLE_EQ(column->CalendarStartDate, EncodeDateTime(QDate::currentDate()));
+    EXPECT_DOUBLE_EQ(column->CalendarStartDate, day(2031, 7, 14));
 }
 
 TEST(QelTreeListDateTimeColumn, MidnightShowsWithoutTimeUnlessAsked)
@@ -131,6 +133,7 @@ protected:
         date->SetText(value);
         return *date;
     }
+    testsupport::ScopedClock clock{QDate(2031, 7, 14)};
     TdxTreeList tree;
     QelTreeListDateColumn *column = nullptr;
     QWidget parent;
@@ -253,14 +256,37 @@ TEST_F(DateEditorTest, KeysFollowAllowKeyEdit)
     EXPECT_FALSE(typed.KeyPress(&down));
 }
 
+TEST_F(DateEditorTest, TodayIsTheProgramClocksDay)
+{
+    const QDateTime moments[] = {
+        QDateTime(QDate(2031, 7, 14), QTime(12, 0)),
+        QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(2096, 2, 29), QTime(6, 30)),
+    };
+    for (const QDateTime &now : moments) {
+        clock.Set(now);
+        auto *made = new QelTreeListDateColumn(&tree);
+        made->SetFormatSettings(testsupport::dotLocale());
+        EXPECT_DOUBLE_EQ(made->CalendarStartDate, EncodeDateTime(now.date())) << now.toString().toStdString();
+        std::unique_ptr<TdxInplaceEdit> inplace = made->CreateInplaceEdit(&parent);
+        auto *edit = dynamic_cast<QelInplaceTreeListDateEdit *>(inplace.get());
+        ASSERT_NE(edit, nullptr);
+        QCalendarWidget calendar;
+        calendar.setSelectedDate(now.date().addDays(-1));
+        edit->PrepareDropDown(&calendar);
+        EXPECT_EQ(calendar.selectedDate(), now.date()) << now.toString().toStdString();
+    }
+}
+
 TEST_F(DateEditorTest, CalendarOpensAtTheStartDateOrToday)
 {
     QelInplaceTreeListDateEdit &edit = open("2001-02-03");
     QCalendarWidget calendar;
     calendar.setSelectedDate(QDate(2001, 2, 3));
     edit.PrepareDropDown(&calendar); // the start date is today: an earlier date moves to today
-    EXPECT_EQ(calendar.selectedDate(), QDate::currentDate());
-    const QDate later = QDate::currentDate().addDays(40);
+    EXPECT_EQ(calendar.selectedDate(), QDate(2031, 7, 14));
+    const QDate later = QDate(2031, 7, 14).addDays(40);
     calendar.setSelectedDate(later);
     edit.PrepareDropDown(&calendar);
     EXPECT_EQ(calendar.selectedDate(), later);

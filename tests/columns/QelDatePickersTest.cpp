@@ -13,6 +13,7 @@
 #include "QelDateEdit.h"
 #include "QelDatePickers.h"
 #include "QelSmallControls.h"
+#include "ScopedClock.h"
 #include "SysUtils.h"
 #include "Translation.h"
 
@@ -318,6 +319,7 @@ TEST(QelDateTimePickers, ClearOnTheCalendarEmptiesEveryServerText)
 
 TEST(QelDateTimePickers, TheButtonDropsTheCalendarDownUnderThePicker)
 {
+    const testsupport::ScopedClock clock{QDate(2031, 7, 14)};
     FocusForm form;
     TQelDateTimePickers &picker = *form.picker;
     picker.SetDate(day(2024, 3, 5));
@@ -359,9 +361,9 @@ TEST(QelDateTimePickers, TheButtonDropsTheCalendarDownUnderThePicker)
     QTest::mouseClick(picker.Button(), Qt::LeftButton);
     popup = picker.DateEdit()->Editor()->Popup();
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->Calendar()->selectedDate(), QDate::currentDate());
+    EXPECT_EQ(popup->Calendar()->selectedDate(), QDate(2031, 7, 14));
     QTest::mouseClick(popup->TodayButton(), Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(picker.Date(), EncodeDateTime(QDate::currentDate()));
+    EXPECT_DOUBLE_EQ(picker.Date(), day(2031, 7, 14));
 }
 
 TEST(QelDateEdit, ReadsServerTextsAndLocalTextsWithMonthNames)

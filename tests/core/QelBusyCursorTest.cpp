@@ -9,13 +9,14 @@
 #include "QelAnimationForm.h"
 #include "QelApplicationForm.h"
 #include "QelBusyCursor.h"
+#include "ScopedClock.h"
 
 namespace {
 
 const QString started = ">> Operation started:  34.56.789";
 const QString warningRelease = "Warning!!! Setting default cursor without previously setting to busy!!!";
 
-// A fake window system, a main form and the busy globals at their start values.
+// A fake window system, a fixed clock, a main form and the busy globals at their start values.
 class BusyCursorTest : public ::testing::Test
 {
 protected:
@@ -33,6 +34,7 @@ protected:
     ~BusyCursorTest() override { AppFormX.MainForm = nullptr; }
 
     testsupport::ScopedFakeWindowSystem ws;
+    testsupport::ScopedClock clock{QDate(2024, 5, 6), QTime(12, 34, 56, 789)};
     QWidget mainForm;
 };
 
@@ -55,7 +57,7 @@ TEST_F(BusyCursorTest, NestedLevelsEndOnlyWithTheOutermostRelease)
     EXPECT_FALSE(mainForm.isEnabled());
     EXPECT_EQ(ws->lines, QStringList{started});
 
-    ws->time = QTime(8, 1, 2, 3);
+    clock.Set(QDateTime(QDate(2024, 5, 6), QTime(8, 1, 2, 3)));
     EXPECT_FALSE(SetBusyCursor(crDefault));
     EXPECT_EQ(BusyCursorLevel, 0);
     EXPECT_EQ(ws->cursor, crDefault);

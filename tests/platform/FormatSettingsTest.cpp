@@ -2,6 +2,7 @@
 
 #include "FormatFixtures.h"
 #include "FormatSettings.h"
+#include "ScopedClock.h"
 #include "SysUtils.h"
 
 using testsupport::commaLocale;
@@ -170,6 +171,7 @@ TEST(FormatSettings, LocalDateTimeParseFollowsOrderAndSeparators)
         {"comma dotted time", true, "01.05.2008 13.45", true, QDateTime(QDate(2008, 5, 1), QTime(13, 45))},
         {"comma slash refused", true, "01/05/2008", false, {}},
     };
+    const testsupport::ScopedClock clock{QDate(2024, 6, 1)};
     for (const DateCase &c : cases) {
         TFormatSettings fs = c.comma ? commaLocale() : dotLocale();
         fs.TwoDigitYearCenturyWindow = 0;
@@ -186,6 +188,41 @@ TEST(FormatSettings, LocalDateTimeParseFollowsOrderAndSeparators)
     } catch (const EConvertError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("'32/01/2008' is not a valid date and time"));
     }
+}
+
+TEST(FormatSettings, TwoDigitAndMissingYearsFollowTheProgramClock)
+{
+    const struct {
+        const char *name;
+        QDateTime now;
+        int window;
+        QString text;
+        QDate expected;
+    } cases[] = {
+        {"window 50 in 2024, late year", QDateTime(QDate(2024, 6, 1), QTime(12, 0)), 50, "5/1/80",
+         QDate(1980, 5, 1)},
+        {"window 50 in 2024, early year", QDateTime(QDate(2024, 6, 1), QTime(12, 0)), 50, "5/1/30",
+         QDate(2030, 5, 1)},
+        {"window 50 in 2090", QDateTime(QDate(2090, 6, 1), QTime(12, 0)), 50, "5/1/30", QDate(2130, 5, 1)},
+        {"window 50 in 2090, inside", QDateTime(QDate(2090, 6, 1), QTime(12, 0)), 50, "5/1/45",
+         QDate(2045, 5, 1)},
+        {"window 0 in 2024", QDateTime(QDate(2024, 6, 1), QTime(12, 0)), 0, "5/1/99", QDate(2099, 5, 1)},
+        {"window 0 in 2150", QDateTime(QDate(2150, 6, 1), QTime(12, 0)), 0, "5/1/99", QDate(2199, 5, 1)},
+        {"last moment of 2024", QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)), 50, "5/1/74",
+         QDate(1974, 5, 1)},
+        {"first moment of 2025", QDateTime(QDate(2025, 1, 1), QTime(0, 0)), 50, "5/1/74", QDate(2074, 5, 1)},
+        {"missing year in 2031", QDateTime(QDate(2031, 6, 1), QTime(12, 0)), 50, "5/1", QDate(2031, 5, 1)},
+        {"missing year in 1999", QDateTime(QDate(1999, 12, 31), QTime(23, 59)), 50, "5/1", QDate(1999, 5, 1)},
+    };
+    for (const auto &c : cases) {
+        const testsupport::ScopedClock clock{c.now};
+        TFormatSettings fs = dotLocale();
+        fs.TwoDigitYearCenturyWindow = c.window;
+        TDateTime v = 0;
+        ASSERT_TRUE(TryStrToDate(c.text, v, fs)) << c.name;
+        EXPECT_DOUBLE_EQ(v, EncodeDateTime(c.expected)) << c.name;
+    }
+    EXPECT_NE(Now(), QDateTime(QDate(1999, 12, 31), QTime(23, 59))) << "the clock runs again after the scope";
 }
 
 TEST(FormatSettings, DateAloneParsesAndFormatsInBothLocales)

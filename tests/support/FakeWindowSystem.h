@@ -1,5 +1,5 @@
 // A window system that tests install: it records what is asked of it, keeps console lines, and shows
-// a clock and tick count that the test sets.
+// a tick count that the test sets (the time of day comes from the program's clock: ScopedClock).
 #pragma once
 
 #include <QStringList>
@@ -34,7 +34,6 @@ public:
     bool isConsole() const override { return console; }
     void writeConsoleLine(const QString &line) override { lines.append(line); }
     quint32 tickCount() const override { return tick; }
-    QTime currentTime() const override { return time; }
 
     TCursor cursor = crDefault;
     QList<TCursor> cursorCalls;
@@ -45,7 +44,6 @@ public:
     bool console = true;
     QStringList lines;
     quint32 tick = 0;
-    QTime time{12, 34, 56, 789};
 };
 
 // Installs a fake window system for the lifetime of the object.
