@@ -332,10 +332,12 @@ TEST_F(Rules, EnableRowsByEditStateAndRights)
         setRights(c.rights);
         QWidget *w = c.make(&form);
         EXPECT_EQ(ctrl.RunEnableRule(w, c.E), c.result) << c.name;
-        if (c.enabled >= 0)
+        if (c.enabled >= 0) {
             EXPECT_EQ(c.enabledOf ? c.enabledOf(w) : w->isEnabled(), bool(c.enabled)) << c.name;
-        if (c.readOnly >= 0)
+        }
+        if (c.readOnly >= 0) {
             EXPECT_EQ(c.readOnlyOf(w), bool(c.readOnly)) << c.name;
+        }
     }
 }
 
