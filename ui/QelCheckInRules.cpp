@@ -595,8 +595,16 @@ void saveRich(Ctrl &c, TQelRichEdit *rich)
         if (answer != IDYES)
             return;
         LockMainWindowUpdate(true);
-        rich->TruncateToRTFLimit(&rtf);
+        const bool fits = rich->TruncateToRTFLimit(&rtf);
         LockMainWindowUpdate(false);
+        if (!fits) {
+            // What is left cannot be cut (a journal's old text): nothing is sent, the text stays modified.
+            QVNDialogs::MessageBox(rich,
+                                   TranslateText(QStringLiteral("RTF portlets support only a limited amount of "
+                                                                "text.\r\nPlease use document attachment instead.")),
+                                   TranslateText(QStringLiteral("Text entry too long!")), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
     }
     QString text = RemoveObjSubControlWord(QString::fromUtf8(rtf.left(rtf.size() - 1)));
     if (text.endsWith(QStringLiteral("\r\n")))

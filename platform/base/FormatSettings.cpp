@@ -224,7 +224,7 @@ bool scanDate(Scanner &sc, QDate &date, const TFormatSettings &fs)
     if (!sc.number(n1, l1) || !sc.character(fs.DateSeparator) || !sc.number(n2, l2))
         return false;
     const DateOrder order = dateOrder(fs.ShortDateFormat);
-    int y, m, d;
+    int y = 0, m = 0, d = 0;
     if (sc.character(fs.DateSeparator)) {
         if (!sc.number(n3, l3))
             return false;

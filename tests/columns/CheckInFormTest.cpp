@@ -5,6 +5,7 @@
 
 #include <QFocusEvent>
 
+#include "DialogScript.h"
 #include "FormatFixtures.h"
 #include "Kx7DateUtils.h"
 #include "QelCheckInColumnRules.h"
@@ -222,3 +223,32 @@ TEST_F(CheckInForm, ARefusedUpdateShowsTheServerMessageAndKeepsTheTypedValue)
 }
 
 } // namespace
+
+TEST_F(CheckInForm, AJournalTooLongEvenAfterTruncationIsNotSentAndStaysModified)
+{
+    QString old;
+    while (old.size() < 40000)
+        old += QStringLiteral("old words that stay in the journal\\par ");
+    brokerOf(storekinds::pebFINSYS_REPOSITORIES)
+        .call("getBroker")
+        .call("UpdateClob", {id, 0, QStringLiteral("{\\rtf1 ") + old + u'}'});
+    Form form(testsupport::dotLocale());
+    form.rich->JournalMode = 1;
+    form.rich->JournalUserName = QStringLiteral("admin");
+    ASSERT_TRUE(ctrl.Open(&form.widget, id, false, false, true, nullptr, false, false));
+    ctrl.SetBroker(ctrl.GetBroker(ctrl.GetMainBrokerType()));
+    const QString before =
+        brokerOf(storekinds::pebFINSYS_REPOSITORIES).call("selectRTF", {id, "DESCRIPTION"}).toString();
+
+    TDialogScript script;
+    script.Press("Yes").Press("OK");
+    form.rich->SetModified(true);
+    form.rich->OnControllerSave(form.rich);
+    ASSERT_EQ(script.Shown().size(), 2);
+    EXPECT_TRUE(script.Shown()[0].Message.contains("Do you want to truncate the text"));
+    EXPECT_TRUE(script.Shown()[1].Message.startsWith("RTF portlets support only a limited amount of text."));
+    EXPECT_EQ(script.Shown()[1].Buttons, QStringList{"OK"});
+    EXPECT_TRUE(form.rich->Modified());
+    EXPECT_EQ(brokerOf(storekinds::pebFINSYS_REPOSITORIES).call("selectRTF", {id, "DESCRIPTION"}).toString(),
+              before);
+}
