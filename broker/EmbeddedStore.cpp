@@ -14,6 +14,7 @@
 #include "PasswordHash.h"
 #include "PasswordMask.h"
 #include "StoreKinds.h"
+#include "UTF8Utils.h"
 
 using namespace storekinds;
 using namespace storecodes;
@@ -103,11 +104,6 @@ public:
 private:
     sqlite3_stmt *m_s;
 };
-
-int utf8Bytes(const QString &s)
-{
-    return int(s.toUtf8().size());
-}
 
 qint64 nowSecs()
 {
@@ -1152,13 +1148,13 @@ void EmbeddedStore::updateElement(const QString &id, const QString &key, const Q
         throw StoreError{RecordNotFound, {}};
     if (!isValidKey(key) || isReservedKey(key))
         throw StoreError{InvalidParameter, QStringLiteral("key %1").arg(key)};
-    if (utf8Bytes(value) > MaxValueBytes)
+    if (Utf8Length(value) > MaxValueBytes)
         throw StoreError{TextTooLong, {}};
     if (type == pmeRESOURCE && key.startsWith(QStringLiteral("CLEARANCE_LEVEL"), Qt::CaseInsensitive) &&
         !ctx.admin)
         throw StoreError{NoResourceRights, {}};
     if (key == u"ELEMENT_NAME") {
-        if (utf8Bytes(value) > MaxNameBytes)
+        if (Utf8Length(value) > MaxNameBytes)
             throw StoreError{TextTooLong, {}};
         checkName(value);
         Stmt s(prepare("UPDATE elements SET name = ?2 WHERE id = ?1"));
@@ -1204,7 +1200,7 @@ void EmbeddedStore::setRichText(const QString &id, int tableType, const QString 
     const QString key = richTextKey(tableType);
     if (key.isEmpty())
         throw StoreError{InvalidParameter, QStringLiteral("table type %1").arg(tableType)};
-    if (utf8Bytes(text) > MaxRichTextBytes)
+    if (Utf8Length(text) > MaxRichTextBytes)
         throw StoreError{TextTooLong, {}};
     setValue(id, key, text);
 }
@@ -1291,7 +1287,7 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
             throw StoreError{InvalidParameter, QStringLiteral("insert uid %1").arg(op.uid)};
         if (op.type <= 0 || op.type >= ElementTypeCount)
             throw StoreError{InvalidParameter, QStringLiteral("element type %1").arg(op.type)};
-        if (utf8Bytes(op.name) > MaxNameBytes)
+        if (Utf8Length(op.name) > MaxNameBytes)
             throw StoreError{TextTooLong, {}};
         checkName(op.name);
         const QString parent = op.parentNull ? QString() : resolve(op.parent, tempMap);

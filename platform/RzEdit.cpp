@@ -1,5 +1,7 @@
 #include "RzEdit.h"
 
+#include "KeyChar.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -48,30 +50,17 @@ void TRzEdit::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QChar ch;
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        ch = QLatin1Char('\r');
-    else if (event->text().size() == 1)
-        ch = event->text().at(0);
-    if (!ch.isNull()) {
-        const QChar typed = ch;
-        KeyPress(ch);
-        if (ch.isNull()) {
-            event->accept();
-            return;
+    const auto type = [&](QChar ch) {
+        if (ch == QLatin1Char('\r')) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, event->modifiers(), QStringLiteral("\r"));
+            QLineEdit::keyPressEvent(&enter);
+        } else {
+            insert(QString(ch));
         }
-        if (ch != typed) {
-            if (ch == QLatin1Char('\r')) {
-                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, event->modifiers(), QStringLiteral("\r"));
-                QLineEdit::keyPressEvent(&enter);
-            } else if (ch.unicode() >= 32) {
-                insert(QString(ch));
-            }
-            event->accept();
-            return;
-        }
-    }
-    QLineEdit::keyPressEvent(event);
+    };
+    if (!KeyPressChar(
+            *event, [this](QChar &c) { KeyPress(c); }, type))
+        QLineEdit::keyPressEvent(event);
 }
 
 void TRzEdit::KeyPress(QChar &key)

@@ -1,5 +1,7 @@
 #include "RzMemo.h"
 
+#include "KeyChar.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -136,28 +138,12 @@ void TRzMemo::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QChar ch;
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        ch = QLatin1Char('\r');
-    else if (event->text().size() == 1)
-        ch = event->text().at(0);
-    if (!ch.isNull()) {
-        const QChar typed = ch;
-        KeyPress(ch);
-        if (ch.isNull()) {
-            event->accept();
-            return;
-        }
-        if (ch != typed) {
-            if (ch == QLatin1Char('\r'))
-                insertPlainText(QStringLiteral("\n"));
-            else if (ch.unicode() >= 32)
-                insertPlainText(QString(ch));
-            event->accept();
-            return;
-        }
-    }
-    QPlainTextEdit::keyPressEvent(event);
+    const auto type = [this](QChar ch) {
+        insertPlainText(ch == QLatin1Char('\r') ? QStringLiteral("\n") : QString(ch));
+    };
+    if (!KeyPressChar(
+            *event, [this](QChar &c) { KeyPress(c); }, type))
+        QPlainTextEdit::keyPressEvent(event);
 }
 
 void TRzMemo::resizeEvent(QResizeEvent *event)

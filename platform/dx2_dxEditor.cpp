@@ -1,44 +1,10 @@
 #include "dx2_dxEditor.h"
 
 #include "MessageBeep.h"
+#include "UTF8Utils.h"
+#include "Utf8LimitValidator.h"
 
 #include <QKeyEvent>
-#include <QValidator>
-
-namespace
-{
-qsizetype utf8Length(const QString &text)
-{
-    return text.toUtf8().size();
-}
-
-bool fits(const QString &text, const QString &replaced, int maxBytes)
-{
-    return maxBytes <= 0 || utf8Length(text) - utf8Length(replaced) <= maxBytes;
-}
-
-// The update notification: a user's change over the limit gives the last accepted text back.
-class UpdateRule : public QValidator
-{
-public:
-    UpdateRule(QObject *parent, const int &maxBytes, const bool &programSet)
-        : QValidator(parent), m_maxBytes(maxBytes), m_programSet(programSet)
-    {
-    }
-    State validate(QString &input, int &) const override
-    {
-        if (fits(input, QString(), m_maxBytes))
-            return Acceptable;
-        if (!m_programSet)
-            MessageBeep();
-        return Invalid;
-    }
-
-private:
-    const int &m_maxBytes;
-    const bool &m_programSet;
-};
-} // namespace
 
 void Tdx2_dxInplaceLineEdit::keyPressEvent(QKeyEvent *event)
 {
@@ -56,9 +22,9 @@ Tdx2_dxInplaceTextEdit::Tdx2_dxInplaceTextEdit(QWidget *parent, bool directEditT
     m_creating = true;
     m_edit->setObjectName(QStringLiteral("InplaceEdit"));
     m_edit->setFrame(false);
-    m_edit->setValidator(new UpdateRule(m_edit.get(), m_maxBytes, m_programSet));
+    m_edit->setValidator(new Utf8LimitValidator(m_edit.get(), m_maxBytes, &m_programSet));
     m_edit->OnTypedChar = [this](const QString &ch) {
-        if (fits(Text() + ch, m_edit->selectedText(), m_maxBytes))
+        if (Utf8LengthFits(Text() + ch, m_edit->selectedText(), m_maxBytes))
             return true;
         MessageBeep();
         return false;
@@ -140,8 +106,8 @@ void Tdx2_dxInplaceTextEdit::textChanged()
     if (Loading || m_applyingCase || m_settingText)
         return;
     const QString text = Text();
-    if (m_maxBytes > 0 && utf8Length(text) > m_maxBytes) {
-        const QString cut = TruncateToUtf8Bytes(text, m_maxBytes);
+    if (m_maxBytes > 0 && Utf8Length(text) > m_maxBytes) {
+        const QString cut = TruncateToUtf8Length(text, m_maxBytes);
         setOwnText(cut);
         m_secondLastText = cut;
         restoreSelection();
@@ -172,7 +138,7 @@ void Tdx2_dxInplaceTextEdit::SetText(const QString &text)
         setOwnText(text);
         return;
     }
-    if (m_maxBytes > 0 && utf8Length(text) > m_maxBytes) {
+    if (m_maxBytes > 0 && Utf8Length(text) > m_maxBytes) {
         setOwnText(m_secondLastText);
         restoreSelection();
         return;

@@ -8,7 +8,6 @@
 #include "treelist/TdxTreeListView.h"
 
 #include <QApplication>
-#include <QHeaderView>
 
 namespace
 {
@@ -98,26 +97,22 @@ void TQelGrid::LoadTree(TQelNodeData *parentNodeData, bool active)
                 } restore{ChildTree};
                 LoadChildren(nullptr, tree);
             } else if (ChildTree) {
-                const auto cursor = tree.as<IQelRowCursor>();
-                const auto row = tree.as<IQelServerRow>();
-                if (cursor && row) {
-                    const bool hasOriginal = cursor->columnIndex(OriginalId) >= 0;
-                    while (cursor->nextRow()) {
-                        bool insert = true;
-                        const QString originalId = row->rowString(hasOriginal ? OriginalId : ElementId);
-                        if (NodeTranslations)
-                            row->setRowString(ElementName,
-                                              NodeTranslations->Translate(originalId, row->rowString(ElementName)));
-                        if (OverrideInsertNode)
-                            OverrideInsertNode(tree, 0, insert);
-                        if (!insert)
-                            continue;
-                        TdxTreeListNode *node = AddNode(nullptr, row->rowString(ElementId), row->rowString(ElementName),
-                                                        row->rowInt(TypeId), 0, originalId, nullptr, false, false, 0);
+                ForEachCursorRow(tree, OriginalId, [&](IQelServerRow &row, const QString &originalId) {
+                    bool insert = true;
+                    if (NodeTranslations)
+                        row.setRowString(ElementName,
+                                         NodeTranslations->Translate(originalId, row.rowString(ElementName)));
+                    if (OverrideInsertNode)
+                        OverrideInsertNode(tree, 0, insert);
+                    if (insert) {
+                        TdxTreeListNode *node =
+                            AddNode(nullptr, row.rowString(ElementId), row.rowString(ElementName),
+                                    row.rowInt(TypeId), 0, originalId, nullptr, false, false, 0);
                         takeRights(node, parentNodeData);
                         FillNodeColumns(node, tree);
                     }
-                }
+                    return true;
+                });
             } else {
                 for (Variant item = tree; !item.isEmptyOrNull();) {
                     const auto server = item.as<_TreeNode>();
@@ -132,8 +127,8 @@ void TQelGrid::LoadTree(TQelNodeData *parentNodeData, bool active)
                     if (insert) {
                         TdxTreeListNode *node =
                             AddNode(nullptr, server->getString(ElementId), server->getString(ElementName),
-                                    server->getInt(TypeId), server->getInt(ChildCount), originalId, nullptr, false,
-                                    false, 0);
+                                    server->getInt(TypeId), server->getInt(ChildCount), originalId, nullptr,
+                                    false, false, 0);
                         takeRights(node, parentNodeData);
                         FillNodeColumns(node, item);
                     }
@@ -149,29 +144,12 @@ void TQelGrid::LoadTree(TQelNodeData *parentNodeData, bool active)
 
     if (active) {
         FirstLoad = false;
-        if (TdxTreeListNode *first = TopNode()) {
-            ClearSelection();
-            SelectNode(first, true);
-            SetFocusedNode(first);
-            TQelNodeData *data = GetNodeData(first);
-            if (OnSelectionChanged)
-                OnSelectionChanged(nullptr, data, data);
-        }
+        SelectTopNode();
         if (OnFinishLoadTree)
             OnFinishLoadTree(this);
     }
 
-    const QColor band = active ? GetFieldColor() : GetReadOnlyBackColor();
-    const QColor headerFont = active ? GetValueFontColor() : GetInactiveBackColor();
-    BandColor = band;
-    HeaderColor = band;
-    HeaderFontColor = headerFont;
-    QPalette headerPalette = Header()->palette();
-    headerPalette.setColor(QPalette::Button, HeaderColor);
-    headerPalette.setColor(QPalette::ButtonText, HeaderFontColor);
-    Header()->setPalette(headerPalette);
-    setFrameShape(QFrame::NoFrame);
-    GridLineColor = QColor(192, 192, 192);
+    ApplyLoadedColors(active);
     if (Options().testFlag(aoAutoSort))
         if (TdxTreeListColumn *sorted = SortColumn())
             SortNodes(sorted->Index(), sorted->Sorted() == csDown);
@@ -179,16 +157,9 @@ void TQelGrid::LoadTree(TQelNodeData *parentNodeData, bool active)
 
 int TQelGrid::LoadLevel(const Variant &rows, int /*level*/, TdxTreeListNode *parent)
 {
-    const auto cursor = rows.as<IQelRowCursor>();
-    const auto row = rows.as<IQelServerRow>();
-    if (!cursor || !row)
-        return -1;
-    const bool hasOriginal = cursor->columnIndex(OriginalId) >= 0;
-    while (cursor->nextRow()) {
-        const QString originalId = row->rowString(hasOriginal ? OriginalId : ElementId);
-        TdxTreeListNode *node = AddNode(parent, row->rowString(ElementId), row->rowString(ElementName),
-                                        row->rowInt(TypeId), 0, originalId, nullptr, false, false, 0);
-        FillNodeColumns(node, rows);
-    }
+    ForEachCursorRow(rows, OriginalId, [&](IQelServerRow &row, const QString &originalId) {
+        AddCursorRowNode(parent, rows, row, originalId, 0);
+        return true;
+    });
     return -1;
 }

@@ -2,20 +2,19 @@
 // copied-from id, type, name, catalogue entry, minutes per day, a page's object and the user's rights.
 #pragma once
 
+#include "DragManager.h"
+#include "NotifyEvent.h"
+#include "QVNDialogs.h"
+#include "QelControlsUnit.h"
+#include "QelDragDropButtons.h"
 #include "QelEnums.h"
 #include "QelSecurity.h"
 #include "Variant.h"
-#include "QelControlsUnit.h"
-#include "NotifyEvent.h"
-#include "QelDragDropButtons.h"
-#include "QVNDialogs.h"
 #include "treelist/TdxTreeList.h"
-#include "DragManager.h"
 
 #include "ServerRow.h"
 
 #include <QColor>
-#include <array>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
@@ -489,14 +488,28 @@ public:
                 Variant &tree);
     void SelectChildren(const QString &uid, int elementType, int level, int bits, TdxTreeListNode *node,
                         Variant &result);
-    TdxTreeListNode *AddNode(TdxTreeListNode *parent, const QString &uid, const QString &name, int elementType,
-                             int childCount, const QString &originalId, TdxTreeListNode *insertBefore,
-                             bool setCaption, bool skipColumnDefaults, int subType);
+    TdxTreeListNode *AddNode(TdxTreeListNode *parent, const QString &uid, const QString &name,
+                             int elementType, int childCount, const QString &originalId,
+                             TdxTreeListNode *insertBefore, bool setCaption, bool skipColumnDefaults,
+                             int subType);
     void FillNodeColumns(TdxTreeListNode *node, const Variant &row);
     void SetCellValue(TdxTreeListNode *node, QString value, const Variant &row, TdxTreeListColumn *column);
     bool LoadChildren(TdxTreeListNode *parent, Variant treeNode);
     // Nodes from a flat cursor in tree order; the level it stopped at, -1 at the end of the rows.
     virtual int LoadLevel(const Variant &rows, int level, TdxTreeListNode *parent);
+    // Steps through the remaining rows of a flat cursor, handing each row and its original id (read
+    // under originalKey where the cursor has that column, the element id otherwise) to step until it
+    // answers false. False when rows is no cursor.
+    static bool
+    ForEachCursorRow(const Variant &rows, const QString &originalKey,
+                     const std::function<bool(IQelServerRow &row, const QString &originalId)> &step);
+    // A node under parent for the cursor's current row, its cells filled from the row.
+    TdxTreeListNode *AddCursorRowNode(TdxTreeListNode *parent, const Variant &rows, IQelServerRow &row,
+                                      const QString &originalId, int childCount);
+    // Selects and focuses the top node, raising OnSelectionChanged for it; the top node, if any.
+    TdxTreeListNode *SelectTopNode();
+    // The band and header colours of an active or inactive tree, and the frame and grid lines.
+    void ApplyLoadedColors(bool active);
     bool IsDefaultLayoutShown() const;
     // The tree filter's test of a node being loaded; without criteria every node passes.
     virtual bool NodePassesFilter(const Variant &row, TdxTreeListNode *node);
@@ -591,7 +604,8 @@ public:
     bool RefuseInvalidDate();
 
     // Overrides of the platform's mouse, focus and editing steps.
-    void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
+                    Qt::KeyboardModifiers modifiers) override;
     void MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton button) override;
     void MouseMoveWithButtons(const TdxTreeListHitInfo &hit, Qt::MouseButtons buttons,
                               Qt::KeyboardModifiers modifiers) override;
@@ -676,8 +690,8 @@ private:
 public:
     // A new node under parentNode (root level when none), added with a temporary uid, optionally
     // named by the user, then created on the server. None when refused or discarded.
-    TdxTreeListNode *InsertNewNode(TdxTreeListNode *parentNode, const Variant &name, const Variant &elementType,
-                                   bool edit, TdxTreeListNode *insertBefore);
+    TdxTreeListNode *InsertNewNode(TdxTreeListNode *parentNode, const Variant &name,
+                                   const Variant &elementType, bool edit, TdxTreeListNode *insertBefore);
     // Creates a node being inserted on the server, or saves the focused cell of an existing one.
     // node becomes none when the new node is discarded.
     void PostNode(TdxTreeListNode *&node);
@@ -705,11 +719,11 @@ public:
     struct TQelColumnValueRule {
         enum TKind { vkPlain, vkMultyType, vkDate, vkDataField, vkPick, vkBit, vkNumber };
         TKind Kind = vkPlain;
-        int MultyType = 0;          // vkMultyType: the cell's type for this node
-        QStringList Items;          // vkMultyType (type 4), vkDataField, vkPick
-        QStringList ItemKeys;       // the key of each item (vkMultyType type 4, vkDataField)
+        int MultyType = 0;              // vkMultyType: the cell's type for this node
+        QStringList Items;              // vkMultyType (type 4), vkDataField, vkPick
+        QStringList ItemKeys;           // the key of each item (vkMultyType type 4, vkDataField)
         bool DropDownListStyle = false; // vkPick
-        qint32 ClearanceID = 0;     // vkBit: the bits the column sets and clears
+        qint32 ClearanceID = 0;         // vkBit: the bits the column sets and clears
     };
     // The typed column family answers; the default tells the kind by class name and reads the
     // properties QelMultyTypeColumnType, Items, ItemKeys, DropDownListStyle and ClearanceID.

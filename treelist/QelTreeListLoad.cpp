@@ -66,12 +66,11 @@ std::function<bool(const TdxTreeListColumn *, TQelTreeList::TQelSecuredColumnInf
         if (!secured)
             return false;
         info.Key = secured->GetQelKey();
-        info.ReadBits = {secured->GetSecureReadByte1(),   secured->GetSecureReadByte2(),
-                         secured->GetSecureWriteByte3(),  secured->GetSecureWriteByte4(),
-                         secured->GetSecureReadByte5(),   secured->GetSecureWriteByte6(),
-                         secured->GetSecureWriteByte7(),  secured->GetSecureWriteByte8(),
-                         secured->GetSecureReadByte20(),  secured->GetSecureWriteByte21(),
-                         secured->GetExtraSecureByte1()};
+        info.ReadBits = {
+            secured->GetSecureReadByte1(),   secured->GetSecureReadByte2(),  secured->GetSecureWriteByte3(),
+            secured->GetSecureWriteByte4(),  secured->GetSecureReadByte5(),  secured->GetSecureWriteByte6(),
+            secured->GetSecureWriteByte7(),  secured->GetSecureWriteByte8(), secured->GetSecureReadByte20(),
+            secured->GetSecureWriteByte21(), secured->GetExtraSecureByte1()};
         return true;
     };
 
@@ -107,7 +106,8 @@ void TQelTreeList::KeepRootNodeData(TQelNodeData *parentNodeData)
         RootNodeData->Flag = parentNodeData->Flag;
         if (RootNodeData->Security.get() != RootSecurity.get()) {
             RootNodeData->Security.reset();
-            RootNodeData->Security.reset(RootSecurity.get()); // shared with RootSecurity, released before freeing
+            RootNodeData->Security.reset(
+                RootSecurity.get()); // shared with RootSecurity, released before freeing
         }
     } else if (RootNodeData) {
         if (RootNodeData->Security.get() == RootSecurity.get())
@@ -160,18 +160,10 @@ void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
             LoadDataFieldItems();
         UpdateGuard rows(*this);
         if (ChildTree && !tree.isEmpty()) {
-            const auto cursor = tree.as<IQelRowCursor>();
-            const auto row = tree.as<IQelServerRow>();
-            if (cursor && row) {
-                const bool hasOriginal = cursor->columnIndex(OriginalIDColName) >= 0;
-                while (cursor->nextRow()) {
-                    const QString originalId = row->rowString(hasOriginal ? OriginalIDColName : ElementId);
-                    TdxTreeListNode *node = AddNode(parentNode, row->rowString(ElementId), row->rowString(ElementName),
-                                                    row->rowInt(TypeId), row->rowInt(ChildCount), originalId,
-                                                    nullptr, false, false, 0);
-                    FillNodeColumns(node, tree);
-                }
-            }
+            ForEachCursorRow(tree, OriginalIDColName, [&](IQelServerRow &row, const QString &originalId) {
+                AddCursorRowNode(parentNode, tree, row, originalId, row.rowInt(ChildCount));
+                return true;
+            });
         } else if (!ChildTree && !tree.isEmptyOrNull()) {
             LoadChildren(parentNode, tree);
         }
@@ -185,16 +177,9 @@ void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
     SetInfiniteScroll(true);
     Editable = true;
 
-    if (TdxTreeListNode *first = TopNode()) {
-        ClearSelection();
-        SelectNode(first, true);
-        SetFocusedNode(first);
-        TQelNodeData *data = GetNodeData(first);
-        if (OnSelectionChanged)
-            OnSelectionChanged(nullptr, data, data);
+    if (TdxTreeListNode *first = SelectTopNode())
         if (OnChangeNode)
             OnChangeNode(this, first, first);
-    }
 
     if (active) {
         if (OnFinishLoadTree)
@@ -212,14 +197,28 @@ void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
     if (TopNode() && ColumnCount() > 0 && IsDefaultLayoutShown())
         ApplyBestFit(0);
 
-    const QColor band = active ? GetFieldColor() : GetReadOnlyBackColor();
-    const QColor headerFont = active ? GetValueFontColor() : GetInactiveBackColor();
-    if (BandColor != band)
-        BandColor = band;
-    if (HeaderColor != band)
-        HeaderColor = band;
-    if (HeaderFontColor != headerFont)
-        HeaderFontColor = headerFont;
+    ApplyLoadedColors(active);
+}
+
+TdxTreeListNode *TQelTreeList::SelectTopNode()
+{
+    TdxTreeListNode *first = TopNode();
+    if (!first)
+        return nullptr;
+    ClearSelection();
+    SelectNode(first, true);
+    SetFocusedNode(first);
+    TQelNodeData *data = GetNodeData(first);
+    if (OnSelectionChanged)
+        OnSelectionChanged(nullptr, data, data);
+    return first;
+}
+
+void TQelTreeList::ApplyLoadedColors(bool active)
+{
+    BandColor = active ? GetFieldColor() : GetReadOnlyBackColor();
+    HeaderColor = BandColor;
+    HeaderFontColor = active ? GetValueFontColor() : GetInactiveBackColor();
     QPalette headerPalette = Header()->palette();
     headerPalette.setColor(QPalette::Button, HeaderColor);
     headerPalette.setColor(QPalette::ButtonText, HeaderFontColor);
@@ -244,7 +243,9 @@ void TQelTreeList::Select(Variant uid, int elementType, int level, int /*bits*/,
     } cacheAfter{*this};
 
     if (LoadFromCache && level != -2) {
-        tree = Broker.call(QStringLiteral("getData")).call(QStringLiteral("getRootNode")).call(QStringLiteral("getChild"));
+        tree = Broker.call(QStringLiteral("getData"))
+                   .call(QStringLiteral("getRootNode"))
+                   .call(QStringLiteral("getChild"));
         if (AvoidFirstNode && !tree.isEmptyOrNull())
             tree = tree.call(QStringLiteral("getChild"));
         return;
@@ -372,11 +373,13 @@ bool TQelTreeList::LoadChildren(TdxTreeListNode *parent, Variant treeNode)
         if (OverrideInsertNodeWithParent)
             OverrideInsertNodeWithParent(parent, treeNode, parentLevel, insert);
         const int subType = QelUseSubTypes ? server->getInt(SubTypeId) : 0;
-        TdxTreeListNode *added = AddNode(parent, uid, server->name(), server->elementType(),
-                                         server->getInt(ChildCount), originalId, nullptr, false, false, subType);
+        TdxTreeListNode *added =
+            AddNode(parent, uid, server->name(), server->elementType(), server->getInt(ChildCount),
+                    originalId, nullptr, false, false, subType);
         if (added != parent) {
             TQelNodeData *data = GetNodeData(added);
-            if (!InheritParentTreeSecurity && IsSmartChildTree && !added->Parent() && !data->Security && RootNodeData)
+            if (!InheritParentTreeSecurity && IsSmartChildTree && !added->Parent() && !data->Security &&
+                RootNodeData)
                 data->Security = TSecurityObject::CreateFrom(RootNodeData->Security.get());
             FillNodeColumns(added, treeNode);
             if (OnAfterNodeInsert)
@@ -406,29 +409,47 @@ bool TQelTreeList::LoadChildren(TdxTreeListNode *parent, Variant treeNode)
 
 int TQelTreeList::LoadLevel(const Variant &rows, int level, TdxTreeListNode *parent)
 {
+    int stoppedAt = -1;
+    ForEachCursorRow(rows, OriginalIDColName, [&](IQelServerRow &row, const QString &originalId) {
+        const int l = row.rowInt(LevelId);
+        if (l >= level) {
+            rows.call(QStringLiteral("prev"));
+            stoppedAt = l;
+            return false;
+        }
+        TdxTreeListNode *added =
+            AddCursorRowNode(parent, rows, row, originalId, l != 0 ? row.rowInt(ChildCount) : 0);
+        LoadLevel(rows, l, added);
+        return true;
+    });
+    return stoppedAt;
+}
+
+bool TQelTreeList::ForEachCursorRow(const Variant &rows, const QString &originalKey,
+                                    const std::function<bool(IQelServerRow &, const QString &)> &step)
+{
     const auto cursor = rows.as<IQelRowCursor>();
     const auto row = rows.as<IQelServerRow>();
     if (!cursor || !row)
-        return -1;
-    const bool hasOriginal = cursor->columnIndex(OriginalIDColName) >= 0;
-    for (;;) {
-        if (!cursor->nextRow())
-            return -1;
-        const int l = row->rowInt(LevelId);
-        if (l >= level) {
-            rows.call(QStringLiteral("prev"));
-            return l;
-        }
-        const int childCount = l != 0 ? row->rowInt(ChildCount) : 0;
-        const QString originalId = row->rowString(hasOriginal ? OriginalIDColName : ElementId);
-        TdxTreeListNode *added = AddNode(parent, row->rowString(ElementId), row->rowString(ElementName),
-                                         row->rowInt(TypeId), childCount, originalId, nullptr, false, false, 0);
-        FillNodeColumns(added, rows);
-        LoadLevel(rows, l, added);
-    }
+        return false;
+    const bool hasOriginal = cursor->columnIndex(originalKey) >= 0;
+    while (cursor->nextRow())
+        if (!step(*row, row->rowString(hasOriginal ? originalKey : ElementId)))
+            break;
+    return true;
 }
 
-void TQelTreeList::assignCatalogueEntry(TdxTreeListNode *node, TQelNodeData *data, int subType, const Variant &row)
+TdxTreeListNode *TQelTreeList::AddCursorRowNode(TdxTreeListNode *parent, const Variant &rows,
+                                                IQelServerRow &row, const QString &originalId, int childCount)
+{
+    TdxTreeListNode *node = AddNode(parent, row.rowString(ElementId), row.rowString(ElementName),
+                                    row.rowInt(TypeId), childCount, originalId, nullptr, false, false, 0);
+    FillNodeColumns(node, rows);
+    return node;
+}
+
+void TQelTreeList::assignCatalogueEntry(TdxTreeListNode *node, TQelNodeData *data, int subType,
+                                        const Variant &row)
 {
     const TQelDragDropButtons &entries = QelDDButtonComponent->QelDragDropButtons();
     data->Button = entries.FindByElementType(TQelElementType(data->ElementType), TQelElementSubType(subType));
@@ -446,8 +467,8 @@ void TQelTreeList::assignCatalogueEntry(TdxTreeListNode *node, TQelNodeData *dat
 
 TdxTreeListNode *TQelTreeList::AddNode(TdxTreeListNode *parent, const QString &uid, const QString &name,
                                        int elementType, int childCount, const QString &originalId,
-                                       TdxTreeListNode *insertBefore, bool setCaption, bool skipColumnDefaults,
-                                       int subType)
+                                       TdxTreeListNode *insertBefore, bool setCaption,
+                                       bool skipColumnDefaults, int subType)
 {
     if (MaxVisibleLevel != -1 && parent && parent->Level() == MaxVisibleLevel)
         return parent;
@@ -459,7 +480,8 @@ TdxTreeListNode *TQelTreeList::AddNode(TdxTreeListNode *parent, const QString &u
     data->Name = name;
     data->OriginalId = originalId;
     data->Flag = false;
-    data->MinutesPerDay = elementType == pmeCUSTOM && RootNodeData ? RootNodeData->MinutesPerDay : DefaultMinutes;
+    data->MinutesPerDay =
+        elementType == pmeCUSTOM && RootNodeData ? RootNodeData->MinutesPerDay : DefaultMinutes;
 
     TdxTreeListNode *node = nullptr;
     if (parent) {
@@ -563,8 +585,9 @@ void TQelTreeList::FillNodeColumns(TdxTreeListNode *node, const Variant &row)
             if (RootNodeData)
                 data->MinutesPerDay = RootNodeData->MinutesPerDay;
         } else {
-            data->MinutesPerDay = parentData && !noMinutes(parentData->MinutesPerDay) ? parentData->MinutesPerDay
-                                                                                       : DefaultMinutes;
+            data->MinutesPerDay = parentData && !noMinutes(parentData->MinutesPerDay)
+                                      ? parentData->MinutesPerDay
+                                      : DefaultMinutes;
         }
     }
     data->Name = serverRow->rowString(ElementName);

@@ -2,48 +2,10 @@
 
 #include "TCustomdxTreeList.h"
 
-#include "MessageBeep.h"
+#include "UTF8Utils.h"
+#include "Utf8LimitValidator.h"
 
 #include <QLineEdit>
-#include <QValidator>
-
-namespace {
-// Refuses a user's change whose text would pass the limit in UTF-8 bytes: the edit keeps its last
-// accepted text (and cursor) and beeps. Text set by the program does not pass through here.
-class Utf8LimitValidator : public QValidator
-{
-public:
-    Utf8LimitValidator(QObject *parent, const int &maxBytes) : QValidator(parent), m_maxBytes(maxBytes) {}
-    State validate(QString &input, int &) const override
-    {
-        if (m_maxBytes <= 0 || input.toUtf8().size() <= m_maxBytes)
-            return Acceptable;
-        MessageBeep();
-        return Invalid;
-    }
-
-private:
-    const int &m_maxBytes;
-};
-} // namespace
-
-QString TruncateToUtf8Bytes(const QString &text, int bytes)
-{
-    if (bytes <= 0 || text.toUtf8().size() <= bytes)
-        return text;
-    int used = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
-        const QString ch = text.mid(i, pair ? 2 : 1);
-        const int size = int(ch.toUtf8().size());
-        if (used + size > bytes)
-            break;
-        used += size;
-        i += ch.size();
-    }
-    return text.left(i);
-}
 
 TdxInplaceTextEdit::TdxInplaceTextEdit(QWidget *parent) : m_edit(std::make_unique<QLineEdit>(parent))
 {
@@ -66,7 +28,7 @@ QString TdxInplaceTextEdit::Text() const
 
 void TdxInplaceTextEdit::SetText(const QString &text)
 {
-    m_edit->setText(TruncateToUtf8Bytes(text, m_maxBytes));
+    m_edit->setText(TruncateToUtf8Length(text, m_maxBytes));
 }
 
 void TdxInplaceTextEdit::SetMaxLength(int bytes)
@@ -216,12 +178,14 @@ void TdxTreeListColumn::GetHintText(const QString &value, QString &text) const
     text = value;
 }
 
-void TdxTreeListColumn::DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
-                                         bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
-                                         Qt::Alignment &alignment, bool &done)
+void TdxTreeListColumn::DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node,
+                                         bool selected, bool focused, QString &text, QColor &colour,
+                                         QFont &font, QColor &fontColour, Qt::Alignment &alignment,
+                                         bool &done)
 {
     if (OnCustomDrawCell)
-        OnCustomDrawCell(this, painter, rect, node, selected, focused, text, colour, font, fontColour, alignment, done);
+        OnCustomDrawCell(this, painter, rect, node, selected, focused, text, colour, font, fontColour,
+                         alignment, done);
 }
 
 std::unique_ptr<TdxInplaceEdit> TdxTreeListColumn::CreateInplaceEdit(QWidget *parent)

@@ -53,9 +53,6 @@ private:
     int m_maxBytes = 0;
 };
 
-// Cuts text to at most the given number of UTF-8 bytes without splitting a character.
-QString TruncateToUtf8Bytes(const QString &text, int bytes);
-
 class TdxTreeListColumn : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "TdxTreeListPickColumn.h"
 
+#include "UTF8Utils.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -27,7 +29,7 @@ void TdxInplacePickEdit::SetText(const QString &text)
     if (index >= 0)
         m_combo->setCurrentIndex(index);
     else if (m_combo->isEditable())
-        m_combo->setEditText(TruncateToUtf8Bytes(text, m_maxBytes));
+        m_combo->setEditText(TruncateToUtf8Length(text, m_maxBytes));
     else
         m_combo->setCurrentIndex(-1);
 }

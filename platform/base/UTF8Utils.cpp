@@ -1,6 +1,7 @@
 #include "UTF8Utils.h"
 
-namespace {
+namespace
+{
 
 // Code units taken and bytes needed by the character at i.
 struct Step {
@@ -101,7 +102,7 @@ qsizetype Utf8Length(QStringView text)
 QString TruncateToUtf8Length(const QString &text, int limit)
 {
     if (limit <= 0)
-        return {};
+        return text;
     qsizetype bytes = 0;
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -117,5 +118,5 @@ QString TruncateToUtf8Length(const QString &text, int limit)
 
 bool Utf8LengthFits(const QString &text, const QString &replaced, int limit)
 {
-    return limit == 0 || Utf8Length(text) - Utf8Length(replaced) <= limit;
+    return limit <= 0 || Utf8Length(text) - Utf8Length(replaced) <= limit;
 }

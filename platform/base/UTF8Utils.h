@@ -14,7 +14,9 @@ unsigned UnicodeToUtf8(char *dest, unsigned maxDestBytes, const QChar *source, u
 QByteArray Utf8Encode(const QString &text);
 // Bytes of the UTF-8 form of a text.
 qsizetype Utf8Length(QStringView text);
-// The longest beginning of the text whose UTF-8 form has at most limit bytes.
+// The longest beginning of the text whose UTF-8 form has at most limit bytes; a limit of 0 or less is no
+// limit.
 QString TruncateToUtf8Length(const QString &text, int limit);
-// True when limit is 0, or the UTF-8 length of text minus that of replaced is at most limit.
+// True when limit is 0 or less (no limit), or the UTF-8 length of text minus that of replaced is at most
+// limit.
 bool Utf8LengthFits(const QString &text, const QString &replaced, int limit);

@@ -2,7 +2,8 @@
 
 #include "UTF8Utils.h"
 
-namespace {
+namespace
+{
 
 const QString kGrin = QString::fromUcs4(U"\U0001F600");  // one character, a surrogate pair
 const QString kE = QString::fromUtf8("\xC3\xA9");        // e with acute accent, two bytes
@@ -70,7 +71,7 @@ TEST(UTF8Utils, TruncationKeepsWholeCharacters)
         {"accented letter does not fit", "ab" + kE, 3, "ab"},
         {"everything fits", "ab" + kE, 4, "ab" + kE},
         {"limit above length", "abc", 100, "abc"},
-        {"limit 0", "abc", 0, ""},
+        {"limit 0 is no limit", "abc", 0, "abc"},
         {"empty text", "", 5, ""},
         {"pair is not split", "a" + kGrin + "b", 4, "a"},
         {"pair fits", "a" + kGrin + "b", 5, "a" + kGrin},

@@ -1,0 +1,23 @@
+#include "KeyChar.h"
+
+#include <QKeyEvent>
+
+bool KeyPressChar(QKeyEvent &event, const std::function<void(QChar &)> &keyPress,
+                  const std::function<void(QChar)> &type)
+{
+    QChar ch;
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        ch = QLatin1Char('\r');
+    else if (event.text().size() == 1)
+        ch = event.text().at(0);
+    if (ch.isNull())
+        return false;
+    const QChar typed = ch;
+    keyPress(ch);
+    if (ch == typed)
+        return false;
+    if (ch == QLatin1Char('\r') || ch.unicode() >= 32)
+        type(ch);
+    event.accept();
+    return true;
+}

@@ -1,0 +1,15 @@
+// The key-to-character step shared by the edit bases: the character a key press types goes through
+// the control's key-press step, which may swallow or replace it.
+#pragma once
+
+#include <QChar>
+#include <functional>
+
+class QKeyEvent;
+
+// Hands the character of event ('\r' for Return and Enter) to keyPress. When the step clears it the
+// key is eaten; when the step replaces it, a carriage return or printable replacement goes to type,
+// and the key is eaten too. False when there is no character or the step left it: the control
+// handles the key itself.
+bool KeyPressChar(QKeyEvent &event, const std::function<void(QChar &)> &keyPress,
+                  const std::function<void(QChar)> &type);

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include "KeyChar.h"
+#include "TestSupport.h"
+#include "Utf8LimitValidator.h"
+
+namespace
+{
+
+TEST(KeyPressChar, HandsTheTypedCharacterToTheStepAndTypesWhatItReplacesItWith)
+{
+    const QChar leave = QLatin1Char('-');
+    const struct {
+        const char *name;
+        int key;
+        QString text;
+        QChar stepGives; // '-': the step leaves the character
+        QChar handed;    // what the step is given; null: the step is not called
+        bool eaten;
+        QChar typed; // what goes to type; null: nothing
+    } cases[] = {
+        {"letter left", Qt::Key_A, "a", leave, 'a', false, QChar()},
+        {"letter replaced", Qt::Key_A, "a", 'b', 'a', true, 'b'},
+        {"letter swallowed", Qt::Key_A, "a", QChar(), 'a', true, QChar()},
+        {"replaced by a control character", Qt::Key_A, "a", QChar(8), 'a', true, QChar()},
+        {"letter replaced by a carriage return", Qt::Key_A, "a", '\r', 'a', true, '\r'},
+        {"return is a carriage return", Qt::Key_Return, "\r", leave, '\r', false, QChar()},
+        {"enter is a carriage return", Qt::Key_Enter, "", 'x', '\r', true, 'x'},
+        {"no text: step not called", Qt::Key_Left, "", 'x', QChar(), false, QChar()},
+        {"two characters: step not called", Qt::Key_unknown, "ab", 'x', QChar(), false, QChar()},
+    };
+    for (const auto &c : cases) {
+        QKeyEvent event(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);
+        event.ignore();
+        QChar handed;
+        QChar typed;
+        const bool eaten = KeyPressChar(
+            event,
+            [&](QChar &ch) {
+                handed = ch;
+                if (c.stepGives != leave)
+                    ch = c.stepGives;
+            },
+            [&](QChar ch) { typed = ch; });
+        EXPECT_EQ(handed, c.handed) << c.name;
+        EXPECT_EQ(eaten, c.eaten) << c.name;
+        EXPECT_EQ(event.isAccepted(), c.eaten) << c.name;
+        EXPECT_EQ(typed, c.typed) << c.name;
+    }
+}
+
+TEST(Utf8LimitValidator, ReadsTheLimitAndQuietFlagAtEachCheck)
+{
+    testsupport::BeepCounter beeps;
+    int limit = 3;
+    bool quiet = false;
+    Utf8LimitValidator validator(nullptr, limit, &quiet);
+    int pos = 0;
+    QString twoBytes = QStringLiteral("a\u00e9"); // 3 bytes
+    QString fourBytes = QStringLiteral("ab\u00e9");
+    EXPECT_EQ(validator.validate(twoBytes, pos), QValidator::Acceptable);
+    EXPECT_EQ(validator.validate(fourBytes, pos), QValidator::Invalid);
+    EXPECT_EQ(beeps.count, 1);
+    quiet = true;
+    EXPECT_EQ(validator.validate(fourBytes, pos), QValidator::Invalid);
+    EXPECT_EQ(beeps.count, 1);
+    limit = 0; // no limit
+    EXPECT_EQ(validator.validate(fourBytes, pos), QValidator::Acceptable);
+}
+
+} // namespace
