@@ -185,13 +185,7 @@ void TQelTreeList::DeleteNodeStep(TdxTreeListNode *node)
             FreeNodeObject(data->UserObject);
             data->UserObject = nullptr;
         }
-        if (data->Security) {
-            try {
-                data->Security.reset();
-            } catch (...) {
-                // The node goes whatever its rights object does.
-            }
-        }
+        data->Security.reset();
         node->TakeData().reset();
     }
     TdxTreeList::DeleteNodeStep(node);

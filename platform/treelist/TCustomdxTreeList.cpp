@@ -765,10 +765,9 @@ bool TCustomdxTreeList::CollapseNode(TdxTreeListNode *node)
 
 void TCustomdxTreeList::FullExpand()
 {
-    BeginUpdate();
+    TTreeListUpdateLock lock(*this);
     for (TdxTreeListNode *n = TopNode(); n; n = n->GetNext())
         ExpandNode(n);
-    EndUpdate();
 }
 
 void TCustomdxTreeList::FullCollapse()
@@ -1167,14 +1166,13 @@ int TCustomdxTreeList::BestFitWidth(int column) const
 
 void TCustomdxTreeList::ApplyBestFit(int column)
 {
-    BeginUpdate();
+    TTreeListUpdateLock lock(*this);
     if (column < 0) {
         for (int i : VisibleColumnOrder())
             Columns(i)->SetWidth(BestFitWidth(i));
     } else {
         Columns(column)->SetWidth(BestFitWidth(column));
     }
-    EndUpdate();
 }
 
 // ---------------------------------------------------------------- painting
@@ -1791,11 +1789,12 @@ void TCustomdxTreeList::BandEdgeDoubleClick(int band)
 {
     if (band < 0 || band >= BandCount())
         return;
-    BeginUpdate();
-    for (int column : VisibleColumnOrder())
-        if (Columns(column)->BandIndex() == band)
-            Columns(column)->SetWidth(BestFitWidth(column));
-    EndUpdate();
+    {
+        TTreeListUpdateLock lock(*this);
+        for (int column : VisibleColumnOrder())
+            if (Columns(column)->BandIndex() == band)
+                Columns(column)->SetWidth(BestFitWidth(column));
+    }
     SetLayoutModified(true);
 }
 
