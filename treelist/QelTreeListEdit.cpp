@@ -442,14 +442,8 @@ bool TQelTreeList::SubmitChanges(const QString &uid)
     if (AutoSubmit) {
         ConnectBroker();
         // The submit's own busy level; the caller's levels are the caller's to end.
-        SetBusyCursor(crHourGlass);
-        try {
-            success = Broker.call(QStringLiteral("Submit"), {ByRef(Broker)}).toBool();
-        } catch (...) {
-            SetBusyCursor(crDefault);
-            throw;
-        }
-        SetBusyCursor(crDefault);
+        TBusyCursorScope busy;
+        success = Broker.call(QStringLiteral("Submit"), {ByRef(Broker)}).toBool();
     }
     LastSubmitOk = success;
     if (success)
