@@ -1,5 +1,6 @@
 #include "tabControlMainForm.h"
 
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "QelPageControls.h"
@@ -9,16 +10,6 @@
 
 namespace
 {
-
-// The screen cursor for the duration of a scope, the default cursor afterwards.
-class TScreenCursorScope
-{
-public:
-    explicit TScreenCursorScope(TCursor cursor) { TheWindowSystem().setScreenCursor(cursor); }
-    ~TScreenCursorScope() { TheWindowSystem().setScreenCursor(crDefault); }
-    TScreenCursorScope(const TScreenCursorScope &) = delete;
-    TScreenCursorScope &operator=(const TScreenCursorScope &) = delete;
-};
 
 struct TPageLook {
     const char *Field;
@@ -153,7 +144,8 @@ TtabControlMain::TPage TtabControlMain::ActivePage() const
 
 void TtabControlMain::tabControlChange()
 {
-    TScreenCursorScope busy(crHourGlass);
+    TheWindowSystem().setScreenCursor(crHourGlass);
+    const auto restoreCursor = qScopeGuard([] { TheWindowSystem().setScreenCursor(crDefault); });
     auto *frame = dynamic_cast<IQelHostedPage *>(Frame(ActivePage()));
     if (!frame)
         return;

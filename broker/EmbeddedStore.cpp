@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -701,13 +702,10 @@ void EmbeddedStore::changePassword(const QString &logonName, const QString &oldP
     if (days > 0)
         expires = QDateTime::currentDateTimeUtc().addDays(days);
     begin();
-    try {
-        storeHash(user->id, passwordhash::hash(newPassword, hashIterations()), expires, true);
-        commitTransaction();
-    } catch (...) {
-        rollback();
-        throw;
-    }
+    auto undo = qScopeGuard([this] { rollback(); });
+    storeHash(user->id, passwordhash::hash(newPassword, hashIterations()), expires, true);
+    commitTransaction();
+    undo.dismiss();
 }
 
 QString EmbeddedStore::addUser(const QString &logonName, const QString &displayName, const QString &parentId,
@@ -1390,14 +1388,13 @@ void EmbeddedStore::commit(const QList<PendingOp> &ops, const CommitContext &ctx
         return;
     QList<QString> added;
     begin();
-    try {
-        for (const PendingOp &op : ops)
-            applyOp(op, ctx, tempMap, added);
-        commitTransaction();
-    } catch (...) {
+    auto undo = qScopeGuard([&] {
         rollback();
         for (const QString &uid : std::as_const(added))
             tempMap.remove(uid);
-        throw;
-    }
+    });
+    for (const PendingOp &op : ops)
+        applyOp(op, ctx, tempMap, added);
+    commitTransaction();
+    undo.dismiss();
 }

@@ -184,26 +184,22 @@ int cmdInit(const QStringList &args, StoreToolIo &io)
     // Build beside the final name and move it in place only when complete.
     const QString temp = path + QStringLiteral(".new");
     removeStoreFiles(temp);
-    try {
-        {
-            auto store = EmbeddedStore::create(temp, iterations);
-            inTransaction(*store, [&] {
-                SeedBaseData(*store);
-                if (demo)
-                    SeedDemoData(*store, admin, password);
-                else
-                    store->addUser(admin, QString(), QString(), storekinds::AdministrationRight,
-                                   storekinds::ExtendedRight, password, std::nullopt);
-            });
-        }
-        removeStoreFiles(path);
-        if (!QFile::rename(temp, path))
-            throw std::runtime_error(
-                QStringLiteral("cannot move the new store to %1").arg(path).toStdString());
-    } catch (...) {
-        removeStoreFiles(temp);
-        throw;
+    auto dropTemp = qScopeGuard([&] { removeStoreFiles(temp); });
+    {
+        auto store = EmbeddedStore::create(temp, iterations);
+        inTransaction(*store, [&] {
+            SeedBaseData(*store);
+            if (demo)
+                SeedDemoData(*store, admin, password);
+            else
+                store->addUser(admin, QString(), QString(), storekinds::AdministrationRight,
+                               storekinds::ExtendedRight, password, std::nullopt);
+        });
     }
+    removeStoreFiles(path);
+    if (!QFile::rename(temp, path))
+        throw std::runtime_error(QStringLiteral("cannot move the new store to %1").arg(path).toStdString());
+    dropTemp.dismiss();
     *io.out << "Created store \"" << name << "\" at " << path << (demo ? " with demo data" : "")
             << " and the administrator \"" << admin << "\"\n";
     return 0;

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -70,30 +71,22 @@ void QelTreeListMultyTypeColumn::Assign(const TdxTreeListColumn &source)
         QelTreeListDateColumn::Assign(source);
         return;
     }
-    TCustomdxTreeList *tree = TreeList();
-    if (tree)
-        tree->BeginUpdate();
-    try {
-        QelTreeListDateColumn::Assign(source);
-        m_items = multy->Items();
-        DropDownListStyle = multy->DropDownListStyle;
-        m_buttonOnly = multy->m_buttonOnly;
-        EditButtonStyle = multy->EditButtonStyle;
-        ClickKey = multy->ClickKey;
-        m_glyph = multy->m_glyph;
-        HideEditCursor = multy->HideEditCursor;
-        m_showButtonStyle = multy->m_showButtonStyle;
-        m_valueChecked = multy->m_valueChecked;
-        m_valueUnchecked = multy->m_valueUnchecked;
-        m_nullStyle = multy->m_nullStyle;
-        m_border3D = multy->m_border3D;
-    } catch (...) {
-        if (tree)
-            tree->EndUpdate();
-        throw;
-    }
-    if (tree)
-        tree->EndUpdate();
+    std::optional<TTreeListUpdateLock> lock;
+    if (TCustomdxTreeList *tree = TreeList())
+        lock.emplace(*tree);
+    QelTreeListDateColumn::Assign(source);
+    m_items = multy->Items();
+    DropDownListStyle = multy->DropDownListStyle;
+    m_buttonOnly = multy->m_buttonOnly;
+    EditButtonStyle = multy->EditButtonStyle;
+    ClickKey = multy->ClickKey;
+    m_glyph = multy->m_glyph;
+    HideEditCursor = multy->HideEditCursor;
+    m_showButtonStyle = multy->m_showButtonStyle;
+    m_valueChecked = multy->m_valueChecked;
+    m_valueUnchecked = multy->m_valueUnchecked;
+    m_nullStyle = multy->m_nullStyle;
+    m_border3D = multy->m_border3D;
 }
 
 std::unique_ptr<TdxInplaceEdit> QelTreeListMultyTypeColumn::CreateInplaceEdit(QWidget *parent)

@@ -1,6 +1,7 @@
 #include "QelDatePickers.h"
 
 #include <QEvent>
+#include <QScopeGuard>
 
 #include "Kx7DateUtils.h"
 #include "QVNDialogs.h"
@@ -224,14 +225,11 @@ void TQelDateTimePickers::CMExit()
     if (!CheckForErrorsOnFocusChange || m_checking)
         return;
     bool ok = true;
-    m_checking = true;
-    try {
+    {
+        m_checking = true;
+        const auto endChecking = qScopeGuard([this] { m_checking = false; });
         ok = CheckForErrors(false);
-    } catch (...) {
-        m_checking = false;
-        throw;
     }
-    m_checking = false;
     if (!ok)
         setFocus(Qt::OtherFocusReason);
 }

@@ -22,6 +22,16 @@ extern QPointer<TQelAnimForm> BusyIndicatorForm;
 // Returns whether the request was a busy cursor; while BusyCursorDisabled, whether the screen cursor
 // is not the default one.
 bool SetBusyCursor(TCursor cursor);
+
+// One busy level for the lifetime of the scope.
+class TBusyCursorScope
+{
+public:
+    explicit TBusyCursorScope(TCursor cursor = crHourGlass) { SetBusyCursor(cursor); }
+    ~TBusyCursorScope() { SetBusyCursor(crDefault); }
+    TBusyCursorScope(const TBusyCursorScope &) = delete;
+    TBusyCursorScope &operator=(const TBusyCursorScope &) = delete;
+};
 // True enters one lock level, False leaves one; returns MainWindowLocked.
 bool LockMainWindowUpdate(bool lock);
 // Shows the next progress picture of the window.

@@ -6,6 +6,8 @@
 #include "QelServerMessageTable.h"
 #include "Translation.h"
 
+#include <QScopeGuard>
+
 QString GetServerErrorText(qint32 code)
 {
     const std::span<const TServerMessage> table = ServerMessageTable();
@@ -30,9 +32,7 @@ void ShowServerError(qint32 code)
     if (IsImportExportCode(code))
         caption += QStringLiteral("00");
 
-    struct AnimationLock {
-        AnimationLock() { CallAnimationLock(true); }
-        ~AnimationLock() { CallAnimationLock(false); }
-    } lock;
+    CallAnimationLock(true);
+    const auto unlock = qScopeGuard([] { CallAnimationLock(false); });
     CallAppMessageBox(message, caption, MB_OK);
 }

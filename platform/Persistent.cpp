@@ -1,5 +1,6 @@
 #include "Persistent.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <typeinfo>
 
@@ -149,15 +150,10 @@ void TCollection::Assign(const TPersistent *source)
     if (!other || typeid(*other) != typeid(*this))
         AssignError(source);
     BeginUpdate();
-    try {
-        Clear();
-        for (const auto &item : other->m_items)
-            Add()->Assign(item.get());
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const auto endUpdate = qScopeGuard([this] { EndUpdate(); });
+    Clear();
+    for (const auto &item : other->m_items)
+        Add()->Assign(item.get());
 }
 
 void TCollection::BeginUpdate()

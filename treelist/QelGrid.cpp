@@ -8,6 +8,8 @@
 #include "treelist/TdxTreeListView.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QScopeGuard>
 
 namespace
 {
@@ -17,16 +19,6 @@ const QString TypeId = QStringLiteral("TYPE_ID");
 const QString ChildCount = QStringLiteral("CHILD_COUNT");
 // The grid reads the original id under this fixed key, whatever OriginalIDColName says.
 const QString OriginalId = QStringLiteral("ORIGINAL_ID");
-
-struct UpdateGuard {
-    explicit UpdateGuard(TCustomdxTreeList &tree) : m_tree(tree) { m_tree.BeginUpdate(); }
-    ~UpdateGuard() { m_tree.EndUpdate(); }
-    UpdateGuard(const UpdateGuard &) = delete;
-    UpdateGuard &operator=(const UpdateGuard &) = delete;
-
-private:
-    TCustomdxTreeList &m_tree;
-};
 
 // A node's rights take the words of the rights it was loaded under.
 void takeRights(TdxTreeListNode *node, const TQelNodeData *parentNodeData)
@@ -61,7 +53,7 @@ void TQelGrid::LoadTree(TQelNodeData *parentNodeData, bool active)
     ensureLoaded();
     KeepRootNodeData(parentNodeData);
 
-    UpdateGuard lock(*this);
+    TTreeListUpdateLock lock(*this);
     prepareColumnInfo();
     ShowGrid = true;
     SetShowRoot(false);
@@ -88,13 +80,10 @@ void TQelGrid::LoadTree(TQelNodeData *parentNodeData, bool active)
         if (FirstLoad)
             LoadDataFieldItems(false);
         if (!tree.isEmptyOrNull()) {
-            UpdateGuard rows(*this);
+            TTreeListUpdateLock rows(*this);
             if (ChildTree && LoadFromCache) {
                 ChildTree = false;
-                struct Restore {
-                    bool &flag;
-                    ~Restore() { flag = true; }
-                } restore{ChildTree};
+                const auto restore = qScopeGuard([this] { ChildTree = true; });
                 LoadChildren(nullptr, tree);
             } else if (ChildTree) {
                 ForEachCursorRow(tree, OriginalId, [&](IQelServerRow &row, const QString &originalId) {

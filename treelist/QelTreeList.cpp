@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTimer>
 
 bool TQelTreeList::SkipNextFocusChange = false;
@@ -177,23 +178,14 @@ void TQelTreeList::DeleteNodeStep(TdxTreeListNode *node)
         TdxTreeList::DeleteNodeStep(node);
         return;
     }
-    struct ClearDeleting {
-        bool &flag;
-        ~ClearDeleting() { flag = false; }
-    } clear{Deleting};
+    const auto endDeleting = qScopeGuard([this] { Deleting = false; });
     Deleting = true;
     if (auto *data = dynamic_cast<TQelNodeData *>(node->Data())) {
         if (data->UserObject && FreeNodeObject) {
             FreeNodeObject(data->UserObject);
             data->UserObject = nullptr;
         }
-        if (data->Security) {
-            try {
-                data->Security.reset();
-            } catch (...) {
-                // The node goes whatever its rights object does.
-            }
-        }
+        data->Security.reset();
         node->TakeData().reset();
     }
     TdxTreeList::DeleteNodeStep(node);

@@ -7,6 +7,8 @@
 #include "ScreenCursors.h"
 #include "Translation.h"
 
+#include <QScopeGuard>
+
 // The enclosing layout control's check-in controller gives the broker of the tree list's kind.
 std::function<Variant(const TQelTreeList *)> TQelTreeList::ControllerBroker;
 
@@ -81,10 +83,7 @@ void TQelTreeList::RefreshNode(TdxTreeListNode *node, bool deleteChildren, bool 
             return;
         }
         RefreshOneNode = true;
-        struct EndRefreshOne {
-            bool &flag;
-            ~EndRefreshOne() { flag = false; }
-        } end{RefreshOneNode};
+        const auto endRefreshOne = qScopeGuard([this] { RefreshOneNode = false; });
         Variant discarded;
         Select(uid, GetNodeType(node), -2, 0, false, nullptr, discarded);
     }
@@ -97,10 +96,9 @@ void TQelTreeList::RefreshNode(TdxTreeListNode *node, bool deleteChildren, bool 
         if (!treeNode.isEmptyOrNull()) {
             if (deleteChildren) {
                 node->Collapse(true);
-                BeginUpdate();
+                TTreeListUpdateLock lock(*this);
                 while (node->Count() > 0)
                     DeleteNode(node->GetLastChild());
-                EndUpdate();
                 treeNode.call(QStringLiteral("removeChildren"));
             }
             if (NodeTranslations)
@@ -134,10 +132,7 @@ void TQelTreeList::FindBrokerNodeByUid(const QString &uid, int elementType, Vari
 
 void TQelTreeList::Print()
 {
-    SetBusyCursor(crHourGlass);
-    struct End {
-        ~End() { SetBusyCursor(crDefault); }
-    } end;
+    TBusyCursorScope busy;
     if (OnPrint)
         OnPrint(this);
 }

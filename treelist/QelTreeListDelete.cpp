@@ -11,6 +11,8 @@
 
 #include <unordered_set>
 
+#include <QScopeGuard>
+
 namespace
 {
 
@@ -42,13 +44,6 @@ private:
     TQelTreeList &m_tree;
     std::function<void(TCustomdxTreeList *, TdxTreeListNode *)> m_previous;
     std::unordered_set<TdxTreeListNode *> m_alive;
-};
-
-struct TBusyLevel {
-    TBusyLevel() { SetBusyCursor(crHourGlass); }
-    ~TBusyLevel() { SetBusyCursor(crDefault); }
-    TBusyLevel(const TBusyLevel &) = delete;
-    TBusyLevel &operator=(const TBusyLevel &) = delete;
 };
 
 void RepaintMainWindow()
@@ -173,10 +168,7 @@ bool TQelTreeList::DeleteSelectedNode()
         return false;
 
     RepaintMainWindow();
-    struct TDeletingScope {
-        bool &flag;
-        ~TDeletingScope() { flag = false; }
-    } deletingScope{Deleting};
+    const auto endDeleting = qScopeGuard([this] { Deleting = false; });
     Deleting = true;
     Clipboard.RemoveUid(uid);
     if (OnBeforeDeleteNode)
@@ -191,7 +183,7 @@ bool TQelTreeList::DeleteSelectedNode()
 
     bool result = false;
     {
-        TBusyLevel busy;
+        TBusyCursorScope busy;
         result = AssignMode ? UnAssignElement(uid, parentId) : DeleteElement(uid, parentId, QStringLiteral("X"));
     }
     if (result || !AutoSubmit) {
@@ -212,10 +204,7 @@ void TQelTreeList::MultiSelectDelete()
         return;
     }
     MultiDeleting = true;
-    struct TMultiScope {
-        TQelTreeList &tree;
-        ~TMultiScope() { tree.MultiDeleting = tree.YesToAll = tree.NoToAll = false; }
-    } scope{*this};
+    const auto endMulti = qScopeGuard([this] { MultiDeleting = YesToAll = NoToAll = false; });
 
     if (OverrideBeforeMultiSelectDelete)
         OverrideBeforeMultiSelectDelete(this, NoToAll);
@@ -368,7 +357,7 @@ bool TQelTreeList::UnAssignElement(const QString &uid, const QString &parentId)
 
 void TQelTreeList::CopyNodes(const QString &target, TQelNodeDataList *sourceList, int bitflag, QString &result)
 {
-    TBusyLevel busy;
+    TBusyCursorScope busy;
     Variant copyTarget(target);
     if (OverrideCopy) {
         bool handled = false;
@@ -403,7 +392,7 @@ void TQelTreeList::MoveNodes(const QString &target, TQelNodeDataList *sourceList
         }
     }
 
-    TBusyLevel busy;
+    TBusyCursorScope busy;
     Variant moveTarget(target);
     bool handled = false;
     if (OverrideMove)

@@ -14,6 +14,8 @@
 #include "WindowSystem.h"
 #include "treelist/TdxTreeListView.h"
 
+#include <QScopeGuard>
+
 bool TQelTreeList::InsertFailed = false;
 
 std::function<void(const TdxTreeListColumn *, TdxTreeListNode *, TQelTreeList::TQelColumnValueRule &)>
@@ -63,13 +65,6 @@ QString dotNumber(const QString &text)
 {
     return NumberTextToDotDecimal(text).trimmed();
 }
-
-struct FlagRestore {
-    bool &flag;
-    bool saved;
-    FlagRestore(bool &f, bool value) : flag(f), saved(f) { flag = value; }
-    ~FlagRestore() { flag = saved; }
-};
 } // namespace
 
 // ---------------------------------------------------------------- new nodes
@@ -106,7 +101,8 @@ TdxTreeListNode *TQelTreeList::InsertNewNode(TdxTreeListNode *parentNode, const 
     MakeNodeVisible(node);
     {
         // The new node takes the focus at once, whatever a pending press defers.
-        FlagRestore noDefer(DeferFocus, false);
+        const auto restoreDefer =
+            qScopeGuard([this, defer = std::exchange(DeferFocus, false)] { DeferFocus = defer; });
         SetFocusedNode(node);
     }
     if (!node->Selected()) {
@@ -159,10 +155,7 @@ TdxTreeListNode *TQelTreeList::InsertNewNode(TdxTreeListNode *parentNode, const 
 
 void TQelTreeList::EndCellEdit(TdxTreeListNode *node)
 {
-    struct ClearStart {
-        Variant &value;
-        ~ClearStart() { value = Variant(); }
-    } clearStart{EditStartValue};
+    const auto clearStart = qScopeGuard([this] { EditStartValue = Variant(); });
     if (InsertingNode) {
         PostNode(node);
         return;
@@ -261,7 +254,8 @@ void TQelTreeList::PostNode(TdxTreeListNode *&node)
         node = nullptr;
         InsertFailed = true;
         if (TdxTreeListNode *focused = FocusedNode()) {
-            FlagRestore noDefer(DeferFocus, false);
+            const auto restoreDefer =
+                qScopeGuard([this, defer = std::exchange(DeferFocus, false)] { DeferFocus = defer; });
             ChangeFocus(focused, FocusedColumn(), true, false);
             ClearSelection();
             SelectNode(focused, true);
@@ -448,14 +442,8 @@ bool TQelTreeList::SubmitChanges(const QString &uid)
     if (AutoSubmit) {
         ConnectBroker();
         // The submit's own busy level; the caller's levels are the caller's to end.
-        SetBusyCursor(crHourGlass);
-        try {
-            success = Broker.call(QStringLiteral("Submit"), {ByRef(Broker)}).toBool();
-        } catch (...) {
-            SetBusyCursor(crDefault);
-            throw;
-        }
-        SetBusyCursor(crDefault);
+        TBusyCursorScope busy;
+        success = Broker.call(QStringLiteral("Submit"), {ByRef(Broker)}).toBool();
     }
     LastSubmitOk = success;
     if (success)

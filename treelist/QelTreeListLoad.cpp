@@ -15,28 +15,10 @@
 #include "treelist/TdxTreeListView.h"
 
 #include <QHeaderView>
+#include <QScopeGuard>
 
 namespace
 {
-// One busy-cursor level for the lifetime of the guard.
-struct BusyGuard {
-    BusyGuard() { SetBusyCursor(crHourGlass); }
-    ~BusyGuard() { SetBusyCursor(crDefault); }
-    BusyGuard(const BusyGuard &) = delete;
-    BusyGuard &operator=(const BusyGuard &) = delete;
-};
-
-// The base's update lock for the lifetime of the guard.
-struct UpdateGuard {
-    explicit UpdateGuard(TCustomdxTreeList &tree) : m_tree(tree) { m_tree.BeginUpdate(); }
-    ~UpdateGuard() { m_tree.EndUpdate(); }
-    UpdateGuard(const UpdateGuard &) = delete;
-    UpdateGuard &operator=(const UpdateGuard &) = delete;
-
-private:
-    TCustomdxTreeList &m_tree;
-};
-
 const QString ElementId = QStringLiteral("ELEMENT_ID");
 const QString ElementName = QStringLiteral("ELEMENT_NAME");
 const QString TypeId = QStringLiteral("TYPE_ID");
@@ -130,12 +112,9 @@ void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
     if (DontAutoLoad)
         return;
 
-    struct EndFirstLoad {
-        bool &flag;
-        ~EndFirstLoad() { flag = false; }
-    } endFirstLoad{FirstLoad};
-    BusyGuard busy;
-    UpdateGuard lock(*this);
+    const auto endFirstLoad = qScopeGuard([this] { FirstLoad = false; });
+    TBusyCursorScope busy;
+    TTreeListUpdateLock lock(*this);
 
     SetInfiniteScroll(true);
     ConnectBroker();
@@ -158,7 +137,7 @@ void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
         Select(m_globalID, parentNodeData ? parentNodeData->ElementType : -1, -1, 0, true, nullptr, tree);
         if (FirstLoad)
             LoadDataFieldItems();
-        UpdateGuard rows(*this);
+        TTreeListUpdateLock rows(*this);
         if (ChildTree && !tree.isEmpty()) {
             ForEachCursorRow(tree, OriginalIDColName, [&](IQelServerRow &row, const QString &originalId) {
                 AddCursorRowNode(parentNode, tree, row, originalId, row.rowInt(ChildCount));
@@ -233,14 +212,10 @@ void TQelTreeList::Select(Variant uid, int elementType, int level, int /*bits*/,
     if (uid.type() == VarType::String && uid.toString().isEmpty())
         uid = Variant::null();
 
-    struct CacheAfter {
-        TQelTreeList &tree;
-        ~CacheAfter()
-        {
-            if (tree.CacheAfterFirstSelect)
-                tree.LoadFromCache = true;
-        }
-    } cacheAfter{*this};
+    const auto cacheAfter = qScopeGuard([this] {
+        if (CacheAfterFirstSelect)
+            LoadFromCache = true;
+    });
 
     if (LoadFromCache && level != -2) {
         tree = Broker.call(QStringLiteral("getData"))
@@ -251,7 +226,7 @@ void TQelTreeList::Select(Variant uid, int elementType, int level, int /*bits*/,
         return;
     }
 
-    BusyGuard busy;
+    TBusyCursorScope busy;
     if (ChildTree) {
         uid = m_globalID;
         if (OverrideGetAssigned)
@@ -280,7 +255,7 @@ void TQelTreeList::SelectChildren(const QString &uid, int elementType, int level
                                   TdxTreeListNode *node, Variant &result)
 {
     {
-        BusyGuard busy;
+        TBusyCursorScope busy;
         if (ChildTree) {
             if (OverrideGetAssigned)
                 OverrideGetAssigned(this, uid, elementType, level, GetAssignedBitflag, result);
@@ -340,7 +315,7 @@ bool TQelTreeList::CanExpand(TdxTreeListNode *node)
                 node->SetHasChildren(false);
                 allow = false;
             } else if (!ChildTree) {
-                UpdateGuard lock(*this);
+                TTreeListUpdateLock lock(*this);
                 LoadChildren(node, result);
                 if (ColumnCount() > 0 && IsDefaultLayoutShown())
                     ApplyBestFit(0);

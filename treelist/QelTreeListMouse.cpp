@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -32,12 +33,6 @@ namespace
 {
 // The rights words in which a column's write bits are tested, in order.
 constexpr int WriteWords[6] = {3, 4, 6, 7, 8, 21};
-
-struct FlagScope {
-    bool &flag;
-    explicit FlagScope(bool &f) : flag(f) { flag = true; }
-    ~FlagScope() { flag = false; }
-};
 
 TQelNodeData *existingNodeData(TdxTreeListNode *node)
 {
@@ -299,7 +294,8 @@ void TQelTreeList::ChangeFocus(TdxTreeListNode *node, int column, bool makeVisib
     if (!allow)
         return;
     {
-        FlagScope guard(FocusGuard);
+        FocusGuard = true;
+        const auto endGuard = qScopeGuard([this] { FocusGuard = false; });
         TdxTreeList::ChangeFocus(node, column, makeVisible, fromRightPress);
     }
     LastFocusedNode = node;
@@ -401,7 +397,8 @@ void TQelTreeList::EnsureEditOptions()
         return;
     const TdxTreeListOptions options = Options();
     if (options.testFlag(aoRowSelect) || !options.testFlag(aoEditing) || !options.testFlag(aoMultiSelect)) {
-        FlagScope guard(OptionsChanging);
+        OptionsChanging = true;
+        const auto endChanging = qScopeGuard([this] { OptionsChanging = false; });
         SetOptions((options & ~TdxTreeListOptions(aoRowSelect)) | aoMultiSelect);
     }
     if (!Options().testFlag(aoEnterShowEditor))
@@ -419,7 +416,8 @@ void TQelTreeList::SwitchToImmediateEdit()
     const TdxTreeListOptions wanted =
         (Options() & ~TdxTreeListOptions(aoRowSelect)) | aoMultiSelect | aoImmediateEditor;
     if (Options() != wanted) {
-        FlagScope guard(OptionsChanging);
+        OptionsChanging = true;
+        const auto endChanging = qScopeGuard([this] { OptionsChanging = false; });
         SetOptions(wanted);
     }
     if (!Options().testFlag(aoEnterShowEditor))
@@ -436,7 +434,8 @@ void TQelTreeList::ResetOptions()
     if (!AlwaysImmediateEdit)
         wanted &= ~TdxTreeListOptions(aoImmediateEditor);
     if (Options() != wanted) {
-        FlagScope guard(OptionsChanging);
+        OptionsChanging = true;
+        const auto endChanging = qScopeGuard([this] { OptionsChanging = false; });
         SetOptions(wanted);
     }
     const TdxTreeListOptions entry{aoEnterThrough, aoEnterShowEditor, aoAutoSearch};

@@ -5,25 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-struct SortBusyGuard
-{
-    SortBusyGuard() { SetBusyCursor(crHourGlass); }
-    ~SortBusyGuard() { SetBusyCursor(crDefault); }
-    SortBusyGuard(const SortBusyGuard &) = delete;
-    SortBusyGuard &operator=(const SortBusyGuard &) = delete;
-};
-
-struct UpdateLock
-{
-    explicit UpdateLock(TCustomdxTreeList *tree) : tree(tree) { tree->BeginUpdate(); }
-    ~UpdateLock() { tree->EndUpdate(); }
-    UpdateLock(const UpdateLock &) = delete;
-    UpdateLock &operator=(const UpdateLock &) = delete;
-    TCustomdxTreeList *tree;
-};
-} // namespace
-
 void TQelTreeList::DoSortColumn(int /*column*/, bool descending)
 {
     const int top = TopIndex();
@@ -49,8 +30,8 @@ void TQelTreeList::SortRootNodes(bool Descending)
     const int first = std::max(QelFirstSortedNode, 0);
     if (first >= Count() - 1)
         return; // at most one node takes part
-    SortBusyGuard busy;
-    UpdateLock lock(this);
+    TBusyCursorScope busy;
+    TTreeListUpdateLock lock(*this);
     SortChildRange(nullptr, first, column->Index(), Descending);
 }
 
@@ -63,8 +44,8 @@ void TQelTreeList::SortNodeChildren(TdxTreeListNode *Node, bool Descending)
         ExpandNode(Node);
     if (Node->Count() <= 1)
         return;
-    SortBusyGuard busy;
-    UpdateLock lock(this);
+    TBusyCursorScope busy;
+    TTreeListUpdateLock lock(*this);
     SortChildRange(Node, 0, column->Index(), Descending);
 }
 

@@ -2,6 +2,8 @@
 
 #include "TdxInspectorCustomizeForm.h"
 
+#include <QScopeGuard>
+
 TCustomdxInspectorControl::TCustomdxInspectorControl(QWidget *parent) : TCustomdxInspector(parent)
 {
     // The control's own exit step takes the platform's exit event; what the event held moves
@@ -57,10 +59,7 @@ void TCustomdxInspectorControl::HideCustomizing()
     if (!form || m_hiding)
         return;
     m_hiding = true;
-    struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_hiding};
+    const auto endHiding = qScopeGuard([this] { m_hiding = false; });
     if (NeedSaveLayoutAfterCustomization)
         SaveLayout();
     TCustomdxInspector::HideCustomizing();

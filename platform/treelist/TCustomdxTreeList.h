@@ -86,6 +86,7 @@ public:
     int VisibleRowIndex(TdxTreeListNode *node) const; // -1 when hidden
 
     // Nested update lock: notifications are gathered and the view repaints once at the end.
+    // TTreeListUpdateLock holds it for a scope.
     void BeginUpdate();
     void EndUpdate();
     bool IsUpdating() const { return m_lockCount > 0; }
@@ -549,4 +550,17 @@ protected:
     // A user resized a column's header; the banded control keeps its band's width rules.
     virtual void ColumnResizedByUser(int, int) {}
     TdxTreeListBandHeader *BandHeaderWidget() const { return m_bandHeader; }
+};
+
+// Holds the tree's update lock (BeginUpdate .. EndUpdate) for its lifetime.
+class TTreeListUpdateLock
+{
+public:
+    explicit TTreeListUpdateLock(TCustomdxTreeList &tree) : m_tree(tree) { m_tree.BeginUpdate(); }
+    ~TTreeListUpdateLock() { m_tree.EndUpdate(); }
+    TTreeListUpdateLock(const TTreeListUpdateLock &) = delete;
+    TTreeListUpdateLock &operator=(const TTreeListUpdateLock &) = delete;
+
+private:
+    TCustomdxTreeList &m_tree;
 };

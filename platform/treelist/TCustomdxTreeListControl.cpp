@@ -184,7 +184,7 @@ void TCustomdxTreeListControl::SetDefaultLayout(bool value)
 
 void TCustomdxTreeListControl::ResetToDefaultLayout()
 {
-    BeginUpdate();
+    TTreeListUpdateLock lock(*this);
     m_showBands = false;
     m_headerPanelRowCount = 1;
     while (m_bands.size() > 1)
@@ -197,7 +197,6 @@ void TCustomdxTreeListControl::ResetToDefaultLayout()
         Columns(i)->RowIndex = 0;
     }
     RefreshLayout();
-    EndUpdate();
 }
 
 void TCustomdxTreeListControl::LayoutChanged()
@@ -487,95 +486,100 @@ TdxTreeListBand *TCustomdxTreeListControl::bandOfSection(TIniFile &ini, const QS
 void TCustomdxTreeListControl::LoadFromRegIni(TIniFile &ini, const QString &path)
 {
     const QString p = withoutTrailingDelimiters(path);
-    BeginUpdate();
-    LoadGridFromIni(ini, p);
+    {
+        TTreeListUpdateLock lock(*this);
+        LoadGridFromIni(ini, p);
 
-    // Bands: matched by collection id, else by name; or, by name only, in the file's order.
-    std::vector<std::pair<QString, TdxTreeListBand *>> bandKeys;
-    auto readBand = [&](const QString &s, TdxTreeListBand *b) {
-        if (b->Fixed() == bfNone && (b->Visible() || !b->DisableCustomizing))
-            b->SetVisible(ini.ReadBool(s, QStringLiteral("Visible"), b->Visible()));
-        b->SetWidth(ini.ReadInteger(s, QStringLiteral("Width"), b->Width()));
-        if (b->QVNCanCustomizeCaption)
-            b->Caption = ini.ReadString(s, QStringLiteral("CustomCaption"), b->Caption);
-        for (const auto &key : bandKeys)
-            if (key.second == b)
-                return;
-        bandKeys.emplace_back(orderKey(ini.ReadInteger(s, QStringLiteral("Index"), b->Index())), b);
-    };
-    const QStringList sections = ini.ReadSections();
-    if (!LoadBandsByName) {
-        for (int i = 0; i < BandCount(); ++i) {
-            const QString s = bandSection(p, i);
-            if (!ini.SectionExists(s))
-                continue;
-            if (TdxTreeListBand *b = bandOfSection(ini, s, true))
-                readBand(s, b);
-        }
-    } else {
-        int k = 0;
-        for (const QString &name : sections) {
-            if (!name.contains(QLatin1String("\\Band\\Band")))
-                continue;
-            const QString s = bandSection(p, k++);
-            if (TdxTreeListBand *b = ini.SectionExists(s) ? bandOfSection(ini, s, false) : nullptr)
-                readBand(s, b);
-        }
-    }
-    std::stable_sort(bandKeys.begin(), bandKeys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (size_t pos = 0; pos < bandKeys.size(); ++pos)
-        MoveBand(bandKeys[pos].second->Index(), int(pos));
-
-    // Columns, then the attribute columns the file names that the list lacks.
-    const QString prefix = p + QStringLiteral("\\Columns\\");
-    std::vector<std::pair<QString, TdxTreeListColumn *>> columnKeys;
-    for (int i = 0; i < ColumnCount(); ++i) {
-        TdxTreeListColumn *c = Columns(i);
-        const QString s = prefix + c->Name();
-        LoadColumnFromIni(ini, s, c);
-        columnKeys.emplace_back(orderKey(ini.ReadInteger(s, QStringLiteral("Index"), i)), c);
-    }
-    const QString groupPrefix = prefix + QStringLiteral("ELEMENT_ID_");
-    for (const QString &s : sections) {
-        const qsizetype at = s.indexOf(groupPrefix);
-        if (at < 0)
-            continue;
-        if (ColumnByName(s.mid(at + prefix.size())))
-            continue; // read with the other columns
-        const int created = FindGroupColumnIndex(s);
-        if (created < 0 || created >= ColumnCount())
-            continue;
-        TdxTreeListColumn *c = Columns(created);
-        LoadColumnFromIni(ini, s, c);
-        columnKeys.emplace_back(orderKey(created), c);
-    }
-    std::stable_sort(columnKeys.begin(), columnKeys.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (size_t pos = 0; pos < columnKeys.size(); ++pos)
-        columnKeys[pos].second->SetIndex(int(pos));
-
-    // Band membership and header rows; a hidden band that may not be customized takes no column.
-    auto mayTake = [this](int band) { return Bands(band)->Visible() || !Bands(band)->DisableCustomizing; };
-    for (int i = 0; i < ColumnCount(); ++i) {
-        TdxTreeListColumn *c = Columns(i);
-        const QString s = prefix + c->Name();
-        const int current = c->BandIndex();
-        const QString currentName = current >= 0 && current < BandCount() ? Bands(current)->Name() : QString();
-        const QString bandName = ini.ReadString(s, QStringLiteral("BandName"), currentName);
-        TdxTreeListBand *named = bandName.isEmpty() ? nullptr : FindBandByName(bandName);
-        if (named) {
-            if (mayTake(named->Index()))
-                c->SetBandIndex(named->Index());
+        // Bands: matched by collection id, else by name; or, by name only, in the file's order.
+        std::vector<std::pair<QString, TdxTreeListBand *>> bandKeys;
+        auto readBand = [&](const QString &s, TdxTreeListBand *b) {
+            if (b->Fixed() == bfNone && (b->Visible() || !b->DisableCustomizing))
+                b->SetVisible(ini.ReadBool(s, QStringLiteral("Visible"), b->Visible()));
+            b->SetWidth(ini.ReadInteger(s, QStringLiteral("Width"), b->Width()));
+            if (b->QVNCanCustomizeCaption)
+                b->Caption = ini.ReadString(s, QStringLiteral("CustomCaption"), b->Caption);
+            for (const auto &key : bandKeys)
+                if (key.second == b)
+                    return;
+            bandKeys.emplace_back(orderKey(ini.ReadInteger(s, QStringLiteral("Index"), b->Index())), b);
+        };
+        const QStringList sections = ini.ReadSections();
+        if (!LoadBandsByName) {
+            for (int i = 0; i < BandCount(); ++i) {
+                const QString s = bandSection(p, i);
+                if (!ini.SectionExists(s))
+                    continue;
+                if (TdxTreeListBand *b = bandOfSection(ini, s, true))
+                    readBand(s, b);
+            }
         } else {
-            const int b = ini.ReadInteger(s, QStringLiteral("BandIndex"), current);
-            if (b >= 0 && b < BandCount() && mayTake(b))
-                c->SetBandIndex(b);
+            int k = 0;
+            for (const QString &name : sections) {
+                if (!name.contains(QLatin1String("\\Band\\Band")))
+                    continue;
+                const QString s = bandSection(p, k++);
+                if (TdxTreeListBand *b = ini.SectionExists(s) ? bandOfSection(ini, s, false) : nullptr)
+                    readBand(s, b);
+            }
         }
-        c->StoredRowIndex = ini.ReadInteger(s, QStringLiteral("StoredRowIndex"), c->StoredRowIndex);
-        c->RowIndex = std::clamp(ini.ReadInteger(s, QStringLiteral("RowIndex"), c->RowIndex), 0,
-                                 m_headerPanelRowCount - 1);
+        std::stable_sort(bandKeys.begin(), bandKeys.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t pos = 0; pos < bandKeys.size(); ++pos)
+            MoveBand(bandKeys[pos].second->Index(), int(pos));
+
+        // Columns, then the attribute columns the file names that the list lacks.
+        const QString prefix = p + QStringLiteral("\\Columns\\");
+        std::vector<std::pair<QString, TdxTreeListColumn *>> columnKeys;
+        for (int i = 0; i < ColumnCount(); ++i) {
+            TdxTreeListColumn *c = Columns(i);
+            const QString s = prefix + c->Name();
+            LoadColumnFromIni(ini, s, c);
+            columnKeys.emplace_back(orderKey(ini.ReadInteger(s, QStringLiteral("Index"), i)), c);
+        }
+        const QString groupPrefix = prefix + QStringLiteral("ELEMENT_ID_");
+        for (const QString &s : sections) {
+            const qsizetype at = s.indexOf(groupPrefix);
+            if (at < 0)
+                continue;
+            if (ColumnByName(s.mid(at + prefix.size())))
+                continue; // read with the other columns
+            const int created = FindGroupColumnIndex(s);
+            if (created < 0 || created >= ColumnCount())
+                continue;
+            TdxTreeListColumn *c = Columns(created);
+            LoadColumnFromIni(ini, s, c);
+            columnKeys.emplace_back(orderKey(created), c);
+        }
+        std::stable_sort(columnKeys.begin(), columnKeys.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t pos = 0; pos < columnKeys.size(); ++pos)
+            columnKeys[pos].second->SetIndex(int(pos));
+
+        // Band membership and header rows; a hidden band that may not be customized takes no column.
+        auto mayTake = [this](int band) {
+            return Bands(band)->Visible() || !Bands(band)->DisableCustomizing;
+        };
+        for (int i = 0; i < ColumnCount(); ++i) {
+            TdxTreeListColumn *c = Columns(i);
+            const QString s = prefix + c->Name();
+            const int current = c->BandIndex();
+            const QString currentName =
+                current >= 0 && current < BandCount() ? Bands(current)->Name() : QString();
+            const QString bandName = ini.ReadString(s, QStringLiteral("BandName"), currentName);
+            TdxTreeListBand *named = bandName.isEmpty() ? nullptr : FindBandByName(bandName);
+            if (named) {
+                if (mayTake(named->Index()))
+                    c->SetBandIndex(named->Index());
+            } else {
+                const int b = ini.ReadInteger(s, QStringLiteral("BandIndex"), current);
+                if (b >= 0 && b < BandCount() && mayTake(b))
+                    c->SetBandIndex(b);
+            }
+            c->StoredRowIndex = ini.ReadInteger(s, QStringLiteral("StoredRowIndex"), c->StoredRowIndex);
+            c->RowIndex = std::clamp(ini.ReadInteger(s, QStringLiteral("RowIndex"), c->RowIndex), 0,
+                                     m_headerPanelRowCount - 1);
+        }
     }
-    EndUpdate();
     RefreshLayout();
     if (TdxTreeListColumn *sorted = SortColumn(); sorted && Count() > 0)
         SortNodes(sorted->Index(), sorted->Sorted() == csDown);

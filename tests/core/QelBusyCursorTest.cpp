@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <stdexcept>
 
 #include "FakeWindowSystem.h"
 #include "QelAnimationForm.h"
@@ -63,6 +64,25 @@ TEST_F(BusyCursorTest, NestedLevelsEndOnlyWithTheOutermostRelease)
     EXPECT_EQ(ws->cursor, crDefault);
     EXPECT_TRUE(mainForm.isEnabled());
     EXPECT_EQ(ws->lines, QStringList({started, ">> Operation complete: 01.02.003 --> 250"}));
+}
+
+TEST_F(BusyCursorTest, ScopeEndsItsLevelOnReturnAndOnException)
+{
+    {
+        TBusyCursorScope outer;
+        EXPECT_EQ(ws->cursor, crHourGlass);
+        try {
+            TBusyCursorScope inner(crAppStart);
+            EXPECT_EQ(BusyCursorLevel, 2);
+            throw std::runtime_error("failed step");
+        } catch (const std::runtime_error &) {
+        }
+        EXPECT_EQ(BusyCursorLevel, 1);
+        EXPECT_FALSE(mainForm.isEnabled());
+    }
+    EXPECT_EQ(BusyCursorLevel, 0);
+    EXPECT_EQ(ws->cursor, crDefault);
+    EXPECT_TRUE(mainForm.isEnabled());
 }
 
 TEST_F(BusyCursorTest, ElapsedTimeSurvivesTheTickCountWrapping)

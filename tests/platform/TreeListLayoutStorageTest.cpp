@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -155,6 +156,27 @@ TEST(TreeListLayoutStorage, AttributeColumnSectionsCreateTheirColumns)
     // New columns are ordered by the index they were created at, not by their stored "Index".
     EXPECT_EQ(columnOrder(tree), QStringList({"name", "ELEMENT_ID_9", "ELEMENT_ID_3", "ELEMENT_ID_7"}));
     EXPECT_EQ(tree.ColumnByName("ELEMENT_ID_9")->Width(), 90);
+}
+
+// A column section that cannot be read.
+class FailingColumnTree : public TdxTreeList
+{
+public:
+    void LoadColumnFromIni(TIniFile &, const QString &, TdxTreeListColumn *) override
+    {
+        throw std::runtime_error("unreadable column");
+    }
+};
+
+TEST(TreeListLayoutStorage, AFailingLoadReleasesTheUpdateLock)
+{
+    FailingColumnTree tree;
+    tree.IniSectionName = P;
+    tree.AddBand()->SetName("B0");
+    tree.CreateColumn()->SetName("a");
+    TIniFile ini = iniOf("[View\\Columns\\a]\nIndex=0\nWidth=40\n");
+    EXPECT_THROW(tree.LoadFromRegIni(ini, P), std::runtime_error);
+    EXPECT_FALSE(tree.IsUpdating());
 }
 
 TEST(TreeListLayoutStorage, SavingErasesOnlyTheViewsOwnSections)
