@@ -1,5 +1,6 @@
 #include "QelCheckInRules.h"
 
+#include <QScopeGuard>
 #include <QApplication>
 #include <QEvent>
 #include <QLocale>
@@ -594,9 +595,12 @@ void saveRich(Ctrl &c, TQelRichEdit *rich)
             TranslateText(QStringLiteral("Text entry too long!")), MB_YESNO | MB_ICONEXCLAMATION);
         if (answer != IDYES)
             return;
-        LockMainWindowUpdate(true);
-        const bool fits = rich->TruncateToRTFLimit(&rtf);
-        LockMainWindowUpdate(false);
+        bool fits = false;
+        {
+            LockMainWindowUpdate(true);
+            const auto unlock = qScopeGuard([] { LockMainWindowUpdate(false); });
+            fits = rich->TruncateToRTFLimit(&rtf);
+        }
         if (!fits) {
             // What is left cannot be cut (a journal's old text): nothing is sent, the text stays modified.
             QVNDialogs::MessageBox(rich,

@@ -8,6 +8,7 @@
 #include "TdxInspectorView.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -598,37 +599,39 @@ void TCustomdxInspector::LoadFromIni(TIniFile &ini, const QString &section)
     }
 
     BeginUpdate();
-    for (const RowPlan &plan : plans)
-        if (plan.remove)
-            DeleteRow(plan.row);
-    if (hasTree) {
-        QHash<QString, TdxInspectorRow *> byName;
-        byName.reserve(int(m_rows.size()));
-        for (const auto &row : m_rows)
-            byName.insert(row->Name().toLower(), row.get());
-        std::function<void(const std::vector<NodeEntry> &, TdxInspectorNode *)> place =
-            [&](const std::vector<NodeEntry> &entries, TdxInspectorNode *parent) {
-                int position = 0;
-                for (const NodeEntry &entry : entries) {
-                    TdxInspectorRow *row = byName.value(entry.name.toLower());
-                    if (!row) // a row the form no longer has
-                        continue;
-                    MoveNode(row->m_node, parent, position++);
-                    row->m_node->m_expanded = entry.expanded;
-                    place(entry.children, row->m_node);
-                }
-            };
-        place(tree, m_root.get());
+    {
+        const auto endUpdate = qScopeGuard([this] { EndUpdate(); });
+        for (const RowPlan &plan : plans)
+            if (plan.remove)
+                DeleteRow(plan.row);
+        if (hasTree) {
+            QHash<QString, TdxInspectorRow *> byName;
+            byName.reserve(int(m_rows.size()));
+            for (const auto &row : m_rows)
+                byName.insert(row->Name().toLower(), row.get());
+            std::function<void(const std::vector<NodeEntry> &, TdxInspectorNode *)> place =
+                [&](const std::vector<NodeEntry> &entries, TdxInspectorNode *parent) {
+                    int position = 0;
+                    for (const NodeEntry &entry : entries) {
+                        TdxInspectorRow *row = byName.value(entry.name.toLower());
+                        if (!row) // a row the form no longer has
+                            continue;
+                        MoveNode(row->m_node, parent, position++);
+                        row->m_node->m_expanded = entry.expanded;
+                        place(entry.children, row->m_node);
+                    }
+                };
+            place(tree, m_root.get());
+        }
+        for (const RowPlan &plan : plans) {
+            if (plan.remove)
+                continue;
+            plan.row->m_node->StoredPosition = plan.position;
+            plan.row->SetHeight(plan.height);
+            plan.row->SetVisible(plan.visible);
+            plan.row->IsMandatory = plan.mandatory;
+        }
     }
-    for (const RowPlan &plan : plans) {
-        if (plan.remove)
-            continue;
-        plan.row->m_node->StoredPosition = plan.position;
-        plan.row->SetHeight(plan.height);
-        plan.row->SetVisible(plan.visible);
-        plan.row->IsMandatory = plan.mandatory;
-    }
-    EndUpdate();
     if (m_customizeForm)
         m_customizeForm->RefreshLists();
 }
