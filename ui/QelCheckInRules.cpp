@@ -646,17 +646,23 @@ void hookDataFieldCombo(Ctrl &c, QWidget *w)
     });
 }
 
+// A combo's choice, recorded unless the form vetoes it through OnOverrideValueChange.
+template <class Combo> void recordChoice(Ctrl &c, Combo *b, const QString &value)
+{
+    if (!b->isEnabled())
+        return;
+    bool allow = true;
+    if (b->OnOverrideValueChange)
+        b->OnOverrideValueChange(&c, b->QelKey, QString::number(b->ItemIndex()), allow);
+    if (allow)
+        c.UpdateField(b->QelKey, value);
+}
+
 void hookCombo(Ctrl &c, QWidget *w)
 {
     auto *b = static_cast<TQelComboBox *>(w);
     connectActivated(c, b, [&c, b] {
-        if (b->isEnabled()) {
-            bool allow = true;
-            if (b->OnOverrideValueChange)
-                b->OnOverrideValueChange(&c, b->QelKey, QString::number(b->ItemIndex()), allow);
-            if (allow)
-                c.UpdateField(b->QelKey, comboValue(b, b->QelUseBoolean));
-        }
+        recordChoice(c, b, comboValue(b, b->QelUseBoolean));
         fire(b->OnQelChange, b);
     });
 }
@@ -665,13 +671,7 @@ void hookRtfCombo(Ctrl &c, QWidget *w)
 {
     auto *b = static_cast<TQelRTFComboBox *>(w);
     connectActivated(c, b, [&c, b] {
-        if (b->isEnabled()) {
-            bool allow = true;
-            if (b->OnOverrideValueChange)
-                b->OnOverrideValueChange(&c, b->QelKey, QString::number(b->ItemIndex()), allow);
-            if (allow)
-                c.UpdateField(b->QelKey, QString::number(b->ItemIndex()));
-        }
+        recordChoice(c, b, QString::number(b->ItemIndex()));
         b->ApplySelectedItem();
         if (b->QelRTF()) {
             const bool fromCombo = b->QelRTF()->LoadFromCombo;
