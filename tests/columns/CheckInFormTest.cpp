@@ -7,6 +7,7 @@
 
 #include "DialogScript.h"
 #include "FormatFixtures.h"
+#include "LookupListFixtures.h"
 #include "Kx7DateUtils.h"
 #include "QelCheckInColumnRules.h"
 #include "QelCheckInControllerUnit.h"
@@ -75,13 +76,7 @@ protected:
         const QList<TQelDataFieldRow> rows = {{"1", "7", "700", "Status", "", "", ""},
                                               {"2", "7", "E1", "open", "Open", "", ""},
                                               {"2", "7", "E2", "closed", "Closed", "", ""}};
-        int next = 0;
-        FillDataFieldLists([&](TQelDataFieldRow &row) {
-            if (next >= rows.size())
-                return false;
-            row = rows[next++];
-            return true;
-        });
+        testsupport::FillLookupLists(rows);
         id = insertAndSubmit(storekinds::pebFINSYS_REPOSITORIES, Variant::null(), "Q1", storekinds::pmeQUEUE);
         Variant b = brokerOf(storekinds::pebFINSYS_REPOSITORIES);
         const QList<QPair<QString, QString>> values = {{"HOST_NAME", "h1"},   {"NOTES", "n1"},

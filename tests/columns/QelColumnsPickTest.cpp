@@ -6,6 +6,7 @@
 
 #include "FakeWindowSystem.h"
 #include "QelColumnsPick.h"
+#include "LookupListFixtures.h"
 #include "QelDataFieldLists.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
@@ -216,13 +217,7 @@ void FillCacheWithType7()
         {"2", "7", "O", "Open", "Open", "", ""},
         {"2", "7", "C", "Closed", "Closed", "", ""},
     };
-    int next = 0;
-    FillDataFieldLists([&](TQelDataFieldRow &row) {
-        if (next >= rows.size())
-            return false;
-        row = rows[next++];
-        return true;
-    });
+    testsupport::FillLookupLists(rows);
 }
 
 TEST(QelDataFieldColumn, FillsFromTheLookupByTypeAndOpensOnShow)

@@ -12,6 +12,7 @@
 #include "QelGrid.h"
 #include "QelNumberTexts.h"
 #include "QelDataFieldLists.h"
+#include "LookupListFixtures.h"
 #include "QelTreeList.h"
 #include "Translation.h"
 #include "treelist/TdxTreeListView.h"
@@ -37,13 +38,7 @@ void FillLookupCache(int type, const QStringList &names, const QStringList &code
     QList<TQelDataFieldRow> rows = {{"1", QString::number(type), "900", "Type", "", "", ""}};
     for (int i = 0; i < names.size(); ++i)
         rows.append({"2", QString::number(type), codes[i], names[i], names[i], "", ""});
-    int next = 0;
-    FillDataFieldLists([&](TQelDataFieldRow &row) {
-        if (next >= rows.size())
-            return false;
-        row = rows[next++];
-        return true;
-    });
+    testsupport::FillLookupLists(rows);
 }
 
 struct LookupCacheScope {
