@@ -60,6 +60,28 @@ void TQelSpeedButton::mouseMoveEvent(QMouseEvent *event)
     TSpeedButton::mouseMoveEvent(event);
 }
 
+void TQelSpeedButton::SetAction(TBasicAction *action)
+{
+    QObject::disconnect(m_actionChanged);
+    TSpeedButton::SetAction(action);
+    if (action)
+        m_actionChanged = connect(action, &TBasicAction::Changed, this, [this] { ActionChange(Action()); });
+    ActionChange(action);
+}
+
+void TQelSpeedButton::ActionChange(TBasicAction *action)
+{
+    auto *custom = qobject_cast<TCustomAction *>(action);
+    TActionList *list = custom ? custom->ActionList() : nullptr;
+    if (!list || !list->Images())
+        return;
+    SetImageIndex(-1);
+    SetDisabledImages(nullptr);
+    SetNumGlyphs(1);
+    SetImages(list->Images());
+    SetImageIndex(custom->ImageIndex());
+}
+
 void TQelSpeedButton::SetParentColor(bool value)
 {
     m_parentColor = value;

@@ -93,13 +93,21 @@ public:
     // The glyph from the image lists (nothing unless it comes from them).
     void BuildGlyph() { RebuildGlyph(); }
 
+    // Follows the action; an action whose list has images gives the glyph (see ActionChange).
+    void SetAction(TBasicAction *action) override;
+
 protected:
     bool HasAction() const override { return Action() != nullptr; }
     void GlyphChanged() override { setIcon(GlyphIcon()); }
     void mouseMoveEvent(QMouseEvent *event) override;
 
+    // The action was assigned or changed: with an action list that has images, Images becomes
+    // that list's images and ImageIndex the action's image, with one glyph and no disabled images.
+    virtual void ActionChange(TBasicAction *action);
+
 private:
     void applyColor();
+    QMetaObject::Connection m_actionChanged;
     IQelCheckinController *m_controller = nullptr;
     bool m_parentColor = true;
     TColor m_color = clBtnFace;

@@ -96,6 +96,34 @@ TEST(QelSpeedButton, DefaultsGroupColourAndController)
     EXPECT_FALSE(g[2]->Down());
 }
 
+TEST(QelSpeedButton, AnActionWithListImagesGivesTheGlyph)
+{
+    Lists lists;
+    TActionList actionList;
+    actionList.SetImages(&lists.images);
+    auto *action = new TCustomAction(&actionList);
+    action->SetImageIndex(2);
+    TQelSpeedButton b;
+    b.SetNumGlyphs(2);
+    b.SetDisabledImages(&lists.disabled);
+    b.SetAction(action);
+    EXPECT_EQ(b.Images(), &lists.images);
+    EXPECT_EQ(b.DisabledImages(), nullptr);
+    EXPECT_EQ(b.NumGlyphs(), 1);
+    EXPECT_EQ(b.ImageIndex(), 2);
+    EXPECT_EQ(b.Glyph().pixelColor(8, 8), QColor(Qt::blue));
+    action->SetImageIndex(0); // a changed action changes the glyph
+    EXPECT_EQ(b.Glyph().pixelColor(8, 8), QColor(Qt::red));
+
+    // An action without a list, or a list without images, leaves the glyph alone.
+    TQelSpeedButton plain;
+    TCustomAction loose;
+    loose.SetImageIndex(1);
+    plain.SetAction(&loose);
+    EXPECT_EQ(plain.Images(), nullptr);
+    EXPECT_EQ(plain.ImageIndex(), -1);
+}
+
 TEST(QelMenuToolbarButton, ClickOpensTheDropDownMenu)
 {
     TQelMenuToolbarButton b;
