@@ -1,5 +1,20 @@
 #include "Action.h"
 
+#include "ImageList.h"
+
+void TCustomAction::SetImageIndex(int index)
+{
+    if (index == m_imageIndex)
+        return;
+    m_imageIndex = index;
+    emit Changed();
+}
+
+TActionList *TCustomAction::ActionList() const
+{
+    return qobject_cast<TActionList *>(parent());
+}
+
 void TCustomAction::SetCaption(const QString &caption)
 {
     if (caption == m_caption)

@@ -1,11 +1,15 @@
-// Actions that supply a caption, hint and shortcut to the objects linked to them, and the link through
-// which such an object follows its action.
+// Actions that supply a caption, hint, shortcut and image to the objects linked to them, the list
+// that owns actions and their images, and the link through which such an object follows its action.
 #pragma once
 
 #include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include "ImageList.h"
+
+class TActionList;
 
 // An action without texts of its own.
 class TBasicAction : public QObject
@@ -32,6 +36,11 @@ public:
     void SetHint(const QString &hint);
     QKeySequence ShortCut() const { return m_shortCut; }
     void SetShortCut(const QKeySequence &shortCut);
+    // The action's image in the images of its action list; -1 for none.
+    int ImageIndex() const { return m_imageIndex; }
+    void SetImageIndex(int index);
+    // The list that owns the action (its parent); nullptr for none.
+    TActionList *ActionList() const;
 
 signals:
     void CaptionChanging(const QString &caption);
@@ -41,6 +50,20 @@ private:
     QString m_caption;
     QString m_hint;
     QKeySequence m_shortCut;
+    int m_imageIndex = -1;
+};
+
+// Owns actions (as their parent) and the images they name.
+class TActionList : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TActionList(QObject *parent = nullptr) : QObject(parent) {}
+    TImageList *Images() const { return m_images; }
+    void SetImages(TImageList *images) { m_images = images; }
+
+private:
+    QPointer<TImageList> m_images;
 };
 
 // Program-wide switch: hints of actions show their shortcut (on by default).

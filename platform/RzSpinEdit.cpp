@@ -4,9 +4,14 @@
 #include <QResizeEvent>
 #include <cmath>
 
-TRzSpinButtons::TRzSpinButtons(QWidget *parent)
-    : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this))
+TRzSpinButtons::TRzSpinButtons(QWidget *parent, const std::function<QToolButton *(QWidget *)> &MakeButton)
+    : QWidget(parent), m_up(MakeButton ? MakeButton(this) : new QToolButton(this)),
+      m_down(MakeButton ? MakeButton(this) : new QToolButton(this))
 {
+    m_up->setParent(this);
+    m_down->setParent(this);
+    m_up->setVisible(true);
+    m_down->setVisible(true);
     m_up->setArrowType(Qt::UpArrow);
     m_down->setArrowType(Qt::DownArrow);
     m_up->setFocusPolicy(Qt::NoFocus);

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QToolButton>
+#include <functional>
 
 #include "FormatSettings.h"
 #include "RzEdit.h"
@@ -13,7 +14,9 @@ class TRzSpinButtons : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TRzSpinButtons(QWidget *parent = nullptr);
+    // MakeButton gives descendants their own button class; unset, plain tool buttons.
+    explicit TRzSpinButtons(QWidget *parent = nullptr,
+                            const std::function<QToolButton *(QWidget *parent)> &MakeButton = {});
 
     QWidget *FocusControl() const { return m_focusControl; }
     void SetFocusControl(QWidget *control) { m_focusControl = control; }

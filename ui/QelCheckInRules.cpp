@@ -21,8 +21,11 @@
 #include "QelNumberTexts.h"
 #include "QelNumericEdit.h"
 #include "QelPageControls.h"
+#include "QelPanels.h"
+#include "QelPickers.h"
 #include "QelRichEdit.h"
 #include "QelSmallControls.h"
+#include "QelSpeedButtons.h"
 #include "QelSpinEdits.h"
 #include "QelToolbars.h"
 #include "QelUnitSpinEdits.h"
@@ -945,4 +948,9 @@ void RegisterControlCheckInRules()
     RegisterCheckInHookRule({12, "TQelSpinEdit", isA<TQelSpinEdit>, hookSpin});
     RegisterCheckInHookRule({13, "TQelNumericEdit", isA<TQelNumericEdit>, hookNumeric});
     RegisterCheckInHookRule({16, "TQelListBox", isA<TQelListBox>, hookListBox});
+
+    // Ties in order keep registration order: these follow the rows above.
+    RegisterPanelCheckInRules();
+    RegisterPickerCheckInRules();
+    RegisterSpeedButtonCheckInRules();
 }

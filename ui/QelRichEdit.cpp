@@ -124,7 +124,7 @@ QString RemoveObjSubControlWord(const QString &Text)
     return s;
 }
 
-bool IsClipboardFreeOfObjSub()
+bool ClipboardRtfIsPlain()
 {
     try {
         const QClipboard *clipboard = QGuiApplication::clipboard();
@@ -154,7 +154,7 @@ bool IsClipboardFreeOfObjSub()
 
 TRichEditCallback::TAcceptAnswer TRichEditCallback::QueryAcceptData(const QMimeData *) const
 {
-    return IsClipboardFreeOfObjSub() ? aaDefault : aaPlainText;
+    return ClipboardRtfIsPlain() ? aaDefault : aaPlainText;
 }
 
 TQelRichEdit::TQelRichEdit(QWidget *parent)

@@ -48,7 +48,7 @@ bool ContainsObjSubControlWord(const QString &Text);
 // Text with every "\objsub" removed, whatever its letter case.
 QString RemoveObjSubControlWord(const QString &Text);
 // True when the clipboard's content, as RTF, holds no "\objsub"; False when it does or the test fails.
-bool IsClipboardFreeOfObjSub();
+bool ClipboardRtfIsPlain();
 
 class TQelRichEdit;
 

@@ -8,9 +8,12 @@
 #include <QMouseEvent>
 #include <cmath>
 
+#include "QelSpeedButtons.h"
+
 #include "SysUtils.h"
 
-TQelSpinButtons::TQelSpinButtons(QWidget *parent) : TRzSpinButtons(parent)
+TQelSpinButtons::TQelSpinButtons(QWidget *parent)
+    : TRzSpinButtons(parent, [](QWidget *owner) { return new TQelRapidFireButton(owner); })
 {
     resize(17, 17);
     setVisible(true);

@@ -403,17 +403,17 @@ TEST(QelRichEdit, ObjSubControlWord)
     };
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setMimeData(rtfData("{\\rtf1 {\\object\\objsub z}rich}"));
-    EXPECT_FALSE(IsClipboardFreeOfObjSub());
+    EXPECT_FALSE(ClipboardRtfIsPlain());
     TQelRichEdit e;
     EXPECT_EQ(e.OleCallback()->QueryAcceptData(clipboard->mimeData()), TRichEditCallback::aaPlainText);
     e.paste();
     EXPECT_EQ(e.document()->toRawText(), QStringLiteral("plain words"));
 
     clipboard->setMimeData(rtfData("{\\rtf1 rich}"));
-    EXPECT_TRUE(IsClipboardFreeOfObjSub());
+    EXPECT_TRUE(ClipboardRtfIsPlain());
     EXPECT_EQ(e.OleCallback()->QueryAcceptData(clipboard->mimeData()), TRichEditCallback::aaDefault);
     clipboard->setText(QStringLiteral("only text"));
-    EXPECT_TRUE(IsClipboardFreeOfObjSub());
+    EXPECT_TRUE(ClipboardRtfIsPlain());
 }
 
 TEST(QelRichEdit, CtrlKeysToggleStylesUnlessReadOnly)

@@ -1,0 +1,6 @@
+#include "QelLinks.h"
+
+TQelURLLabel::TQelURLLabel(QWidget *parent) : TRzURLLabel(parent)
+{
+    RegisterWithFrameController(this);
+}
