@@ -60,7 +60,11 @@ void BM_LoadTreeFromServerAnswer(benchmark::State &state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_LoadTreeFromServerAnswer)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTreeFromServerAnswer)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,7 +2,8 @@
 
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 QString &overrideFolder()
 {
     static QString folder;
@@ -14,7 +15,8 @@ QString BrokerDataFolder()
 {
     QString folder = overrideFolder();
     if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Varkon/Quorvane");
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                 QStringLiteral("/Varkon/Quorvane");
     if (!folder.endsWith(u'/'))
         folder += u'/';
     return folder;
@@ -30,8 +32,8 @@ bool IsValidStoreName(const QString &serverName)
     if (serverName.isEmpty() || serverName.size() > 128 || serverName == u"." || serverName == u"..")
         return false;
     for (const QChar c : serverName) {
-        const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
-                        c == u'_' || c == u'-';
+        const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                        c == u'.' || c == u'_' || c == u'-';
         if (!ok)
             return false;
     }

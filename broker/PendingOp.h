@@ -11,9 +11,9 @@ struct PendingOp {
     bool parentNull = false;
     QString name;
     QString key;
-    QString value;  // update value, or the concatenated uids of a copy or move
-    QString dest;   // destination id of an assign
-    int type = 0;   // element type of an insert or assign, table type of a rich text
+    QString value; // update value, or the concatenated uids of a copy or move
+    QString dest;  // destination id of an assign
+    int type = 0;  // element type of an insert or assign, table type of a rich text
 };
 
 // A refusal of the store: a server message code.

@@ -34,24 +34,48 @@ int RowTextToInt(const QString &text)
     return ok ? int(v) : 0;
 }
 
-namespace {
+namespace
+{
 
 enum class Member {
-    GetChild, Next, Prev, GetUid, Name, GetColumn, GetIntColumn, GetString, GetInt, FindColumn, RemoveChildren,
-    SetRow, GetColumnCount, GetColumnNames, FindByColumnValue, GetBroker, SetColumn
+    GetChild,
+    Next,
+    Prev,
+    GetUid,
+    Name,
+    GetColumn,
+    GetIntColumn,
+    GetString,
+    GetInt,
+    FindColumn,
+    RemoveChildren,
+    SetRow,
+    GetColumnCount,
+    GetColumnNames,
+    FindByColumnValue,
+    GetBroker,
+    SetColumn
 };
 
 const QHash<QString, Member> &members()
 {
     static const QHash<QString, Member> table = {
-        {"getchild", Member::GetChild},         {"next", Member::Next},
-        {"prev", Member::Prev},                 {"getuid", Member::GetUid},
-        {"name", Member::Name},                 {"getcolumn", Member::GetColumn},
-        {"getintcolumn", Member::GetIntColumn}, {"getstring", Member::GetString},
-        {"getint", Member::GetInt},             {"findcolumn", Member::FindColumn},
-        {"removechildren", Member::RemoveChildren}, {"setrow", Member::SetRow},
-        {"getcolumncount", Member::GetColumnCount}, {"getcolumnnames", Member::GetColumnNames},
-        {"findbycolumnvalue", Member::FindByColumnValue}, {"getbroker", Member::GetBroker},
+        {"getchild", Member::GetChild},
+        {"next", Member::Next},
+        {"prev", Member::Prev},
+        {"getuid", Member::GetUid},
+        {"name", Member::Name},
+        {"getcolumn", Member::GetColumn},
+        {"getintcolumn", Member::GetIntColumn},
+        {"getstring", Member::GetString},
+        {"getint", Member::GetInt},
+        {"findcolumn", Member::FindColumn},
+        {"removechildren", Member::RemoveChildren},
+        {"setrow", Member::SetRow},
+        {"getcolumncount", Member::GetColumnCount},
+        {"getcolumnnames", Member::GetColumnNames},
+        {"findbycolumnvalue", Member::FindByColumnValue},
+        {"getbroker", Member::GetBroker},
         {"setcolumn", Member::SetColumn},
     };
     return table;
@@ -59,14 +83,15 @@ const QHash<QString, Member> &members()
 
 [[noreturn]] void unknown(const QString &member, const char *cls)
 {
-    throw EOleException(QStringLiteral("Method '%1' not supported by automation object").arg(member), DISP_E_UNKNOWNNAME,
-                        QString::fromLatin1(cls));
+    throw EOleException(QStringLiteral("Method '%1' not supported by automation object").arg(member),
+                        DISP_E_UNKNOWNNAME, QString::fromLatin1(cls));
 }
 
 void needArgs(const VariantArray &args, int n, const QString &member)
 {
     if (args.size() < n)
-        throw EOleException(QStringLiteral("Invalid number of parameters (%1)").arg(member), DISP_E_BADPARAMCOUNT);
+        throw EOleException(QStringLiteral("Invalid number of parameters (%1)").arg(member),
+                            DISP_E_BADPARAMCOUNT);
 }
 
 Variant textOrNull(const RowData &row, const QString &column)

@@ -2,7 +2,8 @@
 // They are the server's numbers and never move.
 #pragma once
 
-namespace storekinds {
+namespace storekinds
+{
 
 // Element types
 constexpr int pmeNONE = 0;
@@ -44,8 +45,8 @@ constexpr int pttWBS = 1;
 constexpr int pdfCURRENCY = 37;
 
 // Rights bits of the clearance words
-constexpr int AdministrationRight = 0x1000;  // first word: may administer the financial system
-constexpr int ExtendedRight = 0x200000;      // sixth word: complex WBS
+constexpr int AdministrationRight = 0x1000; // first word: may administer the financial system
+constexpr int ExtendedRight = 0x200000;     // sixth word: complex WBS
 
 constexpr bool IsOrganisationType(int type)
 {
@@ -56,7 +57,8 @@ constexpr bool IsOrganisationType(int type)
 } // namespace storekinds
 
 // Server message codes the store answers with.
-namespace storecodes {
+namespace storecodes
+{
 constexpr int UserNotLoggedIn = 100001;        // "User not logged in"
 constexpr int InvalidAction = 100003;          // "Invalid action"
 constexpr int InvalidParameter = 100005;       // "Invalid parameter"

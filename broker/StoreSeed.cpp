@@ -9,19 +9,23 @@ using namespace storekinds;
 
 void SeedBaseData(EmbeddedStore &store)
 {
-    store.setSetting(QStringLiteral("REPOSITORY_TYPE"), QStringLiteral("2"), QStringLiteral("Complex repository"));
+    store.setSetting(QStringLiteral("REPOSITORY_TYPE"), QStringLiteral("2"),
+                     QStringLiteral("Complex repository"));
     store.setSetting(QStringLiteral("PASSWORD_MASK"), QStringLiteral("AAAAAAAA"), QStringLiteral("AAAAAAAA"));
     // Data-field definitions: a type row, then its value rows.
     store.addDataField(1, QString::number(pdfCURRENCY), QString(), QStringLiteral("Currency"), QString());
-    const char *const currencies[][2] = {{"USD", "US Dollar"}, {"EUR", "Euro"},         {"GBP", "Pound Sterling"},
-                                         {"CAD", "Canadian Dollar"}, {"JPY", "Yen"}, {"CHF", "Swiss Franc"}};
+    const char *const currencies[][2] = {
+        {"USD", "US Dollar"},       {"EUR", "Euro"}, {"GBP", "Pound Sterling"},
+        {"CAD", "Canadian Dollar"}, {"JPY", "Yen"},  {"CHF", "Swiss Franc"}};
     int id = 1001;
     for (const auto &c : currencies)
-        store.addDataField(2, QString(), QString::number(id++), QString::fromLatin1(c[1]), QString::fromLatin1(c[0]));
+        store.addDataField(2, QString(), QString::number(id++), QString::fromLatin1(c[1]),
+                           QString::fromLatin1(c[0]));
     store.addDataField(1, QStringLiteral("31"), QString(), QStringLiteral("Assignment Status"), QString());
     const char *const statuses[] = {"Open", "Closed", "On hold"};
     for (const char *s : statuses)
-        store.addDataField(2, QString(), QString::number(id++), QString::fromLatin1(s), QString::fromLatin1(s));
+        store.addDataField(2, QString(), QString::number(id++), QString::fromLatin1(s),
+                           QString::fromLatin1(s));
 }
 
 QString SeedDemoData(EmbeddedStore &store, const QString &adminLogon, const QString &adminPassword)
@@ -48,12 +52,14 @@ QString SeedDemoData(EmbeddedStore &store, const QString &adminLogon, const QStr
     QStringList managers;
     int serial = 10000;
     for (int o = 1; o <= 2; ++o) {
-        const QString org = store.insertElement(pmeORGANIZATION, {}, QStringLiteral("Organization %1").arg(o));
+        const QString org =
+            store.insertElement(pmeORGANIZATION, {}, QStringLiteral("Organization %1").arg(o));
         for (int g = 1; g <= 2; ++g) {
-            const QString group = store.insertElement(pmeGROUP, org, QStringLiteral("Group %1.%2").arg(o).arg(g));
+            const QString group =
+                store.insertElement(pmeGROUP, org, QStringLiteral("Group %1.%2").arg(o).arg(g));
             for (int d = 1; d <= 2; ++d) {
-                const QString dept =
-                    store.insertElement(pmeDEPARTMENT, group, QStringLiteral("Department %1.%2.%3").arg(o).arg(g).arg(d));
+                const QString dept = store.insertElement(
+                    pmeDEPARTMENT, group, QStringLiteral("Department %1.%2.%3").arg(o).arg(g).arg(d));
                 for (int f = 1; f <= 2; ++f) {
                     const QString office = store.insertElement(
                         pmeOFFICE, dept, QStringLiteral("Office %1.%2.%3.%4").arg(o).arg(g).arg(d).arg(f));
@@ -62,7 +68,8 @@ QString SeedDemoData(EmbeddedStore &store, const QString &adminLogon, const QStr
                     for (int r = 1; r <= 8; ++r) {
                         const int n = serial - 10000;
                         const QString res = store.insertElement(
-                            pmeRESOURCE, office, QStringLiteral("Employee %1").arg(n + 1, 3, 10, QLatin1Char('0')),
+                            pmeRESOURCE, office,
+                            QStringLiteral("Employee %1").arg(n + 1, 3, 10, QLatin1Char('0')),
                             {{"FS_CODE", QStringLiteral("E%1").arg(serial++)},
                              {"DESCRIPTION", repositories[n % repositories.size()] + u';'},
                              {"CLEARANCE_LEVEL_1", n % 5 == 0 ? "4096" : "0"},
@@ -75,26 +82,29 @@ QString SeedDemoData(EmbeddedStore &store, const QString &adminLogon, const QStr
         }
     }
 
-    const QString admin = store.addUser(adminLogon, QStringLiteral("Demo Administrator"), firstOffice,
-                                        AdministrationRight, ExtendedRight, adminPassword,
-                                        QDateTime::currentDateTimeUtc().addDays(90));
+    const QString admin =
+        store.addUser(adminLogon, QStringLiteral("Demo Administrator"), firstOffice, AdministrationRight,
+                      ExtendedRight, adminPassword, QDateTime::currentDateTimeUtc().addDays(90));
 
     // Complex WBS: 8 folders (two nested) with 5 projects each.
     QStringList projects;
     const QDate start(2024, 1, 8);
     for (int f = 1; f <= 8; ++f) {
         const QString folder = store.insertElement(pmeFOLDER, {}, QStringLiteral("Category %1").arg(f));
-        const QString sub = store.insertElement(pmeFOLDER, folder, QStringLiteral("Category %1 archive").arg(f));
+        const QString sub =
+            store.insertElement(pmeFOLDER, folder, QStringLiteral("Category %1 archive").arg(f));
         for (int p = 1; p <= 5; ++p) {
             const int n = (f - 1) * 5 + p;
             const QDate s = start.addDays(n * 7);
             const QString mgr = managers[n % managers.size()];
             const RowPtr mgrRow = store.element(mgr);
             projects << store.insertElement(
-                pmePROJECT, p == 5 ? sub : folder, QStringLiteral("Complex WBS %1").arg(n, 3, 10, QLatin1Char('0')),
+                pmePROJECT, p == 5 ? sub : folder,
+                QStringLiteral("Complex WBS %1").arg(n, 3, 10, QLatin1Char('0')),
                 {{"FS_STATE", QString::number(n % 7)},
                  {"START_DT", s.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00.000000")},
-                 {"FINISH_DT", s.addDays(180).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 17:00:00.000000")},
+                 {"FINISH_DT",
+                  s.addDays(180).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 17:00:00.000000")},
                  {"CURRENCY_ID", "1001"},
                  {"TARGET_REPOSITORY", repositories[n % repositories.size()]},
                  {"MANAGER_ID", mgr},
@@ -105,15 +115,15 @@ QString SeedDemoData(EmbeddedStore &store, const QString &adminLogon, const QStr
 
     // Shared accounts with work items, some assigned to complex WBS.
     for (int a = 1; a <= 20; ++a) {
-        const QString account = store.insertElement(
-            pmeSHAREDACCOUNT, {}, QStringLiteral("Shared account %1").arg(a),
-            {{"FS_CODE", QStringLiteral("SA%1").arg(a + 500)},
-             {"FS_LABOR_CODE", QStringLiteral("L%1").arg(a % 4)},
-             {"TOOLTIP_DESCR", QString()},
-             {"START_DT", "2024-01-01 00:00:00.000000"},
-             {"FINISH_DT", "2025-12-31 00:00:00.000000"},
-             {"CURRENCY_ID", "1001"},
-             {"FS_STATE", "0"}});
+        const QString account =
+            store.insertElement(pmeSHAREDACCOUNT, {}, QStringLiteral("Shared account %1").arg(a),
+                                {{"FS_CODE", QStringLiteral("SA%1").arg(a + 500)},
+                                 {"FS_LABOR_CODE", QStringLiteral("L%1").arg(a % 4)},
+                                 {"TOOLTIP_DESCR", QString()},
+                                 {"START_DT", "2024-01-01 00:00:00.000000"},
+                                 {"FINISH_DT", "2025-12-31 00:00:00.000000"},
+                                 {"CURRENCY_ID", "1001"},
+                                 {"FS_STATE", "0"}});
         for (int w = 1; w <= 5; ++w)
             store.insertElement(pmeWORKITEM, account, QStringLiteral("Work item %1.%2").arg(a).arg(w),
                                 {{"FS_CODE", QStringLiteral("WI%1-%2").arg(a + 500).arg(w)},
@@ -134,7 +144,9 @@ QString SeedDemoData(EmbeddedStore &store, const QString &adminLogon, const QStr
                              QStringLiteral("+1 555 02%1").arg(m, 2, 10, QLatin1Char('0')),
                              repositories[m % repositories.size()], QStringLiteral("N"), QStringLiteral("0"),
                              QStringLiteral("Complex WBS %1").arg(m, 3, 10, QLatin1Char('0')),
-                             QStringLiteral("2024-03-%1 10:%2:00").arg(m % 28 + 1, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'))});
+                             QStringLiteral("2024-03-%1 10:%2:00")
+                                 .arg(m % 28 + 1, 2, 10, QLatin1Char('0'))
+                                 .arg(m % 60, 2, 10, QLatin1Char('0'))});
     }
     return admin;
 }

@@ -1,7 +1,7 @@
 #include "QelColumns.h"
 #include "QelColumnsMultyType.h"
-#include "QelColumnsPick.h"
 #include "QelColumnsNumber.h"
+#include "QelColumnsPick.h"
 
 #include "treelist/TCustomdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"

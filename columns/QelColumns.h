@@ -122,24 +122,24 @@ using TOverrideValue = std::function<void(QObject *Sender, const Variant &ptNode
 using TOverrideValueEx = std::function<void(QObject *Sender, TdxTreeListNode *ANode, QString &Value)>;
 
 // The published server key, length limit, default-column flag and security id of a typed column class.
-#define QEL_COLUMN_KEY_PROPERTIES                                                                     \
-    Q_PROPERTY(QString QelKey MEMBER QelKey)                                                           \
-    Q_PROPERTY(int MaxChar MEMBER MaxChar)                                                             \
-    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)                     \
+#define QEL_COLUMN_KEY_PROPERTIES                                                                            \
+    Q_PROPERTY(QString QelKey MEMBER QelKey)                                                                 \
+    Q_PROPERTY(int MaxChar MEMBER MaxChar)                                                                   \
+    Q_PROPERTY(bool QelIsDefaultCol READ QelIsDefaultCol WRITE SetQelIsDefaultCol)                           \
     Q_PROPERTY(int SecurID MEMBER SecurID)
 
 // The published rights bytes of a typed column class (each class declares them itself, since Qt
 // properties are not inherited from the key-and-rights mixin).
-#define QEL_COLUMN_RIGHTS_PROPERTIES                                                                  \
-    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)                   \
-    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)                   \
-    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)                \
-    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)                \
-    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)                   \
-    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)                \
-    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)                \
-    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)                \
-    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)                \
+#define QEL_COLUMN_RIGHTS_PROPERTIES                                                                         \
+    Q_PROPERTY(int SecureReadByte1 READ GetSecureReadByte1 WRITE SetSecureReadByte1)                         \
+    Q_PROPERTY(int SecureReadByte2 READ GetSecureReadByte2 WRITE SetSecureReadByte2)                         \
+    Q_PROPERTY(int SecureWriteByte3 READ GetSecureWriteByte3 WRITE SetSecureWriteByte3)                      \
+    Q_PROPERTY(int SecureWriteByte4 READ GetSecureWriteByte4 WRITE SetSecureWriteByte4)                      \
+    Q_PROPERTY(int SecureReadByte5 READ GetSecureReadByte5 WRITE SetSecureReadByte5)                         \
+    Q_PROPERTY(int SecureWriteByte6 READ GetSecureWriteByte6 WRITE SetSecureWriteByte6)                      \
+    Q_PROPERTY(int SecureWriteByte7 READ GetSecureWriteByte7 WRITE SetSecureWriteByte7)                      \
+    Q_PROPERTY(int SecureWriteByte8 READ GetSecureWriteByte8 WRITE SetSecureWriteByte8)                      \
+    Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)                      \
     Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
 
 // The base typed column: a platform column with the key and rights set and the host hooks; its

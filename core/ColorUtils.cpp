@@ -7,8 +7,9 @@ QColor TColor::ToQColor() const
 {
     if (!m_system)
         return QColor::fromRgb(QRgb(0xFF000000u | m_rgb));
-    const QPalette palette = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::palette()
-                                                                                          : QPalette();
+    const QPalette palette = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                                 ? QGuiApplication::palette()
+                                 : QPalette();
     QColor c = palette.color(QPalette::Active, m_role);
     c.setAlpha(255);
     return c;
@@ -20,7 +21,8 @@ TRGBParts ColorToRGBParts(const TColor &color)
     return {quint8(c.red()), quint8(c.green()), quint8(c.blue())};
 }
 
-namespace {
+namespace
+{
 
 // round(c + 9 * (255 - c) * amount / 1000) in exact integer arithmetic, ties to the even neighbour.
 qint64 LightenChannel(int c, int amount)

@@ -52,8 +52,7 @@ inline constexpr TColor clGray = TColor::Rgb(128, 128, 128);
 inline constexpr TColor clWhite = TColor::Rgb(255, 255, 255);
 inline constexpr TColor clBlack = TColor::Rgb(0, 0, 0);
 
-struct TRGBParts
-{
+struct TRGBParts {
     quint8 Red = 0;
     quint8 Green = 0;
     quint8 Blue = 0;

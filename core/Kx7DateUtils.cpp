@@ -4,7 +4,8 @@
 
 #include "SysUtils.h"
 
-namespace {
+namespace
+{
 
 QString twoDigits(int n)
 {

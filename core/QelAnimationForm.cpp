@@ -11,7 +11,8 @@
 #include "QelBusyCursor.h"
 #include "QelTranslateHook.h"
 
-namespace {
+namespace
+{
 
 constexpr int FormWidth = 261;
 constexpr int FormHeight = 140;
@@ -33,7 +34,8 @@ QPixmap emblemPicture()
     f.setPixelSize(24);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(QRect(72, 12, FormWidth - 80, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorvane"));
+    p.drawText(QRect(72, 12, FormWidth - 80, 40), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Quorvane"));
     p.setPen(QColor(150, 160, 175));
     p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
     return pm;

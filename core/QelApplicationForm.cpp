@@ -9,7 +9,8 @@
 
 TApplicationFormX AppFormX;
 
-namespace {
+namespace
+{
 
 QString str(const char16_t *s)
 {
@@ -56,7 +57,8 @@ void InitApplicationDirectories()
 {
     AppFormX = TApplicationFormX();
     AppFormX.ModuleName = TheShellFolders().moduleFileName();
-    AppFormX.ExeDir = IncludeTrailingPathDelimiter(QFileInfo(ExpandToLongPath(AppFormX.ModuleName)).absolutePath());
+    AppFormX.ExeDir =
+        IncludeTrailingPathDelimiter(QFileInfo(ExpandToLongPath(AppFormX.ModuleName)).absolutePath());
 
     QString vendor = GetSpecialFolderPath(str(QelVendorFolder));
     if (vendor.isEmpty())

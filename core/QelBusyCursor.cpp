@@ -15,7 +15,8 @@ qint32 WindowLockLevel = 0;
 bool MainWindowLocked = false;
 QPointer<TQelAnimForm> BusyIndicatorForm;
 
-namespace {
+namespace
+{
 
 void consoleLine(const QString &line)
 {
@@ -72,7 +73,8 @@ bool SetBusyCursor(TCursor cursor)
     if (BusyCursorLevel > 0)
         --BusyCursorLevel;
     else
-        consoleLine(QStringLiteral("Warning!!! Setting default cursor without previously setting to busy!!!"));
+        consoleLine(
+            QStringLiteral("Warning!!! Setting default cursor without previously setting to busy!!!"));
     if (BusyCursorLevel > 0)
         return false;
     if (mainForm && !KeepMainWindowEnabled)
@@ -81,8 +83,8 @@ bool SetBusyCursor(TCursor cursor)
         stopBusyIndicator(*BusyIndicatorForm);
     if (ws.isConsole()) {
         const quint32 elapsed = ws.tickCount() - BusyStartTick;
-        ws.writeConsoleLine(QStringLiteral(">> Operation complete: ") + clockText() + QStringLiteral(" --> ") +
-                            QString::number(elapsed));
+        ws.writeConsoleLine(QStringLiteral(">> Operation complete: ") + clockText() +
+                            QStringLiteral(" --> ") + QString::number(elapsed));
     }
     ws.setScreenCursor(crDefault);
     return false;

@@ -5,12 +5,13 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace {
+namespace
+{
 
 constexpr const char *kNames[] = {
-    "CRACCEPTNONE", "CRACCEPTLEVEL", "CRACCEPTCHILD", "CRCOPYNONE", "CRCOPYLEVEL",
-    "CRCOPYCHILD", "CRGOTO", "CRSCROLLLEFT", "CRSCROLLRIGHT", "CRSCROLLLEFTPLUS",
-    "CRSCROLLRIGHTPLUS", "CRDEPENDENCY", "CRMOVE",
+    "CRACCEPTNONE",      "CRACCEPTLEVEL", "CRACCEPTCHILD", "CRCOPYNONE",    "CRCOPYLEVEL",
+    "CRCOPYCHILD",       "CRGOTO",        "CRSCROLLLEFT",  "CRSCROLLRIGHT", "CRSCROLLLEFTPLUS",
+    "CRSCROLLRIGHTPLUS", "CRDEPENDENCY",  "CRMOVE",
 };
 
 bool IsDragCursor(TCursor id)
@@ -133,20 +134,58 @@ QImage QelDragCursorImage(TCursor id)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     switch (id) {
-    case crAcceptNone: DrawItemFrame(p); break;
-    case crAcceptLevel: DrawItemFrame(p); DrawLevelMark(p); break;
-    case crAcceptChild: DrawItemFrame(p); DrawChildMark(p); break;
-    case crCopyNone: DrawItemFrame(p); DrawNo(p); DrawPlus(p); break;
-    case crCopyLevel: DrawItemFrame(p); DrawLevelMark(p); DrawPlus(p); break;
-    case crCopyChild: DrawItemFrame(p); DrawChildMark(p); DrawPlus(p); break;
-    case crGoto: DrawItemFrame(p); DrawHorizontalArrow(p, false); break;
-    case crScrollLeft: DrawHorizontalArrow(p, true); break;
-    case crScrollRight: DrawHorizontalArrow(p, false); break;
-    case crScrollLeftPlus: DrawHorizontalArrow(p, true); DrawPlus(p); break;
-    case crScrollRightPlus: DrawHorizontalArrow(p, false); DrawPlus(p); break;
-    case crDependency: DrawDependency(p); break;
-    case crMove: DrawMove(p); break;
-    default: break;
+    case crAcceptNone:
+        DrawItemFrame(p);
+        break;
+    case crAcceptLevel:
+        DrawItemFrame(p);
+        DrawLevelMark(p);
+        break;
+    case crAcceptChild:
+        DrawItemFrame(p);
+        DrawChildMark(p);
+        break;
+    case crCopyNone:
+        DrawItemFrame(p);
+        DrawNo(p);
+        DrawPlus(p);
+        break;
+    case crCopyLevel:
+        DrawItemFrame(p);
+        DrawLevelMark(p);
+        DrawPlus(p);
+        break;
+    case crCopyChild:
+        DrawItemFrame(p);
+        DrawChildMark(p);
+        DrawPlus(p);
+        break;
+    case crGoto:
+        DrawItemFrame(p);
+        DrawHorizontalArrow(p, false);
+        break;
+    case crScrollLeft:
+        DrawHorizontalArrow(p, true);
+        break;
+    case crScrollRight:
+        DrawHorizontalArrow(p, false);
+        break;
+    case crScrollLeftPlus:
+        DrawHorizontalArrow(p, true);
+        DrawPlus(p);
+        break;
+    case crScrollRightPlus:
+        DrawHorizontalArrow(p, false);
+        DrawPlus(p);
+        break;
+    case crDependency:
+        DrawDependency(p);
+        break;
+    case crMove:
+        DrawMove(p);
+        break;
+    default:
+        break;
     }
     DrawArrow(p);
     return image;

@@ -4,7 +4,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 constexpr std::array<const char *, TQelElementTypeCount> kElementCaptions = {
     /*   0 */ "None",
@@ -386,8 +387,12 @@ QString GetElementTypeCaption(quint16 elementType, quint8 subType)
 bool IsProjectType(quint16 t)
 {
     switch (t) {
-    case pmePROJECT: case pmePROPOSAL: case pmePROJECT_PERSONAL: case pmePROJECT_TYPE1:
-    case pmePROJECT_TYPE2: case pmePROJECT_TYPE3:
+    case pmePROJECT:
+    case pmePROPOSAL:
+    case pmePROJECT_PERSONAL:
+    case pmePROJECT_TYPE1:
+    case pmePROJECT_TYPE2:
+    case pmePROJECT_TYPE3:
         return true;
     default:
         return false;
@@ -397,11 +402,25 @@ bool IsProjectType(quint16 t)
 bool IsDeliverableType(quint16 t)
 {
     switch (t) {
-    case pmeDELIVERABLE: case pmeCHANGE_REQUEST: case pmeRISK: case pmeISSUE:
-    case pmeRESPONSE_DELIVERABLE: case pmeWBS_CHANGE_REQUEST: case pmeWBS_RISK: case pmeWBS_ISSUE:
-    case pmeWORK_PRODUCT: case pmeSUMMARY_TASK: case pmeREQUIREMENT: case pmeWBS_REQUIREMENT:
-    case pmeDEFECT: case pmeSERVICE_REQUEST: case pmeWBS_DEFECT: case pmeWBS_SERVICE_REQUEST:
-    case pmeRESPONSE_SUMMARY_TASK: case pmeACTION_ITEM: case pmeWBS_ACTION:
+    case pmeDELIVERABLE:
+    case pmeCHANGE_REQUEST:
+    case pmeRISK:
+    case pmeISSUE:
+    case pmeRESPONSE_DELIVERABLE:
+    case pmeWBS_CHANGE_REQUEST:
+    case pmeWBS_RISK:
+    case pmeWBS_ISSUE:
+    case pmeWORK_PRODUCT:
+    case pmeSUMMARY_TASK:
+    case pmeREQUIREMENT:
+    case pmeWBS_REQUIREMENT:
+    case pmeDEFECT:
+    case pmeSERVICE_REQUEST:
+    case pmeWBS_DEFECT:
+    case pmeWBS_SERVICE_REQUEST:
+    case pmeRESPONSE_SUMMARY_TASK:
+    case pmeACTION_ITEM:
+    case pmeWBS_ACTION:
         return true;
     default:
         return false;
@@ -411,14 +430,32 @@ bool IsDeliverableType(quint16 t)
 bool IsTaskType(quint16 t)
 {
     switch (t) {
-    case pmeTASK: case pmeRESPONSE_TASK: case pmeMILESTONE: case pmeCHANGE_REQUEST_TASK:
-    case pmeRISK_TASK: case pmeISSUE_TASK: case pmeTASK_ASSIGNMENT: case pmeDEFECT_TASK:
-    case pmeSERVICE_REQUEST_TASK: case pmeREQUIREMENT_TASK: case pmeWBS_CHANGE_REQUEST_TASK:
-    case pmeWBS_RISK_TASK: case pmeWBS_ISSUE_TASK: case pmeWBS_DEFECT_TASK:
-    case pmeWBS_SERVICE_REQUEST_TASK: case pmeWBS_REQUIREMENT_TASK: case pmeRESPONSE_MILESTONE:
-    case pmeACTION_TASK: case pmeWBS_ACTION_TASK: case pmeREQ_TASK_EFFORT: case pmeCR_TASK_EFFORT:
-    case pmeSR_TASK_EFFORT: case pmeISSUE_TASK_EFFORT: case pmeRISK_TASK_EFFORT:
-    case pmeDEFECT_TASK_EFFORT: case pmeACTION_TASK_EFFORT:
+    case pmeTASK:
+    case pmeRESPONSE_TASK:
+    case pmeMILESTONE:
+    case pmeCHANGE_REQUEST_TASK:
+    case pmeRISK_TASK:
+    case pmeISSUE_TASK:
+    case pmeTASK_ASSIGNMENT:
+    case pmeDEFECT_TASK:
+    case pmeSERVICE_REQUEST_TASK:
+    case pmeREQUIREMENT_TASK:
+    case pmeWBS_CHANGE_REQUEST_TASK:
+    case pmeWBS_RISK_TASK:
+    case pmeWBS_ISSUE_TASK:
+    case pmeWBS_DEFECT_TASK:
+    case pmeWBS_SERVICE_REQUEST_TASK:
+    case pmeWBS_REQUIREMENT_TASK:
+    case pmeRESPONSE_MILESTONE:
+    case pmeACTION_TASK:
+    case pmeWBS_ACTION_TASK:
+    case pmeREQ_TASK_EFFORT:
+    case pmeCR_TASK_EFFORT:
+    case pmeSR_TASK_EFFORT:
+    case pmeISSUE_TASK_EFFORT:
+    case pmeRISK_TASK_EFFORT:
+    case pmeDEFECT_TASK_EFFORT:
+    case pmeACTION_TASK_EFFORT:
         return true;
     default:
         return false;
@@ -428,10 +465,20 @@ bool IsTaskType(quint16 t)
 bool IsScopeItemType(quint16 t)
 {
     switch (t) {
-    case pmeCHANGE_REQUEST: case pmeRISK: case pmeISSUE: case pmeCHANGE_REQUEST_TASK:
-    case pmeRISK_TASK: case pmeISSUE_TASK: case pmeREQUIREMENT: case pmeDEFECT:
-    case pmeSERVICE_REQUEST: case pmeDEFECT_TASK: case pmeSERVICE_REQUEST_TASK:
-    case pmeREQUIREMENT_TASK: case pmeACTION_ITEM: case pmeACTION_TASK:
+    case pmeCHANGE_REQUEST:
+    case pmeRISK:
+    case pmeISSUE:
+    case pmeCHANGE_REQUEST_TASK:
+    case pmeRISK_TASK:
+    case pmeISSUE_TASK:
+    case pmeREQUIREMENT:
+    case pmeDEFECT:
+    case pmeSERVICE_REQUEST:
+    case pmeDEFECT_TASK:
+    case pmeSERVICE_REQUEST_TASK:
+    case pmeREQUIREMENT_TASK:
+    case pmeACTION_ITEM:
+    case pmeACTION_TASK:
         return true;
     default:
         return false;
@@ -441,7 +488,11 @@ bool IsScopeItemType(quint16 t)
 bool IsDocumentType(quint16 t)
 {
     switch (t) {
-    case pmeDOCUMENT: case pmeWORK_INSTRUCTION: case pmePROCEDURE: case pmeSOFTWARE: case pmeURL:
+    case pmeDOCUMENT:
+    case pmeWORK_INSTRUCTION:
+    case pmePROCEDURE:
+    case pmeSOFTWARE:
+    case pmeURL:
     case pmeNOTE_MINUTE:
         return true;
     default:
@@ -499,12 +550,30 @@ TColor FieldColor = clWindow;
 TColor ValueFontColor = clWindowText;
 TColor NoAccessFontColor = clGray;
 
-QColor GetFieldColor() { return FieldColor.ToQColor(); }
-QColor GetValueFontColor() { return ValueFontColor.ToQColor(); }
-QColor GetNoAccessFontColor() { return NoAccessFontColor.ToQColor(); }
-QColor GetReadOnlyFieldColor() { return TintColor(FieldColor, 20); }
-QColor GetReadOnlyBackColor() { return TintColor(FieldColor, 28); }
-QColor GetInactiveBackColor() { return TintColor(FieldColor, 28); }
+QColor GetFieldColor()
+{
+    return FieldColor.ToQColor();
+}
+QColor GetValueFontColor()
+{
+    return ValueFontColor.ToQColor();
+}
+QColor GetNoAccessFontColor()
+{
+    return NoAccessFontColor.ToQColor();
+}
+QColor GetReadOnlyFieldColor()
+{
+    return TintColor(FieldColor, 20);
+}
+QColor GetReadOnlyBackColor()
+{
+    return TintColor(FieldColor, 28);
+}
+QColor GetInactiveBackColor()
+{
+    return TintColor(FieldColor, 28);
+}
 
 TQelDragObject::TQelDragObject(QWidget *control, std::unique_ptr<TBaseElementEventObject> elementEvent)
     : TDragControlObject(control), m_elementEvent(std::move(elementEvent))
@@ -524,8 +593,8 @@ TCursor TQelDragObject::GetDragCursor(bool, int, int)
         return ctrl ? crCopyNone : crNoDrop;
     InAltMode = IsAltMode();
     if (InAltMode) {
-        const bool moves = m_elementEvent && (IsScopeItemType(m_elementEvent->ElementType)
-                                              || IsDocumentType(m_elementEvent->ElementType));
+        const bool moves = m_elementEvent && (IsScopeItemType(m_elementEvent->ElementType) ||
+                                              IsDocumentType(m_elementEvent->ElementType));
         return moves ? crMove : crDependency;
     }
     if (ctrl)

@@ -26,8 +26,14 @@ quint16 GetCustomFieldsBrokerType(quint16 elementType);
 // The seven largest 32-bit integers, compared as exact texts.
 bool IsReservedId(const QString &id);
 
-constexpr qint32 SetBits(qint32 a, qint32 b) { return a | b; }
-constexpr qint32 ClearBits(qint32 a, qint32 b) { return a & ~b; }
+constexpr qint32 SetBits(qint32 a, qint32 b)
+{
+    return a | b;
+}
+constexpr qint32 ClearBits(qint32 a, qint32 b)
+{
+    return a & ~b;
+}
 
 // Process-wide field colours.
 extern TColor FieldColor;        // background of an editable field
@@ -67,14 +73,17 @@ public:
     explicit TQelDragObject(QWidget *control, std::unique_ptr<TBaseElementEventObject> elementEvent = {});
 
     TBaseElementEventObject *ElementEvent() const { return m_elementEvent.get(); }
-    void SetElementEvent(std::unique_ptr<TBaseElementEventObject> event) { m_elementEvent = std::move(event); }
+    void SetElementEvent(std::unique_ptr<TBaseElementEventObject> event)
+    {
+        m_elementEvent = std::move(event);
+    }
 
-    bool ForceAltMode = false;   // set by a source whose drags always work in Alt mode
-    bool InAltMode = false;      // the Alt mode found by the last cursor request
-    bool DropAsChild = false;    // set by the target: the drop inserts under the target
-    bool DropAccepted = false;   // set by the target during drag-over
-    bool DependencyDrag = false; // set by a source that drags a dependency
-    QString Caption;             // the dragged item's caption
+    bool ForceAltMode = false;        // set by a source whose drags always work in Alt mode
+    bool InAltMode = false;           // the Alt mode found by the last cursor request
+    bool DropAsChild = false;         // set by the target: the drop inserts under the target
+    bool DropAccepted = false;        // set by the target during drag-over
+    bool DependencyDrag = false;      // set by a source that drags a dependency
+    QString Caption;                  // the dragged item's caption
     const void *TargetNode = nullptr; // the node under the mouse, written by the target at every drag-over
 
     bool IsAltMode() const;

@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+// The tables keep their generated layout.
+// clang-format off
+
 namespace {
 
 const char *const kTQelElementTypeNames[363] = {
@@ -368,3 +371,4 @@ int QelEnumOrdinalOf(const char *const *names, int count, const QString &name)
     }
     return folded;
 }
+// clang-format on

@@ -6,6 +6,9 @@
 #include <QtGlobal>
 #include <optional>
 
+// The tables keep their generated layout.
+// clang-format off
+
 enum TQelElementType : quint16 {
     pmeNONE, pmePROJECT, pmeDELIVERABLE, pmeTASK, pmeCHANGE_REQUEST,
     pmeRISK, pmeISSUE, pmeTIMECODE, pmeCHARGECODE, pmeORGANIZATION,
@@ -363,3 +366,4 @@ template <class E> std::optional<E> QelEnumValue(const QString &name)
         return std::nullopt;
     return E(i);
 }
+// clang-format on

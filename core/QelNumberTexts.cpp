@@ -1,6 +1,7 @@
 #include "QelNumberTexts.h"
 
-namespace {
+namespace
+{
 
 void replaceFirst(QString &text, QChar from, QChar to)
 {

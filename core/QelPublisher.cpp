@@ -28,7 +28,8 @@ quint64 TPublisher::Subscribe(TQelViewID key, TSubscriber subscriber)
         entry = &m_entries.last();
     }
     const quint64 handle = m_nextHandle++;
-    entry->Subscribers.append(std::make_shared<TSubscriberRecord>(TSubscriberRecord{handle, std::move(subscriber)}));
+    entry->Subscribers.append(
+        std::make_shared<TSubscriberRecord>(TSubscriberRecord{handle, std::move(subscriber)}));
     return handle;
 }
 

@@ -30,14 +30,12 @@ public:
     void Clear();
 
 private:
-    struct TSubscriberRecord
-    {
+    struct TSubscriberRecord {
         quint64 Handle;
         TSubscriber Subscriber;
         bool Active = true;
     };
-    struct TSubscriptionEntry
-    {
+    struct TSubscriptionEntry {
         TQelViewID Key;
         QList<std::shared_ptr<TSubscriberRecord>> Subscribers;
     };

@@ -9,14 +9,14 @@
 #include <array>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr qint64 kBlock = 512;
 constexpr qint64 kChunk = 64 * 1024;
 
 // Header fields: offset and width.
-struct Field
-{
+struct Field {
     int offset;
     int width;
     const char *name;
@@ -112,17 +112,28 @@ void Checksums(const Block &b, qint64 &unsignedSum, qint64 &signedSum)
 TTarEntryType EntryTypeOf(char c)
 {
     switch (c) {
-    case '1': return ftLink;
-    case '2': return ftSymbolicLink;
-    case '3': return ftCharacter;
-    case '4': return ftBlock;
-    case '5': return ftDirectory;
-    case '6': return ftFifo;
-    case '7': return ftContiguous;
-    case 'D': return ftDumpDir;
-    case 'M': return ftMultiVolume;
-    case 'V': return ftVolumeHeader;
-    default: return ftNormal;
+    case '1':
+        return ftLink;
+    case '2':
+        return ftSymbolicLink;
+    case '3':
+        return ftCharacter;
+    case '4':
+        return ftBlock;
+    case '5':
+        return ftDirectory;
+    case '6':
+        return ftFifo;
+    case '7':
+        return ftContiguous;
+    case 'D':
+        return ftDumpDir;
+    case 'M':
+        return ftMultiVolume;
+    case 'V':
+        return ftVolumeHeader;
+    default:
+        return ftNormal;
     }
 }
 
@@ -242,7 +253,8 @@ bool TTarArchive::FindNext(TTarDirRec &entry)
     qint64 unsignedSum = 0, signedSum = 0;
     Checksums(b, unsignedSum, signedSum);
     if (stored != unsignedSum && stored != signedSum)
-        throw ETarError(QStringLiteral("The archive header at position %1 has a wrong check sum").arg(position));
+        throw ETarError(
+            QStringLiteral("The archive header at position %1 has a wrong check sum").arg(position));
 
     const qint64 mode = number(kMode);
     if (mode > 07777)
@@ -267,8 +279,9 @@ bool TTarArchive::FindNext(TTarDirRec &entry)
     entry.DataSize = size;
     entry.ModifiedAt = QDateTime::fromSecsSinceEpoch(time, QTimeZone::utc());
     entry.Permissions = TTarPermissions(mode & 0x1FF);
-    entry.SpecialModes = TTarSpecialModes(((mode & 0x800) ? TarBit(tmSetUid) : 0) | ((mode & 0x400) ? TarBit(tmSetGid) : 0)
-                                          | ((mode & 0x200) ? TarBit(tmSaveText) : 0));
+    entry.SpecialModes =
+        TTarSpecialModes(((mode & 0x800) ? TarBit(tmSetUid) : 0) | ((mode & 0x400) ? TarBit(tmSetGid) : 0) |
+                         ((mode & 0x200) ? TarBit(tmSaveText) : 0));
     entry.EntryType = EntryTypeOf(b[kTypeOffset]);
     entry.LinkTarget = Text(b, kLink);
     entry.OwnerId = qint32(ownerId);
@@ -293,7 +306,8 @@ void TTarArchive::ReadStream(QIODevice *destination)
     while (m_bytesToGo > 0) {
         const qint64 part = qMin<qint64>(m_bytesToGo, buffer.size());
         if (ReadFully(buffer.data(), part) != part)
-            throw ETarError(QStringLiteral("The archive ends inside the data of entry \"%1\"").arg(m_entryName));
+            throw ETarError(
+                QStringLiteral("The archive ends inside the data of entry \"%1\"").arg(m_entryName));
         m_bytesToGo -= part;
         if (destination && destination->write(buffer.constData(), part) != part)
             throw ETarError(QStringLiteral("The data of entry \"%1\" could not be written: %2")
@@ -307,10 +321,12 @@ void TTarArchive::ReadFile(const QString &fileName)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw ETarError(QStringLiteral("The file \"%1\" could not be created: %2").arg(fileName, file.errorString()));
+        throw ETarError(
+            QStringLiteral("The file \"%1\" could not be created: %2").arg(fileName, file.errorString()));
     ReadStream(&file);
     if (!file.commit())
-        throw ETarError(QStringLiteral("The file \"%1\" could not be written: %2").arg(fileName, file.errorString()));
+        throw ETarError(
+            QStringLiteral("The file \"%1\" could not be written: %2").arg(fileName, file.errorString()));
 }
 
 TTarWriter::TTarWriter(QIODevice *stream) : m_stream(stream)
@@ -351,7 +367,8 @@ void TTarWriter::AddFile(const QString &fileName, const QString &entryName)
     const QDateTime date = info.exists() && !info.isDir() ? info.lastModified().toUTC() : QDateTime();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw ETarError(QStringLiteral("The file \"%1\" could not be opened: %2").arg(fileName, file.errorString()));
+        throw ETarError(
+            QStringLiteral("The file \"%1\" could not be opened: %2").arg(fileName, file.errorString()));
     AddStream(&file, entryName, date);
 }
 

@@ -17,14 +17,29 @@ public:
 };
 
 enum TTarEntryType : quint8 {
-    ftNormal, ftLink, ftSymbolicLink, ftCharacter, ftBlock, ftDirectory,
-    ftFifo, ftContiguous, ftDumpDir, ftMultiVolume, ftVolumeHeader,
+    ftNormal,
+    ftLink,
+    ftSymbolicLink,
+    ftCharacter,
+    ftBlock,
+    ftDirectory,
+    ftFifo,
+    ftContiguous,
+    ftDumpDir,
+    ftMultiVolume,
+    ftVolumeHeader,
 };
 
 enum TTarPermission : quint8 {
-    tpReadByOwner, tpWriteByOwner, tpExecuteByOwner,
-    tpReadByGroup, tpWriteByGroup, tpExecuteByGroup,
-    tpReadByOther, tpWriteByOther, tpExecuteByOther,
+    tpReadByOwner,
+    tpWriteByOwner,
+    tpExecuteByOwner,
+    tpReadByGroup,
+    tpWriteByGroup,
+    tpExecuteByGroup,
+    tpReadByOther,
+    tpWriteByOther,
+    tpExecuteByOther,
 };
 using TTarPermissions = quint16; // set of TTarPermission, bit per value
 inline constexpr TTarPermissions AllTarPermissions = 0x1FF;
@@ -32,11 +47,16 @@ inline constexpr TTarPermissions AllTarPermissions = 0x1FF;
 enum TTarSpecialMode : quint8 { tmSetUid, tmSetGid, tmSaveText };
 using TTarSpecialModes = quint8; // set of TTarSpecialMode, bit per value
 
-constexpr quint16 TarBit(TTarPermission p) { return quint16(1u << p); }
-constexpr quint8 TarBit(TTarSpecialMode m) { return quint8(1u << m); }
-
-struct TTarDirRec
+constexpr quint16 TarBit(TTarPermission p)
 {
+    return quint16(1u << p);
+}
+constexpr quint8 TarBit(TTarSpecialMode m)
+{
+    return quint8(1u << m);
+}
+
+struct TTarDirRec {
     QString EntryName;
     qint64 DataSize = 0;
     QDateTime ModifiedAt; // UTC

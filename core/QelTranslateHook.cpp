@@ -2,4 +2,7 @@
 
 #include "Translation.h"
 
-QString QelTranslate(const QString &key) { return TranslateText(key); }
+QString QelTranslate(const QString &key)
+{
+    return TranslateText(key);
+}

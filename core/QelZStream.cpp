@@ -2,12 +2,12 @@
 
 #include <zlib.h>
 
-namespace {
+namespace
+{
 constexpr int kChunk = 64 * 1024;
 }
 
-struct TZCompressionStream::State
-{
+struct TZCompressionStream::State {
     z_stream z{};
     QByteArray out = QByteArray(kChunk, Qt::Uninitialized);
     bool initialised = false;
@@ -53,7 +53,8 @@ bool TZCompressionStream::Deflate(int flush)
         const qint64 have = kChunk - qint64(d->z.avail_out);
         if (have > 0 && m_dest->write(d->out.constData(), have) != have) {
             m_failed = true;
-            setErrorString(QStringLiteral("The compressed data could not be written: %1").arg(m_dest->errorString()));
+            setErrorString(
+                QStringLiteral("The compressed data could not be written: %1").arg(m_dest->errorString()));
             return false;
         }
     } while (d->z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
@@ -95,14 +96,14 @@ void TZCompressionStream::close()
     QIODevice::close();
 }
 
-struct TZDecompressionStream::State
-{
+struct TZDecompressionStream::State {
     z_stream z{};
     QByteArray in = QByteArray(kChunk, Qt::Uninitialized);
     bool initialised = false;
 };
 
-TZDecompressionStream::TZDecompressionStream(QIODevice *source) : d(std::make_unique<State>()), m_source(source)
+TZDecompressionStream::TZDecompressionStream(QIODevice *source)
+    : d(std::make_unique<State>()), m_source(source)
 {
     if (inflateInit(&d->z) != Z_OK) {
         m_failed = true;
@@ -172,7 +173,8 @@ qint64 TZDecompressionStream::readData(char *data, qint64 maxlen)
         if (d->z.avail_in == 0) {
             const qint64 got = m_source->read(d->in.data(), kChunk);
             if (got < 0)
-                return fail(QStringLiteral("The compressed data could not be read: %1").arg(m_source->errorString()));
+                return fail(
+                    QStringLiteral("The compressed data could not be read: %1").arg(m_source->errorString()));
             if (got == 0)
                 return fail(QStringLiteral("The compressed data ends early"));
             d->z.next_in = reinterpret_cast<Bytef *>(d->in.data());

@@ -6,7 +6,8 @@
 #include <functional>
 
 // Runs deliver; an exception it throws goes to onError with its message, and false is returned.
-bool DeliverGuarded(const std::function<bool()> &deliver, const std::function<void(const QString &)> &onError);
+bool DeliverGuarded(const std::function<bool()> &deliver,
+                    const std::function<void(const QString &)> &onError);
 
 class Application : public QApplication
 {

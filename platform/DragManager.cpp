@@ -4,7 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace {
+namespace
+{
 
 std::function<Qt::KeyboardModifiers()> &KeyboardStateSource()
 {

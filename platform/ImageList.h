@@ -3,8 +3,8 @@
 
 #include <QIcon>
 #include <QImage>
-#include <QPainter>
 #include <QObject>
+#include <QPainter>
 #include <QPixmap>
 #include <QSize>
 #include <vector>

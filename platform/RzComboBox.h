@@ -28,7 +28,8 @@ public:
     void SetStyle(TComboBoxStyle style)
     {
         m_style = style;
-        view()->setItemDelegate(style == csOwnerDrawFixed ? new Delegate(this) : new QStyledItemDelegate(view()));
+        view()->setItemDelegate(style == csOwnerDrawFixed ? new Delegate(this)
+                                                          : new QStyledItemDelegate(view()));
     }
 
     int Count() const { return count(); }
@@ -54,7 +55,8 @@ private:
     {
     public:
         explicit Delegate(TRzComboBox *combo) : QStyledItemDelegate(combo->view()), m_combo(combo) {}
-        void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+        void paint(QPainter *painter, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) const override
         {
             m_combo->DrawItem(*painter, index.row(), option.rect, option.state & QStyle::State_Selected);
         }

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 std::unique_ptr<WindowSystem> &current()
 {

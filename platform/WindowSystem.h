@@ -11,7 +11,6 @@
 #include <QWidget>
 #include <memory>
 
-
 class WindowSystem
 {
 public:

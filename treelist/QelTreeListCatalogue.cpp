@@ -4,8 +4,8 @@
 
 #include "SysUtils.h"
 
-bool TQelTreeList::CanDropType(quint16 destType, quint16 sourceType, int level, int mode, const QString &text1,
-                               const QString &text2, quint8 destSubType)
+bool TQelTreeList::CanDropType(quint16 destType, quint16 sourceType, int level, int mode,
+                               const QString &text1, const QString &text2, quint8 destSubType)
 {
     if (mode == 0)
         return false;
@@ -53,7 +53,8 @@ bool TQelTreeList::IsNodeDeletable(TdxTreeListNode *node) const
     return data->Button->IsDeletable();
 }
 
-void TQelTreeList::SetNodeIcon(const Variant &row, const TQelDragDropIconRules &iconRules, TdxTreeListNode *&node)
+void TQelTreeList::SetNodeIcon(const Variant &row, const TQelDragDropIconRules &iconRules,
+                               TdxTreeListNode *&node)
 {
     if (!ShowIcons) {
         node->SetImageIndex(-1);
@@ -78,7 +79,8 @@ void TQelTreeList::SetNodeIcon(const Variant &row, const TQelDragDropIconRules &
     const auto serverRow = row.as<IQelServerRow>();
     for (int i = 0; i < iconRules.Count(); ++i) {
         const TQelDragDropIconRule *rule = iconRules.GetItem(i);
-        if (CheckIconCondition(rule->ConditionType, rule->ConditionKey, node, serverRow.get(), rule->ConditionValue) &&
+        if (CheckIconCondition(rule->ConditionType, rule->ConditionKey, node, serverRow.get(),
+                               rule->ConditionValue) &&
             CheckIconCondition(rule->ConditionType2, rule->ConditionKey2, node, serverRow.get(),
                                rule->ConditionValue2)) {
             node->SetImageIndex(rule->ImageIndex());

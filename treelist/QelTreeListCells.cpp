@@ -16,7 +16,6 @@
 #include <QDate>
 #include <QTime>
 
-
 namespace
 {
 // The display text of the item whose key is value; empty when no item has it.

@@ -152,9 +152,9 @@ bool TQelTreeList::DeleteSelectedNode()
             QVNDialogs::mrYes)
             return false;
     } else if (!YesToAll) {
-        const int answer = ConfirmDelete(name, QVNDialogs::mtConfirmation,
-                                         {QVNDialogs::mbYes, QVNDialogs::mbNo, QVNDialogs::mbNoToAll,
-                                          QVNDialogs::mbYesToAll});
+        const int answer = ConfirmDelete(
+            name, QVNDialogs::mtConfirmation,
+            {QVNDialogs::mbYes, QVNDialogs::mbNo, QVNDialogs::mbNoToAll, QVNDialogs::mbYesToAll});
         if (answer == QVNDialogs::mrNoToAll) {
             NoToAll = true;
             return false;
@@ -184,7 +184,8 @@ bool TQelTreeList::DeleteSelectedNode()
     bool result = false;
     {
         TBusyCursorScope busy;
-        result = AssignMode ? UnAssignElement(uid, parentId) : DeleteElement(uid, parentId, QStringLiteral("X"));
+        result =
+            AssignMode ? UnAssignElement(uid, parentId) : DeleteElement(uid, parentId, QStringLiteral("X"));
     }
     if (result || !AutoSubmit) {
         if (watch.Alive(node))
@@ -259,7 +260,8 @@ int TQelTreeList::ConfirmDelete(const QString &name, QVNDialogs::TMsgDlgType dia
         text += QStringLiteral("\r\n") +
                 QelTranslate(QStringLiteral("\"Yes to All\" will delete all remaining selected items."));
     if (noToAll)
-        text += QStringLiteral("\r\n") + QelTranslate(QStringLiteral("\"No to All\" will stop the deletion process."));
+        text += QStringLiteral("\r\n") +
+                QelTranslate(QStringLiteral("\"No to All\" will stop the deletion process."));
     return QVNDialogs::MessageDlg(text, dialogType, buttons, 0);
 }
 
@@ -355,7 +357,8 @@ bool TQelTreeList::UnAssignElement(const QString &uid, const QString &parentId)
     return result;
 }
 
-void TQelTreeList::CopyNodes(const QString &target, TQelNodeDataList *sourceList, int bitflag, QString &result)
+void TQelTreeList::CopyNodes(const QString &target, TQelNodeDataList *sourceList, int bitflag,
+                             QString &result)
 {
     TBusyCursorScope busy;
     Variant copyTarget(target);

@@ -19,28 +19,29 @@
 bool TQelTreeList::InsertFailed = false;
 
 std::function<void(const TdxTreeListColumn *, TdxTreeListNode *, TQelTreeList::TQelColumnValueRule &)>
-    TQelTreeList::GetColumnValueRule = [](const TdxTreeListColumn *column, TdxTreeListNode *,
-                                          TQelColumnValueRule &rule) {
-        rule.Items = column->property("Items").toStringList();
-        rule.ItemKeys = column->property("ItemKeys").toStringList();
-        if (column->inherits("QelTreeListMultyTypeColumn")) {
-            rule.Kind = TQelColumnValueRule::vkMultyType;
-            rule.MultyType = column->property("QelMultyTypeColumnType").toInt();
-        } else if (column->inherits("QelTreeListDateColumn")) {
-            rule.Kind = TQelColumnValueRule::vkDate;
-        } else if (column->inherits("QelTreeListDataFieldColumn")) {
-            rule.Kind = TQelColumnValueRule::vkDataField;
-        } else if (column->inherits("QelTreeListPickColumn")) {
-            rule.Kind = TQelColumnValueRule::vkPick;
-            rule.DropDownListStyle = column->property("DropDownListStyle").toBool();
-        } else if (column->inherits("QelTreeListBitColumn")) {
-            rule.Kind = TQelColumnValueRule::vkBit;
-            rule.ClearanceID = column->property("ClearanceID").toInt();
-        } else if (column->inherits("QelTreeListCurrencyColumn") || column->inherits("QelTreeListHourSpinColumn") ||
-                   column->inherits("QelTreeListSpinColumn")) {
-            rule.Kind = TQelColumnValueRule::vkNumber;
-        }
-    };
+    TQelTreeList::GetColumnValueRule =
+        [](const TdxTreeListColumn *column, TdxTreeListNode *, TQelColumnValueRule &rule) {
+            rule.Items = column->property("Items").toStringList();
+            rule.ItemKeys = column->property("ItemKeys").toStringList();
+            if (column->inherits("QelTreeListMultyTypeColumn")) {
+                rule.Kind = TQelColumnValueRule::vkMultyType;
+                rule.MultyType = column->property("QelMultyTypeColumnType").toInt();
+            } else if (column->inherits("QelTreeListDateColumn")) {
+                rule.Kind = TQelColumnValueRule::vkDate;
+            } else if (column->inherits("QelTreeListDataFieldColumn")) {
+                rule.Kind = TQelColumnValueRule::vkDataField;
+            } else if (column->inherits("QelTreeListPickColumn")) {
+                rule.Kind = TQelColumnValueRule::vkPick;
+                rule.DropDownListStyle = column->property("DropDownListStyle").toBool();
+            } else if (column->inherits("QelTreeListBitColumn")) {
+                rule.Kind = TQelColumnValueRule::vkBit;
+                rule.ClearanceID = column->property("ClearanceID").toInt();
+            } else if (column->inherits("QelTreeListCurrencyColumn") ||
+                       column->inherits("QelTreeListHourSpinColumn") ||
+                       column->inherits("QelTreeListSpinColumn")) {
+                rule.Kind = TQelColumnValueRule::vkNumber;
+            }
+        };
 
 namespace
 {
@@ -76,7 +77,8 @@ QString TQelTreeList::namedNodeText(TdxTreeListNode *node) const
 }
 
 TdxTreeListNode *TQelTreeList::InsertNewNode(TdxTreeListNode *parentNode, const Variant &name,
-                                             const Variant &elementType, bool edit, TdxTreeListNode *insertBefore)
+                                             const Variant &elementType, bool edit,
+                                             TdxTreeListNode *insertBefore)
 {
     bool handled = false;
     if (OverrideBeforeAdd)
@@ -297,13 +299,15 @@ void TQelTreeList::InsertElement(const QString &uid, Variant parentId, QString n
         OverrideBeforeInsert(this, elementType, uid, name);
     const QString parentText = parentId.isEmptyOrNull() ? QString() : parentId.toString();
     if (OverrideInsertEx)
-        OverrideInsertEx(this, uid, parentText, parentNode ? parentNode->Level() : 0, name, elementType, treeNode);
+        OverrideInsertEx(this, uid, parentText, parentNode ? parentNode->Level() : 0, name, elementType,
+                         treeNode);
     else if (OverrideInsert)
         OverrideInsert(this, uid, parentText, name, elementType, treeNode);
     else
         treeNode = Broker.call(QStringLiteral("Insert"), {uid, parentId, name, elementType});
     if (AutoSubmit && Broker.isObject() &&
-        Broker.call(QStringLiteral("getBroker")).call(QStringLiteral("GetError")).toString() == ConnectionLost)
+        Broker.call(QStringLiteral("getBroker")).call(QStringLiteral("GetError")).toString() ==
+            ConnectionLost)
         ShowServerError(300074);
 }
 
@@ -318,12 +322,14 @@ void TQelTreeList::AssignElement(const QString &uid, const Variant &parentId, co
         else if (OverrideAssignEx)
             OverrideAssignEx(this, uid, parentText, destinationId, name, elementType, treeNode);
         else
-            treeNode = Broker.call(QStringLiteral("Assign"), {uid, parentId, name, elementType, destinationId});
+            treeNode =
+                Broker.call(QStringLiteral("Assign"), {uid, parentId, name, elementType, destinationId});
         if (!SubmitChanges(QString()))
             treeNode = Variant();
     }
     if (AutoSubmit && Broker.isObject() &&
-        Broker.call(QStringLiteral("getBroker")).call(QStringLiteral("GetError")).toString() == ConnectionLost)
+        Broker.call(QStringLiteral("getBroker")).call(QStringLiteral("GetError")).toString() ==
+            ConnectionLost)
         ShowServerError(300074);
 }
 
@@ -373,7 +379,8 @@ void TQelTreeList::SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *colum
         GetNodeUid(node, uid);
         const Variant row = Broker.call(QStringLiteral("Find"), {uid});
         integer = row.isObject() ? row.call(QStringLiteral("GetIntColumn"), {info.Key}).toInt() : 0;
-        integer = text == QLatin1String("Y") ? SetBits(integer, rule.ClearanceID) : ClearBits(integer, rule.ClearanceID);
+        integer = text == QLatin1String("Y") ? SetBits(integer, rule.ClearanceID)
+                                             : ClearBits(integer, rule.ClearanceID);
         asInteger = true;
         break;
     }

@@ -70,7 +70,8 @@ QVariant TQelTreeList::GetSortValue(TdxTreeListNode *node, int column)
 {
     QVariant value = TdxTreeList::GetSortValue(node, column);
     TdxTreeListColumn *c = Columns(column);
-    if (c && c->ClassName() == QLatin1String("QelTreeListDateColumn") && c->property("QelSortOnlyByDate").toBool()) {
+    if (c && c->ClassName() == QLatin1String("QelTreeListDateColumn") &&
+        c->property("QelSortOnlyByDate").toBool()) {
         const QString text = node->Strings(column);
         if (!text.isEmpty())
             value = text.left(10);

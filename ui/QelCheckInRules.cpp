@@ -1,9 +1,9 @@
 #include "QelCheckInRules.h"
 
-#include <QScopeGuard>
 #include <QApplication>
 #include <QEvent>
 #include <QLocale>
+#include <QScopeGuard>
 #include <cmath>
 
 #include "Clock.h"
@@ -606,10 +606,11 @@ void saveRich(Ctrl &c, TQelRichEdit *rich)
         }
         if (!fits) {
             // What is left cannot be cut (a journal's old text): nothing is sent, the text stays modified.
-            QVNDialogs::MessageBox(rich,
-                                   TranslateText(QStringLiteral("RTF portlets support only a limited amount of "
-                                                                "text.\r\nPlease use document attachment instead.")),
-                                   TranslateText(QStringLiteral("Text entry too long!")), MB_OK | MB_ICONEXCLAMATION);
+            QVNDialogs::MessageBox(
+                rich,
+                TranslateText(QStringLiteral("RTF portlets support only a limited amount of "
+                                             "text.\r\nPlease use document attachment instead.")),
+                TranslateText(QStringLiteral("Text entry too long!")), MB_OK | MB_ICONEXCLAMATION);
             return;
         }
     }

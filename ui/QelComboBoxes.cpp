@@ -13,7 +13,8 @@ bool ApplicationRightToLeft()
 }
 } // namespace
 
-TQelImageComboBox::TQelImageComboBox(QWidget *parent, bool richText) : TRzComboBox(parent), m_richText(richText)
+TQelImageComboBox::TQelImageComboBox(QWidget *parent, bool richText)
+    : TRzComboBox(parent), m_richText(richText)
 {
     RegisterWithFrameController(this);
     SetStyle(csOwnerDrawFixed);
@@ -52,14 +53,15 @@ TQelComboItemLayout TQelImageComboBox::ItemLayout(int index, QRect rect) const
         const int image = m_imageIndexes[index].toInt(&ok);
         if (ok) {
             layout.ImageIndex = image;
-            const int x = (appRtl && !m_richText) ? rect.right() + 1 - m_images->Width() + 20 : rect.left() - 20;
+            const int x =
+                (appRtl && !m_richText) ? rect.right() + 1 - m_images->Width() + 20 : rect.left() - 20;
             layout.ImagePos = QPoint(x, rect.top() + (rect.height() - 16) / 2);
         }
     }
     if (!ownRtl) {
         const int textHeight = fontMetrics().size(0, QStringLiteral("Yy")).height();
-        layout.TextRect = QRect(rect.left() + 2, rect.top() + (rect.height() - textHeight) / 2, rect.width() - 2,
-                                textHeight);
+        layout.TextRect = QRect(rect.left() + 2, rect.top() + (rect.height() - textHeight) / 2,
+                                rect.width() - 2, textHeight);
         layout.TextFlags = Qt::AlignLeft | Qt::AlignTop;
     } else {
         layout.TextRect = m_richText ? rect.adjusted(2, 0, 0, 0) : rect.adjusted(0, 0, -2, 0);

@@ -45,7 +45,8 @@ public:
     void SetImageIndexes(const QStringList &lines) { m_imageIndexes = lines; }
 
     // Asked before the check-in controller records the chosen index; Allow False keeps it unrecorded.
-    std::function<void(QObject *Sender, const QString &QelKey, const QString &Value, bool &Allow)> OnOverrideValueChange;
+    std::function<void(QObject *Sender, const QString &QelKey, const QString &Value, bool &Allow)>
+        OnOverrideValueChange;
 
     // The edit part is as high as the font plus 2, each list item 2 pixels more.
     int MeasureItem(int index) const override;

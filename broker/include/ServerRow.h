@@ -54,7 +54,7 @@ class IQelRowCursor
 {
 public:
     virtual ~IQelRowCursor() = default;
-    virtual bool nextRow() = 0; // False after the last row
+    virtual bool nextRow() = 0;                         // False after the last row
     virtual int columnIndex(const QString &column) = 0; // -1 when none
 };
 

@@ -22,16 +22,16 @@ bool AutomationObject::hasMember(const QString &member) const
 
 void AutomationObject::badParamCount(const QString &member)
 {
-    throw EOleException(QStringLiteral("Invalid number of parameters (%1)").arg(member), DISP_E_BADPARAMCOUNT);
+    throw EOleException(QStringLiteral("Invalid number of parameters (%1)").arg(member),
+                        DISP_E_BADPARAMCOUNT);
 }
 
 Variant AutomationObject::invoke(const QString &member, DispatchKind kind, VariantArray &args)
 {
     const auto it = m_members.constFind(member.toLower());
     if (it == m_members.constEnd())
-        throw EOleException(
-            QStringLiteral("Method '%1' not supported by automation object").arg(member), DISP_E_UNKNOWNNAME,
-            className());
+        throw EOleException(QStringLiteral("Method '%1' not supported by automation object").arg(member),
+                            DISP_E_UNKNOWNNAME, className());
     const Member &m = *it;
     if (kind == DispatchKind::PropertyPut) {
         if (m.setter) {

@@ -6,7 +6,8 @@
 #include "Clock.h"
 #include "SysUtils.h"
 
-namespace {
+namespace
+{
 
 constexpr qint64 kMsPerDay = 86400000;
 const QDate kDayZero(1899, 12, 30);

@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace {
+namespace
+{
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -82,7 +83,8 @@ void TIniFile::UpdateFile() const
 {
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_fileName, file.errorString()));
+        throw EInOutError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(m_fileName, file.errorString()));
     const QByteArray data = Text().toUtf8();
     if (file.write(data) != data.size() || !file.commit())
         throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, file.errorString()));
@@ -123,7 +125,7 @@ int TIniFile::ReadInteger(const QString &section, const QString &key, int def) c
         return def;
     bool ok = false;
     const int value = text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
-                                                                                  : text.toInt(&ok);
+                                                                                 : text.toInt(&ok);
     return ok ? value : def;
 }
 

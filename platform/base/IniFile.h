@@ -42,13 +42,11 @@ public:
     void UpdateFile() const;
 
 private:
-    struct Entry
-    {
+    struct Entry {
         QString key;
         QString value;
     };
-    struct Section
-    {
+    struct Section {
         QString name;
         std::vector<Entry> entries;
     };

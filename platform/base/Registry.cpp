@@ -113,7 +113,8 @@ QString DefaultRegistryFile(RegistryHive hive)
            QStringLiteral(".ini");
 }
 
-namespace {
+namespace
+{
 
 std::array<std::unique_ptr<RegistryStore>, 2> &stores()
 {

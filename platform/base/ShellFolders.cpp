@@ -24,7 +24,8 @@ QString ShellFolders::moduleFileName() const
     return QCoreApplication::applicationFilePath();
 }
 
-namespace {
+namespace
+{
 std::unique_ptr<ShellFolders> &current()
 {
     static std::unique_ptr<ShellFolders> folders = std::make_unique<ShellFolders>();

@@ -17,7 +17,19 @@ class DispatchObject;
 using DispatchPtr = std::shared_ptr<DispatchObject>;
 using VariantArray = QList<Variant>;
 
-enum class VarType : quint8 { Empty, Null, Boolean, Integer, Int64, Double, Currency, Date, String, Array, Dispatch };
+enum class VarType : quint8 {
+    Empty,
+    Null,
+    Boolean,
+    Integer,
+    Int64,
+    Double,
+    Currency,
+    Date,
+    String,
+    Array,
+    Dispatch
+};
 
 // Host day number: days since 1899-12-30, the fraction is the time of day.
 double DateTimeToDayNumber(const QDateTime &dt);
@@ -101,7 +113,8 @@ private:
     Variant invoke(const QString &member, int kind, std::initializer_list<VarArg> args) const;
     [[noreturn]] void castError(const char *to) const;
 
-    std::variant<std::monostate, NullTag, bool, int, qint64, double, Currency, Date, QString, Array, DispatchPtr>
+    std::variant<std::monostate, NullTag, bool, int, qint64, double, Currency, Date, QString, Array,
+                 DispatchPtr>
         m_value;
 };
 
@@ -128,7 +141,10 @@ private:
     Variant *m_ref = nullptr;
 };
 
-inline VarArg ByRef(Variant &v) { return VarArg::byRef(v); }
+inline VarArg ByRef(Variant &v)
+{
+    return VarArg::byRef(v);
+}
 
 enum class DispatchKind { Method, PropertyGet, PropertyPut };
 

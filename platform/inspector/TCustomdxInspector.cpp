@@ -1,18 +1,18 @@
 #include "TCustomdxInspector.h"
 
+#include "../treelist/TdxTreeListColumn.h"
 #include "IniFile.h"
 #include "Registry.h"
-#include "../treelist/TdxTreeListColumn.h"
 #include "TdxInspectorCustomizeForm.h"
 #include "TdxInspectorModel.h"
 #include "TdxInspectorView.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>

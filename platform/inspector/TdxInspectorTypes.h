@@ -54,4 +54,3 @@ enum TdxCheckBoxState { cbsUnchecked, cbsChecked, cbsGrayed };
 
 // How a check row shows a text that is neither its checked nor its unchecked value.
 enum TdxShowNullFieldStyle { nsUnchecked, nsInactive, nsGrayedChecked };
-

@@ -10,7 +10,8 @@
 std::function<QString(const QString &)> TCustomdxTreeList::Translate;
 std::function<int()> TCustomdxTreeList::CurrentCharset;
 
-namespace {
+namespace
+{
 
 QString tr_(const QString &text)
 {
@@ -20,7 +21,8 @@ QString tr_(const QString &text)
 } // namespace
 
 TCustomdxTreeList::TCustomdxTreeList(QWidget *parent)
-    : QFrame(parent), m_root(new TdxTreeListNode(this, nullptr)), m_model(std::make_unique<TdxTreeListModel>(this))
+    : QFrame(parent), m_root(new TdxTreeListNode(this, nullptr)),
+      m_model(std::make_unique<TdxTreeListModel>(this))
 {
     HlightBandColor = palette().color(QPalette::Highlight);
     HlightColColor = HlightBandColor;
@@ -260,7 +262,8 @@ void TCustomdxTreeList::ClearNodes(bool callHook)
     m_model->endResetModel();
 }
 
-void TCustomdxTreeList::MoveNode(TdxTreeListNode *node, TdxTreeListNode *destination, TdxTreeListNodeAttachMode mode)
+void TCustomdxTreeList::MoveNode(TdxTreeListNode *node, TdxTreeListNode *destination,
+                                 TdxTreeListNodeAttachMode mode)
 {
     if (!node || node == destination)
         return;
@@ -299,7 +302,8 @@ void TCustomdxTreeList::MoveNode(TdxTreeListNode *node, TdxTreeListNode *destina
     const int oldRow = node->m_index;
     if (oldParent == newParent && (row == oldRow || row == oldRow + 1))
         return;
-    if (!m_model->beginMoveRows(m_model->indexOf(oldParent), oldRow, oldRow, m_model->indexOf(newParent), row))
+    if (!m_model->beginMoveRows(m_model->indexOf(oldParent), oldRow, oldRow, m_model->indexOf(newParent),
+                                row))
         return;
     const int rows = 1 + rowsBelow(node);
     if (childrenShown(oldParent))

@@ -27,15 +27,13 @@ class TdxTreeListStatusBar;
 class TdxTreeListCustomizeForm;
 
 // One extra page of the customize form: its caption and its list box (the form takes it over).
-struct TdxCustomizeGroup
-{
+struct TdxCustomizeGroup {
     QString Name;
     QListWidget *ListBox = nullptr;
 };
 
 // Scroll-bar figures for a number of rows and rows per page.
-struct TdxScrollInfo
-{
+struct TdxScrollInfo {
     int Min = 0;
     int Max = 0;
     int Page = 1;
@@ -168,8 +166,8 @@ public:
     void SetPrintMode(bool value);
     QString CellDisplayText(TdxTreeListNode *node, int column) const;
     // Paints one cell, as on screen or (print mode) for a report.
-    virtual void DrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, int column, bool selected,
-                          bool focused);
+    virtual void DrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, int column,
+                          bool selected, bool focused);
     virtual void DrawColumnHeader(QPainter &painter, const QRect &rect, int column);
 
     // Customize form
@@ -259,8 +257,9 @@ public:
     std::function<void(TCustomdxTreeList *)> OnChangedColumnsWidth;
     std::function<void(TCustomdxTreeList *)> OnLayoutStateChanged;
     std::function<void(TCustomdxTreeList *, TdxTreeListNode *, bool &allowDrag)> OnStartNodeDrag;
-    std::function<void(TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *, int column, bool selected,
-                       bool focused, QString &text, QColor &colour, QFont &font, Qt::Alignment &alignment, bool &done)>
+    std::function<void(TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *, int column,
+                       bool selected, bool focused, QString &text, QColor &colour, QFont &font,
+                       Qt::Alignment &alignment, bool &done)>
         OnCustomDrawCell;
 
     // Added events
@@ -271,7 +270,8 @@ public:
     std::function<void(QListWidget *&targetListBox)> OnOverrideCustomizeLoadItems;
 
     // Mouse steps, also driven by tests with hit information
-    virtual void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    virtual void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
+                            Qt::KeyboardModifiers modifiers);
     virtual void MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton button);
     virtual void MouseMove(const TdxTreeListHitInfo &hit);
     // A move of the mouse over the rows with the buttons held: the base starts a node drag once the
@@ -291,8 +291,8 @@ public:
     TdxTreeListNode *PressedNode() const { return m_pressedNode; }
     // Ends the pressed state of a press (the pressed node is forgotten) without a release.
     void CancelPress() { m_pressedNode = nullptr; }
-    void ClickToEditTimerFired(); // the click-to-edit delay after a click elapsed
-    bool HeaderDragging = false; // a band or column header is being dragged
+    void ClickToEditTimerFired();  // the click-to-edit delay after a click elapsed
+    bool HeaderDragging = false;   // a band or column header is being dragged
     void EndHeaderDrag(bool band); // end of a band or header drag
 
     // Column header dragging (the header view moves the sections; these steps decide the drop).
@@ -394,11 +394,16 @@ public:
 
     // The delayed hints of the status bar: timer 110 shows the button hint after 1000 ms and 111
     // ends it 5000 ms later; 1111110 and 1111111 do the same for the status-text hint.
-    enum TdxStatusHintTimer { shtButtonShow = 110, shtButtonEnd = 111, shtTextShow = 1111110, shtTextEnd = 1111111 };
+    enum TdxStatusHintTimer {
+        shtButtonShow = 110,
+        shtButtonEnd = 111,
+        shtTextShow = 1111110,
+        shtTextEnd = 1111111
+    };
     bool StatusHintTimerActive(int timer) const;
     void StatusHintTimerFired(int timer); // what the timer does when it fires
-    QWidget *StatusHintWindow() const; // nullptr while no hint shows
-    void StopStatusHints(); // stops all four timers and frees the hint window
+    QWidget *StatusHintWindow() const;    // nullptr while no hint shows
+    void StopStatusHints();               // stops all four timers and frees the hint window
 
     // Editing and scrolling steps a descendant refines.
     // The may-edit test of the focused cell, after the basic checks; the base raises OnEditing.

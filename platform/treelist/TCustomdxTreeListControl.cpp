@@ -316,7 +316,7 @@ void TCustomdxTreeListControl::DrawBandHeader(QPainter &painter, const QRect &re
     painter.fillRect(rect, BandColor.isValid() ? BandColor : palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
-    painter.setPen(IsBandHighlighted(band)       ? HlightBandColor
+    painter.setPen(IsBandHighlighted(band)     ? HlightBandColor
                    : HeaderFontColor.isValid() ? HeaderFontColor
                                                : palette().color(QPalette::ButtonText));
     if (ShowLayoutFilter && BandShowsLayoutName(band)) {
@@ -328,7 +328,7 @@ void TCustomdxTreeListControl::DrawBandHeader(QPainter &painter, const QRect &re
             const QRect box(right - 47, inner.top(), 30, inner.height());
             const QRect button(right - 15, inner.top(), 15, inner.height());
             painter.drawRect(box.adjusted(0, 0, -1, -1));
-            painter.fillRect(button, LayoutState == lsModified   ? palette().color(QPalette::Highlight)
+            painter.fillRect(button, LayoutState == lsModified        ? palette().color(QPalette::Highlight)
                                      : LayoutState == lsDefaultLayout ? palette().color(QPalette::Mid)
                                                                       : palette().color(QPalette::Light));
             text.setRight(right - 48 - 1);
@@ -354,7 +354,8 @@ QString TCustomdxTreeListControl::LayoutSectionPath() const
     return path;
 }
 
-namespace {
+namespace
+{
 
 QString withoutTrailingDelimiters(QString path)
 {
@@ -412,7 +413,8 @@ void TCustomdxTreeListControl::LoadGridFromIni(TIniFile &ini, const QString &sec
     }
 }
 
-void TCustomdxTreeListControl::SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
+void TCustomdxTreeListControl::SaveColumnToIni(TIniFile &ini, const QString &section,
+                                               TdxTreeListColumn *column)
 {
     const int band = column->BandIndex();
     ini.WriteInteger(section, QStringLiteral("BandIndex"), band);
@@ -436,7 +438,8 @@ void TCustomdxTreeListControl::SaveColumnToIni(TIniFile &ini, const QString &sec
     ini.WriteInteger(section, QStringLiteral("StoredRowIndex"), column->StoredRowIndex);
 }
 
-void TCustomdxTreeListControl::LoadColumnFromIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
+void TCustomdxTreeListControl::LoadColumnFromIni(TIniFile &ini, const QString &section,
+                                                 TdxTreeListColumn *column)
 {
     column->SetVisible(ini.ReadBool(section, QStringLiteral("Visible"), column->Visible()));
     column->SetWidth(ini.ReadInteger(section, QStringLiteral("Width"), column->Width()));
@@ -468,7 +471,8 @@ void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path, 
     }
 }
 
-TdxTreeListBand *TCustomdxTreeListControl::bandOfSection(TIniFile &ini, const QString &section, bool byIdFirst) const
+TdxTreeListBand *TCustomdxTreeListControl::bandOfSection(TIniFile &ini, const QString &section,
+                                                         bool byIdFirst) const
 {
     if (byIdFirst) {
         const int id = ini.ReadInteger(section, QStringLiteral("ID"), -1);
@@ -628,8 +632,8 @@ void TCustomdxTreeListControl::LoadFromRegistry(const QString &registryPath)
     const QString p = RegistryStore::normalizeKey(registryPath);
     bool exists = false;
     for (const QString &s : ini.ReadSections())
-        exists = exists || s.compare(p, Qt::CaseInsensitive) == 0 ||
-                 s.startsWith(p + u'\\', Qt::CaseInsensitive);
+        exists =
+            exists || s.compare(p, Qt::CaseInsensitive) == 0 || s.startsWith(p + u'\\', Qt::CaseInsensitive);
     if (!p.isEmpty() && exists)
         LoadFromRegIni(ini, p);
 }

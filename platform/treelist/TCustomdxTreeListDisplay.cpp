@@ -15,7 +15,8 @@ QRect TCustomdxTreeList::ColumnHeaderRect(int column) const
     const int section = m_model->viewColumnOf(column);
     if (section < 0 || m_header->isHidden())
         return {};
-    const QRect local(m_header->sectionViewportPosition(section), 0, m_header->sectionSize(section), m_header->height());
+    const QRect local(m_header->sectionViewportPosition(section), 0, m_header->sectionSize(section),
+                      m_header->height());
     return QRect(m_header->viewport()->mapTo(this, local.topLeft()), local.size());
 }
 
@@ -45,7 +46,8 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(const QPoint &pos) const
             const QRect r = BandHeaderRect(band);
             if (r.contains(m_bandHeader->mapFrom(this, pos))) {
                 hit.band = band;
-                hit.hitType = pos.x() >= m_bandHeader->mapTo(this, r.topRight()).x() - 3 ? htBandEdge : htBand;
+                hit.hitType =
+                    pos.x() >= m_bandHeader->mapTo(this, r.topRight()).x() - 3 ? htBandEdge : htBand;
             }
         }
         return hit;
@@ -60,7 +62,8 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(const QPoint &pos) const
         auto *self = const_cast<TCustomdxTreeList *>(this);
         if (inHeader.x() >= right - 3)
             hit.hitType = htColumnEdge;
-        else if (self->GetFilterButtonState(hit.column) != 0 && self->IsInFilterButton(pos.x(), pos.y(), hit.column))
+        else if (self->GetFilterButtonState(hit.column) != 0 &&
+                 self->IsInFilterButton(pos.x(), pos.y(), hit.column))
             hit.hitType = htFilterButton;
         else
             hit.hitType = htColumn;
@@ -103,7 +106,8 @@ bool TCustomdxTreeList::SearchStep(const QString &typed)
     const QString candidate = m_searchText + typed;
     if (candidate.isEmpty() || m_focusedColumn < 0 || m_focusedColumn >= ColumnCount())
         return false;
-    const Qt::CaseSensitivity cs = m_options.testFlag(aoCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs =
+        m_options.testFlag(aoCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     TdxTreeListNode *start = m_focused ? m_focused : TopNode();
     for (TdxTreeListNode *n = start; n; n = n->GetNextVisible()) {
         QString text;
@@ -130,7 +134,8 @@ int TCustomdxTreeList::BestFitWidth(int column) const
     for (TdxTreeListNode *n = TopNode(); n; n = n->GetNext()) {
         int w = fm.horizontalAdvance(CellDisplayText(n, column)) + 8;
         if (first)
-            w += m_view->indentation() * (n->Level() + 1) + (n->ImageIndex() >= 0 ? m_view->iconSize().width() + 4 : 0);
+            w += m_view->indentation() * (n->Level() + 1) +
+                 (n->ImageIndex() >= 0 ? m_view->iconSize().width() + 4 : 0);
         width = std::max(width, w);
     }
     return std::max(width, c->MinWidth);
@@ -197,9 +202,11 @@ void TCustomdxTreeList::DrawCell(QPainter &painter, const QRect &rect, TdxTreeLi
     bool done = false;
     QColor fontColour = palette().color(QPalette::Text);
     if (c && !IsGroupRow(node))
-        c->DoCustomDrawCell(painter, rect, node, selected, focused, text, colour, font, fontColour, alignment, done);
+        c->DoCustomDrawCell(painter, rect, node, selected, focused, text, colour, font, fontColour, alignment,
+                            done);
     if (!done && OnCustomDrawCell)
-        OnCustomDrawCell(this, painter, rect, node, column, selected, focused, text, colour, font, alignment, done);
+        OnCustomDrawCell(this, painter, rect, node, column, selected, focused, text, colour, font, alignment,
+                         done);
     if (done)
         return;
     painter.save();
@@ -241,9 +248,11 @@ void TCustomdxTreeList::DrawColumnHeader(QPainter &painter, const QRect &rect, i
         const QRect shrunk = rect.adjusted(2, 2, -2, -2);
         if (shrunk.width() >= 16) {
             const QRect button(shrunk.right() - 14, shrunk.top(), 15, shrunk.height());
-            painter.fillRect(button, filter == 2 ? palette().color(QPalette::Highlight) : palette().color(QPalette::Light));
+            painter.fillRect(button, filter == 2 ? palette().color(QPalette::Highlight)
+                                                 : palette().color(QPalette::Light));
             const QPoint c0 = button.center();
-            const QPolygon arrow({QPoint(c0.x() - 3, c0.y() - 2), QPoint(c0.x() + 3, c0.y() - 2), QPoint(c0.x(), c0.y() + 2)});
+            const QPolygon arrow(
+                {QPoint(c0.x() - 3, c0.y() - 2), QPoint(c0.x() + 3, c0.y() - 2), QPoint(c0.x(), c0.y() + 2)});
             painter.setBrush(palette().color(QPalette::ButtonText));
             painter.drawPolygon(arrow);
             textRect.setRight(button.left() - 2);
@@ -253,7 +262,7 @@ void TCustomdxTreeList::DrawColumnHeader(QPainter &painter, const QRect &rect, i
     if (!GetColumnDisableCaption(column)) {
         caption = c->Caption;
     }
-    painter.setPen(IsColumnHighlighted(column)  ? HlightColColor
+    painter.setPen(IsColumnHighlighted(column) ? HlightColColor
                    : HeaderFontColor.isValid() ? HeaderFontColor
                                                : palette().color(QPalette::ButtonText));
     painter.drawText(textRect, int(c->HeaderAlignment), caption);

@@ -86,8 +86,8 @@ void TCustomdxTreeList::platformMoveFocus(TdxTreeListNode *node, int column, boo
     syncViewCurrent();
 }
 
-void TCustomdxTreeList::changeFocusImpl(TdxTreeListNode *node, int column, bool makeVisible, bool fromRightPress,
-                                        bool ask)
+void TCustomdxTreeList::changeFocusImpl(TdxTreeListNode *node, int column, bool makeVisible,
+                                        bool fromRightPress, bool ask)
 {
     TdxTreeListNode *old = m_focused;
     if (UsesPlatformFocusChange()) {
@@ -194,7 +194,8 @@ void TCustomdxTreeList::syncViewCurrent()
         return;
     flushPendingInserts();
     const int viewColumn = std::max(0, m_model->viewColumnOf(m_focusedColumn));
-    const QModelIndex index = m_model->indexOf(m_focused, std::min(viewColumn, std::max(0, m_model->columnCount() - 1)));
+    const QModelIndex index =
+        m_model->indexOf(m_focused, std::min(viewColumn, std::max(0, m_model->columnCount() - 1)));
     if (m_model->columnCount() > 0)
         m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
@@ -324,9 +325,9 @@ QVariant TCustomdxTreeList::GetSortValue(TdxTreeListNode *node, int column)
     return m_options.testFlag(aoCaseInsensitive) ? text.toUpper() : text;
 }
 
-namespace {
-struct SortKey
+namespace
 {
+struct SortKey {
     int kind; // 0 empty, 1 number, 2 text
     double number;
     QString text;
@@ -369,7 +370,8 @@ int TCustomdxTreeList::CompareSortValues(const QVariant &a, const QVariant &b)
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-void TCustomdxTreeList::sortChildren(TdxTreeListNode *parent, int first, int column, bool descending, bool recurse)
+void TCustomdxTreeList::sortChildren(TdxTreeListNode *parent, int first, int column, bool descending,
+                                     bool recurse)
 {
     auto &children = parent->m_children;
     first = std::max(first, 0);
@@ -459,7 +461,8 @@ bool TCustomdxTreeList::ShowEditor()
 {
     if (m_editor)
         return true;
-    if (!m_options.testFlag(aoEditing) || !m_focused || m_focusedColumn < 0 || m_focusedColumn >= ColumnCount())
+    if (!m_options.testFlag(aoEditing) || !m_focused || m_focusedColumn < 0 ||
+        m_focusedColumn >= ColumnCount())
         return false;
     if (!CanShowEditor())
         return false;
@@ -477,7 +480,8 @@ bool TCustomdxTreeList::ShowEditor()
     m_editor->SetText(m_focused->Strings(m_focusedColumn));
     flushPendingInserts();
     MakeNodeVisible(m_focused);
-    const QModelIndex index = m_model->indexOf(m_focused, std::max(0, m_model->viewColumnOf(m_focusedColumn)));
+    const QModelIndex index =
+        m_model->indexOf(m_focused, std::max(0, m_model->viewColumnOf(m_focusedColumn)));
     m_editor->Widget()->setGeometry(m_view->visualRect(index));
     m_editor->Widget()->show();
     m_editor->Widget()->setFocus();

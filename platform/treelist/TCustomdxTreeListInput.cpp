@@ -11,7 +11,8 @@
 
 // ---------------------------------------------------------------- mouse and keyboard
 
-void TCustomdxTreeList::MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+void TCustomdxTreeList::MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
+                                   Qt::KeyboardModifiers modifiers)
 {
     m_dragStarted = false;
     m_pressedNode = nullptr;
@@ -134,7 +135,8 @@ void TCustomdxTreeList::EndNodeDrag()
 
 void TCustomdxTreeList::MouseMove(const TdxTreeListHitInfo &hit)
 {
-    if (hit.column >= 0 && (hit.hitType == htColumn || hit.hitType == htFilterButton || hit.hitType == htColumnEdge))
+    if (hit.column >= 0 &&
+        (hit.hitType == htColumn || hit.hitType == htFilterButton || hit.hitType == htColumnEdge))
         IsInFilterButton(hit.pos.x(), hit.pos.y(), hit.column);
     UpdateStatusBarHover(hit);
 }
@@ -256,7 +258,8 @@ TdxHeaderDrop TCustomdxTreeList::HeaderDropAt(int column, const QPoint &pos)
 {
     const QRect header(m_header->mapTo(this, QPoint(0, 0)), m_header->size());
     if (pos.y() < header.top() - header.height() || pos.y() > header.bottom() + header.height())
-        return column >= 0 && column < ColumnCount() && !Columns(column)->DisableCustomizing ? hdHide : hdRefused;
+        return column >= 0 && column < ColumnCount() && !Columns(column)->DisableCustomizing ? hdHide
+                                                                                             : hdRefused;
     if (IsHeaderDropRefused(pos))
         return hdRefused;
     // The dragged header goes in front of the header under the pointer, or behind it on its right half.
@@ -264,7 +267,7 @@ TdxHeaderDrop TCustomdxTreeList::HeaderDropAt(int column, const QPoint &pos)
     const int section = m_header->logicalIndexAt(inHeader.x());
     m_headerDropTarget = m_model->columnIndexOf(section);
     m_headerDropAfter = section >= 0 && inHeader.x() >= m_header->sectionViewportPosition(section) +
-                                                             m_header->sectionSize(section) / 2;
+                                                            m_header->sectionSize(section) / 2;
     return hdMove;
 }
 

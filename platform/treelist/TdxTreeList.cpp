@@ -35,7 +35,8 @@ QVariant TdxTreeList::GetSortVariant(TdxTreeListNode *node, int column)
     return GetSortValue(node, column);
 }
 
-namespace {
+namespace
+{
 // Hour texts: whole minutes, "#" and the minutes per day; the value is a count of days.
 QVariant hourSortValue(const QString &text)
 {

@@ -106,10 +106,11 @@ public:
     bool HideInGraphCategories = false;
     quint8 FilterState = 1;
     int HomeBandIndex = -1;
-    bool NumericSort = false; // the numeric-sort flag of the typed numeric and date columns
+    bool NumericSort = false;  // the numeric-sort flag of the typed numeric and date columns
     int PendingSortOrder = -1; // the sort position a layout file gave, -1 when unsorted
     // Supplies a cell's sort value in place of every built-in rule; Value starts as the cell text.
-    std::function<void(TCustomdxTreeList *Sender, TdxTreeListColumn *AColumn, TdxTreeListNode *ANode, QString &Value)>
+    std::function<void(TCustomdxTreeList *Sender, TdxTreeListColumn *AColumn, TdxTreeListNode *ANode,
+                       QString &Value)>
         OnQelGetNodeVariantSort;
     // The column's own cell-drawing event, raised by DoCustomDrawCell.
     std::function<void(TdxTreeListColumn *Sender, QPainter &, const QRect &, TdxTreeListNode *, bool selected,
@@ -142,8 +143,8 @@ public:
     // The column's step while a cell is painted, on its display text: the base raises OnCustomDrawCell.
     // colour is the cell background, fontColour the text colour; done stops the painting.
     virtual void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
-                                  bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
-                                  Qt::Alignment &alignment, bool &done);
+                                  bool focused, QString &text, QColor &colour, QFont &font,
+                                  QColor &fontColour, Qt::Alignment &alignment, bool &done);
     // Converts the editor's text before it is stored.
     virtual QString EditTextToValue(const QString &text) const { return text; }
     void ApplyBestFit();

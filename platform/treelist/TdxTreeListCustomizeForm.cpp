@@ -13,7 +13,7 @@ TdxTreeListCustomizeForm::TdxTreeListCustomizeForm(TCustomdxTreeList *treeList)
     setObjectName(QStringLiteral("CustomizeForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(QStringLiteral("Customize"))
-                                                 : QStringLiteral("Customize"));
+                                                : QStringLiteral("Customize"));
     auto *layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl"));
@@ -60,7 +60,8 @@ TdxTreeListCustomizeForm::TdxTreeListCustomizeForm(TCustomdxTreeList *treeList)
             pageLayout->setContentsMargins(0, 0, 0, 0);
             pageLayout->addWidget(group.ListBox);
             const QString caption = QStringLiteral("  ") + group.Name + QStringLiteral("  ");
-            m_pages->addTab(page, TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(caption) : caption);
+            m_pages->addTab(page,
+                            TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(caption) : caption);
             QListWidget *list = group.ListBox;
             connect(list, &QListWidget::itemDoubleClicked, this, [this, list](QListWidgetItem *item) {
                 const int column = m_treeList->CreateGroupColumn(list->row(item));
@@ -82,7 +83,8 @@ TdxTreeListCustomizeForm::TdxTreeListCustomizeForm(TCustomdxTreeList *treeList)
         m_treeList->DeleteBandClick();
         RefreshLists();
     });
-    connect(m_pages, &QTabWidget::currentChanged, this, [this](int) { m_treeList->CustomizePageChange(m_pages); });
+    connect(m_pages, &QTabWidget::currentChanged, this,
+            [this](int) { m_treeList->CustomizePageChange(m_pages); });
     connect(m_headers, &QListWidget::itemDoubleClicked, this, &TdxTreeListCustomizeForm::showHeader);
     connect(m_bands, &QListWidget::itemDoubleClicked, this, &TdxTreeListCustomizeForm::showBand);
     RefreshLists();

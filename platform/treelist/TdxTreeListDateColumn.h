@@ -14,7 +14,6 @@ class QKeyEvent;
 class TdxTreeListDateColumn;
 class TdxTreeListDateEditWidget;
 
-
 class TdxInplaceTreeListDateEdit : public TdxInplaceEdit
 {
 public:

@@ -80,8 +80,10 @@ QVariant TdxTreeListModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole: {
         if (index.column() != 0)
             return {};
-        const int image = node->Selected() && node->SelectedIndex() >= 0 ? node->SelectedIndex() : node->ImageIndex();
-        return image >= 0 && image < m_owner->Images.size() ? QVariant(m_owner->Images.at(image)) : QVariant();
+        const int image =
+            node->Selected() && node->SelectedIndex() >= 0 ? node->SelectedIndex() : node->ImageIndex();
+        return image >= 0 && image < m_owner->Images.size() ? QVariant(m_owner->Images.at(image))
+                                                            : QVariant();
     }
     default:
         return {};

@@ -67,8 +67,7 @@ enum TdxHeaderDrop { hdMove, hdRefused, hdHide };
 // The parts of the layout-name box of a band header.
 enum TdxLayoutBoxArea { lbaNone, lbaList, lbaSave, lbaName };
 
-struct TdxTreeListHitInfo
-{
+struct TdxTreeListHitInfo {
     TdxTreeListHitTest hitType = htNowhere;
     TdxTreeListNode *node = nullptr;
     int column = -1;

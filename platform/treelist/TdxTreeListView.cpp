@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 TdxTreeListView::TdxTreeListView(TCustomdxTreeList *owner) : QTreeView(owner), m_owner(owner)
@@ -97,12 +97,14 @@ void TdxTreeListView::keyPressEvent(QKeyEvent *event)
         QAbstractScrollArea::keyPressEvent(event);
 }
 
-void TdxTreeListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TdxTreeListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
 {
     QTreeView::drawRow(painter, option, index);
 }
 
-TdxTreeListHeader::TdxTreeListHeader(TCustomdxTreeList *owner) : QHeaderView(Qt::Horizontal, owner), m_owner(owner)
+TdxTreeListHeader::TdxTreeListHeader(TCustomdxTreeList *owner)
+    : QHeaderView(Qt::Horizontal, owner), m_owner(owner)
 {
     setObjectName(QStringLiteral("TreeListHeader"));
     setSectionsMovable(true);
@@ -283,7 +285,8 @@ void TdxTreeListStatusBar::paintEvent(QPaintEvent *event)
     painter.setFont(m_owner->font());
     painter.setPen(pal.color(QPalette::Light));
     painter.setClipRect(rect());
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_owner->StatusPanelText());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                     m_owner->StatusPanelText());
 }
 
 void TdxTreeListStatusBar::mousePressEvent(QMouseEvent *event)
@@ -303,9 +306,13 @@ void TdxTreeListStatusBar::mouseMoveEvent(QMouseEvent *event)
     m_owner->MouseMove(m_owner->GetHitInfo(mapTo(m_owner, event->position().toPoint())));
 }
 
-TdxTreeListDelegate::TdxTreeListDelegate(TCustomdxTreeList *owner) : QStyledItemDelegate(owner), m_owner(owner) {}
+TdxTreeListDelegate::TdxTreeListDelegate(TCustomdxTreeList *owner)
+    : QStyledItemDelegate(owner), m_owner(owner)
+{
+}
 
-void TdxTreeListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TdxTreeListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
 {
     TdxTreeListNode *node = m_owner->Model()->nodeOf(index);
     const int column = m_owner->Model()->columnIndexOf(index.column());
@@ -321,7 +328,8 @@ void TdxTreeListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         }
     }
     const bool rowSelect = m_owner->Options().testFlag(aoRowSelect);
-    const bool focusedCell = node == m_owner->FocusedNode() && (rowSelect || column == m_owner->FocusedColumn());
+    const bool focusedCell =
+        node == m_owner->FocusedNode() && (rowSelect || column == m_owner->FocusedColumn());
     m_owner->DrawCell(*painter, rect, node, column, node->Selected(), focusedCell);
 }
 

@@ -9,8 +9,8 @@
 #include "AppFixture.h"
 #include "DialogScript.h"
 #include "MainFrame.h"
-#include "QelToolbars.h"
 #include "QelPageControls.h"
+#include "QelToolbars.h"
 #include "tabControlMainForm.h"
 
 using MainWindow = AppFormsTest;

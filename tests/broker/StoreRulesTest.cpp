@@ -1,6 +1,7 @@
 #include "BrokerFixture.h"
 
-namespace {
+namespace
+{
 
 class StoreRules : public BrokerFixture
 {
@@ -57,7 +58,9 @@ TEST_F(StoreRules, ComplexWbsParentRules)
     };
     for (const Case &c : cases)
         EXPECT_EQ(tryInsert(pebFINSYS_COMPLEXWBS, c.parent, c.type), c.error) << c.name;
-    EXPECT_EQ(brokerOf(pebFINSYS_COMPLEXWBS).call("Find", {project}).call("getColumn", {"FS_STATE"}).toString(), "0");
+    EXPECT_EQ(
+        brokerOf(pebFINSYS_COMPLEXWBS).call("Find", {project}).call("getColumn", {"FS_STATE"}).toString(),
+        "0");
 }
 
 TEST_F(StoreRules, CopyAndMoveKeepTheTreeSound)
@@ -111,10 +114,12 @@ TEST_F(StoreRules, DeletingWhatIsInUseIsRefused)
     const QString project = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "P", pmePROJECT);
     ASSERT_EQ(update(pebFINSYS_COMPLEXWBS, project, "TARGET_REPOSITORY", "QUSED"), "0");
     ASSERT_EQ(update(pebFINSYS_COMPLEXWBS, project, "MANAGER_ID", plainId), "0");
-    EXPECT_EQ(brokerOf(pebFINSYS_COMPLEXWBS).call("Find", {project}).call("getColumn", {"FULL_NAME"}).toString(),
-              "Plain User");
+    EXPECT_EQ(
+        brokerOf(pebFINSYS_COMPLEXWBS).call("Find", {project}).call("getColumn", {"FULL_NAME"}).toString(),
+        "Plain User");
     ASSERT_EQ(update(pebFINSYS_EMPLOYEE_FILTER, plainId, "DESCRIPTION", "QSPAREX;QLISTED;"), "0");
-    const QString account = insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "Acc", pmeSHAREDACCOUNT);
+    const QString account =
+        insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "Acc", pmeSHAREDACCOUNT);
     Variant assign = brokerOf(pebFINSYS_SHAREDFERROWACC);
     assign.call("Assign", {"%77", project, "Acc", pmeSHAREDACCOUNT, account});
     ASSERT_TRUE(assign.call("submit", {ByRef(assign)}).toBool());
@@ -145,7 +150,8 @@ TEST_F(StoreRules, AssignmentsOfSharedAccounts)
 {
     const QString folder = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "F", pmeFOLDER);
     const QString wbs = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "W", pmePROJECT);
-    const QString account = insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "Acc", pmeSHAREDACCOUNT);
+    const QString account =
+        insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "Acc", pmeSHAREDACCOUNT);
     insertAndSubmit(pebFINSYS_SHAREDFERROWACC, account, "Item", pmeWORKITEM);
     EXPECT_EQ(tryInsert(pebFINSYS_SHAREDFERROWACC, Variant::null(), pmeWORKITEM), "200003");
 
@@ -182,8 +188,10 @@ TEST_F(StoreRules, XmlMessagesAreListedResentAndDeleted)
 {
     {
         auto store = EmbeddedStore::open(storePath());
-        store->addXmlMessage({"MSG1", "4", "", "ACC-1", "N", "PM", "555", "QELR01", "N", "0", "Proj", "2024-03-01 10:00:00"});
-        store->addXmlMessage({"MSG2", "5", "Second", "ACC-2", "N", "PM", "555", "QELR02", "N", "0", "Proj", "2024-03-02"});
+        store->addXmlMessage(
+            {"MSG1", "4", "", "ACC-1", "N", "PM", "555", "QELR01", "N", "0", "Proj", "2024-03-01 10:00:00"});
+        store->addXmlMessage(
+            {"MSG2", "5", "Second", "ACC-2", "N", "PM", "555", "QELR02", "N", "0", "Proj", "2024-03-02"});
     }
     Variant b = brokerOf(pebFINSYS_XML_MESSAGING);
     Variant rows = b.call("getBroker").call("selectNoCache", {"", 0});
@@ -235,11 +243,15 @@ TEST_F(StoreRules, SearchesFindByNameAndSerialNumber)
     insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "Beta project", pmePROJECT);
     Variant wbs = brokerOf(pebFINSYS_COMPLEXWBS);
     Variant searchFlag(1), uid(""), text("beta"), uidFlag(0);
-    EXPECT_EQ(childNames(wbs.call("getBroker").call("select", {ByRef(searchFlag), ByRef(uid), ByRef(text), ByRef(uidFlag), false})),
-              QStringList{"Beta project"});
+    EXPECT_EQ(
+        childNames(wbs.call("getBroker")
+                       .call("select", {ByRef(searchFlag), ByRef(uid), ByRef(text), ByRef(uidFlag), false})),
+        QStringList{"Beta project"});
     Variant noSearch(0), none("");
-    EXPECT_EQ(childNames(wbs.call("getBroker").call("select", {ByRef(noSearch), ByRef(uid), ByRef(none), ByRef(uidFlag), false})),
-              QStringList{"Alpha folder"});
+    EXPECT_EQ(
+        childNames(wbs.call("getBroker")
+                       .call("select", {ByRef(noSearch), ByRef(uid), ByRef(none), ByRef(uidFlag), false})),
+        QStringList{"Alpha folder"});
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 
 #include "DialogScript.h"
 #include "FormatFixtures.h"
-#include "LookupListFixtures.h"
 #include "Kx7DateUtils.h"
+#include "LookupListFixtures.h"
 #include "QelCheckInColumnRules.h"
 #include "QelCheckInControllerUnit.h"
 #include "QelCheckInRules.h"

@@ -20,7 +20,8 @@ struct RegisteredClasses {
 
 QelTreeListMultyTypeColumn *newColumn(TdxTreeList &tree)
 {
-    return dynamic_cast<QelTreeListMultyTypeColumn *>(CreateColumnOfClass("QelTreeListMultyTypeColumn", &tree));
+    return dynamic_cast<QelTreeListMultyTypeColumn *>(
+        CreateColumnOfClass("QelTreeListMultyTypeColumn", &tree));
 }
 
 TEST(QelTreeListMultyTypeColumn, CreationDefaultsAndPublishedNames)
@@ -105,15 +106,23 @@ TEST(QelTreeListMultyTypeColumn, KindEventDecidesNodeKindAndEditorClass)
          }},
         {pmtDate, [](TdxInplaceEdit *e) { return dynamic_cast<QelInplaceTreeListDateEdit *>(e) != nullptr; }},
         {pmtNumeric,
-         [](TdxInplaceEdit *e) { return dynamic_cast<QelInplaceTreeListMultyTypeNumericEdit *>(e) != nullptr; }},
+         [](TdxInplaceEdit *e) {
+             return dynamic_cast<QelInplaceTreeListMultyTypeNumericEdit *>(e) != nullptr;
+         }},
         {pmtDatafield,
-         [](TdxInplaceEdit *e) { return dynamic_cast<QelInplaceTreeListMultyTypeDatafieldEdit *>(e) != nullptr; }},
+         [](TdxInplaceEdit *e) {
+             return dynamic_cast<QelInplaceTreeListMultyTypeDatafieldEdit *>(e) != nullptr;
+         }},
         {pmtPopup,
-         [](TdxInplaceEdit *e) { return dynamic_cast<QelInplaceTreeListMultyTypeButtonEdit *>(e) != nullptr; }},
+         [](TdxInplaceEdit *e) {
+             return dynamic_cast<QelInplaceTreeListMultyTypeButtonEdit *>(e) != nullptr;
+         }},
         {pmtHours,
          [](TdxInplaceEdit *e) { return dynamic_cast<QelInplaceTreeListMultyTypeHourEdit *>(e) != nullptr; }},
         {pmtCheck,
-         [](TdxInplaceEdit *e) { return dynamic_cast<QelInplaceTreeListMultyTypeCheckEdit *>(e) != nullptr; }},
+         [](TdxInplaceEdit *e) {
+             return dynamic_cast<QelInplaceTreeListMultyTypeCheckEdit *>(e) != nullptr;
+         }},
     };
     TdxTreeListNode *asked = reinterpret_cast<TdxTreeListNode *>(1);
     for (const auto &c : cases) {
@@ -165,8 +174,8 @@ TEST(QelTreeListMultyTypeColumn, NumericEditorKeepsWholeNumbersInRange)
         double min, max;
         const char *typed, *stored;
     } cases[] = {
-        {false, 1, 10, "25", "10"},   {false, 1, 10, "abc", "1"},  {false, 1, 10, "", "1"},
-        {false, 1, 10, "7.9", "7"},   {true, 1, 10, "7,9", "7"},   {false, 0, 0, "", "0"},
+        {false, 1, 10, "25", "10"},      {false, 1, 10, "abc", "1"},  {false, 1, 10, "", "1"},
+        {false, 1, 10, "7.9", "7"},      {true, 1, 10, "7,9", "7"},   {false, 0, 0, "", "0"},
         {false, 0, 0, "12345", "12345"}, {false, 1.5, 10, "-3", "1"},
     };
     TdxTreeList tree;

@@ -5,8 +5,8 @@
 #include <QPainter>
 
 #include "FakeWindowSystem.h"
-#include "QelColumnsPick.h"
 #include "LookupListFixtures.h"
+#include "QelColumnsPick.h"
 #include "QelDataFieldLists.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"

@@ -6,8 +6,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "TestSupport.h"
 #include "QelColumns.h"
+#include "TestSupport.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
 #include "treelist/TdxTreeListNode.h"

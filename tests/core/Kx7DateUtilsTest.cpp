@@ -7,7 +7,8 @@
 using testsupport::commaLocale;
 using testsupport::dotLocale;
 
-namespace {
+namespace
+{
 
 TDateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0)
 {

@@ -10,7 +10,8 @@
 #include "SysUtils.h"
 #include "TestSupport.h"
 
-namespace {
+namespace
+{
 
 // A scratch application-data folder and program folder, empty registry hives, a cleared record.
 class ApplicationFormTest : public ::testing::Test
@@ -160,7 +161,8 @@ TEST_F(ApplicationFormTest, DeveloperRegistryValuesMoveTheDataFolder)
         if (c.developer)
             machine->addKey("\\software\\varkon\\quorvane\\developer");
         if (c.machineDir)
-            machine->setValue(directories, "QelvaneDir", c.machineDir[0] == ' ' ? c.machineDir : dir.file(c.machineDir));
+            machine->setValue(directories, "QelvaneDir",
+                              c.machineDir[0] == ' ' ? c.machineDir : dir.file(c.machineDir));
         if (c.userDir)
             user->setValue(directories, "qelvanedir", c.userDir[0] == ' ' ? c.userDir : dir.file(c.userDir));
         InitApplicationDirectories();

@@ -12,7 +12,8 @@
 #include "QelBusyCursor.h"
 #include "ScopedClock.h"
 
-namespace {
+namespace
+{
 
 const QString started = ">> Operation started:  34.56.789";
 const QString warningRelease = "Warning!!! Setting default cursor without previously setting to busy!!!";
@@ -133,11 +134,8 @@ TEST_F(BusyCursorTest, DisabledBusyCursorChangesNothing)
         bool result;
     };
     const Case cases[] = {
-        {crDefault, crHourGlass, false},
-        {crHourGlass, crHourGlass, true},
-        {crHourGlass, crDefault, true},
-        {crDefault, crDefault, false},
-        {crArrow, crDefault, true},
+        {crDefault, crHourGlass, false}, {crHourGlass, crHourGlass, true}, {crHourGlass, crDefault, true},
+        {crDefault, crDefault, false},   {crArrow, crDefault, true},
     };
     for (const Case &c : cases) {
         ws->cursor = c.screen;
@@ -354,7 +352,8 @@ TEST(QelAnimForm, DesignOfTheWindow)
     QStringList names;
     for (QLabel *l : form.progressPictures())
         names << l->objectName();
-    EXPECT_EQ(names, QStringList({"imgBar0", "imgBar25", "imgBar50", "imgBar75", "imgBar90", "ImgProgressBar"}));
+    EXPECT_EQ(names,
+              QStringList({"imgBar0", "imgBar25", "imgBar50", "imgBar75", "imgBar90", "ImgProgressBar"}));
     EXPECT_NE(form.imgBar25->pixmap().toImage(), form.imgBar50->pixmap().toImage());
     EXPECT_EQ(form.btnCancel->objectName(), "btnCancel");
     EXPECT_EQ(form.btnCancel->text(), "&Cancel");

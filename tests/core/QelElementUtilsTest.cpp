@@ -7,7 +7,8 @@
 #include "QelDragCursors.h"
 #include "QelElementUtils.h"
 
-namespace {
+namespace
+{
 
 TEST(ElementCaptions, FolderSubTypeAndOutOfRange)
 {
@@ -37,12 +38,25 @@ TEST(ElementCaptions, FolderSubTypeAndOutOfRange)
 TEST(ElementCaptions, IrregularSpellingsStand)
 {
     const std::pair<int, const char *> cases[] = {
-        {288, "Organization"}, {291, "Life Cicle"}, {294, "Step"}, {75, "Skill Calssification"},
-        {80, "Project attribute"}, {89, "Workflow Attachement"}, {106, "Sessoin Login"}, {206, "Reposrt"},
-        {97, "Resource Experience"}, {98, "Resource Experience"}, {231, "WBS Service request"},
-        {259, "Wbs Action"}, {305, "Wbs Action Task"}, {201, "Address book Contact"},
-        {319, "Fake Type For MY_WORK Chart Layouts"}, {57, "Sub-Category"}, {25, "FlowChart Shape"},
-        {101, "Resource Background Project History"}, {121, "Communication Mail-Box Sent"},
+        {288, "Organization"},
+        {291, "Life Cicle"},
+        {294, "Step"},
+        {75, "Skill Calssification"},
+        {80, "Project attribute"},
+        {89, "Workflow Attachement"},
+        {106, "Sessoin Login"},
+        {206, "Reposrt"},
+        {97, "Resource Experience"},
+        {98, "Resource Experience"},
+        {231, "WBS Service request"},
+        {259, "Wbs Action"},
+        {305, "Wbs Action Task"},
+        {201, "Address book Contact"},
+        {319, "Fake Type For MY_WORK Chart Layouts"},
+        {57, "Sub-Category"},
+        {25, "FlowChart Shape"},
+        {101, "Resource Background Project History"},
+        {121, "Communication Mail-Box Sent"},
     };
     for (const auto &[type, caption] : cases)
         EXPECT_EQ(GetElementTypeCaption(quint16(type)), QString::fromLatin1(caption)) << type;
@@ -51,7 +65,8 @@ TEST(ElementCaptions, IrregularSpellingsStand)
 TEST(ElementCaptions, ExactlyTheUnusedOrdinalsAreEmpty)
 {
     std::set<int> empty = {16, 17, 40, 90, 100, 214, 282, 318, 359, 360};
-    const std::pair<int, int> ranges[] = {{150, 152}, {249, 256}, {261, 280}, {284, 286}, {306, 316}, {326, 355}};
+    const std::pair<int, int> ranges[] = {{150, 152}, {249, 256}, {261, 280},
+                                          {284, 286}, {306, 316}, {326, 355}};
     for (const auto &[from, to] : ranges)
         for (int i = from; i <= to; ++i)
             empty.insert(i);
@@ -69,11 +84,11 @@ TEST(ElementTypeSets, EachTestHoldsExactlyForItsTypes)
     };
     const Case cases[] = {
         {"project", IsProjectType, {1, 154, 156, 288, 289, 290}},
-        {"deliverable", IsDeliverableType,
+        {"deliverable",
+         IsDeliverableType,
          {2, 4, 5, 6, 35, 36, 37, 39, 58, 60, 213, 225, 226, 227, 230, 231, 244, 257, 259}},
-        {"task", IsTaskType,
-         {3, 38, 59, 65, 66, 67, 149, 233, 234, 235, 236, 237, 238, 239, 240, 241, 247, 258, 260, 298, 299, 301,
-          302, 303, 304, 305}},
+        {"task", IsTaskType, {3,   38,  59,  65,  66,  67,  149, 233, 234, 235, 236, 237, 238,
+                              239, 240, 241, 247, 258, 260, 298, 299, 301, 302, 303, 304, 305}},
         {"scope item", IsScopeItemType, {4, 5, 6, 65, 66, 67, 213, 226, 227, 233, 234, 235, 257, 258}},
         {"document", IsDocumentType, {14, 61, 62, 63, 140, 242}},
         {"asset", IsAssetType, {228}},
@@ -117,9 +132,9 @@ TEST(CustomFields, FolderAndBrokerByElementType)
 TEST(ReservedIds, ExactTextOfTheSevenLargestIntegers)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"2147483641", true}, {"2147483644", true}, {"2147483647", true}, {"2147483640", false},
+        {"2147483641", true},  {"2147483644", true},   {"2147483647", true},   {"2147483640", false},
         {"2147483648", false}, {" 2147483647", false}, {"2147483647 ", false}, {"02147483647", false},
-        {"", false}, {"-2147483647", false},
+        {"", false},           {"-2147483647", false},
     };
     for (const auto &[id, reserved] : cases)
         EXPECT_EQ(IsReservedId(QString::fromLatin1(id)), reserved) << id;
@@ -221,7 +236,8 @@ TEST_F(DragCursorTest, CursorFollowsAnswerKeysAndDraggedElement)
         {"Alt on a task", true, Qt::AltModifier, false, false, pmeTASK, crDependency, true},
         {"Alt without element", true, Qt::AltModifier, false, false, kNoElement, crDependency, true},
         {"forced Alt on a URL", true, none, true, false, pmeURL, crMove, true},
-        {"Alt beats Ctrl", true, Qt::AltModifier | Qt::ControlModifier, false, true, pmeTASK, crDependency, true},
+        {"Alt beats Ctrl", true, Qt::AltModifier | Qt::ControlModifier, false, true, pmeTASK, crDependency,
+         true},
         {"Shift changes nothing", true, Qt::ShiftModifier, false, true, pmeTASK, crAcceptChild, false},
     };
     for (const auto &c : cases) {
@@ -255,9 +271,10 @@ TEST_F(DragCursorTest, RefusedDropKeepsTheLastAltMode)
 TEST(DragCursors, ThirteenOwnPicturesRegistered)
 {
     RegisterQelDragCursors();
-    const char *names[] = {"CRACCEPTNONE", "CRACCEPTLEVEL", "CRACCEPTCHILD", "CRCOPYNONE", "CRCOPYLEVEL",
-                           "CRCOPYCHILD", "CRGOTO", "CRSCROLLLEFT", "CRSCROLLRIGHT", "CRSCROLLLEFTPLUS",
-                           "CRSCROLLRIGHTPLUS", "CRDEPENDENCY", "CRMOVE"};
+    const char *names[] = {
+        "CRACCEPTNONE",      "CRACCEPTLEVEL", "CRACCEPTCHILD", "CRCOPYNONE",    "CRCOPYLEVEL",
+        "CRCOPYCHILD",       "CRGOTO",        "CRSCROLLLEFT",  "CRSCROLLRIGHT", "CRSCROLLLEFTPLUS",
+        "CRSCROLLRIGHTPLUS", "CRDEPENDENCY",  "CRMOVE"};
     QList<QImage> images;
     for (TCursor id = 256; id <= 268; ++id) {
         EXPECT_STREQ(QelDragCursorName(id), names[id - 256]);

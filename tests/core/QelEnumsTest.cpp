@@ -2,7 +2,8 @@
 
 #include "QelConstant.h"
 
-namespace {
+namespace
+{
 
 template <class E> void expectRoundTrip()
 {

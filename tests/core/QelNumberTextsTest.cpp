@@ -7,7 +7,8 @@
 using testsupport::commaLocale;
 using testsupport::dotLocale;
 
-namespace {
+namespace
+{
 
 struct TextCase {
     const char *name;

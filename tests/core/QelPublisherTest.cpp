@@ -2,7 +2,8 @@
 
 #include "QelPublisher.h"
 
-namespace {
+namespace
+{
 
 TEST(Publisher, ReachesOnlyTheSubscribersOfTheKeyInOrder)
 {

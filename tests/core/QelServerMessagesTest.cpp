@@ -204,7 +204,8 @@ TEST(AppMessageBoxFallback, WritesToStandardErrorAndAnswersOk)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST(ShippedDictionary, HoldsEveryServerMessageAsKey)
 {

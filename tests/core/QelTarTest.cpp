@@ -12,7 +12,8 @@
 #include "QelZStream.h"
 #include "TestSupport.h"
 
-namespace {
+namespace
+{
 
 using testsupport::ScratchDir;
 
@@ -26,8 +27,7 @@ QByteArray Pattern(int size, int seed = 7)
     return b;
 }
 
-struct Item
-{
+struct Item {
     QString name;
     QByteArray data;
 };
@@ -69,8 +69,7 @@ QByteArray Inflate(const QByteArray &compressed)
     return z.readAll();
 }
 
-struct ReadEntry
-{
+struct ReadEntry {
     TTarDirRec rec;
     QByteArray data;
 };
@@ -156,7 +155,7 @@ TEST(TarArchive, RoundTripInMemory)
     const QString longName = QString(96, u'n') + ".ini";
     ASSERT_EQ(longName.size(), 100);
     const QList<Item> items = {
-        {longName, Pattern(10)}, {"empty", {}}, {"sub/513.bin", Pattern(513, 3)},
+        {longName, Pattern(10)},        {"empty", {}}, {"sub/513.bin", Pattern(513, 3)},
         {"block.bin", Pattern(512, 5)}, {"one", "x"},
     };
     const QByteArray raw = WriteArchive(items);
@@ -437,10 +436,15 @@ TEST(ZStream, DamagedOrCutStreamsFailTheRead)
 TEST(TarEntryNames, OnlyPlainRelativeNamesAreSafe)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"MANIFEST.INI", true}, {"sub/Layout 1.ini", true}, {"a\\b.ini", true}, {"..name", true},
-        {"a/./b", true}, {"", false}, {"/etc/passwd", false}, {"\\root", false}, {"C:/x", false},
-        {"c:x", false}, {"..", false}, {"../x", false}, {"a/../../x", false}, {"a\\..\\x", false},
-        {"a/..", false}, {"tab\there", false}, {"new\nline", false}, {"del\x7f", false},
+        {"MANIFEST.INI", true}, {"sub/Layout 1.ini", true},
+        {"a\\b.ini", true},     {"..name", true},
+        {"a/./b", true},        {"", false},
+        {"/etc/passwd", false}, {"\\root", false},
+        {"C:/x", false},        {"c:x", false},
+        {"..", false},          {"../x", false},
+        {"a/../../x", false},   {"a\\..\\x", false},
+        {"a/..", false},        {"tab\there", false},
+        {"new\nline", false},   {"del\x7f", false},
     };
     for (const auto &[name, safe] : cases)
         EXPECT_EQ(IsSafeTarEntryName(QString::fromLatin1(name)), safe) << name;
@@ -465,10 +469,14 @@ TEST(TarInterop, ArchiveMadeByGnuTarIsRead)
     };
     const QString deep = QString(60, u'd') + '/' + QString(50, u'f');
     const Expected expected[] = {
-        {"MANIFEST.INI", ftNormal, 90, 0644},   {"Layout1.ini", ftNormal, 24, 0644},
-        {"data513.bin", ftNormal, 513, 04750},  {"empty.txt", ftNormal, 0, 0644},
-        {"sub/", ftDirectory, 0, 0755},         {"sub/Layout2.ini", ftNormal, 14, 0644},
-        {"sub/link", ftSymbolicLink, 0, 0777},  {QString(60, u'd') + '/', ftDirectory, 0, 0755},
+        {"MANIFEST.INI", ftNormal, 90, 0644},
+        {"Layout1.ini", ftNormal, 24, 0644},
+        {"data513.bin", ftNormal, 513, 04750},
+        {"empty.txt", ftNormal, 0, 0644},
+        {"sub/", ftDirectory, 0, 0755},
+        {"sub/Layout2.ini", ftNormal, 14, 0644},
+        {"sub/link", ftSymbolicLink, 0, 0777},
+        {QString(60, u'd') + '/', ftDirectory, 0, 0755},
         {deep, ftNormal, 5, 0644},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
@@ -513,7 +521,8 @@ TEST(TarInterop, ArchiveWrittenHereListsAndExtractsWithGnuTar)
     for (int i = 0; i < items.size(); ++i) {
         EXPECT_TRUE(lines[i].startsWith("-rwxrwxrwx")) << lines[i].toStdString();
         EXPECT_TRUE(lines[i].endsWith(" " + items[i].name)) << lines[i].toStdString();
-        EXPECT_TRUE(lines[i].contains(QString(" %1 2023-11-14").arg(items[i].data.size()))) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(QString(" %1 2023-11-14").arg(items[i].data.size())))
+            << lines[i].toStdString();
     }
 
     QDir().mkpath(dir.file("out"));

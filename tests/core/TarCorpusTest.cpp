@@ -6,7 +6,8 @@
 
 #include "fuzz/TarReaderFuzz.h"
 
-namespace {
+namespace
+{
 
 // The fuzzer's seed corpus, read as ordinary input: the GNU tar seeds read whole, every damaged
 // seed ends with an error, none crashes.

@@ -5,7 +5,8 @@
 #include "Application.h"
 #include "SysUtils.h"
 
-namespace {
+namespace
+{
 
 TEST(Application, ExceptionsOfAnEventEndInTheHandler)
 {
@@ -14,7 +15,8 @@ TEST(Application, ExceptionsOfAnEventEndInTheHandler)
 
     EXPECT_TRUE(DeliverGuarded([] { return true; }, show));
     EXPECT_TRUE(shown.isEmpty());
-    EXPECT_FALSE(DeliverGuarded([]() -> bool { throw EConvertError("'x' is not a valid integer value"); }, show));
+    EXPECT_FALSE(
+        DeliverGuarded([]() -> bool { throw EConvertError("'x' is not a valid integer value"); }, show));
     EXPECT_FALSE(DeliverGuarded([]() -> bool { throw std::runtime_error("plain"); }, show));
     EXPECT_FALSE(DeliverGuarded([]() -> bool { throw 42; }, show));
     EXPECT_EQ(shown, QStringList({"'x' is not a valid integer value", "plain", "Unknown exception"}));

@@ -8,10 +8,10 @@
 
 #include "DragManager.h"
 
-namespace {
-
-struct Log
+namespace
 {
+
+struct Log {
     QStringList lines;
 };
 
@@ -59,7 +59,9 @@ private:
 class CountedDragObject : public TDragControlObject
 {
 public:
-    CountedDragObject(QWidget *source, bool *destroyed) : TDragControlObject(source), m_destroyed(destroyed) {}
+    CountedDragObject(QWidget *source, bool *destroyed) : TDragControlObject(source), m_destroyed(destroyed)
+    {
+    }
     ~CountedDragObject() override { *m_destroyed = true; }
     TCursor GetDragCursor(bool accepted, int, int) override
     {
@@ -122,8 +124,8 @@ TEST_F(DragManagerTest, TargetsAreEnteredMovedLeftAndTheDropDelivered)
     dm.DragMoveOver(&child, At(&child, 1, 1)); // a child widget belongs to its target
     EXPECT_EQ(dm.DragObject()->DragTarget(), &b);
     dm.DropOn(&child, At(&child, 2, 2));
-    EXPECT_EQ(Lines(), Joined({"a enter 5,6", "a move 7,8", "a leave 111,11", "b enter 11,11",
-                                      "b move 12,12", "b drop 12,12", "end b"}));
+    EXPECT_EQ(Lines(), Joined({"a enter 5,6", "a move 7,8", "a leave 111,11", "b enter 11,11", "b move 12,12",
+                               "b drop 12,12", "end b"}));
     EXPECT_FALSE(dm.Dragging());
     EXPECT_TRUE(destroyed);
 }
@@ -193,8 +195,8 @@ TEST_F(DragManagerTest, MouseMovesAndReleaseDriveTheDrag)
     send(QEvent::MouseMove, At(&b, 40, 50));
     send(QEvent::MouseButtonRelease, At(&b, 41, 51));
     EXPECT_FALSE(dm.Dragging());
-    EXPECT_EQ(Lines(), Joined({"a enter 20,30", "a leave 140,50", "b enter 40,50", "b move 41,51", "b drop 41,51",
-                               "end b"}));
+    EXPECT_EQ(Lines(), Joined({"a enter 20,30", "a leave 140,50", "b enter 40,50", "b move 41,51",
+                               "b drop 41,51", "end b"}));
 }
 
 TEST_F(DragManagerTest, TargetDestroyedDuringTheDrag)

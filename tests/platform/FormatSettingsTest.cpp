@@ -8,7 +8,8 @@
 using testsupport::commaLocale;
 using testsupport::dotLocale;
 
-namespace {
+namespace
+{
 
 struct FloatCase {
     const char *name;

@@ -7,8 +7,9 @@
 TEST(IniFile, ProfileRulesOnRead)
 {
     TIniFile ini(QString{});
-    ini.SetText(QStringLiteral("stray=1\r\n[Main]\r\n  Key A = some value  \r\nquoted=\"x y\"\r\nkey a=second\r\n"
-                               "noequals\r\n[Sub\\Path]\r\nN=0x1F\r\nB=7\r\n"));
+    ini.SetText(
+        QStringLiteral("stray=1\r\n[Main]\r\n  Key A = some value  \r\nquoted=\"x y\"\r\nkey a=second\r\n"
+                       "noequals\r\n[Sub\\Path]\r\nN=0x1F\r\nB=7\r\n"));
     EXPECT_EQ(ini.ReadString("MAIN", "key a", "d"), "some value"); // case, blanks, first occurrence
     EXPECT_EQ(ini.ReadString("Main", "quoted", "d"), "x y");
     EXPECT_EQ(ini.ReadString("Main", "stray", "d"), "d");

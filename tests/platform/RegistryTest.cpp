@@ -5,7 +5,8 @@
 #include "Registry.h"
 #include "TestSupport.h"
 
-namespace {
+namespace
+{
 
 // Points both hives at stores of the test and restores the default files afterwards.
 class RegistryTest : public ::testing::Test
@@ -69,7 +70,8 @@ TEST_F(RegistryTest, ParentsOfAKeyExistButSiblingsAndPrefixesDoNot)
 TEST_F(RegistryTest, HivesAreSeparate)
 {
     useFile(RegistryHive::HKEY_LOCAL_MACHINE, sampleHive);
-    useFile(RegistryHive::HKEY_CURRENT_USER, "[Software\\Varkon\\Quorvane\\Directories]\nQelvaneDir=/home/u\n");
+    useFile(RegistryHive::HKEY_CURRENT_USER,
+            "[Software\\Varkon\\Quorvane\\Directories]\nQelvaneDir=/home/u\n");
     TRegistry user(RegistryHive::HKEY_CURRENT_USER);
     ASSERT_TRUE(user.OpenKeyReadOnly("\\Software\\Varkon\\Quorvane\\Directories"));
     EXPECT_EQ(user.ReadString("QelvaneDir"), "/home/u");
@@ -102,7 +104,8 @@ TEST_F(RegistryTest, MissingOrMalformedFileIsAnEmptyHive)
         TRegistry reg(RegistryHive::HKEY_LOCAL_MACHINE);
         EXPECT_FALSE(reg.KeyExists("\\Software\\Varkon")) << c.name;
     }
-    SetRegistryStore(RegistryHive::HKEY_LOCAL_MACHINE, std::make_unique<IniRegistryStore>(dir.file("none.ini")));
+    SetRegistryStore(RegistryHive::HKEY_LOCAL_MACHINE,
+                     std::make_unique<IniRegistryStore>(dir.file("none.ini")));
     EXPECT_FALSE(TRegistry(RegistryHive::HKEY_LOCAL_MACHINE).KeyExists("\\Software"));
 }
 

@@ -7,7 +7,8 @@
 #include "SysUtils.h"
 #include "TestSupport.h"
 
-namespace {
+namespace
+{
 
 TEST(ShellFolders, AppDataFolderIsTheUserDataFolderCreatedWhenMissing)
 {

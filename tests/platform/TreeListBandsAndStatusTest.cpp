@@ -10,11 +10,11 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Three bands whose QelBandIndex values differ from their positions.
-struct Banded
-{
+struct Banded {
     TdxTreeList tree;
     Banded()
     {
@@ -123,7 +123,8 @@ TEST(TreeListBands, FreeingAndMovingBandsRenumberBandAndHomeBand)
     EXPECT_EQ(homeless->HomeBandIndex, -1);
 }
 
-namespace {
+namespace
+{
 
 class SummaryTree : public TdxTreeList
 {
@@ -243,8 +244,9 @@ TEST(TreeListRows, GroupAndLevelSummaryRowsPaintTheirTexts)
     data->SetStrings(0, "   ");
 
     QString painted;
-    tree.OnCustomDrawCell = [&](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *, int, bool, bool,
-                                QString &text, QColor &, QFont &, Qt::Alignment &, bool &) { painted = text; };
+    tree.OnCustomDrawCell = [&](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *, int, bool,
+                                bool, QString &text, QColor &, QFont &, Qt::Alignment &,
+                                bool &) { painted = text; };
     QImage image(100, 20, QImage::Format_ARGB32);
     QPainter painter(&image);
     auto paint = [&](TdxTreeListNode *n) {
@@ -260,7 +262,8 @@ TEST(TreeListRows, GroupAndLevelSummaryRowsPaintTheirTexts)
     EXPECT_EQ(tree.askedLevels, QList<int>({2, 1}));
 }
 
-namespace {
+namespace
+{
 
 class StatusTree : public TdxTreeList
 {

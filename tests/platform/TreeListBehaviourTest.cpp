@@ -49,7 +49,8 @@ public:
     using TQelDxDBGrid::TQelDxDBGrid;
 };
 
-namespace {
+namespace
+{
 
 // Without Q_OBJECT a descendant reports its nearest named ancestor.
 class UnnamedQelTreeList : public TQelTreeList
@@ -74,8 +75,14 @@ public:
         calls << "IsInFilterButton";
         return TdxTreeList::IsInFilterButton(x, y, column);
     }
-    void FilterButtonClick(int column) override { calls << QStringLiteral("FilterButtonClick %1").arg(column); }
-    void StatusButtonClick(bool b, const QString &) override { calls << QStringLiteral("StatusButtonClick %1").arg(b); }
+    void FilterButtonClick(int column) override
+    {
+        calls << QStringLiteral("FilterButtonClick %1").arg(column);
+    }
+    void StatusButtonClick(bool b, const QString &) override
+    {
+        calls << QStringLiteral("StatusButtonClick %1").arg(b);
+    }
     bool StatusBarHasButton() override { return true; }
     bool StatusBarVisible() override { return true; }
     void UpdateStatusBarHover(const TdxTreeListHitInfo &hit) override
@@ -101,7 +108,10 @@ public:
     }
     void CustomizePageChange(QTabWidget *) override { calls << "CustomizePageChange"; }
     void CustomizeFormClosed() override { calls << "CustomizeFormClosed"; }
-    void SetBandHighlight(int band, bool on) override { calls << QStringLiteral("SetBandHighlight %1 %2").arg(band).arg(on); }
+    void SetBandHighlight(int band, bool on) override
+    {
+        calls << QStringLiteral("SetBandHighlight %1 %2").arg(band).arg(on);
+    }
     void SetHighlightedBand(int band) override { calls << QStringLiteral("SetHighlightedBand %1").arg(band); }
     void InvalidateColumnHeaders() override { calls << "InvalidateColumnHeaders"; }
 
@@ -120,8 +130,7 @@ TdxTreeListNode *add(TCustomdxTreeList &tree, TdxTreeListNode *parent, const QSt
 
 TEST(TreeListFocus, ExtendedFocusChangeAsksVetoAndAnnounces)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         std::function<std::unique_ptr<TdxTreeList>()> make;
         bool extended;
@@ -141,11 +150,14 @@ TEST(TreeListFocus, ExtendedFocusChangeAsksVetoAndAnnounces)
         int asked = 0;
         bool allow = true;
         QList<std::pair<TdxTreeListNode *, TdxTreeListNode *>> changes;
-        tree->QelCanChangeFocuseNode = [&](TCustomdxTreeList *, TdxTreeListNode *, TdxTreeListNode *, bool &ok) {
+        tree->QelCanChangeFocuseNode = [&](TCustomdxTreeList *, TdxTreeListNode *, TdxTreeListNode *,
+                                           bool &ok) {
             ++asked;
             ok = allow;
         };
-        tree->OnChangeNode = [&](TCustomdxTreeList *, TdxTreeListNode *o, TdxTreeListNode *n) { changes.append(std::make_pair(o, n)); };
+        tree->OnChangeNode = [&](TCustomdxTreeList *, TdxTreeListNode *o, TdxTreeListNode *n) {
+            changes.append(std::make_pair(o, n));
+        };
         tree->SetFocusedNode(a);
         EXPECT_EQ(tree->FocusedNode(), a);
         allow = false;
@@ -159,8 +171,7 @@ TEST(TreeListFocus, ExtendedFocusChangeAsksVetoAndAnnounces)
 
 TEST(TreeListFocus, ExactClassNamesDecideTheFocusChange)
 {
-    struct Case
-    {
+    struct Case {
         const char *className;
         std::function<std::unique_ptr<TCustomdxTreeList>()> make;
         bool platform;
@@ -180,7 +191,8 @@ TEST(TreeListFocus, ExactClassNamesDecideTheFocusChange)
         tree->CreateColumn();
         TdxTreeListNode *a = tree->Add();
         int asked = 0;
-        tree->QelCanChangeFocuseNode = [&](TCustomdxTreeList *, TdxTreeListNode *, TdxTreeListNode *, bool &ok) {
+        tree->QelCanChangeFocuseNode = [&](TCustomdxTreeList *, TdxTreeListNode *, TdxTreeListNode *,
+                                           bool &ok) {
             ++asked;
             ok = false;
         };
@@ -199,7 +211,9 @@ TEST(TreeListFocus, RightClickEventCanWithholdTheAnnouncement)
     int announced = 0;
     bool setFocus = false;
     tree.OnChangeNode = [&](TCustomdxTreeList *, TdxTreeListNode *, TdxTreeListNode *) { ++announced; };
-    tree.OnQELRightClickNode = [&](TCustomdxTreeList *, TdxTreeListNode *, TdxTreeListNode *, bool &sf) { sf = setFocus; };
+    tree.OnQELRightClickNode = [&](TCustomdxTreeList *, TdxTreeListNode *, TdxTreeListNode *, bool &sf) {
+        sf = setFocus;
+    };
     tree.ChangeFocus(a, 0, false, true);
     EXPECT_EQ(tree.FocusedNode(), a);
     EXPECT_EQ(announced, 0);
@@ -316,14 +330,13 @@ TEST(TreeListHooks, ParentsToShowAreAskedOneByOne)
 
 TEST(TreeListHooks, FilterButtonHitTestAndClick)
 {
-    struct Case
-    {
+    struct Case {
         int width;
         int x;
         bool inside;
     };
-    const Case cases[] = {{100, 90, true}, {100, 82, false}, {100, 84, true}, {19, 16, false}, {20, 17, true},
-                          {100, 100, false}};
+    const Case cases[] = {{100, 90, true}, {100, 82, false}, {100, 84, true},
+                          {19, 16, false}, {20, 17, true},   {100, 100, false}};
     Recorder tree;
     tree.CreateColumn();
     for (const Case &c : cases) {
@@ -358,8 +371,8 @@ TEST(TreeListHooks, MouseLeaveAndStatusButton)
     EXPECT_TRUE(tree.calls.isEmpty());
     tree.HeaderDragging = false;
     tree.MouseLeave();
-    EXPECT_EQ(tree.calls, QStringList({"SetBandHighlight -1 0", "SetHighlightedBand -1", "InvalidateColumnHeaders",
-                                       "UpdateStatusBarHover 0"}));
+    EXPECT_EQ(tree.calls, QStringList({"SetBandHighlight -1 0", "SetHighlightedBand -1",
+                                       "InvalidateColumnHeaders", "UpdateStatusBarHover 0"}));
     tree.calls.clear();
     TdxTreeListHitInfo button;
     button.hitType = htStatusButton;
@@ -505,8 +518,7 @@ TEST(TreeListFocus, NoFocusOnDragMovesFocusOnRelease)
 
 TEST(TreeListProperties, InfiniteScrollFigures)
 {
-    struct Case
-    {
+    struct Case {
         int rows, perPage;
         bool infinite;
         int page, lastTop;
@@ -675,11 +687,12 @@ TEST(TreeListView, OffscreenClicksFocusAndExpandThroughTheTree)
     QTest::keyClick(tree.View(), Qt::Key_Right);
     EXPECT_TRUE(p->Expanded());
     const QRect parentRect = tree.View()->visualRect(tree.Model()->indexOf(p));
-    const TdxTreeListHitInfo onButton =
-        tree.GetHitInfo(viewport->mapTo(&tree, QPoint(parentRect.left() - tree.View()->indentation() / 2, parentRect.center().y())));
+    const TdxTreeListHitInfo onButton = tree.GetHitInfo(viewport->mapTo(
+        &tree, QPoint(parentRect.left() - tree.View()->indentation() / 2, parentRect.center().y())));
     EXPECT_EQ(onButton.hitType, htButton);
     EXPECT_EQ(tree.GetHitInfo(viewport->mapTo(&tree, parentRect.center())).hitType, htLabel);
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(parentRect.left() - tree.View()->indentation() / 2, parentRect.center().y()));
+    QTest::mouseClick(viewport, Qt::LeftButton, {},
+                      QPoint(parentRect.left() - tree.View()->indentation() / 2, parentRect.center().y()));
     EXPECT_FALSE(p->Expanded());
 }
 

@@ -10,7 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class DragTree : public TdxTreeList
 {
@@ -32,7 +33,10 @@ public:
         calls << QStringLiteral("IsGroupColumn %1").arg(column);
         return column == groupColumn;
     }
-    void RemoveGroupColumn(int column) override { calls << QStringLiteral("RemoveGroupColumn %1").arg(column); }
+    void RemoveGroupColumn(int column) override
+    {
+        calls << QStringLiteral("RemoveGroupColumn %1").arg(column);
+    }
     void BandHiddenByDrag(int band) override { calls << QStringLiteral("BandHiddenByDrag %1").arg(band); }
     void GetColumnGroupPage(int, QString &page) override { page = groupPage; }
     void GetCustomizeGroups(std::optional<std::vector<TdxCustomizeGroup>> &groups) override
@@ -43,8 +47,7 @@ public:
 };
 
 // Band 0 (left-fixed) holds columns A and B, band 1 holds C.
-struct Fixture
-{
+struct Fixture {
     DragTree tree;
     TdxTreeListHeader *header = nullptr;
     QWidget *bandHeader = nullptr;
@@ -101,21 +104,21 @@ TEST(TreeListHeaderDrag, DropInFrontOfALeftFixedFirstBandIsRefused)
     Fixture f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
     const QRect a = f.tree.ColumnHeaderRect(0);
-    struct Case
-    {
+    struct Case {
         int dx;
         bool canDragToMargin;
         TdxTreeListBandFixed fixed;
         bool refused;
     };
     const Case cases[] = {
-        {-30, false, bfLeft, true},  {-1, false, bfLeft, true}, {+10, false, bfLeft, false},
-        {-30, true, bfLeft, false},  {-30, false, bfNone, false},
+        {-30, false, bfLeft, true}, {-1, false, bfLeft, true},   {+10, false, bfLeft, false},
+        {-30, true, bfLeft, false}, {-30, false, bfNone, false},
     };
     for (const Case &c : cases) {
         f.tree.CanDragHeaderToMargin = c.canDragToMargin;
         f.tree.Bands(0)->SetFixed(c.fixed);
-        EXPECT_EQ(f.tree.IsHeaderDropRefused(a.center() + QPoint(c.dx, 0)), c.refused) << c.dx << " " << c.fixed;
+        EXPECT_EQ(f.tree.IsHeaderDropRefused(a.center() + QPoint(c.dx, 0)), c.refused)
+            << c.dx << " " << c.fixed;
     }
     // The second header of the band is no margin.
     f.tree.CanDragHeaderToMargin = false;
@@ -243,12 +246,12 @@ TEST(TreeListLayoutBox, AreasOfTheBoxAndTheirHooks)
     const QRect wide = f.tree.BandHeaderRect(0);
     ASSERT_EQ(wide.width(), 200);
     // A 30-pixel band has no name area: its left 13 pixels are the list area, the rest saves.
-    struct Case
-    {
+    struct Case {
         int offset;
         TdxLayoutBoxArea wideArea;
     };
-    const Case cases[] = {{0, lbaName}, {147, lbaName}, {148, lbaList}, {182, lbaList}, {183, lbaSave}, {199, lbaSave}};
+    const Case cases[] = {{0, lbaName},   {147, lbaName}, {148, lbaList},
+                          {182, lbaList}, {183, lbaSave}, {199, lbaSave}};
     for (const Case &c : cases)
         EXPECT_EQ(f.tree.LayoutBoxAreaAt(0, wide.left() + c.offset), c.wideArea) << c.offset;
 
@@ -281,14 +284,14 @@ TEST(TreeListLayoutBox, AreasOfTheBoxAndTheirHooks)
 
 TEST(TreeListBands, ColumnSizingUnderDefaultLayoutAndBandHeaderWidth)
 {
-    struct Case
-    {
+    struct Case {
         bool defaultLayout;
         bool bandHeaderWidth;
         int bandWidth, aWidth, bWidth;
     };
     // A is widened by 40 pixels.
-    const Case cases[] = {{true, false, 240, 140, 100}, {false, true, 240, 140, 100}, {false, false, 200, 140, 60}};
+    const Case cases[] = {
+        {true, false, 240, 140, 100}, {false, true, 240, 140, 100}, {false, false, 200, 140, 60}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.defaultLayout << c.bandHeaderWidth);
         Fixture f;

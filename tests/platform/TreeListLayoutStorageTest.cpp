@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 const QString P = QStringLiteral("View");
 
@@ -71,11 +72,11 @@ TEST(TreeListLayoutStorage, BandOrderVisibilityAndColumnMembership)
     EXPECT_EQ(tree->Bands(0)->Name(), "B1");
     EXPECT_EQ(tree->Bands(1)->Name(), "B0");
     EXPECT_FALSE(tree->Bands(1)->Visible());
-    EXPECT_FALSE(tree->Bands(2)->Visible()); // hidden and not customizable: stays hidden
+    EXPECT_FALSE(tree->Bands(2)->Visible());            // hidden and not customizable: stays hidden
     EXPECT_EQ(tree->ColumnByName("a")->BandIndex(), 1); // refused by "Locked", follows B0
     EXPECT_EQ(tree->ColumnByName("b")->BandIndex(), 0); // band names match ignoring case
     EXPECT_EQ(tree->ColumnByName("b")->StoredRowIndex, 5);
-    EXPECT_EQ(tree->ColumnByName("b")->RowIndex, 0); // capped by the single header row
+    EXPECT_EQ(tree->ColumnByName("b")->RowIndex, 0);    // capped by the single header row
     EXPECT_EQ(tree->ColumnByName("c")->BandIndex(), 0); // unknown name: the stored position
 }
 
@@ -94,13 +95,12 @@ TEST(TreeListLayoutStorage, ColumnsVisibilitySortAndOrder)
     EXPECT_EQ(b->PendingSortOrder, -1);
     EXPECT_EQ(b->Width(), 77);
     EXPECT_EQ(tree->ColumnByName("a")->Sorted(), csUp); // no "Sorted" key: unchanged
-    EXPECT_EQ(tree->ColumnByName("c")->ColIndex, 0); // never read back
+    EXPECT_EQ(tree->ColumnByName("c")->ColIndex, 0);    // never read back
 }
 
 TEST(TreeListLayoutStorage, HeaderPanelRowCountAndAutomaticHeight)
 {
-    struct Case
-    {
+    struct Case {
         const char *value;
         bool autoHeight;
         int rows;
@@ -119,7 +119,8 @@ TEST(TreeListLayoutStorage, HeaderPanelRowCountAndAutomaticHeight)
     }
 }
 
-namespace {
+namespace
+{
 
 // Creates attribute columns on demand, refusing the uid "dead".
 class GroupTree : public TdxTreeList
@@ -199,14 +200,14 @@ TEST(TreeListLayoutStorage, SavingErasesOnlyTheViewsOwnSections)
     EXPECT_FALSE(sections.contains("View\\Columns\\old"));
     EXPECT_FALSE(sections.contains("view\\Band\\Band7", Qt::CaseInsensitive));
     EXPECT_TRUE(sections.contains("Other"));
-    EXPECT_EQ(ini.ReadSection("View"), QStringList({"ShowGrid", "ShowPreviewGrid", "BandRowCount", "DefaultRowHeight",
-                                                    "HeaderPanelRowCount"}));
+    EXPECT_EQ(ini.ReadSection("View"), QStringList({"ShowGrid", "ShowPreviewGrid", "BandRowCount",
+                                                    "DefaultRowHeight", "HeaderPanelRowCount"}));
     EXPECT_EQ(ini.ReadString("View\\Band\\Band0", "CustomCaption", ""), "Mine");
     EXPECT_FALSE(sections.contains("View\\Band\\Band1")); // not stored, nor its column
     EXPECT_FALSE(sections.contains("View\\Columns\\c"));
     EXPECT_EQ(ini.ReadSection("View\\Columns\\a"),
-              QStringList({"BandIndex", "BandName", "RowIndex", "ColIndex", "Visible", "Index", "Width", "Sorted",
-                           "SortedOrder", "StoredRowIndex"}));
+              QStringList({"BandIndex", "BandName", "RowIndex", "ColIndex", "Visible", "Index", "Width",
+                           "Sorted", "SortedOrder", "StoredRowIndex"}));
     tree->ColumnByName("a")->SetBandIndex(-1);
     tree->SaveToRegIni(ini, P);
     EXPECT_FALSE(ini.ValueExists("View\\Columns\\a", "BandName"));
@@ -220,8 +221,9 @@ TEST(TreeListLayoutStorage, SavingErasesOnlyTheViewsOwnSections)
 
 TEST(TreeListLayoutStorage, BandsFromALayoutOnlyWhileBandsMayBeCustomized)
 {
-    TIniFile ini = iniOf("[View\\Band\\Band0]\nName=B0\n[View\\Band\\Band1]\nName=b0\n"
-                         "[View\\Band\\Band2]\nName=\n[View\\Band\\Band3]\nName=New\n[View\\Band\\Band5]\nName=Late\n");
+    TIniFile ini =
+        iniOf("[View\\Band\\Band0]\nName=B0\n[View\\Band\\Band1]\nName=b0\n"
+              "[View\\Band\\Band2]\nName=\n[View\\Band\\Band3]\nName=New\n[View\\Band\\Band5]\nName=Late\n");
     auto tree = makeTree();
     tree->CreateBandsFromLayout(ini, P);
     EXPECT_EQ(tree->BandCount(), 2);

@@ -6,10 +6,10 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Fixture
+namespace
 {
+
+struct Fixture {
     TdxTreeList tree;
     TdxTreeListColumn *name;
     TdxTreeListColumn *code;
@@ -20,8 +20,8 @@ struct Fixture
         name->SetName("colName");
         code = tree.CreateColumn();
         code->SetName("colCode");
-        tester = std::make_unique<QAbstractItemModelTester>(tree.Model(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            tree.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 };
 
@@ -108,8 +108,7 @@ TEST(TreeListModel, ValuesKeyedByStableColumnIdSurviveColumnChanges)
 
 TEST(TreeListModel, ClearNodesRunsItsHookOnlyWhenAsked)
 {
-    struct Recorder : TdxTreeList
-    {
+    struct Recorder : TdxTreeList {
         int before = 0;
         int nodesAtHook = -1;
         void BeforeClearNodes() override

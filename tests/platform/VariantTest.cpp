@@ -3,7 +3,8 @@
 #include "AutomationObject.h"
 #include "Variant.h"
 
-namespace {
+namespace
+{
 
 TEST(Variant, EmptyAndNullAreDistinct)
 {
@@ -32,7 +33,7 @@ struct IntCase {
 TEST(Variant, IntegerConversionsFollowHostRules)
 {
     const IntCase cases[] = {
-        {"text", Variant("42"), 42},    {"blanks", Variant(" -7 "), -7},    {"hex", Variant("$1F"), 31},
+        {"text", Variant("42"), 42},       {"blanks", Variant(" -7 "), -7},      {"hex", Variant("$1F"), 31},
         {"float text", Variant("2.5"), 2}, {"float half even", Variant(3.5), 4}, {"true", Variant(true), -1},
         {"int64", Variant(qint64(5)), 5},
     };
@@ -90,12 +91,22 @@ class Counter : public AutomationObject
 public:
     Counter()
     {
-        property("Value", [this] { return Variant(value); }, [this](const Variant &v) { value = v.toInt(); });
-        method("Add", [this](VariantArray &a) { value += a.at(0).toInt(); return Variant(value); }, 1, 1);
-        method("Swap", [](VariantArray &a) {
-            std::swap(a[0], a[1]);
-            return Variant();
-        }, 2, 2);
+        property(
+            "Value", [this] { return Variant(value); }, [this](const Variant &v) { value = v.toInt(); });
+        method(
+            "Add",
+            [this](VariantArray &a) {
+                value += a.at(0).toInt();
+                return Variant(value);
+            },
+            1, 1);
+        method(
+            "Swap",
+            [](VariantArray &a) {
+                std::swap(a[0], a[1]);
+                return Variant();
+            },
+            2, 2);
     }
     QString className() const override { return "Counter"; }
     int value = 0;

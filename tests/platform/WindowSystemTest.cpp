@@ -5,7 +5,8 @@
 
 #include "WindowSystem.h"
 
-namespace {
+namespace
+{
 
 TEST(WindowSystem, CursorIdsMapToQtShapes)
 {
@@ -14,18 +15,30 @@ TEST(WindowSystem, CursorIdsMapToQtShapes)
         Qt::CursorShape shape;
     };
     const Case cases[] = {
-        {crNone, Qt::BlankCursor},          {crArrow, Qt::ArrowCursor},
-        {crCross, Qt::CrossCursor},         {crIBeam, Qt::IBeamCursor},
-        {crSizeNESW, Qt::SizeBDiagCursor},  {crSizeNS, Qt::SizeVerCursor},
-        {crSizeNWSE, Qt::SizeFDiagCursor},  {crSizeWE, Qt::SizeHorCursor},
-        {crUpArrow, Qt::UpArrowCursor},     {crHourGlass, Qt::WaitCursor},
-        {crDrag, Qt::DragMoveCursor},       {crNoDrop, Qt::ForbiddenCursor},
-        {crHSplit, Qt::SplitHCursor},       {crVSplit, Qt::SplitVCursor},
-        {crMultiDrag, Qt::DragCopyCursor},  {crSQLWait, Qt::WaitCursor},
-        {crNo, Qt::ForbiddenCursor},        {crAppStart, Qt::BusyCursor},
-        {crHelp, Qt::WhatsThisCursor},      {crHandPoint, Qt::PointingHandCursor},
-        {crSizeAll, Qt::SizeAllCursor},     {-5, Qt::ArrowCursor},
-        {-99, Qt::ArrowCursor},             {300, Qt::ArrowCursor},
+        {crNone, Qt::BlankCursor},
+        {crArrow, Qt::ArrowCursor},
+        {crCross, Qt::CrossCursor},
+        {crIBeam, Qt::IBeamCursor},
+        {crSizeNESW, Qt::SizeBDiagCursor},
+        {crSizeNS, Qt::SizeVerCursor},
+        {crSizeNWSE, Qt::SizeFDiagCursor},
+        {crSizeWE, Qt::SizeHorCursor},
+        {crUpArrow, Qt::UpArrowCursor},
+        {crHourGlass, Qt::WaitCursor},
+        {crDrag, Qt::DragMoveCursor},
+        {crNoDrop, Qt::ForbiddenCursor},
+        {crHSplit, Qt::SplitHCursor},
+        {crVSplit, Qt::SplitVCursor},
+        {crMultiDrag, Qt::DragCopyCursor},
+        {crSQLWait, Qt::WaitCursor},
+        {crNo, Qt::ForbiddenCursor},
+        {crAppStart, Qt::BusyCursor},
+        {crHelp, Qt::WhatsThisCursor},
+        {crHandPoint, Qt::PointingHandCursor},
+        {crSizeAll, Qt::SizeAllCursor},
+        {-5, Qt::ArrowCursor},
+        {-99, Qt::ArrowCursor},
+        {300, Qt::ArrowCursor},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TScreenCursors::Cursor(c.id).shape(), c.shape) << c.id;

@@ -1,6 +1,7 @@
 #include "FakeWindowSystem.h"
 
-namespace testsupport {
+namespace testsupport
+{
 
 ScopedFakeWindowSystem::ScopedFakeWindowSystem()
 {

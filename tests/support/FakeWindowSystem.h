@@ -8,7 +8,8 @@
 #include "ShellFolders.h"
 #include "WindowSystem.h"
 
-namespace testsupport {
+namespace testsupport
+{
 
 class FakeWindowSystem : public WindowSystem
 {

@@ -4,7 +4,8 @@
 
 #include "FormatSettings.h"
 
-namespace testsupport {
+namespace testsupport
+{
 
 // "." decimals, "," thousands, "$", month/day/year with "/", 12-hour clock texts AM/PM.
 inline TFormatSettings dotLocale()

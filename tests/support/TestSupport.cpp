@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-namespace testsupport {
+namespace testsupport
+{
 
 ScratchDir::ScratchDir()
 {

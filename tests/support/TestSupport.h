@@ -6,7 +6,8 @@
 #include "MessageBeep.h"
 #include <QTemporaryDir>
 
-namespace testsupport {
+namespace testsupport
+{
 
 // A fresh folder for one test, removed with the object.
 class ScratchDir

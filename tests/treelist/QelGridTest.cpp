@@ -1,8 +1,8 @@
 // The flat grid loading from an embedded store through the broker.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "QelGrid.h"
 #include "BrokerFixture.h"
 #include "QelColumns.h"
-#include "QelGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +109,8 @@ TEST_F(GridLoad, LoadLevelAddsEveryRemainingRowUnderTheParentWhateverItsLevel)
         row->set("LEVEL_ID", name[0] == 'B' ? "5" : "1");
         rows << row;
     }
-    const Variant cursor(std::make_shared<RowCursor>(QStringList{"ELEMENT_ID", "ELEMENT_NAME", "LEVEL_ID"}, rows));
+    const Variant cursor(
+        std::make_shared<RowCursor>(QStringList{"ELEMENT_ID", "ELEMENT_NAME", "LEVEL_ID"}, rows));
     TdxTreeListNode *parent = grid.Add();
     EXPECT_EQ(grid.LoadLevel(cursor, 1, parent), -1);
     ASSERT_EQ(parent->Count(), 3);

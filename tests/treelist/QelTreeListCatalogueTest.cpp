@@ -83,7 +83,8 @@ TEST(TreeCatalogueRules, DeletabilityFollowsTheNodesEntry)
 {
     CatalogueTree t;
     TdxTreeListNode *folder = t.tree.AddNode(nullptr, "1", "F", pmeFOLDER, 0, "1", nullptr, false, false, 0);
-    TdxTreeListNode *project = t.tree.AddNode(nullptr, "2", "P", pmePROJECT, 0, "2", nullptr, false, false, 0);
+    TdxTreeListNode *project =
+        t.tree.AddNode(nullptr, "2", "P", pmePROJECT, 0, "2", nullptr, false, false, 0);
     TdxTreeListNode *sub = t.tree.AddNode(nullptr, "3", "S", pmePROJECT, 0, "3", nullptr, false, false, 1);
     TdxTreeListNode *unknown = t.tree.AddNode(nullptr, "4", "U", pmeTASK, 0, "4", nullptr, false, false, 0);
     TdxTreeListNode *bare = t.tree.Add();
@@ -135,18 +136,16 @@ TEST(TreeCatalogueRules, IconRulesDecideInOrderAndTheLastMatchWins)
         int expected;
     };
     const Case cases[] = {
-        {"no rule matches", "Closed", "1", false, 10},
-        {"first rule", "Open", "1", false, 20},
-        {"both conditions", "Closed", "7", false, 21},
-        {"second condition fails", "Closed", "10", false, 10},
-        {"later rule wins", "Open", "6", false, 21},
-        {"level rule", "Open", "6", true, 22},
+        {"no rule matches", "Closed", "1", false, 10}, {"first rule", "Open", "1", false, 20},
+        {"both conditions", "Closed", "7", false, 21}, {"second condition fails", "Closed", "10", false, 10},
+        {"later rule wins", "Open", "6", false, 21},   {"level rule", "Open", "6", true, 22},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         t.tree.ClearNodes();
         TdxTreeListNode *parent =
-            c.child ? t.tree.AddNode(nullptr, "p", "P", pmeFOLDER, 1, "p", nullptr, false, false, 0) : nullptr;
+            c.child ? t.tree.AddNode(nullptr, "p", "P", pmeFOLDER, 1, "p", nullptr, false, false, 0)
+                    : nullptr;
         TdxTreeListNode *node = t.tree.AddNode(parent, "n", "N", pmeFOLDER, 0, "n", nullptr, false, false, 0);
         t.tree.FillNodeColumns(node, rowOf({{"TYPE_ID", "64"}, {"STATE", c.state}, {"COUNT", c.count}}));
         EXPECT_EQ(node->ImageIndex(), c.expected);

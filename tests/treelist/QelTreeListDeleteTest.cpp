@@ -38,7 +38,8 @@ public:
                 return Variant();
             });
         method(QStringLiteral("Delete"), [this](VariantArray &a) {
-            calls << QStringLiteral("Delete(%1,%2,%3)").arg(a[0].toString(), a[1].toString(), a[2].toString());
+            calls
+                << QStringLiteral("Delete(%1,%2,%3)").arg(a[0].toString(), a[1].toString(), a[2].toString());
             lastParent = a[1];
             return Variant(deleteAnswer);
         });
@@ -149,7 +150,9 @@ TEST_F(TreeDelete, TheFocusedNodeGoesOnlyAfterYesAndTheNoticesFollow)
         notices << "before " + dataOf(node)->Name + (tree.Deleting ? " deleting" : "");
     };
     tree.OnAfterDelete = [&](QObject *) { notices << "after"; };
-    tree.OnAfterDeleteEx = [&](QObject *, TdxTreeListNode *parent) { notices << "after ex " + dataOf(parent)->Name; };
+    tree.OnAfterDeleteEx = [&](QObject *, TdxTreeListNode *parent) {
+        notices << "after ex " + dataOf(parent)->Name;
+    };
     tree.OnChangeNode = [&](TCustomdxTreeList *, TdxTreeListNode *, TdxTreeListNode *node) {
         notices << "change " + (node ? dataOf(node)->Name : QString("none"));
     };
@@ -160,7 +163,8 @@ TEST_F(TreeDelete, TheFocusedNodeGoesOnlyAfterYesAndTheNoticesFollow)
     EXPECT_FALSE(nodeOf(project1));
     EXPECT_FALSE(stored(project1));
     EXPECT_TRUE(stored(project2));
-    EXPECT_EQ(notices, QStringList({"before Project 1 deleting", "after", "after ex Folder A", "change Project 2"}));
+    EXPECT_EQ(notices,
+              QStringList({"before Project 1 deleting", "after", "after ex Folder A", "change Project 2"}));
     ASSERT_EQ(tree.Clipboard.Count(), 1);
     EXPECT_EQ(tree.Clipboard.Items(0)->Uid, project2);
     EXPECT_TRUE(tree.FocusedNode()->Selected());
@@ -188,17 +192,25 @@ TEST_F(TreeDelete, RefusedDeletionsShowTheirMessageAndKeepTheNode)
          },
          300054},
         {"page vetoes",
-         [](TreeDelete &t) { t.tree.OverrideBeforeDelete = [](QObject *, const QString &, bool &can) { can = false; }; },
+         [](TreeDelete &t) {
+             t.tree.OverrideBeforeDelete = [](QObject *, const QString &, bool &can) { can = false; };
+         },
          300056},
         {"veto of the extended event wins",
          [](TreeDelete &t) {
              t.tree.OverrideBeforeDelete = [](QObject *, const QString &, bool &) { ADD_FAILURE(); };
-             t.tree.OverrideBeforeDeleteEx = [](QObject *, const QString &, bool &can, bool &) { can = false; };
+             t.tree.OverrideBeforeDeleteEx = [](QObject *, const QString &, bool &can, bool &) {
+                 can = false;
+             };
          },
          300056},
-        {"page takes over", [](TreeDelete &t) {
-             t.tree.OverrideBeforeDeleteEx = [](QObject *, const QString &, bool &, bool &handled) { handled = true; };
-         }, 0},
+        {"page takes over",
+         [](TreeDelete &t) {
+             t.tree.OverrideBeforeDeleteEx = [](QObject *, const QString &, bool &, bool &handled) {
+                 handled = true;
+             };
+         },
+         0},
         {"deletion switched off", [](TreeDelete &t) { t.tree.CanDeleteNode = false; }, 0},
         {"a new node waits for creation", [](TreeDelete &t) { t.tree.InsertingNode = true; }, 0},
         {"a deletion is under way", [](TreeDelete &t) { t.tree.Deleting = true; }, 0},
@@ -309,8 +321,8 @@ TEST_F(TreeDelete, AnElementShownTwiceLosesBothNodesUnlessDuplicatesAreKept)
         SCOPED_TRACE(keep ? "keep duplicates" : "remove duplicates");
         const QString victim = keep ? project2 : project1;
         tree.DontCheckForDuplicates = keep;
-        TdxTreeListNode *copy = tree.AddNode(nodeOf(folderB), victim, "Shown again", pmePROJECT, 0, victim, nullptr,
-                                             true, false, 0);
+        TdxTreeListNode *copy = tree.AddNode(nodeOf(folderB), victim, "Shown again", pmePROJECT, 0, victim,
+                                             nullptr, true, false, 0);
         ASSERT_TRUE(copy);
         ASSERT_EQ(nodesOf(victim), 2);
         focusOnly(victim); // the first one, under Folder A
@@ -585,10 +597,11 @@ TEST_F(TreeDelete, MoveAsksWhenToldAndSendsTheFlagWithBitFourOnlyForMoves)
         recorder->calls.clear();
         tree.CopyNodes(folderA, &two, flag, result);
         tree.MoveNodes(folderA, &two, flag, false, result);
-        EXPECT_EQ(recorder->calls,
-                  QStringList({QString("Copy(%1,%2,%3)").arg(folderA, project1 + project2).arg(flag), "ClearShadow",
-                               QString("Move(%1,%2,%3)").arg(folderA, project1 + project2).arg(flag | 4),
-                               "ClearShadow"}));
+        EXPECT_EQ(
+            recorder->calls,
+            QStringList({QString("Copy(%1,%2,%3)").arg(folderA, project1 + project2).arg(flag), "ClearShadow",
+                         QString("Move(%1,%2,%3)").arg(folderA, project1 + project2).arg(flag | 4),
+                         "ClearShadow"}));
     }
 }
 
@@ -609,7 +622,8 @@ TEST_F(TreeDelete, MoveFailuresAndThePagesMoveHooks)
 
     // The error hook takes the failure: no message; it sees the flag without bit 4.
     int flagSeen = -1;
-    tree.OverrideMoveError = [&](QObject *, const Variant &, TQelNodeDataList *, int bitflag, QString &, bool &h) {
+    tree.OverrideMoveError = [&](QObject *, const Variant &, TQelNodeDataList *, int bitflag, QString &,
+                                 bool &h) {
         flagSeen = bitflag;
         h = true;
     };
@@ -622,7 +636,9 @@ TEST_F(TreeDelete, MoveFailuresAndThePagesMoveHooks)
     }
 
     // The page's move, taken over: "-1" and no question even when asked to confirm.
-    tree.OverrideMove = [](QObject *, Variant &, TQelNodeDataList *, int &, bool &handled) { handled = true; };
+    tree.OverrideMove = [](QObject *, Variant &, TQelNodeDataList *, int &, bool &handled) {
+        handled = true;
+    };
     {
         TDialogScript script;
         tree.MoveNodes(folderB, &list, 0, true, result);

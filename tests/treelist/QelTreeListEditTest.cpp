@@ -75,7 +75,8 @@ TEST_F(TreeEdit, ANewNodeIsInsertedSubmittedAndFilledFromTheServerBeforeInsertNe
     };
     tree.OverrideAftercreation = [&](QObject *, const QString &uid, int) { steps << "after " + uid.left(1); };
 
-    TdxTreeListNode *node = tree.InsertNewNode(nullptr, Variant("Second"), Variant(int(pmeFOLDER)), false, nullptr);
+    TdxTreeListNode *node =
+        tree.InsertNewNode(nullptr, Variant("Second"), Variant(int(pmeFOLDER)), false, nullptr);
 
     ASSERT_NE(node, nullptr);
     const QString uid = dataOf(node)->Uid;
@@ -87,7 +88,8 @@ TEST_F(TreeEdit, ANewNodeIsInsertedSubmittedAndFilledFromTheServerBeforeInsertNe
     EXPECT_EQ(row->value("ELEMENT_NAME"), "Renamed");
     EXPECT_EQ(node->Strings(0), "Renamed"); // filled from the server row
     EXPECT_EQ(dataOf(node)->Name, "Renamed");
-    EXPECT_EQ(steps, QStringList({"before " + QString::number(pmeFOLDER) + " %", "creation %", "after " + uid.left(1)}));
+    EXPECT_EQ(steps, QStringList({"before " + QString::number(pmeFOLDER) + " %", "creation %",
+                                  "after " + uid.left(1)}));
     EXPECT_FALSE(tree.InsertingNode);
     EXPECT_FALSE(tree.NamingNewNode);
     EXPECT_TRUE(tree.LastSubmitOk);
@@ -96,7 +98,8 @@ TEST_F(TreeEdit, ANewNodeIsInsertedSubmittedAndFilledFromTheServerBeforeInsertNe
     EXPECT_EQ(BusyCursorLevel, 0);
 
     tree.InitOriginalID = true;
-    TdxTreeListNode *third = tree.InsertNewNode(nullptr, Variant("Third"), Variant(int(pmeFOLDER)), false, node);
+    TdxTreeListNode *third =
+        tree.InsertNewNode(nullptr, Variant("Third"), Variant(int(pmeFOLDER)), false, node);
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(dataOf(third)->OriginalId, dataOf(third)->Uid);
     EXPECT_EQ(rootNames(tree), QStringList({"Folder", "Renamed", "Renamed"}));
@@ -111,7 +114,8 @@ TEST_F(TreeEdit, AnAddRefusedByThePageLeavesTheTreeUntouched)
         EXPECT_EQ(type.toInt(), pmePROJECT);
         handled = true;
     };
-    EXPECT_EQ(tree.InsertNewNode(tree.TopNode(), Variant("P"), Variant(int(pmePROJECT)), false, nullptr), nullptr);
+    EXPECT_EQ(tree.InsertNewNode(tree.TopNode(), Variant("P"), Variant(int(pmePROJECT)), false, nullptr),
+              nullptr);
     EXPECT_EQ(asked, tree.TopNode());
     EXPECT_EQ(tree.Count(), 1);
     EXPECT_EQ(tree.TopNode()->Count(), 0);
@@ -124,7 +128,8 @@ TEST_F(TreeEdit, ANodeUnderACollapsedParentExpandsItFirstAndIsCreatedUnderIt)
     tree.Refresh(nullptr);
     TdxTreeListNode *parent = tree.TopNode();
     ASSERT_FALSE(parent->Expanded());
-    TdxTreeListNode *node = tree.InsertNewNode(parent, Variant("New"), Variant(int(pmePROJECT)), false, nullptr);
+    TdxTreeListNode *node =
+        tree.InsertNewNode(parent, Variant("New"), Variant(int(pmePROJECT)), false, nullptr);
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(parent->Expanded());
     ASSERT_EQ(parent->Count(), 2); // the loaded child and the new one
@@ -168,8 +173,11 @@ TEST_F(TreeEdit, ARefusedCreationShowsTheServerMessageAndDiscardsTheNode)
 
 TEST_F(TreeEdit, APageVetoOfTheCreationRemovesTheNodeAndStoresNothing)
 {
-    tree.OverrideCreation = [](QObject *, const QString &, int, bool &created, TdxTreeListNode *) { created = false; };
-    EXPECT_EQ(tree.InsertNewNode(nullptr, Variant("Vetoed"), Variant(int(pmeFOLDER)), false, nullptr), nullptr);
+    tree.OverrideCreation = [](QObject *, const QString &, int, bool &created, TdxTreeListNode *) {
+        created = false;
+    };
+    EXPECT_EQ(tree.InsertNewNode(nullptr, Variant("Vetoed"), Variant(int(pmeFOLDER)), false, nullptr),
+              nullptr);
     EXPECT_EQ(rootNames(tree), QStringList({"Folder"}));
     auto store = EmbeddedStore::open(storePath());
     const qint64 count = store->elementCount();
@@ -200,8 +208,11 @@ TEST_F(TreeEdit, TheUidReturnedByOverrideCreationExCountsOnlyWhenItLooksLikeASer
             uid = c.returned;
         };
         bool plainRaised = false;
-        tree.OverrideCreation = [&](QObject *, const QString &, int, bool &, TdxTreeListNode *) { plainRaised = true; };
-        TdxTreeListNode *node = tree.InsertNewNode(nullptr, Variant("X"), Variant(int(pmeFOLDER)), false, nullptr);
+        tree.OverrideCreation = [&](QObject *, const QString &, int, bool &, TdxTreeListNode *) {
+            plainRaised = true;
+        };
+        TdxTreeListNode *node =
+            tree.InsertNewNode(nullptr, Variant("X"), Variant(int(pmeFOLDER)), false, nullptr);
         ASSERT_NE(node, nullptr);
         EXPECT_FALSE(plainRaised);
         if (c.taken) {
@@ -220,7 +231,8 @@ TEST_F(TreeEdit, WithoutAutoSubmitNothingReachesTheServerAndTheNodeKeepsItsTempo
     tree.AutoSubmit = false;
     auto store = EmbeddedStore::open(storePath());
     const qint64 count = store->elementCount();
-    TdxTreeListNode *node = tree.InsertNewNode(nullptr, Variant("Local"), Variant(int(pmeFOLDER)), false, nullptr);
+    TdxTreeListNode *node =
+        tree.InsertNewNode(nullptr, Variant("Local"), Variant(int(pmeFOLDER)), false, nullptr);
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(dataOf(node)->Uid.startsWith('%'));
     EXPECT_TRUE(tree.LastSubmitOk);
@@ -232,7 +244,8 @@ TEST_F(TreeEdit, ANewNodeIsNamedInTheEditorAndCreatedWhenTheEditEnds)
     tree.resize(400, 300);
     tree.show();
     tree.ResetOptions();
-    TdxTreeListNode *node = tree.InsertNewNode(nullptr, Variant("Proposed"), Variant(int(pmeFOLDER)), true, nullptr);
+    TdxTreeListNode *node =
+        tree.InsertNewNode(nullptr, Variant("Proposed"), Variant(int(pmeFOLDER)), true, nullptr);
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(tree.NamingNewNode);
     EXPECT_TRUE(tree.InsertingNode);
@@ -254,7 +267,8 @@ TEST_F(TreeEdit, ANewNodeIsNamedInTheEditorAndCreatedWhenTheEditEnds)
         name = "Chosen";
         showEditor = false;
     };
-    TdxTreeListNode *second = tree.InsertNewNode(nullptr, Variant("P"), Variant(int(pmeFOLDER)), true, nullptr);
+    TdxTreeListNode *second =
+        tree.InsertNewNode(nullptr, Variant("P"), Variant(int(pmeFOLDER)), true, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(tree.Editing());
     EXPECT_EQ(stored(dataOf(second)->Uid)->value("ELEMENT_NAME"), "Chosen");
@@ -338,7 +352,9 @@ TEST_F(TreeEdit, CellTextsAreConvertedByColumnKindBeforeTheyAreSent)
     using Rule = TQelTreeList::TQelColumnValueRule;
     Rule rule;
     const auto savedRule = TQelTreeList::GetColumnValueRule;
-    TQelTreeList::GetColumnValueRule = [&](const TdxTreeListColumn *, TdxTreeListNode *, Rule &out) { out = rule; };
+    TQelTreeList::GetColumnValueRule = [&](const TdxTreeListColumn *, TdxTreeListNode *, Rule &out) {
+        out = rule;
+    };
     struct RestoreRule {
         decltype(TQelTreeList::GetColumnValueRule) saved;
         ~RestoreRule() { TQelTreeList::GetColumnValueRule = saved; }
@@ -370,7 +386,8 @@ TEST_F(TreeEdit, CellTextsAreConvertedByColumnKindBeforeTheyAreSent)
     const Case cases[] = {
         {"plain", kind(Rule::vkPlain), " as typed ", Variant(" as typed "), " as typed "},
         {"empty becomes null", kind(Rule::vkPlain), "", Variant::null(), ""},
-        {"date", kind(Rule::vkDate), "2024-03-05 13:14:15.000000", Variant("2024-03-05"), "2024-03-05 13:14:15.000000"},
+        {"date", kind(Rule::vkDate), "2024-03-05 13:14:15.000000", Variant("2024-03-05"),
+         "2024-03-05 13:14:15.000000"},
         {"multi-type date", kind(Rule::vkMultyType, 2), "2024-12-31", Variant("2024-12-31"), "2024-12-31"},
         {"multi-type number", kind(Rule::vkMultyType, 6), " 12.5 ", Variant("12.5"), " 12.5 "},
         {"multi-type item", kind(Rule::vkMultyType, 4), "Green", Variant("K2"), "Green"},
@@ -418,7 +435,8 @@ TEST_F(TreeEdit, UpdateHooksReplaceTheBrokerCallAndTheExtendedOneNeedsANodeAndCo
     tree.OverrideUpdate = [&](QObject *, const QString &uid, const QString &key, const Variant &v) {
         calls << "update " + uid + " " + key + " " + v.toString();
     };
-    tree.OverrideUpdateEx = [&](QObject *, const QString &, const QString &key, const Variant &, TdxTreeListNode *,
+    tree.OverrideUpdateEx = [&](QObject *, const QString &, const QString &key, const Variant &,
+                                TdxTreeListNode *,
                                 int column) { calls << "ex " + key + " " + QString::number(column); };
     TdxTreeListNode *node = tree.TopNode();
     EXPECT_TRUE(tree.UpdateValue("u1", "K", Variant("v"), true, node, 1));
@@ -445,14 +463,15 @@ TEST_F(TreeEdit, ARefusedAssignLeavesNoTreeNodeAndAPageAssignTakesPrecedence)
     EXPECT_EQ(script.Shown()[0].Title, QString::number(storecodes::RecordNotFound));
 
     int pageAssigns = 0;
-    lower.OverrideAssign = [&](QObject *, const QString &, const QString &source, const QString &dest, const QString &,
-                               Variant &node) {
+    lower.OverrideAssign = [&](QObject *, const QString &, const QString &source, const QString &dest,
+                               const QString &, Variant &node) {
         EXPECT_EQ(source, folder);
         EXPECT_EQ(dest, "D");
         ++pageAssigns;
         node = Variant("page node");
     };
-    lower.OverrideAssignEx = [&](QObject *, const QString &, const QString &, const QString &, const QString &, int,
+    lower.OverrideAssignEx = [&](QObject *, const QString &, const QString &, const QString &,
+                                 const QString &, int,
                                  Variant &) { ADD_FAILURE() << "OverrideAssign comes first"; };
     lower.AssignElement("%901", Variant(folder), "D", "Acc", pmeSHAREDACCOUNT, treeNode);
     EXPECT_EQ(pageAssigns, 1);
@@ -469,9 +488,8 @@ TEST_F(TreeEdit, ARefusedAssignLeavesNoTreeNodeAndAPageAssignTakesPrecedence)
 TEST_F(TreeEdit, ALostConnectionDuringAnInsertIsShownAsConnectionLost)
 {
     // The page's insert reads the server and loses the connection.
-    tree.OverrideInsert = [&](QObject *, const QString &, const QString &, const QString &, int, Variant &node) {
-        node = tree.Broker.call("select1", {folder});
-    };
+    tree.OverrideInsert = [&](QObject *, const QString &, const QString &, const QString &, int,
+                              Variant &node) { node = tree.Broker.call("select1", {folder}); };
     TDialogScript script;
     script.Press("OK");
     BrokerTestHooks::FailNextRequest();

@@ -138,7 +138,8 @@ TEST_F(TreeLoad, SettingsThatChangeWhatALoadDoes)
         {"inactive", [](TQelTreeList &) {}, false, "", 0},
         {"no auto load", [](TQelTreeList &t) { t.DontAutoLoad = true; }, true, "", 0},
         {"no broker kind", [](TQelTreeList &t) { t.SetQelBroker(pebNONE); }, true, "", 1},
-        {"page select", [](TQelTreeList &t) {
+        {"page select",
+         [](TQelTreeList &t) {
              t.OverrideSelect = [](QObject *, const Variant &uid, int, int level, int, Variant &out) {
                  Variant b = CoQelBroker::Create();
                  b.put("brokerType", pebFINSYS_EMPLOYEE_FILTER);
@@ -408,7 +409,9 @@ TEST_F(TreeLoad, RefreshReloadsAndShowsTheRememberedRootCaptionAgain)
     Variant found;
     tree.FindBrokerNodeByUid(dataOf(tree.TopNode())->Uid, pmeORGANIZATION, found);
     EXPECT_EQ(found.call("getColumn", {"ELEMENT_NAME"}).toString(), "Org");
-    tree.OverrideFindBrokerNodeByUID = [](QObject *, const QString &, int, Variant &node) { node = Variant("x"); };
+    tree.OverrideFindBrokerNodeByUID = [](QObject *, const QString &, int, Variant &node) {
+        node = Variant("x");
+    };
     tree.FindBrokerNodeByUid("1", 0, found);
     EXPECT_EQ(found.toString(), "x");
 }

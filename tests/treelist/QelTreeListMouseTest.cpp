@@ -425,7 +425,8 @@ TEST(QelTreeListMouse, OptionSwitchesAreLeftAloneWhenTheTreeMayNotResetThem)
 TEST(QelTreeListMouse, WriteRightsOfTheColumnDecideWhetherACellIsEdited)
 {
     const auto saved = TQelTreeList::GetColumnWriteRights;
-    TQelTreeList::GetColumnWriteRights = [](const TdxTreeListColumn *c, TQelTreeList::TQelColumnWriteRights &r) {
+    TQelTreeList::GetColumnWriteRights = [](const TdxTreeListColumn *c,
+                                            TQelTreeList::TQelColumnWriteRights &r) {
         if (c->Caption != "Value")
             return false;
         r.Key = "VALUE";

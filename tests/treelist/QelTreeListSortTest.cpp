@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-struct SortTree : TQelTreeList
+namespace
 {
+struct SortTree : TQelTreeList {
     using TQelTreeList::DoHeaderClick;
     using TQelTreeList::GetSortVariant;
 };
@@ -42,8 +42,7 @@ TEST(TreeSortValues, EachColumnKindGivesItsValue)
     auto *dateTime = new QelTreeListDateTimeColumn(&tree);
     ASSERT_TRUE(currency->NumericSort && date->NumericSort && dateTime->NumericSort);
 
-    struct Case
-    {
+    struct Case {
         TdxTreeListColumn *column;
         QString text;
         QVariant expected;
@@ -74,7 +73,8 @@ TEST(TreeSortValues, EachColumnKindGivesItsValue)
         EXPECT_EQ(TCustomdxTreeList::CompareSortValues(v, c.expected), 0)
             << c.column->ClassName().toStdString() << " '" << c.text.toStdString() << "' gave "
             << v.toString().toStdString();
-        EXPECT_EQ(v.typeId() == QMetaType::QString, c.expected.typeId() == QMetaType::QString) << c.text.toStdString();
+        EXPECT_EQ(v.typeId() == QMetaType::QString, c.expected.typeId() == QMetaType::QString)
+            << c.text.toStdString();
     }
 
     TdxTreeListOptions options = tree.Options();
@@ -84,9 +84,10 @@ TEST(TreeSortValues, EachColumnKindGivesItsValue)
 
     // The column's event overrides every rule, for hour and numeric columns too.
     int calls = 0;
-    for (TdxTreeListColumn *c : {static_cast<TdxTreeListColumn *>(hour), static_cast<TdxTreeListColumn *>(currency)})
-        c->OnQelGetNodeVariantSort = [&, c](TCustomdxTreeList *sender, TdxTreeListColumn *column, TdxTreeListNode *,
-                                         QString &value) {
+    for (TdxTreeListColumn *c :
+         {static_cast<TdxTreeListColumn *>(hour), static_cast<TdxTreeListColumn *>(currency)})
+        c->OnQelGetNodeVariantSort = [&, c](TCustomdxTreeList *sender, TdxTreeListColumn *column,
+                                            TdxTreeListNode *, QString &value) {
             ++calls;
             EXPECT_EQ(sender, &tree);
             EXPECT_EQ(column, c);
@@ -251,7 +252,8 @@ TEST(TreeSortScale, ManyNodesAskOneValuePerNode)
         tree.Add()->SetStrings(0, QString::number((i * 7919) % n));
     tree.EndUpdate();
     int calls = 0;
-    c->OnQelGetNodeVariantSort = [&](TCustomdxTreeList *, TdxTreeListColumn *, TdxTreeListNode *, QString &value) {
+    c->OnQelGetNodeVariantSort = [&](TCustomdxTreeList *, TdxTreeListColumn *, TdxTreeListNode *,
+                                     QString &value) {
         ++calls;
         value = TdxTreeList::PadSortNumber(value, c);
     };

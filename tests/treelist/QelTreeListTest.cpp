@@ -1,7 +1,7 @@
 // The tree list as a component: defaults, setters, operations, header menu and destruction.
-#include "QelColumns.h"
 #include "QelTreeList.h"
 #include "QelApplicationForm.h"
+#include "QelColumns.h"
 #include "QelNumberTexts.h"
 #include "Registry.h"
 #include "TestSupport.h"

@@ -8,10 +8,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "PasswordMaskCases.h"
-#include "TestSupport.h"
 #include "FakeWindowSystem.h"
 #include "MessageBeep.h"
+#include "PasswordMaskCases.h"
 #include "QelApplicationForm.h"
 #include "QelBusyCursor.h"
 #include "QelEdits.h"

@@ -6,7 +6,8 @@
 #include <QBuffer>
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 // Takes everything written to it and keeps only the count.
 class SinkDevice : public QIODevice

@@ -5,8 +5,7 @@
 #include <QString>
 #include <cstddef>
 
-struct TarReadOutcome
-{
+struct TarReadOutcome {
     int entries = 0;
     QString error; // empty when the archive was read to its end
 };
