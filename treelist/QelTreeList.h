@@ -5,6 +5,7 @@
 #include "DragManager.h"
 #include "NotifyEvent.h"
 #include "QVNDialogs.h"
+#include "QelCheckInTargets.h"
 #include "QelControlsUnit.h"
 #include "QelDragDropButtons.h"
 #include "QelEnums.h"
@@ -31,7 +32,7 @@ class TQelTreeList;
 
 // ---------------------------------------------------------------- node data
 
-class TQelNodeData : public TdxNodeData
+class TQelNodeData : public TdxNodeData, public IQelControllerNodeData
 {
 public:
     // A new node data, filled from source through Assign when there is one.
@@ -55,6 +56,12 @@ public:
         nullptr; // a page's object, not owned; released through the free-node-object handler
     std::unique_ptr<TSecurityObject> Security;
     bool Flag = false;
+
+    // IQelControllerNodeData: the copy the controller keeps is a node data assigned from this one.
+    quint16 ControllerElementType() const override { return ElementType; }
+    const TSecurityObject *ControllerSecurity() const override { return Security.get(); }
+    std::unique_ptr<IQelControllerNodeData> CloneForController() const override;
+    TQelNodeData *AsQelNodeData() override { return this; }
 };
 
 // A node-data copy of the internal clipboard and of the node lists of copy and move.
@@ -151,7 +158,27 @@ using TOnChangeBandName = std::function<void(QObject *sender, int bandIdx)>;
 
 // ---------------------------------------------------------------- the tree list
 
-class TQelTreeList : public TdxTreeList, public IQelDataControl, public IDragSource
+// The check-in controller's reads of the load flags, which the tree list keeps as fields of the
+// same names.
+class TQelCheckInTreeListFlags : public IQelCheckInTreeList
+{
+public:
+    bool LoadOncePerLogin() const final { return loadOncePerLoginFlag(); }
+    bool LoadOncePerProjectID() const final { return loadOncePerProjectIDFlag(); }
+    bool DontLoadOnSwitchNode() const final { return dontLoadOnSwitchNodeFlag(); }
+    bool DontEnableOnCheckout() const final { return dontEnableOnCheckoutFlag(); }
+
+protected:
+    virtual bool loadOncePerLoginFlag() const = 0;
+    virtual bool loadOncePerProjectIDFlag() const = 0;
+    virtual bool dontLoadOnSwitchNodeFlag() const = 0;
+    virtual bool dontEnableOnCheckoutFlag() const = 0;
+};
+
+class TQelTreeList : public TdxTreeList,
+                     public IQelDataControl,
+                     public IDragSource,
+                     public TQelCheckInTreeListFlags
 {
     Q_OBJECT
 public:
@@ -199,7 +226,10 @@ public:
     TQelEnumBroker QelBroker() const { return m_qelBroker; }
     void SetQelBroker(TQelEnumBroker value); // rebinds a bound broker
     const Variant &GlobalID() const { return m_globalID; }
-    void SetGlobalID(const Variant &value) { m_globalID = ConsiderGlobalID ? value : Variant::null(); }
+    void SetGlobalID(const Variant &value) override
+    {
+        m_globalID = ConsiderGlobalID ? value : Variant::null();
+    }
     bool ConsiderGlobalID = true;
     TQelTableTypes TableType = pttNONE;
     TQelTableTypes ParentTableType = pttNONE;
@@ -473,6 +503,38 @@ public:
     int HintPause = 1000;
     QTimer *ClickEditTimer() const { return m_clickEditTimer.get(); }
 
+    // ---- check-in controller (IQelCheckInTreeList)
+    // Empty data-field columns take their cached lookup lists; currency columns without maximum
+    // get the largest one.
+    void PrepareColumnsForController() override;
+    int ControllerBrokerKind() const override { return int(m_qelBroker); }
+    void SetControllerNodeData(IQelControllerNodeData *nodeData) override
+    {
+        ControllerNodeData = nodeData ? nodeData->AsQelNodeData() : nullptr;
+    }
+    bool PendingFirstLoad() const override { return FirstLoad; }
+    // The "PROJECT_ID" of the element the controller last loaded the tree for.
+    QString LastProjectId() const override { return m_lastProjectId; }
+    void SetLastProjectId(const QString &id) override { m_lastProjectId = id; }
+    TQelRightsBytes TreeRights() const override;
+    void ClearNodesForController() override { ClearNodes(true); }
+    void SetTableTypeNone() override { TableType = pttNONE; }
+    void SetControllerBroker(const Variant &broker) override { SetBroker(broker); }
+    void LoadTreeForController(IQelControllerNodeData *nodeData, bool load) override
+    {
+        LoadTree(nodeData ? nodeData->AsQelNodeData() : nullptr, load);
+    }
+    // The background of the rows.
+    void SetControllerColor(const QColor &color) override;
+    void SetTreeEditable(bool editable) override { Editable = editable; }
+
+protected:
+    bool loadOncePerLoginFlag() const override { return LoadOncePerLogin; }
+    bool loadOncePerProjectIDFlag() const override { return LoadOncePerProjectID; }
+    bool dontLoadOnSwitchNodeFlag() const override { return DontLoadOnSwitchNode; }
+    bool dontEnableOnCheckoutFlag() const override { return DontEnableOnCheckout; }
+
+public:
     // ---- header menu
     QMenu *HeaderMenu() const { return m_headerMenu; }
     // The right press that may open the header menu; false when it opened none. Opens the menu at
@@ -771,6 +833,7 @@ private:
 
     TQelEnumBroker m_qelBroker = pebNONE;
     Variant m_globalID = Variant::null();
+    QString m_lastProjectId;
     QPointer<QMenu> m_popupMenu;
     QMetaObject::Connection m_popupConnection;
     QMenu *m_headerMenu = nullptr; // child of the tree list

@@ -1,0 +1,125 @@
+// A real tree list inside a container opened by a real check-in controller: loading the element's
+// stored children, the colour and edit state, and the once-per-login rule.
+#define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "BrokerFixture.h"
+#include "QelCheckInControllerUnit.h"
+#include "QelCheckInRules.h"
+#include "QelElementUtils.h"
+#include "QelTreeList.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QStringList names(TdxTreeListNode *parent, TQelTreeList &tree)
+{
+    QStringList out;
+    const int count = parent ? parent->Count() : tree.Count();
+    for (int i = 0; i < count; ++i) {
+        auto *data = dynamic_cast<TQelNodeData *>((parent ? parent->Items(i) : tree.Items(i))->Data());
+        out << (data ? data->Name : QStringLiteral("?"));
+    }
+    return out;
+}
+
+class TreeCheckIn : public BrokerFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrokerFixture::SetUp();
+        logOnAdmin();
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        folder = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "F", pmeFOLDER);
+        insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "W1", pmePROJECT);
+        insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "W2", pmePROJECT);
+
+        tree = new TQelTreeList(&form);
+        tree->SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+        ctrl.QELBrokers()->AddKind(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+        node.Uid = folder;
+        node.Name = "F";
+        node.ElementType = pmeFOLDER;
+    }
+
+    // Opens the folder: not the first load, not in dialog mode.
+    void open(bool editable)
+    {
+        ASSERT_TRUE(ctrl.Open(&form, folder, false, false, editable, &node, false, false));
+    }
+
+    // The children shown under the folder's node.
+    QStringList folderChildren()
+    {
+        if (tree->Count() != 1)
+            return {"top: " + names(nullptr, *tree).join(",")};
+        TdxTreeListNode *top = tree->TopNode();
+        if (top->Count() == 0)
+            tree->ExpandNode(top);
+        return names(top, *tree);
+    }
+
+    QWidget form;
+    TQelTreeList *tree = nullptr;
+    TQelCheckInController ctrl;
+    TQelNodeData node;
+    QString folder;
+};
+
+TEST_F(TreeCheckIn, OpenLoadsTheElementsStoredChildrenAndTakesTheControllersEditState)
+{
+    open(true);
+    EXPECT_EQ(tree->GlobalID(), Variant(folder));
+    EXPECT_FALSE(tree->PendingFirstLoad());
+    EXPECT_EQ(folderChildren(), (QStringList{"W1", "W2"}));
+    // The tree's node data is the controller's copy, not the caller's.
+    ASSERT_NE(tree->ControllerNodeData, nullptr);
+    EXPECT_NE(tree->ControllerNodeData, &node);
+    EXPECT_EQ(tree->ControllerNodeData->Uid, folder);
+
+    // Controller edit state and the node's write rights against the tree's write bytes.
+    tree->SecureWriteByte3 = 5;
+    tree->SecureWriteByte4 = 31;
+    struct Case {
+        const char *name;
+        bool editable;
+        quint32 word3;
+        bool treeEditable;
+        QColor color;
+    } cases[] = {
+        {"editable, write bit granted", true, 1u << 5, true, GetFieldColor()},
+        {"editable, no write bit", true, 0, false, GetFieldColor()},
+        {"read-only", false, 1u << 5, false, GetReadOnlyFieldColor()},
+    };
+    for (const Case &c : cases) {
+        node.Security = TSecurityObject::Create();
+        node.Security->SetWord(3, c.word3);
+        open(c.editable);
+        EXPECT_EQ(tree->Editable, c.treeEditable) << c.name;
+        EXPECT_EQ(ControlBackColor(tree), c.color) << c.name;
+        EXPECT_EQ(folderChildren(), (QStringList{"W1", "W2"})) << c.name;
+    }
+}
+
+TEST_F(TreeCheckIn, LoadOncePerLoginKeepsTheFirstLoadOnALaterOpen)
+{
+    tree->LoadOncePerLogin = true;
+    open(true);
+    ASSERT_EQ(folderChildren(), (QStringList{"W1", "W2"}));
+    TdxTreeListNode *firstTop = tree->TopNode();
+
+    insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "W3", pmePROJECT);
+    open(true);
+    EXPECT_EQ(tree->TopNode(), firstTop); // the nodes were not cleared
+    EXPECT_EQ(folderChildren(), (QStringList{"W1", "W2"}));
+    EXPECT_TRUE(tree->Editable);
+    EXPECT_EQ(ControlBackColor(tree), GetFieldColor());
+
+    // Without the flag the next Open reloads and shows the new child.
+    tree->LoadOncePerLogin = false;
+    open(true);
+    EXPECT_EQ(folderChildren(), (QStringList{"W1", "W2", "W3"}));
+}
+
+} // namespace
