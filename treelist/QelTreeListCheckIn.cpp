@@ -1,7 +1,6 @@
 // What the check-in controller asks of a tree list and of its node data.
 #include "QelTreeList.h"
 
-#include "QelCheckInRules.h"
 #include "QelColumnsNumber.h"
 #include "QelColumnsPick.h"
 
@@ -40,5 +39,7 @@ TQelRightsBytes TQelTreeList::TreeRights() const
 
 void TQelTreeList::SetControllerColor(const QColor &color)
 {
-    SetControlColor(this, color);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    setPalette(p);
 }

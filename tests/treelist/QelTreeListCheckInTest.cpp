@@ -2,8 +2,7 @@
 // stored children, the colour and edit state, and the once-per-login rule.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
 #include "BrokerFixture.h"
-#include "QelCheckInControllerUnit.h"
-#include "QelCheckInRules.h"
+#include "CheckInHost.h"
 #include "QelElementUtils.h"
 #include "QelTreeList.h"
 
@@ -37,32 +36,20 @@ protected:
 
         tree = new TQelTreeList(&form);
         tree->SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
-        ctrl.QELBrokers()->AddKind(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
         node.Uid = folder;
         node.Name = "F";
         node.ElementType = pmeFOLDER;
     }
 
     // Opens the folder: not the first load, not in dialog mode.
-    void open(bool editable)
-    {
-        ASSERT_TRUE(ctrl.Open(&form, folder, false, false, editable, &node, false, false));
-    }
+    void open(bool editable) { ASSERT_TRUE(ctrl.Open(&form, folder, editable, &node)); }
 
-    // The children shown under the folder's node.
-    QStringList folderChildren()
-    {
-        if (tree->Count() != 1)
-            return {"top: " + names(nullptr, *tree).join(",")};
-        TdxTreeListNode *top = tree->TopNode();
-        if (top->Count() == 0)
-            tree->ExpandNode(top);
-        return names(top, *tree);
-    }
+    // The folder's children, which the tree shows as its top-level nodes.
+    QStringList folderChildren() { return names(nullptr, *tree); }
 
     QWidget form;
     TQelTreeList *tree = nullptr;
-    TQelCheckInController ctrl;
+    CheckInHost ctrl{pebFINSYS_COMPLEXWBS};
     TQelNodeData node;
     QString folder;
 };
@@ -97,7 +84,7 @@ TEST_F(TreeCheckIn, OpenLoadsTheElementsStoredChildrenAndTakesTheControllersEdit
         node.Security->SetWord(3, c.word3);
         open(c.editable);
         EXPECT_EQ(tree->Editable, c.treeEditable) << c.name;
-        EXPECT_EQ(ControlBackColor(tree), c.color) << c.name;
+        EXPECT_EQ(tree->palette().color(QPalette::Base), c.color) << c.name;
         EXPECT_EQ(folderChildren(), (QStringList{"W1", "W2"})) << c.name;
     }
 }
@@ -114,7 +101,7 @@ TEST_F(TreeCheckIn, LoadOncePerLoginKeepsTheFirstLoadOnALaterOpen)
     EXPECT_EQ(tree->TopNode(), firstTop); // the nodes were not cleared
     EXPECT_EQ(folderChildren(), (QStringList{"W1", "W2"}));
     EXPECT_TRUE(tree->Editable);
-    EXPECT_EQ(ControlBackColor(tree), GetFieldColor());
+    EXPECT_EQ(tree->palette().color(QPalette::Base), GetFieldColor());
 
     // Without the flag the next Open reloads and shows the new child.
     tree->LoadOncePerLogin = false;

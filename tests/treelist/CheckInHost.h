@@ -1,0 +1,23 @@
+// A check-in controller for tree-list tests, kept apart because its header and the tree list's
+// both declare an override-select type of their own.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+class IQelControllerNodeData;
+class TQelCheckInController;
+
+class CheckInHost
+{
+public:
+    // A controller with one broker slot of the kind.
+    explicit CheckInHost(int brokerKind);
+    ~CheckInHost();
+    // Open, not as the first load and not in dialog mode.
+    bool Open(QWidget *container, const QString &uid, bool editable, const IQelControllerNodeData *nodeData);
+
+private:
+    std::unique_ptr<TQelCheckInController> m_ctrl;
+};
