@@ -115,8 +115,6 @@ using TOverrideFindTreeNode =
 using TOnSecurityEnableControl =
     std::function<void(QObject *Sender, QWidget *control, bool &state, bool &handled)>;
 using TOnEnableControl = std::function<void(QObject *Sender, QWidget *control, bool state, bool &handled)>;
-using TOverrideSelect =
-    std::function<void(QObject *sender, const QString &uid, int level, int bits, Variant &treeNode)>;
 using TOverrideQElFrameEnable =
     std::function<void(QObject *sender, const QString &uid, int elementType, bool &OverrideSequence)>;
 using TOnNodeDataChanged = std::function<void(IQelControllerNodeData *nodeData)>;
@@ -127,6 +125,10 @@ class TQelCheckInController : public TComponent, public IQelCheckinController
 {
     Q_OBJECT
 public:
+    // A class member, so that forms can include both this header and the tree list's select hook type.
+    using TOverrideSelect =
+        std::function<void(QObject *sender, const QString &uid, int level, int bits, Variant &treeNode)>;
+
     explicit TQelCheckInController(QObject *owner = nullptr);
     ~TQelCheckInController() override;
 

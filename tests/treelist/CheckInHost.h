@@ -1,5 +1,4 @@
-// A check-in controller for tree-list tests, kept apart because its header and the tree list's
-// both declare an override-select type of their own.
+// A check-in controller for tree-list tests: one broker slot, opened as a page opens its element.
 #pragma once
 
 #include <QString>
