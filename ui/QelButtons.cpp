@@ -110,6 +110,11 @@ void TQelBitBtn::mouseMoveEvent(QMouseEvent *event)
     TRzBitBtn::mouseMoveEvent(event);
 }
 
+TQelBmpButton::TQelBmpButton(QWidget *parent) : TRzBmpButton(parent)
+{
+    RegisterWithFrameController(this);
+}
+
 TQelListBox::TQelListBox(QWidget *parent) : TRzListBox(parent)
 {
     RegisterWithFrameController(this);

@@ -1,5 +1,5 @@
-// The keyed push button, the menu button and the bitmap button (the two with glyphs from image
-// lists) and the keyed list box.
+// The keyed push button, the menu button and the bit button (the two with glyphs from image
+// lists), the bitmap button and the keyed list box.
 #pragma once
 
 #include <QImage>
@@ -106,6 +106,18 @@ protected:
     bool HasAction() const override { return Action() != nullptr; }
     void GlyphChanged() override { setIcon(GlyphIcon()); }
     void mouseMoveEvent(QMouseEvent *event) override;
+};
+
+// A bitmap button that forms can key for help and check-out locking; framed like the others.
+class TQelBmpButton : public TRzBmpButton,
+                      public TQelHelpProperties,
+                      public TQelDisabledOnCheckOut,
+                      public TQelDragOverAdapter,
+                      public TQelFramedSettings
+{
+    Q_OBJECT
+public:
+    explicit TQelBmpButton(QWidget *parent = nullptr);
 };
 
 class TQelListBox : public TRzListBox,

@@ -386,6 +386,14 @@ bool enableBitBtn(Ctrl &c, QWidget *w, bool E)
     return true;
 }
 
+bool enableBmpButton(Ctrl &c, QWidget *w, bool E)
+{
+    auto *b = static_cast<TQelBmpButton *>(w);
+    Doco(c, b->DisabledOnCheckOut, E);
+    b->setEnabled(E);
+    return true;
+}
+
 // ---- load rules
 
 void loadEdit(Ctrl &c, QWidget *w)
@@ -923,6 +931,7 @@ void RegisterControlCheckInRules()
     RegisterCheckInEnableRule({19, "TQelMenuButton", isA<TQelMenuButton>, enableMenuButton});
     RegisterCheckInEnableRule({20, "TQelListBox", isA<TQelListBox>, enableListBox});
     RegisterCheckInEnableRule({22, "TQelBitBtn", isA<TQelBitBtn>, enableBitBtn});
+    RegisterCheckInEnableRule({23, "TQelBmpButton", isA<TQelBmpButton>, enableBmpButton});
 
     RegisterCheckInLoadRule({1, "TQelEdit", isA<TQelEdit>, loadEdit});
     RegisterCheckInLoadRule({2, "TQelCheckBox", isA<TQelCheckBox>, loadCheckBox});

@@ -152,6 +152,34 @@ bool ClipboardRtfIsPlain()
     }
 }
 
+namespace
+{
+
+bool probeRichText()
+{
+    try {
+        QTextDocument doc;
+        ReadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 \\b rich\\b0  text\\par}", doc);
+        if (doc.toPlainText() != QStringLiteral("rich text"))
+            return false;
+        QTextDocument back;
+        ReadRtf(WriteRtf(doc), back);
+        return back.toPlainText() == doc.toPlainText();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool RichEdit50Missing()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return true;
+    static const bool missing = !probeRichText();
+    return missing;
+}
+
 TRichEditCallback::TAcceptAnswer TRichEditCallback::QueryAcceptData(const QMimeData *) const
 {
     return ClipboardRtfIsPlain() ? aaDefault : aaPlainText;

@@ -49,6 +49,10 @@ bool ContainsObjSubControlWord(const QString &Text);
 QString RemoveObjSubControlWord(const QString &Text);
 // True when the clipboard's content, as RTF, holds no "\objsub"; False when it does or the test fails.
 bool ClipboardRtfIsPlain();
+// True when the platform cannot give a rich edit its RTF: no application to host the control yet, or
+// a text document that does not take a probe RTF back. Probed once per process after the
+// application exists.
+bool RichEdit50Missing();
 
 class TQelRichEdit;
 

@@ -230,6 +230,7 @@ TEST_F(Rules, EveryControlMeetsTheFirstRowOfItsClassInEachTable)
         {"menu button", make<TQelMenuButton>, "TQelMenuButton", "", ""},
         {"list box", makeListBox, "TQelListBox", "TQelListBox", "TQelListBox"},
         {"bit button", make<TQelBitBtn>, "TQelBitBtn", "", ""},
+        {"bitmap button", make<TQelBmpButton>, "TQelBmpButton", "", ""},
         {"a plain widget meets no row", make<QWidget>, "", "", ""},
     };
     for (const Case &c : cases) {
@@ -327,6 +328,8 @@ TEST_F(Rules, EnableRowsByEditStateAndRights)
         {"list box, not editable", makeListBox, false, All, 0, -1, true},
         {"bit button, not editable", make<TQelBitBtn>, false, All, 0, -1, true},
         {"bit button ignores rights", make<TQelBitBtn>, true, NoRights, 1, -1, true},
+        {"bitmap button, not editable", make<TQelBmpButton>, false, All, 0, -1, true},
+        {"bitmap button ignores rights", make<TQelBmpButton>, true, NoRights, 1, -1, true},
     };
     for (const Case &c : cases) {
         setRights(c.rights);
@@ -355,6 +358,12 @@ TEST_F(Rules, DisabledOnCheckOutLocksWhileEditableInTheEditableColour)
     check->DisabledOnCheckOut = true;
     ctrl.RunEnableRule(check, true);
     EXPECT_FALSE(check->isEnabled());
+    auto *bmp = new TQelBmpButton(&form);
+    bmp->DisabledOnCheckOut = true;
+    ctrl.ControlColor = GetReadOnlyFieldColor();
+    EXPECT_TRUE(ctrl.RunEnableRule(bmp, true));
+    EXPECT_FALSE(bmp->isEnabled());
+    EXPECT_EQ(ctrl.ControlColor, GetFieldColor());
     // A combo with EnabledOnCheckIn stays enabled whatever the state and rights.
     setRights(NoRights);
     auto *combo = static_cast<TQelComboBox *>(makeCombo(&form));

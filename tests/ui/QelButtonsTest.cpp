@@ -108,6 +108,31 @@ TEST(QelBitBtn, DisabledImagesOnlyCountWithTwoGlyphs)
     EXPECT_EQ(button.Glyph().pixelColor(20, 4), QelGlyphTransparentColor);
 }
 
+TEST(QelBmpButton, FramedAndShowsItsDisabledBitmapWhileDisabled)
+{
+    TQelBmpButton button;
+    EXPECT_TRUE(QelFrameController().HasControl(&button));
+    EXPECT_FALSE(button.DisabledOnCheckOut);
+    EXPECT_EQ(button.QelHelpHint, "");
+    EXPECT_TRUE(button.icon().isNull());
+
+    QImage up(20, 12, QImage::Format_RGB32), disabled(20, 12, QImage::Format_RGB32);
+    up.fill(Qt::red);
+    disabled.fill(Qt::darkGray);
+    button.SetUpBitmap(up);
+    EXPECT_EQ(button.ShownBitmap(), up);
+    EXPECT_FALSE(button.icon().isNull());
+    EXPECT_EQ(button.iconSize(), QSize(20, 12));
+
+    button.setEnabled(false); // no disabled bitmap yet: the up one stays
+    EXPECT_EQ(button.ShownBitmap(), up);
+    button.SetDisabledBitmap(disabled);
+    EXPECT_EQ(button.ShownBitmap(), disabled);
+    EXPECT_EQ(button.icon().pixmap(20, 12, QIcon::Normal).toImage().pixelColor(5, 5), QColor(Qt::darkGray));
+    button.setEnabled(true);
+    EXPECT_EQ(button.icon().pixmap(20, 12, QIcon::Normal).toImage().pixelColor(5, 5), QColor(Qt::red));
+}
+
 TEST(QelListBox, KeyedAndFramed)
 {
     TQelListBox box;

@@ -480,4 +480,9 @@ TEST(QelRichEdit, FocusLossWithChangedTextRaisesTheControllerSave)
     EXPECT_EQ(saves, 1);
 }
 
+TEST(QelRichEdit, RichTextControlIsPresentUnderTheApplication)
+{
+    EXPECT_FALSE(RichEdit50Missing());
+}
+
 } // namespace
