@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 
 #include "AutomationObject.h"
+#include "CheckInRulesFixture.h"
 #include "FormatFixtures.h"
 #include "Kx7DateUtils.h"
 #include "QelButtons.h"
@@ -30,56 +31,7 @@
 namespace
 {
 
-class Row : public AutomationObject
-{
-public:
-    explicit Row(QMap<QString, QString> cols) : m_cols(std::move(cols))
-    {
-        method("getColumn", [this](VariantArray &a) { return Variant(m_cols.value(a[0].toString())); });
-    }
-    QMap<QString, QString> m_cols;
-};
-
-// Answers Find with the one record of the test.
-class FindBroker : public AutomationObject
-{
-public:
-    explicit FindBroker(Variant row) : m_row(std::move(row))
-    {
-        property(
-            "brokerType", [] { return Variant(int(pebFINSYS_REPOSITORIES)); }, [](const Variant &) {});
-        method("Find", [this](VariantArray &) { return m_row; });
-        method("getError", [](VariantArray &) { return Variant("0"); });
-    }
-    Variant m_row;
-};
-
-// Node data whose rights object carries the given words 2 and 4 (the default bytes' words).
-class Node : public IQelControllerNodeData
-{
-public:
-    Node(quint32 word2, quint32 word4)
-    {
-        rights.SetWord(2, word2);
-        rights.SetWord(4, word4);
-    }
-    TSecurityObject rights;
-    quint16 ControllerElementType() const override { return pmeQUEUE; }
-    const TSecurityObject *ControllerSecurity() const override { return &rights; }
-    std::unique_ptr<IQelControllerNodeData> CloneForController() const override
-    {
-        return std::make_unique<Node>(rights.Word(2), rights.Word(4));
-    }
-    TQelNodeData *AsQelNodeData() override { return nullptr; }
-};
-
-enum Rights { All, ReadOnly, NoRights };
-
-void leave(QWidget *w)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w, &out);
-}
+using namespace checkinfixture;
 
 template <class T> QWidget *make(QWidget *parent)
 {

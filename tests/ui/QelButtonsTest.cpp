@@ -1,3 +1,4 @@
+#include "ImageListFixtures.h"
 #include <gtest/gtest.h>
 
 #include "QelButtons.h"
@@ -5,21 +6,7 @@
 namespace
 {
 
-// Three 16x16 images in distinct colours.
-struct Lists {
-    TImageList images{nullptr, 16, 16};
-    TImageList disabled{nullptr, 16, 16};
-    Lists()
-    {
-        for (QColor c : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
-            QImage img(16, 16, QImage::Format_RGB32);
-            img.fill(c);
-            images.Add(img);
-            img.fill(Qt::darkGray);
-            disabled.Add(img);
-        }
-    }
-};
+using Lists = testsupport::ImageLists;
 
 TEST(QelMenuButton, GlyphFromListIsNotStoredAndFollowsIndex)
 {

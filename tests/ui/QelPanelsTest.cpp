@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QTest>
 
-#include "CheckInFormFixture.h"
+#include "CheckInRulesFixture.h"
 #include "QelElementUtils.h"
 #include "QelPanels.h"
 #include "QelSpeedButtons.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "CheckInFormFixture.h"
+#include "CheckInRulesFixture.h"
 #include "QelElementUtils.h"
 #include "QelPickers.h"
 

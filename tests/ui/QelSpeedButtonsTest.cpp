@@ -1,11 +1,12 @@
 // The flat keyed buttons: glyphs from image lists by each class's rebuild rule, the speed button's
 // group, colour and controller slot, the rapid-fire buttons of the spin buttons, and the walk rows of
 // the tool-bar menu button and the speed button.
+#include "ImageListFixtures.h"
 #include <gtest/gtest.h>
 
 #include <QTest>
 
-#include "CheckInFormFixture.h"
+#include "CheckInRulesFixture.h"
 #include "QelSpeedButtons.h"
 #include "QelSpinEdits.h"
 
@@ -14,20 +15,7 @@ using namespace checkinfixture;
 namespace
 {
 
-struct Lists {
-    TImageList images{nullptr, 16, 16};
-    TImageList disabled{nullptr, 16, 16};
-    Lists()
-    {
-        for (QColor c : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
-            QImage img(16, 16, QImage::Format_RGB32);
-            img.fill(c);
-            images.Add(img);
-            img.fill(Qt::darkGray);
-            disabled.Add(img);
-        }
-    }
-};
+using Lists = testsupport::ImageLists;
 
 template <class Button> void expectGlyphFromList(const char *name)
 {
