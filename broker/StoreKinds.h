@@ -48,6 +48,12 @@ constexpr int pdfCURRENCY = 37;
 constexpr int AdministrationRight = 0x1000; // first word: may administer the financial system
 constexpr int ExtendedRight = 0x200000;     // sixth word: complex WBS
 
+// The element types of complex work-breakdown structures.
+constexpr bool IsComplexWbsType(int type)
+{
+    return type == pmeFOLDER || type == pmePROJECT || type == pmeSHAREDACCOUNT || type == pmeWORKITEM;
+}
+
 constexpr bool IsOrganisationType(int type)
 {
     return type == pmeORGANIZATION || type == pmeGROUP || type == pmeDEPARTMENT || type == pmeOFFICE ||
@@ -79,6 +85,7 @@ constexpr int DeleteInUse = 200030;            // "Cannot delete selected item, 
 constexpr int AssignmentMissing = 200045;      // "Assignment does not exist"
 constexpr int TargetIsSource = 200066;         // "Target is the same as source"
 constexpr int CopyParentUnderChild = 200071;   // "Cannot copy parent under child"
+constexpr int NoElementRights = 200347;        // "You do not have security rights to access this element"
 constexpr int PasswordReused = 200091;         // "Password cannot be re-used"
 constexpr int OldPasswordWrong = 200092;       // "Your old password is incorrect"
 constexpr int PasswordIsUserName = 200131;     // "The password cannot be the same as the user name"

@@ -114,6 +114,12 @@ public:
     void SelectNode(TdxTreeListNode *node, bool selected);
     void ClearSelection();
     TdxTreeListNode *NodeFocusedBeforeClick() const { return m_nodeFocusedBeforeClick; }
+    // Forgets the focused row and the pressed row, with no focus notice (after a new row is posted).
+    void ResetHotNodes()
+    {
+        m_focused = nullptr;
+        m_pressedNode = nullptr;
+    }
     bool NoFocusDragStarted() const { return m_noFocusDragStarted; }
 
     // Expanding
