@@ -185,7 +185,8 @@ void TQelTreeList::GetNodeSearchText(TdxTreeListNode *node, int column, QString 
         text = text.left(10);
     } else if (auto *currency = dynamic_cast<QelTreeListCurrencyColumn *>(c);
                currency && !currency->Thousands()) {
-        text.remove(QLocale().groupSeparator());
+        if (const QChar separator = SystemFormatSettings().ThousandSeparator; !separator.isNull())
+            text.remove(separator);
     }
 }
 
@@ -378,7 +379,8 @@ void TQelTreeList::PostEditText(TdxTreeListNode *node, int column, QString &text
     }
     if (isMultyTypeDate(c, node) || isDateColumn(c)) {
         TDateTime date = 0;
-        if (!text.trimmed().isEmpty() && TryStrToDate(text.trimmed(), date))
+        if (!text.trimmed().isEmpty() && !IsKx7DateText(text.trimmed()) &&
+            TryStrToDate(MonthNamesToNumbers(text.trimmed()), date))
             text = DateToKx7(date);
     }
 }
