@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <typeinfo>
 
@@ -439,7 +440,10 @@ void TQelTreeList::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeListNod
     }
 
     const int first = VisibleColumnOrder().empty() ? -1 : VisibleColumnOrder().front();
-    const int imageWidth = Images.isEmpty() ? 0 : View()->iconSize().width();
+    const QSize iconSize = View()->iconSize();
+    const int imageWidth = Images.isEmpty()     ? 0
+                           : iconSize.isValid() ? iconSize.width()
+                                                : style()->pixelMetric(QStyle::PM_SmallIconSize);
     QRect cell;
     if (columnIndex == -1) {
         cell = CellRect(node, first);
