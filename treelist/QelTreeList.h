@@ -830,7 +830,7 @@ private:
     QPointer<TdxTreeListColumn> m_headerSortColumn;
     // ================================================================ end of sorting
 
-    // ================================================================ drag and drop, keys, menus, tool tips, cell editing
+    // ================================================================ drag and drop, keys, tool tips
 public:
     // ---- drag and drop
     // IDragTarget: element buttons of a toolbar create, nodes of this tree list move or copy, nodes
@@ -871,7 +871,7 @@ public:
     TdxTreeListOptions OptionsEx;
     void PostEditText(TdxTreeListNode *node, int column, QString &text);
     bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
-    bool BandOnlyOwnColumns(int bandIndex) const;
+    bool BandOnlyOwnColumns(int bandIndex) const override;
     void DoContextPopup(const QPoint &point, bool &handled);
     QMenu *GetPopupMenu() const;
     void DoExit();
@@ -933,7 +933,7 @@ private:
     QPointer<QWidget> m_dropIndicator;
     TQelHintControl *m_hintControl = nullptr;
     bool m_hintWindowPrepared = false;
-    // ================================================================ end of drag and drop, keys, menus, tool tips, cell editing
+    // ================================================================ end of drag and drop, keys, tool tips
 
 private:
     void buildHeaderMenu();

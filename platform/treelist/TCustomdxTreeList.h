@@ -415,6 +415,8 @@ public:
     virtual int FindGroupColumnIndex(const QString &sectionName);
     virtual void SetLayoutModified(bool modified);
     virtual void GetNodeSearchText(TdxTreeListNode *node, int column, QString &text);
+    // Whether a band keeps only its own columns: no column is dragged into or out of it.
+    virtual bool BandOnlyOwnColumns(int) const { return false; }
 
     // The texts LoadLayoutList was given last.
     QString LayoutListDirectory, LayoutListSection, LayoutListItemId;

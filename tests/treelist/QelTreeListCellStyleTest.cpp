@@ -183,6 +183,25 @@ TEST(TreeBands, OnlyOwnColumnsByBandIndex)
     EXPECT_FALSE(tree.BandOnlyOwnColumns(-1));
 }
 
+TEST(TreeBands, AColumnDoesNotCrossIntoOrOutOfABandThatKeepsItsOwnColumns)
+{
+    StyleTree t;
+    while (t.tree.BandCount() < 2)
+        t.tree.AddBand();
+    t.tree.Columns(0)->SetBandIndex(0);
+    t.tree.Columns(1)->SetBandIndex(0);
+    t.tree.Columns(2)->SetBandIndex(1);
+    t.tree.RefreshLayout();
+    const QPoint onThird = t.tree.ColumnHeaderRect(2).center();
+    const QPoint onFirst = t.tree.ColumnHeaderRect(0).center();
+    ASSERT_FALSE(t.tree.ColumnHeaderRect(2).isEmpty());
+    EXPECT_EQ(t.tree.HeaderDropAt(1, onThird), hdMove);
+    t.tree.Bands(1)->OnlyOwnColumns = true;
+    EXPECT_EQ(t.tree.HeaderDropAt(1, onThird), hdRefused) << "into the band";
+    EXPECT_EQ(t.tree.HeaderDropAt(2, onFirst), hdRefused) << "out of the band";
+    EXPECT_EQ(t.tree.HeaderDropAt(1, onFirst), hdMove) << "within another band";
+}
+
 TEST(TreeHotNodes, ResetForgetsTheFocusedRowWithoutANotice)
 {
     StyleTree t;
