@@ -230,3 +230,23 @@ TEST(TreeExit, LeavingTheTreeListClosesTheCustomizeFormAndRaisesOnExit)
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(t.tree.CustomizeForm() == nullptr || !t.tree.CustomizeForm()->isVisible());
 }
+
+TEST(TreeRootCaption, TheFirstRowTakesTheCaptionAndTheImageOfItsType)
+{
+    TQelTreeList tree;
+    TQelDDButtons catalogue;
+    catalogue.LoadButtons({{"Folder", pmeFOLDER, 7, true, true, {}}});
+    tree.QelDDButtonComponent = &catalogue;
+    tree.CreateColumn();
+    TdxTreeListNode *first = tree.Add();
+    first->SetImageIndex(1);
+    tree.SetRootCaption("All folders", 0);
+    EXPECT_EQ(first->Strings(0), "All folders");
+    EXPECT_EQ(GetNodeData(first)->Name, "All folders");
+    EXPECT_EQ(first->ImageIndex(), 1) << "type 0 keeps the image";
+    tree.SetRootCaption("Folders", pmeFOLDER);
+    EXPECT_EQ(first->ImageIndex(), 7);
+    EXPECT_EQ(first->SelectedIndex(), 7);
+    EXPECT_EQ(tree.RootCaption, "Folders");
+    EXPECT_EQ(tree.RootElementType, pmeFOLDER);
+}
