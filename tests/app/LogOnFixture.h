@@ -38,9 +38,12 @@ protected:
         WindowsUserName = [] { return QStringLiteral("winuser"); };
         SetSavedPasswordStore(std::make_unique<TNoKeyringPasswordStore>());
         ClearSessionValues();
+        m_setUp = true;
     }
     void TearDown() override
     {
+        if (!m_setUp) // a skipped test
+            return;
         BrokerTestHooks::ObserveCalls({});
         form.reset();
         FreeSplash();
@@ -105,4 +108,5 @@ protected:
 private:
     QString m_savedExeDir, m_savedDataDir;
     std::function<QString()> m_savedUser;
+    bool m_setUp = false;
 };

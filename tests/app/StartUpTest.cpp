@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
+#include "LogOnFixture.h"
 #include "DialogScript.h"
 #include "LoginFrm.h"
 #include "MainFrame.h"
@@ -63,6 +64,26 @@ void answerLogOn(TDialogScript &script, TTestClock &clock, TLogOnSeen &seen, con
 }
 
 using StartUp = AppFormsTest;
+
+// The start-up with a real sign-in: the store and profile of the log-on tests, the admin's password typed.
+class StartUpSignIn : public LogOnFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogOnFixture::SetUp();
+        writeTestProfile();
+        m_savedClose = TfrmSplash::OnSystemClose;
+        TfrmSplash::OnSystemClose = [] {};
+    }
+    void TearDown() override
+    {
+        TfrmSplash::OnSystemClose = m_savedClose;
+        AppFormX.MainForm = nullptr;
+        LogOnFixture::TearDown();
+    }
+    std::function<void()> m_savedClose;
+};
 
 } // namespace
 
@@ -162,12 +183,16 @@ TEST_F(StartUp, MainWindowMaximisedByScreenWidth)
     }
 }
 
-TEST_F(StartUp, SignedInProgramRunsUntilExitIsConfirmed)
+TEST_F(StartUpSignIn, SignedInProgramRunsUntilExitIsConfirmed)
 {
     TTestClock clock;
-    TLogOnSeen seen;
     TDialogScript script;
-    answerLogOn(script, clock, seen, "SignIn");
+    script.Interact([](QDialog &dialog) {
+        EXPECT_EQ(&dialog, LoginForm.data());
+        LoginForm->userName->setText("admin");
+        LoginForm->password->setText(AdminPassword);
+        LoginForm->SignIn->click();
+    });
     script.Press(QStringLiteral("Cancel")).Press(QStringLiteral("Yes"));
 
     int step = 0;
