@@ -43,8 +43,8 @@ namespace
 void check(int code, const char *what)
 {
     if (code != 0)
-        throw EOleException(QStringLiteral("%1: %2").arg(QLatin1String(what), GetServerErrorText(code)),
-                            code, QStringLiteral("CoQelBroker"));
+        throw EOleException(QStringLiteral("%1: %2").arg(QLatin1String(what), GetServerErrorText(code)), code,
+                            QStringLiteral("CoQelBroker"));
 }
 
 QString text(IQelRowSet &rows, const QString &key)

@@ -114,7 +114,8 @@ TLoginForm::TLoginForm(QWidget *owner) : QDialog(owner)
     ProfileName = new QComboBox(panelOptions);
     ProfileName->setObjectName(QStringLiteral("ProfileName"));
     ProfileName->setGeometry(88, 4, 90, 22);
-    btnConfiguration = makeButton(panelOptions, "btnConfiguration", "Configuration ...", QRect(182, 4, 82, 24));
+    btnConfiguration =
+        makeButton(panelOptions, "btnConfiguration", "Configuration ...", QRect(182, 4, 82, 24));
     lblLanguage = makeLabel(panelOptions, "lblLanguage", "Language", QRect(12, 36, 70, 20));
     cboLanguage = new QComboBox(panelOptions);
     cboLanguage->setObjectName(QStringLiteral("cboLanguage"));
@@ -123,8 +124,8 @@ TLoginForm::TLoginForm(QWidget *owner) : QDialog(owner)
     PasswordCheck->setObjectName(QStringLiteral("PasswordCheck"));
     PasswordCheck->setGeometry(88, 62, 176, 20);
     PasswordCheck->setChecked(true);
-    lblKeyringHint = makeLabel(panelOptions, "lblKeyringHint", "No desktop keyring: the password is not saved.",
-                               QRect(12, 82, 252, 16));
+    lblKeyringHint = makeLabel(panelOptions, "lblKeyringHint",
+                               "No desktop keyring: the password is not saved.", QRect(12, 82, 252, 16));
     QFont small = lblKeyringHint->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     lblKeyringHint->setFont(small);
@@ -252,7 +253,8 @@ void TLoginForm::migrateLegacyPasswords(TProfileFile &file, const QString &profi
             continue;
         const QString keyProfile = key.mid(7, key.size() - 11);
         QString value = DecodeSavedPassword(ini.ReadString(section, key, QString()));
-        const QString keyUser = ini.ReadString(section, QStringLiteral("SERVER_") + keyProfile + QStringLiteral("_UID"), user);
+        const QString keyUser =
+            ini.ReadString(section, QStringLiteral("SERVER_") + keyProfile + QStringLiteral("_UID"), user);
         if (!value.isEmpty() && m_keyringAvailable)
             SavedPasswords().Write(keyProfile, keyUser, value);
         wipe(value);
@@ -389,8 +391,8 @@ void TLoginForm::ProfileNameChange(bool bySender)
         ApplyUserLanguage();
     }
     if (profile != u"Default") {
-        TServerSettings s{LoginParamRecord.Server,          LoginParamRecord.ConnectionType,
-                          LoginParamRecord.ApplicationName, LoginParamRecord.ReportServer,
+        TServerSettings s{LoginParamRecord.Server,           LoginParamRecord.ConnectionType,
+                          LoginParamRecord.ApplicationName,  LoginParamRecord.ReportServer,
                           LoginParamRecord.ReportServerType, LoginParamRecord.TalmoraServer};
         ParseServerSettings(ini.ReadString(serversSection(), profile, QString()), s);
         LoginParamRecord.Server = s.Server;
@@ -411,7 +413,8 @@ void TLoginForm::bitBtnAdvancesClick()
     const bool open = !panelOptions->isVisible();
     setFixedSize(width(), height() + (open ? step : -step));
     panelOptions->setVisible(open);
-    bitBtnAdvances->setText(TranslateText(open ? QStringLiteral("Options <<") : QStringLiteral("Options >>")));
+    bitBtnAdvances->setText(
+        TranslateText(open ? QStringLiteral("Options <<") : QStringLiteral("Options >>")));
     try {
         TProfileFile file(ProfileFileName());
         WriteShowOptions(file.Ini(), LogOnUserSection, open);
@@ -494,29 +497,34 @@ void TLoginForm::SignInClick()
         }
 
         broker = CoQelBroker::Create();
-        const TConnectionRule rule = ConnectionRuleFor(LoginParamRecord.ConnectionType, LoginParamRecord.Server,
-                                                       LoginParamRecord.DefaultApplicationName);
+        const TConnectionRule rule =
+            ConnectionRuleFor(LoginParamRecord.ConnectionType, LoginParamRecord.Server,
+                              LoginParamRecord.DefaultApplicationName);
         LoginParamRecord.ConnectionType = rule.ConnectionType;
         LoginParamRecord.Port = rule.Port;
         LoginParamRecord.Path = rule.Path;
         LoginParamRecord.Application = LoginParamRecord.ApplicationName;
         Variant protocol(LoginParamRecord.ConnectionType), server(LoginParamRecord.Server),
-            port(LoginParamRecord.Port), path(LoginParamRecord.Path), application(LoginParamRecord.Application);
+            port(LoginParamRecord.Port), path(LoginParamRecord.Path),
+            application(LoginParamRecord.Application);
         broker.call("setHttpConnection",
                     {ByRef(protocol), ByRef(server), ByRef(port), ByRef(path), ByRef(application)});
         broker.put("brokerType", int(pebLOGIN));
         if (Panel1->isVisible()) {
             Variant file(QDir(AppFormX.DataDir).filePath(Edit1->text()));
             Variant mode(RadioButton1->isChecked() ? 1 : 2);
-            broker.call("getbroker").call("setRecordReplayOption", {CheckBox1->isChecked(), ByRef(file), ByRef(mode)});
+            broker.call("getbroker")
+                .call("setRecordReplayOption", {CheckBox1->isChecked(), ByRef(file), ByRef(mode)});
         }
 
         LoginParamRecord.Version = QString::fromUtf16(ClientVersion);
         LoginParamRecord.UserName = userName->text();
         LoginParamRecord.Password = password->text();
         Variant version(LoginParamRecord.Version);
-        broker.call("update", {QString(), QStringLiteral("USER_NAME"), LoginParamRecord.UserName, int(pebLOGIN)});
-        broker.call("update", {QString(), QStringLiteral("PASSWORD"), LoginParamRecord.Password, int(pebLOGIN)});
+        broker.call("update",
+                    {QString(), QStringLiteral("USER_NAME"), LoginParamRecord.UserName, int(pebLOGIN)});
+        broker.call("update",
+                    {QString(), QStringLiteral("PASSWORD"), LoginParamRecord.Password, int(pebLOGIN)});
         broker.call("update", {QString(), QStringLiteral("VERSION"), ByRef(version), int(pebLOGIN)});
 
         setCursor(Qt::WaitCursor);
@@ -533,7 +541,8 @@ void TLoginForm::SignInClick()
                 settings.put("brokerType", int(pebSETTING));
                 const Variant mask = settings.call("find", {QStringLiteral("PASSWORD_MASK")});
                 const QString maskText =
-                    mask.isEmptyOrNull() ? QString() : mask.call("getColumn", {QStringLiteral("DESCRIPTION")}).toString();
+                    mask.isEmptyOrNull() ? QString()
+                                         : mask.call("getColumn", {QStringLiteral("DESCRIPTION")}).toString();
                 TLoginNewPassword change(this);
                 change.Initialize(LoginParamRecord.UserName, maskText);
                 if (ExecuteModal(&change, [&] { return change.ShowModal(); }) == QVNDialogs::mrOk) {
@@ -597,10 +606,10 @@ void TLoginForm::SignInClick()
         password->clear();
 
         const TDictionaryLanguage *language = Dictionary().CurrentLanguageInfo();
-        const QString caption = LoginParamRecord.ProfileName + QStringLiteral(": ") + LoginParamRecord.ConnectionType +
-                                QStringLiteral("://") + LoginParamRecord.Server + u'/' +
-                                LoginParamRecord.ApplicationName + u'/' + (language ? language->NativeName : QString()) +
-                                QStringLiteral("/~") + userName->text();
+        const QString caption =
+            LoginParamRecord.ProfileName + QStringLiteral(": ") + LoginParamRecord.ConnectionType +
+            QStringLiteral("://") + LoginParamRecord.Server + u'/' + LoginParamRecord.ApplicationName + u'/' +
+            (language ? language->NativeName : QString()) + QStringLiteral("/~") + userName->text();
 
         auto *host = new TtabControlMain(this);
         m_pageHost = host;

@@ -20,7 +20,6 @@ class TQelBitBtn;
 class TQelEdit;
 class TTranslator;
 
-
 class TLoginForm : public QDialog
 {
     Q_OBJECT

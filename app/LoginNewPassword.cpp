@@ -188,7 +188,8 @@ void TLoginNewPassword::cmdOKClick()
     Variant broker = CoQelBroker::Create();
     broker.put("brokerType", int(pebPASSWORD_UPDATE));
     Variant account(m_accountName);
-    broker.call("update", {QStringLiteral("%0"), QStringLiteral("USERNAME"), ByRef(account), broker.get("brokerType")});
+    broker.call("update",
+                {QStringLiteral("%0"), QStringLiteral("USERNAME"), ByRef(account), broker.get("brokerType")});
     broker.call("update", {QStringLiteral("%0"), QStringLiteral("OLD_PASSWORD"), edtOldPassword->text(),
                            broker.get("brokerType")});
     broker.call("update", {QStringLiteral("%0"), QStringLiteral("NEW_PASSWORD"), edtNewPassword->text(),

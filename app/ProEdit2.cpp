@@ -173,13 +173,14 @@ void TProfileConfig::FormShow()
         addRow();
     for (const QString &name : names) {
         TServerSettings s;
-        ParseServerSettings(
-            file.Ini().ReadString(QString::fromUtf16(ServerSettingsSection), name, QString()), s);
+        ParseServerSettings(file.Ini().ReadString(QString::fromUtf16(ServerSettingsSection), name, QString()),
+                            s);
         if (s.ConnectionType != u"http" && s.ConnectionType != u"https")
             s.ConnectionType = QStringLiteral("http");
         TdxTreeListNode *node = addRow();
-        const QString cells[ColumnCount] = {name,           s.Server,       s.ConnectionType,  s.ApplicationName,
-                                            s.ReportServer, s.ReportServerType, s.TalmoraServer};
+        const QString cells[ColumnCount] = {
+            name,           s.Server,           s.ConnectionType, s.ApplicationName,
+            s.ReportServer, s.ReportServerType, s.TalmoraServer};
         for (int c = 0; c < ColumnCount; ++c)
             node->SetStrings(c, cells[c]);
     }
@@ -258,7 +259,8 @@ bool TProfileConfig::FocusEmptyProfileName()
 bool TProfileConfig::HasEmptyRequiredCell()
 {
     for (int r = 0; r < RowCount(); ++r)
-        for (TColumn c : {colProfileNameIndex, colServerNameIndex, colConnectionTypeIndex, colApplicationNameIndex})
+        for (TColumn c :
+             {colProfileNameIndex, colServerNameIndex, colConnectionTypeIndex, colApplicationNameIndex})
             if (Cell(r, c).trimmed().isEmpty()) {
                 ProfileGrid->SetFocusedNode(ProfileGrid->Items(r));
                 ProfileGrid->SetFocusedColumn(c);

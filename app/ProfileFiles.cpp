@@ -41,8 +41,8 @@ bool isLegacyProfileKey(const QString &key)
 // Keys of the user's section that are log-on memory, not profiles.
 bool isMemoryKey(const QString &key)
 {
-    static const QStringList kept = {QStringLiteral("NAME"), QStringLiteral("SESSION_ID"),
-                                     QStringLiteral("PASSWORD"), QStringLiteral("LANGUAGE"),
+    static const QStringList kept = {QStringLiteral("NAME"),       QStringLiteral("SESSION_ID"),
+                                     QStringLiteral("PASSWORD"),   QStringLiteral("LANGUAGE"),
                                      QStringLiteral("MOSTRECENT"), QStringLiteral("ShowOptions")};
     return kept.contains(key, Qt::CaseInsensitive) || isLegacyProfileKey(key);
 }
@@ -76,8 +76,9 @@ TConnectionRule ConnectionRuleFor(const QString &connectionType, const QString &
     const bool https = connectionType.trimmed().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
     rule.ConnectionType = https ? QStringLiteral("https") : QStringLiteral("http");
     rule.Port = https ? 443 : 80;
-    rule.Path = server.contains(u'/') ? QString()
-                                      : QStringLiteral("webapp/") + defaultApplicationName + QStringLiteral("/");
+    rule.Path = server.contains(u'/')
+                    ? QString()
+                    : QStringLiteral("webapp/") + defaultApplicationName + QStringLiteral("/");
     return rule;
 }
 

@@ -56,10 +56,12 @@ bool TKeyringPasswordStore::Available()
         const QDBusConnection bus = QDBusConnection::sessionBus();
         bool reachable = bus.isConnected() && bus.interface();
         if (reachable) {
-            const auto registered = bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
+            const auto registered =
+                bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
             const auto activatable = bus.interface()->activatableServiceNames();
             reachable = (registered.isValid() && registered.value()) ||
-                        (activatable.isValid() && activatable.value().contains(QStringLiteral("org.freedesktop.secrets")));
+                        (activatable.isValid() &&
+                         activatable.value().contains(QStringLiteral("org.freedesktop.secrets")));
         }
         if (reachable) {
             QKeychain::ReadPasswordJob probe(m_service);

@@ -33,7 +33,10 @@ public:
     // Runs before every request; a test-only library installs one to make requests fail.
     void setRequestHook(std::function<void()> hook) { m_requestHook = std::move(hook); }
     // Told the name of every member called on a broker object (tests of call orders); no values.
-    void setCallObserver(std::function<void(const QString &)> observer) { m_callObserver = std::move(observer); }
+    void setCallObserver(std::function<void(const QString &)> observer)
+    {
+        m_callObserver = std::move(observer);
+    }
     void noteCall(const QString &call) const
     {
         if (m_callObserver)

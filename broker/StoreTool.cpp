@@ -10,12 +10,12 @@
 #include <stdexcept>
 
 #include "BrokerDataFolder.h"
-#include "IniFile.h"
-#include "SysUtils.h"
 #include "EmbeddedStore.h"
+#include "IniFile.h"
 #include "PasswordHash.h"
 #include "StoreKinds.h"
 #include "StoreSeed.h"
+#include "SysUtils.h"
 
 namespace
 {
@@ -319,8 +319,9 @@ int cmdAddProfile(const QStringList &args, StoreToolIo &io)
     storePath(store);
     static const QRegularExpression profileRule(QStringLiteral("^[^=\\[\\]\\r\\n,]{1,64}$"));
     if (!profileRule.match(profile).hasMatch() || profile.compare(u"Default", Qt::CaseInsensitive) == 0)
-        throw UsageError("a profile name has 1 to 64 characters without '=', '[', ']', ',' or a line break and is "
-                         "not \"Default\"");
+        throw UsageError(
+            "a profile name has 1 to 64 characters without '=', '[', ']', ',' or a line break and is "
+            "not \"Default\"");
     const QString section = QStringLiteral("Server_Settings");
     const QString file = BrokerDataFolder() + QStringLiteral("user.qld");
     try {

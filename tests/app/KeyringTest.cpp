@@ -99,10 +99,11 @@ TEST_F(KeyringLogOn, SavePasswordOnKeepsItInTheKeyringOnlyAndOffForgetsIt)
 TEST_F(KeyringLogOn, LegacyValuesMoveToTheKeyringAndLeaveTheFile)
 {
     keyring->Remove("Other", "olga");
-    writeProfileFile("[Server_Settings]\r\nTest=test,http,VARKONQVN71,,,\r\nOther=test,http,VARKONQVN71,,,\r\n"
-                     "[winuser]\r\nMOSTRECENT=Test\r\nNAME=admin\r\nSESSION_ID=" +
-                     EncodeSavedPassword(AdminPassword).toLatin1() + "\r\nSERVER_Other_UID=olga\r\nSERVER_Other_SID=" +
-                     EncodeSavedPassword("0lgaSecret").toLatin1() + "\r\n");
+    writeProfileFile(
+        "[Server_Settings]\r\nTest=test,http,VARKONQVN71,,,\r\nOther=test,http,VARKONQVN71,,,\r\n"
+        "[winuser]\r\nMOSTRECENT=Test\r\nNAME=admin\r\nSESSION_ID=" +
+        EncodeSavedPassword(AdminPassword).toLatin1() + "\r\nSERVER_Other_UID=olga\r\nSERVER_Other_SID=" +
+        EncodeSavedPassword("0lgaSecret").toLatin1() + "\r\n");
     openDialog();
     EXPECT_EQ(form->password->text(), AdminPassword);
     EXPECT_TRUE(form->PasswordCheck->isChecked());

@@ -15,8 +15,8 @@
 #include "ProfileFiles.h"
 #include "QelApplicationForm.h"
 #include "QelButtons.h"
-#include "QelEdits.h"
 #include "QelDataFieldLists.h"
+#include "QelEdits.h"
 #include "SavedPasswords.h"
 #include "SplashFrm.h"
 #include "TestPaths.h"
@@ -73,8 +73,9 @@ protected:
     // The profile "Test" on the test store, remembered for the Windows user.
     void writeTestProfile(const QByteArray &userLines = {})
     {
-        writeProfileFile("[Server_Settings]\r\nTest=test,http,VARKONQVN71,,,\r\n[winuser]\r\nMOSTRECENT=Test\r\n" +
-                         userLines);
+        writeProfileFile(
+            "[Server_Settings]\r\nTest=test,http,VARKONQVN71,,,\r\n[winuser]\r\nMOSTRECENT=Test\r\n" +
+            userLines);
     }
 
     // Opens the store the fixture made for changes of its own.

@@ -62,11 +62,12 @@ TEST_F(LogOn, SignInRunsTheBrokerCallsInOrderAndSetsUpTheSession)
     TDialogScript script;
     ASSERT_TRUE(signIn("admin", AdminPassword)) << codesShown(script).join(' ').toStdString();
     BrokerTestHooks::ObserveCalls({});
-    const QStringList expected = {
-        "setHttpConnection", "brokerType=91", "update:USER_NAME", "update:PASSWORD", "update:VERSION",
-        "submit",            "getSessionID",  "getuserid",        "getBroker",       "CLEARANCE_LEVEL",
-        "getBroker",         "CLEARANCE_LEVEL6", "loadSettings",  "SetBrokerType=90", "GetRowSet",
-        "EndRequest",        "brokerType=21", "find"};
+    const QStringList expected = {"setHttpConnection", "brokerType=91",    "update:USER_NAME",
+                                  "update:PASSWORD",   "update:VERSION",   "submit",
+                                  "getSessionID",      "getuserid",        "getBroker",
+                                  "CLEARANCE_LEVEL",   "getBroker",        "CLEARANCE_LEVEL6",
+                                  "loadSettings",      "SetBrokerType=90", "GetRowSet",
+                                  "EndRequest",        "brokerType=21",    "find"};
     EXPECT_EQ(calls, expected);
     EXPECT_TRUE(script.Shown().isEmpty());
 
@@ -103,11 +104,23 @@ TEST_F(LogOn, TabsFollowTheRepositoryTypeAndTheExtendedBit)
         std::array<bool, 4> visible;
         TtabControlMain::TPage active;
     } cases[] = {
-        {"complex repository, both bits", "2", "admin", AdminPassword, {true, true, true, true},
+        {"complex repository, both bits",
+         "2",
+         "admin",
+         AdminPassword,
+         {true, true, true, true},
          TtabControlMain::EmployeesFiltering},
-        {"complex repository, no extended bit", "2", "nowbs", "N0wbsSecret", {true, true, true, false},
+        {"complex repository, no extended bit",
+         "2",
+         "nowbs",
+         "N0wbsSecret",
+         {true, true, true, false},
          TtabControlMain::EmployeesFiltering},
-        {"other repository", "1", "admin", AdminPassword, {false, true, true, false},
+        {"other repository",
+         "1",
+         "admin",
+         AdminPassword,
+         {false, true, true, false},
          TtabControlMain::CorvexAddressBook},
     };
     for (const auto &c : cases) {
@@ -142,8 +155,8 @@ TEST_F(LogOn, RefusalsKeepTheDialogOpenWithTheirMessage)
         bool userNameFocused;
     } cases[] = {
         {"wrong password", {}, "admin", "wrong", nullptr, "200005", false},
-        {"unknown server", "[Server_Settings]\r\nTest=nosuch,HTTPS,VARKONQVN71,,,\r\n", "admin", AdminPassword,
-         nullptr, "100012", false},
+        {"unknown server", "[Server_Settings]\r\nTest=nosuch,HTTPS,VARKONQVN71,,,\r\n", "admin",
+         AdminPassword, nullptr, "100012", false},
         {"no profile at all", "[winuser]\r\nNAME=admin\r\n", "admin", AdminPassword, nullptr, "300005", true},
         {"the Default profile", "[Server_Settings]\r\nDefault=test,http,A,,,\r\n", "admin", AdminPassword,
          nullptr, "300006", true},
@@ -244,8 +257,8 @@ TEST_F(LogOn, SignInStaysDisabledWithoutAUserName)
 TEST_F(LogOn, WithoutAKeyringSavePasswordIsOffAndLegacyValuesLeaveTheFile)
 {
     writeTestProfile("NAME=admin\r\nSESSION_ID=" + EncodeSavedPassword(AdminPassword).toLatin1() +
-                     "\r\nSERVER_Test_UID=admin\r\nSERVER_Test_SID=" + EncodeSavedPassword("other").toLatin1() +
-                     "\r\nShowOptions=1\r\n");
+                     "\r\nSERVER_Test_UID=admin\r\nSERVER_Test_SID=" +
+                     EncodeSavedPassword("other").toLatin1() + "\r\nShowOptions=1\r\n");
     openDialog();
     EXPECT_FALSE(form->PasswordCheck->isEnabled());
     EXPECT_FALSE(form->PasswordCheck->isChecked());
@@ -263,8 +276,10 @@ TEST_F(LogOn, WithoutAKeyringSavePasswordIsOffAndLegacyValuesLeaveTheFile)
 
 TEST_F(LogOn, ASuspectProfileFileIsNotRewrittenByTheFirstShow)
 {
-    const QByteArray text = "[Server_Settings]\r\nTest=test,http,VARKONQVN71,,,\r\n[winuser]\r\nMOSTRECENT=Test\r\n"
-                            "PASSWORD=" + QByteArray(AdminPassword) + "\r\n[winuser]\r\nNAME=adm\xff\r\n";
+    const QByteArray text =
+        "[Server_Settings]\r\nTest=test,http,VARKONQVN71,,,\r\n[winuser]\r\nMOSTRECENT=Test\r\n"
+        "PASSWORD=" +
+        QByteArray(AdminPassword) + "\r\n[winuser]\r\nNAME=adm\xff\r\n";
     writeProfileFile(text);
     openDialog();
     EXPECT_EQ(form->ProfileName->currentText(), "Test");

@@ -21,8 +21,8 @@ TEST_F(PasswordChange, CheckNewPasswordReportsTheFirstBrokenRule)
         const char *confirmation;
         const char *code; // nullptr: passes
     } cases[] = {
-        {"abc", "abd", "300092"}, {"", "x", "300092"},       {"", "", "300097"},
-        {"bob", "bob", "300098"}, {"BOB", "BOB", nullptr},   {"s3cret", "s3cret", nullptr},
+        {"abc", "abd", "300092"}, {"", "x", "300092"},     {"", "", "300097"},
+        {"bob", "bob", "300098"}, {"BOB", "BOB", nullptr}, {"s3cret", "s3cret", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.newPassword);

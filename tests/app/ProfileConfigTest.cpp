@@ -110,23 +110,25 @@ TEST_F(ProfileEditor, AddFocusesAnEmptyNameInsteadOfAddingAnother)
 TEST_F(ProfileEditor, OkChecksDuplicatesThenEmptyCellsThenNamesAndWritesTheRows)
 {
     write("[Server_Settings]\r\nOld=o,http,A,,,\r\n[winuser]\r\nNAME=bob\r\n");
-    const int result = run([&](TProfileConfig &e) {
-        e.cmdAdd->click();
-        e.SetCell(1, TProfileConfig::colProfileNameIndex, "old"); // same key in another case
-        e.SetCell(1, TProfileConfig::colServerNameIndex, "");     // and an empty server
-        e.cmdOK->click();
-        EXPECT_TRUE(e.isVisible());
-        e.SetCell(1, TProfileConfig::colProfileNameIndex, "New");
-        e.cmdOK->click();
-        EXPECT_EQ(e.ProfileGrid->FocusedNode(), e.ProfileGrid->Items(1));
-        e.SetCell(1, TProfileConfig::colServerNameIndex, "srv");
-        e.SetCell(1, TProfileConfig::colProfileNameIndex, "Ne=w");
-        e.cmdOK->click();
-        EXPECT_TRUE(e.isVisible());
-        e.SetCell(1, TProfileConfig::colProfileNameIndex, " New ");
-        e.SetCell(1, TProfileConfig::colTalmoraServerIndex, "t,1");
-        e.cmdOK->click();
-    }, 3);
+    const int result = run(
+        [&](TProfileConfig &e) {
+            e.cmdAdd->click();
+            e.SetCell(1, TProfileConfig::colProfileNameIndex, "old"); // same key in another case
+            e.SetCell(1, TProfileConfig::colServerNameIndex, "");     // and an empty server
+            e.cmdOK->click();
+            EXPECT_TRUE(e.isVisible());
+            e.SetCell(1, TProfileConfig::colProfileNameIndex, "New");
+            e.cmdOK->click();
+            EXPECT_EQ(e.ProfileGrid->FocusedNode(), e.ProfileGrid->Items(1));
+            e.SetCell(1, TProfileConfig::colServerNameIndex, "srv");
+            e.SetCell(1, TProfileConfig::colProfileNameIndex, "Ne=w");
+            e.cmdOK->click();
+            EXPECT_TRUE(e.isVisible());
+            e.SetCell(1, TProfileConfig::colProfileNameIndex, " New ");
+            e.SetCell(1, TProfileConfig::colTalmoraServerIndex, "t,1");
+            e.cmdOK->click();
+        },
+        3);
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(titles(shown).mid(1, 3), QStringList({"300034", "300058", "Error"}));
     TIniFile ini(ProfileFileName());

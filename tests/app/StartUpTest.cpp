@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
-#include "LogOnFixture.h"
 #include "DialogScript.h"
+#include "LogOnFixture.h"
 #include "LoginFrm.h"
 #include "MainFrame.h"
 #include "QelPageControls.h"

@@ -2,8 +2,8 @@
 #include <QFile>
 
 #include "BrokerFixture.h"
-#include "PasswordHash.h"
 #include "IniFile.h"
+#include "PasswordHash.h"
 #include "StoreTool.h"
 
 namespace
