@@ -477,9 +477,11 @@ void TLoginForm::SignInClick()
     PrepareSession();
 
     Variant broker;
-    const auto restoreCursor = qScopeGuard([this] {
+    QString typed;
+    const auto restoreCursor = qScopeGuard([this, &typed] {
         unsetCursor();
         LoginParamRecord.WipePassword();
+        wipe(typed);
     });
     const auto failed = [&](int code) {
         FreeSplash();
@@ -529,7 +531,10 @@ void TLoginForm::SignInClick()
 
         setCursor(Qt::WaitCursor);
         const bool loggedOn = broker.call("submit", {ByRef(broker)}) == Variant(true);
+        // The clear password lives only as long as the log-on needs it.
         LoginParamRecord.WipePassword();
+        typed = password->text();
+        password->clear();
         if (!loggedOn) {
             const int code = broker.call("getRequestError").toInt();
             failed(code);
@@ -587,7 +592,7 @@ void TLoginForm::SignInClick()
             TIniFile &ini = file.Ini();
             const QString profile = LoginParamRecord.ProfileName;
             if (PasswordCheck->isChecked() && m_keyringAvailable)
-                SavedPasswords().Write(profile, userName->text(), password->text());
+                SavedPasswords().Write(profile, userName->text(), typed);
             else if (m_keyringAvailable)
                 SavedPasswords().Remove(profile, userName->text());
             ini.DeleteKey(LogOnUserSection, QStringLiteral("PASSWORD"));
@@ -603,7 +608,6 @@ void TLoginForm::SignInClick()
                 // the session stands; only the log-on memory is not kept
             }
         }
-        password->clear();
 
         const TDictionaryLanguage *language = Dictionary().CurrentLanguageInfo();
         const QString caption =

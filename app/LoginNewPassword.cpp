@@ -121,6 +121,9 @@ TLoginNewPassword::TLoginNewPassword(QWidget *owner) : QDialog(owner)
     cmdCancel = new TQelBitBtn(this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setText(QStringLiteral("Cancel"));
+    // Enter runs OK through the fields' key press only, never a second time as the default button.
+    cmdOK->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
     layout->addWidget(cmdOK, 6, 0);
     layout->addWidget(cmdCancel, 6, 1);
     connect(cmdOK, &QPushButton::clicked, this, &TLoginNewPassword::cmdOKClick);

@@ -184,6 +184,8 @@ TEST_F(LogOn, RefusalsKeepTheDialogOpenWithTheirMessage)
         EXPECT_EQ(form->PageHost(), nullptr);
         EXPECT_TRUE(frmSplash.isNull()) << "the sign-in's splash is freed";
         EXPECT_TRUE(LoginParamRecord.Password.isEmpty());
+        const bool beforeSubmit = QByteArray(c.code).startsWith("3000");
+        EXPECT_EQ(form->password->text().isEmpty(), !beforeSubmit) << "the field is wiped after the submit";
         if (c.userNameFocused) {
             EXPECT_EQ(form->userName->selectedText(), c.user);
         }

@@ -164,3 +164,16 @@ TEST_F(ProfileEditor, OkWithEveryRowRemovedLeavesNoProfile)
               QDialog::Accepted);
     EXPECT_TRUE(TProfileFile(ProfileFileName()).ProfileNames().isEmpty());
 }
+
+TEST_F(ProfileEditor, AMovedHeaderIsSavedToTheLayoutFileOnOk)
+{
+    write("[Server_Settings]\r\nOld=o,http,A,,,\r\n");
+    const QString layout = QDir(AppFormX.DataDir).filePath("logconfig.qld");
+    run([](TProfileConfig &e) { e.cmdOK->click(); });
+    EXPECT_FALSE(QFile::exists(layout)) << "nothing moved, nothing written";
+    run([](TProfileConfig &e) {
+        e.ProfileGridDragEndHeader();
+        e.cmdOK->click();
+    });
+    EXPECT_TRUE(QFile::exists(layout));
+}

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -249,4 +250,29 @@ TEST(VersionText, FourNumbersOrNothing)
         {"7.1.1.2.5", ""},      {"7.x.1.2", ""},    {"7..1", ""},     {"70000.1", ""},         {"+7.1", ""}};
     for (const auto &c : cases)
         EXPECT_EQ(FourPartVersion(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
+}
+
+TEST_F(StartUp, TheSplashWaitKeepsTheEventLoopRunning)
+{
+    QElapsedTimer clock;
+    clock.start();
+    TStartUpOptions options;
+    options.Tick = [&] { return quint32(clock.elapsed()); };
+    options.SplashMilliseconds = 200;
+    options.ScreenWidth = 1024;
+    bool timerRan = false, splashUp = false;
+    QTimer::singleShot(50, [&] {
+        timerRan = true;
+        splashUp = frmSplash && frmSplash->isVisible();
+    });
+    qint64 dialogAt = -1;
+    TDialogScript script;
+    script.Interact([&](QDialog &dialog) {
+        dialogAt = clock.elapsed();
+        dialog.findChild<QPushButton *>("QelBitBtn2")->click();
+    });
+    EXPECT_EQ(RunStartUp(options), 0);
+    EXPECT_TRUE(timerRan) << "timers fire while the splash waits";
+    EXPECT_TRUE(splashUp);
+    EXPECT_GE(dialogAt, 200);
 }
