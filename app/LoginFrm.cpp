@@ -13,6 +13,7 @@
 
 #include "CoQelBroker.h"
 #include "DialogScript.h"
+#include "FormatSettings.h"
 #include "GlobalFunctions.h"
 #include "LoginNewPassword.h"
 #include "MainFrame.h"
@@ -23,6 +24,7 @@
 #include "QelButtons.h"
 #include "QelEdits.h"
 #include "QelEnums.h"
+#include "QelNumberTexts.h"
 #include "QelSecurity.h"
 #include "QelServerMessages.h"
 #include "SavedPasswords.h"
@@ -461,6 +463,19 @@ void TLoginForm::PrepareSession()
 {
     cboLanguageChange();
     CreateDataModule();
+    TFormatSettings settings = SystemFormatSettings();
+    settings.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+    settings.DateSeparator = u'-';
+    settings.TimeSeparator = u':';
+    SetSystemFormatSettings(settings);
+    const auto letter = [](const char *key) {
+        const QString text = TranslateText(QString::fromLatin1(key));
+        return text.isEmpty() ? QString::fromLatin1(key) : text;
+    };
+    TTimeLetter::Hour = letter("h");
+    TTimeLetter::Day = letter("d");
+    TTimeLetter::Week = letter("w");
+    TTimeLetter::Month = letter("m");
 }
 
 void TLoginForm::SignInClick()

@@ -9,9 +9,11 @@
 namespace
 {
 
-constexpr int JobTimeoutMs = 5000;
+// Long enough for the keyring to ask the user to unlock it.
+constexpr int JobTimeoutMs = 30000;
 
-// Runs a job and waits for it; false when it did not finish in time.
+// Runs a job and waits for it; false when it did not finish in time. The user's input waits meanwhile,
+// so no button of a form runs again inside the wait.
 bool runJob(QKeychain::Job &job)
 {
     QEventLoop loop;
@@ -24,7 +26,7 @@ bool runJob(QKeychain::Job &job)
     job.setAutoDelete(false);
     job.start();
     if (!finished)
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     return finished;
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include "DialogScript.h"
+#include "FormatSettings.h"
 #include "GlobalFunctions.h"
 #include "LoginFrm.h"
 #include "ProfileFiles.h"
@@ -17,6 +18,7 @@
 #include "QelButtons.h"
 #include "QelDataFieldLists.h"
 #include "QelEdits.h"
+#include "QelNumberTexts.h"
 #include "SavedPasswords.h"
 #include "SplashFrm.h"
 #include "TestPaths.h"
@@ -38,6 +40,7 @@ protected:
         WindowsUserName = [] { return QStringLiteral("winuser"); };
         SetSavedPasswordStore(std::make_unique<TNoKeyringPasswordStore>());
         ClearSessionValues();
+        m_savedFormat = SystemFormatSettings();
         m_setUp = true;
     }
     void TearDown() override
@@ -50,6 +53,11 @@ protected:
         FreeDataModule();
         FreeLookupLists();
         ClearSessionValues();
+        SetSystemFormatSettings(m_savedFormat);
+        TTimeLetter::Hour = "h";
+        TTimeLetter::Day = "d";
+        TTimeLetter::Week = "w";
+        TTimeLetter::Month = "m";
         SetSavedPasswordStore({});
         WindowsUserName = m_savedUser;
         Dictionary().Clear();
@@ -110,4 +118,5 @@ private:
     QString m_savedExeDir, m_savedDataDir;
     std::function<QString()> m_savedUser;
     bool m_setUp = false;
+    TFormatSettings m_savedFormat;
 };

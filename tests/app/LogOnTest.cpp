@@ -91,6 +91,9 @@ TEST_F(LogOn, SignInRunsTheBrokerCallsInOrderAndSetsUpTheSession)
     EXPECT_FALSE(file.contains(AdminPassword)) << "no password in the file";
     EXPECT_FALSE(file.contains(EncodeSavedPassword(AdminPassword).toLatin1()));
     EXPECT_EQ(ReadUserLanguage("admin"), "9");
+    EXPECT_EQ(SystemFormatSettings().ShortDateFormat, "yyyy-MM-dd");
+    EXPECT_EQ(SystemFormatSettings().DateSeparator, u'-');
+    EXPECT_EQ(TTimeLetter::Hour, "h");
 }
 
 TEST_F(LogOn, TabsFollowTheRepositoryTypeAndTheExtendedBit)
