@@ -353,3 +353,19 @@ TEST_F(LogOn, AFailedDefinitionsLoadShowsTheBrokersErrorAndKeepsTheDialogOpen)
     EXPECT_EQ(codesShown(script), QStringList({"100012"}));
     EXPECT_TRUE(frmSplash.isNull());
 }
+
+TEST_F(LogOn, TheHiddenRecordPanelPassesItsOptionsToTheBrokerWhichRecordsNothing)
+{
+    writeTestProfile();
+    openDialog();
+    form->Action1->trigger();
+    ASSERT_TRUE(form->Panel1->isVisible());
+    QStringList calls;
+    BrokerTestHooks::ObserveCalls([&](const QString &call) { calls << call; });
+    TDialogScript script;
+    ASSERT_TRUE(signIn("admin", AdminPassword));
+    BrokerTestHooks::ObserveCalls({});
+    EXPECT_EQ(calls.mid(0, 5), QStringList({"setHttpConnection", "brokerType=91", "getbroker",
+                                            "setRecordReplayOption", "update:USER_NAME"}));
+    EXPECT_FALSE(QFile::exists(dataFile("QELScript.scr"))) << "no recording holds the password";
+}
