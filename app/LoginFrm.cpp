@@ -115,9 +115,9 @@ TLoginForm::TLoginForm(QWidget *owner) : QDialog(owner)
     lblProfile = makeLabel(panelOptions, "lblProfile", "Profile", QRect(12, 6, 70, 20));
     ProfileName = new QComboBox(panelOptions);
     ProfileName->setObjectName(QStringLiteral("ProfileName"));
-    ProfileName->setGeometry(88, 4, 90, 22);
+    ProfileName->setGeometry(88, 4, 72, 22);
     btnConfiguration =
-        makeButton(panelOptions, "btnConfiguration", "Configuration ...", QRect(182, 4, 82, 24));
+        makeButton(panelOptions, "btnConfiguration", "Configuration ...", QRect(164, 3, 104, 24));
     lblLanguage = makeLabel(panelOptions, "lblLanguage", "Language", QRect(12, 36, 70, 20));
     cboLanguage = new QComboBox(panelOptions);
     cboLanguage->setObjectName(QStringLiteral("cboLanguage"));

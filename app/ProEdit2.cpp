@@ -107,6 +107,7 @@ TProfileConfig::TProfileConfig(QWidget *owner) : QDialog(owner)
         column->Caption = QString::fromLatin1(look.caption);
         column->SetBandIndex(look.band);
         column->DisableCustomizing = true;
+        column->SetDisableFilter(true);
         if (look.limit)
             column->EditLimit = look.limit;
         *look.field = column;
