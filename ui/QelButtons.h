@@ -71,6 +71,9 @@ class TQelButton : public TRzButton,
     Q_OBJECT
 public:
     explicit TQelButton(QWidget *parent = nullptr);
+
+    // The button a modal form clicks when its window is closed (its Default is isDefault()).
+    bool Cancel = false;
 };
 
 class TQelMenuButton : public TRzMenuButton,
