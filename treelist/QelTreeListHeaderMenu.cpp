@@ -45,7 +45,6 @@ void TQelTreeList::buildHeaderMenu()
     if (QelCalculatedColumns) {
         QAction *calculated = addItem(m_headerMenu, "QelContmenu", "Calculated Columns");
         connect(calculated, &QAction::triggered, this, &TQelTreeList::CalculatedColumnsClick);
-        calculated->setVisible(false);
     }
     if (ShowSaveToExcel) {
         QAction *excel = addItem(m_headerMenu, "Excelmenu", "Export To CSV");

@@ -24,9 +24,9 @@ QFont dialogFont()
 
 QString TFormulaEdit::FormulaTemplate()
 {
-    return QStringList{QStringLiteral("if ( ) then"), QStringLiteral("  Result := "),
+    return QStringList{QStringLiteral("if ( ) then"),      QStringLiteral("  Result := "),
                        QStringLiteral("else if ( ) then"), QStringLiteral("  Result := "),
-                       QStringLiteral("else then"), QStringLiteral("  Result :=  ")}
+                       QStringLiteral("else then"),        QStringLiteral("  Result :=  ")}
         .join(QStringLiteral("\r\n"));
 }
 

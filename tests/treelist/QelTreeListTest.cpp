@@ -1,4 +1,5 @@
 // The tree list as a component: defaults, setters, operations, header menu and destruction.
+#include "DialogScript.h"
 #include "QelTreeList.h"
 #include "QelApplicationForm.h"
 #include "QelColumns.h"
@@ -332,8 +333,8 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     for (QAction *a : f.tree.HeaderMenu()->actions())
         if (a->isVisible())
             shown << a->objectName();
-    // Calculated columns, CSV export, layout sharing and design information are not built yet.
-    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName"}));
+    // CSV export, layout sharing and design information are not built yet.
+    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName", "QelContmenu"}));
     f.tree.HeaderMenu()->close();
 
     // Each shown item does its work.
@@ -341,6 +342,11 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     EXPECT_EQ(renamed, 1);
     menuItem(f.tree, "Contmenu")->trigger();
     EXPECT_NE(f.tree.CustomizeForm(), nullptr);
+    TDialogScript script;
+    script.Press("btnCancel");
+    menuItem(f.tree, "QelContmenu")->trigger();
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_EQ(script.Shown().first().Title, "Custom Columns");
 }
 
 TEST(QelTreeListHeaderMenu, RightPressOnTheColumnHeaderOpensIt)
