@@ -136,6 +136,7 @@ TCalculatedColumnsFrm::TCalculatedColumnsFrm(QWidget *owner, const QStringList &
     BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
     BottomPanel->setGeometry(0, 251, 404, 33);
     btnOK = makeButton(BottomPanel, "btnOK", "OK", 244, 4);
+    btnOK->Default = true;
     btnOK->setDefault(true);
     btnCancel = makeButton(BottomPanel, "btnCancel", "Cancel", 324, 4);
     btnCancel->Cancel = true;

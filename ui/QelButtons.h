@@ -72,7 +72,8 @@ class TQelButton : public TRzButton,
 public:
     explicit TQelButton(QWidget *parent = nullptr);
 
-    // The button a modal form clicks when its window is closed (its Default is isDefault()).
+    // The buttons a modal form remembers: the one Enter presses, the one closing the window clicks.
+    bool Default = false;
     bool Cancel = false;
 };
 

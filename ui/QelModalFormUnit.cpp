@@ -33,7 +33,7 @@ void TQelModalForm::FindDialogButtons()
         auto *button = qobject_cast<TQelButton *>(child);
         if (!button || !button->isVisibleTo(this) || !button->isEnabled())
             continue;
-        if (button->isDefault())
+        if (button->Default)
             m_defaultButton = button;
         if (button->Cancel)
             m_cancelButton = button;
@@ -47,6 +47,8 @@ int TQelModalForm::ShowModal()
         m_cancelButton = nullptr;
     });
     FindDialogButtons();
+    if (m_defaultButton)
+        m_defaultButton->setDefault(true);
     if (QApplication::layoutDirection() == Qt::RightToLeft)
         for (QObject *child : children())
             if (auto *label = qobject_cast<TQelLabel *>(child); label && label->Alignment() == taLeftJustify)
