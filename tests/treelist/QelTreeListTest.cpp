@@ -1,6 +1,6 @@
 // The tree list as a component: defaults, setters, operations, header menu and destruction.
-#include "DialogScript.h"
 #include "QelTreeList.h"
+#include "DialogScript.h"
 #include "QelApplicationForm.h"
 #include "QelColumns.h"
 #include "QelNumberTexts.h"

@@ -1,8 +1,8 @@
+#include "QelEditDialog.h"
 #include "DialogScript.h"
 #include "QVNDialogs.h"
 #include "QelButtons.h"
 #include "QelComboBoxes.h"
-#include "QelEditDialog.h"
 #include "QelRichEdit.h"
 
 #include <QApplication>
