@@ -92,13 +92,15 @@ void BM_LoadWithThreeCalculatedColumns(benchmark::State &state)
 }
 
 BENCHMARK(BM_LoadWithoutCalculatedColumns)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWithThreeCalculatedColumns)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 

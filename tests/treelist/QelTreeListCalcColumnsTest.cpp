@@ -263,6 +263,31 @@ INSTANTIATE_TEST_SUITE_P(
         TBadInput{"NameInNoList", "Missing * 2", "0", "0"}),
     [](const testing::TestParamInfo<TBadInput> &info) { return std::string(info.param.name); });
 
+TEST_F(CalcColumnsTree, ImageFormulasGiveTheSameIndexInBothLocales)
+{
+    load();
+    auto *image = new QelTreeListCalculatedImageColumn(&list);
+    image->SetQelFormula("if (Price > 12.25) then Result := red else if (Price > 2) then Result := Blue else "
+                         "Result := GREEN");
+    for (const auto &[fs, price, expected] : {std::tuple{testsupport::dotLocale(), "12.5", "14"},
+                                              std::tuple{testsupport::commaLocale(), "12,5", "14"},
+                                              std::tuple{testsupport::dotLocale(), "2.5", "15"},
+                                              std::tuple{testsupport::commaLocale(), "2,5", "15"},
+                                              std::tuple{testsupport::commaLocale(), "1", "24"}}) {
+        list.SetFormulaFormatSettings(fs);
+        row(0)->SetStrings(1, QString::fromLatin1(price));
+        QString text;
+        list.CalculateImageColumnValue(image, row(0), text);
+        EXPECT_EQ(text, expected) << price;
+    }
+    // Outside an image formula the descriptions are no names.
+    auto *number = new QelTreeListCalculatedColumn(&list);
+    number->SetQelFormula("Red");
+    QString text;
+    list.CalculateColumnValue(number, row(0), text);
+    EXPECT_EQ(text, "0");
+}
+
 // The dialog's rows become the tree list's columns: new ones, a changed kind, removed ones.
 TEST_F(CalcColumnsTree, TheDialogsOkAppliesItsRowsAndCancelChangesNothing)
 {
