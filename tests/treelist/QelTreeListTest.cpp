@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -318,8 +319,13 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     registry->addKey(QString::fromUtf16(QelTextInfoOptionKey));
     auto previous = SetRegistryStore(RegistryHive::HKEY_LOCAL_MACHINE, std::move(registry));
     ASSERT_TRUE(IsTextInfoOptionEnabled());
+    testsupport::ScratchDir settings;
+    const TApplicationFormX saved = AppFormX;
+    AppFormX.SettingsDir = settings.path();
+    const auto restore = qScopeGuard([&] { AppFormX = saved; });
     BandedTree f;
     f.tree.QelCalculatedColumns = true;
+    f.tree.LayoutFileName = "view.ini";
     f.tree.ShowLayoutFilter = true;
     f.tree.Bands(1)->QVNCanCustomizeCaption = true;
     int renamed = -1;
@@ -347,6 +353,15 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     menuItem(f.tree, "QelContmenu")->trigger();
     ASSERT_EQ(script.Shown().size(), 1);
     EXPECT_EQ(script.Shown().first().Title, "Custom Columns");
+}
+
+TEST(QelTreeListHeaderMenu, CalculatedColumnsHideWithoutADefinitionFile)
+{
+    BandedTree f;
+    f.tree.QelCalculatedColumns = true;
+    ASSERT_TRUE(f.tree.GetCalculatedColumnsFile().isEmpty()); // no layout file name
+    ASSERT_TRUE(f.tree.HeaderMenuPress(f.bandHit(0), {5, 5}));
+    EXPECT_FALSE(menuItem(f.tree, "QelContmenu")->isVisible());
 }
 
 TEST(QelTreeListHeaderMenu, RightPressOnTheColumnHeaderOpensIt)
