@@ -14,6 +14,7 @@
 #include "treelist/TdxTreeList.h"
 
 #include "ServerRow.h"
+
 #include "FormatSettings.h"
 #include "TdxfExpressionExplorer.h"
 
