@@ -354,7 +354,8 @@ public:
     {
         EmbeddedStore &store = storeRequest();
         const QString id = comp().resolveUid(uidText(uid));
-        QList<RowPtr> rows = id.isEmpty() || id.startsWith(u'%') ? QList<RowPtr>() : store.customFieldValues(id);
+        QList<RowPtr> rows =
+            id.isEmpty() || id.startsWith(u'%') ? QList<RowPtr>() : store.customFieldValues(id);
         const auto rowOf = [&rows](const QString &column, const QString &value) -> RowData * {
             for (const RowPtr &r : std::as_const(rows))
                 if (r->value(column) == value)
@@ -365,7 +366,8 @@ public:
             if (op.kind == PendingOp::CustomFieldInsert && comp().resolveUid(op.parent) == id &&
                 !rowOf(QStringLiteral("FIELD_ID"), op.key)) {
                 auto row = std::make_shared<RowData>();
-                row->cols = {{"ELEMENT_ID", op.uid}, {"OWNER_ID", id}, {"FIELD_ID", op.key}, {"FIELD_VALUE", ""}};
+                row->cols = {
+                    {"ELEMENT_ID", op.uid}, {"OWNER_ID", id}, {"FIELD_ID", op.key}, {"FIELD_VALUE", ""}};
                 rows.append(row);
             } else if (op.kind == PendingOp::Update && op.key == u"FIELD_VALUE") {
                 RowData *r = rowOf(QStringLiteral("ELEMENT_ID"), comp().resolveUid(op.uid));
@@ -868,7 +870,8 @@ void BrokerFacet::registerMembers()
             op.parent = uidText(a[1]);
             op.key = a[2].toString();
             if (!op.uid.startsWith(u'%') || op.parent.isEmpty() || op.key.isEmpty())
-                c->raise(InvalidParameter, QStringLiteral("insertCustomFields needs a temporary uid, an element and a key"));
+                c->raise(InvalidParameter,
+                         QStringLiteral("insertCustomFields needs a temporary uid, an element and a key"));
             return c->queue(op, Variant(), true);
         },
         3, 3);

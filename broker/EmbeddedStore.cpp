@@ -1440,15 +1440,19 @@ void EmbeddedStore::addCustomField(const CustomFieldDefinition &f)
     Stmt s(prepare("INSERT INTO custom_fields(key, folder_id, caption, kind, data_type, default_text, "
                    "security_level, datafield_type, group_index, group_heading) "
                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
-    s.bind(1, f.key).bind(2, f.folderId).bind(3, f.caption).bind(4, qint64(f.kind)).bind(5, qint64(f.dataType));
+    s.bind(1, f.key)
+        .bind(2, f.folderId)
+        .bind(3, f.caption)
+        .bind(4, qint64(f.kind))
+        .bind(5, qint64(f.dataType));
     s.bind(6, f.defaultText).bind(7, qint64(f.securityLevel)).bind(8, qint64(f.dataFieldType));
     s.bind(9, qint64(f.groupIndex)).bind(10, qint64(f.groupHeading ? 1 : 0)).run();
 }
 
 QStringList EmbeddedStore::customFieldColumns()
 {
-    return {"FOLDER_ID",      "FIELD_ID",       "CAPTION",     "KIND",          "DATA_TYPE", "DEFAULT_TEXT",
-            "SECURITY_LEVEL", "DATAFIELD_TYPE", "GROUP_INDEX", "GROUP_HEADING"};
+    return {"FOLDER_ID",    "FIELD_ID",       "CAPTION",        "KIND",        "DATA_TYPE",
+            "DEFAULT_TEXT", "SECURITY_LEVEL", "DATAFIELD_TYPE", "GROUP_INDEX", "GROUP_HEADING"};
 }
 
 QList<RowPtr> EmbeddedStore::customFields()
@@ -1513,7 +1517,8 @@ void EmbeddedStore::applyCustomFieldOp(const PendingOp &op, QHash<QString, QStri
         QString id = existing.step() ? existing.text(0) : QString();
         if (id.isEmpty()) {
             id = newId();
-            Stmt ins(prepare("INSERT INTO custom_field_values(id, element_id, field_key) VALUES(?1, ?2, ?3)"));
+            Stmt ins(
+                prepare("INSERT INTO custom_field_values(id, element_id, field_key) VALUES(?1, ?2, ?3)"));
             ins.bind(1, id).bind(2, element).bind(3, op.key).run();
         }
         tempMap.insert(op.uid, id);
@@ -1525,8 +1530,9 @@ void EmbeddedStore::applyCustomFieldOp(const PendingOp &op, QHash<QString, QStri
     if (op.key != u"FIELD_VALUE")
         throw StoreError{InvalidParameter, QStringLiteral("key %1").arg(op.key)};
     const QString id = resolve(op.uid, tempMap);
-    Stmt row(prepare("SELECT f.data_type FROM custom_field_values v JOIN custom_fields f ON f.key = v.field_key "
-                     "WHERE v.id = ?1"));
+    Stmt row(
+        prepare("SELECT f.data_type FROM custom_field_values v JOIN custom_fields f ON f.key = v.field_key "
+                "WHERE v.id = ?1"));
     row.bind(1, id);
     if (id.isEmpty() || !row.step())
         throw StoreError{RecordNotFound, {}};

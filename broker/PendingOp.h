@@ -10,7 +10,7 @@ struct PendingOp {
     QString parent; // parent or target uid
     bool parentNull = false;
     QString name;
-    QString key; // update key, or the field key of a custom-field value
+    QString key;   // update key, or the field key of a custom-field value
     QString value; // update value, or the concatenated uids of a copy or move
     QString dest;  // destination id of an assign
     int type = 0;  // element type of an insert or assign, table type of a rich text

@@ -56,8 +56,8 @@ constexpr int ExtendedRight = 0x200000;     // sixth word: complex WBS
 // The brokers of custom-field values.
 constexpr bool IsCustomFieldValuesKind(int kind)
 {
-    return kind == pebASSIGN_CUSTOM_FIELDS_BROKER || (kind >= pebASSIGN_DOC_CUSTOM_FIELDS_BROKER &&
-                                                      kind <= pebASSIGN_CLIENT_CUSTOM_FIELDS_BROKER);
+    return kind == pebASSIGN_CUSTOM_FIELDS_BROKER ||
+           (kind >= pebASSIGN_DOC_CUSTOM_FIELDS_BROKER && kind <= pebASSIGN_CLIENT_CUSTOM_FIELDS_BROKER);
 }
 
 constexpr bool IsOrganisationType(int type)

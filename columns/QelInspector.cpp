@@ -454,8 +454,12 @@ void TQelInspector::RowEdited(QObject *sender, TdxInspectorNode *node, TdxInspec
     if (!key.isEmpty() && convertForWrite(row, element, key, value)) {
         if (row->IsCustom())
             WriteCustomFieldValue(row, key, value);
-        else
-            writeValue(broker, Uid, key, value);
+        else if (writeValue(broker, Uid, key, value) && !element.isEmptyOrNull())
+            try {
+                // The shown element follows what was written: the next bit or pick row compares with it.
+                element.call("setColumn", {key, value});
+            } catch (const Exception &) {
+            }
     }
     if (row->OnQelEdit)
         row->OnQelEdit(sender, node, row);
@@ -463,12 +467,12 @@ void TQelInspector::RowEdited(QObject *sender, TdxInspectorNode *node, TdxInspec
         OnEdited(sender, node, row);
 }
 
-void TQelInspector::writeValue(const Variant &broker, const QString &uid, const QString &key,
+bool TQelInspector::writeValue(const Variant &broker, const QString &uid, const QString &key,
                                const QString &value)
 {
     broker.call("Update", {uid, key, value, broker.get("brokerType")});
     if (!AutoSubmit)
-        return;
+        return true;
     SetBusyCursor(TCursor(-11));
     bool submitted = false;
     try {
@@ -486,7 +490,9 @@ void TQelInspector::writeValue(const Variant &broker, const QString &uid, const 
         if (m_lastSubmitError == 0)
             m_lastSubmitError = 100010;
         ShowServerError(m_lastSubmitError == 100012 ? 300074 : m_lastSubmitError);
+        return false;
     }
+    return true;
 }
 
 QString TQelInspector::GetCustomFieldValue(TdxInspectorRow *row)

@@ -132,7 +132,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void writeValue(const Variant &broker, const QString &uid, const QString &key, const QString &value);
+    bool writeValue(const Variant &broker, const QString &uid, const QString &key, const QString &value);
     void loadCustomFieldValues();
     void showValue(TdxInspectorRow *row, const QString &value);
     bool convertForWrite(TdxInspectorRow *row, const Variant &element, const QString &key, QString &value);
