@@ -1414,15 +1414,16 @@ void EmbeddedStore::createCustomFieldSchema()
 {
     exec(R"(
 CREATE TABLE IF NOT EXISTS custom_fields(
-  seq INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE CHECK(length(key) BETWEEN 1 AND 100),
+  seq INTEGER PRIMARY KEY, key TEXT NOT NULL CHECK(length(key) BETWEEN 1 AND 100),
   folder_id TEXT NOT NULL DEFAULT '', caption TEXT NOT NULL DEFAULT '', kind INTEGER NOT NULL DEFAULT 0,
   data_type INTEGER NOT NULL DEFAULT 0 CHECK(data_type BETWEEN 0 AND 255), default_text TEXT NOT NULL DEFAULT '',
   security_level INTEGER NOT NULL DEFAULT 0, datafield_type INTEGER NOT NULL DEFAULT 0,
-  group_index INTEGER NOT NULL DEFAULT -1, group_heading INTEGER NOT NULL DEFAULT 0);
+  group_index INTEGER NOT NULL DEFAULT -1, group_heading INTEGER NOT NULL DEFAULT 0,
+  UNIQUE(folder_id, key));
 CREATE TABLE IF NOT EXISTS custom_field_values(
   id TEXT PRIMARY KEY CHECK(length(id) = 32),
   element_id TEXT NOT NULL REFERENCES elements(id) ON DELETE CASCADE,
-  field_key TEXT NOT NULL REFERENCES custom_fields(key) ON DELETE CASCADE,
+  field_key TEXT NOT NULL,
   value TEXT NOT NULL DEFAULT '',
   UNIQUE(element_id, field_key)) WITHOUT ROWID;
 )");
@@ -1484,7 +1485,8 @@ QList<RowPtr> EmbeddedStore::customFieldValues(const QString &elementId)
     if (!hasCustomFieldSchema())
         return out;
     Stmt s(prepare("SELECT v.id, v.element_id, v.field_key, v.value FROM custom_field_values v "
-                   "JOIN custom_fields f ON f.key = v.field_key WHERE v.element_id = ?1 ORDER BY f.seq"));
+                   "WHERE v.element_id = ?1 "
+                   "ORDER BY (SELECT min(f.seq) FROM custom_fields f WHERE f.key = v.field_key)"));
     s.bind(1, elementId);
     const QStringList columns = customFieldValueColumns();
     while (s.step()) {
@@ -1532,7 +1534,7 @@ void EmbeddedStore::applyCustomFieldOp(const PendingOp &op, QHash<QString, QStri
     const QString id = resolve(op.uid, tempMap);
     Stmt row(
         prepare("SELECT f.data_type FROM custom_field_values v JOIN custom_fields f ON f.key = v.field_key "
-                "WHERE v.id = ?1"));
+                "WHERE v.id = ?1 ORDER BY f.seq LIMIT 1"));
     row.bind(1, id);
     if (id.isEmpty() || !row.step())
         throw StoreError{RecordNotFound, {}};

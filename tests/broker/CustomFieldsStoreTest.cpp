@@ -70,8 +70,9 @@ TEST_F(CustomFieldsStore, DefinitionsAreReadInTheirOrderWithEveryColumn)
                             rows.call("getColumn", {"SECURITY_LEVEL"}).toString(),
                             rows.call("getColumn", {"GROUP_HEADING"}).toString()}
                     .join("/");
-    EXPECT_EQ(seen, (QStringList{"SC_FOLDER/CF_TEXT/0/0/N", "SC_FOLDER/CF_MONEY/1/3/N", "SC_FOLDER/CF_DATE/2/0/N",
-                                 "SC_FOLDER/CF_COUNT/3/0/N", "SC_OTHER/CF_FLAG/5/0/N", "SC_OTHER/CF_GROUP/0/0/Y"}));
+    EXPECT_EQ(seen,
+              (QStringList{"SC_FOLDER/CF_TEXT/0/0/N", "SC_FOLDER/CF_MONEY/1/3/N", "SC_FOLDER/CF_DATE/2/0/N",
+                           "SC_FOLDER/CF_COUNT/3/0/N", "SC_OTHER/CF_FLAG/5/0/N", "SC_OTHER/CF_GROUP/0/0/Y"}));
 }
 
 TEST_F(CustomFieldsStore, AValueIsInsertedUpdatedAndSubmittedAndASecondInsertNamesTheSameValue)
@@ -102,9 +103,11 @@ TEST_F(CustomFieldsStore, ValuesAreCheckedByTheFieldsDataTypeAndAFailedSubmitSto
         bool accepted;
     };
     const Case cases[] = {
-        {"CF_MONEY", "1234.50", true}, {"CF_MONEY", "1234,50", false}, {"CF_MONEY", "-3", true},
-        {"CF_DATE", "2005-03-01 17:00:00", true}, {"CF_DATE", "01.03.2005", false}, {"CF_COUNT", "12", true},
-        {"CF_COUNT", "1.5", false}, {"CF_FLAG", "Y", true}, {"CF_FLAG", "yes", false}, {"CF_TEXT", "any, text", true},
+        {"CF_MONEY", "1234.50", true},    {"CF_MONEY", "1234,50", false},
+        {"CF_MONEY", "-3", true},         {"CF_DATE", "2005-03-01 17:00:00", true},
+        {"CF_DATE", "01.03.2005", false}, {"CF_COUNT", "12", true},
+        {"CF_COUNT", "1.5", false},       {"CF_FLAG", "Y", true},
+        {"CF_FLAG", "yes", false},        {"CF_TEXT", "any, text", true},
     };
     int n = 0;
     for (const Case &c : cases) {
