@@ -1,6 +1,7 @@
 // The inspector's row layout in its INI file (row keys, custom rows, rows moved between the
 // inspectors of a layout control, damaged files), row drops between captioned frames, the
 // right-button menu, the date editor's checks and the row-class registration.
+#include "ColorUtils.h"
 #include "DialogScript.h"
 #include "FormatFixtures.h"
 #include "IniFile.h"
@@ -8,6 +9,7 @@
 #include "QelApplicationForm.h"
 #include "QelCaptionedFrameUnit.h"
 #include "QelCustomFields.h"
+#include "QelElementUtils.h"
 #include "QelInspector.h"
 #include "Registry.h"
 #include "TestSupport.h"
@@ -277,4 +279,50 @@ TEST(InspectorRowClasses, AllEighteenRegisterInTheirOrderAndCanBeCreatedByName)
         EXPECT_EQ(intf->GetCustomReadBit(), 20);
     }
     EXPECT_EQ(CreateInspectorRowOfClass("TNoSuchRow"), nullptr);
+}
+
+TEST(InspectorDateEditor, TheInspectorTakesAValidDateOnlyAndClearsItsControllerBrokerFlag)
+{
+    TQelInspector inspector;
+    inspector.FormatSettings = testsupport::commaLocale();
+    inspector.resize(300, 200);
+    inspector.show();
+    auto *date = inspector.CreateRow<TQelInspectorTextDateRow>();
+    auto *locked = inspector.CreateRow<TQelInspectorTextRow>();
+    locked->SetReadOnly(true);
+    int edited = 0;
+    inspector.OnEdited = [&](QObject *, TdxInspectorNode *, TdxInspectorRow *) { ++edited; };
+    inspector.SetBrokerFromController(true);
+
+    inspector.SetFocusedNode(locked->Node());
+    EXPECT_FALSE(inspector.ShowEditor()); // a read-only row opens no editor
+    inspector.SetFocusedNode(date->Node());
+    ASSERT_TRUE(inspector.ShowEditor());
+    auto *editor = dynamic_cast<TdxQelInspectorDateEdit *>(inspector.InplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    TDialogScript script;
+    script.Press("OK");
+    editor->SetText("32.01.2005");
+    EXPECT_FALSE(inspector.PostEditor());
+    EXPECT_TRUE(inspector.Editing());
+    EXPECT_EQ(edited, 0);
+    EXPECT_TRUE(inspector.BrokerFromController());
+    editor->SetText("02.01.2005");
+    EXPECT_TRUE(inspector.PostEditor());
+    EXPECT_EQ(date->Text(), "02.01.2005");
+    EXPECT_EQ(edited, 2); // the row's edit, then the committed date
+    EXPECT_FALSE(inspector.BrokerFromController());
+    EXPECT_EQ(date->GetDate(testsupport::commaLocale()), EncodeDateTime(QDate(2005, 1, 2)));
+}
+
+TEST(InspectorRowPaint, AReadOnlyValueIsGreyOnTheReadOnlyFieldColour)
+{
+    QColor font = Qt::red, back = Qt::white;
+    PaintReadOnlyValue(true, font, back);
+    EXPECT_EQ(back, GetReadOnlyFieldColor());
+    EXPECT_NE(font, QColor(Qt::red));
+    QColor font2 = Qt::red, back2 = Qt::white;
+    PaintReadOnlyValue(false, font2, back2);
+    EXPECT_EQ(back2, QColor(Qt::white));
+    EXPECT_EQ(font2, clWindowText.ToQColor());
 }
