@@ -2,6 +2,8 @@
 // through a custom-field broker and committed by its submit, checked by the field's data type.
 #include "BrokerFixture.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -150,4 +152,23 @@ TEST_F(CustomFieldsStore, DeletingTheElementRemovesItsValues)
     ASSERT_TRUE(tree.call("submit", {ByRef(tree)}).toBool());
     auto store = EmbeddedStore::open(storePath());
     EXPECT_TRUE(store->customFieldValues(element).isEmpty());
+}
+
+TEST_F(CustomFieldsStore, AStoreMadeBeforeCustomFieldsGetsTheirTablesWhenOpenedForWriting)
+{
+    CoQelBroker::ResetComponent();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(storePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE custom_field_values; DROP TABLE custom_fields;", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(db);
+    auto store = EmbeddedStore::open(storePath());
+    EXPECT_TRUE(store->customFields().isEmpty());
+    store->begin();
+    store->addCustomField({"F", "NEW", "New", "", 0, 0, 0, 0, -1, false});
+    store->commitTransaction();
+    EXPECT_EQ(store->customFields().size(), 1);
 }

@@ -455,3 +455,46 @@ TEST_F(InspectorFixture, TheCheckInControllerDrivesARealInspectorAndItsEditsReac
     ASSERT_TRUE(b.call("submit", {ByRef(b)}).toBool());
     EXPECT_EQ(stored("BUDGET"), "1250.25");
 }
+
+TEST_F(InspectorFixture, ADataFieldRowWithoutValueShowsTheFirstItemEvenWhenHidden)
+{
+    auto *status = addRow<TQelInspectorDataFieldRow>(inspector, "STATUS");
+    status->SetItems(*GetDataFieldLookupList("7"));
+    status->SecureReadByte2 = 29;
+    status->SecureWriteByte4 = 31;
+    TSecurityObject rights;
+    load(&rights);
+    EXPECT_FALSE(status->AllowBySecurity());
+    EXPECT_FALSE(status->Visible());
+    EXPECT_EQ(status->Text(), status->ItemObjects.first().first);
+    store("STATUS", "0"); // an id no item has
+    load(&rights);
+    EXPECT_EQ(status->Text(), "");
+}
+
+TEST_F(InspectorFixture, AStateFieldOffersOnlyTheStatesTheCurrentOneMayMoveTo)
+{
+    const TQelDataFieldEntries *list = GetDataFieldLookupList("7");
+    TQelDataFieldObject *open = (*list)[0].second;
+    TQelDataFieldObject *closed = (*list)[1].second;
+    auto *state = addRow<TQelInspectorStateFieldRow>(inspector, "STATUS");
+    state->QelDataFieldType = 7;
+    state->SetItems(*list);
+    store("STATUS", "E1");
+    load();
+    int clicks = 0;
+    state->OnEditButtonClick = [&](QObject *) { ++clicks; };
+    state->EditButtonClick(); // no transitions known: every state stays
+    EXPECT_EQ(state->Items.size(), 2);
+    open->NextStatesRestricted = true; // open may move to no other state
+    state->EditButtonClick();
+    EXPECT_EQ(state->Items, QStringList{(*list)[0].first});
+    state->CloseUp();
+    EXPECT_EQ(state->Items.size(), 2);
+    open->NextStates = {closed->Key};
+    state->EditButtonClick();
+    EXPECT_EQ(state->Items.size(), 2);
+    EXPECT_EQ(clicks, 3);
+    open->NextStatesRestricted = false;
+    open->NextStates.clear();
+}
