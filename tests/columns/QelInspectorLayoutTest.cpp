@@ -16,6 +16,7 @@
 #include "inspector/TdxInspectorRowClasses.h"
 
 #include <QAction>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace
@@ -153,6 +154,8 @@ TEST_F(InspectorLayout, ADamagedLayoutFileChangesNothingAndStaysAsItWas)
         {"node block not hexadecimal", "[insp]\nNodes=XYZ\n[insp\\Rows\\R1]\nVisible=0\nNodePosition=2\n"},
         {"node block cut short", "[insp]\nNodes=44584931\n[insp\\Rows\\R3]\nRowIsMandatory=1\n"},
         {"binary garbage", QByteArray("\x00\xff\xfe[insp]\nNodes=\x01\x02", 17)},
+        {"rows that do not exist", "[insp\\Rows\\Ghost]\nVisible=1\nRowOriginalInspector=insp_PanelB\n"
+                                   "[insp\\Rows\\RowCustNONE]\nIsCustom=1\nVisible=1\nQelKey=NONE\n"},
     };
     for (const Case &c : cases) {
         dir.write("inspector.ini", c.text);
@@ -279,6 +282,23 @@ TEST(InspectorRowClasses, AllEighteenRegisterInTheirOrderAndCanBeCreatedByName)
         EXPECT_EQ(intf->GetCustomReadBit(), 20);
     }
     EXPECT_EQ(CreateInspectorRowOfClass("TNoSuchRow"), nullptr);
+}
+
+TEST(InspectorDateEditor, WithoutTypingTheDateComesOnlyFromTheCalendar)
+{
+    QWidget parent;
+    TdxQelInspectorDateEdit editor(&parent, testsupport::dotLocale());
+    parent.show();
+    editor.Widget()->show();
+    editor.SetText("03/01/2005");
+    editor.AllowType = false;
+    QTest::keyClicks(editor.Widget(), "12");
+    QTest::keyClick(editor.Widget(), Qt::Key_Backspace);
+    EXPECT_EQ(editor.Text(), "03/01/2005");
+    editor.AllowType = true;
+    QTest::keyClick(editor.Widget(), Qt::Key_End);
+    QTest::keyClick(editor.Widget(), Qt::Key_Backspace);
+    EXPECT_EQ(editor.Text(), "03/01/200");
 }
 
 TEST(InspectorDateEditor, TheInspectorTakesAValidDateOnlyAndClearsItsControllerBrokerFlag)
