@@ -17,6 +17,7 @@
 #include "Translation.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace
 {
@@ -131,10 +132,7 @@ void TQelInspector::LoadElement(const TSecurityObject *security, bool load, cons
         return;
 
     BeginUpdate();
-    struct EndUpdateScope {
-        TQelInspector *inspector;
-        ~EndUpdateScope() { inspector->EndUpdate(); }
-    } endUpdate{this};
+    const auto endUpdate = qScopeGuard([this] { EndUpdate(); });
     if (OnLoadInspector)
         OnLoadInspector();
     Security = security;
@@ -320,8 +318,22 @@ void TQelInspector::showValue(TdxInspectorRow *row, const QString &v)
     row->SetText(v);
 }
 
+namespace
+{
+// One view rebuild for a whole pass over the rows.
+struct UpdateScope {
+    explicit UpdateScope(TCustomdxInspector *i) : inspector(i) { inspector->BeginUpdate(); }
+    ~UpdateScope() { inspector->EndUpdate(); }
+    UpdateScope(const UpdateScope &) = delete;
+    UpdateScope &operator=(const UpdateScope &) = delete;
+    TCustomdxInspector *inspector;
+};
+} // namespace
+
 void TQelInspector::UpdateCheckParents()
 {
+    // Inside the update lock a parent's new state starts no cascade.
+    const UpdateScope update(this);
     std::function<void(TdxInspectorNode *)> walk = [&](TdxInspectorNode *node) {
         for (int i = 0; i < node->Count(); ++i) {
             TdxInspectorNode *child = node->Items(i);
@@ -346,7 +358,6 @@ void TQelInspector::UpdateCheckParents()
                 }
             }
             const int total = checked + unchecked + other;
-            BeginUpdate(); // the parent's own change starts no cascade
             if (total == 0) {
                 check->NullStyle = nsInactive;
                 check->SetText(QString());
@@ -357,7 +368,6 @@ void TQelInspector::UpdateCheckParents()
                                : unchecked == total ? check->ValueUnchecked
                                                     : check->ValueGrayed);
             }
-            EndUpdate();
         }
     };
     walk(Root());
@@ -594,6 +604,7 @@ void TQelInspector::FocusFirstRow()
 
 void TQelInspector::ShowRowsHiddenBySecurity()
 {
+    const UpdateScope update(this);
     for (int i = 0; i < TdxInspector::RowCount(); ++i) {
         TdxInspectorRow *row = Rows(i);
         if (!row->AllowBySecurity()) {
@@ -621,6 +632,7 @@ void TQelInspector::SetInspectorEditable(bool editable)
 
 void TQelInspector::HideAllRows()
 {
+    const UpdateScope update(this);
     for (int i = 0; i < TdxInspector::RowCount(); ++i) {
         Rows(i)->SetVisible(false);
         Rows(i)->SetAllowBySecurity(false);
