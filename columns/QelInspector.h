@@ -31,6 +31,8 @@ public:
     virtual TdxInspectorRow *FindCustomInspRow(const QString &name) const = 0;
     virtual void AddCustomInspRow(const QString &name, TdxInspectorRow *row) = 0;
     virtual void QelCustomFieldAdded(TQelInspector *sender, TQelCustomFieldData *field) = 0;
+    // The layout control is being customised: rows of its inspectors may be dragged.
+    virtual bool InCustomizationMode() const = 0;
 };
 
 // The layout control around a widget; nullptr when there is none.

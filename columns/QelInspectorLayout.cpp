@@ -208,7 +208,12 @@ bool TQelInspector::CanCustomizeRows() const
 
 bool TQelInspector::CanDragRows() const
 {
-    return CanCustomizeRows() && CustomizeForm() && CustomizeForm()->isVisible();
+    if (!CanCustomizeRows())
+        return false;
+    if (CustomizeForm() && CustomizeForm()->isVisible())
+        return true;
+    const IQelInspectorLayoutHost *host = FindInspectorLayoutHost(const_cast<TQelInspector *>(this));
+    return host && host->InCustomizationMode();
 }
 
 void TQelInspector::DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept)
@@ -279,7 +284,7 @@ bool TQelInspector::eventFilter(QObject *watched, QEvent *event)
     if (watched == View()->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton)
-            ShowInspectorMenu(mapFrom(View()->viewport(), mouse->position().toPoint()));
+            ShowInspectorMenu(View()->viewport()->mapTo(this, mouse->position().toPoint()));
     }
     return TdxInspector::eventFilter(watched, event);
 }

@@ -32,9 +32,12 @@ public:
         Added.append({sender, field});
     }
 
+    bool InCustomizationMode() const override { return Customizing; }
+
     TQelInspector *A;
     TQelInspector *B;
     QList<QPair<TQelInspector *, TQelCustomFieldData *>> Added;
+    bool Customizing = false;
 
 private:
     QHash<QString, QPointer<TdxInspectorRow>> m_rows;

@@ -13,7 +13,9 @@
 #include "QelInspector.h"
 #include "Registry.h"
 #include "TestSupport.h"
+#include "inspector/TdxInspectorCustomizeForm.h"
 #include "inspector/TdxInspectorRowClasses.h"
+#include "inspector/TdxInspectorView.h"
 
 #include <QAction>
 #include <QTest>
@@ -209,6 +211,37 @@ TEST_F(InspectorLayout, AMandatoryRowDroppedOnAnotherFrameMovesItsMandatorySign)
     EXPECT_FALSE(accept);
 }
 
+TEST_F(InspectorLayout, RowsMayBeDraggedOnlyFromACustomisableInspectorWhileCustomising)
+{
+    TQelCaptionedFrame frame;
+    auto *inFrame = new TQelInspector(&frame);
+    EXPECT_FALSE(inFrame->CanCustomizeRows()); // the caption panel names no main inspector
+    frame.QelCaptionPanel->SetMainInspector(inFrame);
+    EXPECT_TRUE(inFrame->CanCustomizeRows());
+    EXPECT_FALSE(inFrame->CanDragRows());
+    inFrame->ShowCustomizing();
+    EXPECT_TRUE(inFrame->CanDragRows());
+    inFrame->CustomizeForm()->close();
+    EXPECT_FALSE(host.A->CanDragRows()); // in a layout control, but in no captioned frame
+}
+
+TEST_F(InspectorLayout, ALayoutSavedOnDestructionHoldsTheInspectorsOwnKeys)
+{
+    {
+        TQelInspectorHostForTests local;
+        local.A->CreateRow<TQelInspectorTextRow>()->SetName("R1");
+        CreateCustomFieldRowFor(local.A, &local, FindCustomFieldByKey("CF1"), true);
+        local.A->SetOptions(local.A->Options() | ioStoreToIniFile);
+        local.A->IniFileName = file;
+        local.A->TCustomdxInspector::IniSectionName = "saved";
+        local.A->NeedSaveLayoutBeforeExit = true;
+    }
+    TIniFile ini(file);
+    EXPECT_TRUE(ini.ReadBool("saved\\Rows\\RowCustCF1", "IsCustom", false));
+    EXPECT_EQ(ini.ReadString("saved\\Rows\\RowCustCF1", "QelKey", ""), "CF1");
+    EXPECT_TRUE(ini.ValueExists("saved\\Rows\\R1", "IsCustom"));
+}
+
 TEST_F(InspectorLayout, TheRightButtonMenuNeedsTheDesignInformationSwitch)
 {
     host.A->ShowInspectorMenu(QPoint(3, 4));
@@ -232,6 +265,17 @@ TEST_F(InspectorLayout, TheRightButtonMenuNeedsTheDesignInformationSwitch)
                                   "GetVisibleInspInfo:Get Inspector Info Only for Visible Columns",
                                   "GetSecurityInfo:Get Security Integer and Bit for Visible Columns"}));
     menu->hide();
+
+    // A right click on the rows opens it.
+    auto registry2 = std::make_unique<MemoryRegistryStore>();
+    registry2->addKey(QString::fromUtf16(QelTextInfoOptionKey));
+    previous = SetRegistryStore(RegistryHive::HKEY_LOCAL_MACHINE, std::move(registry2));
+    host.B->resize(200, 100);
+    host.B->show();
+    QTest::mouseClick(host.B->View()->viewport(), Qt::RightButton, {}, QPoint(10, 5));
+    SetRegistryStore(RegistryHive::HKEY_LOCAL_MACHINE, std::move(previous));
+    ASSERT_NE(host.B->InspectorMenu(), nullptr);
+    host.B->InspectorMenu()->hide();
 }
 
 TEST(InspectorDateEditor, RefusesTextsThatAreNoDateAndBlanksWhenNotAllowed)
