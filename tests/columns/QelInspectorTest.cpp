@@ -498,3 +498,36 @@ TEST_F(InspectorFixture, AStateFieldOffersOnlyTheStatesTheCurrentOneMayMoveTo)
     open->NextStatesRestricted = false;
     open->NextStates.clear();
 }
+
+TEST_F(InspectorFixture, TheControllersFirstLoadReadsTheInspectorsLayoutAndKeepsItsRowOrder)
+{
+    testsupport::ScratchDir dir;
+    const QString file = dir.file("layout.ini");
+    dir.write("layout.ini",
+              "[insp\\Rows\\RowA]\nNodePosition=2\n[insp\\Rows\\RowB]\nNodePosition=0\nRowIsMandatory=1\n"
+              "[insp\\Rows\\RowC]\nNodePosition=1\nVisible=0\n");
+    QWidget form;
+    auto *own = new TQelInspector(&form);
+    for (const char *key : {"A", "B", "C"})
+        addRow<TQelInspectorTextRow>(*own, key);
+    own->SetOptions(own->Options() | ioStoreToIniFile);
+    own->IniFileName = file;
+    own->TCustomdxInspector::IniSectionName = "insp";
+    store("A", "a");
+    store("B", "b");
+
+    TQelCheckInController controller;
+    controller.QELBrokers()->AddKind(TQelEnumBroker(storekinds::pebFINSYS_COMPLEXWBS));
+    ASSERT_TRUE(controller.Open(&form, folder, true, true, true, nullptr, false, false));
+    QStringList order;
+    for (int i = 0; i < own->Count(); ++i)
+        order << own->Items(i)->Row()->Name();
+    EXPECT_EQ(order, (QStringList{"RowB", "RowC", "RowA"}));
+    EXPECT_TRUE(own->RowByName("RowB")->IsMandatory);
+    EXPECT_FALSE(own->RowByName("RowC")->Visible());
+    EXPECT_EQ(own->RowByName("RowA")->Text(), "a");
+    EXPECT_TRUE(own->Options().testFlag(ioStoreToIniFile));
+    // A second load keeps the order.
+    ASSERT_TRUE(controller.Open(&form, folder, false, true, true, nullptr, false, false));
+    EXPECT_EQ(own->Items(0)->Row()->Name(), "RowB");
+}
