@@ -38,6 +38,22 @@ public:
 // The layout control around a widget; nullptr when there is none.
 IQelInspectorLayoutHost *FindInspectorLayoutHost(QWidget *control);
 
+// What the inspector asks of the layout control's customize dialog (the dialog implements it): the
+// selected entry of its custom-field list, a definition or a hidden inspector row, and the removal of
+// the entry once it was dropped.
+class IQelLayoutCustomizeDialog
+{
+public:
+    virtual ~IQelLayoutCustomizeDialog() = default;
+    virtual bool HasSelectedCustomField() const = 0;
+    virtual TQelCustomFieldData *SelectedCustomFieldData() const = 0;
+    virtual TdxInspectorRow *SelectedCustomFieldRow() const = 0;
+    virtual void RemoveDroppedCustomField(TQelInspector *inspector) = 0;
+};
+
+// The customize dialog that owns the control a drag started from; nullptr for any other drag.
+IQelLayoutCustomizeDialog *CustomizeDialogOfDrag(TDragObject *source);
+
 class TQelInspector : public TdxInspector, public IQelCheckInInspector
 {
     Q_OBJECT

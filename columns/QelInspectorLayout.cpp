@@ -216,8 +216,25 @@ bool TQelInspector::CanDragRows() const
     return host && host->InCustomizationMode();
 }
 
+IQelLayoutCustomizeDialog *CustomizeDialogOfDrag(TDragObject *source)
+{
+    const auto *object = dynamic_cast<TDragControlObject *>(source);
+    for (QWidget *w = object ? object->Control() : nullptr; w; w = w->parentWidget())
+        if (auto *dialog = dynamic_cast<IQelLayoutCustomizeDialog *>(w))
+            return dialog;
+    return nullptr;
+}
+
 void TQelInspector::DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept)
 {
+    if (!CanCustomizeRows()) {
+        accept = false;
+        return;
+    }
+    if (CustomizeDialogOfDrag(source)) {
+        accept = true;
+        return;
+    }
     const auto *object = dynamic_cast<TdxInspectorDragObject *>(source);
     if (object && object->Inspector() != this) {
         accept = CanCustomizeRows() && dynamic_cast<TQelInspector *>(object->Inspector());
@@ -228,6 +245,35 @@ void TQelInspector::DragOver(TDragObject *source, int x, int y, TDragState state
 
 void TQelInspector::DragDrop(TDragObject *source, int x, int y)
 {
+    if (IQelLayoutCustomizeDialog *dialog = CustomizeDialogOfDrag(source)) {
+        if (!CanCustomizeRows() || !dialog->HasSelectedCustomField())
+            return;
+        TdxInspectorRow *row = nullptr;
+        if (TQelCustomFieldData *field = dialog->SelectedCustomFieldData()) {
+            IQelInspectorLayoutHost *host = FindInspectorLayoutHost(this);
+            // A placed definition, a group heading, or no layout control to keep the row: nothing.
+            if (field->Placed || field->GroupHeading || !host)
+                return;
+            row = CreateCustomFieldRowFor(this, host, field, true);
+            if (!row)
+                return;
+            BindRow(row);
+            host->QelCustomFieldAdded(this, field);
+        } else if ((row = dialog->SelectedCustomFieldRow())) {
+            row->SetVisible(true);
+            if (!row->IsCustom() && !row->HomeInspector && row->Inspector())
+                row->HomeInspector = row->Inspector();
+            if (row->Inspector() && row->Inspector() != this)
+                row->SetInspector(this);
+            if (row->Inspector() != this)
+                return;
+        } else {
+            return;
+        }
+        DropHiddenRow(row, QPoint(x, y));
+        dialog->RemoveDroppedCustomField(this);
+        return;
+    }
     const auto *object = dynamic_cast<TdxInspectorDragObject *>(source);
     auto *from = object ? dynamic_cast<TQelInspector *>(object->Inspector()) : nullptr;
     if (!from || from == this || !object->Row() || !CanCustomizeRows()) {

@@ -242,6 +242,67 @@ TEST_F(InspectorLayout, ALayoutSavedOnDestructionHoldsTheInspectorsOwnKeys)
     EXPECT_TRUE(ini.ValueExists("saved\\Rows\\R1", "IsCustom"));
 }
 
+namespace
+{
+// The layout control's customize dialog as the inspector sees it: a selected entry of its list.
+class CustomizeDialog : public QWidget, public IQelLayoutCustomizeDialog
+{
+public:
+    CustomizeDialog() : List(new QWidget(this)) {}
+    bool HasSelectedCustomField() const override { return Field || Row; }
+    TQelCustomFieldData *SelectedCustomFieldData() const override { return Field; }
+    TdxInspectorRow *SelectedCustomFieldRow() const override { return Row; }
+    void RemoveDroppedCustomField(TQelInspector *inspector) override { Removed << inspector; }
+
+    QWidget *List;
+    TQelCustomFieldData *Field = nullptr;
+    TdxInspectorRow *Row = nullptr;
+    QList<TQelInspector *> Removed;
+};
+} // namespace
+
+TEST_F(InspectorLayout, EntriesDroppedFromTheCustomizeDialogBecomeVisibleRows)
+{
+    auto *frame = new TQelCaptionedFrame(&host);
+    auto *c = new TQelInspector(frame);
+    frame->QelCaptionPanel->SetMainInspector(c);
+    CustomizeDialog dialog;
+    TDragControlObject drag(dialog.List);
+    bool accept = false;
+    c->DragOver(&drag, 1, 1, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+    host.A->DragOver(&drag, 1, 1, dsDragMove, accept); // in no captioned frame
+    EXPECT_FALSE(accept);
+
+    c->DragDrop(&drag, 1, 1); // nothing selected
+    EXPECT_EQ(c->GetRowCount(), 0);
+    TQelCustomFieldData *field = FindCustomFieldByKey("CF1");
+    dialog.Field = field;
+    c->DragDrop(&drag, 1, 1);
+    TdxInspectorRow *row = c->RowByName("RowCustCF1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->Visible());
+    ASSERT_EQ(host.Added.size(), 1);
+    EXPECT_EQ(host.Added[0].first, c);
+    EXPECT_EQ(host.Added[0].second, field);
+    EXPECT_EQ(dialog.Removed, QList<TQelInspector *>{c});
+
+    field->Placed = true; // a placed definition is not dropped again
+    c->DragDrop(&drag, 1, 1);
+    EXPECT_EQ(host.Added.size(), 1);
+
+    // A hidden row of another inspector moves over and remembers where it came from.
+    dialog.Field = nullptr;
+    TdxInspectorRow *r1 = host.A->RowByName("R1");
+    r1->SetVisible(false);
+    dialog.Row = r1;
+    c->DragDrop(&drag, 1, 1);
+    EXPECT_EQ(r1->Inspector(), c);
+    EXPECT_TRUE(r1->Visible());
+    EXPECT_EQ(r1->HomeInspector, host.A);
+    EXPECT_EQ(dialog.Removed.size(), 2);
+}
+
 TEST_F(InspectorLayout, TheRightButtonMenuNeedsTheDesignInformationSwitch)
 {
     host.A->ShowInspectorMenu(QPoint(3, 4));
