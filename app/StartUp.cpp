@@ -10,6 +10,7 @@
 #include "MainFrame.h"
 #include "QVNDialogs.h"
 #include "QelColumns.h"
+#include "QelInspectorRows.h"
 #include "SplashFrm.h"
 #include "WindowSystem.h"
 
@@ -47,6 +48,7 @@ QString FourPartVersion(const QString &version)
 void InitialiseUnits()
 {
     RegisterQelColumnClasses();
+    RegisterInspectorRowClasses();
 }
 
 int RunStartUp(const TStartUpOptions &options)
