@@ -118,6 +118,8 @@ public:
     // "InspConMenu") are those of the exporter and stay disabled until one is installed.
     void ShowInspectorMenu(const QPoint &pos);
     TPopupMenu *InspectorMenu() const { return m_menu; }
+    // Why the last layout load changed nothing (a damaged or unreadable file); empty after a good one.
+    QString LastLayoutError() const { return m_layoutError; }
     void DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept) override;
     void DragDrop(TDragObject *source, int x, int y) override;
 
@@ -158,6 +160,7 @@ private:
     bool m_customValuesGiven = false;
     qint32 m_lastSubmitError = 0;
     TPopupMenu *m_menu = nullptr;
+    QString m_layoutError;
 };
 
 // SetInspectorEditable and LoadInspectorLayout as free functions over an inspector.

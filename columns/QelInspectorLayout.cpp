@@ -33,12 +33,14 @@ void TQelInspector::LoadInspectorLayout(const QString &fileName, const QString &
         return;
     IniFileName = fileName;
     TCustomdxInspector::IniSectionName = section;
+    m_layoutError.clear();
     try {
         Loaded();
-    } catch (const EdxInspectorLayoutError &) {
+    } catch (const EdxInspectorLayoutError &e) {
         // A damaged layout is left as it is: nothing was changed, the next save writes it anew.
-    } catch (const EInOutError &) {
-        // An unreadable file changes nothing either.
+        m_layoutError = e.message();
+    } catch (const EInOutError &e) {
+        m_layoutError = e.message(); // an unreadable file changes nothing either
     }
 }
 

@@ -162,6 +162,8 @@ TEST_F(InspectorLayout, ADamagedLayoutFileChangesNothingAndStaysAsItWas)
     for (const Case &c : cases) {
         dir.write("inspector.ini", c.text);
         EXPECT_NO_THROW(host.A->LoadInspectorLayout(file, "insp")) << c.name;
+        // A damaged node block is reported; garbage without a readable section holds no layout at all.
+        EXPECT_EQ(!host.A->LastLayoutError().isEmpty(), QString(c.name).startsWith("node block")) << c.name;
         EXPECT_EQ(names(host.A), (QStringList{"R1", "R2", "R3"})) << c.name;
         EXPECT_TRUE(host.A->RowByName("R1")->Visible()) << c.name;
         EXPECT_FALSE(host.A->RowByName("R3")->IsMandatory) << c.name;
