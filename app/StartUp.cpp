@@ -10,6 +10,7 @@
 #include "MainFrame.h"
 #include "QVNDialogs.h"
 #include "QelColumns.h"
+#include "QelInspectorRows.h"
 #include "QelPageFunctions.h"
 #include "SplashFrm.h"
 #include "WindowSystem.h"
@@ -49,6 +50,7 @@ void InitialiseUnits()
 {
     RegisterQelColumnClasses();
     CreatePageFunctions();
+    RegisterInspectorRowClasses();
 }
 
 int RunStartUp(const TStartUpOptions &options)
