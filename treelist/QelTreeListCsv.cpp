@@ -1,0 +1,257 @@
+// CSV export of the tree list: the rows the user can see, numbered by their place in the tree,
+// with their element types and the texts of the visible columns.
+#include "QelTreeList.h"
+
+#include "FileDialogs.h"
+#include "MessageBoxCodes.h"
+#include "QelColumns.h"
+#include "QelColumnsHour.h"
+#include "QelElementUtils.h"
+#include "QelHourSpinColumns.h"
+#include "QelLinks.h"
+#include "QelPercentColumns.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace
+{
+
+constexpr quint16 kFolder = 64;  // pmeFOLDER
+constexpr quint16 kCustom = 145; // pmeCUSTOM
+
+QString tr_(const QString &text)
+{
+    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
+}
+
+int nodeElementType(const TdxTreeListNode *node)
+{
+    return GetNodeType(node);
+}
+
+// The percent column reads a node's element type through the tree list's node data.
+const bool g_percentHookInstalled = (QelTreelistPercentColumn::NodeElementType = &nodeElementType, true);
+
+QString quoted(QString text)
+{
+    text.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + text + u'"';
+}
+
+} // namespace
+
+// What the export needs of each exported column, found once per export.
+struct TQelTreeList::TCsvExport {
+    struct Column {
+        TdxTreeListColumn *column;
+        int index;
+        enum Kind { Plain, HourSpin, Percent } kind;
+        bool nameColumn;
+        IQelColumnCustomDraw *customDraw;
+    };
+    std::vector<Column> columns;
+    QImage image{1, 1, QImage::Format_ARGB32};
+    QPainter painter{&image};
+    bool failed = false;
+};
+
+namespace
+{
+struct CsvScope {
+    // Sets up the export's columns unless an export is already running.
+    CsvScope(TQelTreeList::TCsvExport *&slot, const std::function<void(TQelTreeList::TCsvExport &)> &fill)
+        : m_slot(slot)
+    {
+        if (!m_slot) {
+            m_owned = std::make_unique<TQelTreeList::TCsvExport>();
+            fill(*m_owned);
+            m_slot = m_owned.get();
+        }
+    }
+    ~CsvScope()
+    {
+        if (m_owned)
+            m_slot = nullptr;
+    }
+    TQelTreeList::TCsvExport *&m_slot;
+    std::unique_ptr<TQelTreeList::TCsvExport> m_owned;
+};
+} // namespace
+
+QString TQelTreeList::CsvFormulaGuard(const QString &cell, const TFormatSettings &fs)
+{
+    if (cell.isEmpty())
+        return cell;
+    const QChar first = cell.at(0);
+    if (first != u'=' && first != u'+' && first != u'-' && first != u'@' && first != u'\t' && first != u'\r')
+        return cell;
+    QString plain = cell;
+    if (!fs.ThousandSeparator.isNull() && fs.ThousandSeparator != fs.DecimalSeparator)
+        plain.remove(fs.ThousandSeparator);
+    double value = 0;
+    if (first != u'\t' && first != u'\r' && TryStrToFloat(plain, value, fs))
+        return cell;
+    return u'\'' + cell;
+}
+
+void TQelTreeList::WriteCsvLine(const QString &text, QIODevice &stream)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.append("\r\n", 2);
+    if (stream.write(bytes) != bytes.size() && m_csv)
+        m_csv->failed = true;
+}
+
+namespace
+{
+void fillCsvColumns(TQelTreeList &tree, TQelTreeList::TCsvExport &csv)
+{
+    for (int i : tree.VisibleColumnOrder()) {
+        TdxTreeListColumn *c = tree.Columns(i);
+        const QString cls = c->ClassName();
+        if (cls == QLatin1String("TQelGanttColumn") || cls == QLatin1String("TQelHourGridColumn"))
+            continue;
+        TQelTreeList::TCsvExport::Column column{c, i, TQelTreeList::TCsvExport::Column::Plain,
+                                                c->Name() == QLatin1String("colName") ||
+                                                    c->Name() == QLatin1String("colDocName"),
+                                                dynamic_cast<IQelColumnCustomDraw *>(c)};
+        if (qobject_cast<QelTreeListHourSpinColumn *>(c))
+            column.kind = TQelTreeList::TCsvExport::Column::HourSpin;
+        else if (qobject_cast<QelTreelistPercentColumn *>(c))
+            column.kind = TQelTreeList::TCsvExport::Column::Percent;
+        csv.columns.push_back(column);
+    }
+}
+} // namespace
+
+void TQelTreeList::WriteCsvHeader(QIODevice &stream)
+{
+    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(*this, csv); });
+    const TFormatSettings &fs = CsvFormatSettings;
+    const QString s(fs.ListSeparator);
+    QString line = quoted(tr_(QStringLiteral("Level"))) + s + quoted(tr_(QStringLiteral("Type"))) + s;
+    for (const TCsvExport::Column &c : m_csv->columns) {
+        QString text = StripCaptionSeparator(GetHeaderHintText(c.index));
+        if (c.kind == TCsvExport::Column::HourSpin || qobject_cast<QelHourColumn *>(c.column))
+            text += s + u' ' + HourUnitLetter(QStringLiteral("hour abbreviation"), QStringLiteral("h"));
+        line += quoted(CsvFormulaGuard(text, fs)) + s;
+    }
+    line.chop(s.size());
+    WriteCsvLine(line, stream);
+    WriteCsvLine(QString(), stream);
+}
+
+void TQelTreeList::WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const QString &number)
+{
+    if (!node)
+        return;
+    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(*this, csv); });
+    const TFormatSettings &fs = CsvFormatSettings;
+    const QString s(fs.ListSeparator);
+    const quint16 type = GetNodeType(node);
+    const bool folder = type == kFolder || type == kCustom;
+    QString line;
+    line.reserve(128);
+    line += u'[' + number + u']' + s + CsvFormulaGuard(GetElementTypeCaption(type, 0), fs) + s;
+    QString text;
+    for (const TCsvExport::Column &c : m_csv->columns) {
+        if (folder && !c.nameColumn) {
+            text.clear();
+        } else if (!folder && c.kind == TCsvExport::Column::HourSpin) {
+            text = node->ValueById(c.column->Id());
+            if (!text.isEmpty()) {
+                bool whole = false;
+                const qint64 minutes = text.toLongLong(&whole);
+                text = whole ? FloatToStrF(double(minutes) / 60.0, ffNumber, 18, 2, fs) : QString();
+            }
+        } else if (!folder && c.kind == TCsvExport::Column::Percent) {
+            text = node->ValueById(c.column->Id());
+            if (!text.isEmpty()) {
+                QString shown;
+                c.column->GetDisplayText(node, text, shown);
+                text = shown == QLatin1String(" %") ? QString() : shown;
+            }
+        } else {
+            text = CellDisplayText(node, c.index);
+        }
+        // The painting hooks rewrite the exported text as they rewrite the shown one.
+        QColor colour = c.column->Color;
+        QFont font = c.column->Font;
+        QColor fontColour;
+        Qt::Alignment alignment = c.column->Alignment;
+        bool done = false;
+        const QRect none;
+        if (c.customDraw)
+            c.customDraw->CustomDrawCell(&m_csv->painter, none, node, c.column, text, colour, font, fontColour,
+                                         alignment, done);
+        if (!done && OnCustomDrawCell)
+            OnCustomDrawCell(this, m_csv->painter, none, node, c.index, false, false, text, colour, font,
+                             alignment, done);
+        if (!done && c.column->OnCustomDrawCell)
+            c.column->OnCustomDrawCell(c.column, m_csv->painter, none, node, false, false, text, colour, font,
+                                       fontColour, alignment, done);
+        if (OnOverrideCSVCaption)
+            OnOverrideCSVCaption(this, node, c.column, text, line);
+        line += quoted(CsvFormulaGuard(text, fs));
+        line += s;
+    }
+    line.chop(s.size());
+    WriteCsvLine(line, stream);
+    if (!node->Expanded())
+        return;
+    const int count = node->Count();
+    for (int k = 0; k < count; ++k)
+        WriteCsvNode(stream, node->Items(k), number + u'.' + QString::number(k + 1));
+}
+
+bool TQelTreeList::WriteCsv(QIODevice &stream)
+{
+    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(*this, csv); });
+    if (stream.write("\xEF\xBB\xBF", 3) != 3)
+        m_csv->failed = true;
+    WriteCsvHeader(stream);
+    for (int i = 0; i < Count() && !m_csv->failed; ++i)
+        WriteCsvNode(stream, Items(i), QString::number(i + 1));
+    return !m_csv->failed;
+}
+
+void TQelTreeList::ExportToCsv()
+{
+    TSaveDialog dialog(this);
+    dialog.Filter = QStringLiteral("*.csv|*.csv");
+    dialog.Options = ofOverwritePrompt | ofHideReadOnly | ofEnableSizing;
+    if (!dialog.Execute())
+        return;
+    QString fileName = dialog.FileName;
+    if (fileName.right(4).toUpper() != QLatin1String(".CSV"))
+        fileName += QStringLiteral(".csv");
+    const QString unable = tr_(QStringLiteral("Unable to create file. File might be open by another application"));
+    // Written beside the target and put in its place only when complete: a failure keeps an earlier file.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        QVNDialogs::MessageDlg(unable, QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+        return;
+    }
+    if (!WriteCsv(file) || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        QVNDialogs::MessageDlg(reason.isEmpty() ? unable : unable + QStringLiteral("\n") + reason,
+                               QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+        return;
+    }
+    OfferToLaunch(fileName);
+}
+
+void TQelTreeList::OfferToLaunch(const QString &fileName)
+{
+    if (QVNDialogs::AppMessageBox(tr_(QStringLiteral("Would you like to Launch your file?")),
+                                  tr_(QStringLiteral("Launch Exported File")), MB_OKCANCEL) != IDOK)
+        return;
+    // The launcher opens the document with the desktop's program for it, never through a shell.
+    auto *launcher = new TQelLauncher(this);
+    launcher->FileName = fileName;
+    launcher->Launch();
+    launcher->deleteLater();
+}
