@@ -55,6 +55,16 @@ struct TQelTreeList::TCsvExport {
     QImage image{1, 1, QImage::Format_ARGB32};
     QPainter painter{&image};
     bool failed = false;
+    // Lines gathered for one large write; every write is checked for its full length, since a
+    // buffered file may take a short write for a full one.
+    QIODevice *stream = nullptr;
+    QByteArray pending;
+    void flush()
+    {
+        if (stream && !pending.isEmpty() && stream->write(pending) != pending.size())
+            failed = true;
+        pending.clear();
+    }
 };
 
 namespace
@@ -72,8 +82,10 @@ struct CsvScope {
     }
     ~CsvScope()
     {
-        if (m_owned)
+        if (m_owned) {
+            m_owned->flush();
             m_slot = nullptr;
+        }
     }
     TQelTreeList::TCsvExport *&m_slot;
     std::unique_ptr<TQelTreeList::TCsvExport> m_owned;
@@ -98,10 +110,19 @@ QString TQelTreeList::CsvFormulaGuard(const QString &cell, const TFormatSettings
 
 void TQelTreeList::WriteCsvLine(const QString &text, QIODevice &stream)
 {
-    QByteArray bytes = text.toUtf8();
-    bytes.append("\r\n", 2);
-    if (stream.write(bytes) != bytes.size() && m_csv)
-        m_csv->failed = true;
+    if (!m_csv) {
+        const QByteArray bytes = text.toUtf8() + "\r\n";
+        stream.write(bytes);
+        return;
+    }
+    if (m_csv->stream != &stream) {
+        m_csv->flush();
+        m_csv->stream = &stream;
+    }
+    m_csv->pending += text.toUtf8();
+    m_csv->pending.append("\r\n", 2);
+    if (m_csv->pending.size() >= (1 << 16))
+        m_csv->flush();
 }
 
 namespace
@@ -184,8 +205,8 @@ void TQelTreeList::WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const 
         bool done = false;
         const QRect none;
         if (c.customDraw)
-            c.customDraw->CustomDrawCell(&m_csv->painter, none, node, c.column, text, colour, font, fontColour,
-                                         alignment, done);
+            c.customDraw->CustomDrawCell(&m_csv->painter, none, node, c.column, text, colour, font,
+                                         fontColour, alignment, done);
         if (!done && OnCustomDrawCell)
             OnCustomDrawCell(this, m_csv->painter, none, node, c.index, false, false, text, colour, font,
                              alignment, done);
@@ -209,11 +230,13 @@ void TQelTreeList::WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const 
 bool TQelTreeList::WriteCsv(QIODevice &stream)
 {
     CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(*this, csv); });
-    if (stream.write("\xEF\xBB\xBF", 3) != 3)
-        m_csv->failed = true;
+    m_csv->flush();
+    m_csv->stream = &stream;
+    m_csv->pending = "\xEF\xBB\xBF";
     WriteCsvHeader(stream);
     for (int i = 0; i < Count() && !m_csv->failed; ++i)
         WriteCsvNode(stream, Items(i), QString::number(i + 1));
+    m_csv->flush();
     return !m_csv->failed;
 }
 
@@ -227,10 +250,11 @@ void TQelTreeList::ExportToCsv()
     QString fileName = dialog.FileName;
     if (fileName.right(4).toUpper() != QLatin1String(".CSV"))
         fileName += QStringLiteral(".csv");
-    const QString unable = tr_(QStringLiteral("Unable to create file. File might be open by another application"));
+    const QString unable =
+        tr_(QStringLiteral("Unable to create file. File might be open by another application"));
     // Written beside the target and put in its place only when complete: a failure keeps an earlier file.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         QVNDialogs::MessageDlg(unable, QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
         return;
     }

@@ -2,6 +2,7 @@
 #include "QelTreeList.h"
 #include "QelApplicationForm.h"
 #include "QelColumns.h"
+#include "DialogScript.h"
 #include "QelNumberTexts.h"
 #include "Registry.h"
 #include "TestSupport.h"
@@ -332,8 +333,8 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     for (QAction *a : f.tree.HeaderMenu()->actions())
         if (a->isVisible())
             shown << a->objectName();
-    // Calculated columns, CSV export, layout sharing and design information are not built yet.
-    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName"}));
+    // Calculated columns, layout sharing and design information are not built yet.
+    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName", "Excelmenu"}));
     f.tree.HeaderMenu()->close();
 
     // Each shown item does its work.
@@ -341,6 +342,13 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     EXPECT_EQ(renamed, 1);
     menuItem(f.tree, "Contmenu")->trigger();
     EXPECT_NE(f.tree.CustomizeForm(), nullptr);
+    {
+        TDialogScript script;
+        script.Press("Cancel");
+        menuItem(f.tree, "Excelmenu")->trigger();
+        ASSERT_EQ(script.Shown().size(), 1); // the export asks for its file
+        EXPECT_EQ(script.Shown()[0].Message, "*.csv|*.csv");
+    }
 }
 
 TEST(QelTreeListHeaderMenu, RightPressOnTheColumnHeaderOpensIt)
