@@ -1,5 +1,6 @@
 #include "QelDecimalTexts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -77,4 +78,44 @@ bool TruncDecimalTimes(double value, qint64 factor, qint64 &result)
     int decimals = 0;
     return plainDecimal(text, u'.', negative, digits, decimals) &&
            scaled(negative, digits, decimals, factor, result);
+}
+
+QString DivisionText(qint64 numerator, qint64 denominator, int decimals, const TFormatSettings &fs,
+                     bool thousands)
+{
+    decimals = std::clamp(decimals, 0, 9);
+    __int128 scale = 1;
+    for (int k = 0; k < decimals; ++k)
+        scale *= 10;
+    const bool negative = numerator < 0;
+    const __int128 magnitude = negative ? -__int128(numerator) : __int128(numerator);
+    // round(magnitude * scale / denominator), a half away from zero
+    const __int128 rounded = (magnitude * scale * 2 + denominator) / (__int128(denominator) * 2);
+    // 64-bit digits from here: the whole part and the fraction each fit.
+    quint64 fraction = quint64(rounded % scale);
+    quint64 scaled = quint64(rounded / scale);
+    const bool group = thousands && !fs.ThousandSeparator.isNull();
+    // Digits from the right: decimals, the separator, then the whole part with its groups.
+    char16_t buffer[64];
+    int at = 64;
+    for (int k = 0; k < decimals; ++k) {
+        buffer[--at] = char16_t(u'0' + int(fraction % 10));
+        fraction /= 10;
+    }
+    if (decimals > 0)
+        buffer[--at] = fs.DecimalSeparator.unicode();
+    int digits = 0;
+    do {
+        if (group && digits > 0 && digits % 3 == 0)
+            buffer[--at] = fs.ThousandSeparator.unicode();
+        buffer[--at] = char16_t(u'0' + int(scaled % 10));
+        scaled /= 10;
+        ++digits;
+    } while (scaled > 0);
+    bool nonZero = false;
+    for (int i = at; i < 64 && !nonZero; ++i)
+        nonZero = buffer[i] >= u'1' && buffer[i] <= u'9';
+    if (negative && nonZero)
+        buffer[--at] = u'-';
+    return QString(reinterpret_cast<const QChar *>(buffer + at), 64 - at);
 }

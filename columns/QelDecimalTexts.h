@@ -13,3 +13,9 @@ bool TruncDecimalTextTimes(const QString &text, qint64 factor, qint64 &result,
                            const TFormatSettings &fs = SystemFormatSettings());
 // The same for a number: its shortest text of at most 15 significant digits, scaled.
 bool TruncDecimalTimes(double value, qint64 factor, qint64 &result);
+
+// numerator / denominator (denominator > 0) with decimals decimals (0 to 9), a half rounded away
+// from zero, in fixed notation with the decimal separator of fs and, with thousands, its
+// thousands separator. Exact: no binary fraction is involved.
+QString DivisionText(qint64 numerator, qint64 denominator, int decimals, const TFormatSettings &fs,
+                     bool thousands);

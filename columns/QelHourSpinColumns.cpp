@@ -72,7 +72,7 @@ QString QelTreeListHourSpinColumn::FormatHours(const QString &text) const
     const double hours = HoursFromMinutes(text);
     if (hours == 0)
         return HideZero ? QString() : QStringLiteral("0");
-    return FloatToStrF(hours, ffNumber, 18, DecimalPlaces, FormatSettings());
+    return DivisionText(text.toLongLong(), 60, DecimalPlaces, FormatSettings(), true);
 }
 
 void QelTreeListHourSpinColumn::GetDisplayText(TdxTreeListNode *, const QString &value, QString &text) const

@@ -69,7 +69,7 @@ QString QelTreelistPercentColumn::FormatPercent(const QString &text) const
     const double value = PercentFromHundredths(text);
     if (HideZeroPercent && value == 0)
         return {};
-    return FloatToStrF(value, ffFixed, 18, DecimalPlaces, FormatSettings());
+    return DivisionText(text.toLongLong(), 100, DecimalPlaces, FormatSettings(), false);
 }
 
 void QelTreelistPercentColumn::GetDisplayText(TdxTreeListNode *node, const QString &value,

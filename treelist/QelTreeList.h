@@ -661,6 +661,7 @@ public:
 
 private:
     TCsvExport *m_csv = nullptr; // the columns of the export being written
+    void writeCsvNode(TdxTreeListNode *node, QByteArray &number);
     // ================================================================ end of CSV export
 
     // ================================================================ mouse, focus and in-place editing

@@ -6,6 +6,7 @@
 #include "MessageBoxCodes.h"
 #include "QelColumns.h"
 #include "QelColumnsHour.h"
+#include "QelDecimalTexts.h"
 #include "QelElementUtils.h"
 #include "QelHourSpinColumns.h"
 #include "QelLinks.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
+#include <cstring>
 
 namespace
 {
@@ -52,6 +54,8 @@ struct TQelTreeList::TCsvExport {
         IQelColumnCustomDraw *customDraw;
     };
     std::vector<Column> columns;
+    std::unordered_map<quint16, QByteArray> typeCaptions; // guarded, in UTF-8
+    QByteArray separator, cellStart;                      // S, and S with the opening quote
     QImage image{1, 1, QImage::Format_ARGB32};
     QPainter painter{&image};
     bool failed = false;
@@ -63,7 +67,7 @@ struct TQelTreeList::TCsvExport {
     {
         if (stream && !pending.isEmpty() && stream->write(pending) != pending.size())
             failed = true;
-        pending.clear();
+        pending.truncate(0);
     }
 };
 
@@ -164,40 +168,92 @@ void TQelTreeList::WriteCsvHeader(QIODevice &stream)
     WriteCsvLine(QString(), stream);
 }
 
+namespace
+{
+// Appends text in UTF-8, doubling every double quote when asked, and the closing character.
+void appendUtf8(QByteArray &out, QStringView text, bool doubleQuotes, char close = 0)
+{
+    const qsizetype n = text.size();
+    const qsizetype start = out.size();
+    out.resize(start + 3 * n + 1); // room for every character at its longest and the closing one
+    char *p = out.data() + start;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            if (doubleQuotes && c == u'"') {
+                // a doubled quote takes two bytes of the three kept for it
+                *p++ = '"';
+            }
+            *p++ = char(c);
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && text[j].unicode() >= 0x80)
+            ++j;
+        const QByteArray bytes = text.mid(i, j - i).toUtf8();
+        const qsizetype at = p - out.data();
+        out.resize(at + bytes.size() + 3 * (n - j) + 1);
+        p = out.data() + at;
+        memcpy(p, bytes.constData(), size_t(bytes.size()));
+        p += bytes.size();
+        i = j - 1;
+    }
+    if (close)
+        *p++ = close;
+    out.resize(p - out.data());
+}
+
+bool mayReadAsFormula(const QString &cell)
+{
+    if (cell.isEmpty())
+        return false;
+    const QChar c = cell.at(0);
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+} // namespace
+
 void TQelTreeList::WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const QString &number)
 {
     if (!node)
         return;
     CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(*this, csv); });
-    const TFormatSettings &fs = CsvFormatSettings;
-    const QString s(fs.ListSeparator);
-    const quint16 type = GetNodeType(node);
-    const bool folder = type == kFolder || type == kCustom;
-    QString line;
-    line.reserve(128);
-    line += u'[' + number + u']' + s + CsvFormulaGuard(GetElementTypeCaption(type, 0), fs) + s;
+    if (m_csv->stream != &stream) {
+        m_csv->flush();
+        m_csv->stream = &stream;
+    }
+    QByteArray path = number.toUtf8();
+    writeCsvNode(node, path);
+}
+
+namespace
+{
+QString csvCellText(TQelTreeList &tree, QPainter &painter, TdxTreeListNode *node,
+                    const TQelTreeList::TCsvExport::Column &c, bool folder)
+{
+    using TCsvExport = TQelTreeList::TCsvExport;
+    const TFormatSettings &fs = tree.CsvFormatSettings;
     QString text;
-    for (const TCsvExport::Column &c : m_csv->columns) {
-        if (folder && !c.nameColumn) {
-            text.clear();
-        } else if (!folder && c.kind == TCsvExport::Column::HourSpin) {
-            text = node->ValueById(c.column->Id());
-            if (!text.isEmpty()) {
-                bool whole = false;
-                const qint64 minutes = text.toLongLong(&whole);
-                text = whole ? FloatToStrF(double(minutes) / 60.0, ffNumber, 18, 2, fs) : QString();
-            }
-        } else if (!folder && c.kind == TCsvExport::Column::Percent) {
-            text = node->ValueById(c.column->Id());
-            if (!text.isEmpty()) {
-                QString shown;
-                c.column->GetDisplayText(node, text, shown);
-                text = shown == QLatin1String(" %") ? QString() : shown;
-            }
-        } else {
-            text = CellDisplayText(node, c.index);
+    if (folder && !c.nameColumn) {
+        // folder and custom rows export only their name columns
+    } else if (!folder && c.kind == TCsvExport::Column::HourSpin) {
+        text = node->ValueById(c.column->Id());
+        if (!text.isEmpty()) {
+            bool whole = false;
+            const qint64 minutes = text.toLongLong(&whole);
+            text = whole ? DivisionText(minutes, 60, 2, fs, true) : QString();
         }
-        // The painting hooks rewrite the exported text as they rewrite the shown one.
+    } else if (!folder && c.kind == TCsvExport::Column::Percent) {
+        text = node->ValueById(c.column->Id());
+        if (!text.isEmpty()) {
+            QString shown;
+            c.column->GetDisplayText(node, text, shown);
+            text = shown == QLatin1String(" %") ? QString() : shown;
+        }
+    } else {
+        text = tree.CellDisplayText(node, c.index);
+    }
+    // The painting hooks rewrite the exported text as they rewrite the shown one.
+    if (c.customDraw || tree.OnCustomDrawCell || c.column->OnCustomDrawCell) {
         QColor colour = c.column->Color;
         QFont font = c.column->Font;
         QColor fontColour;
@@ -205,26 +261,70 @@ void TQelTreeList::WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const 
         bool done = false;
         const QRect none;
         if (c.customDraw)
-            c.customDraw->CustomDrawCell(&m_csv->painter, none, node, c.column, text, colour, font,
-                                         fontColour, alignment, done);
-        if (!done && OnCustomDrawCell)
-            OnCustomDrawCell(this, m_csv->painter, none, node, c.index, false, false, text, colour, font,
-                             alignment, done);
+            c.customDraw->CustomDrawCell(&painter, none, node, c.column, text, colour, font, fontColour,
+                                         alignment, done);
+        if (!done && tree.OnCustomDrawCell)
+            tree.OnCustomDrawCell(&tree, painter, none, node, c.index, false, false, text, colour, font,
+                                  alignment, done);
         if (!done && c.column->OnCustomDrawCell)
-            c.column->OnCustomDrawCell(c.column, m_csv->painter, none, node, false, false, text, colour, font,
+            c.column->OnCustomDrawCell(c.column, painter, none, node, false, false, text, colour, font,
                                        fontColour, alignment, done);
-        if (OnOverrideCSVCaption)
-            OnOverrideCSVCaption(this, node, c.column, text, line);
-        line += quoted(CsvFormulaGuard(text, fs));
-        line += s;
     }
-    line.chop(s.size());
-    WriteCsvLine(line, stream);
+    return text;
+}
+} // namespace
+
+void TQelTreeList::writeCsvNode(TdxTreeListNode *node, QByteArray &number)
+{
+    const TFormatSettings &fs = CsvFormatSettings;
+    const quint16 type = GetNodeType(node);
+    const bool folder = type == kFolder || type == kCustom;
+    QByteArray &typeCaption = m_csv->typeCaptions[type];
+    if (typeCaption.isEmpty())
+        typeCaption = CsvFormulaGuard(GetElementTypeCaption(type, 0), fs).toUtf8();
+    if (OnOverrideCSVCaption) {
+        // The event sees and may change the line written so far.
+        const QString s(fs.ListSeparator);
+        QString line = u'[' + QString::fromUtf8(number) + u']' + s + QString::fromUtf8(typeCaption) + s;
+        for (const TCsvExport::Column &c : m_csv->columns) {
+            QString text = csvCellText(*this, m_csv->painter, node, c, folder);
+            OnOverrideCSVCaption(this, node, c.column, text, line);
+            text = CsvFormulaGuard(text, fs);
+            text.replace(u'"', QStringLiteral("\"\""));
+            line += u'"' + text + u'"' + s;
+        }
+        line.chop(s.size());
+        WriteCsvLine(line, *m_csv->stream);
+    } else {
+        QByteArray &out = m_csv->pending;
+        if (m_csv->separator.isEmpty())
+            appendUtf8(m_csv->separator, QStringView(&fs.ListSeparator, 1), false);
+        if (m_csv->cellStart.isEmpty())
+            m_csv->cellStart = m_csv->separator + '"';
+        out.append('[').append(number).append(']').append(m_csv->separator).append(typeCaption);
+        for (const TCsvExport::Column &c : m_csv->columns) {
+            out.append(m_csv->cellStart);
+            const QString cell = csvCellText(*this, m_csv->painter, node, c, folder);
+            appendUtf8(out, mayReadAsFormula(cell) ? CsvFormulaGuard(cell, fs) : cell, true, '"');
+        }
+        out.append("\r\n", 2);
+        if (out.size() >= (1 << 16))
+            m_csv->flush();
+    }
     if (!node->Expanded())
         return;
+    const qsizetype length = number.size();
     const int count = node->Count();
-    for (int k = 0; k < count; ++k)
-        WriteCsvNode(stream, node->Items(k), number + u'.' + QString::number(k + 1));
+    for (int k = 0; k < count && !m_csv->failed; ++k) {
+        char digits[12];
+        int at = 12;
+        for (int v = k + 1; v > 0; v /= 10)
+            digits[--at] = char('0' + v % 10);
+        digits[--at] = '.';
+        number.append(digits + at, 12 - at);
+        writeCsvNode(node->Items(k), number);
+        number.truncate(length);
+    }
 }
 
 bool TQelTreeList::WriteCsv(QIODevice &stream)
@@ -232,10 +332,14 @@ bool TQelTreeList::WriteCsv(QIODevice &stream)
     CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(*this, csv); });
     m_csv->flush();
     m_csv->stream = &stream;
-    m_csv->pending = "\xEF\xBB\xBF";
+    m_csv->pending.truncate(0);
+    m_csv->pending.reserve(1 << 17);
+    m_csv->pending.append("\xEF\xBB\xBF", 3);
     WriteCsvHeader(stream);
-    for (int i = 0; i < Count() && !m_csv->failed; ++i)
-        WriteCsvNode(stream, Items(i), QString::number(i + 1));
+    for (int i = 0; i < Count() && !m_csv->failed; ++i) {
+        QByteArray number = QByteArray::number(i + 1);
+        writeCsvNode(Items(i), number);
+    }
     m_csv->flush();
     return !m_csv->failed;
 }
