@@ -10,14 +10,14 @@
 #include "QelColumnsNumber.h"
 #include "QelColumnsPick.h"
 #include "QelHourSpinColumns.h"
-#include "QelPercentColumns.h"
 #include "QelNumberTexts.h"
+#include "QelPercentColumns.h"
 #include "SysUtils.h"
 #include "Translation.h"
 
 #include <QDate>
-#include <cmath>
 #include <QTime>
+#include <cmath>
 
 namespace
 {

@@ -276,8 +276,8 @@ void TCustomdxTreeList::DrawColumnHeader(QPainter &painter, const QRect &rect, i
     const QIcon icon = image >= 0 && image < Images.size() ? Images.at(image) : c->HeaderGlyph;
     if (!icon.isNull()) {
         const int size = std::min(16, rect.height() - 2);
-        const QRect at(rtl ? textRect.right() - size + 1 : textRect.left(), rect.center().y() - size / 2, size,
-                       size);
+        const QRect at(rtl ? textRect.right() - size + 1 : textRect.left(), rect.center().y() - size / 2,
+                       size, size);
         icon.paint(&painter, at);
         if (rtl)
             textRect.setRight(at.left() - 3);
@@ -289,7 +289,7 @@ void TCustomdxTreeList::DrawColumnHeader(QPainter &painter, const QRect &rect, i
         // The cell is mirrored: a right-aligned caption is drawn left-aligned, and the other way round.
         const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
         alignment &= ~Qt::AlignHorizontal_Mask;
-        alignment |= horizontal.testFlag(Qt::AlignRight) ? Qt::AlignLeft
+        alignment |= horizontal.testFlag(Qt::AlignRight)     ? Qt::AlignLeft
                      : horizontal.testFlag(Qt::AlignHCenter) ? Qt::AlignHCenter
                                                              : Qt::AlignRight;
     }

@@ -121,7 +121,8 @@ public:
     // The header's picture when the tree list gives no header image for the column.
     QIcon HeaderGlyph;
     // Paints the column's header in place of the platform; done true keeps the platform's away.
-    std::function<void(TdxTreeListColumn *Sender, QPainter &, const QRect &, const QString &caption, bool &done)>
+    std::function<void(TdxTreeListColumn *Sender, QPainter &, const QRect &, const QString &caption,
+                       bool &done)>
         OnCustomDrawColumnHeader;
 
     int Width() const { return m_width; }

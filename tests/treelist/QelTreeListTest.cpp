@@ -1,8 +1,8 @@
 // The tree list as a component: defaults, setters, operations, header menu and destruction.
 #include "QelTreeList.h"
+#include "DialogScript.h"
 #include "QelApplicationForm.h"
 #include "QelColumns.h"
-#include "DialogScript.h"
 #include "QelNumberTexts.h"
 #include "Registry.h"
 #include "TestSupport.h"
