@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <cstring>
+#include <typeinfo>
 
 namespace
 {
@@ -52,6 +53,7 @@ struct TQelTreeList::TCsvExport {
         enum Kind { Plain, HourSpin, Percent } kind;
         bool nameColumn;
         IQelColumnCustomDraw *customDraw;
+        bool storedText = false; // the display text is the stored text (a plain column of the base classes)
     };
     std::vector<Column> columns;
     std::unordered_map<quint16, QByteArray> typeCaptions; // guarded, in UTF-8
@@ -146,6 +148,9 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeList::TCsvExport &csv)
             column.kind = TQelTreeList::TCsvExport::Column::HourSpin;
         else if (qobject_cast<QelTreelistPercentColumn *>(c))
             column.kind = TQelTreeList::TCsvExport::Column::Percent;
+        column.storedText =
+            column.kind == TQelTreeList::TCsvExport::Column::Plain &&
+            (typeid(*c) == typeid(QelTreelistColumn) || typeid(*c) == typeid(TdxTreeListColumn));
         csv.columns.push_back(column);
     }
 }
@@ -304,6 +309,15 @@ void TQelTreeList::writeCsvNode(TdxTreeListNode *node, QByteArray &number)
         out.append('[').append(number).append(']').append(m_csv->separator).append(typeCaption);
         for (const TCsvExport::Column &c : m_csv->columns) {
             out.append(m_csv->cellStart);
+            if (c.storedText && !c.customDraw && !OnCustomDrawCell && !c.column->OnCustomDrawCell &&
+                (!folder || c.nameColumn)) {
+                const QString &cell = node->ValueById(c.column->Id());
+                if (mayReadAsFormula(cell))
+                    appendUtf8(out, CsvFormulaGuard(cell, fs), true, '"');
+                else
+                    appendUtf8(out, cell, true, '"');
+                continue;
+            }
             const QString cell = csvCellText(*this, m_csv->painter, node, c, folder);
             appendUtf8(out, mayReadAsFormula(cell) ? CsvFormulaGuard(cell, fs) : cell, true, '"');
         }
