@@ -738,8 +738,13 @@ void TCustomdxDBGrid::LoadGridFromIni(TIniFile &ini, const QString &section)
     const QString filter = ini.ReadString(section, QStringLiteral("Filter"), QString());
     if (filter.isEmpty())
         return; // the filter stays as it is
-    if (const auto criteria = TdxDBGridFilterCriteria::FromLayoutText(filter))
-        SetFilterCriteria(*criteria);
+    const auto criteria = TdxDBGridFilterCriteria::FromLayoutText(filter);
+    if (!criteria)
+        return;
+    for (const QString &field : criteria->FieldNames())
+        if (ColumnOfField(field) < 0)
+            return; // a field the grid does not show: not our filter
+    SetFilterCriteria(*criteria);
 }
 
 void TCustomdxDBGrid::SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
