@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QStyle>
 #include <cmath>
 
@@ -449,7 +450,7 @@ QString TQelGridHourColumn::GetDisplayValue(TdxTreeListNode *, const QString &va
     if (!ShowZero) {
         double minutes = 0;
         if (!TryStrToFloat(GridHourValueMinutes(value), minutes, GridSettings))
-            return value; // shown as it stands
+            return {}; // the zero test cannot read it
         if (std::round(minutes) == 0)
             return {};
     }
@@ -863,7 +864,12 @@ void TQelGridNumericColumn::SetSuffix(const QString &value)
 
 QString TQelGridNumericColumn::GetDisplayValue(TdxTreeListNode *, const QString &value) const
 {
-    const double x = value.isEmpty() ? 0 : GridCurrencyTextToFloat(value, GridSettings);
+    // The stored "." text first (the editor writes it), then the local text the pivot grid puts in.
+    double x = 0;
+    static const TFormatSettings server;
+    static const QRegularExpression serverForm(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    if (!value.isEmpty() && !(serverForm.match(value).hasMatch() && TryStrToFloat(value, x, server)))
+        x = GridCurrencyTextToFloat(value, GridSettings);
     if (HideZero && x == 0)
         return {};
     QString text = FloatToStrF(x, ffFixed, 18, DecimalPlaces, GridSettings);
