@@ -291,6 +291,46 @@ TEST(QelGrComs, CurrencyColoursAndCustomDraw)
     EXPECT_TRUE(text.isEmpty());
 }
 
+// The colour and alignment steps of the screen drawing read the cell's stored value.
+TEST(QelGrComs, ScreenDrawingOfCurrencyAndHourCells)
+{
+    TdxDBGrid g;
+    auto *currency = column<TQelGridCurrencyColumn>(g, "TQelGridCurrencyColumn");
+    auto *hour = column<TQelGridHourColumn>(g, "TQelGridHourColumn");
+    currency->GridSettings = hour->GridSettings = dotLocale();
+    TdxTreeListNode *node = g.Add();
+    QImage image(50, 20, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    auto draw = [&](TdxTreeListColumn *c, const QString &value, Qt::Alignment &alignment) {
+        node->SetStrings(c->Index(), value);
+        QString text = g.CellDisplayText(node, c->Index());
+        QColor colour(Qt::white), fontColour(Qt::black);
+        QFont font;
+        bool done = false;
+        c->DoCustomDrawCell(painter, image.rect(), node, false, false, text, colour, font, fontColour,
+                            alignment, done);
+        return std::pair{text, fontColour};
+    };
+    Qt::Alignment alignment = Qt::AlignLeft;
+    currency->TurnRedOnPositive = true;
+    currency->HideZero = false;
+    EXPECT_EQ(draw(currency, QStringLiteral("0"), alignment),
+              std::pair(QStringLiteral("0.00"), QelRedFontColor));
+    currency->HideZero = true;
+    EXPECT_EQ(draw(currency, QStringLiteral("0"), alignment).second, QelRedFontColor); // a hidden zero too
+    hour->TurnRedOnNegative = true;
+    hour->TurnRedOnPositive = false;
+    auto hidden = draw(hour, QStringLiteral("-1"), alignment);
+    EXPECT_EQ(hidden.first, QStringLiteral("***"));
+    EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    // -1#480 shows the days of minus one minute, not red: they round to zero.
+    alignment = Qt::AlignLeft;
+    EXPECT_EQ(draw(hour, QStringLiteral("-1#480"), alignment),
+              std::pair(QStringLiteral("0.00 d"), QColor(Qt::black)));
+    EXPECT_EQ(draw(hour, QStringLiteral("-960#480"), alignment).second, QelRedFontColor);
+    EXPECT_EQ(draw(hour, QStringLiteral("x#y"), alignment).second, QColor(Qt::black)); // no number keeps it
+}
+
 TEST(QelGrComs, EditorsOfTheGridCells)
 {
     TdxDBGrid g;
