@@ -281,9 +281,37 @@ bool TdxFilterValueList::Contains(const QVariant &value) const
 
 std::vector<TdxFilterValueList::Entry> TdxFilterValueList::Sorted() const
 {
-    std::vector<Entry> out = m_entries;
-    std::stable_sort(out.begin(), out.end(),
-                     [this](const Entry &a, const Entry &b) { return Compare(a.Value, b.Value) < 0; });
+    // Each value's key is made once: its class (0 null or incomparable, 1 comparable) and its number
+    // or upper-cased text.
+    struct Key {
+        int cls;
+        double number;
+        QString text;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const QVariant &v = m_entries[i].Value;
+        if (Mode == 1) {
+            const auto n = number(v);
+            keys.push_back({n ? 1 : 0, n.value_or(0), {}, i});
+        } else {
+            const bool null = kindOf(v) == 0;
+            keys.push_back({null ? 0 : 1, 0, null ? QString() : v.toString().toUpper(), i});
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(), [this](const Key &a, const Key &b) {
+        if (a.cls != b.cls)
+            return a.cls < b.cls;
+        if (a.cls == 0)
+            return false;
+        return Mode == 1 ? a.number < b.number : QString::compare(a.text, b.text, Qt::CaseSensitive) < 0;
+    });
+    std::vector<Entry> out;
+    out.reserve(keys.size());
+    for (const Key &k : keys)
+        out.push_back(m_entries[k.index]);
     return out;
 }
 
