@@ -566,6 +566,18 @@ public:
     QString className() const override { return QStringLiteral("CoQelBroker"); }
     const std::shared_ptr<BrokerCore> &core() const { return m_core; }
 
+    Variant invoke(const QString &member, DispatchKind kind, VariantArray &args) override
+    {
+        // The member and, for update and brokerType, the key or kind: never a value.
+        QString call = member;
+        if (kind == DispatchKind::PropertyPut && !args.isEmpty())
+            call += u'=' + args.last().toString();
+        else if (member.compare(u"update", Qt::CaseInsensitive) == 0 && args.size() > 1)
+            call += u':' + args[1].toString();
+        m_core->comp().noteCall(call);
+        return AutomationObject::invoke(member, kind, args);
+    }
+
 protected:
     virtual Variant innerBroker() { return Variant(shared_from_this()); }
 
@@ -889,6 +901,7 @@ public:
     }
     int SetBrokerType(int kind) override
     {
+        core()->comp().noteCall(QStringLiteral("SetBrokerType=%1").arg(kind));
         if (kind < 0 || kind >= BrokerKindCount)
             return InvalidParameter;
         core()->kind = kind;
@@ -896,13 +909,18 @@ public:
     }
     int GetRowSet(std::shared_ptr<IQelRowSet> &rows) override
     {
+        core()->comp().noteCall(QStringLiteral("GetRowSet"));
         const Variant r = core()->request([&]() { return core()->selectNoCache(); }, Variant::null());
         if (core()->error != u"0")
             return core()->requestError;
         rows = std::make_shared<RowSetAdapter>(r.as<RowCursor>());
         return 0;
     }
-    int EndRequest() override { return 0; }
+    int EndRequest() override
+    {
+        core()->comp().noteCall(QStringLiteral("EndRequest"));
+        return 0;
+    }
 
 protected:
     Variant innerBroker() override { return Variant(DispatchPtr(m_inner)); }
