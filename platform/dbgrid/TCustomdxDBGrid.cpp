@@ -42,6 +42,7 @@ TCustomdxDBGrid::TCustomdxDBGrid(QWidget *parent) : TCustomdxTreeListControl(par
     if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
         box->insertWidget(0, m_groupPanel);
     m_groupPanel->hide();
+    applyStatusPanelHeight();
     BandFont = HeaderFont = PreviewFont = font();
 }
 
@@ -486,6 +487,24 @@ void TCustomdxDBGrid::ClearColumnFilter(int column)
 void TCustomdxDBGrid::ClearFilter()
 {
     SetFilterCriteria({});
+}
+
+int TCustomdxDBGrid::StatusPanelHeight() const
+{
+    return std::max(QFontMetrics(font()).height() + 5, 17);
+}
+
+void TCustomdxDBGrid::applyStatusPanelHeight()
+{
+    if (auto *bar = findChild<TdxTreeListStatusBar *>(QString(), Qt::FindDirectChildrenOnly))
+        bar->setFixedHeight(StatusPanelHeight());
+}
+
+void TCustomdxDBGrid::changeEvent(QEvent *event)
+{
+    TCustomdxTreeListControl::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyStatusPanelHeight();
 }
 
 bool TCustomdxDBGrid::IsStatusPanelVisible()

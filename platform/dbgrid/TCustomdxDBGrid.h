@@ -88,6 +88,8 @@ public:
     void ClearFilter();
     std::function<void(TCustomdxDBGrid *)> OnFilterChanged;
     bool IsStatusPanelVisible();
+    // The grid font's text height and 5 pixels, at least 17.
+    int StatusPanelHeight() const;
 
     // The filter value list of a column, as its drop-down fills it.
     TdxFilterValueList FilterValues(int column);
@@ -158,6 +160,7 @@ public:
     void DataSetDestroyed() override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void CanEditNode(TdxTreeListNode *node, bool &allow) override;
     void DoChangeNode(TdxTreeListNode *oldNode, TdxTreeListNode *node) override;
     void DoSortColumn(int column, bool descending) override;
@@ -170,6 +173,7 @@ private:
     void addFilterValue(int column, int record, const QString &nodeText);
     bool recordPasses(int record, int exceptColumn) const;
     void filterChanged();
+    void applyStatusPanelHeight();
 
     TDataSource *m_dataSource = nullptr;
     TdxDBGridFilterCriteria m_criteria;

@@ -9,6 +9,7 @@
 #include "dbgrid/TdxDBGrid.h"
 #include "dbgrid/TdxPopupCheckList.h"
 #include "treelist/TdxTreeListModel.h"
+#include "treelist/TdxTreeListView.h"
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -472,6 +473,15 @@ TEST(DBGrid, LoadedPutsTheSystemFontsAndRowHeight)
     }
     EXPECT_TRUE(f.grid.font().bold());
     EXPECT_EQ(f.grid.DefaultRowHeight, 18);
+    EXPECT_EQ(f.grid.StatusPanelHeight(), std::max(QFontMetrics(f.grid.font()).height() + 5, 17));
+    f.grid.ShowQelRowCount = true;
+    f.grid.RefreshRows();
+    f.grid.resize(300, 200);
+    f.grid.show();
+    auto *bar = f.grid.findChild<TdxTreeListStatusBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->height(), f.grid.StatusPanelHeight());
 }
 
 TEST(DBGrid, LayoutKeysAndTheFilterRoundTrip)
