@@ -197,7 +197,8 @@ QString TCustomdxDBGrid::FormatSummary(int, const QVariant &value) const
         return {};
     if (value.typeId() == QMetaType::Int)
         return QString::number(value.toInt());
-    return FloatToStrF(value.toDouble(), ffNumber, 15, 2,
+    // A number text in the cells' own form, for the column's display to show.
+    return FloatToStrF(value.toDouble(), ffGeneral, 15, 0,
                        DataSet() ? DataSet()->FormatSettings() : SystemFormatSettings());
 }
 
@@ -295,7 +296,16 @@ void TCustomdxDBGrid::RefreshRows()
                 if (row.IsGroup()) {
                     node->SetRowKind(rkGroup);
                     node->SetData(std::make_unique<TdxDBGridNodeData>(0, index));
-                    node->SetStrings(row.GroupColumn, row.Caption);
+                    // The group value as stored: the column's display shows it as in its cells.
+                    int first = index;
+                    while (m_rows.Rows()[size_t(first)].IsGroup() &&
+                           !m_rows.Rows()[size_t(first)].Children.empty())
+                        first = m_rows.Rows()[size_t(first)].Children.front();
+                    const TdxGridRow &sample = m_rows.Rows()[size_t(first)];
+                    const int groupField = fieldIndex(row.GroupColumn);
+                    node->SetStrings(row.GroupColumn, groupField >= 0 && !sample.IsGroup()
+                                                          ? data->RecordText(sample.Record, groupField)
+                                                          : row.Caption);
                     if (ShowGroupSummary)
                         for (size_t c = 0; c < row.Summaries.size(); ++c)
                             if (int(c) != row.GroupColumn && row.Summaries[c].isValid())

@@ -116,7 +116,8 @@ public:
     bool ShowSummaryFooter = false;
     int GroupExpandColumn = -1;
     bool GroupExpandMode = true;
-    // The footer summary of a column over the shown rows, as text; empty without one.
+    // The footer summary of a column over the shown rows, as a number text in the cells' form; empty
+    // without one.
     QString FooterSummaryText(int column) const;
     QString FormatSummary(int column, const QVariant &value) const;
 

@@ -539,3 +539,28 @@ TEST(QelGridRules, FilterValueListsInBothLocales)
 }
 
 } // namespace
+
+namespace
+{
+// Group rows show their value and their summaries through the column's own display.
+TEST(QelGridRules, GroupRowsShowThroughTheColumnDisplay)
+{
+    RulesGrid r(commaLocale());
+    r.data.DisableControls();
+    r.row(QStringLiteral("1,5"), QStringLiteral("2024-03-05 10:00:00.000000"), QStringLiteral("2500"),
+          QString());
+    r.row(QStringLiteral("2"), QStringLiteral("2024-03-05 10:00:00.000000"), QStringLiteral("2500"),
+          QString());
+    r.data.EnableControls();
+    dynamic_cast<TdxDBGridColumnLink *>(r.grid.Columns(0))->SummaryType = cstSum;
+    dynamic_cast<TdxDBGridColumnLink *>(r.grid.Columns(2))->SummaryType = cstSum;
+    dynamic_cast<TdxDBGridColumnLink *>(r.grid.Columns(1))->SetGroupIndex(0);
+    r.grid.ApplyPendingRefresh();
+    ASSERT_EQ(r.grid.Count(), 1);
+    TdxTreeListNode *group = r.grid.Items(0);
+    EXPECT_EQ(group->RowKind(), rkGroup);
+    EXPECT_EQ(r.grid.CellDisplayText(group, 1), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(r.grid.CellDisplayText(group, 0), QStringLiteral("3,50"));
+    EXPECT_EQ(r.grid.CellDisplayText(group, 2), QStringLiteral("50,0 %"));
+}
+} // namespace

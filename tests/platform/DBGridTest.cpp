@@ -386,7 +386,7 @@ TEST(DBGrid, GroupIndexMakesGroupRowsWithSummaries)
     EXPECT_EQ(x->RowKind(), rkGroup);
     EXPECT_EQ(x->Strings(0), QStringLiteral("x"));
     EXPECT_EQ(x->Count(), 2);
-    EXPECT_EQ(x->Strings(1), QStringLiteral("3.00"));
+    EXPECT_EQ(x->Strings(1), QStringLiteral("3"));
     EXPECT_EQ(f.grid.RecordIndexOf(x), -1);
     EXPECT_EQ(f.grid.RecordIndexOf(x->Items(1)), 2);
     f.name->SortBySummary = true;
