@@ -1007,19 +1007,8 @@ void TQelGridCurrencyColumn::DoCustomDrawCell(QPainter &painter, const QRect &re
 {
     TdxDBGridCurrencyColumn::DoCustomDrawCell(painter, rect, node, selected, focused, text, colour, font,
                                               fontColour, alignment, done);
-    // A hidden zero is still drawn red with TurnRedOnPositive: the stored value decides.
-    const QString value = node ? node->Strings(Index()) : QString();
-    if (!value.isEmpty()) {
-        QString shown = text;
-        if (shown.isEmpty()) {
-            try {
-                shown = GridFormatNumberText(value, DecimalPlaces, GridSettings);
-            } catch (const Exception &) {
-                shown = value;
-            }
-        }
-        redBySign(shown, TurnRedOnNegative, TurnRedOnPositive, fontColour);
-    }
+    if (!text.isEmpty()) // a shown zero included
+        redBySign(text, TurnRedOnNegative, TurnRedOnPositive, fontColour);
 }
 
 void TQelGridCurrencyColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *, TdxTreeListColumn *,

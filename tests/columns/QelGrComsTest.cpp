@@ -317,7 +317,9 @@ TEST(QelGrComs, ScreenDrawingOfCurrencyAndHourCells)
     EXPECT_EQ(draw(currency, QStringLiteral("0"), alignment),
               std::pair(QStringLiteral("0.00"), QelRedFontColor));
     currency->HideZero = true;
-    EXPECT_EQ(draw(currency, QStringLiteral("0"), alignment).second, QelRedFontColor); // a hidden zero too
+    EXPECT_EQ(draw(currency, QStringLiteral("0"), alignment), std::pair(QString(), QColor(Qt::black)));
+    currency->TurnRedOnNegative = true;
+    EXPECT_EQ(draw(currency, QStringLiteral("-2"), alignment).second, QelRedFontColor);
     hour->TurnRedOnNegative = true;
     hour->TurnRedOnPositive = false;
     auto hidden = draw(hour, QStringLiteral("-1"), alignment);
