@@ -56,7 +56,12 @@ int CompareGridSortKeys(const QVariant &a, const QVariant &b)
         return x < y ? -1 : y < x ? 1 : 0;
     }
     case 2: {
-        const int c = QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
+        // Texts compared in place; other kinds of this class through their text.
+        const bool sa = a.typeId() == QMetaType::QString, sb = b.typeId() == QMetaType::QString;
+        const int c = sa && sb
+                          ? QString::compare(*static_cast<const QString *>(a.constData()),
+                                             *static_cast<const QString *>(b.constData()), Qt::CaseSensitive)
+                          : QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
     case 3: {
