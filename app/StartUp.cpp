@@ -10,6 +10,8 @@
 #include "MainFrame.h"
 #include "QVNDialogs.h"
 #include "QelColumns.h"
+#include "QelInspectorRows.h"
+#include "QelPageFunctions.h"
 #include "SplashFrm.h"
 #include "WindowSystem.h"
 
@@ -47,6 +49,8 @@ QString FourPartVersion(const QString &version)
 void InitialiseUnits()
 {
     RegisterQelColumnClasses();
+    CreatePageFunctions();
+    RegisterInspectorRowClasses();
 }
 
 int RunStartUp(const TStartUpOptions &options)

@@ -45,7 +45,8 @@ void TQelTreeList::buildHeaderMenu()
     if (QelCalculatedColumns) {
         QAction *calculated = addItem(m_headerMenu, "QelContmenu", "Calculated Columns");
         connect(calculated, &QAction::triggered, this, &TQelTreeList::CalculatedColumnsClick);
-        calculated->setVisible(false);
+        // Without a definition file the dialog could keep nothing.
+        calculated->setVisible(!GetCalculatedColumnsFile().isEmpty());
     }
     if (ShowSaveToExcel) {
         QAction *excel = addItem(m_headerMenu, "Excelmenu", "Export To CSV");
