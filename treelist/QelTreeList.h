@@ -629,8 +629,8 @@ protected:
     // the layout-sharing items after the "mnuLSSep" separator; the base has none of them.
     virtual void CalculatedColumnsClick() {}
     virtual void ExportToCsv() {}
-    virtual void BandColumnInfoClick(QAction *) {}
-    virtual void AllColumnsInfoClick() {}
+    virtual void BandColumnInfoClick(QAction *item);
+    virtual void AllColumnsInfoClick();
     virtual void AddLayoutSharingItems(QMenu *) {}
     // Fired after HintPause with the mouse over a node.
     virtual void HintTimerFired() {}

@@ -332,8 +332,8 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     for (QAction *a : f.tree.HeaderMenu()->actions())
         if (a->isVisible())
             shown << a->objectName();
-    // Calculated columns, CSV export, layout sharing and design information are not built yet.
-    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName"}));
+    // Calculated columns, CSV export and layout sharing are not built yet.
+    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName", "GetBandColInfo", "GetAllBandColInfo"}));
     f.tree.HeaderMenu()->close();
 
     // Each shown item does its work.
