@@ -193,9 +193,6 @@ public:
 
     // Program-wide state of all tree lists.
     static bool SkipNextFocusChange; // set while a drag started from a tree list is under way
-    // The shared cell and header hint: cancel it, and forget a control being destroyed.
-    static std::function<void()> CancelWebHint;
-    static std::function<void(QWidget *)> WebHintControlRemoved;
 
     // New virtual operations
     virtual void SetBroker(const Variant &broker);
