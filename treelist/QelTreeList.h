@@ -471,6 +471,13 @@ public:
     TNotifyEvent OnBeforeCloseStatusBar;
     TNotifyEvent AllowQuickNodeEdit;
 
+    // ---- quick create: what the quick-edit window hands over for the node it creates
+    struct TQelQuickCreateValues {
+        bool InProgress = false;
+        double PlannedDate = 0; // TDateTime
+        int DurationMinutes = 0;
+    } QuickCreateValues;
+
     // ---- internal state
     Variant Broker = Variant::null();
     std::unique_ptr<TQelNodeData> RootNodeData;
