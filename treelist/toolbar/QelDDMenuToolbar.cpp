@@ -400,6 +400,8 @@ void TDDMenuToolbar::RebuildButtons()
         return;
     freeButtons();
     InitializeDDButtonImages();
+    if (m_catalogue->ImageList)
+        SetImages(m_catalogue->ImageList);
     const int menuArea = m_buttonWidth * 7 + m_indent;
     const int elementArea = width() - menuArea;
 
@@ -426,8 +428,6 @@ void TDDMenuToolbar::RebuildButtons()
     m_leftScroll = scrollButton(1, "Click me to get more buttons from left", -1);
     m_leftScroll->setObjectName(QStringLiteral("LeftScrollButton"));
 
-    if (m_catalogue->ImageList)
-        m_images = m_catalogue->ImageList;
     int x = m_indent + 2;
     const TQelDragDropButtons &entries = m_catalogue->QelDragDropButtons();
     for (int i = 0; i < entries.Count(); ++i) {
