@@ -660,7 +660,11 @@ void TDDMenuToolbar::closeQuickEdit()
         return;
     TQelQuickEdit *window = m_quickEdit;
     m_quickEdit = nullptr;
-    delete window; // gives the tree list its chained node-change handler back
+    // The tree list gets its chained node-change handler back now; the window itself goes once the
+    // event being handled has finished, as the release may come from its own key handling (F4).
+    window->DetachFromTreeList();
+    window->hide();
+    window->deleteLater();
     if (m_treeList)
         m_treeList->setFocus();
     update();
