@@ -10,6 +10,9 @@
 #include "MainFrame.h"
 #include "QVNDialogs.h"
 #include "QelColumns.h"
+#include "QelControlInfoDragOver.h"
+#include "QelDDButtonImages.h"
+#include "QelPlusMinusButtons.h"
 #include "SplashFrm.h"
 #include "WindowSystem.h"
 
@@ -47,6 +50,9 @@ QString FourPartVersion(const QString &version)
 void InitialiseUnits()
 {
     RegisterQelColumnClasses();
+    InstallControlInfoDragOver();
+    InitializePlusMinusButtons();
+    InitializeDDButtonImages();
 }
 
 int RunStartUp(const TStartUpOptions &options)
