@@ -95,14 +95,7 @@ TEST_F(ControlInfo, ClassTableRows)
         {"label", label, "TQelLabel", "", "", 0},
     };
     for (const auto &c : cases) {
-        if (c.control == picker) {
-            // The date picker takes no drags of its own yet: its row is reached through the handler.
-            TDragControlObject object(bullsEye);
-            bool accept = true;
-            ControlInfoDragOver(picker, &object, 2, 2, dsDragMove, accept);
-        } else {
-            EXPECT_TRUE(dragOver(bullsEye, c.control)) << c.name;
-        }
+        EXPECT_TRUE(dragOver(bullsEye, c.control)) << c.name;
         EXPECT_EQ(record->ControlClassName, c.className) << c.name;
         EXPECT_EQ(record->ControlName, c.control->objectName()) << c.name;
         EXPECT_EQ(record->ControlKey, c.key) << c.name;
