@@ -161,6 +161,37 @@ TEST_F(ToolbarFixture, BuildsElementAndMenuButtons)
     EXPECT_FALSE(toolbar->RightScrollButton()->isVisibleTo(toolbar));
 }
 
+TEST_F(ToolbarFixture, ScrollButtonsPageThroughTheElementButtons)
+{
+    // Room for the menus, both scroll buttons and about two element buttons.
+    const int menus = 6 * 23 + 4; // the default set: all but Find
+    int widest = 0;
+    for (TQelBarButton *b : toolbar->ElementButtons())
+        widest = std::max(widest, b->width());
+    toolbar->resize(menus + 50 + 2 + widest + 30, 24);
+    ASSERT_TRUE(toolbar->LeftScrollButton()->isVisibleTo(toolbar));
+    ASSERT_TRUE(toolbar->RightScrollButton()->isVisibleTo(toolbar));
+    EXPECT_FALSE(toolbar->LeftScrollButton()->isEnabled());
+    EXPECT_TRUE(toolbar->RightScrollButton()->isEnabled());
+    EXPECT_TRUE(toolbar->ElementButtons()[0]->isVisibleTo(toolbar));
+    EXPECT_FALSE(toolbar->ElementButtons()[2]->isVisibleTo(toolbar));
+    toolbar->RightScrollButton()->click();
+    EXPECT_EQ(toolbar->FirstShown(), 1);
+    EXPECT_FALSE(toolbar->ElementButtons()[0]->isVisibleTo(toolbar));
+    EXPECT_TRUE(toolbar->ElementButtons()[1]->isVisibleTo(toolbar));
+    EXPECT_TRUE(toolbar->LeftScrollButton()->isEnabled());
+    toolbar->ScrollElementButtons(3); // beyond the buttons: ignored
+    EXPECT_EQ(toolbar->FirstShown(), 1);
+    toolbar->LeftScrollButton()->click();
+    EXPECT_EQ(toolbar->FirstShown(), 0);
+    // Wide again: all shown from the left, scroll buttons hidden.
+    toolbar->resize(600, 24);
+    EXPECT_FALSE(toolbar->LeftScrollButton()->isVisibleTo(toolbar));
+    for (TQelBarButton *b : toolbar->ElementButtons())
+        EXPECT_TRUE(b->isVisibleTo(toolbar));
+    EXPECT_EQ(toolbar->ElementButtons()[0]->x(), 4);
+}
+
 TEST_F(ToolbarFixture, DisableKeepsPrintAndRefreshAllAndReEnableRestoresTheSavedStates)
 {
     toolbar->SetEnableDelete(false);
@@ -276,6 +307,12 @@ TEST_F(ToolbarFixture, ElementButtonDragCarriesTheEntrysTypeAndCaption)
     EXPECT_EQ(object->Caption, "Project");
     EXPECT_TRUE(toolbar->ToolbarDragging());
     EXPECT_EQ(toolbar->DragImage().size(), QSize(128, tree->DefaultRowHeight + 6));
+    // Over another element button the drag is not accepted.
+    object->DropAccepted = true;
+    TQelBarButton *task = toolbar->ElementButtons()[2];
+    TDragManager::Instance().DragMoveOver(task, task->mapToGlobal(QPoint(2, 2)));
+    EXPECT_FALSE(object->DropAccepted);
+    EXPECT_FALSE(TDragManager::Instance().Accepted());
     TDragManager::Instance().Cancel();
     EXPECT_FALSE(toolbar->ToolbarDragging());
     EXPECT_EQ(project->DragObject(), nullptr);

@@ -241,3 +241,98 @@ TEST_F(QuickEdit, F4ReleasesQuickCreateAndRaisesTheToolbarsCloseEvent)
     EXPECT_EQ(closed, 1);
 }
 } // namespace
+
+namespace
+{
+// Nodes of given types under a tree list and a catalogue, without a server.
+class QuickEditTypes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        form.resize(600, 300);
+        tree = new TQelTreeList(&form);
+        tree->setGeometry(0, 60, 600, 240);
+        tree->QelDDButtonComponent = &catalogue;
+        tree->CreateColumn();
+        form.show();
+    }
+    TdxTreeListNode *node(int type, const QString &text)
+    {
+        TdxTreeListNode *n = tree->Add();
+        n->SetStrings(0, text);
+        GetNodeData(n)->ElementType = quint16(type);
+        return n;
+    }
+    QWidget form;
+    TQelDDButtons catalogue;
+    TQelTreeList *tree = nullptr;
+};
+
+TEST_F(QuickEditTypes, DefaultEntryByParentTypeAndTheSecurityCheck)
+{
+    Fill(catalogue.QelDragDropButtons(),
+         {{"Project", TQelElementType(1), 0, {TQelElementType(3), TQelElementType(2)}},
+          {"Deliverable", TQelElementType(2), 1, {TQelElementType(3)}},
+          {"Task", TQelElementType(3), 2},
+          {"Folder", TQelElementType(4), 3, {TQelElementType(3)}}});
+    TdxTreeListNode *project = node(1, "p");
+    TdxTreeListNode *deliverable = node(2, "d");
+    TdxTreeListNode *folder = node(4, "f");
+    TdxTreeListNode *task = node(3, "t");
+    TQelQuickEdit window(nullptr, &form);
+    window.SetTreeList(tree);
+    window.show();
+    const struct {
+        const char *name;
+        TdxTreeListNode *parent;
+        int chosen;
+        bool enabled;
+    } cases[] = {
+        {"project prefers deliverable", project, 2, true},
+        {"deliverable prefers task", deliverable, 3, true},
+        {"no preference: first entry", folder, 3, true},
+        {"nothing creatable", task, 0, false},
+    };
+    for (const auto &c : cases) {
+        window.PrepareForNode(c.parent);
+        EXPECT_EQ(window.NameBox()->isEnabled(), c.enabled) << c.name;
+        if (c.enabled)
+            EXPECT_EQ(window.ChosenType(), c.chosen) << c.name;
+        else
+            EXPECT_EQ(window.NameBox()->text(), "") << c.name;
+    }
+    // Task under project: the duration panel shows with minimum 1.
+    window.PrepareForNode(deliverable);
+    EXPECT_TRUE(window.DurationPanel()->isVisibleTo(&window));
+
+    // A page's security check refusing disables the input for a node with rights.
+    tree->SetFocusedNode(project);
+    GetNodeData(project)->Security = std::make_unique<TSecurityObject>();
+    tree->QuickEditSecurityCheck = [](bool &allow) { allow = false; };
+    window.PrepareForNode(project);
+    EXPECT_FALSE(window.NameBox()->isEnabled());
+    EXPECT_FALSE(window.TypeChosen());
+    tree->QuickEditSecurityCheck = nullptr;
+}
+
+TEST_F(QuickEditTypes, UpAndDownMoveTheFocusAndKeepTheChosenName)
+{
+    Fill(catalogue.QelDragDropButtons(), {{"Folder", TQelElementType(4), 0, {TQelElementType(4)}}});
+    node(4, "a");
+    node(4, "b");
+    tree->SetFocusedNode(tree->Items(0));
+    TQelQuickEdit window(nullptr, &form);
+    window.SetTreeList(tree);
+    window.show();
+    window.NameBox()->setText("My folder");
+    QTest::keyClick(window.NameBox(), Qt::Key_Down);
+    EXPECT_EQ(tree->FocusedNode(), tree->Items(1));
+    EXPECT_EQ(window.NameBox()->text(), "Folder"); // the node change chose the type again
+    window.NameBox()->setText("Kept");
+    QTest::keyClick(window.NameBox(), Qt::Key_Up);
+    EXPECT_EQ(tree->FocusedNode(), tree->Items(0));
+    QTest::keyClick(window.NameBox(), Qt::Key_Up); // not above the first node
+    EXPECT_EQ(tree->FocusedNode(), tree->Items(0));
+}
+} // namespace

@@ -157,6 +157,13 @@ void TQelBarButton::mouseReleaseEvent(QMouseEvent *)
     m_pressed = false;
 }
 
+void TQelBarButton::DragOver(TDragObject *source, int, int, TDragState, bool &accept)
+{
+    if (auto *object = dynamic_cast<TQelDragObject *>(source))
+        object->DropAccepted = false;
+    accept = false;
+}
+
 void TQelBarButton::EndDrag(TDragObject *, QWidget *target, int x, int y)
 {
     GetToolbar()->EndElementDrag(this, target, x, y);

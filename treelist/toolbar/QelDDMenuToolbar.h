@@ -74,7 +74,7 @@ private:
 };
 
 // An element button: image and, with the toolbar's ShowCaption, the type's text.
-class TQelBarButton : public QWidget, public IDragSource
+class TQelBarButton : public QWidget, public IDragSource, public IDragTarget
 {
     Q_OBJECT
 public:
@@ -96,6 +96,9 @@ public:
     TQelDragObject *DragObject() const { return m_dragObject; }
 
     void EndDrag(TDragObject *source, QWidget *target, int x, int y) override;
+    // Over an element button a toolbar drag is not dropped.
+    void DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept) override;
+    void DragDrop(TDragObject *, int, int) override {}
 
 protected:
     void paintEvent(QPaintEvent *event) override;
