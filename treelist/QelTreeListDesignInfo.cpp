@@ -51,7 +51,7 @@ bool classAttributes(TQelDesignInfoWriter &w, TdxTreeListColumn *column)
     if (auto *c = qobject_cast<QelTreeListDataFieldColumn *>(column)) {
         const int type = c->QelDataFieldType();
         w.Attribute(QStringLiteral("QelDataFieldType"),
-                    type >= 0 ? QelEnumNameOfOrdinal<TQelDataFieldType>(type) : QStringLiteral("-1"));
+                    type > 0 ? QelEnumNameOfOrdinal<TQelDataFieldType>(type) : QStringLiteral("-1"));
         w.Attribute(QStringLiteral("QELKey"), c->QelKey);
         return true;
     }

@@ -182,3 +182,29 @@ TEST_F(ExportFixture, UnwritableDataFolderRaisesAndAsksNothing)
     RegisterDesignDescriber(dckLayoutControl, {});
 }
 } // namespace
+
+namespace
+{
+TEST_F(ExportFixture, SecurityExportOnlyForControlsItsDescriberTakes)
+{
+    QObject inspector, other;
+    inspector.setObjectName("insp");
+    RegisterSecurityDescriber([&](QObject *c, TQelDesignInfoWriter &w) {
+        if (c != &inspector)
+            return false;
+        w.StartElement("INSPECTOR");
+        w.Attribute("name", c->objectName());
+        w.EndElement();
+        return true;
+    });
+    ExportSecurityInfo(&other);
+    EXPECT_FALSE(QFile::exists(dir.file("SecurityInfoFile.xml")));
+    EXPECT_TRUE(questions.isEmpty());
+    ExportSecurityInfo(&inspector);
+    EXPECT_EQ(dir.read("SecurityInfoFile.xml"), "<INSPECTOR name=\"insp\"/>\r\n");
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0],
+              "Do you want to open file (" + dir.path() + "/SecurityInfoFile.xml) and show results now?");
+    RegisterSecurityDescriber({});
+}
+} // namespace

@@ -199,3 +199,35 @@ TEST_F(TreeDesignInfo, HeaderMenuItemsExportByHitKind)
     EXPECT_FALSE(QFile::exists(dir.file("InfoFile.xml")));
 }
 } // namespace
+
+namespace
+{
+TEST_F(TreeDesignInfo, DataFieldColumnTypeOrMinusOneAndBitColumnClearance)
+{
+    TQelTreeList tree;
+    tree.setObjectName("t");
+    auto *none = new QelTreeListDataFieldColumn(&tree);
+    none->setObjectName("colNone");
+    none->QelKey = "DF0";
+    auto *typed = new QelTreeListDataFieldColumn(&tree);
+    typed->setObjectName("colTyped");
+    typed->QelKey = "DF6";
+    typed->SetQelDataFieldType(6);
+    auto *bit = new QelTreeListBitColumn(&tree);
+    bit->setObjectName("colBit");
+    bit->QelKey = "INT_3";
+    bit->ClearanceID = 0x20;
+    const struct {
+        int column;
+        QByteArray attributes;
+    } cases[] = {
+        {0, "QelDataFieldType=\"-1\" QELKey=\"DF0\">"},
+        {1, "QelDataFieldType=\"pdfEMPLOYEE_STATUS\" QELKey=\"DF6\">"},
+        {2, "QELKey=\"INT_3\" MaxChar=\"0\" ClearanceID=\"32\">"},
+    };
+    for (const auto &c : cases) {
+        ExportDesignInfo(&tree, c.column, dckTreeList, QelInfoHitColumn, 0, 0);
+        EXPECT_TRUE(file().contains(c.attributes)) << file().toStdString();
+    }
+}
+} // namespace
