@@ -1,4 +1,5 @@
 // Design information of tree lists and flat grids, through the header menu and the export.
+#include "DialogScript.h"
 #include "QelApplicationForm.h"
 #include "QelColumns.h"
 #include "QelColumnsNumber.h"
@@ -229,5 +230,35 @@ TEST_F(TreeDesignInfo, DataFieldColumnTypeOrMinusOneAndBitColumnClearance)
         ExportDesignInfo(&tree, c.column, dckTreeList, QelInfoHitColumn, 0, 0);
         EXPECT_TRUE(file().contains(c.attributes)) << file().toStdString();
     }
+}
+} // namespace
+
+namespace
+{
+TEST(TreeDesignInfoDialog, TheQuestionIsTheProgramsYesNoDialog)
+{
+    ScratchDir dir;
+    const QString oldDataDir = AppFormX.DataDir;
+    AppFormX.DataDir = dir.path() + "/";
+    QStringList opened;
+    auto oldOpener = SetDesignInfoOpener([&](const QString &file) { opened << file; });
+    TQelTreeList tree;
+    tree.setObjectName("t");
+    {
+        TDialogScript script;
+        script.Press("No").Press("Yes");
+        ExportDesignInfo(&tree, -1, dckTreeList, QelInfoHitAll, 0, 0);
+        EXPECT_TRUE(opened.isEmpty());
+        ExportDesignInfo(&tree, -1, dckTreeList, QelInfoHitAll, 0, 0);
+        ASSERT_EQ(script.Shown().size(), 2);
+        EXPECT_EQ(script.Shown()[0].Message,
+                  "Do you want to open file (" + dir.path() + "/InfoFile.xml) and show results now?");
+        EXPECT_EQ(script.Shown()[0].Buttons, (QStringList{"Yes", "No"}));
+        EXPECT_TRUE(script.Problems().isEmpty());
+    }
+    EXPECT_EQ(opened, QStringList{dir.path() + "/InfoFile.xml"});
+    EXPECT_EQ(dir.read("InfoFile.xml"), "<TREE name=\"t\" QelBroker=\"pebNONE\"/>\r\n");
+    SetDesignInfoOpener(std::move(oldOpener));
+    AppFormX.DataDir = oldDataDir;
 }
 } // namespace

@@ -519,12 +519,12 @@ void TDDMenuToolbar::ArrangeButtons()
     if (m_leftScroll) {
         m_leftScroll->move(out.LeftScrollLeft, m_leftScroll->y());
         m_leftScroll->setVisible(out.LeftScrollVisible);
-        m_leftScroll->setEnabled(out.LeftScrollEnabled);
+        m_leftScroll->setEnabled(m_enabled && out.LeftScrollEnabled);
     }
     if (m_rightScroll) {
         m_rightScroll->move(out.RightScrollLeft, m_rightScroll->y());
         m_rightScroll->setVisible(out.RightScrollVisible);
-        m_rightScroll->setEnabled(out.RightScrollEnabled);
+        m_rightScroll->setEnabled(m_enabled && out.RightScrollEnabled);
     }
     for (size_t i = 0; i < m_elementButtons.size(); ++i) {
         TQelBarButton *b = m_elementButtons[i];
