@@ -336,3 +336,23 @@ TEST_F(QuickEditTypes, UpAndDownMoveTheFocusAndKeepTheChosenName)
     EXPECT_EQ(tree->FocusedNode(), tree->Items(0));
 }
 } // namespace
+
+namespace
+{
+TEST_F(QuickEditTypes, CtrlArrowsInTheDurationMoveTheTreeAndChangeNoDuration)
+{
+    Fill(catalogue.QelDragDropButtons(), {{"Task", TQelElementType(3), 0, {TQelElementType(3)}}});
+    node(3, "a");
+    node(3, "b");
+    tree->SetFocusedNode(tree->Items(0));
+    TQelQuickEdit window(nullptr, &form);
+    window.SetTreeList(tree);
+    window.show();
+    ASSERT_TRUE(window.DurationPanel()->isVisibleTo(&window));
+    window.DurationSpinEdit()->SetValue(3);
+    window.DurationSpinEdit()->setFocus();
+    QTest::keyClick(window.DurationSpinEdit(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(tree->FocusedNode(), tree->Items(1));
+    EXPECT_EQ(window.DurationSpinEdit()->Value(), 3);
+}
+} // namespace

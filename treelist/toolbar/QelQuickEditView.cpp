@@ -135,6 +135,7 @@ TQelQuickEdit::TQelQuickEdit(TDDMenuToolbar *toolbar, QWidget *parent) : QWidget
     m_duration->Increment = 1;
     m_duration->SetValue(1);
     m_duration->installEventFilter(this);
+    m_duration->NumeratorEdit()->installEventFilter(this);
     m_date = new TQelDateTimePicker(m_durationPanel);
     m_date->setObjectName(QStringLiteral("PlannedDatePicker"));
     m_date->QelKey = QStringLiteral("CONSTRAINT_DT");
@@ -723,10 +724,32 @@ bool TQelQuickEdit::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_name)
             return nameKey(key);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if ((watched == m_duration || watched == m_date) && enter && m_treeList && m_typeChosen) {
-            CreateNode();
-            return true;
+        const bool durationPart = watched == m_duration || watched == m_duration->NumeratorEdit();
+        if (durationPart || watched == m_date) {
+            m_allowDurationChange = true;
+            if (enter) {
+                if (m_treeList && m_typeChosen)
+                    CreateNode();
+                return true;
+            }
+            const int k = key->key();
+            const bool arrow =
+                k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Left || k == Qt::Key_Right;
+            if (arrow && (key->modifiers() & Qt::ControlModifier)) {
+                // The tree moves as from the name box; the key changes no duration.
+                nameKey(key);
+                auto *back = static_cast<QWidget *>(watched);
+                back->setFocus();
+                if (durationPart)
+                    m_duration->selectAll();
+                return true;
+            }
         }
+    }
+    if (event->type() == QEvent::KeyRelease && watched == m_duration) {
+        const int k = static_cast<QKeyEvent *>(event)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter)
+            FocusNameBox();
     }
     if (event->type() == QEvent::KeyRelease && watched == m_name) {
         const int k = static_cast<QKeyEvent *>(event)->key();
