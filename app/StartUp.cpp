@@ -3,7 +3,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QThread>
+#include <QTimer>
 #include <memory>
 
 #include "LoginFrm.h"
@@ -12,6 +12,8 @@
 #include "QelColumns.h"
 #include "QelControlInfoDragOver.h"
 #include "QelDDButtonImages.h"
+#include "QelInspectorRows.h"
+#include "QelPageFunctions.h"
 #include "QelPlusMinusButtons.h"
 #include "SplashFrm.h"
 #include "WindowSystem.h"
@@ -50,6 +52,8 @@ QString FourPartVersion(const QString &version)
 void InitialiseUnits()
 {
     RegisterQelColumnClasses();
+    CreatePageFunctions();
+    RegisterInspectorRowClasses();
     InstallControlInfoDragOver();
     InitializePlusMinusButtons();
     InitializeDDButtonImages();
@@ -63,7 +67,6 @@ int RunStartUp(const TStartUpOptions &options)
     VersionText = version + QStringLiteral(" - ") + version;
 
     const auto tick = options.Tick ? options.Tick : [] { return TheWindowSystem().tickCount(); };
-    const auto pause = options.Pause ? options.Pause : [] { QThread::msleep(10); };
 
     ShowSplash(nullptr);
     const quint32 start = tick();
@@ -88,8 +91,19 @@ int RunStartUp(const TStartUpOptions &options)
     Main = forms.main.get();
     forms.main->ApplyScreenWidth(options.ScreenWidth < 0 ? primaryScreenWidth() : options.ScreenWidth);
 
-    while (quint32(tick() - start) < quint32(options.SplashMilliseconds))
-        pause();
+    // The splash stays up at least SplashMilliseconds; without a test's pause the event loop keeps
+    // running under a timer meanwhile, so the splash paints and answers its close command.
+    if (options.Pause) {
+        while (quint32(tick() - start) < quint32(options.SplashMilliseconds))
+            options.Pause();
+    } else {
+        while (quint32(tick() - start) < quint32(options.SplashMilliseconds)) {
+            QEventLoop wait;
+            QTimer::singleShot(int(quint32(options.SplashMilliseconds) - quint32(tick() - start)), &wait,
+                               &QEventLoop::quit);
+            wait.exec();
+        }
+    }
 
     forms.login = std::make_unique<TLoginForm>();
     LoginForm = forms.login.get();

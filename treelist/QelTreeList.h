@@ -15,6 +15,9 @@
 
 #include "ServerRow.h"
 
+#include "FormatSettings.h"
+#include "TdxfExpressionExplorer.h"
+
 #include <QColor>
 #include <QMenu>
 #include <QPointer>
@@ -22,6 +25,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -631,7 +635,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The header-menu actions of the calculated columns, CSV export and design information, and
     // the layout-sharing items after the "mnuLSSep" separator; the base has none of them.
-    virtual void CalculatedColumnsClick() {}
+    virtual void CalculatedColumnsClick();
     virtual void ExportToCsv() {}
     virtual void BandColumnInfoClick(QAction *item);
     virtual void AllColumnsInfoClick();
@@ -830,6 +834,40 @@ protected:
 private:
     QPointer<TdxTreeListColumn> m_headerSortColumn;
     // ================================================================ end of sorting
+
+    // ================================================================ calculated columns
+public:
+    // Creates the columns of the calculated-column file (number, image or plain by "Type") in the
+    // calculated-columns band and fixes FormulaColumns from the columns that existed before.
+    void LoadCalculatedColumns();
+    // Runs "Custom Columns" over the file; on OK the columns follow the dialog's rows.
+    void EditCalculatedColumns();
+    // The value handlers of number and image calculated columns: the formula's value as a local
+    // number text, "0" when it fails.
+    void CalculateColumnValue(QObject *column, TdxTreeListNode *row, QString &text);
+    void CalculateImageColumnValue(QObject *column, TdxTreeListNode *row, QString &text);
+    // The evaluator's lookup: an image description's index while an image formula runs, else the
+    // row's value in the column of that formula name, read as a server number.
+    std::optional<double> ResolveFormulaVariable(const QString &name);
+    // The settings folder, "CalCol_" and LayoutFileName; empty while designed, and for a missing
+    // or unsafe LayoutFileName.
+    QString GetCalculatedColumnsFile() const;
+    // The formula names in FormulaColumns, sorted.
+    QStringList FormulaFieldNames() const;
+    TdxfExpressionExplorer &FormulaExplorer();
+    // Formulas read and write numbers in these settings; the desktop's unless set.
+    void SetFormulaFormatSettings(const TFormatSettings &fs);
+
+private:
+    struct TCalcColumnsState;
+    TCalcColumnsState &calcColumns();
+    int calcColumnsBand();
+    // Finds or makes the column of a definition: kind 0 number, 1 image (a column of another class
+    // under the name is replaced), anything else a plain column when none has the name.
+    TdxTreeListColumn *applyCalculatedColumn(const QString &name, int kind, const QString &caption,
+                                             const QString &formula, bool typedPlain);
+    std::shared_ptr<TCalcColumnsState> m_calcColumns; // made on first use
+    // ================================================================ end of calculated columns
 
 private:
     void buildHeaderMenu();

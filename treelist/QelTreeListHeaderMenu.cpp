@@ -40,12 +40,13 @@ void TQelTreeList::buildHeaderMenu()
             &TQelTreeList::ColumnsCustomizing);
     QAction *bandName = addItem(m_headerMenu, "QVNChangeBandName", "Change Band Name");
     connect(bandName, &QAction::triggered, this, [this, bandName] { ChangeBandNameClick(bandName); });
-    // Calculated columns, CSV export and layout sharing are not built yet: their
+    // CSV export and layout sharing are not built yet: their
     // items keep their places but stay hidden, so no item does nothing when clicked.
     if (QelCalculatedColumns) {
         QAction *calculated = addItem(m_headerMenu, "QelContmenu", "Calculated Columns");
         connect(calculated, &QAction::triggered, this, &TQelTreeList::CalculatedColumnsClick);
-        calculated->setVisible(false);
+        // Without a definition file the dialog could keep nothing.
+        calculated->setVisible(!GetCalculatedColumnsFile().isEmpty());
     }
     if (ShowSaveToExcel) {
         QAction *excel = addItem(m_headerMenu, "Excelmenu", "Export To CSV");

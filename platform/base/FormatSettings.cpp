@@ -343,10 +343,25 @@ TFormatSettings TFormatSettings::fromLocale(const QLocale &locale)
     return fs;
 }
 
+namespace
+{
+TFormatSettings &systemSettings()
+{
+    static TFormatSettings settings = TFormatSettings::fromLocale(QLocale::system());
+    return settings;
+}
+} // namespace
+
 const TFormatSettings &SystemFormatSettings()
 {
-    static const TFormatSettings settings = TFormatSettings::fromLocale(QLocale::system());
-    return settings;
+    return systemSettings();
+}
+
+TFormatSettings SetSystemFormatSettings(const TFormatSettings &settings)
+{
+    TFormatSettings old = systemSettings();
+    systemSettings() = settings;
+    return old;
 }
 
 bool TryStrToFloat(const QString &text, double &value, const TFormatSettings &fs)

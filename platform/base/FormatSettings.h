@@ -38,6 +38,8 @@ struct TFormatSettings {
 
 // The desktop's settings, read once from QLocale::system().
 const TFormatSettings &SystemFormatSettings();
+// Replaces the program-wide settings (the log-on fixes the date form); returns the ones replaced.
+TFormatSettings SetSystemFormatSettings(const TFormatSettings &settings);
 
 // Text to number: optional blanks and sign, digits with at most one decimal separator, an optional
 // exponent; no thousand separators.

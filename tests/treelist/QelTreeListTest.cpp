@@ -1,5 +1,6 @@
 // The tree list as a component: defaults, setters, operations, header menu and destruction.
 #include "QelTreeList.h"
+#include "DialogScript.h"
 #include "QelApplicationForm.h"
 #include "QelColumns.h"
 #include "QelNumberTexts.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -317,8 +319,13 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     registry->addKey(QString::fromUtf16(QelTextInfoOptionKey));
     auto previous = SetRegistryStore(RegistryHive::HKEY_LOCAL_MACHINE, std::move(registry));
     ASSERT_TRUE(IsTextInfoOptionEnabled());
+    testsupport::ScratchDir settings;
+    const TApplicationFormX saved = AppFormX;
+    AppFormX.SettingsDir = settings.path();
+    const auto restore = qScopeGuard([&] { AppFormX = saved; });
     BandedTree f;
     f.tree.QelCalculatedColumns = true;
+    f.tree.LayoutFileName = "view.ini";
     f.tree.ShowLayoutFilter = true;
     f.tree.Bands(1)->QVNCanCustomizeCaption = true;
     int renamed = -1;
@@ -332,8 +339,9 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     for (QAction *a : f.tree.HeaderMenu()->actions())
         if (a->isVisible())
             shown << a->objectName();
-    // Calculated columns, CSV export and layout sharing are not built yet.
-    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName", "GetBandColInfo", "GetAllBandColInfo"}));
+    // CSV export and layout sharing are not built yet.
+    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName", "QelContmenu", "GetBandColInfo",
+                                  "GetAllBandColInfo"}));
     f.tree.HeaderMenu()->close();
 
     // Each shown item does its work.
@@ -341,6 +349,20 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     EXPECT_EQ(renamed, 1);
     menuItem(f.tree, "Contmenu")->trigger();
     EXPECT_NE(f.tree.CustomizeForm(), nullptr);
+    TDialogScript script;
+    script.Press("btnCancel");
+    menuItem(f.tree, "QelContmenu")->trigger();
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_EQ(script.Shown().first().Title, "Custom Columns");
+}
+
+TEST(QelTreeListHeaderMenu, CalculatedColumnsHideWithoutADefinitionFile)
+{
+    BandedTree f;
+    f.tree.QelCalculatedColumns = true;
+    ASSERT_TRUE(f.tree.GetCalculatedColumnsFile().isEmpty()); // no layout file name
+    ASSERT_TRUE(f.tree.HeaderMenuPress(f.bandHit(0), {5, 5}));
+    EXPECT_FALSE(menuItem(f.tree, "QelContmenu")->isVisible());
 }
 
 TEST(QelTreeListHeaderMenu, RightPressOnTheColumnHeaderOpensIt)
