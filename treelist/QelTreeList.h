@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DragManager.h"
+#include "FormatSettings.h"
 #include "NotifyEvent.h"
 #include "QVNDialogs.h"
 #include "QelCheckInTargets.h"
@@ -19,6 +20,7 @@
 #include "TdxfExpressionExplorer.h"
 
 #include <QColor>
+#include <QIODevice>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
@@ -636,12 +638,39 @@ protected:
     // The header-menu actions of the calculated columns, CSV export and design information, and
     // the layout-sharing items after the "mnuLSSep" separator; the base has none of them.
     virtual void CalculatedColumnsClick();
-    virtual void ExportToCsv() {}
     virtual void BandColumnInfoClick(QAction *item);
     virtual void AllColumnsInfoClick();
     virtual void AddLayoutSharingItems(QMenu *) {}
     // Fired after HintPause with the mouse over a node.
     virtual void HintTimerFired() {}
+
+    // ================================================================ CSV export
+public:
+    // Asks for a file, writes the rows the user can see to it (UTF-8 with BOM, atomically) and
+    // offers to open it; a file that cannot be written shows an error, keeps an earlier file and
+    // offers nothing.
+    virtual void ExportToCsv();
+    // The header line and an empty line.
+    void WriteCsvHeader(QIODevice &stream);
+    // The node's line and, while it is expanded, its children's lines, depth first.
+    void WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const QString &number);
+    // The text and "\r\n", in UTF-8; a failed write fails the running export.
+    void WriteCsvLine(const QString &text, QIODevice &stream);
+    // Asks whether to open the file and opens it with the desktop's program for it.
+    void OfferToLaunch(const QString &fileName);
+    // The BOM, the header and every root node; false when a write failed.
+    bool WriteCsv(QIODevice &stream);
+    // A cell that a spreadsheet would read as a formula (=, +, -, @, tab or carriage return first)
+    // gets a leading "'", unless it reads wholly as a number in fs.
+    static QString CsvFormulaGuard(const QString &cell, const TFormatSettings &fs);
+    // The list, decimal and thousands separators of the export; the desktop's unless set.
+    TFormatSettings CsvFormatSettings = SystemFormatSettings();
+    struct TCsvExport;
+
+private:
+    TCsvExport *m_csv = nullptr; // the columns of the export being written
+    void writeCsvNode(TdxTreeListNode *node, QByteArray &number);
+    // ================================================================ end of CSV export
 
     // ================================================================ mouse, focus and in-place editing
 public:
