@@ -202,9 +202,6 @@ public:
 
     // Program-wide state of all tree lists.
     static bool SkipNextFocusChange; // set while a drag started from a tree list is under way
-    // The shared cell and header hint: cancel it, and forget a control being destroyed.
-    static std::function<void()> CancelWebHint;
-    static std::function<void(QWidget *)> WebHintControlRemoved;
 
     // New virtual operations
     virtual void SetBroker(const Variant &broker);
@@ -483,6 +480,13 @@ public:
     TNotifyEvent OnBeforeCloseStatusBar;
     TNotifyEvent AllowQuickNodeEdit;
 
+    // ---- quick create: what the quick-edit window hands over for the node it creates
+    struct TQelQuickCreateValues {
+        bool InProgress = false;
+        double PlannedDate = 0; // TDateTime
+        int DurationMinutes = 0;
+    } QuickCreateValues;
+
     // ---- internal state
     Variant Broker = Variant::null();
     std::unique_ptr<TQelNodeData> RootNodeData;
@@ -637,8 +641,8 @@ protected:
     // The header-menu actions of the calculated columns, CSV export and design information, and
     // the layout-sharing items after the "mnuLSSep" separator; the base has none of them.
     virtual void CalculatedColumnsClick();
-    virtual void BandColumnInfoClick(QAction *) {}
-    virtual void AllColumnsInfoClick() {}
+    virtual void BandColumnInfoClick(QAction *item);
+    virtual void AllColumnsInfoClick();
     virtual void AddLayoutSharingItems(QMenu *) {}
     // Fired after HintPause with the mouse over a node.
     virtual void HintTimerFired();
@@ -920,11 +924,11 @@ public:
     void GetNodeTooltipText(TdxTreeListNode *node, int columnIndex, QString &text, bool &isSummary);
     void GetHeaderTooltipText(int columnIndex, QString &text);
     void GetBandCaption(int bandIndex, QString &text);
-    // The road of header and band hints to the shared web hint; wired by the web hint's owner.
+    // The road of header and band hints to the shared web hint.
     void ShowHeaderWebHint(int columnIndex);
     void ShowBandWebHint(int bandIndex);
-    // The shared web hint's ShowFor (control, rectangle, text, help key, fallback, cell hint); unset
-    // while no web hint exists.
+    // The shared web hint's ShowFor (control, rectangle, text, help key, fallback, cell hint); tests
+    // replace it.
     static std::function<void(QWidget *, const QRect &, const QString &, const QString &, const QString &,
                               bool)>
         ShowWebHint;
@@ -935,7 +939,7 @@ public:
     virtual void DoMouseLeave();
     // The screen the tool-tip window is kept on; tests may set it.
     static std::function<QRect()> HintScreenRect;
-    // The web-help key of the point under the mouse; set by the layer that owns web help.
+    // The web-help key of the point under the mouse (QelTreeListWebHelpKey unless replaced).
     static std::function<QString(const TQelTreeList *)> WebHelpKeyOf;
     // The tool-tip captions of an hour-grid column; false for a column of another kind. Set by the
     // hour grid.

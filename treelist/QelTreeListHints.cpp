@@ -13,6 +13,9 @@
 #include "QelTranslateHook.h"
 #include "treelist/TdxTreeListView.h"
 
+#include "QelTreeListWebHint.h"
+#include "QelWebHint.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -24,9 +27,14 @@
 #include <typeinfo>
 
 std::function<void(QWidget *, const QRect &, const QString &, const QString &, const QString &, bool)>
-    TQelTreeList::ShowWebHint;
+    TQelTreeList::ShowWebHint = [](QWidget *control, const QRect &rect, const QString &text, const QString &helpKey,
+                                   const QString &fallback, bool cellMode) {
+        EnsureWebHint()->ShowFor(control, rect, cellMode, fallback, helpKey, text);
+    };
 std::function<QRect()> TQelTreeList::HintScreenRect;
-std::function<QString(const TQelTreeList *)> TQelTreeList::WebHelpKeyOf;
+std::function<QString(const TQelTreeList *)> TQelTreeList::WebHelpKeyOf = [](const TQelTreeList *tree) {
+    return tree ? QelTreeListWebHelpKey(*tree) : QString();
+};
 std::function<bool(const TdxTreeListColumn *, THourGridHintCaptions &)> TQelTreeList::HourGridHintOf;
 
 namespace
@@ -469,8 +477,8 @@ void TQelTreeList::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeListNod
     }
     const bool tooWide = needed.width() - 2 > cell.width();
     if (columnIndex >= 0 && !hourGridMode) {
-        if (CancelWebHint)
-            CancelWebHint();
+        if (TheWebHint)
+            TheWebHint->CancelHint();
         const QString helpKey = WebHelpKeyOf ? WebHelpKeyOf(this) : QString();
         if (!ShowWebHint)
             return;
