@@ -229,9 +229,30 @@ void TCustomdxTreeList::DrawCell(QPainter &painter, const QRect &rect, TdxTreeLi
     painter.restore();
 }
 
+int TCustomdxTreeList::HeaderMinRowCount() const
+{
+    if (m_header->isHidden())
+        return 0;
+    int rows = 0;
+    for (const TdxTreeListColumn *c : m_columns)
+        if (c->Visible())
+            rows = std::max(rows, c->RowIndex + 1);
+    return rows;
+}
+
 void TCustomdxTreeList::DrawColumnHeader(QPainter &painter, const QRect &rect, int column)
 {
     TdxTreeListColumn *c = Columns(column);
+    if (c->OnCustomDrawColumnHeader) {
+        QString text = c->Caption;
+        QColor colour = HeaderColor.isValid() ? HeaderColor : palette().color(QPalette::Button);
+        QFont font = this->font();
+        Qt::Alignment alignment = c->HeaderAlignment;
+        bool done = false;
+        c->OnCustomDrawColumnHeader(this, c, painter, rect, text, colour, font, alignment, done);
+        if (done)
+            return;
+    }
     painter.save();
     painter.fillRect(rect, HeaderColor.isValid() ? HeaderColor : palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::Mid));

@@ -117,6 +117,11 @@ public:
                        bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
                        Qt::Alignment &alignment, bool &done)>
         OnCustomDrawCell;
+    // The column's own header drawing, raised before the control draws the header. Sender is the
+    // tree list on screen or a report link when printed; done keeps the control's drawing out.
+    std::function<void(QObject *Sender, TdxTreeListColumn *AColumn, QPainter &, const QRect &, QString &text,
+                       QColor &colour, QFont &font, Qt::Alignment &alignment, bool &done)>
+        OnCustomDrawColumnHeader;
 
     int Width() const { return m_width; }
     void SetWidth(int width);
