@@ -92,6 +92,7 @@ public:
     int DependencyType = 0; // 0 FS, 1 SS, 2 FF, 3 SF
     int SlotOffset = 0;
     int CrossingX = 0;
+    quint32 RoutedGeneration = 0; // the scale generation this record was last routed for
 
     // True when the successor is displayed above the predecessor.
     bool PointsUpward() const;

@@ -50,6 +50,43 @@ int TQelGanttColumn::s_dragMode = 0;
 bool TQelGanttColumn::s_dragging = false;
 QString TQelGanttColumn::SettingsFolderOverride;
 
+// ---------------------------------------------------------------- link lists
+
+void TGanttLinkList::Add(TGanttLink *link)
+{
+    m_positions[link] = m_items.size();
+    m_items.push_back(link);
+}
+
+void TGanttLinkList::Remove(TGanttLink *link)
+{
+    const auto it = m_positions.find(link);
+    if (it == m_positions.end())
+        return;
+    m_items[it->second] = nullptr;
+    m_positions.erase(it);
+    ++m_holes;
+}
+
+void TGanttLinkList::Clear()
+{
+    m_items.clear();
+    m_positions.clear();
+    m_holes = 0;
+}
+
+const std::vector<TGanttLink *> &TGanttLinkList::Items() const
+{
+    if (m_holes) {
+        std::erase(m_items, nullptr);
+        m_positions.clear();
+        for (size_t i = 0; i < m_items.size(); ++i)
+            m_positions[m_items[i]] = i;
+        m_holes = 0;
+    }
+    return m_items;
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 TQelGanttColumn::TQelGanttColumn(TCustomdxTreeList *owner)
@@ -99,6 +136,10 @@ TQelGanttColumn::TQelGanttColumn(TCustomdxTreeList *owner)
     if (!Designing)
         m_globalIndex = RegisterGanttColumn(this);
     SetQelIsDefaultCol(false);
+    // A column made in code is never loaded from a form: its header drawing is set here already.
+    OnCustomDrawColumnHeader = [this](QObject *s, TdxTreeListColumn *c, QPainter &p, const QRect &r,
+                                      QString &t, QColor &col, QFont &f, Qt::Alignment &a,
+                                      bool &d) { DrawColumnHeader(s, c, p, r, t, col, f, a, d); };
     BindTreeList(owner);
 }
 
@@ -121,11 +162,11 @@ void TQelGanttColumn::forgetAllRecords()
         records.push_back(std::move(record));
     }
     m_records.clear();
-    for (auto &record : records)
-        record->ClearLinks();
+    m_allLinks.Clear();
+    m_linkOrder.Clear();
+    m_tearingDown = true;
     records.clear();
-    m_allLinks.clear();
-    m_linkOrder.clear();
+    m_tearingDown = false;
 }
 
 void TQelGanttColumn::Assign(const TdxTreeListColumn &source)
@@ -204,7 +245,11 @@ void TQelGanttColumn::BindTreeList(TCustomdxTreeList *control)
                 m_records.clear();
                 for (auto &record : records)
                     record->Node = nullptr;
+                m_allLinks.Clear();
+                m_linkOrder.Clear();
+                m_tearingDown = true;
                 records.clear();
+                m_tearingDown = false;
             }
             InvalidateLinkIndex();
         }));
@@ -341,8 +386,8 @@ TGanttLink *TQelGanttColumn::AddLink(TGanttDataElement *successor, TGanttDataEle
     in->Partner = out.get();
     out->Partner = in.get();
     TGanttLink *result = in.get();
-    m_allLinks.push_back(result);
-    m_linkOrder.push_back(result);
+    m_allLinks.Add(result);
+    m_linkOrder.Add(result);
     successor->Links.push_back(std::move(in));
     predecessor->BackLinks.push_back(std::move(out));
     InvalidateLinkIndex();
@@ -360,8 +405,8 @@ TGanttLink *TQelGanttColumn::AddUnloadedLink(TGanttDataElement *successor, const
     in->TargetProjectId = targetProjectId;
     in->DependencyType = dependencyType;
     TGanttLink *result = in.get();
-    m_allLinks.push_back(result);
-    m_linkOrder.push_back(result);
+    m_allLinks.Add(result);
+    m_linkOrder.Add(result);
     successor->Links.push_back(std::move(in));
     InvalidateLinkIndex();
     return result;
@@ -369,8 +414,10 @@ TGanttLink *TQelGanttColumn::AddUnloadedLink(TGanttDataElement *successor, const
 
 void TQelGanttColumn::LinkRemoved(TGanttLink *link)
 {
-    std::erase(m_allLinks, link);
-    std::erase(m_linkOrder, link);
+    if (m_tearingDown)
+        return;
+    m_allLinks.Remove(link);
+    m_linkOrder.Remove(link);
     if (HoveredLink == link || (HoveredLink && HoveredLink == link->Partner))
         HoveredLink = nullptr;
     InvalidateLinkIndex();
@@ -378,9 +425,11 @@ void TQelGanttColumn::LinkRemoved(TGanttLink *link)
 
 void TQelGanttColumn::LinkDetached(TGanttLink *link)
 {
-    std::erase(m_allLinks, link);
-    std::erase(m_linkOrder, link);
-    m_linkOrder.push_back(link);
+    if (m_tearingDown)
+        return;
+    m_allLinks.Remove(link);
+    m_linkOrder.Remove(link);
+    m_linkOrder.Add(link);
     if (HoveredLink && HoveredLink == link->Partner)
         HoveredLink = nullptr;
     InvalidateLinkIndex();

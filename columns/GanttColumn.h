@@ -54,6 +54,22 @@ private:
     int m_maxSpan = 0;
 };
 
+// An ordered list of links with removal by value in constant time: a removed entry leaves a hole
+// that the next read of the items closes.
+class TGanttLinkList
+{
+public:
+    void Add(TGanttLink *link);
+    void Remove(TGanttLink *link);
+    void Clear();
+    const std::vector<TGanttLink *> &Items() const;
+
+private:
+    mutable std::vector<TGanttLink *> m_items;
+    mutable std::unordered_map<TGanttLink *, size_t> m_positions;
+    mutable size_t m_holes = 0;
+};
+
 class TQelGanttColumn : public QelTreelistColumn
 {
     Q_OBJECT
@@ -80,8 +96,8 @@ public:
     // Adds an incoming link whose predecessor is not loaded.
     TGanttLink *AddUnloadedLink(TGanttDataElement *successor, const QString &targetName,
                                 const QString &targetProjectId, int dependencyType);
-    const std::vector<TGanttLink *> &AllLinks() const { return m_allLinks; }
-    const std::vector<TGanttLink *> &LinkOrder() const { return m_linkOrder; }
+    const std::vector<TGanttLink *> &AllLinks() const { return m_allLinks.Items(); }
+    const std::vector<TGanttLink *> &LinkOrder() const { return m_linkOrder.Items(); }
     void FreeRecord(QObject *record);
     int RecordCount() const { return int(m_records.size()); }
 
@@ -342,8 +358,9 @@ private:
     int m_startAnchorY = 0, m_finishAnchorY = 0, m_rowLinkLane = 0;
     TLaneRow m_lanes{};
     std::unordered_map<const TdxTreeListNode *, std::unique_ptr<TGanttDataElement>> m_records;
-    std::vector<TGanttLink *> m_allLinks;
-    std::vector<TGanttLink *> m_linkOrder;
+    TGanttLinkList m_allLinks;
+    TGanttLinkList m_linkOrder;
+    bool m_tearingDown = false; // every record goes at once: the lists are dropped first
     TGanttLinkIndex m_linkIndex;
     quint64 m_indexStamp = ~quint64(0);
     std::unique_ptr<QMenu> m_menu;

@@ -60,7 +60,7 @@ void TQelGanttColumn::ensureLinkIndex()
     TCustomdxTreeList *tree = TreeList();
     const quint64 stamp = tree ? tree->ExpansionStamp() : 0;
     if (!m_linkIndex.Valid() || stamp != m_indexStamp) {
-        m_linkIndex.Rebuild(tree, m_allLinks);
+        m_linkIndex.Rebuild(tree, m_allLinks.Items());
         m_indexStamp = stamp;
     }
 }
@@ -74,7 +74,7 @@ void TQelGanttColumn::PassingLinks(TdxTreeListNode *node, std::vector<TGanttLink
 void TQelGanttColumn::PassingLinksByScan(TdxTreeListNode *node, std::vector<TGanttLink *> &out) const
 {
     out.clear();
-    for (TGanttLink *link : m_allLinks) {
+    for (TGanttLink *link : m_allLinks.Items()) {
         TdxTreeListNode *pred = link->TargetNode;
         TdxTreeListNode *succ = link->Owner->Node;
         if (!pred || !succ || pred == node || succ == node || !pred->IsVisible() || !succ->IsVisible())
@@ -153,6 +153,7 @@ void TQelGanttColumn::otherEnds(const TGanttDataElement *r, int &start, int &fin
 TQelGanttColumn::TRoute TQelGanttColumn::RouteIncoming(TGanttLink *link, const QRect &row, int unit)
 {
     ++RoutedLinks;
+    link->RoutedGeneration = Generation;
     const int U = unit;
     TRoute r{};
     QPoint *P = r.P;
@@ -231,6 +232,7 @@ TQelGanttColumn::TRoute TQelGanttColumn::RouteIncoming(TGanttLink *link, const Q
 TQelGanttColumn::TRoute TQelGanttColumn::RouteOutgoing(TGanttLink *link, const QRect &row, int unit)
 {
     ++RoutedLinks;
+    link->RoutedGeneration = Generation;
     const int U = unit;
     TRoute r{};
     QPoint *P = r.P;
@@ -363,12 +365,14 @@ void TQelGanttColumn::DrawLinks(QPainter &p, const QRect &rect, bool printing, b
         const int predRow = m_linkIndex.RowOf(l->TargetNode);
         const int succRow = m_linkIndex.RowOf(l->Owner->Node);
         const bool upward = succRow < predRow;
+        // An end scrolled out of view is routed here, once per scale generation.
+        const auto stale = [this](const TGanttLink *x) { return x && x->RoutedGeneration != Generation; };
         if (upward) {
-            if (predRow > last && l->Partner)
+            if (predRow > last && stale(l->Partner))
                 RouteOutgoing(l->Partner, rect, U);
-            if (succRow < top)
+            if (succRow < top && stale(l))
                 RouteIncoming(l, rect, U);
-        } else if (predRow < top && l->Partner)
+        } else if (predRow < top && stale(l->Partner))
             RouteOutgoing(l->Partner, rect, U);
         const int x = l->CrossingX + rect.left();
         if (x > rect.left() && x < rect.right()) {
