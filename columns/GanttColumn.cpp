@@ -122,7 +122,10 @@ TQelGanttColumn::TQelGanttColumn(TCustomdxTreeList *owner)
     connect(m_autoScrollTimer.get(), &QTimer::timeout, this, &TQelGanttColumn::AutoScrollTick);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(400);
-    connect(m_saveTimer.get(), &QTimer::timeout, this, [this] { FlushSettings(); });
+    connect(m_saveTimer.get(), &QTimer::timeout, this, [this] {
+        bool ok = true;
+        writeSettings(ok);
+    });
 
     ReadOnly = true;
     DisableCaption = true;

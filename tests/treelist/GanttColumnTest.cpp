@@ -397,7 +397,11 @@ TEST(GanttSettings, ScrollStepsAndPaintingAreCoalescedIntoOneWrite)
     }
     EXPECT_EQ(f.gantt->SettingsWrites, 0);
     EXPECT_TRUE(f.gantt->SettingsPending());
-    QTRY_COMPARE_WITH_TIMEOUT(f.gantt->SettingsWrites, 1, 2000);
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.gantt->SettingsWrites == 1; }, 2000)) << waited.elapsed();
+    QTest::qWait(500);
+    EXPECT_EQ(f.gantt->SettingsWrites, 1) << "one write for all the steps";
     const QString expected = GanttDayOf(f.gantt->HeaderStart).toString("yyyy-MM-dd");
     EXPECT_TRUE(QString::fromUtf8(dir.read("Gantt.ini")).contains("HeaderMinDate=" + expected));
     TQelGanttColumn::SettingsFolderOverride.clear();
@@ -453,7 +457,7 @@ TEST(GanttMouse, LeftQuarterAutoScrollsEarlierAndSpeedsUpAfterTenTicks)
     QTest::mousePress(viewport, Qt::LeftButton, {}, left);
     EXPECT_TRUE(f.gantt->IsAutoScrolling());
     EXPECT_EQ(f.gantt->ScrollDirection(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(f.gantt->ScrollSpeed() > 1, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.gantt->ScrollSpeed() > 1; }, 3000));
     EXPECT_LT(f.gantt->HeaderStart, start);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, left);
     EXPECT_FALSE(f.gantt->IsAutoScrolling());

@@ -170,9 +170,9 @@ TEST(HourGridScroll, HoldingTheRightHalfScrollsOneDayPerTickUntilTheLatestFinish
     f.grid->ScrollDirection = 2;
     f.grid->StartScroll();
     EXPECT_DOUBLE_EQ(f.grid->FirstDate, first + 1);
-    QTRY_VERIFY_WITH_TIMEOUT(f.grid->FirstDate >= first + 3, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.grid->FirstDate >= first + 3; }, 3000));
     EXPECT_EQ(f.grid->ScrollTimer()->interval(), 50);
-    QTRY_COMPARE_WITH_TIMEOUT(f.grid->FirstDate, first + 6, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.grid->FirstDate == first + 6; }, 3000));
     QTest::qWait(150);
     EXPECT_DOUBLE_EQ(f.grid->FirstDate, first + 6) << "stops where the 14 days reach the latest finish";
     f.grid->StopScroll();
