@@ -568,3 +568,27 @@ TEST(GanttPrinting, AFixturePrintsToPdfAtLineWidthThree)
         << "cross-project red" << inside.name().toStdString();
     EXPECT_EQ(page.pixelColor(x, 30 + 18 - 6 - 16), QColor(Qt::white));
 }
+
+TEST(GanttMouse, ClickingTheBandHeaderAboveTheColumnStepsTheZoom)
+{
+    GanttTree f;
+    f.tree.AddBand()->Caption = "Plan";
+    f.tree.SetShowBands(true);
+    int widthNotices = 0;
+    f.tree.OnColumnWidthChanged = [&](QObject *, int column, int width) {
+        widthNotices += column == f.gantt->Index() && width == 0;
+    };
+    f.tree.resize(600, 300);
+    f.tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
+    f.gantt->SelectZoom(0);
+    auto *bandHeader = f.tree.findChild<TdxTreeListBandHeader *>();
+    ASSERT_NE(bandHeader, nullptr);
+    const QRect header = f.gantt->GetHeaderRect();
+    const QPoint point = bandHeader->mapFrom(&f.tree, QPoint(header.center().x(), bandHeader->height() / 2));
+    QTest::mouseClick(bandHeader, Qt::LeftButton, {}, point);
+    EXPECT_EQ(f.gantt->ZoomLevel(), 3) << "from weekly the click jumps to yearly";
+    EXPECT_EQ(widthNotices, 1);
+    QTest::mouseClick(bandHeader, Qt::LeftButton, {}, point);
+    EXPECT_EQ(f.gantt->ZoomLevel(), 2);
+}

@@ -310,3 +310,19 @@ TEST(HourGridLifetime, AGanttColumnAndAnHourGridHookInEitherOrder)
         gantt->EndMouse();
     }
 }
+
+TEST(HourGridCells, BandHeaderMarksTheNextSundaysWithSeparators)
+{
+    GridTree f; // the first day is a Monday: the next Sunday is six days on
+    EXPECT_EQ(f.grid->FirstDayOfWeek, 2);
+    QImage image(448, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    f.grid->DrawBand(p, QRect(0, 0, 448, 20), QColor(Qt::lightGray));
+    p.end();
+    const QRgb shadow = clBtnShadow.ToQColor().rgb();
+    EXPECT_EQ(image.pixel(6 * 32 - 1, 10), shadow);
+    EXPECT_EQ(image.pixel(13 * 32 - 1, 10), shadow);
+    EXPECT_NE(image.pixel(5 * 32 - 1, 10), shadow);
+    EXPECT_NE(f.grid->HourGridBand(), nullptr);
+}
