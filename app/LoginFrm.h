@@ -1,14 +1,24 @@
-// TLoginForm: the log-on dialog that the start-up shows modally; only a sign-in that succeeds closes it
-// with OK. This first form carries the banner and the two buttons: Sign in prepares the session's
-// forms (data module, page host) and closes with OK; Cancel closes with Cancel. The user name,
-// password, profiles, languages and the server log-on are not part of it yet.
+// TLoginForm: the log-on dialog that the start-up shows modally. It offers the user name, the password,
+// the connection profile, the language and a saved password; Sign in runs the whole session set-up and
+// only a sign-in that succeeds closes it with OK.
 #pragma once
 
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 
+#include "tabControlMainForm.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
 class QLabel;
-class QPushButton;
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+class TQelBitBtn;
+class TQelEdit;
+class TTranslator;
 
 class TLoginForm : public QDialog
 {
@@ -18,12 +28,71 @@ public:
     ~TLoginForm() override;
 
     QLabel *Image1;
-    QPushButton *SignIn;
-    QPushButton *QelBitBtn2;
+    QWidget *panMain;
+    QLabel *lblUserName;
+    QLabel *lblPassword;
+    TQelEdit *userName;
+    TQelEdit *password;
+    TQelBitBtn *SignIn;
+    TQelBitBtn *QelBitBtn2;
+    TQelBitBtn *bitBtnAdvances;
+    QWidget *panelOptions;
+    QLabel *lblProfile;
+    QComboBox *ProfileName;
+    TQelBitBtn *btnConfiguration;
+    QLabel *lblLanguage;
+    QComboBox *cboLanguage;
+    QCheckBox *PasswordCheck;
+    // Why the password cannot be saved (no desktop keyring); hidden while it can.
+    QLabel *lblKeyringHint;
+    QLabel *lblVersionNumber;
+    QWidget *Panel1;
+    QRadioButton *RadioButton1;
+    QRadioButton *RadioButton2;
+    QLineEdit *Edit1;
+    QCheckBox *CheckBox1;
+    QAction *Action1;
+    TTranslator *IvTranslator1;
 
     // Shows the dialog modally (answered by the active dialog script in tests); returns the modal result.
     int ShowModal();
+
+    void FormCreate();
+    void FormShow();
+    void userNameChange();
+    void userNameExit();
+    void cboLanguageChange();
+    // bySender: the user chose the profile.
+    void ProfileNameChange(bool bySender);
+    void bitBtnAdvancesClick();
+    void btnConfigurationClick();
+    void Action1Execute();
     void SignInClick();
+    int GetLanguageByName(const QString &name) const;
+
+    void LoadLogOnMemory();
+    void FillLanguageList();
+    void ApplyUserLanguage();
+    void PrepareSession();
+
+    const QStringList &LanguageIndexes() const { return m_languageIndexes; }
+    bool LanguageApplied() const { return m_languageApplied; }
+    // The page host the last successful sign-in created.
+    TtabControlMain *PageHost() const { return m_pageHost; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void focusUserName();
+    void setSavePasswordAvailable(bool available);
+    void migrateLegacyPasswords(class TProfileFile &file, const QString &profile);
+    QStringList m_languageIndexes;
+    bool m_languageApplied = false;
+    bool m_firstShow = true;
+    bool m_keyringAvailable = false;
+    QString m_legacyPassword;
+    QPointer<TtabControlMain> m_pageHost;
 };
 
 // The log-on dialog reference: created by the start-up after the splash wait, kept until the end.

@@ -3,13 +3,15 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QThread>
+#include <QTimer>
 #include <memory>
 
 #include "LoginFrm.h"
 #include "MainFrame.h"
 #include "QVNDialogs.h"
 #include "QelColumns.h"
+#include "QelInspectorRows.h"
+#include "QelPageFunctions.h"
 #include "SplashFrm.h"
 #include "WindowSystem.h"
 
@@ -47,6 +49,8 @@ QString FourPartVersion(const QString &version)
 void InitialiseUnits()
 {
     RegisterQelColumnClasses();
+    CreatePageFunctions();
+    RegisterInspectorRowClasses();
 }
 
 int RunStartUp(const TStartUpOptions &options)
@@ -57,7 +61,6 @@ int RunStartUp(const TStartUpOptions &options)
     VersionText = version + QStringLiteral(" - ") + version;
 
     const auto tick = options.Tick ? options.Tick : [] { return TheWindowSystem().tickCount(); };
-    const auto pause = options.Pause ? options.Pause : [] { QThread::msleep(10); };
 
     ShowSplash(nullptr);
     const quint32 start = tick();
@@ -82,8 +85,19 @@ int RunStartUp(const TStartUpOptions &options)
     Main = forms.main.get();
     forms.main->ApplyScreenWidth(options.ScreenWidth < 0 ? primaryScreenWidth() : options.ScreenWidth);
 
-    while (quint32(tick() - start) < quint32(options.SplashMilliseconds))
-        pause();
+    // The splash stays up at least SplashMilliseconds; without a test's pause the event loop keeps
+    // running under a timer meanwhile, so the splash paints and answers its close command.
+    if (options.Pause) {
+        while (quint32(tick() - start) < quint32(options.SplashMilliseconds))
+            options.Pause();
+    } else {
+        while (quint32(tick() - start) < quint32(options.SplashMilliseconds)) {
+            QEventLoop wait;
+            QTimer::singleShot(int(quint32(options.SplashMilliseconds) - quint32(tick() - start)), &wait,
+                               &QEventLoop::quit);
+            wait.exec();
+        }
+    }
 
     forms.login = std::make_unique<TLoginForm>();
     LoginForm = forms.login.get();

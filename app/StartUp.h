@@ -9,7 +9,7 @@
 struct TStartUpOptions {
     // Milliseconds of a monotonic clock (wrapping at 32 bits); the window system's tick count by default.
     std::function<quint32()> Tick;
-    // One step of the splash wait, which processes no messages; a short sleep by default.
+    // One step of the splash wait (tests); unset, the wait is a timer under a running event loop.
     std::function<void()> Pause;
     // Width of the screen in pixels; the primary screen's when negative.
     int ScreenWidth = -1;

@@ -70,8 +70,7 @@ struct Schedule {
         QFont font;
         Qt::Alignment alignment;
         bool done = false;
-        gantt->OnCustomDrawColumnHeader(&tree, gantt, p, QRect(0, 0, 600, 20), text, colour, font, alignment,
-                                        done);
+        gantt->DrawColumnHeader(&tree, p, QRect(0, 0, 600, 20), tree.font(), done);
         const int count = tree.RowsPerPage();
         TdxTreeListNode *node = first;
         int painted = 0;

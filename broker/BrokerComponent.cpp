@@ -27,6 +27,7 @@ void BrokerComponent::reset()
     m_server.clear();
     m_connected = false;
     m_requestHook = nullptr;
+    m_callObserver = nullptr;
 }
 
 void BrokerComponent::clearSession()

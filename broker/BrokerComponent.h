@@ -32,6 +32,16 @@ public:
     EmbeddedStore &request();
     // Runs before every request; a test-only library installs one to make requests fail.
     void setRequestHook(std::function<void()> hook) { m_requestHook = std::move(hook); }
+    // Told the name of every member called on a broker object (tests of call orders); no values.
+    void setCallObserver(std::function<void(const QString &)> observer)
+    {
+        m_callObserver = std::move(observer);
+    }
+    void noteCall(const QString &call) const
+    {
+        if (m_callObserver)
+            m_callObserver(call);
+    }
 
     // The session opened by the log-on; throws StoreError(100001) without one.
     const EmbeddedStore::Session &session() const;
@@ -73,6 +83,7 @@ private:
     QString m_server;
     bool m_connected = false;
     std::function<void()> m_requestHook;
+    std::function<void(const QString &)> m_callObserver;
     std::unique_ptr<EmbeddedStore> m_store;
     std::optional<EmbeddedStore::Session> m_session;
     QHash<int, QList<PendingOp>> m_pending;

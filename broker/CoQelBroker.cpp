@@ -276,6 +276,11 @@ public:
             EmbeddedStore &store = storeRequest();
             return cursor(EmbeddedStore::xmlMessageColumns(), store.xmlMessages());
         }
+        if (kind == pebCUSTOM_FIELDS) { // the definitions, read by any user
+            EmbeddedStore &store = comp().request();
+            comp().currentSession();
+            return cursor(EmbeddedStore::customFieldColumns(), store.customFields());
+        }
         if (kind == pebDATAFIELD) { // read at every log-on, by any user
             EmbeddedStore &store = comp().request();
             comp().currentSession();
@@ -304,6 +309,8 @@ public:
     // one from a row to its children and reaching 0 at the deepest rows (MaxAssignedDepth levels at most).
     Variant getAssigned(const Variant &uid, int bits)
     {
+        if (IsCustomFieldValuesKind(kind))
+            return customFieldValues(uid);
         storeRequest();
         const QString id = comp().resolveUid(uidText(uid));
         const RowPtr row = id.isEmpty() ? RowPtr() : comp().findElement(id);
@@ -340,6 +347,37 @@ public:
             out.append(copy);
         }
         return cursor(elementColumns(), out);
+    }
+
+    // The custom-field values of an element, with this session's pending inserts and updates of the kind.
+    Variant customFieldValues(const Variant &uid)
+    {
+        EmbeddedStore &store = storeRequest();
+        const QString id = comp().resolveUid(uidText(uid));
+        QList<RowPtr> rows =
+            id.isEmpty() || id.startsWith(u'%') ? QList<RowPtr>() : store.customFieldValues(id);
+        const auto rowOf = [&rows](const QString &column, const QString &value) -> RowData * {
+            for (const RowPtr &r : std::as_const(rows))
+                if (r->value(column) == value)
+                    return r.get();
+            return nullptr;
+        };
+        for (const PendingOp &op : comp().pending(kind)) {
+            if (op.kind == PendingOp::CustomFieldInsert && comp().resolveUid(op.parent) == id &&
+                !rowOf(QStringLiteral("FIELD_ID"), op.key)) {
+                auto row = std::make_shared<RowData>();
+                row->cols = {
+                    {"ELEMENT_ID", op.uid}, {"OWNER_ID", id}, {"FIELD_ID", op.key}, {"FIELD_VALUE", ""}};
+                rows.append(row);
+            } else if (op.kind == PendingOp::Update && op.key == u"FIELD_VALUE") {
+                RowData *r = rowOf(QStringLiteral("ELEMENT_ID"), comp().resolveUid(op.uid));
+                if (!r)
+                    r = rowOf(QStringLiteral("ELEMENT_ID"), op.uid);
+                if (r)
+                    r->set(QStringLiteral("FIELD_VALUE"), op.value);
+            }
+        }
+        return cursor(EmbeddedStore::customFieldValueColumns(), rows);
     }
 
     // The rich text of an element for a table type; an element without one answers its column key.
@@ -565,6 +603,18 @@ public:
     explicit BrokerFacet(std::shared_ptr<BrokerCore> core) : m_core(std::move(core)) { registerMembers(); }
     QString className() const override { return QStringLiteral("CoQelBroker"); }
     const std::shared_ptr<BrokerCore> &core() const { return m_core; }
+
+    Variant invoke(const QString &member, DispatchKind kind, VariantArray &args) override
+    {
+        // The member and, for update and brokerType, the key or kind: never a value.
+        QString call = member;
+        if (kind == DispatchKind::PropertyPut && !args.isEmpty())
+            call += u'=' + args.last().toString();
+        else if (member.compare(u"update", Qt::CaseInsensitive) == 0 && args.size() > 1)
+            call += u':' + args[1].toString();
+        m_core->comp().noteCall(call);
+        return AutomationObject::invoke(member, kind, args);
+    }
 
 protected:
     virtual Variant innerBroker() { return Variant(shared_from_this()); }
@@ -819,8 +869,24 @@ void BrokerFacet::registerMembers()
                 QStringLiteral("Rich text"));
         },
         3, 3);
+    // (value uid, element uid, field key): queues a new value of the field for the element under a temporary
+    // uid, on a custom-field broker; its update and submit follow.
     method(
-        "insertCustomFields", [](VariantArray &) { return Variant(); }, 0, 3);
+        "insertCustomFields",
+        [c](VariantArray &a) {
+            if (!IsCustomFieldValuesKind(c->kind))
+                c->raise(InvalidAction, QStringLiteral("insertCustomFields needs a custom-field broker"));
+            PendingOp op;
+            op.kind = PendingOp::CustomFieldInsert;
+            op.uid = a[0].toString();
+            op.parent = uidText(a[1]);
+            op.key = a[2].toString();
+            if (!op.uid.startsWith(u'%') || op.parent.isEmpty() || op.key.isEmpty())
+                c->raise(InvalidParameter,
+                         QStringLiteral("insertCustomFields needs a temporary uid, an element and a key"));
+            return c->queue(op, Variant(), true);
+        },
+        3, 3);
     method(
         "ClearShadow",
         [c](VariantArray &) {
@@ -889,6 +955,7 @@ public:
     }
     int SetBrokerType(int kind) override
     {
+        core()->comp().noteCall(QStringLiteral("SetBrokerType=%1").arg(kind));
         if (kind < 0 || kind >= BrokerKindCount)
             return InvalidParameter;
         core()->kind = kind;
@@ -896,13 +963,18 @@ public:
     }
     int GetRowSet(std::shared_ptr<IQelRowSet> &rows) override
     {
+        core()->comp().noteCall(QStringLiteral("GetRowSet"));
         const Variant r = core()->request([&]() { return core()->selectNoCache(); }, Variant::null());
         if (core()->error != u"0")
             return core()->requestError;
         rows = std::make_shared<RowSetAdapter>(r.as<RowCursor>());
         return 0;
     }
-    int EndRequest() override { return 0; }
+    int EndRequest() override
+    {
+        core()->comp().noteCall(QStringLiteral("EndRequest"));
+        return 0;
+    }
 
 protected:
     Variant innerBroker() override { return Variant(DispatchPtr(m_inner)); }

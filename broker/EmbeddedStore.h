@@ -107,6 +107,19 @@ public:
 
     static QString newId();
 
+    // Custom fields: the definitions of each custom-field folder and the values elements hold.
+    struct CustomFieldDefinition {
+        QString folderId, key, caption, defaultText;
+        int kind = 0, dataType = 0, securityLevel = 0, dataFieldType = 0, groupIndex = -1;
+        bool groupHeading = false;
+    };
+    void addCustomField(const CustomFieldDefinition &field);
+    static QStringList customFieldColumns();
+    QList<RowPtr> customFields();
+    // ELEMENT_ID (the value's id), OWNER_ID, FIELD_ID, FIELD_VALUE of one element.
+    static QStringList customFieldValueColumns();
+    QList<RowPtr> customFieldValues(const QString &elementId);
+
     // The value key under which the rich text of a table type is kept (empty for a table type out of range).
     static QString richTextKey(int tableType);
 
@@ -155,4 +168,8 @@ private:
     std::optional<SessionCache> m_sessionCache;
     qint64 dataVersion();
     QString m_standIn;
+
+    void createCustomFieldSchema();
+    bool hasCustomFieldSchema();
+    void applyCustomFieldOp(const PendingOp &op, QHash<QString, QString> &tempMap, QList<QString> &added);
 };

@@ -4,13 +4,13 @@
 #include <QString>
 
 struct PendingOp {
-    enum Kind { Insert, Update, Delete, Assign, UnAssign, Clob, Copy, Move };
+    enum Kind { Insert, Update, Delete, Assign, UnAssign, Clob, Copy, Move, CustomFieldInsert };
     Kind kind = Update;
     QString uid;    // element uid or temporary uid ("%" and a counter)
     QString parent; // parent or target uid
     bool parentNull = false;
     QString name;
-    QString key;
+    QString key;   // update key, or the field key of a custom-field value
     QString value; // update value, or the concatenated uids of a copy or move
     QString dest;  // destination id of an assign
     int type = 0;  // element type of an insert or assign, table type of a rich text

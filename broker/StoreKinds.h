@@ -31,8 +31,13 @@ constexpr int pebFINSYS_REPOSITORIES = 203;
 constexpr int pebFINSYS_XML_MESSAGING = 204;
 constexpr int pebFINSYS_EMPLOYEE_FILTER = 206;
 constexpr int pebPASSWORD_UPDATE = 208;
+constexpr int pebCUSTOM_FIELDS = 423;
+constexpr int pebASSIGN_CUSTOM_FIELDS_BROKER = 432;
 constexpr int pebWORKFLOW_WIZARD_BROKER = 443;
+constexpr int pebASSIGN_DOC_CUSTOM_FIELDS_BROKER = 444;
 constexpr int pebASSIGN_RES_CUSTOM_FIELDS_BROKER = 445;
+constexpr int pebASSIGN_AST_CUSTOM_FIELDS_BROKER = 446;
+constexpr int pebASSIGN_CLIENT_CUSTOM_FIELDS_BROKER = 447;
 constexpr int pebFINSYS_COMPLEXWBS = 463;
 constexpr int pebFINSYS_SHAREDFERROWACC = 464;
 constexpr int BrokerKindCount = 467;
@@ -47,6 +52,13 @@ constexpr int pdfCURRENCY = 37;
 // Rights bits of the clearance words
 constexpr int AdministrationRight = 0x1000; // first word: may administer the financial system
 constexpr int ExtendedRight = 0x200000;     // sixth word: complex WBS
+
+// The brokers of custom-field values.
+constexpr bool IsCustomFieldValuesKind(int kind)
+{
+    return kind == pebASSIGN_CUSTOM_FIELDS_BROKER ||
+           (kind >= pebASSIGN_DOC_CUSTOM_FIELDS_BROKER && kind <= pebASSIGN_CLIENT_CUSTOM_FIELDS_BROKER);
+}
 
 constexpr bool IsOrganisationType(int type)
 {

@@ -11,9 +11,11 @@
 
 #include "BrokerDataFolder.h"
 #include "EmbeddedStore.h"
+#include "IniFile.h"
 #include "PasswordHash.h"
 #include "StoreKinds.h"
 #include "StoreSeed.h"
+#include "SysUtils.h"
 
 namespace
 {
@@ -29,10 +31,13 @@ const char *const Usage =
     "  sorvath-store set-password NAME LOGIN [--expires-days N] [--generate-password]\n"
     "  sorvath-store set-setting NAME SETTING VALUE [--description TEXT]\n"
     "  sorvath-store list [NAME]\n"
+    "  sorvath-store add-profile NAME PROFILE [--if-none]\n"
     "init creates the administrator LOGIN (default admin), with the demo data when --demo is given;\n"
     "--force replaces a store that no program has open. Passwords are read from standard input or the\n"
     "terminal unless --generate-password prints a new one. --expires-days 0 means the password never\n"
     "expires (default 90). --hash-iterations is at least 100000 (default 310000).\n"
+    "add-profile writes the connection profile PROFILE for the store NAME into the program's user.qld;\n"
+    "with --if-none only when the file holds no profile yet.\n"
     "Stores live in ";
 
 struct UsageError : std::runtime_error {
@@ -304,6 +309,35 @@ int cmdList(const QStringList &args, StoreToolIo &io)
     return 0;
 }
 
+// A connection profile of the program (user.qld in the data folder) whose server is the store.
+int cmdAddProfile(const QStringList &args, StoreToolIo &io)
+{
+    const Options o = parse(args, {"--if-none"}, {});
+    if (o.positional.size() != 2)
+        throw UsageError("add-profile needs a store name and a profile name");
+    const QString store = o.positional[0], profile = o.positional[1].trimmed();
+    storePath(store);
+    static const QRegularExpression profileRule(QStringLiteral("^[^=\\[\\]\\r\\n,]{1,64}$"));
+    if (!profileRule.match(profile).hasMatch() || profile.compare(u"Default", Qt::CaseInsensitive) == 0)
+        throw UsageError(
+            "a profile name has 1 to 64 characters without '=', '[', ']', ',' or a line break and is "
+            "not \"Default\"");
+    const QString section = QStringLiteral("Server_Settings");
+    const QString file = BrokerDataFolder() + QStringLiteral("user.qld");
+    try {
+        QDir().mkpath(BrokerDataFolder());
+        TIniFile ini(file);
+        if (o.flags.contains(QStringLiteral("--if-none")) && !ini.ReadSection(section).isEmpty())
+            return 0;
+        ini.WriteString(section, profile, store + QStringLiteral(",http,VARKONQVN71,,,"));
+        ini.UpdateFile();
+    } catch (const EInOutError &e) {
+        throw std::runtime_error(e.message().toStdString());
+    }
+    *io.out << "Profile \"" << profile << "\" for the store \"" << store << "\" written to " << file << "\n";
+    return 0;
+}
+
 } // namespace
 
 int RunStoreTool(const QStringList &args, StoreToolIo &io)
@@ -323,6 +357,8 @@ int RunStoreTool(const QStringList &args, StoreToolIo &io)
             return cmdSetSetting(rest, io);
         if (cmd == u"list")
             return cmdList(rest, io);
+        if (cmd == u"add-profile")
+            return cmdAddProfile(rest, io);
         if (cmd == u"--help" || cmd == u"help") {
             *io.out << Usage << BrokerDataFolder() << "stores/\n";
             return 0;

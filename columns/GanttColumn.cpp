@@ -140,9 +140,7 @@ TQelGanttColumn::TQelGanttColumn(TCustomdxTreeList *owner)
         m_globalIndex = RegisterGanttColumn(this);
     SetQelIsDefaultCol(false);
     // A column made in code is never loaded from a form: its header drawing is set here already.
-    OnCustomDrawColumnHeader = [this](QObject *s, TdxTreeListColumn *c, QPainter &p, const QRect &r,
-                                      QString &t, QColor &col, QFont &f, Qt::Alignment &a,
-                                      bool &d) { DrawColumnHeader(s, c, p, r, t, col, f, a, d); };
+    InstallHeaderDrawing();
     BindTreeList(owner);
 }
 
@@ -199,9 +197,7 @@ void TQelGanttColumn::Loaded()
     Sizing = true;
     MinWidth = std::max(MinWidth, 150);
     if (!OnCustomDrawColumnHeader)
-        OnCustomDrawColumnHeader = [this](QObject *s, TdxTreeListColumn *c, QPainter &p, const QRect &r,
-                                          QString &t, QColor &col, QFont &f, Qt::Alignment &a,
-                                          bool &d) { DrawColumnHeader(s, c, p, r, t, col, f, a, d); };
+        InstallHeaderDrawing();
     m_PlannedColor = ColorFromBGR(0xFFBFBF);
     m_ScheduledColor = ColorFromBGR(0xFF8080);
     LoadSettings();
@@ -571,9 +567,14 @@ QString TQelGanttColumn::BandCaptionText()
     }
 }
 
-void TQelGanttColumn::DrawColumnHeader(QObject *Sender, TdxTreeListColumn *, QPainter &canvas,
-                                       const QRect &rect, QString &, QColor &, QFont &font, Qt::Alignment &,
-                                       bool &done)
+void TQelGanttColumn::InstallHeaderDrawing()
+{
+    OnCustomDrawColumnHeader = [this](TdxTreeListColumn *, QPainter &p, const QRect &r, const QString &,
+                                      bool &d) { DrawColumnHeader(TreeList(), p, r, TreeList()->font(), d); };
+}
+
+void TQelGanttColumn::DrawColumnHeader(QObject *Sender, QPainter &canvas, const QRect &rect,
+                                       const QFont &font, bool &done)
 {
     if (!m_DrawDefaultHeader) {
         done = false;

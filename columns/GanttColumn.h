@@ -134,9 +134,18 @@ public:
     void LowerEarliestDate(TDateTime date);
     // The caption the band above takes with a one-row header.
     QString BandCaptionText();
-    // Handler of OnCustomDrawColumnHeader (Sender the tree list, or a report link when printing).
-    void DrawColumnHeader(QObject *Sender, TdxTreeListColumn *AColumn, QPainter &canvas, const QRect &rect,
-                          QString &text, QColor &colour, QFont &font, Qt::Alignment &alignment, bool &done);
+    // Paints the column header: Sender the tree list on screen, or a report link when printing
+    // (IQelReportCellLink); done false leaves the header to the tree list.
+    void DrawColumnHeader(QObject *Sender, QPainter &canvas, const QRect &rect, const QFont &font,
+                          bool &done);
+    // The report link's call for the column's printed header.
+    void PrintColumnHeader(QObject *reportLink, QPainter &canvas, const QRect &rect, const QFont &font,
+                           bool &done)
+    {
+        DrawColumnHeader(reportLink, canvas, rect, font, done);
+    }
+    // The handler the column puts on its OnCustomDrawColumnHeader.
+    void InstallHeaderDrawing();
     QRect HeaderRect() const { return m_headerRect; }
 
     // ---- drawing

@@ -6,12 +6,12 @@
 
 #include "FormatSettings.h"
 
-// Unit letters of durations.
+// Unit letters of durations; the log-on sets the first four to their translations.
 struct TTimeLetter {
-    static inline const QString Hour = QStringLiteral("h");
-    static inline const QString Day = QStringLiteral("d");
-    static inline const QString Week = QStringLiteral("w");
-    static inline const QString Month = QStringLiteral("m");
+    static inline QString Hour = QStringLiteral("h");
+    static inline QString Day = QStringLiteral("d");
+    static inline QString Week = QStringLiteral("w");
+    static inline QString Month = QStringLiteral("m");
     static inline const QString Percent = QStringLiteral("%");
 };
 

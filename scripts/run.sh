@@ -6,5 +6,7 @@ bash scripts/build.sh
 build=${SORVATH_BUILD_DIR:-build}
 if [ -x "$build/broker/sorvath-store" ]; then
   "$build/broker/sorvath-store" init demo --demo --generate-password --if-missing
+  # A first start finds the profile "Demo" on the demo store: the user only types the printed password.
+  "$build/broker/sorvath-store" add-profile demo Demo --if-none
 fi
 exec "$build/app/sorvath"

@@ -17,6 +17,13 @@ for folder in tests/*/; do
      || echo "$name" >>failed) &
   pids+=($!)
 done
+# The keyring tests, in a private D-Bus session with a keyring of their own.
+if [ -x "$build/tests/tests_app" ]; then
+  (cd "$logs" && LC_ALL=C.UTF-8 TZ=UTC "$OLDPWD/scripts/with-keyring.sh" "$OLDPWD/$build/tests/tests_app" \
+     --gtest_filter='Keyring*' --gtest_shuffle --gtest_brief=1 >tests_app_keyring.log 2>&1 \
+     || echo tests_app_keyring >>failed) &
+  pids+=($!)
+fi
 wait "${pids[@]}"
 if [ -f "$logs/failed" ]; then
   while read -r name; do

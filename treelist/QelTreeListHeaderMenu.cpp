@@ -40,17 +40,17 @@ void TQelTreeList::buildHeaderMenu()
             &TQelTreeList::ColumnsCustomizing);
     QAction *bandName = addItem(m_headerMenu, "QVNChangeBandName", "Change Band Name");
     connect(bandName, &QAction::triggered, this, [this, bandName] { ChangeBandNameClick(bandName); });
-    // Calculated columns, CSV export, layout sharing and design information are not built yet: their
-    // items keep their places but stay hidden, so no item does nothing when clicked.
+    // Layout sharing and design information are not built yet: their items keep their places
+    // but stay hidden, so no item does nothing when clicked.
     if (QelCalculatedColumns) {
         QAction *calculated = addItem(m_headerMenu, "QelContmenu", "Calculated Columns");
         connect(calculated, &QAction::triggered, this, &TQelTreeList::CalculatedColumnsClick);
-        calculated->setVisible(false);
+        // Without a definition file the dialog could keep nothing.
+        calculated->setVisible(!GetCalculatedColumnsFile().isEmpty());
     }
     if (ShowSaveToExcel) {
         QAction *excel = addItem(m_headerMenu, "Excelmenu", "Export To CSV");
         connect(excel, &QAction::triggered, this, &TQelTreeList::ExportToCsv);
-        excel->setVisible(false);
     }
     if (ShowLayoutFilter) {
         QAction *separator = m_headerMenu->addSeparator();

@@ -115,6 +115,8 @@ void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
     const auto endFirstLoad = qScopeGuard([this] { FirstLoad = false; });
     TBusyCursorScope busy;
     TTreeListUpdateLock lock(*this);
+    if (FirstLoad)
+        LoadCalculatedColumns();
 
     SetInfiniteScroll(true);
     ConnectBroker();

@@ -1,12 +1,8 @@
 #include "QelTreeList.h"
 
-#include <algorithm>
+#include "QelTemporaryUid.h"
 
-namespace
-{
-// Program-wide counter of temporary uids; never reset.
-int g_temporaryUidCounter = 0;
-} // namespace
+#include <algorithm>
 
 TQelNodeData::TQelNodeData(const TQelNodeData *source)
 {
@@ -90,5 +86,5 @@ void GetNodeUid(const TdxTreeListNode *node, QString &uid)
 
 void NewTemporaryUid(QString &uid)
 {
-    uid = QLatin1Char('%') + QString::number(++g_temporaryUidCounter);
+    uid = NextTemporaryUid(); // shared with the inspector's custom-field values
 }

@@ -71,6 +71,10 @@ class TQelButton : public TRzButton,
     Q_OBJECT
 public:
     explicit TQelButton(QWidget *parent = nullptr);
+
+    // The buttons a modal form remembers: the one Enter presses, the one closing the window clicks.
+    bool Default = false;
+    bool Cancel = false;
 };
 
 class TQelMenuButton : public TRzMenuButton,

@@ -40,6 +40,11 @@ public:
     QString TypeKey;
     QString TypeName;
     QString Description; // only for the types that keep descriptions
+    // State transitions of state lists: the states this one may move to when restricted, and
+    // whether it excludes every other exclusive state. The loader sets none of them.
+    bool NextStatesRestricted = false;
+    bool Exclusive = false;
+    QStringList NextStates;
 };
 
 // A line of a list: its text and its object (owned by the cache).

@@ -31,4 +31,9 @@ void AllowWeakHashIterations(bool allow)
                                         : passwordhash::ToolMinimumIterations);
 }
 
+void ObserveCalls(std::function<void(const QString &call)> observer)
+{
+    BrokerComponent::instance().setCallObserver(std::move(observer));
+}
+
 } // namespace BrokerTestHooks

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace BrokerTestHooks
 {
@@ -12,5 +13,9 @@ void FailNextRequest(const QString &code = QStringLiteral("100012"));
 void SetBusyTimeout(int milliseconds);
 // Lets the store tool create stores with cheap password hashes (for fast tests).
 void AllowWeakHashIterations(bool allow);
+
+// Every member called on a broker object from now on, by name (with the key of update and the value put
+// into a property); an empty observer ends it.
+void ObserveCalls(std::function<void(const QString &call)> observer);
 
 } // namespace BrokerTestHooks

@@ -6,6 +6,7 @@
 #include "../treelist/TdxTreeListColumn.h"
 #include "TdxInspectorTypes.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -129,6 +130,13 @@ public:
 
     // The in-place editor of the row's value; the inspector owns it while it edits.
     virtual std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent);
+
+    // Called before the value is painted with the colours it would get; a row may change them.
+    virtual void BeforePaintValue(QColor &font, QColor &background) const
+    {
+        Q_UNUSED(font);
+        Q_UNUSED(background);
+    }
 
 protected:
     // The row's value or look changed; the base tells the inspector.

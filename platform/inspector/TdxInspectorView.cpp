@@ -89,7 +89,16 @@ void TdxInspectorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         if (done)
             return;
     }
-    QStyledItemDelegate::paint(painter, option, index);
+    QStyleOptionViewItem opt(option);
+    if (index.column() == 1 && node) {
+        QColor font = opt.palette.color(QPalette::Text);
+        QColor back = m_owner->Color();
+        node->Row()->BeforePaintValue(font, back);
+        opt.palette.setColor(QPalette::Text, font);
+        opt.palette.setColor(QPalette::HighlightedText, font);
+        opt.backgroundBrush = back;
+    }
+    QStyledItemDelegate::paint(painter, opt, index);
     painter->save();
     painter->setPen(m_owner->GridColor);
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());

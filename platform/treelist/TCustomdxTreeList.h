@@ -429,6 +429,16 @@ public:
     // starts its own delay switches it off.
     bool PlatformClickToEdit = true;
 
+    // Header texts: the caption painted in a column header (empty with DisableCaption, every 0x1D
+    // removed) and the header's hint text; the banded control adds the home band.
+    virtual QString GetHeaderCaption(int column);
+    virtual QString GetHeaderHintText(int column);
+    // The status-bar button, in the control's coordinates: 12 by 11 pixels, 3 from the bar's left
+    // edge, vertically centred; empty while the bar is hidden.
+    QRect GetStatusButtonRect() const;
+    // The control is being designed: header captions show no home band.
+    bool Designing = false;
+
     // True while ClearNodes frees the whole tree in one go.
     bool ClearingNodes() const { return m_clearingNodes; }
 
@@ -566,6 +576,9 @@ protected:
     virtual void ColumnResizedByUser(int, int) {}
     TdxTreeListBandHeader *BandHeaderWidget() const { return m_bandHeader; }
 };
+
+// The text without any 0x1D character (the separator of a summary suffix in a caption).
+QString StripCaptionSeparator(const QString &text);
 
 // Holds the tree's update lock (BeginUpdate .. EndUpdate) for its lifetime.
 class TTreeListUpdateLock

@@ -75,7 +75,9 @@ void TCustomdxTreeList::MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseBut
 {
     if (m_pressedFilterColumn >= 0) {
         const int column = std::exchange(m_pressedFilterColumn, -1);
-        if (hit.hitType == htFilterButton && hit.column == column)
+        const bool overHeader =
+            hit.hitType == htFilterButton || hit.hitType == htColumn || hit.hitType == htColumnEdge;
+        if (overHeader && hit.column == column && !Designing)
             FilterButtonClick(column);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -117,10 +118,11 @@ public:
                        bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
                        Qt::Alignment &alignment, bool &done)>
         OnCustomDrawCell;
-    // The column's own header drawing, raised before the control draws the header. Sender is the
-    // tree list on screen or a report link when printed; done keeps the control's drawing out.
-    std::function<void(QObject *Sender, TdxTreeListColumn *AColumn, QPainter &, const QRect &, QString &text,
-                       QColor &colour, QFont &font, Qt::Alignment &alignment, bool &done)>
+    // The header's picture when the tree list gives no header image for the column.
+    QIcon HeaderGlyph;
+    // Paints the column's header in place of the platform; done true keeps the platform's away.
+    std::function<void(TdxTreeListColumn *Sender, QPainter &, const QRect &, const QString &caption,
+                       bool &done)>
         OnCustomDrawColumnHeader;
 
     int Width() const { return m_width; }

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -5,6 +6,7 @@
 
 #include "AppFixture.h"
 #include "DialogScript.h"
+#include "LogOnFixture.h"
 #include "LoginFrm.h"
 #include "MainFrame.h"
 #include "QelPageControls.h"
@@ -63,6 +65,26 @@ void answerLogOn(TDialogScript &script, TTestClock &clock, TLogOnSeen &seen, con
 }
 
 using StartUp = AppFormsTest;
+
+// The start-up with a real sign-in: the store and profile of the log-on tests, the admin's password typed.
+class StartUpSignIn : public LogOnFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogOnFixture::SetUp();
+        writeTestProfile();
+        m_savedClose = TfrmSplash::OnSystemClose;
+        TfrmSplash::OnSystemClose = [] {};
+    }
+    void TearDown() override
+    {
+        TfrmSplash::OnSystemClose = m_savedClose;
+        AppFormX.MainForm = nullptr;
+        LogOnFixture::TearDown();
+    }
+    std::function<void()> m_savedClose;
+};
 
 } // namespace
 
@@ -162,12 +184,16 @@ TEST_F(StartUp, MainWindowMaximisedByScreenWidth)
     }
 }
 
-TEST_F(StartUp, SignedInProgramRunsUntilExitIsConfirmed)
+TEST_F(StartUpSignIn, SignedInProgramRunsUntilExitIsConfirmed)
 {
     TTestClock clock;
-    TLogOnSeen seen;
     TDialogScript script;
-    answerLogOn(script, clock, seen, "SignIn");
+    script.Interact([](QDialog &dialog) {
+        EXPECT_EQ(&dialog, LoginForm.data());
+        LoginForm->userName->setText("admin");
+        LoginForm->password->setText(AdminPassword);
+        LoginForm->SignIn->click();
+    });
     script.Press(QStringLiteral("Cancel")).Press(QStringLiteral("Yes"));
 
     int step = 0;
@@ -224,4 +250,29 @@ TEST(VersionText, FourNumbersOrNothing)
         {"7.1.1.2.5", ""},      {"7.x.1.2", ""},    {"7..1", ""},     {"70000.1", ""},         {"+7.1", ""}};
     for (const auto &c : cases)
         EXPECT_EQ(FourPartVersion(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
+}
+
+TEST_F(StartUp, TheSplashWaitKeepsTheEventLoopRunning)
+{
+    QElapsedTimer clock;
+    clock.start();
+    TStartUpOptions options;
+    options.Tick = [&] { return quint32(clock.elapsed()); };
+    options.SplashMilliseconds = 200;
+    options.ScreenWidth = 1024;
+    bool timerRan = false, splashUp = false;
+    QTimer::singleShot(50, [&] {
+        timerRan = true;
+        splashUp = frmSplash && frmSplash->isVisible();
+    });
+    qint64 dialogAt = -1;
+    TDialogScript script;
+    script.Interact([&](QDialog &dialog) {
+        dialogAt = clock.elapsed();
+        dialog.findChild<QPushButton *>("QelBitBtn2")->click();
+    });
+    EXPECT_EQ(RunStartUp(options), 0);
+    EXPECT_TRUE(timerRan) << "timers fire while the splash waits";
+    EXPECT_TRUE(splashUp);
+    EXPECT_GE(dialogAt, 200);
 }

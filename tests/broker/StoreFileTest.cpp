@@ -2,6 +2,7 @@
 #include <QFile>
 
 #include "BrokerFixture.h"
+#include "IniFile.h"
 #include "PasswordHash.h"
 #include "StoreTool.h"
 
@@ -174,3 +175,28 @@ TEST_F(StoreFile, ToolUsersAndBadArguments)
 }
 
 } // namespace
+
+TEST_F(StoreFile, AddProfileWritesTheDemoProfileOnlyIntoAFileWithoutProfiles)
+{
+    const QString file = m_dir.file("user.qld");
+    ASSERT_EQ(runTool({"add-profile", "demo", "Demo", "--if-none"}), 0) << err.toStdString();
+    {
+        TIniFile ini(file);
+        EXPECT_EQ(ini.ReadSection("Server_Settings"), QStringList({"Demo"}));
+        EXPECT_EQ(ini.ReadString("Server_Settings", "Demo", ""), "demo,http,VARKONQVN71,,,");
+    }
+    // A file that holds a profile already is left as it is.
+    m_dir.write("user.qld", "[Server_Settings]\r\nMine=mine,https,VARKONQVN71,,,\r\n[bob]\r\nNAME=bob\r\n");
+    const QByteArray before = m_dir.read("user.qld");
+    ASSERT_EQ(runTool({"add-profile", "demo", "Demo", "--if-none"}), 0);
+    EXPECT_EQ(m_dir.read("user.qld"), before);
+    // Without --if-none it is added beside the others, keeping every other key.
+    ASSERT_EQ(runTool({"add-profile", "demo", "Demo"}), 0);
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadSection("Server_Settings"), QStringList({"Mine", "Demo"}));
+    EXPECT_EQ(ini.ReadString("bob", "NAME", ""), "bob");
+    // Refused names.
+    for (const char *bad : {"De=mo", "[x]", "Default", "a,b"})
+        EXPECT_EQ(runTool({"add-profile", "demo", bad}), 2) << bad;
+    EXPECT_EQ(runTool({"add-profile", "bad/name", "Demo"}), 2);
+}

@@ -1,4 +1,4 @@
-// The band and column-header drawing events of the tree-list base, its header row count and its
+// The band drawing event of the tree-list base, its header row count and its
 // expansion stamp.
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListView.h"
@@ -9,22 +9,19 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-TEST(TreeListDrawHooks, BandAndHeaderEventsReplaceTheDrawingWhenDone)
+TEST(TreeListDrawHooks, BandEventReplacesTheDrawingWhenDone)
 {
     TdxTreeList tree;
     tree.AddBand()->Caption = "Band";
-    TdxTreeListColumn *column = tree.CreateColumn();
-    column->Caption = "Col";
+    tree.CreateColumn()->Caption = "Col";
     tree.SetShowBands(true);
     tree.resize(300, 200);
     tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     auto *bandHeader = tree.findChild<TdxTreeListBandHeader *>();
     ASSERT_NE(bandHeader, nullptr);
-    QImage image(100, 20, QImage::Format_RGB32);
     for (bool done : {false, true}) {
-        int bands = 0, headers = 0;
-        QObject *sender = nullptr;
+        int bands = 0;
         tree.OnCustomDrawBand = [&](TCustomdxTreeList *, int band, QPainter &p, const QRect &r, QColor &,
                                     QString &text, bool &d) {
             ++bands;
@@ -33,22 +30,6 @@ TEST(TreeListDrawHooks, BandAndHeaderEventsReplaceTheDrawingWhenDone)
             p.fillRect(r, Qt::red);
             d = done;
         };
-        column->OnCustomDrawColumnHeader = [&](QObject *s, TdxTreeListColumn *c, QPainter &p, const QRect &r,
-                                               QString &text, QColor &, QFont &, Qt::Alignment &, bool &d) {
-            ++headers;
-            sender = s;
-            EXPECT_EQ(c, column);
-            EXPECT_EQ(text, "Col");
-            p.fillRect(r, Qt::red);
-            d = done;
-        };
-        image.fill(Qt::white);
-        QPainter p(&image);
-        tree.DrawColumnHeader(p, QRect(0, 0, 100, 20), 0);
-        p.end();
-        EXPECT_EQ(image.pixelColor(50, 10) == QColor(Qt::red), done) << done;
-        EXPECT_EQ(headers, 1);
-        EXPECT_EQ(sender, &tree);
         const QImage band = bandHeader->grab().toImage();
         EXPECT_GE(bands, 1);
         EXPECT_EQ(band.pixelColor(10, band.height() / 2) == QColor(Qt::red), done) << done;

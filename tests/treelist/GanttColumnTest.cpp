@@ -67,8 +67,7 @@ struct GanttTree {
         QFont font;
         Qt::Alignment alignment;
         bool done = false;
-        gantt->OnCustomDrawColumnHeader(&tree, gantt, p, QRect(0, 0, 365, 20), text, colour, font, alignment,
-                                        done);
+        tree.DrawColumnHeader(p, QRect(0, 0, 365, 20), gantt->Index()); // through the column's header event
         gantt->ComputeBar(r->Node);
         gantt->ArrangeLinkSlots(r);
         gantt->PaintRow(p, row, false, 1, r->Bar.get(), QString(), Qt::white, 0, selected, r->Node);
@@ -533,8 +532,7 @@ TEST(GanttPrinting, AFixturePrintsToPdfAtLineWidthThree)
         QFont font = f.tree.font();
         Qt::Alignment alignment;
         bool done = false;
-        f.gantt->OnCustomDrawColumnHeader(&link, f.gantt, painter, QRect(0, 0, 365, 30), text, colour, font,
-                                          alignment, done);
+        f.gantt->PrintColumnHeader(&link, painter, QRect(0, 0, 365, 30), font, done);
         EXPECT_TRUE(done);
         bool handled = false;
         QString cellText;

@@ -1,5 +1,6 @@
 // The tree list as a component: defaults, setters, operations, header menu and destruction.
 #include "QelTreeList.h"
+#include "DialogScript.h"
 #include "QelApplicationForm.h"
 #include "QelColumns.h"
 #include "QelNumberTexts.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -317,8 +319,13 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     registry->addKey(QString::fromUtf16(QelTextInfoOptionKey));
     auto previous = SetRegistryStore(RegistryHive::HKEY_LOCAL_MACHINE, std::move(registry));
     ASSERT_TRUE(IsTextInfoOptionEnabled());
+    testsupport::ScratchDir settings;
+    const TApplicationFormX saved = AppFormX;
+    AppFormX.SettingsDir = settings.path();
+    const auto restore = qScopeGuard([&] { AppFormX = saved; });
     BandedTree f;
     f.tree.QelCalculatedColumns = true;
+    f.tree.LayoutFileName = "view.ini";
     f.tree.ShowLayoutFilter = true;
     f.tree.Bands(1)->QVNCanCustomizeCaption = true;
     int renamed = -1;
@@ -332,8 +339,8 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     for (QAction *a : f.tree.HeaderMenu()->actions())
         if (a->isVisible())
             shown << a->objectName();
-    // Calculated columns, CSV export, layout sharing and design information are not built yet.
-    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName"}));
+    // Layout sharing and design information are not built yet.
+    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName", "QelContmenu", "Excelmenu"}));
     f.tree.HeaderMenu()->close();
 
     // Each shown item does its work.
@@ -341,6 +348,27 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     EXPECT_EQ(renamed, 1);
     menuItem(f.tree, "Contmenu")->trigger();
     EXPECT_NE(f.tree.CustomizeForm(), nullptr);
+    {
+        TDialogScript script;
+        script.Press("Cancel");
+        menuItem(f.tree, "Excelmenu")->trigger();
+        ASSERT_EQ(script.Shown().size(), 1); // the export asks for its file
+        EXPECT_EQ(script.Shown()[0].Message, "*.csv|*.csv");
+    }
+    TDialogScript script;
+    script.Press("btnCancel");
+    menuItem(f.tree, "QelContmenu")->trigger();
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_EQ(script.Shown().first().Title, "Custom Columns");
+}
+
+TEST(QelTreeListHeaderMenu, CalculatedColumnsHideWithoutADefinitionFile)
+{
+    BandedTree f;
+    f.tree.QelCalculatedColumns = true;
+    ASSERT_TRUE(f.tree.GetCalculatedColumnsFile().isEmpty()); // no layout file name
+    ASSERT_TRUE(f.tree.HeaderMenuPress(f.bandHit(0), {5, 5}));
+    EXPECT_FALSE(menuItem(f.tree, "QelContmenu")->isVisible());
 }
 
 TEST(QelTreeListHeaderMenu, RightPressOnTheColumnHeaderOpensIt)

@@ -1,0 +1,114 @@
+#include "GlobalFunctions.h"
+
+#include <QDialog>
+#include <QScopeGuard>
+
+#include "CoQelBroker.h"
+#include "DialogScript.h"
+#include "QelApplicationForm.h"
+#include "QelBusyCursor.h"
+#include "QelDataFieldLists.h"
+#include "QelEnums.h"
+#include "QelServerMessages.h"
+
+TLoginParamRecord LoginParamRecord;
+QString SessionId;
+QString UserId;
+Variant LogOnBroker;
+bool ComplexRepository = false;
+QString PasswordMask;
+QString LogOnUserSection;
+
+void TLoginParamRecord::WipePassword()
+{
+    Password.fill(u'\0');
+    Password.clear();
+}
+
+void ClearSessionValues()
+{
+    LoginParamRecord.WipePassword();
+    LoginParamRecord = {};
+    SessionId.clear();
+    UserId.clear();
+    LogOnBroker = Variant();
+    ComplexRepository = false;
+    PasswordMask.clear();
+    LogOnUserSection.clear();
+}
+
+namespace
+{
+
+void check(int code, const char *what)
+{
+    if (code != 0)
+        throw EOleException(QStringLiteral("%1: %2").arg(QLatin1String(what), GetServerErrorText(code)), code,
+                            QStringLiteral("CoQelBroker"));
+}
+
+QString text(IQelRowSet &rows, const QString &key)
+{
+    Variant value;
+    check(rows.VariantColumn(key, value), "Data-field definitions");
+    return value.isEmptyOrNull() ? QString() : value.toString();
+}
+
+} // namespace
+
+void LoadDataFieldDefinitions()
+{
+    Variant object = CoQelBroker::Create();
+    auto broker = object.as<IQelBroker>();
+    if (!broker)
+        throw EOleException(QStringLiteral("The broker has no data-field interface"), 0,
+                            QStringLiteral("CoQelBroker"));
+    check(broker->SetBrokerType(pebDATAFIELD), "Data-field broker");
+    std::shared_ptr<IQelRowSet> rows;
+    check(broker->GetRowSet(rows), "Data-field definitions");
+    FillDataFieldLists([&](TQelDataFieldRow &row) {
+        bool moved = false;
+        check(rows->Next(moved), "Data-field definitions");
+        if (!moved)
+            return false;
+        int level = 0;
+        check(rows->IntColumn(QStringLiteral("LEVEL_ID"), level), "Data-field definitions");
+        row.LevelId = QString::number(level);
+        row.TypeId = text(*rows, QStringLiteral("TYPE_ID"));
+        row.ElementId = text(*rows, QStringLiteral("ELEMENT_ID"));
+        row.ElementName = text(*rows, QStringLiteral("ELEMENT_NAME"));
+        row.Description = text(*rows, QStringLiteral("DESCRIPTION"));
+        row.ConfigFlag = text(*rows, QStringLiteral("CONFIG_FLAG"));
+        row.BlobId = text(*rows, QStringLiteral("BLOB_ID"));
+        return true;
+    });
+    check(broker->EndRequest(), "Data-field definitions");
+}
+
+int ExecuteModal(QDialog *form, const std::function<int()> &showModal)
+{
+    if (!form)
+        return 0;
+    const int lockDepth = WindowLockLevel;
+    while (WindowLockLevel > 0)
+        LockMainWindowUpdate(false);
+    const bool keepEnabled = KeepMainWindowEnabled;
+    KeepMainWindowEnabled = true;
+    const int busyDepth = BusyCursorLevel;
+    while (BusyCursorLevel > 0)
+        SetBusyCursor(crDefault);
+    const auto restore = qScopeGuard([&] {
+        if (AppFormX.MainForm)
+            AppFormX.MainForm->repaint();
+        while (BusyCursorLevel < busyDepth)
+            SetBusyCursor(crHourGlass);
+        KeepMainWindowEnabled = keepEnabled;
+        while (WindowLockLevel < lockDepth)
+            LockMainWindowUpdate(true);
+    });
+    if (showModal)
+        return showModal();
+    TDialogRequest request;
+    request.Title = form->windowTitle();
+    return RunScriptableDialog(*form, request);
+}

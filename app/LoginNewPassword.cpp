@@ -1,0 +1,216 @@
+#include "LoginNewPassword.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "CoQelBroker.h"
+#include "DialogScript.h"
+#include "GlobalFunctions.h"
+#include "MainFrame.h"
+#include "QVNDialogs.h"
+#include "QelButtons.h"
+#include "QelEdits.h"
+#include "QelEnums.h"
+#include "QelServerMessages.h"
+#include "Translation.h"
+
+bool CheckNewPassword(const QString &newPassword, const QString &confirmation, const QString &userName)
+{
+    int code = 0;
+    if (newPassword != confirmation)
+        code = 300092;
+    else if (newPassword.isEmpty())
+        code = 300097;
+    else if (newPassword == userName)
+        code = 300098;
+    if (code)
+        ShowServerError(code);
+    return code == 0;
+}
+
+// ---------------------------------------------------------------- mask error
+
+TPasswordMaskError::TPasswordMaskError(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("PasswordMaskError"));
+    setWindowTitle(QStringLiteral("300094"));
+    setFixedSize(319, 178);
+    auto *outer = new QVBoxLayout(this);
+    auto *bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::Box);
+    bevel->setFrameShadow(QFrame::Sunken);
+    outer->addWidget(bevel);
+    auto *layout = new QVBoxLayout(bevel);
+    lblNoMatch = new QLabel(QStringLiteral("Your entry does not match the password mask."), bevel);
+    lblNoMatch->setObjectName(QStringLiteral("lblNoMatch"));
+    lblMaskIs = new QLabel(QStringLiteral("The password mask is"), bevel);
+    lblMaskIs->setObjectName(QStringLiteral("lblMaskIs"));
+    for (QLabel *label : {lblNoMatch, lblMaskIs}) {
+        label->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(label);
+    }
+    edtPasswordMask = new TQelEdit(bevel);
+    edtPasswordMask->setObjectName(QStringLiteral("edtPasswordMask"));
+    edtPasswordMask->setEnabled(false);
+    layout->addWidget(edtPasswordMask);
+    for (const char *legend : {"A = Alphanumerica characters (ex. any character, excluding ';')",
+                               "L = Alpha characters (ex. A-Z and a-z)", "9 = Numeric characters (ex. 0-9)"})
+        layout->addWidget(new QLabel(QString::fromLatin1(legend), bevel));
+    cmdOK = new TQelBitBtn(this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setText(QStringLiteral("OK"));
+    cmdOK->setDefault(true);
+    outer->addWidget(cmdOK, 0, Qt::AlignHCenter);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    IvTranslator1 = new TTranslator(this);
+    IvTranslator1->Exclude(edtPasswordMask);
+    IvTranslator1->Translate();
+    FormCreate();
+    if (Main)
+        move(Main->geometry().center() - rect().center());
+}
+
+void TPasswordMaskError::FormCreate()
+{
+    edtPasswordMask->setText(PasswordMask);
+}
+
+int TPasswordMaskError::ShowModal()
+{
+    TDialogRequest request;
+    request.Title = windowTitle();
+    request.Message = lblNoMatch->text();
+    request.Value = edtPasswordMask->text();
+    request.Buttons = {cmdOK->objectName()};
+    request.DefaultButton = request.CancelButton = cmdOK->objectName();
+    return RunScriptableDialog(*this, request);
+}
+
+// ---------------------------------------------------------------- new password
+
+TLoginNewPassword::TLoginNewPassword(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("LoginNewPassword"));
+    setWindowTitle(QStringLiteral("Update Password"));
+    setFixedSize(214, 182);
+    auto *layout = new QGridLayout(this);
+    TQelEdit **edits[] = {&edtOldPassword, &edtNewPassword, &edtConfirmNewPassword};
+    const char *names[] = {"edtOldPassword", "edtNewPassword", "edtConfirmNewPassword"};
+    const char *captions[] = {"Old password", "New password", "Confirm new password"};
+    for (int i = 0; i < 3; ++i) {
+        layout->addWidget(new QLabel(QString::fromLatin1(captions[i]), this), i * 2, 0, 1, 2);
+        auto *edit = new TQelEdit(this);
+        edit->setObjectName(QString::fromLatin1(names[i]));
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setMaxLength(16);
+        edit->OnKeyPress = [this](QObject *, QChar &key) {
+            if (key == u'\r') {
+                key = QChar();
+                cmdOKClick();
+            }
+        };
+        layout->addWidget(edit, i * 2 + 1, 0, 1, 2);
+        *edits[i] = edit;
+    }
+    cmdOK = new TQelBitBtn(this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setText(QStringLiteral("OK"));
+    cmdCancel = new TQelBitBtn(this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setText(QStringLiteral("Cancel"));
+    // Enter runs OK through the fields' key press only, never a second time as the default button.
+    cmdOK->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+    layout->addWidget(cmdOK, 6, 0);
+    layout->addWidget(cmdCancel, 6, 1);
+    connect(cmdOK, &QPushButton::clicked, this, &TLoginNewPassword::cmdOKClick);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (old == edtNewPassword && isVisible())
+            edtNewPasswordExit(now);
+    });
+    IvTranslator1 = new TTranslator(this);
+    IvTranslator1->Translate();
+}
+
+TLoginNewPassword::~TLoginNewPassword()
+{
+    WipeFields();
+}
+
+void TLoginNewPassword::Initialize(const QString &userName, const QString &mask)
+{
+    m_accountName = userName;
+    PasswordMask = mask;
+}
+
+int TLoginNewPassword::ShowModal()
+{
+    TDialogRequest request;
+    request.Title = windowTitle();
+    request.Buttons = {cmdOK->objectName(), cmdCancel->objectName()};
+    request.CancelButton = cmdCancel->objectName();
+    return RunScriptableDialog(*this, request);
+}
+
+bool TLoginNewPassword::newPasswordMatchesMask()
+{
+    return edtNewPassword->MatchesMask(PasswordMask);
+}
+
+void TLoginNewPassword::showMaskError()
+{
+    TPasswordMaskError box(this);
+    box.ShowModal();
+    edtNewPassword->setFocus();
+}
+
+void TLoginNewPassword::edtNewPasswordExit(QWidget *nextFocus)
+{
+    if (m_inExit || nextFocus == cmdCancel || newPasswordMatchesMask())
+        return;
+    m_inExit = true;
+    showMaskError();
+    m_inExit = false;
+}
+
+void TLoginNewPassword::cmdOKClick()
+{
+    if (!CheckNewPassword(edtNewPassword->text(), edtConfirmNewPassword->text(), m_accountName))
+        return;
+    // Enter in a field, and OK, check the mask too: leaving the field is not the only road here.
+    if (!newPasswordMatchesMask()) {
+        m_inExit = true;
+        showMaskError();
+        m_inExit = false;
+        return;
+    }
+    Variant broker = CoQelBroker::Create();
+    broker.put("brokerType", int(pebPASSWORD_UPDATE));
+    Variant account(m_accountName);
+    broker.call("update",
+                {QStringLiteral("%0"), QStringLiteral("USERNAME"), ByRef(account), broker.get("brokerType")});
+    broker.call("update", {QStringLiteral("%0"), QStringLiteral("OLD_PASSWORD"), edtOldPassword->text(),
+                           broker.get("brokerType")});
+    broker.call("update", {QStringLiteral("%0"), QStringLiteral("NEW_PASSWORD"), edtNewPassword->text(),
+                           broker.get("brokerType")});
+    broker.call("submit", {ByRef(broker)});
+    const QString error = broker.call("getBroker").call("getError").toString();
+    if (error == u"0") {
+        done(QVNDialogs::mrOk);
+        return;
+    }
+    edtNewPassword->clear();
+    edtConfirmNewPassword->clear();
+    ShowServerError(error.toInt());
+    edtOldPassword->setFocus();
+}
+
+void TLoginNewPassword::WipeFields()
+{
+    for (TQelEdit *edit : {edtOldPassword, edtNewPassword, edtConfirmNewPassword})
+        edit->clear();
+}

@@ -1,0 +1,318 @@
+#include "ProEdit2.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QSet>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "DialogScript.h"
+#include "ProfileFiles.h"
+#include "QVNDialogs.h"
+#include "QelApplicationForm.h"
+#include "QelButtons.h"
+#include "QelColumns.h"
+#include "QelColumnsPick.h"
+#include "QelGrid.h"
+#include "QelServerMessages.h"
+#include "SysUtils.h"
+#include "Translation.h"
+
+namespace
+{
+
+TQelBitBtn *button(QWidget *parent, const char *name, const char *caption)
+{
+    auto *b = new TQelBitBtn(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromLatin1(caption));
+    return b;
+}
+
+} // namespace
+
+TProfileConfig::TProfileConfig(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("ProfileConfig"));
+    setWindowTitle(QStringLiteral("Profile Configuration"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(435, 271);
+    resize(435, 271);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto *layout = new QVBoxLayout(this);
+    panelTop = new QWidget(this);
+    panelTop->setObjectName(QStringLiteral("panelTop"));
+    auto *top = new QHBoxLayout(panelTop);
+    top->setContentsMargins(0, 0, 0, 0);
+    cmdAdd = button(panelTop, "cmdAdd", "Add");
+    cmdRemove = button(panelTop, "cmdRemove", "Remove");
+    top->addWidget(cmdAdd);
+    top->addWidget(cmdRemove);
+    top->addStretch();
+    layout->addWidget(panelTop);
+
+    ProfileGrid = new TQelGrid(this);
+    ProfileGrid->setObjectName(QStringLiteral("ProfileGrid"));
+    ProfileGrid->SetQelBroker(pebNONE);
+    ProfileGrid->Editable = true;
+    ProfileGrid->ImmediateEdit = true;
+    ProfileGrid->AutoSubmit = false;
+    ProfileGrid->CanDeleteNode = false;
+    ProfileGrid->IgnoreUpdate = true;
+    ProfileGrid->ShowLayoutFilter = false;
+    ProfileGrid->DisableLayoutFilter = true;
+    ProfileGrid->IniSectionName = QStringLiteral("Profile Configuration Columns Settings");
+    ProfileGrid->DefaultRowHeight = 18;
+    ProfileGrid->SetOptions(aoColumnSizing | aoColumnMoving | aoEditing | aoTabs | aoTabThrough |
+                            aoCaseInsensitive | aoStoreToIniFile);
+    TdxTreeListBand *first = ProfileGrid->AddBand();
+    first->SetName(QStringLiteral("ProfileGridBand0"));
+    TdxTreeListBand *reporting = ProfileGrid->AddBand();
+    reporting->SetName(QStringLiteral("ProfileGridBand1"));
+    reporting->Caption = QStringLiteral("Reporting");
+    reporting->SetVisible(false);
+
+    struct TColumnLook {
+        TdxTreeListColumn **field;
+        const char *name;
+        const char *caption;
+        int band;
+        int limit;
+        QStringList pickItems;
+    };
+    const TColumnLook looks[ColumnCount] = {
+        {&colProfileName, "colProfileName", "Profile Name", 0, 0, {}},
+        {&colServerName, "colServerName", "Server Name", 0, 600, {}},
+        {&colConnectionType, "colConnectionType", "Connection Type", 0, 0, {"http", "https"}},
+        {&colApplicationName, "colApplicationName", "Application Name", 0, 0, {}},
+        {&colReportServer, "colReportServer", "Report Server", 1, 600, {}},
+        {&colReportServerType, "colReportServerType", "Report Server Type", 1, 0, {"", "NT", "AIX"}},
+        {&colTalmoraServer, "colTalmoraServer", "Talmora Server", 1, 600, {}},
+    };
+    for (const TColumnLook &look : looks) {
+        TdxTreeListColumn *column = nullptr;
+        if (look.pickItems.isEmpty()) {
+            column = new QelTreelistColumn(ProfileGrid);
+        } else {
+            auto *pick = new QelTreeListPickColumn(ProfileGrid);
+            pick->Items = look.pickItems;
+            pick->DropDownListStyle = true;
+            column = pick;
+        }
+        column->SetName(QString::fromLatin1(look.name));
+        column->Caption = QString::fromLatin1(look.caption);
+        column->SetBandIndex(look.band);
+        column->DisableCustomizing = true;
+        column->SetDisableFilter(true);
+        if (look.limit)
+            column->EditLimit = look.limit;
+        *look.field = column;
+    }
+    ProfileGrid->RefreshLayout();
+    layout->addWidget(ProfileGrid, 1);
+
+    panelBottom = new QWidget(this);
+    panelBottom->setObjectName(QStringLiteral("panelBottom"));
+    auto *bottom = new QHBoxLayout(panelBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addStretch();
+    cmdOK = button(panelBottom, "cmdOK", "OK");
+    cmdCancel = button(panelBottom, "cmdCancel", "Cancel");
+    bottom->addWidget(cmdOK);
+    bottom->addWidget(cmdCancel);
+    layout->addWidget(panelBottom);
+
+    connect(cmdAdd, &QPushButton::clicked, this, &TProfileConfig::cmdAddClick);
+    connect(cmdRemove, &QPushButton::clicked, this, &TProfileConfig::cmdRemoveClick);
+    connect(cmdOK, &QPushButton::clicked, this, &TProfileConfig::cmdOKClick);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    IvTranslator1 = new TTranslator(this);
+    IvTranslator1->Translate();
+}
+
+TProfileConfig::~TProfileConfig() = default;
+
+int TProfileConfig::ShowModal()
+{
+    TDialogRequest request;
+    request.Title = windowTitle();
+    request.Buttons = {cmdOK->objectName(), cmdCancel->objectName()};
+    request.CancelButton = cmdCancel->objectName();
+    return RunScriptableDialog(*this, request);
+}
+
+void TProfileConfig::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+TdxTreeListNode *TProfileConfig::addRow()
+{
+    TdxTreeListNode *node = ProfileGrid->Add();
+    for (int c = 0; c < ColumnCount; ++c)
+        node->SetStrings(c, QString());
+    return node;
+}
+
+void TProfileConfig::FormShow()
+{
+    m_shown = true;
+    m_layoutChanged = false;
+    ProfileGrid->ClearNodes();
+    const TProfileFile file(ProfileFileName());
+    const QStringList names = file.ProfileNames();
+    if (names.isEmpty())
+        addRow();
+    for (const QString &name : names) {
+        TServerSettings s;
+        ParseServerSettings(file.Ini().ReadString(QString::fromUtf16(ServerSettingsSection), name, QString()),
+                            s);
+        if (s.ConnectionType != u"http" && s.ConnectionType != u"https")
+            s.ConnectionType = QStringLiteral("http");
+        TdxTreeListNode *node = addRow();
+        const QString cells[ColumnCount] = {
+            name,           s.Server,           s.ConnectionType, s.ApplicationName,
+            s.ReportServer, s.ReportServerType, s.TalmoraServer};
+        for (int c = 0; c < ColumnCount; ++c)
+            node->SetStrings(c, cells[c]);
+    }
+    ProfileGrid->ShowGrid = true;
+    ProfileGrid->ShowIndicator = true;
+    ProfileGrid->SetShowRoot(false);
+    ProfileGrid->ImmediateEdit = true;
+    if (ProfileGrid->Count())
+        ProfileGrid->SetFocusedNode(ProfileGrid->Items(0));
+}
+
+int TProfileConfig::RowCount() const
+{
+    return ProfileGrid->Count();
+}
+
+QString TProfileConfig::Cell(int row, TColumn column) const
+{
+    return ProfileGrid->Items(row)->Strings(column);
+}
+
+void TProfileConfig::SetCell(int row, TColumn column, const QString &text)
+{
+    ProfileGrid->Items(row)->SetStrings(column, text);
+}
+
+void TProfileConfig::cmdAddClick()
+{
+    if (FocusEmptyProfileName())
+        return;
+    TdxTreeListNode *node = addRow();
+    node->SetStrings(colConnectionTypeIndex, QStringLiteral("http"));
+    node->SetStrings(colApplicationNameIndex, QString::fromUtf16(DefaultApplicationNameValue));
+    ProfileGrid->SetFocusedNode(node);
+}
+
+void TProfileConfig::cmdRemoveClick()
+{
+    if (TdxTreeListNode *node = ProfileGrid->FocusedNode())
+        ProfileGrid->DeleteNode(node);
+}
+
+void TProfileConfig::ProfileGridDragEndBand()
+{
+    m_layoutChanged = true;
+}
+
+void TProfileConfig::ProfileGridDragEndHeader()
+{
+    m_layoutChanged = true;
+}
+
+bool TProfileConfig::HasDuplicateProfileNames() const
+{
+    // Profile names are INI keys, which match without regard to case.
+    QSet<QString> seen;
+    for (int r = 0; r < RowCount(); ++r) {
+        const QString name = Cell(r, colProfileNameIndex).trimmed().toLower();
+        if (seen.contains(name))
+            return true;
+        seen.insert(name);
+    }
+    return false;
+}
+
+bool TProfileConfig::FocusEmptyProfileName()
+{
+    for (int r = 0; r < RowCount(); ++r)
+        if (Cell(r, colProfileNameIndex).trimmed().isEmpty()) {
+            ProfileGrid->SetFocusedNode(ProfileGrid->Items(r));
+            return true;
+        }
+    return false;
+}
+
+bool TProfileConfig::HasEmptyRequiredCell()
+{
+    for (int r = 0; r < RowCount(); ++r)
+        for (TColumn c :
+             {colProfileNameIndex, colServerNameIndex, colConnectionTypeIndex, colApplicationNameIndex})
+            if (Cell(r, c).trimmed().isEmpty()) {
+                ProfileGrid->SetFocusedNode(ProfileGrid->Items(r));
+                ProfileGrid->SetFocusedColumn(c);
+                return true;
+            }
+    return false;
+}
+
+void TProfileConfig::cmdOKClick()
+{
+    if (ProfileGrid->Editing())
+        ProfileGrid->PostEditor();
+    if (m_layoutChanged || ProfileGrid->LayoutChangedFlag) {
+        ProfileGrid->LayoutChangedFlag = true;
+        try {
+            ProfileGrid->SaveToIniFile(QDir(AppFormX.DataDir).filePath(QStringLiteral("logconfig.qld")));
+        } catch (const EInOutError &) {
+            // the layout is a convenience; the profiles are still saved
+        }
+    }
+    if (HasDuplicateProfileNames()) {
+        ShowServerError(300034);
+        return;
+    }
+    if (HasEmptyRequiredCell()) {
+        ShowServerError(300058);
+        return;
+    }
+    // A name with "=", brackets or a line break would rewrite other keys of the file.
+    for (int r = 0; r < RowCount(); ++r) {
+        const QString reason = RefusedProfileNameReason(Cell(r, colProfileNameIndex).trimmed());
+        if (!reason.isEmpty()) {
+            ProfileGrid->SetFocusedNode(ProfileGrid->Items(r));
+            QVNDialogs::MessageDlg(TranslateText(reason), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+            return;
+        }
+    }
+    try {
+        TProfileFile file(ProfileFileName());
+        const QString servers = QString::fromUtf16(ServerSettingsSection);
+        file.Ini().EraseSection(servers);
+        for (int r = 0; r < RowCount(); ++r) {
+            const TServerSettings s{Cell(r, colServerNameIndex),       Cell(r, colConnectionTypeIndex),
+                                    Cell(r, colApplicationNameIndex),  Cell(r, colReportServerIndex),
+                                    Cell(r, colReportServerTypeIndex), Cell(r, colTalmoraServerIndex)};
+            file.Ini().WriteString(servers, Cell(r, colProfileNameIndex).trimmed(), JoinServerSettings(s));
+        }
+        file.Save();
+    } catch (const Exception &) {
+        ShowServerError(300035);
+        return;
+    }
+    done(QVNDialogs::mrOk);
+}

@@ -1,0 +1,251 @@
+#include "ProfileFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QStringDecoder>
+#include <algorithm>
+
+#include "QelApplicationForm.h"
+#include "SysUtils.h"
+
+std::function<QString()> WindowsUserName = [] {
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("LOGNAME");
+    return name;
+};
+
+namespace
+{
+
+// Takes the text before the next "," (trimmed) and removes it with the comma; empty and nothing
+// removed when no comma is left.
+QString takeField(QString &rest)
+{
+    const qsizetype comma = rest.indexOf(u',');
+    if (comma < 0)
+        return {};
+    const QString field = rest.left(comma).trimmed();
+    rest.remove(0, comma + 1);
+    return field;
+}
+
+bool isLegacyProfileKey(const QString &key)
+{
+    return key.startsWith(QStringLiteral("SERVER_"), Qt::CaseInsensitive) &&
+           (key.endsWith(QStringLiteral("_UID"), Qt::CaseInsensitive) ||
+            key.endsWith(QStringLiteral("_SID"), Qt::CaseInsensitive));
+}
+
+// Keys of the user's section that are log-on memory, not profiles.
+bool isMemoryKey(const QString &key)
+{
+    static const QStringList kept = {QStringLiteral("NAME"),       QStringLiteral("SESSION_ID"),
+                                     QStringLiteral("PASSWORD"),   QStringLiteral("LANGUAGE"),
+                                     QStringLiteral("MOSTRECENT"), QStringLiteral("ShowOptions")};
+    return kept.contains(key, Qt::CaseInsensitive) || isLegacyProfileKey(key);
+}
+
+} // namespace
+
+void ParseServerSettings(const QString &line, TServerSettings &out)
+{
+    if (!line.contains(u','))
+        return;
+    QString rest = line;
+    out.Server = takeField(rest);
+    out.ConnectionType = takeField(rest);
+    out.ApplicationName = takeField(rest);
+    out.ReportServer = takeField(rest);
+    out.ReportServerType = takeField(rest);
+    out.TalmoraServer = rest.trimmed();
+}
+
+QString JoinServerSettings(const TServerSettings &s)
+{
+    return QStringList{s.Server.trimmed(),       s.ConnectionType.trimmed(),   s.ApplicationName.trimmed(),
+                       s.ReportServer.trimmed(), s.ReportServerType.trimmed(), s.TalmoraServer.trimmed()}
+        .join(u',');
+}
+
+TConnectionRule ConnectionRuleFor(const QString &connectionType, const QString &server,
+                                  const QString &defaultApplicationName)
+{
+    TConnectionRule rule;
+    const bool https = connectionType.trimmed().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
+    rule.ConnectionType = https ? QStringLiteral("https") : QStringLiteral("http");
+    rule.Port = https ? 443 : 80;
+    rule.Path = server.contains(u'/')
+                    ? QString()
+                    : QStringLiteral("webapp/") + defaultApplicationName + QStringLiteral("/");
+    return rule;
+}
+
+QString EncodeSavedPassword(const QString &password)
+{
+    QString out;
+    for (qsizetype i = 0; i < password.size(); ++i)
+        out += QStringLiteral("%1").arg((password[i].unicode() & 0xFF) ^ int(i + 1), 3, 10, QLatin1Char('0'));
+    return out;
+}
+
+QString DecodeSavedPassword(const QString &value)
+{
+    if (!std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return {};
+    QString out;
+    for (qsizetype i = 0; i + 3 <= value.size(); i += 3) {
+        const int code = value.mid(i, 3).toInt() ^ int(i / 3 + 1);
+        out += QChar(char16_t(code & 0xFFFF));
+    }
+    return out;
+}
+
+QString LogOnUserSectionFor(const QString &windowsUserName)
+{
+    const QString name = windowsUserName.left(255);
+    if (name.trimmed().isEmpty() || name == u"~")
+        return QStringLiteral("DefaultUser");
+    return name;
+}
+
+QString RefusedProfileNameReason(const QString &name)
+{
+    for (const QChar c : name)
+        if (c == u'=' || c == u'[' || c == u']' || c == u'\r' || c == u'\n')
+            return QStringLiteral("A profile name cannot contain \"=\", \"[\", \"]\" or a line break: \"%1\"")
+                .arg(QString(name).replace(u'\n', u' ').replace(u'\r', u' '));
+    return {};
+}
+
+QString RefusedUserNameReason(const QString &name)
+{
+    for (const QChar c : name)
+        if (c == u'[' || c == u']' || c == u'\r' || c == u'\n')
+            return QStringLiteral("A user name cannot contain \"[\", \"]\" or a line break.");
+    return {};
+}
+
+TProfileFile::TProfileFile(const QString &fileName) : m_fileName(fileName)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_suspect = true;
+        return;
+    }
+    const QByteArray data = file.readAll();
+    auto decoder = QStringDecoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(data);
+    if (decoder.hasError())
+        m_suspect = true;
+    m_ini.SetText(text);
+    // Repeated sections are merged on reading: saving would change what another reader sees.
+    QSet<QString> seen;
+    for (const QString &line : text.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(u'['))
+            continue;
+        const qsizetype close = trimmed.indexOf(u']');
+        const QString name = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed().toLower();
+        if (seen.contains(name))
+            m_suspect = true;
+        seen.insert(name);
+    }
+}
+
+void TProfileFile::Save()
+{
+    TIniFile target(m_fileName); // EInOutError when the present file cannot be read
+    target.SetText(m_ini.Text());
+    target.UpdateFile();
+    m_suspect = false;
+}
+
+void TProfileFile::SaveIfSound()
+{
+    if (!m_suspect)
+        Save();
+}
+
+QStringList TProfileFile::ProfileNames() const
+{
+    QStringList names = m_ini.ReadSection(QString::fromUtf16(ServerSettingsSection));
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QString ProfileFileName()
+{
+    return QDir(AppFormX.DataDir).filePath(QStringLiteral("user.qld"));
+}
+
+void RenameOldProfileFile()
+{
+    const QDir data(AppFormX.DataDir);
+    const QString oldName = data.filePath(QStringLiteral("user.ini"));
+    const QString newName = data.filePath(QStringLiteral("user.qld"));
+    if (QFile::exists(oldName) && !QFile::exists(newName))
+        QFile::rename(oldName, newName);
+}
+
+bool MigrateServerSettings(TIniFile &ini, const QString &userSection)
+{
+    const QString servers = QString::fromUtf16(ServerSettingsSection);
+    if (ini.SectionExists(servers) || !ini.SectionExists(userSection))
+        return false;
+    const QStringList keys = ini.ReadSection(userSection);
+    QList<std::pair<QString, QString>> kept;
+    bool moved = false;
+    for (const QString &key : keys) {
+        const QString value = ini.ReadString(userSection, key, QString());
+        if (isMemoryKey(key)) {
+            kept.append({key, value});
+            continue;
+        }
+        ini.WriteString(servers, key, value);
+        moved = true;
+    }
+    if (!moved)
+        return false;
+    ini.EraseSection(userSection);
+    for (const auto &[key, value] : std::as_const(kept))
+        ini.WriteString(userSection, key, value);
+    return true;
+}
+
+bool ReadShowOptions(const TIniFile &ini, const QString &userSection)
+{
+    return ini.ReadBool(userSection, QStringLiteral("ShowOptions"), true);
+}
+
+void WriteShowOptions(TIniFile &ini, const QString &userSection, bool show)
+{
+    ini.WriteBool(userSection, QStringLiteral("ShowOptions"), show);
+}
+
+QString LanguageFileName()
+{
+    return QDir(AppFormX.DataDir).filePath(QStringLiteral("Settings/LangSettings.ini"));
+}
+
+QString ReadUserLanguage(const QString &typedUserName)
+{
+    if (!QFile::exists(LanguageFileName()))
+        return {};
+    const TProfileFile file(LanguageFileName());
+    return file.Ini().ReadString(typedUserName, QStringLiteral("LANGUAGE"), QString());
+}
+
+void SaveUserLanguage(const QString &typedUserName, int languageNumber)
+{
+    if (typedUserName.isEmpty() || !RefusedUserNameReason(typedUserName).isEmpty())
+        return;
+    QDir(AppFormX.DataDir).mkpath(QStringLiteral("Settings"));
+    TProfileFile file(LanguageFileName());
+    file.Ini().EraseSection(typedUserName);
+    file.Ini().WriteString(typedUserName, QStringLiteral("LANGUAGE"), QString::number(languageNumber));
+    file.Save();
+}

@@ -1,0 +1,433 @@
+#include "QelInspectorRows.h"
+
+#include "ColorUtils.h"
+#include "QVNDialogs.h"
+#include "QelElementUtils.h"
+#include "QelInspector.h"
+#include "QelServerMessages.h"
+#include "SysUtils.h"
+#include "Translation.h"
+#include "UTF8Utils.h"
+#include "inspector/TdxInspectorRowClasses.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace
+{
+// Rows whose state a running cascade sets: they do not start cascades of their own.
+int g_cascading = 0;
+
+struct CascadeScope {
+    CascadeScope() { ++g_cascading; }
+    ~CascadeScope() { --g_cascading; }
+    CascadeScope(const CascadeScope &) = delete;
+    CascadeScope &operator=(const CascadeScope &) = delete;
+};
+
+TQelInspector *qelInspectorOf(const TdxInspectorRow *row)
+{
+    return dynamic_cast<TQelInspector *>(row->Inspector());
+}
+
+// The platform's edited notification of a row (the inspector writes the row's value on it).
+void raiseEdited(TdxInspectorRow *row)
+{
+    TCustomdxInspector *inspector = row->Inspector();
+    if (inspector && inspector->OnEdited)
+        inspector->OnEdited(inspector, row->Node(), row);
+}
+
+void forEachBelow(TdxInspectorNode *node, const std::function<void(TdxInspectorRow *)> &visit)
+{
+    for (int i = 0; i < node->Count(); ++i) {
+        visit(node->Items(i)->Row());
+        forEachBelow(node->Items(i), visit);
+    }
+}
+} // namespace
+
+IQelInspectorRow *InspectorRowInterface(TdxInspectorRow *row)
+{
+    return dynamic_cast<IQelInspectorRow *>(row);
+}
+
+void PaintReadOnlyValue(bool readOnly, QColor &font, QColor &background)
+{
+    const QColor readOnlyColor = GetReadOnlyFieldColor();
+    if (readOnly && background != readOnlyColor) {
+        font = QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+        background = readOnlyColor;
+    } else {
+        font = clWindowText.ToQColor();
+    }
+}
+
+// ---------------------------------------------------------------- text and button rows
+
+void TQelInspectorTextRow::SetText(const QString &text)
+{
+    if (QelKey == u"ELEMENT_NAME" && text.trimmed().isEmpty())
+        return;
+    TQelInspectorRowOf<TdxInspectorTextRow>::SetText(text);
+}
+
+void TQelInspectorTextButtonRow::SetText(const QString &text)
+{
+    if (MaxLength != 0 && Utf8Length(text) > MaxLength) {
+        ShowServerError(100011);
+        return;
+    }
+    TQelInspectorRowOf<TdxInspectorTextButtonRow>::SetText(text);
+}
+
+QString TQelInspectorTextSpinRow::MinutesToHoursText(const QString &minutes)
+{
+    const QString t = minutes.trimmed();
+    if (t.isEmpty() || t == u"0")
+        return QStringLiteral("0");
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    return ok ? QString::number(v / 60) : QString();
+}
+
+// ---------------------------------------------------------------- date rows and editor
+
+class TdxQelInspectorDateEdit::Filter : public QObject
+{
+public:
+    explicit Filter(TdxQelInspectorDateEdit *edit) : m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!m_edit->AllowType) {
+            // Only the calendar sets the date.
+            const int k = key->key();
+            return !key->text().isEmpty() || k == Qt::Key_Backspace || k == Qt::Key_Delete ||
+                   k == Qt::Key_Shift || k == Qt::Key_Control;
+        }
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (!m_edit->ValidateDate(true)) {
+                m_edit->Widget()->setFocus();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    TdxQelInspectorDateEdit *m_edit;
+};
+
+TdxQelInspectorDateEdit::TdxQelInspectorDateEdit(QWidget *parent, const TFormatSettings &fs)
+    : m_edit(std::make_unique<QLineEdit>(parent)), m_filter(std::make_unique<Filter>(this)), m_fs(fs)
+{
+    m_edit->installEventFilter(m_filter.get());
+}
+
+TdxQelInspectorDateEdit::~TdxQelInspectorDateEdit()
+{
+    m_edit->removeEventFilter(m_filter.get());
+}
+
+QWidget *TdxQelInspectorDateEdit::Widget()
+{
+    return m_edit.get();
+}
+
+QString TdxQelInspectorDateEdit::Text() const
+{
+    return m_edit->text();
+}
+
+void TdxQelInspectorDateEdit::SetText(const QString &text)
+{
+    m_edit->setText(text);
+}
+
+void TdxQelInspectorDateEdit::SelectAll()
+{
+    m_edit->selectAll();
+}
+
+bool TdxQelInspectorDateEdit::ValidateEdit()
+{
+    if (ValidateDate(true))
+        return true;
+    m_edit->selectAll();
+    if (m_edit->isVisible() && m_edit->isEnabled())
+        m_edit->setFocus();
+    return false;
+}
+
+bool TdxQelInspectorDateEdit::ValidateDate(bool ShowMessages)
+{
+    const QString text = m_edit->text();
+    if (text.trimmed().isEmpty()) {
+        if (AllowBlank)
+            return true;
+        if (ShowMessages)
+            QVNDialogs::MessageDlg(TranslateText(QStringLiteral("Blank dates are not allowed."))
+                                       .replace(QStringLiteral("%s"), text),
+                                   QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+        return false;
+    }
+    TDateTime value = 0;
+    const bool reads = EditDateTime ? TryStrToDateTime(text, value, m_fs) : TryStrToDate(text, value, m_fs);
+    if (!reads) {
+        if (ShowMessages)
+            QVNDialogs::MessageDlg(
+                TranslateText(QStringLiteral("%s is not a valid date.")).replace(QStringLiteral("%s"), text),
+                QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+        return false;
+    }
+    bool accept = true;
+    if (OnQVNDateValidate)
+        OnQVNDateValidate(nullptr, accept);
+    return accept;
+}
+
+TDateTime TQelInspectorTextDateRow::GetDate(const TFormatSettings &fs) const
+{
+    TDateTime value = 0;
+    if (Text().trimmed().isEmpty() || !TryStrToDate(Text(), value, fs))
+        return 0;
+    return value;
+}
+
+TDateTime TQelInspectorTextDateRow::GetDateTimeValue(const TFormatSettings &fs) const
+{
+    if (!EditDateTime)
+        return GetDate(fs);
+    TDateTime value = 0;
+    if (Text().trimmed().isEmpty() || !TryStrToDateTime(Text(), value, fs))
+        return 0;
+    return value;
+}
+
+std::unique_ptr<TdxInplaceEdit> TQelInspectorTextDateRow::CreateInplaceEdit(QWidget *parent)
+{
+    TQelInspector *inspector = qelInspectorOf(this);
+    auto editor = std::make_unique<TdxQelInspectorDateEdit>(parent, inspector ? inspector->FormatSettings
+                                                                              : SystemFormatSettings());
+    editor->AllowType = AllowType;
+    editor->AllowBlank = DateButtons.testFlag(btnClear);
+    editor->EditDateTime = EditDateTime;
+    editor->OnQVNDateValidate = OnQVNDateValidate;
+    return editor;
+}
+
+// ---------------------------------------------------------------- check and bit rows
+
+TQelInspectorTextCheckRow::TQelInspectorTextCheckRow()
+{
+    ValueChecked = QStringLiteral("Y");
+    ValueUnchecked = QStringLiteral("N");
+}
+
+void TQelInspectorTextCheckRow::Changed()
+{
+    TQelInspectorRowOf<TdxInspectorTextCheckRow>::Changed();
+    if (!Inspector() || Inspector()->IsUpdating() || g_cascading > 0)
+        return;
+    const TdxCheckBoxState state = State();
+    if (state == cbsGrayed)
+        return;
+    CascadeCheckState(state);
+    if (TQelInspector *inspector = qelInspectorOf(this))
+        inspector->UpdateCheckParents();
+}
+
+void TQelInspectorTextCheckRow::CascadeCheckState(TdxCheckBoxState state)
+{
+    const CascadeScope scope;
+    const auto visit = [&](TdxInspectorRow *row) {
+        if (auto *bit = dynamic_cast<TQelInspectorTextBitRow *>(row)) {
+            bit->ToggleClick(this, bit->StateText(state), state);
+        } else if (auto *check = dynamic_cast<TQelInspectorTextCheckRow *>(row)) {
+            check->SetText(state == cbsChecked ? check->ValueChecked : check->ValueUnchecked);
+            raiseEdited(this);
+        }
+    };
+    visit(this);
+    if (Node())
+        forEachBelow(Node(), visit);
+}
+
+QString TQelInspectorTextBitRowsItem::DisplayName() const
+{
+    return Row && !Row->Name().isEmpty() ? Row->Name() : QStringLiteral("NewTextBitRowsItem");
+}
+
+TQelInspectorTextBitRowsItem &TQelInspectorTextBitRows::Add(TQelInspectorTextBitRow *row)
+{
+    m_items.push_back(std::make_unique<TQelInspectorTextBitRowsItem>());
+    m_items.back()->Row = row;
+    return *m_items.back();
+}
+
+TQelInspectorTextBitRow::TQelInspectorTextBitRow()
+{
+    ValueChecked = QStringLiteral("Y");
+    ValueUnchecked = QStringLiteral("N");
+    TdxInspectorTextCheckRow::OnToggleClick = [this](QObject *sender, const QString &text,
+                                                     TdxCheckBoxState state) {
+        ToggleClick(sender, text, state);
+    };
+}
+
+void TQelInspectorTextBitRow::ToggleClick(QObject *Sender, const QString &Text, TdxCheckBoxState State)
+{
+    if (OnToggleClick)
+        OnToggleClick(Sender, Text, State);
+    m_toggled = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_toggled};
+    SetText(Text);
+    raiseEdited(this);
+}
+
+void TQelInspectorTextBitRow::Changed()
+{
+    TQelInspectorRowOf<TdxInspectorTextCheckRow>::Changed();
+    if (!Inspector() || Inspector()->IsUpdating() || g_cascading > 0)
+        return;
+    {
+        const CascadeScope scope;
+        TQelInspectorTextBitRows &rows = Text() == u"Y" ? ViewRows : EditRows;
+        const QString text = Text();
+        const TdxCheckBoxState state = this->State();
+        for (int i = 0; i < rows.Count(); ++i)
+            if (TQelInspectorTextBitRow *row = rows.Items(i).Row; row && row != this)
+                row->ToggleClick(row, text, state);
+    }
+    if (TQelInspector *inspector = qelInspectorOf(this))
+        inspector->UpdateCheckParents();
+}
+
+// ---------------------------------------------------------------- pick, data-field and state-field rows
+
+TQelInspectorTextPickRow::TQelInspectorTextPickRow()
+{
+    OnCloseUp = [this](QObject *) { CloseUp(); };
+}
+
+void TQelInspectorTextPickRow::CloseUp()
+{
+    if (!m_backup.isEmpty())
+        Items = m_backup;
+}
+
+void TQelInspectorDataFieldRow::SetClearanceID(int value)
+{
+    if (value == m_clearance)
+        return;
+    m_clearance = value;
+    ClearItems();
+}
+
+void TQelInspectorDataFieldRow::SetItems(const TQelDataFieldEntries &entries)
+{
+    ItemObjects = entries;
+    Items.clear();
+    for (const auto &entry : entries)
+        Items << entry.first;
+}
+
+void TQelInspectorDataFieldRow::ClearItems()
+{
+    ItemObjects.clear();
+    Items.clear();
+}
+
+void TQelInspectorStateFieldRow::EditButtonClick()
+{
+    TQelInspector *inspector = qelInspectorOf(this);
+    if (inspector && !inspector->Broker.isEmptyOrNull()) {
+        const Variant found = inspector->Broker.call("find", {inspector->Uid});
+        const QString current =
+            found.isEmptyOrNull() ? QString() : found.call("getcolumn", {QelKey}).toString();
+        const TQelDataFieldEntries *list = GetDataFieldLookupList(QString::number(QelDataFieldType));
+        const TQelDataFieldObject *state = nullptr;
+        if (list)
+            for (const auto &entry : *list)
+                if (entry.second && entry.second->Key == current)
+                    state = entry.second;
+        if (state && state->NextStatesRestricted) {
+            m_backup = Items;
+            m_backupObjects = ItemObjects;
+            for (qsizetype i = ItemObjects.size() - 1; i >= 0; --i) {
+                const TQelDataFieldObject *item = ItemObjects[i].second;
+                if (!item || item == state)
+                    continue;
+                const bool remove =
+                    state->Exclusive ? item->Exclusive : !state->NextStates.contains(item->Key);
+                if (remove) {
+                    ItemObjects.removeAt(i);
+                    Items.removeAt(i);
+                }
+            }
+        }
+    }
+    if (OnEditButtonClick)
+        OnEditButtonClick(this);
+}
+
+void TQelInspectorStateFieldRow::CloseUp()
+{
+    if (!m_backup.isEmpty()) {
+        Items = m_backup;
+        ItemObjects = m_backupObjects;
+    }
+}
+
+// ---------------------------------------------------------------- registration
+
+namespace
+{
+template <class T> void registerRow(const char *name)
+{
+    RegisterInspectorRowClass(QString::fromLatin1(name), [] { return std::make_unique<T>(); });
+}
+} // namespace
+
+void RegisterInspectorRowClasses()
+{
+    static bool done = false;
+    if (std::exchange(done, true))
+        return;
+    registerRow<TQelInspectorTextRow>("TQelInspectorTextRow");
+    registerRow<TQelInspectorTextMaskRow>("TQelInspectorTextMaskRow");
+    registerRow<TQelInspectorTextDateRow>("TQelInspectorTextDateRow");
+    registerRow<TQelInspectorTextCheckRow>("TQelInspectorTextCheckRow");
+    registerRow<TQelInspectorTextCalcRow>("TQelInspectorTextCalcRow");
+    registerRow<TQelInspectorTextButtonRow>("TQelInspectorTextButtonRow");
+    registerRow<TQelInspectorTextSpinRow>("TQelInspectorTextSpinRow");
+    registerRow<TQelInspectorTextPickRow>("TQelInspectorTextPickRow");
+    registerRow<TQelInspectorTextImageRow>("TQelInspectorTextImageRow");
+    registerRow<TQelInspectorTextTimeRow>("TQelInspectorTextTimeRow");
+    registerRow<TQelInspectorTextCurrencyRow>("TQelInspectorTextCurrencyRow");
+    registerRow<TQelInspectorTextHyperLinkRow>("TQelInspectorTextHyperLinkRow");
+    registerRow<TQelInspectorDataFieldRow>("TQelInspectorDataFieldRow");
+    registerRow<TQelInspectorStateFieldRow>("TQelInspectorStateFieldRow");
+    registerRow<TQelInspectorTextBitRow>("TQelInspectorTextBitRow");
+    registerRow<TQelInspectorTextPopupRow>("TQelInspectorTextPopupRow");
+    registerRow<TQelInspectorTextMemoRow>("TQelInspectorTextMemoRow");
+    registerRow<TQelInspectorRiskPopupRow>("TQelInspectorRiskPopupRow");
+}

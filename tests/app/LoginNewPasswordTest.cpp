@@ -1,0 +1,111 @@
+// The password-change dialog's local rules, its mask check on leaving the field, on OK and on Enter,
+// and the modal wrapper and data-field loader it shares the sign-in with.
+#include "LogOnFixture.h"
+
+#include <QTest>
+
+#include "LoginNewPassword.h"
+#include "PasswordMaskCases.h"
+#include "QelBusyCursor.h"
+#include "WindowSystem.h"
+
+namespace
+{
+using PasswordChange = LogOnFixture;
+}
+
+TEST_F(PasswordChange, CheckNewPasswordReportsTheFirstBrokenRule)
+{
+    const struct {
+        const char *newPassword;
+        const char *confirmation;
+        const char *code; // nullptr: passes
+    } cases[] = {
+        {"abc", "abd", "300092"}, {"", "x", "300092"},     {"", "", "300097"},
+        {"bob", "bob", "300098"}, {"BOB", "BOB", nullptr}, {"s3cret", "s3cret", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.newPassword);
+        TDialogScript script;
+        if (c.code)
+            script.Press("OK");
+        EXPECT_EQ(CheckNewPassword(c.newPassword, c.confirmation, "bob"), c.code == nullptr);
+        EXPECT_EQ(codesShown(script), c.code ? QStringList{c.code} : QStringList{});
+    }
+}
+
+TEST_F(PasswordChange, TheMaskIsCheckedOnLeavingTheFieldButNotTowardsCancel)
+{
+    for (const PasswordMaskCase &c : PasswordMaskCases) {
+        SCOPED_TRACE(c.mask);
+        TLoginNewPassword dialog;
+        dialog.Initialize("bob", QString::fromUtf8(c.mask));
+        dialog.edtNewPassword->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(dialog.edtNewPassword->MatchesMask(PasswordMask), c.matches);
+        TDialogScript script;
+        if (!c.matches)
+            script.Press("cmdOK");
+        dialog.edtNewPasswordExit(dialog.edtConfirmNewPassword);
+        EXPECT_EQ(codesShown(script), c.matches ? QStringList{} : QStringList{"300094"});
+        TDialogScript towardsCancel;
+        dialog.edtNewPasswordExit(dialog.cmdCancel);
+        EXPECT_TRUE(towardsCancel.Shown().isEmpty()) << "Cancel always works";
+    }
+}
+
+TEST_F(PasswordChange, EnterInTheOldPasswordFieldSubmitsTheChange)
+{
+    logOn("expired", ExpiredPassword); // refused as expired; the connection stands
+    TLoginNewPassword dialog;
+    dialog.Initialize("expired", "AAAAAAAA");
+    dialog.edtOldPassword->setText(ExpiredPassword);
+    dialog.edtNewPassword->setText("Fr3shSecret");
+    dialog.edtConfirmNewPassword->setText("Fr3shSecret");
+    TDialogScript script;
+    QTest::keyClick(dialog.edtOldPassword, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << codesShown(script).join(' ').toStdString();
+    logOn("expired", "Fr3shSecret");
+    EXPECT_TRUE(lastSubmit == Variant(true)) << "the store took the new password";
+}
+
+TEST_F(PasswordChange, ExecuteModalSuspendsBusyLevelsAndLocksAndRestoresThem)
+{
+    QWidget mainForm;
+    AppFormX.MainForm = &mainForm;
+    SetBusyCursor(crHourGlass);
+    SetBusyCursor(crHourGlass);
+    LockMainWindowUpdate(true);
+    QDialog dialog;
+    int seenBusy = -1, seenLock = -1;
+    TCursor seenCursor = crHourGlass;
+    const int result = ExecuteModal(&dialog, [&] {
+        seenBusy = BusyCursorLevel;
+        seenLock = WindowLockLevel;
+        seenCursor = TheWindowSystem().screenCursor();
+        return 7;
+    });
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(seenBusy, 0);
+    EXPECT_EQ(seenLock, 0);
+    EXPECT_EQ(seenCursor, crDefault);
+    EXPECT_EQ(BusyCursorLevel, 2);
+    EXPECT_EQ(WindowLockLevel, 1);
+    EXPECT_FALSE(KeepMainWindowEnabled);
+    EXPECT_EQ(ExecuteModal(nullptr), 0);
+    LockMainWindowUpdate(false);
+    SetBusyCursor(crDefault);
+    SetBusyCursor(crDefault);
+    AppFormX.MainForm = nullptr;
+}
+
+TEST_F(PasswordChange, DataFieldDefinitionsFillTheLookupListsOrRaise)
+{
+    logOnAdmin();
+    LoadDataFieldDefinitions();
+    ASSERT_NE(GetDataFieldLookupList("37"), nullptr);
+    EXPECT_EQ(GetDataFieldLookupList("37")->size(), 6);
+    EXPECT_EQ(DataFieldEntriesById().size(), 9);
+    FreeLookupLists();
+    BrokerTestHooks::FailNextRequest("100012");
+    EXPECT_THROW(LoadDataFieldDefinitions(), EOleException);
+}

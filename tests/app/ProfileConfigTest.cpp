@@ -1,0 +1,179 @@
+// The profile editor: rows from [Server_Settings], Add and Remove, the checks of OK in their order, the
+// refused names, the file it writes, and Cancel and the close box changing nothing.
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "AppFixture.h"
+#include "DialogScript.h"
+#include "ProEdit2.h"
+#include "ProfileFiles.h"
+#include "QelButtons.h"
+#include "QelGrid.h"
+
+namespace
+{
+
+class ProfileEditor : public AppFormsTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFormsTest::SetUp();
+        m_savedSettings = AppFormX.SettingsDir;
+        AppFormX.SettingsDir = AppFormX.DataDir;
+        QDir(AppFormX.DataDir).mkpath("Settings");
+    }
+    void TearDown() override
+    {
+        AppFormX.SettingsDir = m_savedSettings;
+        AppFormsTest::TearDown();
+    }
+    QString m_savedSettings;
+    void write(const QByteArray &text)
+    {
+        QFile f(ProfileFileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QByteArray text() const
+    {
+        QFile f(ProfileFileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Opens the editor as the log-on dialog does, lets act work on it and returns the result.
+    // Messages shown meanwhile are answered with OK (okPresses of them).
+    int run(const std::function<void(TProfileConfig &)> &act, int okPresses = 0)
+    {
+        TProfileConfig editor;
+        TDialogScript script;
+        script.Interact([&](QDialog &) { act(editor); });
+        for (int i = 0; i < okPresses; ++i)
+            script.Press("OK");
+        const int result = editor.ShowModal();
+        shown = script.Shown();
+        return result;
+    }
+    QList<TDialogRequest> shown;
+};
+
+QStringList titles(const QList<TDialogRequest> &requests)
+{
+    QStringList out;
+    for (const TDialogRequest &r : requests)
+        out << r.Title;
+    return out;
+}
+
+} // namespace
+
+TEST_F(ProfileEditor, ShowsTheProfilesSortedAndAnEmptyRowWithoutAny)
+{
+    write("[Server_Settings]\r\nZeta=z,ftp,AppZ,,,\r\nAlpha=a,https,AppA,rep,NT,tal\r\n");
+    run([](TProfileConfig &e) {
+        ASSERT_EQ(e.RowCount(), 2);
+        EXPECT_EQ(e.Cell(0, TProfileConfig::colProfileNameIndex), "Alpha");
+        EXPECT_EQ(e.Cell(0, TProfileConfig::colTalmoraServerIndex), "tal");
+        EXPECT_EQ(e.Cell(1, TProfileConfig::colConnectionTypeIndex), "http") << "neither http nor https";
+        EXPECT_TRUE(e.ProfileGrid->ShowGrid);
+        EXPECT_FALSE(e.ProfileGrid->ShowRoot());
+        EXPECT_TRUE(e.ProfileGrid->IgnoreUpdate);
+        e.cmdCancel->click();
+    });
+    write("");
+    run([](TProfileConfig &e) {
+        EXPECT_EQ(e.RowCount(), 1);
+        EXPECT_EQ(e.Cell(0, TProfileConfig::colProfileNameIndex), "");
+        e.reject();
+    });
+}
+
+TEST_F(ProfileEditor, AddFocusesAnEmptyNameInsteadOfAddingAnother)
+{
+    write("");
+    run([](TProfileConfig &e) {
+        e.cmdAdd->click();
+        EXPECT_EQ(e.RowCount(), 1) << "the empty row is focused, no row added";
+        e.SetCell(0, TProfileConfig::colProfileNameIndex, "One");
+        e.cmdAdd->click();
+        ASSERT_EQ(e.RowCount(), 2);
+        EXPECT_EQ(e.Cell(1, TProfileConfig::colConnectionTypeIndex), "http");
+        EXPECT_EQ(e.Cell(1, TProfileConfig::colApplicationNameIndex), "VARKONQVN71");
+        EXPECT_EQ(e.ProfileGrid->FocusedNode(), e.ProfileGrid->Items(1));
+        e.cmdRemove->click();
+        EXPECT_EQ(e.RowCount(), 1);
+        e.reject();
+    });
+}
+
+TEST_F(ProfileEditor, OkChecksDuplicatesThenEmptyCellsThenNamesAndWritesTheRows)
+{
+    write("[Server_Settings]\r\nOld=o,http,A,,,\r\n[winuser]\r\nNAME=bob\r\n");
+    const int result = run(
+        [&](TProfileConfig &e) {
+            e.cmdAdd->click();
+            e.SetCell(1, TProfileConfig::colProfileNameIndex, "old"); // same key in another case
+            e.SetCell(1, TProfileConfig::colServerNameIndex, "");     // and an empty server
+            e.cmdOK->click();
+            EXPECT_TRUE(e.isVisible());
+            e.SetCell(1, TProfileConfig::colProfileNameIndex, "New");
+            e.cmdOK->click();
+            EXPECT_EQ(e.ProfileGrid->FocusedNode(), e.ProfileGrid->Items(1));
+            e.SetCell(1, TProfileConfig::colServerNameIndex, "srv");
+            e.SetCell(1, TProfileConfig::colProfileNameIndex, "Ne=w");
+            e.cmdOK->click();
+            EXPECT_TRUE(e.isVisible());
+            e.SetCell(1, TProfileConfig::colProfileNameIndex, " New ");
+            e.SetCell(1, TProfileConfig::colTalmoraServerIndex, "t,1");
+            e.cmdOK->click();
+        },
+        3);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(titles(shown).mid(1, 3), QStringList({"300034", "300058", "Error"}));
+    TIniFile ini(ProfileFileName());
+    EXPECT_EQ(ini.ReadSection("Server_Settings"), QStringList({"Old", "New"}));
+    EXPECT_EQ(ini.ReadString("Server_Settings", "New", ""), "srv,http,VARKONQVN71,,,t,1");
+    EXPECT_EQ(ini.ReadString("winuser", "NAME", ""), "bob") << "other sections stay";
+}
+
+TEST_F(ProfileEditor, CancelAndTheCloseBoxReportCancelAndChangeNothing)
+{
+    write("[Server_Settings]\r\nOld=o,http,A,,,\r\n");
+    const QByteArray before = text();
+    EXPECT_EQ(run([](TProfileConfig &e) {
+                  e.cmdRemove->click();
+                  e.cmdCancel->click();
+              }),
+              QDialog::Rejected);
+    EXPECT_EQ(run([](TProfileConfig &e) {
+                  e.cmdRemove->click();
+                  e.close();
+              }),
+              QDialog::Rejected);
+    EXPECT_EQ(text(), before);
+}
+
+TEST_F(ProfileEditor, OkWithEveryRowRemovedLeavesNoProfile)
+{
+    write("[Server_Settings]\r\nOld=o,http,A,,,\r\n");
+    EXPECT_EQ(run([](TProfileConfig &e) {
+                  e.cmdRemove->click();
+                  e.cmdOK->click();
+              }),
+              QDialog::Accepted);
+    EXPECT_TRUE(TProfileFile(ProfileFileName()).ProfileNames().isEmpty());
+}
+
+TEST_F(ProfileEditor, AMovedHeaderIsSavedToTheLayoutFileOnOk)
+{
+    write("[Server_Settings]\r\nOld=o,http,A,,,\r\n");
+    const QString layout = QDir(AppFormX.DataDir).filePath("logconfig.qld");
+    run([](TProfileConfig &e) { e.cmdOK->click(); });
+    EXPECT_FALSE(QFile::exists(layout)) << "nothing moved, nothing written";
+    run([](TProfileConfig &e) {
+        e.ProfileGridDragEndHeader();
+        e.cmdOK->click();
+    });
+    EXPECT_TRUE(QFile::exists(layout));
+}

@@ -1,0 +1,366 @@
+#include "CalculatedColumnsForm.h"
+#include "DialogScript.h"
+#include "IniFile.h"
+#include "QelApplicationForm.h"
+#include "QelButtons.h"
+#include "QelColumns.h"
+#include "QelColumnsNumber.h"
+#include "QelColumnsPick.h"
+#include "QelTreeList.h"
+#include "TestSupport.h"
+#include "treelist/TdxTreeListBand.h"
+#include "treelist/TdxTreeListNode.h"
+
+#include "FormatFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+ServerNodePtr serverNode(const QString &id, const QString &price, const QString &qty, const QString &note,
+                         int children = 0, int type = pmeRESOURCE)
+{
+    auto row = std::make_shared<RowData>();
+    row->set(QStringLiteral("ELEMENT_ID"), id);
+    row->set(QStringLiteral("ELEMENT_NAME"), QStringLiteral("Element ") + id);
+    row->set(QStringLiteral("TYPE_ID"), QString::number(type));
+    row->set(QStringLiteral("CHILD_COUNT"), QString::number(children));
+    row->set(QStringLiteral("PRICE"), price);
+    row->set(QStringLiteral("QTY"), qty);
+    row->set(QStringLiteral("AMOUNT"), QStringLiteral("1234.5"));
+    row->set(QStringLiteral("NOTE"), note);
+    return ServerNode::make(row);
+}
+
+// A tree list over a scratch settings folder with typed columns Name, Price (formula name), Qty,
+// Amount (currency, shown with thousands), Note and the Cyrillic formula name of Qty's twin.
+class CalcColumnsTree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_saved = AppFormX.SettingsDir;
+        AppFormX.SettingsDir = m_dir.path();
+        QDir(m_dir.path()).mkpath(GetSettingsFolderName());
+        list.LayoutFileName = QStringLiteral("view.ini");
+        list.SetQelBroker(pebFINSYS_EMPLOYEE_FILTER);
+        list.BestFitAfterLoad = false;
+        typed("ELEMENT_NAME");
+        typed("PRICE")->QelFormulaName = QStringLiteral("Price");
+        typed("QTY");
+        auto *amount = new QelTreeListCurrencyColumn(&list);
+        amount->QelKey = QStringLiteral("AMOUNT");
+        amount->SetThousands(true);
+        typed("NOTE");
+        typed("PRICE")->QelFormulaName = QString::fromUtf16(u"\u0426\u0435\u043d\u0430");
+        if (list.BandCount() == 0)
+            list.AddBand();
+        rows = {serverNode("1", "12.5", "4", "abc"), serverNode("2", "2", "1", "7"),
+                serverNode("3", "0", "9", "")};
+        list.OverrideSelect = [this](QObject *, const Variant &, int, int, int, Variant &out) {
+            root = serverNode("root", "0", "0", "", int(rows.size()), pmeCUSTOM);
+            root->setChildren(rows);
+            out = Variant(root);
+        };
+    }
+    void TearDown() override { AppFormX.SettingsDir = m_saved; }
+
+    QelTreelistColumn *typed(const char *key)
+    {
+        auto *column = new QelTreelistColumn(&list);
+        column->QelKey = QString::fromLatin1(key);
+        return column;
+    }
+    QString fileName() const { return list.GetCalculatedColumnsFile(); }
+    void writeFile(const QString &text)
+    {
+        QFile f(fileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    QString readFile() const
+    {
+        QFile f(fileName());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    TdxTreeListNode *row(int index) const { return list.Items(index); }
+    QString cell(int rowIndex, const QString &column) const
+    {
+        return row(rowIndex)->Strings(list.ColumnByName(column)->Index());
+    }
+    void load()
+    {
+        list.LoadTree(nullptr, true);
+        ASSERT_EQ(list.Count(), int(rows.size()));
+    }
+
+    TQelTreeList list;
+    std::vector<ServerNodePtr> rows;
+    ServerNodePtr root; // the answer's root, which its nodes need to find their siblings
+
+private:
+    QTemporaryDir m_dir;
+    QString m_saved;
+};
+
+TEST_F(CalcColumnsTree, FirstLoadMakesTheFileColumnsAndEvaluatesEveryRow)
+{
+    list.AddBand()->SetName(QStringLiteral("CalcBand"));
+    list.QelCalcColumnsBandName = QStringLiteral("CalcBand");
+    writeFile(
+        "[CalculatedColumnMax]\nCalculatedColumnMax=2003\n"
+        "[CalculatedColumn2000]\nType=0\nCaption=Total\nFormula=Price * qty\n"
+        "[CalculatedColumn2001]\nType=1\nCaption=State\n"
+        "Formula=if (QTY > 3) then Result := Red else if (Qty > 1) then Result := Blue else Result := Green\n"
+        "[CalculatedColumn2002]\nType=7\nCaption=Plain\n");
+    load();
+
+    EXPECT_EQ(list.ColumnByName("CalculatedColumnMax"), nullptr);
+    auto *total = qobject_cast<QelTreeListCalculatedColumn *>(list.ColumnByName("CalculatedColumn2000"));
+    auto *state = qobject_cast<QelTreeListCalculatedImageColumn *>(list.ColumnByName("CalculatedColumn2001"));
+    TdxTreeListColumn *plain = list.ColumnByName("CalculatedColumn2002");
+    ASSERT_NE(total, nullptr);
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->metaObject(), &TdxTreeListColumn::staticMetaObject);
+    EXPECT_EQ(total->Caption, "Total");
+    EXPECT_EQ(state->Caption, "State");
+    EXPECT_EQ(total->BandIndex(), 1);
+    EXPECT_EQ(state->BandIndex(), 1);
+    EXPECT_TRUE(state->IsQelCalculatedColumn());
+    EXPECT_EQ(state->Images.size(), 26);
+
+    EXPECT_EQ(cell(0, "CalculatedColumn2000"), "50.00");
+    EXPECT_EQ(cell(1, "CalculatedColumn2000"), "2.00");
+    EXPECT_EQ(cell(2, "CalculatedColumn2000"), "0.00");
+    // Description names stand for their image index: Red 14, Blue 15, Green 24.
+    EXPECT_EQ(cell(0, "CalculatedColumn2001"), "14");
+    EXPECT_EQ(cell(1, "CalculatedColumn2001"), "24");
+    EXPECT_EQ(cell(2, "CalculatedColumn2001"), "14");
+    QString shown;
+    state->GetDisplayText(row(0), cell(0, "CalculatedColumn2001"), shown);
+    EXPECT_EQ(state->GetDisplayValue(row(0), "14"), "Red");
+
+    // Formulas name the columns that existed before: the calculated ones are not among them.
+    EXPECT_TRUE(list.FormulaFieldNames().contains("Price"));
+    EXPECT_TRUE(list.FormulaFieldNames().contains("QTY"));
+    EXPECT_FALSE(list.FormulaFieldNames().contains("CalculatedColumn2000"));
+}
+
+TEST_F(CalcColumnsTree, EachFormulaIsParsedOnceWhateverTheRowCount)
+{
+    for (int i = 4; i < 60; ++i)
+        rows.push_back(serverNode(QString::number(i), "1.5", QString::number(i), ""));
+    writeFile("[CalculatedColumn1]\nType=0\nFormula=Price + Qty\n"
+              "[CalculatedColumn2]\nType=0\nFormula=if (Qty > 10) then Result := 1 else if (Qty > 5) then "
+              "Result := 2 else Result := 3\n"
+              "[CalculatedColumn3]\nType=1\nFormula=if (Qty > 10) then Result := Red else Result := Green\n");
+    load();
+    ASSERT_EQ(list.Count(), 59);
+    EXPECT_EQ(cell(58, "CalculatedColumn1"), "60.50");
+    EXPECT_EQ(list.FormulaExplorer().ParseCount(), 3);
+}
+
+TEST_F(CalcColumnsTree, NoFileOrAnUnsafeLayoutNameMakesNoColumns)
+{
+    const int columns = list.ColumnCount();
+    load();
+    EXPECT_EQ(list.ColumnCount(), columns);
+
+    for (const char *name : {"../view.ini", "sub/view.ini", "sub\\view.ini", "", "C:view.ini"}) {
+        TQelTreeList other;
+        other.LayoutFileName = QString::fromLatin1(name);
+        EXPECT_TRUE(other.GetCalculatedColumnsFile().isEmpty()) << name;
+    }
+    TQelTreeList designed;
+    designed.LayoutFileName = QStringLiteral("view.ini");
+    EXPECT_FALSE(designed.GetCalculatedColumnsFile().isEmpty());
+    designed.DesignTime = true;
+    EXPECT_TRUE(designed.GetCalculatedColumnsFile().isEmpty());
+}
+
+TEST_F(CalcColumnsTree, ASectionWithoutKeysIsANumberColumnWithoutFormula)
+{
+    writeFile("[CalculatedColumn5]\n");
+    load();
+    auto *column = qobject_cast<QelTreeListCalculatedColumn *>(list.ColumnByName("CalculatedColumn5"));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(cell(0, "CalculatedColumn5"), "");
+}
+
+// Every bad input ends in "0"; good formulas give the same number in a "." and a "," locale, written
+// in that locale.
+struct TBadInput {
+    const char *name;
+    QString formula;
+    const char *dotText;
+    const char *commaText;
+};
+
+class CalcColumnsBadInput : public CalcColumnsTree, public ::testing::WithParamInterface<TBadInput>
+{
+};
+
+TEST_P(CalcColumnsBadInput, GivesTheCellText)
+{
+    const TBadInput &c = GetParam();
+    load();
+    auto *column = new QelTreeListCalculatedColumn(&list);
+    column->SetQelFormula(c.formula);
+    struct {
+        TFormatSettings fs;
+        const char *expected;
+        QStringList cells; // Price, Qty, Amount (with thousands), Note, Price under its Cyrillic name
+    } locales[] = {{testsupport::dotLocale(), c.dotText, {"12.5", "4", "1,234.50", "abc", "12.5"}},
+                   {testsupport::commaLocale(), c.commaText, {"12,5", "4", "1.234,50", "abc", "12,5"}}};
+    for (const auto &locale : locales) {
+        list.SetFormulaFormatSettings(locale.fs);
+        TdxTreeListNode *node = row(0);
+        node->SetStrings(1, locale.cells[0]);
+        node->SetStrings(2, locale.cells[1]);
+        node->SetStrings(3, locale.cells[2]);
+        node->SetStrings(4, locale.cells[3]);
+        node->SetStrings(5, locale.cells[4]);
+        QString text;
+        list.CalculateColumnValue(column, node, text);
+        EXPECT_EQ(text, QString::fromUtf8(locale.expected))
+            << (locale.fs.DecimalSeparator == u',' ? "comma" : "dot");
+    }
+}
+
+QString nested(int levels)
+{
+    return QString(levels, u'(') + QStringLiteral("Qty") + QString(levels, u')');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, CalcColumnsBadInput,
+    testing::Values(
+        TBadInput{"Product", "Price * Qty", "50", "50"}, TBadInput{"Fraction", "Price / 4", "3.125", "3,125"},
+        TBadInput{"ThousandsRead", "Amount + 0.5", "1235", "1235"},
+        TBadInput{"NamesIgnoreCase", "price * QTY", "50", "50"},
+        TBadInput{"CyrillicName", QString::fromUtf16(u"\u0446\u0435\u043d\u0430 * 2"), "25", "25"},
+        TBadInput{"UnknownCyrillicName", QString::fromUtf16(u"\u0446\u0435\u043d\u044b * 2"), "0", "0"},
+        TBadInput{"ResultUpperCase", "RESULT := 1.5", "1.5", "1,5"},
+        TBadInput{"TrailingSemicolon", "Result := Qty;", "4", "4"},
+        TBadInput{"UnbalancedParenthesis", "(Price * Qty", "0", "0"},
+        TBadInput{"ElseWithoutIf", "else Result := 1", "0", "0"},
+        TBadInput{"ResultAlone", "Result :=", "0", "0"},
+        TBadInput{"BareTemplate", TFormulaEdit::FormulaTemplate(), "0", "0"},
+        TBadInput{"TooLong", QString(4001, u'1'), "0", "0"},
+        TBadInput{"DeepestAllowed", nested(64), "4", "4"}, TBadInput{"TooDeep", nested(65), "0", "0"},
+        TBadInput{"DivisionByZero", "1/0", "0", "0"}, TBadInput{"Overflow", "1e999", "0", "0"},
+        TBadInput{"NonFinite", "1e308 * Qty", "0", "0"},
+        TBadInput{"LocaleDecimalInFormula", "Price * 1,5", "0", "0"},
+        TBadInput{"Nul", QString("Qty +") + QChar(0) + "1", "0", "0"},
+        TBadInput{"LoneSurrogate", QString("Qty + ") + QChar(0xD83D), "0", "0"},
+        TBadInput{"CellNoNumber", "Note + 1", "0", "0"}, TBadInput{"ValueNames", "Value 1 + 1", "0", "0"},
+        TBadInput{"NameInNoList", "Missing * 2", "0", "0"}),
+    [](const testing::TestParamInfo<TBadInput> &info) { return std::string(info.param.name); });
+
+TEST_F(CalcColumnsTree, ImageFormulasGiveTheSameIndexInBothLocales)
+{
+    load();
+    auto *image = new QelTreeListCalculatedImageColumn(&list);
+    image->SetQelFormula("if (Price > 12.25) then Result := red else if (Price > 2) then Result := Blue else "
+                         "Result := GREEN");
+    for (const auto &[fs, price, expected] : {std::tuple{testsupport::dotLocale(), "12.5", "14"},
+                                              std::tuple{testsupport::commaLocale(), "12,5", "14"},
+                                              std::tuple{testsupport::dotLocale(), "2.5", "15"},
+                                              std::tuple{testsupport::commaLocale(), "2,5", "15"},
+                                              std::tuple{testsupport::commaLocale(), "1", "24"}}) {
+        list.SetFormulaFormatSettings(fs);
+        row(0)->SetStrings(1, QString::fromLatin1(price));
+        QString text;
+        list.CalculateImageColumnValue(image, row(0), text);
+        EXPECT_EQ(text, expected) << price;
+    }
+    // Outside an image formula the descriptions are no names.
+    auto *number = new QelTreeListCalculatedColumn(&list);
+    number->SetQelFormula("Red");
+    QString text;
+    list.CalculateColumnValue(number, row(0), text);
+    EXPECT_EQ(text, "0");
+}
+
+// The dialog's rows become the tree list's columns: new ones, a changed kind, removed ones.
+TEST_F(CalcColumnsTree, TheDialogsOkAppliesItsRowsAndCancelChangesNothing)
+{
+    load();
+    TDialogScript script;
+    script.Interact([](QDialog &d) {
+        auto &dialog = static_cast<TCalculatedColumnsFrm &>(d);
+        dialog.btnAdd->click();
+        TdxTreeListNode *node = dialog.CalcColumnsGrid->FocusedNode();
+        node->SetStrings(dialog.colFormula->Index(), "Price *\r\nQty");
+        node->SetStrings(dialog.colType->Index(), "Number");
+        dialog.btnOK->click();
+    });
+    list.EditCalculatedColumns();
+    auto *added = qobject_cast<QelTreeListCalculatedColumn *>(list.ColumnByName("CalculatedColumn2000"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Caption, "New Column");
+    EXPECT_EQ(cell(0, "CalculatedColumn2000"), "50.00"); // rows already shown take the value
+    {
+        const TIniFile ini(fileName());
+        EXPECT_EQ(ini.ReadString("CalculatedColumn2000", "Formula", ""), "Price *  Qty");
+        EXPECT_EQ(ini.ReadString("CalculatedColumnMax", "CalculatedColumnMax", ""), "2001");
+    }
+
+    // Number to Image replaces the column under the same name.
+    script.Interact([](QDialog &d) {
+        auto &dialog = static_cast<TCalculatedColumnsFrm &>(d);
+        TdxTreeListNode *node = dialog.CalcColumnsGrid->Items(0);
+        node->SetStrings(dialog.colType->Index(), "Image");
+        node->SetStrings(dialog.colFormula->Index(), "Red");
+        dialog.btnOK->click();
+    });
+    list.EditCalculatedColumns();
+    auto *image = qobject_cast<QelTreeListCalculatedImageColumn *>(list.ColumnByName("CalculatedColumn2000"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(cell(1, "CalculatedColumn2000"), "14");
+
+    // Cancel after a removal: file and columns stay.
+    const QString before = readFile();
+    script.Interact([](QDialog &d) {
+        auto &dialog = static_cast<TCalculatedColumnsFrm &>(d);
+        dialog.CalcColumnsGrid->SetFocusedNode(dialog.CalcColumnsGrid->Items(0));
+        dialog.btnRemove->click();
+        dialog.btnCancel->click();
+    });
+    list.EditCalculatedColumns();
+    EXPECT_EQ(readFile(), before);
+    EXPECT_NE(list.ColumnByName("CalculatedColumn2000"), nullptr);
+
+    // OK after the removal: the section and the column go.
+    script.Interact([](QDialog &d) {
+        auto &dialog = static_cast<TCalculatedColumnsFrm &>(d);
+        dialog.CalcColumnsGrid->SetFocusedNode(dialog.CalcColumnsGrid->Items(0));
+        dialog.btnRemove->click();
+        dialog.btnOK->click();
+    });
+    list.EditCalculatedColumns();
+    EXPECT_EQ(list.ColumnByName("CalculatedColumn2000"), nullptr);
+    EXPECT_FALSE(TIniFile(fileName()).SectionExists("CalculatedColumn2000"));
+    EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join("; ").toStdString();
+}
+
+TEST_F(CalcColumnsTree, ACounterThatIsNoNumberIsShownAndNothingIsWritten)
+{
+    const QString text = "[CalculatedColumnMax]\nCalculatedColumnMax=20x0\n[CalculatedColumn1]\nType=0\n";
+    writeFile(text);
+    load();
+    TDialogScript script;
+    script.Press("OK"); // the conversion error's message
+    list.EditCalculatedColumns();
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_TRUE(script.Shown().first().Message.contains("20x0"));
+    EXPECT_EQ(readFile(), text);
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "DialogScript.h"
+#include "QVNDialogs.h"
+#include "QelButtons.h"
+#include "QelModalFormUnit.h"
+#include "QelSmallControls.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// A modal form with an OK button and a Cancel button whose clicks are logged.
+struct TFormFixture {
+    TQelModalForm form;
+    TQelButton *ok = new TQelButton(&form);
+    TQelButton *cancel = new TQelButton(&form);
+    QStringList clicks;
+
+    TFormFixture()
+    {
+        ok->setObjectName("ok");
+        ok->Default = true;
+        cancel->setObjectName("cancel");
+        cancel->Cancel = true;
+        QObject::connect(ok, &QPushButton::clicked, [this] { clicks << "ok"; });
+        QObject::connect(cancel, &QPushButton::clicked, [this] {
+            clicks << "cancel";
+            form.done(QVNDialogs::mrCancel);
+        });
+    }
+    // Shows the form and closes it through its window's close box.
+    int showAndClose()
+    {
+        TDialogScript script;
+        script.Interact([](QDialog &d) { d.close(); });
+        return form.ShowModal();
+    }
+};
+
+TEST(TQelModalForm, ClosingTheWindowClicksTheCancelButton)
+{
+    TFormFixture f;
+    EXPECT_EQ(f.showAndClose(), QVNDialogs::mrCancel);
+    EXPECT_EQ(f.clicks, QStringList{"cancel"});
+    // Forgotten once the show is over.
+    EXPECT_EQ(f.form.CancelButton(), nullptr);
+    EXPECT_EQ(f.form.DefaultButton(), nullptr);
+}
+
+TEST(TQelModalForm, AHiddenOrDisabledCancelButtonIsNotClicked)
+{
+    for (bool hide : {true, false}) {
+        TFormFixture f;
+        if (hide)
+            f.cancel->hide();
+        else
+            f.cancel->setEnabled(false);
+        EXPECT_EQ(f.showAndClose(), QVNDialogs::mrCancel) << hide;
+        EXPECT_TRUE(f.clicks.isEmpty()) << hide;
+    }
+}
+
+TEST(TQelModalForm, TheLaterOfTwoButtonsIsRemembered)
+{
+    TFormFixture f;
+    auto *second = new TQelButton(&f.form);
+    second->Default = true;
+    second->Cancel = true;
+    auto *nested = new TQelButton(new QWidget(&f.form)); // not a direct child
+    nested->Default = true;
+    f.form.FindDialogButtons();
+    EXPECT_EQ(f.form.DefaultButton(), second);
+    EXPECT_EQ(f.form.CancelButton(), second);
+    // Enter presses the remembered default button while the form is shown.
+    bool pressedByEnter = false;
+    TDialogScript script;
+    script.Interact([&](QDialog &d) {
+        pressedByEnter = second->isDefault();
+        d.close();
+    });
+    f.form.ShowModal();
+    EXPECT_TRUE(pressedByEnter);
+}
+
+TEST(TQelModalForm, RightToLeftJustifiesLeftLabelsToTheRight)
+{
+    TFormFixture f;
+    auto *left = new TQelLabel(&f.form);
+    auto *centred = new TQelLabel(&f.form);
+    centred->SetAlignment(taCenter);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    f.showAndClose();
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(left->Alignment(), taRightJustify);
+    EXPECT_EQ(centred->Alignment(), taCenter);
+}
+
+} // namespace

@@ -1,0 +1,329 @@
+// Calculated columns of the tree list: the columns made from the calculated-column file at the
+// first load and by the "Custom Columns" dialog, and the formulas evaluated into their cells.
+#include "QelTreeList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QPainter>
+#include <QPixmap>
+
+#include "CalculatedColumnsForm.h"
+#include "IniFile.h"
+#include "QVNDialogs.h"
+#include "QelApplicationForm.h"
+#include "QelColumns.h"
+#include "QelColumnsPick.h"
+#include "QelNumberTexts.h"
+#include "ShellFolders.h"
+#include "treelist/TdxTreeListBand.h"
+#include "treelist/TdxTreeListNode.h"
+
+struct TQelTreeList::TCalcColumnsState {
+    TdxfExpressionExplorer Explorer;
+    // Formula name, case-folded → column; and the names as written, in the same order.
+    QMap<QString, QPointer<TdxTreeListColumn>> FormulaColumns;
+    QMap<QString, QString> FormulaNames;
+    TdxTreeListNode *EvalNode = nullptr;
+    QelTreeListCalculatedImageColumn *EvalImageColumn = nullptr;
+    std::optional<int> BandIndex;
+    TFormatSettings Format = SystemFormatSettings();
+};
+
+namespace
+{
+
+// The 26 status images, index = value: coloured discs for the named colours, empty otherwise.
+QList<QIcon> defaultStatusImages()
+{
+    static const std::pair<int, QColor> colours[] = {{11, Qt::gray},          {14, Qt::red},
+                                                     {15, Qt::blue},          {16, QColor(255, 165, 0)},
+                                                     {24, QColor(0, 160, 0)}, {25, Qt::yellow}};
+    QList<QIcon> images;
+    for (int i = 0; i < 26; ++i) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        for (const auto &[value, colour] : colours)
+            if (value == i) {
+                QPainter painter(&pixmap);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(colour.darker(150));
+                painter.setBrush(colour);
+                painter.drawEllipse(2, 2, 11, 11);
+            }
+        images.append(QIcon(pixmap));
+    }
+    return images;
+}
+
+// The formula name of a column: its QelFormulaName, else its key; empty for neither.
+QString formulaNameOf(const TdxTreeListColumn *column)
+{
+    if (const auto *typed = dynamic_cast<const TQelColumnKeyRights *>(column))
+        if (!typed->QelFormulaName.isEmpty())
+            return typed->QelFormulaName;
+    const QVariant property = column->property("QelFormulaName");
+    if (property.isValid() && !property.toString().isEmpty())
+        return property.toString();
+    if (const auto *secured = dynamic_cast<const IQelSecuredColumn *>(column))
+        return secured->GetQelKey();
+    return {};
+}
+
+bool isCalculated(const TdxTreeListColumn *column)
+{
+    return dynamic_cast<const QelTreeListCalculatedColumn *>(column) ||
+           dynamic_cast<const QelTreeListCalculatedImageColumn *>(column);
+}
+
+} // namespace
+
+TQelTreeList::TCalcColumnsState &TQelTreeList::calcColumns()
+{
+    if (!m_calcColumns) {
+        m_calcColumns = std::make_shared<TCalcColumnsState>();
+        m_calcColumns->Explorer.OnGetVariable = [this](const QString &name) {
+            return ResolveFormulaVariable(name);
+        };
+    }
+    return *m_calcColumns;
+}
+
+TdxfExpressionExplorer &TQelTreeList::FormulaExplorer()
+{
+    return calcColumns().Explorer;
+}
+
+void TQelTreeList::SetFormulaFormatSettings(const TFormatSettings &fs)
+{
+    calcColumns().Format = fs;
+}
+
+QStringList TQelTreeList::FormulaFieldNames() const
+{
+    return m_calcColumns ? m_calcColumns->FormulaNames.values() : QStringList();
+}
+
+QString TQelTreeList::GetCalculatedColumnsFile() const
+{
+    if (DesignTime)
+        return {};
+    // The layout name becomes part of a path: one that could leave the settings folder names none.
+    const QString name = LayoutFileName;
+    if (name.trimmed().isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
+        name.contains(QLatin1String("..")) || name.contains(u':'))
+        return {};
+    if (AppFormX.SettingsDir.trimmed().isEmpty())
+        return {};
+    return IncludeTrailingPathDelimiter(AppFormX.SettingsDir) + GetSettingsFolderName() +
+           QStringLiteral("/CalCol_") + name;
+}
+
+void TQelTreeList::CalculatedColumnsClick()
+{
+    EditCalculatedColumns();
+}
+
+void TQelTreeList::LoadCalculatedColumns()
+{
+    TCalcColumnsState &state = calcColumns();
+    state.FormulaColumns.clear();
+    state.FormulaNames.clear();
+    for (int i = 0; i < ColumnCount(); ++i) {
+        TdxTreeListColumn *column = Columns(i);
+        const QString name = formulaNameOf(column);
+        const QString key = name.toCaseFolded();
+        if (name.isEmpty() || state.FormulaColumns.contains(key))
+            continue;
+        state.FormulaColumns.insert(key, column);
+        state.FormulaNames.insert(key, name);
+    }
+
+    const QString fileName = GetCalculatedColumnsFile();
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return;
+    std::vector<TCalculatedColumnDef> defs;
+    try {
+        defs = ReadCalculatedColumnDefs(TIniFile(fileName));
+    } catch (const Exception &) {
+        return; // an unreadable file makes no columns; the dialog shows why when it is opened
+    }
+    for (const TCalculatedColumnDef &def : defs) {
+        bool number = false;
+        const int kind = def.Type.toInt(&number);
+        applyCalculatedColumn(def.Section, number ? kind : -1, def.Caption, def.Formula, false);
+    }
+}
+
+int TQelTreeList::calcColumnsBand()
+{
+    TCalcColumnsState &state = calcColumns();
+    if (!state.BandIndex) {
+        state.BandIndex = 0;
+        for (int i = 0; i < BandCount(); ++i)
+            if (!QelCalcColumnsBandName.isEmpty() && Bands(i)->Name() == QelCalcColumnsBandName) {
+                state.BandIndex = i;
+                break;
+            }
+    }
+    return *state.BandIndex;
+}
+
+TdxTreeListColumn *TQelTreeList::applyCalculatedColumn(const QString &name, int kind, const QString &caption,
+                                                       const QString &formula, bool typedPlain)
+{
+    TdxTreeListColumn *column = ColumnByName(name);
+    const QMetaObject *wanted = kind == 0   ? &QelTreeListCalculatedColumn::staticMetaObject
+                                : kind == 1 ? &QelTreeListCalculatedImageColumn::staticMetaObject
+                                            : nullptr;
+    if (column && wanted && column->metaObject() != wanted) {
+        if (Editing())
+            HideEditor();
+        delete column;
+        column = nullptr;
+    }
+    const bool created = !column;
+    if (created) {
+        if (kind == 0)
+            column = new QelTreeListCalculatedColumn(this);
+        else if (kind == 1)
+            column = new QelTreeListCalculatedImageColumn(this);
+        else if (typedPlain)
+            column = new QelTreelistColumn(this);
+        else
+            column = new TdxTreeListColumn(this);
+        column->SetName(name);
+        column->SetBandIndex(calcColumnsBand());
+    }
+    if (auto *number = dynamic_cast<QelTreeListCalculatedColumn *>(column)) {
+        number->SetIsQelCalculatedColumn(true);
+        number->SetQelFormula(formula);
+        number->SetOverrideValueEx([this](QObject *sender, TdxTreeListNode *node, QString &text) {
+            CalculateColumnValue(sender, node, text);
+        });
+        number->ReadOnly = true;
+    } else if (auto *image = dynamic_cast<QelTreeListCalculatedImageColumn *>(column)) {
+        image->SetIsQelCalculatedColumn(true);
+        if (QelStatusImages.isEmpty())
+            QelStatusImages = defaultStatusImages();
+        image->Images = QelStatusImages;
+        image->SetQelFormula(formula);
+        image->OverrideValueEx = [this](QObject *sender, TdxTreeListNode *node, QString &text) {
+            CalculateImageColumnValue(sender, node, text);
+        };
+        image->ReadOnly = true;
+    }
+    if (created || wanted)
+        column->Caption = caption;
+    return column;
+}
+
+void TQelTreeList::EditCalculatedColumns()
+{
+    const QString fileName = GetCalculatedColumnsFile();
+    TCalculatedColumnsFrm dialog(this, FormulaFieldNames());
+    try {
+        if (!fileName.isEmpty())
+            QDir().mkpath(QFileInfo(fileName).absolutePath());
+        dialog.LoadFromFile(fileName);
+    } catch (const Exception &e) {
+        QVNDialogs::MessageDlg(e.message(), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+        return;
+    }
+    const int result = dialog.ShowModal();
+    if (AppFormX.MainForm)
+        AppFormX.MainForm->update();
+    if (result != QVNDialogs::mrOk)
+        return;
+
+    const QStringList types = dialog.TypeItems();
+    std::vector<TdxTreeListColumn *> changed;
+    for (int i = 0; i < dialog.RowCount(); ++i) {
+        const TCalculatedColumnsFrm::TRow row = dialog.Row(i);
+        if (row.Section.isEmpty())
+            continue; // not stored (no file): it could not be found again
+        TdxTreeListColumn *column =
+            applyCalculatedColumn(row.Section, int(types.indexOf(row.Type)), row.Name, row.Formula, true);
+        if (isCalculated(column))
+            changed.push_back(column);
+    }
+    for (const QString &removed : dialog.RemovedColumns())
+        if (TdxTreeListColumn *column = ColumnByName(removed)) {
+            if (Editing())
+                HideEditor();
+            std::erase(changed, column);
+            delete column;
+        }
+
+    // The rows already shown get the values of the new and changed formulas.
+    if (changed.empty())
+        return;
+    TTreeListUpdateLock lock(*this);
+    std::vector<TdxTreeListNode *> pending;
+    for (int i = Count() - 1; i >= 0; --i)
+        pending.push_back(Items(i));
+    while (!pending.empty()) {
+        TdxTreeListNode *node = pending.back();
+        pending.pop_back();
+        for (TdxTreeListColumn *column : changed)
+            SetCellValue(node, QString(), Variant::null(), column);
+        for (int i = node->Count() - 1; i >= 0; --i)
+            pending.push_back(node->Items(i));
+    }
+}
+
+namespace
+{
+
+QString resultText(TdxfExpressionExplorer &explorer, const TFormatSettings &fs)
+{
+    try {
+        return FloatToStrF(explorer.Evaluate(), ffGeneral, 15, 0, fs);
+    } catch (...) {
+        return QStringLiteral("0"); // evaluation errors never reach the user
+    }
+}
+
+} // namespace
+
+void TQelTreeList::CalculateColumnValue(QObject *column, TdxTreeListNode *row, QString &text)
+{
+    auto *calculated = qobject_cast<QelTreeListCalculatedColumn *>(column);
+    if (!calculated || calculated->QelFormula().isEmpty())
+        return;
+    TCalcColumnsState &state = calcColumns();
+    state.Explorer.SetExpression(calculated->QelFormula());
+    state.EvalNode = row;
+    text = resultText(state.Explorer, state.Format);
+    state.EvalNode = nullptr;
+}
+
+void TQelTreeList::CalculateImageColumnValue(QObject *column, TdxTreeListNode *row, QString &text)
+{
+    auto *image = qobject_cast<QelTreeListCalculatedImageColumn *>(column);
+    if (!image || image->QelFormula().isEmpty())
+        return;
+    TCalcColumnsState &state = calcColumns();
+    state.Explorer.SetExpression(image->QelFormula());
+    state.EvalNode = row;
+    state.EvalImageColumn = image;
+    text = resultText(state.Explorer, state.Format);
+    state.EvalImageColumn = nullptr;
+    state.EvalNode = nullptr;
+}
+
+std::optional<double> TQelTreeList::ResolveFormulaVariable(const QString &name)
+{
+    TCalcColumnsState &state = calcColumns();
+    if (state.EvalImageColumn) {
+        const QStringList &descriptions = state.EvalImageColumn->Descriptions;
+        for (int i = 0; i < descriptions.size(); ++i)
+            if (descriptions[i].compare(name, Qt::CaseInsensitive) == 0)
+                return double(i);
+    }
+    const auto found = state.FormulaColumns.constFind(name.toCaseFolded());
+    if (found == state.FormulaColumns.constEnd() || !found.value() || !state.EvalNode)
+        return std::nullopt;
+    // The cell's number, thousand separators dropped; a cell that is no number fails the formula.
+    return ServerTextToFloat(state.EvalNode->Strings(found.value()->Index()), state.Format);
+}

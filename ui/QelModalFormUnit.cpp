@@ -1,0 +1,76 @@
+#include "QelModalFormUnit.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScopeGuard>
+
+#include "DialogScript.h"
+#include "QVNDialogs.h"
+#include "QelButtons.h"
+#include "QelSmallControls.h"
+
+TQelModalForm::TQelModalForm(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("QelModalForm"));
+    setWindowTitle(QStringLiteral("QelModalForm"));
+    resize(870, 640);
+    move(201, 174);
+}
+
+TQelButton *TQelModalForm::DefaultButton() const
+{
+    return m_defaultButton;
+}
+
+TQelButton *TQelModalForm::CancelButton() const
+{
+    return m_cancelButton;
+}
+
+void TQelModalForm::FindDialogButtons()
+{
+    for (QObject *child : children()) {
+        auto *button = qobject_cast<TQelButton *>(child);
+        if (!button || !button->isVisibleTo(this) || !button->isEnabled())
+            continue;
+        if (button->Default)
+            m_defaultButton = button;
+        if (button->Cancel)
+            m_cancelButton = button;
+    }
+}
+
+int TQelModalForm::ShowModal()
+{
+    const auto forget = qScopeGuard([this] {
+        m_defaultButton = nullptr;
+        m_cancelButton = nullptr;
+    });
+    FindDialogButtons();
+    if (m_defaultButton)
+        m_defaultButton->setDefault(true);
+    if (QApplication::layoutDirection() == Qt::RightToLeft)
+        for (QObject *child : children())
+            if (auto *label = qobject_cast<TQelLabel *>(child); label && label->Alignment() == taLeftJustify)
+                label->SetAlignment(taRightJustify);
+    TDialogRequest request;
+    request.Title = windowTitle();
+    for (const TQelButton *button : findChildren<TQelButton *>())
+        request.Buttons << button->objectName();
+    if (m_defaultButton)
+        request.DefaultButton = m_defaultButton->objectName();
+    if (m_cancelButton)
+        request.CancelButton = m_cancelButton->objectName();
+    return RunScriptableDialog(*this, request);
+}
+
+void TQelModalForm::closeEvent(QCloseEvent *event)
+{
+    if (m_cancelButton) {
+        m_cancelButton->setFocus();
+        m_cancelButton->click();
+    }
+    if (isVisible())
+        done(QVNDialogs::mrCancel);
+    event->accept();
+}
