@@ -10,6 +10,7 @@
 #include "QelControlsUnit.h"
 #include "QelDragDropButtons.h"
 #include "QelEnums.h"
+#include "QelScheduleHost.h"
 #include "QelSecurity.h"
 #include "Variant.h"
 #include "treelist/TdxTreeList.h"
@@ -187,7 +188,8 @@ class TQelTreeList : public TdxTreeList,
                      public IQelDataControl,
                      public IDragSource,
                      public IDragTarget,
-                     public TQelCheckInTreeListFlags
+                     public TQelCheckInTreeListFlags,
+                     public IQelScheduleHost
 {
     Q_OBJECT
 public:
@@ -515,6 +517,23 @@ public:
     QTimer *HintTimer() const { return m_hintTimer.get(); }
     int HintPause = 1000;
     QTimer *ClickEditTimer() const { return m_clickEditTimer.get(); }
+
+    // ---- schedule views (IQelScheduleHost, QelTreeListSchedule.cpp)
+    QObject *ScheduleObject(TdxTreeListNode *node) override;
+    bool SetScheduleObject(TdxTreeListNode *node, QObject *object) override;
+    bool HasNodeData(TdxTreeListNode *node) override;
+    quint16 ScheduleElementType(TdxTreeListNode *node) override;
+    QString ScheduleNodeUid(TdxTreeListNode *node) override;
+    Variant ScheduleBroker() override { return Broker; }
+    TNotifyEvent &FreeNodeObjectHandler() override { return FreeNodeObject; }
+    TScheduleTooltipEvent &DrawTooltipHandler() override { return OnDrawTooltip; }
+    QColor ScheduleHighlightTextColor() override;
+    QColor ScheduleHideSelectionTextColor() override;
+    void NotifyColumnWidthChanged(int columnIndex, int newWidth) override;
+    void ScheduleColumnHeaderBounds(int columnIndex, int &left, int &width) override
+    {
+        GetColumnHeaderBounds(columnIndex, left, width);
+    }
 
     // ---- check-in controller (IQelCheckInTreeList)
     // Empty data-field columns take their cached lookup lists; currency columns without maximum

@@ -299,6 +299,15 @@ public:
     TOnCustomInfo OnSaveCustomInfo;
     TOnCustomInfo OnLoadCustomInfo;
 
+    // Schedule views: band header drawing raised before the control's own (done skips it), the
+    // number of header rows (0 while the column header is hidden), and a stamp that moves at
+    // every expansion change.
+    std::function<void(TCustomdxTreeList *Sender, int band, QPainter &, const QRect &, QColor &colour,
+                       QString &text, bool &done)>
+        OnCustomDrawBand;
+    int HeaderMinRowCount() const;
+    quint64 ExpansionStamp() const { return m_expansionStamp; }
+
     // Mouse steps, also driven by tests with hit information
     virtual void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
                             Qt::KeyboardModifiers modifiers);
@@ -527,6 +536,7 @@ private:
     TdxTreeListOptions m_options{aoAutoSearch, aoCaseInsensitive, aoColumnSizing, aoColumnMoving, aoAutoSort};
     bool m_infiniteScroll = false;
     bool m_printMode = false;
+    quint64 m_expansionStamp = 0;
 
     TdxTreeListNode *m_focused = nullptr;
     TdxTreeListNode *m_lastAnnounced = nullptr;
