@@ -14,6 +14,7 @@
 #include "QelDDButtonImages.h"
 #include "QelInspectorRows.h"
 #include "QelPageFunctions.h"
+#include "QelPSTLLnk.h"
 #include "QelPlusMinusButtons.h"
 #include "SplashFrm.h"
 #include "WindowSystem.h"
@@ -57,6 +58,7 @@ void InitialiseUnits()
     InstallControlInfoDragOver();
     InitializePlusMinusButtons();
     InitializeDDButtonImages();
+    RegisterQelTreeListReportLinks();
 }
 
 int RunStartUp(const TStartUpOptions &options)
