@@ -24,5 +24,6 @@ TQelInspector *TQelInspectorReportLink::QelInspector() const
 void RegisterQelInspectorReportLinks()
 {
     RegisterQelUIReportLinks();
-    TdxPSRegistry::Register(TQelInspector::staticMetaObject, [] { return std::make_unique<TQelInspectorReportLink>(); });
+    TdxPSRegistry::Register(TQelInspector::staticMetaObject,
+                            [] { return std::make_unique<TQelInspectorReportLink>(); });
 }

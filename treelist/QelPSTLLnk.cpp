@@ -3,16 +3,17 @@
 #include "QelColumns.h"
 #include "QelColumnsHour.h"
 #include "QelComponentPrinter.h"
-#include "QelPSPCLnk.h"
 #include "QelGrid.h"
-#include "QelPSInsLnk.h"
 #include "QelNumberTexts.h"
+#include "QelPSInsLnk.h"
+#include "QelPSPCLnk.h"
 #include "QelPlusMinusButtons.h"
 #include "QelTreeList.h"
 
 #include <QPainter>
 
-namespace {
+namespace
+{
 struct TCellPrinterEntry {
     const QMetaObject *ColumnClass;
     TQelColumnCellPrinter Printer;
@@ -66,13 +67,13 @@ void TQelTLReportCellString::Draw(const TdxReportRenderContext &context, const Q
     QPainter &canvas = *context.Painter;
     if (auto *qelTree = qobject_cast<TQelTreeList *>(tree); qelTree && qelTree->OnCustomDrawCell) {
         TPrintModeScope printing(qelTree);
-        qelTree->OnCustomDrawCell(qelTree, canvas, rect, Node, column->Index(), false, false, text, colour, font,
-                                  alignment, done);
+        qelTree->OnCustomDrawCell(qelTree, canvas, rect, Node, column->Index(), false, false, text, colour,
+                                  font, alignment, done);
     }
     QColor fontColour = TextColor;
     if (!done && column->OnCustomDrawCell)
-        column->OnCustomDrawCell(column, canvas, rect, Node, false, false, text, colour, font, fontColour, alignment,
-                                 done);
+        column->OnCustomDrawCell(column, canvas, rect, Node, false, false, text, colour, font, fontColour,
+                                 alignment, done);
     if (done)
         return;
     if (auto *custom = dynamic_cast<IQelColumnCustomDraw *>(column)) {
@@ -129,7 +130,8 @@ const TImageList *TQelTreeListReportLink::ExpandButtonImages() const
     if (!dmPlusMinus)
         return nullptr;
     const TCustomdxTreeList *tree = TreeList();
-    return tree && tree->PaintStyle == psOutlook ? dmPlusMinus->OutPlusMinusButtons : dmPlusMinus->PlusMinusButtons;
+    return tree && tree->PaintStyle == psOutlook ? dmPlusMinus->OutPlusMinusButtons
+                                                 : dmPlusMinus->PlusMinusButtons;
 }
 
 int TQelTreeListReportLink::RowTextOffset(const TdxTreeListNode *node) const
@@ -183,7 +185,8 @@ void TQelTreeListReportLink::CustomizeImageItem(TdxReportCellImage *item, TdxTre
     }
 }
 
-void TQelTreeListReportLink::RegisterColumnCellPrinter(const QMetaObject &columnClass, TQelColumnCellPrinter printer)
+void TQelTreeListReportLink::RegisterColumnCellPrinter(const QMetaObject &columnClass,
+                                                       TQelColumnCellPrinter printer)
 {
     auto &printers = cellPrinters();
     printers.erase(std::remove_if(printers.begin(), printers.end(),
@@ -210,6 +213,8 @@ void RegisterQelTreeListReportLinks()
 {
     RegisterQelInspectorReportLinks();
     InitializePlusMinusButtons();
-    TdxPSRegistry::Register(TQelTreeList::staticMetaObject, [] { return std::make_unique<TQelTreeListReportLink>(); });
-    TdxPSRegistry::Register(TQelGrid::staticMetaObject, [] { return std::make_unique<TQelGridReportLink>(); });
+    TdxPSRegistry::Register(TQelTreeList::staticMetaObject,
+                            [] { return std::make_unique<TQelTreeListReportLink>(); });
+    TdxPSRegistry::Register(TQelGrid::staticMetaObject,
+                            [] { return std::make_unique<TQelGridReportLink>(); });
 }

@@ -10,14 +10,17 @@ class TQelTreeList;
 
 // Draws one node cell of a column class onto the report in place of the link's text: canvas,
 // rectangle, text, font, the column's colour, node, column and the thin-line width of the device.
-using TQelColumnCellPrinter =
-    std::function<void(QPainter &ACanvas, const QRect &ARect, const QString &AText, const QFont &AFont,
-                       const QColor &AColor, TdxTreeListNode *ANode, TdxTreeListColumn *AColumn, int ALineWidth)>;
+using TQelColumnCellPrinter = std::function<void(
+    QPainter &ACanvas, const QRect &ARect, const QString &AText, const QFont &AFont, const QColor &AColor,
+    TdxTreeListNode *ANode, TdxTreeListColumn *AColumn, int ALineWidth)>;
 
 class TQelTLReportCellString : public TdxTLReportCellString
 {
 public:
-    std::unique_ptr<TdxReportItem> Clone() const override { return std::make_unique<TQelTLReportCellString>(*this); }
+    std::unique_ptr<TdxReportItem> Clone() const override
+    {
+        return std::make_unique<TQelTLReportCellString>(*this);
+    }
     void Draw(const TdxReportRenderContext &context, const QRect &rect) const override;
 };
 
@@ -40,7 +43,8 @@ public:
 protected:
     void ConstructReport(TdxReportCells &cells) override;
     std::unique_ptr<TdxTLReportCellString> CreateStringItem(TdxTreeListColumn *column) override;
-    void CustomizeStringItem(TdxTLReportCellString *item, TdxTreeListNode *node, TdxTreeListColumn *column) override;
+    void CustomizeStringItem(TdxTLReportCellString *item, TdxTreeListNode *node,
+                             TdxTreeListColumn *column) override;
     void CustomizeImageItem(TdxReportCellImage *item, TdxTreeListNode *node) override;
 };
 

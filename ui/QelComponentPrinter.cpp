@@ -2,10 +2,10 @@
 
 #include "QVNDialogs.h"
 #include "QelEdits.h"
+#include "QelPCReportLinkDesignWindow.h"
 #include "QelPSMemoLnk.h"
 #include "QelPSPCLnk.h"
 #include "QelPSRELnk.h"
-#include "QelPCReportLinkDesignWindow.h"
 #include "QelPrintingController.h"
 #include "QelRichEdit.h"
 #include "Translation.h"
@@ -28,13 +28,17 @@ void RegisterQelUIReportLinks()
 {
     RegisterPlatformReportLinks();
     TdxPSRegistry::Register(
-        TQelPrintingController::staticMetaObject, [] { return std::make_unique<TQelPrintingControllerReportLink>(); },
+        TQelPrintingController::staticMetaObject,
+        [] { return std::make_unique<TQelPrintingControllerReportLink>(); },
         [](TBasedxReportLink *link, QWidget *parent) -> QWidget * {
             auto *pc = qobject_cast<TQelPrintingControllerReportLink *>(link);
             return pc ? new TQelPCReportLinkDesignWindow(pc, parent) : nullptr;
         });
-    TdxPSRegistry::Register(TRzRichEdit::staticMetaObject, [] { return std::make_unique<TRichEditReportLink>(); });
-    TdxPSRegistry::Register(TQelRichEdit::staticMetaObject, [] { return std::make_unique<TQelRichEditReportLink>(); });
+    TdxPSRegistry::Register(TRzRichEdit::staticMetaObject,
+                            [] { return std::make_unique<TRichEditReportLink>(); });
+    TdxPSRegistry::Register(TQelRichEdit::staticMetaObject,
+                            [] { return std::make_unique<TQelRichEditReportLink>(); });
     TdxPSRegistry::Register(TRzMemo::staticMetaObject, [] { return std::make_unique<TMemoReportLink>(); });
-    TdxPSRegistry::Register(TQelMemo::staticMetaObject, [] { return std::make_unique<TQelMemoReportLink>(); });
+    TdxPSRegistry::Register(TQelMemo::staticMetaObject,
+                            [] { return std::make_unique<TQelMemoReportLink>(); });
 }

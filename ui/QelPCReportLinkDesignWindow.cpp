@@ -12,16 +12,17 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 struct TNamedColor {
     const char *Name;
     QRgb Value;
 };
 constexpr TNamedColor PureColors[] = {
-    {"Black", 0x000000}, {"Maroon", 0x800000}, {"Green", 0x008000},  {"Olive", 0x808000},
-    {"Navy", 0x000080},  {"Purple", 0x800080}, {"Teal", 0x008080},   {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0xFF0000},   {"Lime", 0x00FF00},   {"Yellow", 0xFFFF00},
-    {"Blue", 0x0000FF},  {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF},  {"White", 0xFFFFFF},
+    {"Black", 0x000000},  {"Maroon", 0x800000},  {"Green", 0x008000}, {"Olive", 0x808000},
+    {"Navy", 0x000080},   {"Purple", 0x800080},  {"Teal", 0x008080},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0xFF0000},     {"Lime", 0x00FF00},  {"Yellow", 0xFFFF00},
+    {"Blue", 0x0000FF},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF},  {"White", 0xFFFFFF},
 };
 } // namespace
 
@@ -52,7 +53,8 @@ void TdxColorComboBox::SetColorValue(const QColor &colour)
     setCurrentIndex(0);
 }
 
-TQelPCReportLinkDesignWindow::TQelPCReportLinkDesignWindow(TQelPrintingControllerReportLink *link, QWidget *parent)
+TQelPCReportLinkDesignWindow::TQelPCReportLinkDesignWindow(TQelPrintingControllerReportLink *link,
+                                                           QWidget *parent)
     : QDialog(parent), m_link(link)
 {
     setObjectName(QStringLiteral("QelPCReportLinkDesignWindow"));

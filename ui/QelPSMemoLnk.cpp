@@ -81,7 +81,8 @@ void TMemoReportLink::ConstructReport(TdxReportCells &cells)
     cells.Body()->BoundsRect = root->BoundsRect;
 }
 
-void TMemoReportLink::GetDelimiters(const TdxReportCells &cells, std::vector<int> &horz, std::vector<int> &vert) const
+void TMemoReportLink::GetDelimiters(const TdxReportCells &cells, std::vector<int> &horz,
+                                    std::vector<int> &vert) const
 {
     const QRect r = cells.BoundsRect();
     if (UseHorzDelimiters)

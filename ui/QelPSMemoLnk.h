@@ -23,7 +23,8 @@ public:
 
 protected:
     void ConstructReport(TdxReportCells &cells) override;
-    void GetDelimiters(const TdxReportCells &cells, std::vector<int> &horz, std::vector<int> &vert) const override;
+    void GetDelimiters(const TdxReportCells &cells, std::vector<int> &horz,
+                       std::vector<int> &vert) const override;
 };
 
 class TQelMemoReportLink : public TMemoReportLink

@@ -109,10 +109,22 @@ void TQelPrintingControllerReportLink::setFlag(bool &flag, bool value)
     }
 }
 
-void TQelPrintingControllerReportLink::SetDontWrapCells(bool value) { setFlag(m_dontWrapCells, value); }
-void TQelPrintingControllerReportLink::SetDontScaleBands(bool value) { setFlag(m_dontScaleBands, value); }
-void TQelPrintingControllerReportLink::SetScaleLastBand(bool value) { setFlag(m_scaleLastBand, value); }
-void TQelPrintingControllerReportLink::SetDrawBorder(bool value) { setFlag(m_drawBorder, value); }
+void TQelPrintingControllerReportLink::SetDontWrapCells(bool value)
+{
+    setFlag(m_dontWrapCells, value);
+}
+void TQelPrintingControllerReportLink::SetDontScaleBands(bool value)
+{
+    setFlag(m_dontScaleBands, value);
+}
+void TQelPrintingControllerReportLink::SetScaleLastBand(bool value)
+{
+    setFlag(m_scaleLastBand, value);
+}
+void TQelPrintingControllerReportLink::SetDrawBorder(bool value)
+{
+    setFlag(m_drawBorder, value);
+}
 
 void TQelPrintingControllerReportLink::SetBorderColor(const QColor &value)
 {
@@ -301,7 +313,8 @@ static void addItemEdges(const TdxReportCell *cell, bool horz, bool vert, bool a
 {
     for (int i = 0; i < cell->DataItemCount(); ++i) {
         const QRect abs = cell->DataItems(i)->AbsoluteRect();
-        if (horz && (anyLeft || (abs.left() >= bounds.left() && abs.left() <= bounds.left() + bounds.width())))
+        if (horz &&
+            (anyLeft || (abs.left() >= bounds.left() && abs.left() <= bounds.left() + bounds.width())))
             h.push_back(abs.left());
         if (vert)
             v.push_back(abs.top());
@@ -314,6 +327,6 @@ void TQelPrintingControllerReportLink::GetDelimiters(const TdxReportCells &cells
                                                      std::vector<int> &vert) const
 {
     TBasedxReportLink::GetDelimiters(cells, horz, vert);
-    addItemEdges(cells.Body(), UseHorzDelimiters, UseVertDelimiters, m_dontWrapCells, cells.Body()->BoundsRect, horz,
-                 vert);
+    addItemEdges(cells.Body(), UseHorzDelimiters, UseVertDelimiters, m_dontWrapCells,
+                 cells.Body()->BoundsRect, horz, vert);
 }

@@ -60,7 +60,8 @@ public:
 
 protected:
     void ConstructReport(TdxReportCells &cells) override;
-    void GetDelimiters(const TdxReportCells &cells, std::vector<int> &horz, std::vector<int> &vert) const override;
+    void GetDelimiters(const TdxReportCells &cells, std::vector<int> &horz,
+                       std::vector<int> &vert) const override;
 
 private:
     void CopyWhole(TdxReportCells &report, int base, TPCReportCell *block);

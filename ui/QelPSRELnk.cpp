@@ -45,10 +45,14 @@ void TdxReportCellRTF::Draw(const TdxReportRenderContext &context, const QRect &
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     painter.translate(rect.left(), rect.top() - DocTop);
-    QAbstractTextDocumentLayout::PaintContext paint;
-    paint.clip = QRectF(0, DocTop, rect.width(), rect.height());
-    paint.palette.setColor(QPalette::Text, Qt::black);
-    Creator->documentLayout()->draw(&painter, paint);
+    painter.setPen(Qt::black);
+    // only this line of its paragraph (with its inline pictures)
+    const QTextBlock block = Creator->findBlock(StartChar);
+    if (QTextLayout *layout = block.isValid() ? block.layout() : nullptr) {
+        const QTextLine line = layout->lineForTextPosition(StartChar - block.position());
+        if (line.isValid())
+            line.draw(&painter, layout->position());
+    }
     painter.restore();
 }
 
@@ -86,12 +90,14 @@ void TRichEditReportLink::ConstructReport(TdxReportCells &cells)
     root->BoundsRect = QRect(0, 0, w, 0);
     root->AddItem<TdxReportCellBox>()->BoundsRect = QRect(0, 0, w, 5);
     AddLineCells(root, clone, w);
-    const int bottom = root->CellCount() > 0 ? root->Cells(root->CellCount() - 1)->BoundsRect.bottom() + 1 : 0;
+    const int bottom =
+        root->CellCount() > 0 ? root->Cells(root->CellCount() - 1)->BoundsRect.bottom() + 1 : 0;
     root->BoundsRect.setHeight(bottom);
     cells.Body()->BoundsRect = QRect(0, 0, bottom > 0 ? w : 0, bottom);
 }
 
-void TRichEditReportLink::AddLineCells(TdxReportCell *root, const std::shared_ptr<QTextDocument> &clone, int width)
+void TRichEditReportLink::AddLineCells(TdxReportCell *root, const std::shared_ptr<QTextDocument> &clone,
+                                       int width)
 {
     QAbstractTextDocumentLayout *layout = clone->documentLayout();
     int y = 0;
@@ -111,8 +117,9 @@ void TRichEditReportLink::AddLineCells(TdxReportCell *root, const std::shared_pt
     }
 }
 
-void TRichEditReportLink::AddLineCell(TdxReportCell *root, const std::shared_ptr<QTextDocument> &clone, int width,
-                                      int &y, int startChar, int endChar, qreal docTop, qreal height)
+void TRichEditReportLink::AddLineCell(TdxReportCell *root, const std::shared_ptr<QTextDocument> &clone,
+                                      int width, int &y, int startChar, int endChar, qreal docTop,
+                                      qreal height)
 {
     if (endChar <= startChar || height <= 0)
         return;

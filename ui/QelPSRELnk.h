@@ -14,7 +14,10 @@ class TdxReportCellRTF : public TdxReportItem
 {
 public:
     TdxReportCellRTF();
-    std::unique_ptr<TdxReportItem> Clone() const override { return std::make_unique<TdxReportCellRTF>(*this); }
+    std::unique_ptr<TdxReportItem> Clone() const override
+    {
+        return std::make_unique<TdxReportCellRTF>(*this);
+    }
     void Draw(const TdxReportRenderContext &context, const QRect &rect) const override;
     bool Paints() const override { return Creator != nullptr; }
     // The characters of the line.
@@ -43,7 +46,8 @@ protected:
     void AddLineCells(TdxReportCell *root, const std::shared_ptr<QTextDocument> &clone, int width);
     void AddLineCell(TdxReportCell *root, const std::shared_ptr<QTextDocument> &clone, int width, int &y,
                      int startChar, int endChar, qreal docTop, qreal height);
-    void GetDelimiters(const TdxReportCells &cells, std::vector<int> &horz, std::vector<int> &vert) const override;
+    void GetDelimiters(const TdxReportCells &cells, std::vector<int> &horz,
+                       std::vector<int> &vert) const override;
 };
 
 class TQelRichEditReportLink : public TRichEditReportLink

@@ -62,9 +62,9 @@ void TdxReportItem::Draw(const TdxReportRenderContext &context, const QRect &rec
     drawFrame(context, rect);
 }
 
-void TdxReportCellString::drawText(const TdxReportRenderContext &context, const QRect &rect, const QString &text,
-                                   const QColor &colour, bool transparent, Qt::Alignment alignment,
-                                   const QFont &font) const
+void TdxReportCellString::drawText(const TdxReportRenderContext &context, const QRect &rect,
+                                   const QString &text, const QColor &colour, bool transparent,
+                                   Qt::Alignment alignment, const QFont &font) const
 {
     QPainter &painter = *context.Painter;
     if (!transparent)
@@ -99,8 +99,8 @@ void TdxReportCellImage::Draw(const TdxReportRenderContext &context, const QRect
     if (Image.isNull())
         return;
     const QSize size = Image.size().boundedTo(rect.size());
-    const QRect target(rect.x() + (rect.width() - size.width()) / 2, rect.y() + (rect.height() - size.height()) / 2,
-                       size.width(), size.height());
+    const QRect target(rect.x() + (rect.width() - size.width()) / 2,
+                       rect.y() + (rect.height() - size.height()) / 2, size.width(), size.height());
     context.Painter->drawPixmap(target, Image);
 }
 
@@ -374,7 +374,8 @@ std::vector<int> TBasedxReportLink::VertDelimiters() const
 
 // ---- registry
 
-namespace {
+namespace
+{
 struct TLinkClass {
     const QMetaObject *Component;
     TdxReportLinkFactory Link;
@@ -471,7 +472,8 @@ std::vector<TdxReportPage> PaginateReport(const QRect &reportRect, int pageWidth
     return pages;
 }
 
-namespace {
+namespace
+{
 // One drawing step of a flattened report: a cell's own look or an item, at its absolute place.
 struct TDrawOp {
     QRect Rect;
@@ -525,7 +527,8 @@ public:
         for (auto it = first; it != m_short.end() && it->Rect.top() <= page.bottom(); ++it)
             if (it->Rect.intersects(page) && (it->Clip.isNull() || it->Clip.intersects(page)))
                 found.push_back(&*it);
-        std::sort(found.begin(), found.end(), [](const TDrawOp *a, const TDrawOp *b) { return a->Order < b->Order; });
+        std::sort(found.begin(), found.end(),
+                  [](const TDrawOp *a, const TDrawOp *b) { return a->Order < b->Order; });
         return found;
     }
 
@@ -590,7 +593,8 @@ bool RenderReport(TBasedxReportLink &link, QPagedPaintDevice &device, QString *e
     if (!cells->FooterOnEveryPage)
         addFlow(cells->Footer());
     const int flowHeight = qMax(1, pageHeight - headerHeight - footerHeight);
-    const auto pages = PaginateReport(flow, pageWidth, flowHeight, link.HorzDelimiters(), link.VertDelimiters());
+    const auto pages =
+        PaginateReport(flow, pageWidth, flowHeight, link.HorzDelimiters(), link.VertDelimiters());
 
     const TDrawIndex header(cells->Header(), flowHeight), body(cells->Body(), flowHeight),
         footer(cells->Footer(), flowHeight);
@@ -617,14 +621,16 @@ bool RenderReport(TBasedxReportLink &link, QPagedPaintDevice &device, QString *e
         }
         first = false;
         if (headerHeight > 0) {
-            const QRect src(page.Rect.left(), cells->Header()->BoundsRect.top(), page.Rect.width(), headerHeight);
+            const QRect src(page.Rect.left(), cells->Header()->BoundsRect.top(), page.Rect.width(),
+                            headerHeight);
             drawPart(header, src, 0);
         }
         drawPart(header, page.Rect, headerHeight);
         drawPart(body, page.Rect, headerHeight);
         drawPart(footer, page.Rect, headerHeight);
         if (footerHeight > 0) {
-            const QRect src(page.Rect.left(), cells->Footer()->BoundsRect.top(), page.Rect.width(), footerHeight);
+            const QRect src(page.Rect.left(), cells->Footer()->BoundsRect.top(), page.Rect.width(),
+                            footerHeight);
             drawPart(footer, src, headerHeight + page.Rect.height());
         }
     }
@@ -694,10 +700,10 @@ bool TdxComponentPrinter::ExportToPdf(TBasedxReportLink &link, const QString &fi
 
 // ---- the platform's own links
 
-
 void RegisterPlatformReportLinks()
 {
-    TdxPSRegistry::Register(TCustomdxTreeList::staticMetaObject, [] { return std::make_unique<TdxTreeListReportLink>(); });
+    TdxPSRegistry::Register(TCustomdxTreeList::staticMetaObject,
+                            [] { return std::make_unique<TdxTreeListReportLink>(); });
     TdxPSRegistry::Register(TCustomdxInspector::staticMetaObject,
                             [] { return std::make_unique<TdxInspectorReportLink>(); });
 }

@@ -73,7 +73,10 @@ protected:
 class TdxReportCellString : public TdxReportItem
 {
 public:
-    std::unique_ptr<TdxReportItem> Clone() const override { return std::make_unique<TdxReportCellString>(*this); }
+    std::unique_ptr<TdxReportItem> Clone() const override
+    {
+        return std::make_unique<TdxReportCellString>(*this);
+    }
     void Draw(const TdxReportRenderContext &context, const QRect &rect) const override;
     bool Paints() const override { return true; }
     QString Text;
@@ -89,7 +92,10 @@ protected:
 class TdxReportCellImage : public TdxReportItem
 {
 public:
-    std::unique_ptr<TdxReportItem> Clone() const override { return std::make_unique<TdxReportCellImage>(*this); }
+    std::unique_ptr<TdxReportItem> Clone() const override
+    {
+        return std::make_unique<TdxReportCellImage>(*this);
+    }
     void Draw(const TdxReportRenderContext &context, const QRect &rect) const override;
     bool Paints() const override { return true; }
     QPixmap Image;
@@ -101,7 +107,10 @@ public:
 class TdxReportCellBox : public TdxReportItem
 {
 public:
-    std::unique_ptr<TdxReportItem> Clone() const override { return std::make_unique<TdxReportCellBox>(*this); }
+    std::unique_ptr<TdxReportItem> Clone() const override
+    {
+        return std::make_unique<TdxReportCellBox>(*this);
+    }
 };
 
 // A cell: rectangle in its parent's coordinates, borders, colour or transparent, child cells and
@@ -118,10 +127,7 @@ public:
     virtual std::unique_ptr<TdxReportCell> Clone() const;
 
     TdxReportCell *AddCell(std::unique_ptr<TdxReportCell> cell = nullptr);
-    template <class Item> Item *AddItem()
-    {
-        return static_cast<Item *>(addItem(std::make_unique<Item>()));
-    }
+    template <class Item> Item *AddItem() { return static_cast<Item *>(addItem(std::make_unique<Item>())); }
     TdxReportItem *AddItem(std::unique_ptr<TdxReportItem> item) { return addItem(std::move(item)); }
 
     int CellCount() const { return int(m_cells.size()); }
@@ -197,7 +203,8 @@ public:
     std::function<void()> OnChange;
 
 private:
-    void checked(const QPageSize &paper, QPageLayout::Orientation orientation, const QMarginsF &margins) const;
+    void checked(const QPageSize &paper, QPageLayout::Orientation orientation,
+                 const QMarginsF &margins) const;
     void changed();
     QPageSize m_paper{QPageSize::A4};
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
@@ -259,7 +266,8 @@ protected:
     virtual void ConstructReport(TdxReportCells &cells);
     // Collects break positions; the base adds the absolute left and top of every child cell of
     // the body with its switch on, recursively.
-    virtual void GetDelimiters(const TdxReportCells &cells, std::vector<int> &horz, std::vector<int> &vert) const;
+    virtual void GetDelimiters(const TdxReportCells &cells, std::vector<int> &horz,
+                               std::vector<int> &vert) const;
     void DoProgress(int percent);
     void setBuilding(bool value) { m_building = value; }
     void flagRebuild() { RebuildNeeded = true; }

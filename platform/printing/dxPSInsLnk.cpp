@@ -13,8 +13,8 @@ TCustomdxInspector *TdxInspectorReportLink::Inspector() const
     return qobject_cast<TCustomdxInspector *>(Component());
 }
 
-void TdxInspectorReportLink::addNode(TdxReportCells &cells, TdxInspectorNode *node, int level, int &y, int width,
-                                     int divider, int fixedFont, int valueFont)
+void TdxInspectorReportLink::addNode(TdxReportCells &cells, TdxInspectorNode *node, int level, int &y,
+                                     int width, int divider, int fixedFont, int valueFont)
 {
     TdxInspectorRow *row = node->Row();
     if (row && !row->Visible())
@@ -60,7 +60,8 @@ void TdxInspectorReportLink::ConstructReport(TdxReportCells &cells)
     int width = AutoWidth ? PrinterPage().PrintableWidth() : qMax(1, inspector->width());
     int divider = qBound(1, inspector->DividerPos(), qMax(1, width - 1));
     if (AutoWidth && inspector->width() > 0)
-        divider = qBound(1, int(qint64(inspector->DividerPos()) * width / qMax(1, inspector->width())), width - 1);
+        divider =
+            qBound(1, int(qint64(inspector->DividerPos()) * width / qMax(1, inspector->width())), width - 1);
     int y = 0;
     addNode(cells, inspector->Root(), 0, y, width, divider, fixedFont, valueFont);
     cells.Body()->BoundsRect = QRect(0, 0, y > 0 ? width : 0, y);

@@ -6,9 +6,9 @@
 
 #include <QPainter>
 
-void TdxTLReportCellString::platformDraw(const TdxReportRenderContext &context, const QRect &rect, QString text,
-                                         QColor colour, bool transparent, Qt::Alignment alignment,
-                                         QFont font) const
+void TdxTLReportCellString::platformDraw(const TdxReportRenderContext &context, const QRect &rect,
+                                         QString text, QColor colour, bool transparent,
+                                         Qt::Alignment alignment, QFont font) const
 {
     bool done = false;
     if (auto *link = qobject_cast<const TdxTreeListReportLink *>(context.Link)) {
@@ -38,12 +38,12 @@ TCustomdxTreeList *TdxTreeListReportLink::TreeList() const
 }
 
 void TdxTreeListReportLink::DoCustomDrawCell(QPainter &canvas, const QRect &rect, TdxTreeListNode *node,
-                                             TdxTreeListColumn *column, QString &text, QColor &colour, QFont &font,
-                                             Qt::Alignment &alignment, bool &done) const
+                                             TdxTreeListColumn *column, QString &text, QColor &colour,
+                                             QFont &font, Qt::Alignment &alignment, bool &done) const
 {
     if (SupportedCustomDraw && OnCustomDrawCell)
-        OnCustomDrawCell(const_cast<TdxTreeListReportLink *>(this), canvas, rect, node, column, text, colour, font,
-                         alignment, done);
+        OnCustomDrawCell(const_cast<TdxTreeListReportLink *>(this), canvas, rect, node, column, text, colour,
+                         font, alignment, done);
 }
 
 int TdxTreeListReportLink::ExpandGlyphIndex(const TdxTreeListNode *node)
@@ -63,13 +63,15 @@ int TdxTreeListReportLink::GlyphWidth() const
 bool TdxTreeListReportLink::ShowsStateImage(const TdxTreeListNode *node) const
 {
     const TCustomdxTreeList *tree = TreeList();
-    return (Options & tlpoStateImages) && tree && node->StateIndex() >= 0 && node->StateIndex() < tree->StateImages.size();
+    return (Options & tlpoStateImages) && tree && node->StateIndex() >= 0 &&
+           node->StateIndex() < tree->StateImages.size();
 }
 
 bool TdxTreeListReportLink::ShowsImage(const TdxTreeListNode *node) const
 {
     const TCustomdxTreeList *tree = TreeList();
-    return (Options & tlpoImages) && tree && node->ImageIndex() >= 0 && node->ImageIndex() < tree->Images.size();
+    return (Options & tlpoImages) && tree && node->ImageIndex() >= 0 &&
+           node->ImageIndex() < tree->Images.size();
 }
 
 int TdxTreeListReportLink::RowTextOffset(const TdxTreeListNode *node) const
@@ -112,8 +114,8 @@ void TdxTreeListReportLink::ConstructReport(TdxReportCells &cells)
     }
     m_columnEdges.push_back(width);
 
-    auto addText = [&](TdxReportCell *row, const QRect &rect, const QString &text, const QColor &colour, int font,
-                       Qt::Alignment alignment) {
+    auto addText = [&](TdxReportCell *row, const QRect &rect, const QString &text, const QColor &colour,
+                       int font, Qt::Alignment alignment) {
         auto *item = row->AddItem<TdxReportCellString>();
         item->BoundsRect = rect;
         item->Text = text;
@@ -139,7 +141,8 @@ void TdxTreeListReportLink::ConstructReport(TdxReportCells &cells)
             int right = lefts[i];
             while (j < columns.size() && tree->Columns(columns[j])->BandIndex() == band)
                 right = lefts[j] + tree->Columns(columns[j])->Width(), ++j;
-            const QString caption = band >= 0 && band < control->BandCount() ? control->Bands(band)->Caption : QString();
+            const QString caption =
+                band >= 0 && band < control->BandCount() ? control->Bands(band)->Caption : QString();
             addText(row, QRect(lefts[i], 0, right - lefts[i], RowHeight), caption, BandColor, bandFont,
                     Qt::AlignHCenter);
             i = j;
@@ -152,8 +155,8 @@ void TdxTreeListReportLink::ConstructReport(TdxReportCells &cells)
         for (size_t i = 0; i < columns.size(); ++i) {
             QString caption = tree->Columns(columns[i])->Caption;
             tree->GetColumnCaptionText(columns[i], caption);
-            addText(row, QRect(lefts[i], 0, tree->Columns(columns[i])->Width(), RowHeight), caption, HeaderColor,
-                    headerFont, Qt::AlignLeft);
+            addText(row, QRect(lefts[i], 0, tree->Columns(columns[i])->Width(), RowHeight), caption,
+                    HeaderColor, headerFont, Qt::AlignLeft);
         }
         y += RowHeight;
     }
@@ -171,7 +174,8 @@ void TdxTreeListReportLink::ConstructReport(TdxReportCells &cells)
         TdxReportCell *row = cells.Body()->AddCell();
         row->BoundsRect = QRect(0, rowY, width, RowHeight);
         const bool group = node->RowKind() == rkGroup;
-        const QColor background = group ? GroupNodeColor : (DrawMode == tldmOddEven && done % 2 ? EvenColor : Color());
+        const QColor background =
+            group ? GroupNodeColor : (DrawMode == tldmOddEven && done % 2 ? EvenColor : Color());
         int x = RowTextOffset(node) - GlyphWidth();
         if (ShowsImage(node))
             x -= tree->ImagesSize.width();

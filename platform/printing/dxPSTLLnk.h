@@ -35,7 +35,10 @@ enum TdxTreeListDrawMode { tldmStrict, tldmOddEven, tldmChess, tldmBorrowSource 
 class TdxTLReportCellString : public TdxReportCellString
 {
 public:
-    std::unique_ptr<TdxReportItem> Clone() const override { return std::make_unique<TdxTLReportCellString>(*this); }
+    std::unique_ptr<TdxReportItem> Clone() const override
+    {
+        return std::make_unique<TdxTLReportCellString>(*this);
+    }
     void Draw(const TdxReportRenderContext &context, const QRect &rect) const override;
     TdxTreeListNode *Node = nullptr;
     QPointer<TdxTreeListColumn> Column;
@@ -49,9 +52,9 @@ protected:
 
 // Sender, canvas, rectangle, node, column, var text, colour, font, alignment and done.
 using TdxTLReportLinkCustomDrawCellEvent =
-    std::function<void(TdxTreeListReportLink *Sender, QPainter &ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
-                       TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
-                       Qt::Alignment &AAlignment, bool &ADone)>;
+    std::function<void(TdxTreeListReportLink *Sender, QPainter &ACanvas, const QRect &ARect,
+                       TdxTreeListNode *ANode, TdxTreeListColumn *AColumn, QString &AText, QColor &AColor,
+                       QFont &AFont, Qt::Alignment &AAlignment, bool &ADone)>;
 
 class TdxTreeListReportLink : public TBasedxReportLink
 {
@@ -78,8 +81,9 @@ public:
 
     TdxTLReportLinkCustomDrawCellEvent OnCustomDrawCell;
     // Raises OnCustomDrawCell when custom drawing is offered.
-    void DoCustomDrawCell(QPainter &canvas, const QRect &rect, TdxTreeListNode *node, TdxTreeListColumn *column,
-                          QString &text, QColor &colour, QFont &font, Qt::Alignment &alignment, bool &done) const;
+    void DoCustomDrawCell(QPainter &canvas, const QRect &rect, TdxTreeListNode *node,
+                          TdxTreeListColumn *column, QString &text, QColor &colour, QFont &font,
+                          Qt::Alignment &alignment, bool &done) const;
 
     // The index of a node's expand glyph: 0 collapsed, 1 expanded, 2 without children.
     static int ExpandGlyphIndex(const TdxTreeListNode *node);
@@ -90,7 +94,8 @@ public:
 
 protected:
     void ConstructReport(TdxReportCells &cells) override;
-    void GetDelimiters(const TdxReportCells &cells, std::vector<int> &horz, std::vector<int> &vert) const override;
+    void GetDelimiters(const TdxReportCells &cells, std::vector<int> &horz,
+                       std::vector<int> &vert) const override;
     // The text item of a node's column; descendants make their own class.
     virtual std::unique_ptr<TdxTLReportCellString> CreateStringItem(TdxTreeListColumn *column);
     // After the link filled a text item or the node's image item.
