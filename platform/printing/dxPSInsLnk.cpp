@@ -57,11 +57,9 @@ void TdxInspectorReportLink::ConstructReport(TdxReportCells &cells)
         return;
     const int fixedFont = AddFont(FixedFont);
     const int valueFont = AddFont(OddFont);
-    int width = AutoWidth ? PrinterPage().PrintableWidth() : qMax(1, inspector->width());
-    int divider = qBound(1, inspector->DividerPos(), qMax(1, width - 1));
-    if (AutoWidth && inspector->width() > 0)
-        divider =
-            qBound(1, int(qint64(inspector->DividerPos()) * width / qMax(1, inspector->width())), width - 1);
+    const int width = AutoWidth ? PrinterPage().PrintableWidth() : qMax(1, inspector->width());
+    // the captions keep their screen width, leaving the values at least a third of the row
+    const int divider = qBound(1, inspector->DividerPos(), qMax(1, width * 2 / 3));
     int y = 0;
     addNode(cells, inspector->Root(), 0, y, width, divider, fixedFont, valueFont);
     cells.Body()->BoundsRect = QRect(0, 0, y > 0 ? width : 0, y);
