@@ -1,6 +1,7 @@
 // The page report: strips of page width cut between tree-list columns, titles and blocks 5 apart,
 // stretching, the thin-line width, the designer's enabling rules, and the memo and rich-edit links
 // exported to PDF.
+#include "DialogScript.h"
 #include "PdfProbe.h"
 #include "QelComponentPrinter.h"
 #include "QelEdits.h"
@@ -373,6 +374,29 @@ TEST(RichEditReportPdf, EveryLayoutLinePrintsOnceInsideThePage)
     for (int i = 0; i < 60; ++i)
         EXPECT_EQ(pdf.Find(QStringLiteral("para%1").arg(i)).size(), 1u) << i;
     EXPECT_EQ(pdf.WordsOutsideWidth(), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(ComponentPrinterExport, AFileThatCannotBeWrittenIsReportedInAnErrorDialog)
+{
+    RegisterQelUIReportLinks();
+    testsupport::ScratchDir dir;
+    TQelMemo memo;
+    memo.SetText("text");
+    TQelComponentPrinter printer;
+    EXPECT_EQ(printer.PreviewCaption, "Print preview");
+    auto link = printer.CreateLink(&memo);
+    TDialogScript script;
+    script.Press("OK");
+    EXPECT_FALSE(printer.ExportToPdfShown(*link, dir.file("missing/memo.pdf")));
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_TRUE(script.Shown()[0].Message.contains("memo.pdf")) << script.Shown()[0].Message.toStdString();
+    EXPECT_TRUE(printer.ExportToPdfShown(*link, dir.file("memo.pdf")));
+    EXPECT_EQ(script.Shown().size(), 1);
 }
 
 } // namespace
