@@ -297,8 +297,9 @@ TEST(MemoReportPdf, EveryLinePrintsOnceWithoutOverlapAndPagesEndBetweenLines)
         for (int i = 0; i < c.lines; ++i) {
             const auto found = pdf.Find(QStringLiteral("line%1").arg(i));
             ASSERT_EQ(found.size(), 1u) << c.name << " line " << i;
-            if (found[0].Page == lastPage)
+            if (found[0].Page == lastPage) {
                 EXPECT_LE(lastBottom, found[0].YMin + 0.01) << c.name << " line " << i;
+            }
             lastPage = found[0].Page;
             lastBottom = found[0].YMax;
         }
