@@ -15,9 +15,13 @@
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumn.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace
@@ -398,6 +402,68 @@ TEST(ComponentPrinterExport, AFileThatCannotBeWrittenIsReportedInAnErrorDialog)
     EXPECT_TRUE(script.Shown()[0].Message.contains("memo.pdf")) << script.Shown()[0].Message.toStdString();
     EXPECT_TRUE(printer.ExportToPdfShown(*link, dir.file("memo.pdf")));
     EXPECT_EQ(script.Shown().size(), 1);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(ComponentPrinterPreview, ThePreviewDrawsTheReportUnderItsCaption)
+{
+    RegisterQelUIReportLinks();
+    TQelPrintingController controller;
+    TQelMemo memo;
+    memo.SetText("previewed");
+    controller.ControlsToPrint()->Add()->SetControl(&memo);
+    TQelComponentPrinter printer;
+    auto link = printer.CreateLink(&controller);
+    ASSERT_NE(link, nullptr);
+    int progress = 0;
+    link->OnProgress = [&](TBasedxReportLink *, int) { ++progress; };
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 5000);
+        QWidget *dialog = QApplication::activeModalWidget();
+        caption = dialog->windowTitle();
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    printer.Preview(*link);
+    EXPECT_EQ(caption, "Print preview");
+    EXPECT_GT(progress, 0);
+    EXPECT_FALSE(link->ReportCells()->BoundsRect().isEmpty());
+
+    // the controller's class offers its design window
+    std::unique_ptr<QWidget> designer(TdxPSRegistry::CreateDesigner(&controller, link.get(), nullptr));
+    EXPECT_NE(qobject_cast<TQelPCReportLinkDesignWindow *>(designer.get()), nullptr);
+    EXPECT_FALSE(TdxPSRegistry::HasDesigner(&memo));
+}
+
+TEST(RichEditReportLink, PicturesPrintInTheirLines)
+{
+    testsupport::ScratchDir dir;
+    TQelRichEdit edit;
+    QTextCursor cursor(edit.document());
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int i = 0; i < 200; ++i) {
+        edit.document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic%1").arg(i)),
+                                     picture);
+        cursor.insertText(QStringLiteral("before%1 ").arg(i));
+        cursor.insertImage(QStringLiteral("pic%1").arg(i));
+        cursor.insertBlock();
+    }
+    TQelRichEditReportLink link;
+    link.SetComponent(&edit);
+    TQelComponentPrinter printer;
+    const QString file = dir.file("pictures.pdf");
+    ASSERT_TRUE(printer.ExportToPdf(link, file));
+    const TdxReportCell *root = link.ReportCells()->Body()->Cells(0);
+    ASSERT_EQ(root->CellCount(), 200); // the empty last paragraph gets no row
+    EXPECT_GE(root->Cells(0)->BoundsRect.height(), 40);
+    testsupport::PdfProbe pdf(file);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(pdf.Find(QStringLiteral("before%1").arg(i)).size(), 1u) << i;
 }
 
 } // namespace
