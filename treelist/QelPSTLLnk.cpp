@@ -1,5 +1,7 @@
 #include "QelPSTLLnk.h"
 
+#include "GanttColumn.h"
+
 #include "QelColumns.h"
 #include "QelColumnsHour.h"
 #include "QelComponentPrinter.h"
@@ -8,6 +10,7 @@
 #include "QelPSInsLnk.h"
 #include "QelPSPCLnk.h"
 #include "QelPlusMinusButtons.h"
+#include "QelReportCellLink.h"
 #include "QelTreeList.h"
 
 #include <QPainter>
@@ -85,7 +88,8 @@ void TQelTLReportCellString::Draw(const TdxReportRenderContext &context, const Q
     }
     if (const TQelColumnCellPrinter *printer = TQelTreeListReportLink::ColumnCellPrinter(column)) {
         TPrintModeScope printing(tree);
-        (*printer)(canvas, rect, text, font, colour, Node, column, DeviceLineWidth(canvas));
+        if ((*printer)(canvas, rect, text, font, colour, Node, column, DeviceLineWidth(canvas)))
+            return;
     }
     platformDraw(context, rect, text, colour, transparent, alignment, font);
 }
@@ -217,4 +221,19 @@ void RegisterQelTreeListReportLinks()
                             [] { return std::make_unique<TQelTreeListReportLink>(); });
     TdxPSRegistry::Register(TQelGrid::staticMetaObject,
                             [] { return std::make_unique<TQelGridReportLink>(); });
+    // Gantt cells print their bars and links through the column.
+    TQelTreeListReportLink::RegisterColumnCellPrinter(
+        TQelGanttColumn::staticMetaObject,
+        [](QPainter &canvas, const QRect &rect, const QString &text, const QFont &font, const QColor &colour,
+           TdxTreeListNode *node, TdxTreeListColumn *column, int lineWidth) {
+            auto *gantt = qobject_cast<TQelGanttColumn *>(column);
+            if (!gantt)
+                return false;
+            TQelPainterReportLink link(lineWidth);
+            bool handled = false;
+            QString cellText = text;
+            gantt->PrintCell(&link, canvas, handled, lineWidth, text, font, colour, cellText, column, node,
+                             rect);
+            return handled;
+        });
 }

@@ -9,8 +9,9 @@
 class TQelTreeList;
 
 // Draws one node cell of a column class onto the report in place of the link's text: canvas,
-// rectangle, text, font, the column's colour, node, column and the thin-line width of the device.
-using TQelColumnCellPrinter = std::function<void(
+// rectangle, text, font, the column's colour, node, column and the thin-line width of the device;
+// true when it printed the whole cell, so the link draws nothing more.
+using TQelColumnCellPrinter = std::function<bool(
     QPainter &ACanvas, const QRect &ARect, const QString &AText, const QFont &AFont, const QColor &AColor,
     TdxTreeListNode *ANode, TdxTreeListColumn *AColumn, int ALineWidth)>;
 

@@ -1,7 +1,9 @@
 // The Gantt column on the broker-bound tree list: records on node data, painting at chosen
 // pixels, links, the span index against the scan, mouse, menu, settings file and printing.
 #include "GanttColumn.h"
+#include "QelComponentPrinter.h"
 #include "QelHourGrid.h"
+#include "QelPSTLLnk.h"
 #include "QelReportCellLink.h"
 #include "QelTreeList.h"
 #include "ScopedClock.h"
@@ -589,4 +591,34 @@ TEST(GanttMouse, ClickingTheBandHeaderAboveTheColumnStepsTheZoom)
     EXPECT_EQ(widthNotices, 1);
     QTest::mouseClick(bandHeader, Qt::LeftButton, {}, point);
     EXPECT_EQ(f.gantt->ZoomLevel(), 2);
+}
+
+TEST(GanttPrint, TheTreeListReportLinkPrintsTheBarsThroughTheColumn)
+{
+    GanttTree f;
+    f.task(nullptr, "T1", day(2024, 2, 1), day(2024, 3, 31));
+    f.tree.resize(600, 200);
+    f.tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
+    QCoreApplication::processEvents();
+    RegisterQelTreeListReportLinks();
+    auto link = TdxPSRegistry::CreateLink(&f.tree);
+    ASSERT_NE(link, nullptr);
+    link->RebuildReport();
+    testsupport::ScratchDir dir;
+    const QString file = dir.file("tree.pdf");
+    TQelComponentPrinter printer;
+    ASSERT_TRUE(printer.ExportToPdf(*link, file));
+    QProcess raster;
+    raster.start("pdftoppm", {"-r", "96", "-png", "-singlefile", file, dir.file("page")});
+    ASSERT_TRUE(raster.waitForFinished(20000));
+    const QImage page(dir.file("page.png"));
+    ASSERT_FALSE(page.isNull());
+    int barPixels = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            barPixels += std::abs(c.blue() - 255) + std::abs(c.red() - 0xBF) < 40;
+        }
+    EXPECT_GT(barPixels, 50) << "the planned bar is on the printed page";
 }
