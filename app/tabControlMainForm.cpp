@@ -7,6 +7,7 @@
 #include "Translation.h"
 #include "WindowSystem.h"
 #include "dmMains.h"
+#include "pages/EmployeeFilterFrm.h"
 
 namespace
 {
@@ -62,6 +63,8 @@ TtabControlMain::TtabControlMain(QWidget *owner) : QWidget(owner)
         *pages[i] = page;
         *frames[i] = frame;
     }
+    // The pages' frames.
+    SetFrame(EmployeesFiltering, new TEmployeeFilterFrm);
     tabControl->SetActivePage(tabEmployeesFiltering);
     // The page control reports the user's changes only; SetActivePage runs nothing.
     tabControl->OnChange = [this](QObject *) { tabControlChange(); };
