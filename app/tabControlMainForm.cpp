@@ -8,6 +8,7 @@
 #include "WindowSystem.h"
 #include "dmMains.h"
 #include "pages/EmployeeFilterFrm.h"
+#include "pages/NameAndAddressBook.h"
 
 namespace
 {
@@ -65,6 +66,7 @@ TtabControlMain::TtabControlMain(QWidget *owner) : QWidget(owner)
     }
     // The pages' frames.
     SetFrame(EmployeesFiltering, new TEmployeeFilterFrm);
+    SetFrame(CorvexAddressBook, new TNameAndAddressBook);
     tabControl->SetActivePage(tabEmployeesFiltering);
     // The page control reports the user's changes only; SetActivePage runs nothing.
     tabControl->OnChange = [this](QObject *) { tabControlChange(); };
