@@ -9,6 +9,7 @@
 #include "dmMains.h"
 #include "pages/EmployeeFilterFrm.h"
 #include "pages/NameAndAddressBook.h"
+#include "pages/XMLMessagePivot.h"
 
 namespace
 {
@@ -67,6 +68,7 @@ TtabControlMain::TtabControlMain(QWidget *owner) : QWidget(owner)
     // The pages' frames.
     SetFrame(EmployeesFiltering, new TEmployeeFilterFrm);
     SetFrame(CorvexAddressBook, new TNameAndAddressBook);
+    SetFrame(XMLMessageHandler, new TXMLMessagePivot);
     tabControl->SetActivePage(tabEmployeesFiltering);
     // The page control reports the user's changes only; SetActivePage runs nothing.
     tabControl->OnChange = [this](QObject *) { tabControlChange(); };
