@@ -234,14 +234,24 @@ bool TXMLMessagePivot::LoadPivot()
     data.ReadOnly = false;
     try {
         data.EmptyTable();
-        while (rows.call(QStringLiteral("next")).toBool()) {
+        TField *fields[std::size(XmlFields)];
+        for (size_t f = 0; f < std::size(XmlFields); ++f)
+            fields[f] = data.FieldByName(QString::fromLatin1(XmlFields[f].Name));
+        const QString getString = QStringLiteral("getString");
+        const QString next = QStringLiteral("next");
+        while (rows.call(next).toBool()) {
             data.Append();
-            for (const TXmlField &f : XmlFields) {
-                QString value = rows.call(QStringLiteral("getString"), {f.Column}).toString();
-                if (f.Column == 2 && value.isEmpty())
-                    value =
-                        MessageTypeCaption(rows.call(QStringLiteral("getString"), {1}).toString().toInt());
-                data.FieldByName(QString::fromLatin1(f.Name))->SetAsString(value);
+            QString values[std::size(XmlFields)];
+            QString type;
+            for (size_t f = 0; f < std::size(XmlFields); ++f) {
+                values[f] = rows.call(getString, {XmlFields[f].Column}).toString();
+                if (XmlFields[f].Column == 1)
+                    type = values[f];
+            }
+            for (size_t f = 0; f < std::size(XmlFields); ++f) {
+                if (XmlFields[f].Column == 2 && values[f].isEmpty())
+                    values[f] = MessageTypeCaption(type.toInt());
+                fields[f]->SetAsString(values[f]);
             }
             data.Post();
         }
