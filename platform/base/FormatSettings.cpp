@@ -340,6 +340,7 @@ TFormatSettings TFormatSettings::fromLocale(const QLocale &locale)
         fs.ShortDayNames[i] = locale.dayName(qtDay, QLocale::ShortFormat);
         fs.LongDayNames[i] = locale.dayName(qtDay, QLocale::LongFormat);
     }
+    fs.ListSeparator = fs.DecimalSeparator == u',' ? QChar(u';') : QChar(u',');
     return fs;
 }
 

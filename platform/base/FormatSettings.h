@@ -31,6 +31,8 @@ struct TFormatSettings {
     std::array<QString, 7> ShortDayNames; // Sunday first
     std::array<QString, 7> LongDayNames;
     int TwoDigitYearCenturyWindow = 50;
+    // Between the fields of a list (CSV cells): ";" where the decimal separator is ",", else ",".
+    QChar ListSeparator = u',';
 
     TFormatSettings();
     static TFormatSettings fromLocale(const QLocale &locale);

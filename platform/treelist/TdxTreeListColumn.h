@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -109,14 +110,20 @@ public:
     bool NumericSort = false;  // the numeric-sort flag of the typed numeric and date columns
     int PendingSortOrder = -1; // the sort position a layout file gave, -1 when unsorted
     // Supplies a cell's sort value in place of every built-in rule; Value starts as the cell text.
-    std::function<void(TCustomdxTreeList *Sender, TdxTreeListColumn *AColumn, TdxTreeListNode *ANode,
-                       QString &Value)>
-        OnQelGetNodeVariantSort;
+    using TQeldxTLGetNodeVariantSort = std::function<void(
+        TCustomdxTreeList *Sender, TdxTreeListColumn *AColumn, TdxTreeListNode *ANode, QString &Value)>;
+    TQeldxTLGetNodeVariantSort OnQelGetNodeVariantSort;
     // The column's own cell-drawing event, raised by DoCustomDrawCell.
     std::function<void(TdxTreeListColumn *Sender, QPainter &, const QRect &, TdxTreeListNode *, bool selected,
                        bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
                        Qt::Alignment &alignment, bool &done)>
         OnCustomDrawCell;
+    // The header's picture when the tree list gives no header image for the column.
+    QIcon HeaderGlyph;
+    // Paints the column's header in place of the platform; done true keeps the platform's away.
+    std::function<void(TdxTreeListColumn *Sender, QPainter &, const QRect &, const QString &caption,
+                       bool &done)>
+        OnCustomDrawColumnHeader;
 
     int Width() const { return m_width; }
     void SetWidth(int width);

@@ -346,8 +346,8 @@ TEST(TreeListHooks, FilterButtonHitTestAndClick)
     filter.column = 0;
     tree.MousePress(filter, Qt::LeftButton, {});
     tree.MouseRelease(filter, Qt::LeftButton);
-    TdxTreeListHitInfo elsewhere;
-    elsewhere.hitType = htColumn;
+    TdxTreeListHitInfo elsewhere; // a row, not the header of the pressed column
+    elsewhere.hitType = htLabel;
     elsewhere.column = 0;
     tree.MousePress(filter, Qt::LeftButton, {});
     tree.MouseRelease(elsewhere, Qt::LeftButton);
