@@ -134,13 +134,17 @@ void BM_CsvExportOverRaw(benchmark::State &state)
     const QString raw = t.dir.filePath("raw.csv");
     using Clock = std::chrono::steady_clock;
     Clock::duration exportTime{}, rawTime{};
+    bool exportFirst = true;
     for (auto _ : state) {
+        // Each side goes first every other round, so neither always follows the other's write.
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(exportTo(t, exported));
+        benchmark::DoNotOptimize(exportFirst ? exportTo(t, exported) : rawWriteTo(t, raw));
         const auto middle = Clock::now();
-        benchmark::DoNotOptimize(rawWriteTo(t, raw));
-        exportTime += middle - start;
-        rawTime += Clock::now() - middle;
+        benchmark::DoNotOptimize(exportFirst ? rawWriteTo(t, raw) : exportTo(t, exported));
+        const auto end = Clock::now();
+        exportTime += exportFirst ? middle - start : end - middle;
+        rawTime += exportFirst ? end - middle : middle - start;
+        exportFirst = !exportFirst;
     }
     checkBytes(state, t, exported);
     checkBytes(state, t, raw);

@@ -533,6 +533,7 @@ void TQelTreeList::writeCsvNode(TdxTreeListNode *node, QByteArray &number)
         }
         if (k + 4 < count && !columns.empty()) {
             const TdxTreeListNode *ahead = node->Items(k + 4);
+            __builtin_prefetch(ahead->Data());
             const char *from = reinterpret_cast<const char *>(&ahead->ValueById(m_csv->firstId));
             const char *to = reinterpret_cast<const char *>(&ahead->ValueById(m_csv->lastId) + 1);
             if (from < to && to - from <= 1024)
