@@ -239,7 +239,24 @@ char *writeUtf8(char *p, QStringView text)
 {
     const char16_t *c = reinterpret_cast<const char16_t *>(text.data());
     const char16_t *const end = c + text.size();
+    constexpr quint64 kLow = 0x0001000100010001ULL, kHigh = 0x8000800080008000ULL;
     for (; c < end; ++c) {
+        // Four characters at a time while they are ASCII and no quote.
+        while (end - c >= 4) {
+            quint64 v;
+            memcpy(&v, c, sizeof v);
+            const quint64 quote = v ^ (kLow * 0x22);
+            if ((v & (kLow * 0xFF80)) != 0 || ((quote - kLow) & ~quote & kHigh) != 0)
+                break;
+            p[0] = char(c[0]);
+            p[1] = char(c[1]);
+            p[2] = char(c[2]);
+            p[3] = char(c[3]);
+            p += 4;
+            c += 4;
+        }
+        if (c == end)
+            break;
         const char16_t u = *c;
         if (u < 0x80) {
             if (u == u'"')
