@@ -48,6 +48,7 @@ TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
         bands->installEventFilter(this);
 
     initMouseEditing();
+    initInteraction();
 
     // The owner sets the properties right after construction; the loaded step follows them.
     QMetaObject::invokeMethod(this, &TQelTreeList::ensureLoaded, Qt::QueuedConnection);
@@ -55,6 +56,10 @@ TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
 
 TQelTreeList::~TQelTreeList()
 {
+    // A drag from this tree list ends with it: the target under the mouse is left.
+    if (TDragManager::Instance().DragSource() == this)
+        TDragManager::Instance().Cancel();
+    m_interactionContext.reset();
     if (WebHintControlRemoved)
         WebHintControlRemoved(this);
     m_hintTimer.reset();
@@ -174,6 +179,7 @@ void TQelTreeList::DeleteNodeStep(TdxTreeListNode *node)
 {
     if (node == LastFocusedNode)
         LastFocusedNode = nullptr;
+    forgetInteractionNode(node);
     if (ClearingNodes()) {
         TdxTreeList::DeleteNodeStep(node);
         return;

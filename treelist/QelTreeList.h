@@ -31,6 +31,8 @@
 
 class QAction;
 class QTimer;
+class TQelHintControl;
+struct THourGridHintCaptions;
 class TTranslationStrings;
 class TQelTreeList;
 
@@ -182,6 +184,7 @@ protected:
 class TQelTreeList : public TdxTreeList,
                      public IQelDataControl,
                      public IDragSource,
+                     public IDragTarget,
                      public TQelCheckInTreeListFlags
 {
     Q_OBJECT
@@ -637,7 +640,7 @@ protected:
     virtual void AllColumnsInfoClick() {}
     virtual void AddLayoutSharingItems(QMenu *) {}
     // Fired after HintPause with the mouse over a node.
-    virtual void HintTimerFired() {}
+    virtual void HintTimerFired();
 
     // ================================================================ mouse, focus and in-place editing
 public:
@@ -696,10 +699,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void ColumnResizedByUser(int column, int oldWidth) override;
     // After the platform's move handling: the hover and tool-tip handling of the tool tips.
-    virtual void HoverMouseMove(const TdxTreeListHitInfo &) {}
+    virtual void HoverMouseMove(const TdxTreeListHitInfo &hit);
     // The drop state of drag and drop: the highlighted drop row and the remembered drop target.
-    virtual void ClearDropHighlight() {}
-    virtual void ClearDropTarget() {}
+    virtual void ClearDropHighlight();
+    virtual void ClearDropTarget();
 
 public:
     // Set by the drop handling while a drop is being carried out; the focus then moves even while
@@ -864,6 +867,111 @@ private:
                                              const QString &formula, bool typedPlain);
     std::shared_ptr<TCalcColumnsState> m_calcColumns; // made on first use
     // ================================================================ end of calculated columns
+
+    // ================================================================ drag and drop, keys, menus, tool tips, cell editing
+public:
+    // ---- drag and drop
+    // IDragTarget: element buttons of a toolbar create, nodes of this tree list move or copy, nodes
+    // of another tree list go to the page's transfer.
+    void DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept) override;
+    void DragDrop(TDragObject *source, int x, int y) override;
+    // No ancestor of target (from its parent upward) carries the source node's uid; true without a target.
+    static bool IsValidDropTarget(TdxTreeListNode *sourceNode, TdxTreeListNode *targetNode);
+    void PrepareDropIndicator(TdxTreeListNode *node);
+    // Removes the indicator when shown, else draws it on node.
+    void ToggleDropIndicator(TdxTreeListNode *node, bool hideDragImage);
+    // Collapses node, frees its children and expands it again so that they load anew.
+    void ReloadNodeChildren(TdxTreeListNode *node);
+    // The indicator as painted: the row's line of a sibling drop or the corner of a child drop.
+    QWidget *DropIndicatorWidget() const;
+    TdxTreeListNode *IndicatorNode = nullptr;
+    bool IndicatorSibling = false;
+    bool IndicatorShown = false;
+    QRect IndicatorRect;
+    bool AltDropMode = false;
+    bool ExpandAfterMove = true;
+    bool RefreshFolderAfterMove = false;
+    // The node pressed when this tree list's drag started; none when no drag of a node runs.
+    TdxTreeListNode *DragNode = nullptr;
+
+    // ---- keyboard and default popup menu
+    bool KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text) override;
+    QMenu *BuildDefaultPopupMenu();
+    void UpdateDefaultPopupMenu(QMenu *menu);
+    void BuildNewItems(QAction *newItem);
+    void NewElementFromMenu(QAction *item);
+    static QAction *FindMenuItem(QMenu *menu, const QString &name);
+    // The one default popup menu of the program; none after its tree list was freed.
+    static QMenu *DefaultPopupMenu();
+    void GetNodeSearchText(TdxTreeListNode *node, int column, QString &text) override;
+
+    // ---- options, context menu, posting, exit
+    TdxTreeListOptions OptionsEx;
+    void PostEditText(TdxTreeListNode *node, int column, QString &text);
+    bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
+    bool BandOnlyOwnColumns(int bandIndex) const;
+    void DoContextPopup(const QPoint &point, bool &handled);
+    QMenu *GetPopupMenu() const;
+    void DoExit();
+    // The auto-search test: the platform's option, off while typing would open an editor.
+    bool AutoSearchApplies() const;
+    // The Enter-moves-through test.
+    bool EnterMovesThrough() const;
+
+    // ---- tool tips
+    TQelHintControl *HintControl() const { return m_hintControl; }
+    QRect HintCellRect;
+    int HScrollStep = 20;
+    void GetNodeTooltipText(TdxTreeListNode *node, int columnIndex, QString &text, bool &isSummary);
+    void GetHeaderTooltipText(int columnIndex, QString &text);
+    void GetBandCaption(int bandIndex, QString &text);
+    // The road of header and band hints to the shared web hint; wired by the web hint's owner.
+    void ShowHeaderWebHint(int columnIndex);
+    void ShowBandWebHint(int bandIndex);
+    // The shared web hint's ShowFor (control, rectangle, text, help key, fallback, cell hint); unset
+    // while no web hint exists.
+    static std::function<void(QWidget *, const QRect &, const QString &, const QString &, const QString &,
+                              bool)>
+        ShowWebHint;
+    void PrepareNodeHint(int x, int y, int columnIndex, TdxTreeListNode *node);
+    void HideNodeHint();
+    void HintControlClick();
+    virtual void DoMouseEnter();
+    virtual void DoMouseLeave();
+    // The screen the tool-tip window is kept on; tests may set it.
+    static std::function<QRect()> HintScreenRect;
+    // The web-help key of the point under the mouse; set by the layer that owns web help.
+    static std::function<QString(const TQelTreeList *)> WebHelpKeyOf;
+    // The tool-tip captions of an hour-grid column; false for a column of another kind. Set by the
+    // hour grid.
+    static std::function<bool(const TdxTreeListColumn *, THourGridHintCaptions &)> HourGridHintOf;
+
+    // ---- editable cells
+    bool CanEditCell(TdxTreeListNode *node, int columnIndex);
+    bool CellEditable = false;
+    bool CellEditFrame = false;
+    void ClickEditTimerFired();
+    void StopClickEditTimer();
+    void DrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, int column, bool selected,
+                  bool focused) override;
+    bool GetHideFocusRect() const override;
+    void ApplyBestFitColumn(int column);
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void initInteraction();
+    // A node being freed is forgotten as drag node, indicator node and tool-tip node.
+    void forgetInteractionNode(TdxTreeListNode *node);
+    void afterMove(TdxTreeListNode *branch, bool childDrop);
+    bool interactionEvent(QObject *watched, QEvent *event);
+    std::unique_ptr<QObject> m_interactionContext;
+    QPointer<QWidget> m_dropIndicator;
+    TQelHintControl *m_hintControl = nullptr;
+    bool m_hintWindowPrepared = false;
+    // ================================================================ end of drag and drop, keys, menus, tool tips, cell editing
 
 private:
     void buildHeaderMenu();

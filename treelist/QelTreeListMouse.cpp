@@ -490,6 +490,7 @@ void TQelTreeList::BeginNodeDrag()
         dragObject = std::make_unique<TQelDragObject>(
             this, std::make_unique<TBaseElementEventObject>(uid, GetNodeType(pressed)));
         dragObject->Caption = pressed->Strings(0);
+        DragNode = pressed;
     }
     TdxTreeList::BeginNodeDrag();
     if (!dragObject)

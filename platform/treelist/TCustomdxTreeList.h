@@ -114,6 +114,12 @@ public:
     void SelectNode(TdxTreeListNode *node, bool selected);
     void ClearSelection();
     TdxTreeListNode *NodeFocusedBeforeClick() const { return m_nodeFocusedBeforeClick; }
+    // Forgets the focused row and the pressed row, with no focus notice (after a new row is posted).
+    void ResetHotNodes()
+    {
+        m_focused = nullptr;
+        m_pressedNode = nullptr;
+    }
     bool NoFocusDragStarted() const { return m_noFocusDragStarted; }
 
     // Expanding
@@ -263,11 +269,35 @@ public:
         OnCustomDrawCell;
 
     // Added events
-    std::function<void(TCustomdxTreeList *, TdxTreeListNode *oldNode, TdxTreeListNode *node, bool &allow)>
-        QelCanChangeFocuseNode;
-    std::function<void(TCustomdxTreeList *, TdxTreeListNode *oldNode, TdxTreeListNode *node, bool &setFocus)>
-        OnQELRightClickNode;
-    std::function<void(QListWidget *&targetListBox)> OnOverrideCustomizeLoadItems;
+    using TQelCanChangeFocuseNode = std::function<void(TCustomdxTreeList *, TdxTreeListNode *oldNode,
+                                                       TdxTreeListNode *node, bool &allow)>;
+    using TTLQELRightClickNode = std::function<void(TCustomdxTreeList *, TdxTreeListNode *oldNode,
+                                                    TdxTreeListNode *node, bool &setFocus)>;
+    using TOnOverrideCustomizeLoadItems = std::function<void(QListWidget *&targetListBox)>;
+    TQelCanChangeFocuseNode QelCanChangeFocuseNode;
+    TTLQELRightClickNode OnQELRightClickNode;
+    TOnOverrideCustomizeLoadItems OnOverrideCustomizeLoadItems;
+    // Named-layout events, raised by the named-layout store: where the layout list is (path, section,
+    // item id; the Ex form may ask for a refresh), the three layout messages (type 0 to 2: number
+    // and text), and the files saved, deleted and read.
+    using TOnLoadLayoutIniFile =
+        std::function<void(TCustomdxTreeList *, QString &path, QString &section, QString &itemId)>;
+    using TOnLoadLayoutIniFileEx = std::function<void(TCustomdxTreeList *, QString &path, QString &section,
+                                                      QString &itemId, bool &needRefresh)>;
+    using TOnShowLayoutMessage =
+        std::function<void(TCustomdxTreeList *, int messageType, int &messageNumber, QString &messageText)>;
+    using TOnBeforeDeleteIniFile =
+        std::function<void(TCustomdxTreeList *, const QString &fileName, QString &filterUid)>;
+    using TOnAfterSaveIniFile =
+        std::function<void(TCustomdxTreeList *, const QString &fileName, const QString &filterUid)>;
+    using TOnCustomInfo = std::function<void(TCustomdxTreeList *, const QString &fileName)>;
+    TOnLoadLayoutIniFile OnLoadLayoutIniFile;
+    TOnLoadLayoutIniFileEx OnLoadLayoutIniFileEx;
+    TOnShowLayoutMessage OnShowLayoutMessage;
+    TOnBeforeDeleteIniFile OnBeforeDeleteIniFile;
+    TOnAfterSaveIniFile OnAfterSaveIniFile;
+    TOnCustomInfo OnSaveCustomInfo;
+    TOnCustomInfo OnLoadCustomInfo;
 
     // Mouse steps, also driven by tests with hit information
     virtual void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
