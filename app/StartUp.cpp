@@ -10,8 +10,11 @@
 #include "MainFrame.h"
 #include "QVNDialogs.h"
 #include "QelColumns.h"
+#include "QelControlInfoDragOver.h"
+#include "QelDDButtonImages.h"
 #include "QelInspectorRows.h"
 #include "QelPageFunctions.h"
+#include "QelPlusMinusButtons.h"
 #include "SplashFrm.h"
 #include "WindowSystem.h"
 
@@ -51,6 +54,9 @@ void InitialiseUnits()
     RegisterQelColumnClasses();
     CreatePageFunctions();
     RegisterInspectorRowClasses();
+    InstallControlInfoDragOver();
+    InitializePlusMinusButtons();
+    InitializeDDButtonImages();
 }
 
 int RunStartUp(const TStartUpOptions &options)

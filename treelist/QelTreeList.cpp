@@ -1,4 +1,5 @@
 #include "QelTreeList.h"
+#include "QelWebHint.h"
 
 #include "QelApplicationForm.h"
 #include "QelColumns.h"
@@ -14,8 +15,6 @@
 #include <QTimer>
 
 bool TQelTreeList::SkipNextFocusChange = false;
-std::function<void()> TQelTreeList::CancelWebHint;
-std::function<void(QWidget *)> TQelTreeList::WebHintControlRemoved;
 std::function<bool(const TdxTreeListColumn *)> TQelTreeList::IsDefaultTypedColumn =
     [](const TdxTreeListColumn *column) {
         const auto *typed = dynamic_cast<const TQelColumnKeyRights *>(column);
@@ -62,6 +61,8 @@ TQelTreeList::~TQelTreeList()
     m_interactionContext.reset();
     if (WebHintControlRemoved)
         WebHintControlRemoved(this);
+    if (TheWebHint)
+        TheWebHint->ControlRemoved(this);
     m_hintTimer.reset();
     m_clickEditTimer.reset();
     RemoveGroupColumn(-1);
@@ -156,8 +157,8 @@ void TQelTreeList::SetPopupMenu(QMenu *menu)
     m_popupMenu = menu;
     if (menu)
         m_popupConnection = connect(menu, &QMenu::aboutToShow, this, [] {
-            if (CancelWebHint)
-                CancelWebHint();
+            if (TheWebHint)
+                TheWebHint->CancelHint();
         });
 }
 

@@ -200,9 +200,6 @@ public:
 
     // Program-wide state of all tree lists.
     static bool SkipNextFocusChange; // set while a drag started from a tree list is under way
-    // The shared cell and header hint: cancel it, and forget a control being destroyed.
-    static std::function<void()> CancelWebHint;
-    static std::function<void(QWidget *)> WebHintControlRemoved;
 
     // New virtual operations
     virtual void SetBroker(const Variant &broker);
@@ -481,6 +478,13 @@ public:
     TNotifyEvent OnBeforeCloseStatusBar;
     TNotifyEvent AllowQuickNodeEdit;
 
+    // ---- quick create: what the quick-edit window hands over for the node it creates
+    struct TQelQuickCreateValues {
+        bool InProgress = false;
+        double PlannedDate = 0; // TDateTime
+        int DurationMinutes = 0;
+    } QuickCreateValues;
+
     // ---- internal state
     Variant Broker = Variant::null();
     std::unique_ptr<TQelNodeData> RootNodeData;
@@ -636,8 +640,8 @@ protected:
     // the layout-sharing items after the "mnuLSSep" separator; the base has none of them.
     virtual void CalculatedColumnsClick();
     virtual void ExportToCsv() {}
-    virtual void BandColumnInfoClick(QAction *) {}
-    virtual void AllColumnsInfoClick() {}
+    virtual void BandColumnInfoClick(QAction *item);
+    virtual void AllColumnsInfoClick();
     virtual void AddLayoutSharingItems(QMenu *) {}
     // Fired after HintPause with the mouse over a node.
     virtual void HintTimerFired();

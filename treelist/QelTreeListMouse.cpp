@@ -2,6 +2,7 @@
 // change and set-focused-node steps, the may-edit test, editing options, posting, exit of the
 // focus, the start and end of a drag, tab stop, resizing, column widths and scroll information.
 #include "QelTreeList.h"
+#include "QelWebHint.h"
 
 #include "QelColumns.h"
 
@@ -220,8 +221,8 @@ void TQelTreeList::MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton b
 
 void TQelTreeList::Click(Qt::KeyboardModifiers modifiers)
 {
-    if (CancelWebHint)
-        CancelWebHint();
+    if (TheWebHint)
+        TheWebHint->CancelHint();
     if (Dragging || !FocusedNode())
         return;
     if (Editable) {
