@@ -59,8 +59,6 @@ TQelTreeList::~TQelTreeList()
     if (TDragManager::Instance().DragSource() == this)
         TDragManager::Instance().Cancel();
     m_interactionContext.reset();
-    if (WebHintControlRemoved)
-        WebHintControlRemoved(this);
     if (TheWebHint)
         TheWebHint->ControlRemoved(this);
     m_hintTimer.reset();

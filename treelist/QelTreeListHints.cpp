@@ -11,6 +11,7 @@
 #include "QelColumnsNumber.h"
 #include "QelHintControl.h"
 #include "QelTranslateHook.h"
+#include "QelWebHint.h"
 #include "treelist/TdxTreeListView.h"
 
 #include <QApplication>
@@ -469,8 +470,8 @@ void TQelTreeList::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeListNod
     }
     const bool tooWide = needed.width() - 2 > cell.width();
     if (columnIndex >= 0 && !hourGridMode) {
-        if (CancelWebHint)
-            CancelWebHint();
+        if (TheWebHint)
+            TheWebHint->CancelHint();
         const QString helpKey = WebHelpKeyOf ? WebHelpKeyOf(this) : QString();
         if (!ShowWebHint)
             return;
