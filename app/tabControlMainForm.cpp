@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "ComplexWBSTree.h"
 #include "QelPageControls.h"
 #include "Translation.h"
 #include "WindowSystem.h"
@@ -62,6 +63,7 @@ TtabControlMain::TtabControlMain(QWidget *owner) : QWidget(owner)
         *pages[i] = page;
         *frames[i] = frame;
     }
+    SetFrame(ComplexWBS, new TComplexWbsDragFrame);
     tabControl->SetActivePage(tabEmployeesFiltering);
     // The page control reports the user's changes only; SetActivePage runs nothing.
     tabControl->OnChange = [this](QObject *) { tabControlChange(); };
