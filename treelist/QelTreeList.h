@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DragManager.h"
+#include "FormatSettings.h"
 #include "NotifyEvent.h"
 #include "QVNDialogs.h"
 #include "QelCheckInTargets.h"
@@ -19,6 +20,7 @@
 #include "TdxfExpressionExplorer.h"
 
 #include <QColor>
+#include <QIODevice>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
@@ -639,12 +641,39 @@ protected:
     // The header-menu actions of the calculated columns, CSV export and design information, and
     // the layout-sharing items after the "mnuLSSep" separator; the base has none of them.
     virtual void CalculatedColumnsClick();
-    virtual void ExportToCsv() {}
     virtual void BandColumnInfoClick(QAction *item);
     virtual void AllColumnsInfoClick();
     virtual void AddLayoutSharingItems(QMenu *) {}
     // Fired after HintPause with the mouse over a node.
     virtual void HintTimerFired();
+
+    // ================================================================ CSV export
+public:
+    // Asks for a file, writes the rows the user can see to it (UTF-8 with BOM, atomically) and
+    // offers to open it; a file that cannot be written shows an error, keeps an earlier file and
+    // offers nothing.
+    virtual void ExportToCsv();
+    // The header line and an empty line.
+    void WriteCsvHeader(QIODevice &stream);
+    // The node's line and, while it is expanded, its children's lines, depth first.
+    void WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const QString &number);
+    // The text and "\r\n", in UTF-8; a failed write fails the running export.
+    void WriteCsvLine(const QString &text, QIODevice &stream);
+    // Asks whether to open the file and opens it with the desktop's program for it.
+    void OfferToLaunch(const QString &fileName);
+    // The BOM, the header and every root node; false when a write failed.
+    bool WriteCsv(QIODevice &stream);
+    // A cell that a spreadsheet would read as a formula (=, +, -, @, tab or carriage return first)
+    // gets a leading "'", unless it reads wholly as a number in fs.
+    static QString CsvFormulaGuard(const QString &cell, const TFormatSettings &fs);
+    // The list, decimal and thousands separators of the export; the desktop's unless set.
+    TFormatSettings CsvFormatSettings = SystemFormatSettings();
+    struct TCsvExport;
+
+private:
+    TCsvExport *m_csv = nullptr; // the columns of the export being written
+    void writeCsvNode(TdxTreeListNode *node, QByteArray &number);
+    // ================================================================ end of CSV export
 
     // ================================================================ mouse, focus and in-place editing
 public:
@@ -838,41 +867,7 @@ private:
     QPointer<TdxTreeListColumn> m_headerSortColumn;
     // ================================================================ end of sorting
 
-    // ================================================================ calculated columns
-public:
-    // Creates the columns of the calculated-column file (number, image or plain by "Type") in the
-    // calculated-columns band and fixes FormulaColumns from the columns that existed before.
-    void LoadCalculatedColumns();
-    // Runs "Custom Columns" over the file; on OK the columns follow the dialog's rows.
-    void EditCalculatedColumns();
-    // The value handlers of number and image calculated columns: the formula's value as a local
-    // number text, "0" when it fails.
-    void CalculateColumnValue(QObject *column, TdxTreeListNode *row, QString &text);
-    void CalculateImageColumnValue(QObject *column, TdxTreeListNode *row, QString &text);
-    // The evaluator's lookup: an image description's index while an image formula runs, else the
-    // row's value in the column of that formula name, read as a server number.
-    std::optional<double> ResolveFormulaVariable(const QString &name);
-    // The settings folder, "CalCol_" and LayoutFileName; empty while designed, and for a missing
-    // or unsafe LayoutFileName.
-    QString GetCalculatedColumnsFile() const;
-    // The formula names in FormulaColumns, sorted.
-    QStringList FormulaFieldNames() const;
-    TdxfExpressionExplorer &FormulaExplorer();
-    // Formulas read and write numbers in these settings; the desktop's unless set.
-    void SetFormulaFormatSettings(const TFormatSettings &fs);
-
-private:
-    struct TCalcColumnsState;
-    TCalcColumnsState &calcColumns();
-    int calcColumnsBand();
-    // Finds or makes the column of a definition: kind 0 number, 1 image (a column of another class
-    // under the name is replaced), anything else a plain column when none has the name.
-    TdxTreeListColumn *applyCalculatedColumn(const QString &name, int kind, const QString &caption,
-                                             const QString &formula, bool typedPlain);
-    std::shared_ptr<TCalcColumnsState> m_calcColumns; // made on first use
-    // ================================================================ end of calculated columns
-
-    // ================================================================ drag and drop, keys, menus, tool tips, cell editing
+    // ================================================================ drag and drop, keys, tool tips
 public:
     // ---- drag and drop
     // IDragTarget: element buttons of a toolbar create, nodes of this tree list move or copy, nodes
@@ -913,7 +908,7 @@ public:
     TdxTreeListOptions OptionsEx;
     void PostEditText(TdxTreeListNode *node, int column, QString &text);
     bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
-    bool BandOnlyOwnColumns(int bandIndex) const;
+    bool BandOnlyOwnColumns(int bandIndex) const override;
     void DoContextPopup(const QPoint &point, bool &handled);
     QMenu *GetPopupMenu() const;
     void DoExit();
@@ -975,7 +970,41 @@ private:
     QPointer<QWidget> m_dropIndicator;
     TQelHintControl *m_hintControl = nullptr;
     bool m_hintWindowPrepared = false;
-    // ================================================================ end of drag and drop, keys, menus, tool tips, cell editing
+    // ================================================================ end of drag and drop, keys, tool tips
+
+    // ================================================================ calculated columns
+public:
+    // Creates the columns of the calculated-column file (number, image or plain by "Type") in the
+    // calculated-columns band and fixes FormulaColumns from the columns that existed before.
+    void LoadCalculatedColumns();
+    // Runs "Custom Columns" over the file; on OK the columns follow the dialog's rows.
+    void EditCalculatedColumns();
+    // The value handlers of number and image calculated columns: the formula's value as a local
+    // number text, "0" when it fails.
+    void CalculateColumnValue(QObject *column, TdxTreeListNode *row, QString &text);
+    void CalculateImageColumnValue(QObject *column, TdxTreeListNode *row, QString &text);
+    // The evaluator's lookup: an image description's index while an image formula runs, else the
+    // row's value in the column of that formula name, read as a server number.
+    std::optional<double> ResolveFormulaVariable(const QString &name);
+    // The settings folder, "CalCol_" and LayoutFileName; empty while designed, and for a missing
+    // or unsafe LayoutFileName.
+    QString GetCalculatedColumnsFile() const;
+    // The formula names in FormulaColumns, sorted.
+    QStringList FormulaFieldNames() const;
+    TdxfExpressionExplorer &FormulaExplorer();
+    // Formulas read and write numbers in these settings; the desktop's unless set.
+    void SetFormulaFormatSettings(const TFormatSettings &fs);
+
+private:
+    struct TCalcColumnsState;
+    TCalcColumnsState &calcColumns();
+    int calcColumnsBand();
+    // Finds or makes the column of a definition: kind 0 number, 1 image (a column of another class
+    // under the name is replaced), anything else a plain column when none has the name.
+    TdxTreeListColumn *applyCalculatedColumn(const QString &name, int kind, const QString &caption,
+                                             const QString &formula, bool typedPlain);
+    std::shared_ptr<TCalcColumnsState> m_calcColumns; // made on first use
+    // ================================================================ end of calculated columns
 
 private:
     void buildHeaderMenu();

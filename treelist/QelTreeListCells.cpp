@@ -9,12 +9,15 @@
 #include "QelColumnsMultyType.h"
 #include "QelColumnsNumber.h"
 #include "QelColumnsPick.h"
+#include "QelHourSpinColumns.h"
 #include "QelNumberTexts.h"
+#include "QelPercentColumns.h"
 #include "SysUtils.h"
 #include "Translation.h"
 
 #include <QDate>
 #include <QTime>
+#include <cmath>
 
 namespace
 {
@@ -191,6 +194,19 @@ void TQelTreeList::SetCellValue(TdxTreeListNode *node, QString value, const Vari
             set(value);
         } else if (dynamic_cast<QelTreeListTranslatedColumn *>(column)) {
             set(TranslateText(value));
+        } else if (auto *hourSpin = qobject_cast<QelTreeListHourSpinColumn *>(column)) {
+            if (hourSpin->OverrideValue)
+                hourSpin->OverrideValue(column, row, value);
+            double minutes = 0;
+            if (value.isEmpty())
+                value = QStringLiteral("0");
+            else if (TryStrToFloat(value, minutes, TFormatSettings()))
+                value = QString::number(qint64(std::nearbyint(minutes)));
+            set(readable ? value : QString()); // a value the user may not read stays hidden
+        } else if (auto *percent = qobject_cast<QelTreelistPercentColumn *>(column)) {
+            if (percent->OverridePercentValue)
+                percent->OverridePercentValue(column, row, value);
+            setWhenShown();
         } else if (auto *spin = dynamic_cast<QelTreeListSpinColumn *>(column)) {
             if (spin->OverrideValue)
                 spin->OverrideValue(column, row, value);

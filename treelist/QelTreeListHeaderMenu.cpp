@@ -40,8 +40,8 @@ void TQelTreeList::buildHeaderMenu()
             &TQelTreeList::ColumnsCustomizing);
     QAction *bandName = addItem(m_headerMenu, "QVNChangeBandName", "Change Band Name");
     connect(bandName, &QAction::triggered, this, [this, bandName] { ChangeBandNameClick(bandName); });
-    // Calculated columns, CSV export and layout sharing are not built yet: their
-    // items keep their places but stay hidden, so no item does nothing when clicked.
+    // Layout sharing is not built yet: its items keep their places but stay hidden, so no item
+    // does nothing when clicked.
     if (QelCalculatedColumns) {
         QAction *calculated = addItem(m_headerMenu, "QelContmenu", "Calculated Columns");
         connect(calculated, &QAction::triggered, this, &TQelTreeList::CalculatedColumnsClick);
@@ -51,7 +51,6 @@ void TQelTreeList::buildHeaderMenu()
     if (ShowSaveToExcel) {
         QAction *excel = addItem(m_headerMenu, "Excelmenu", "Export To CSV");
         connect(excel, &QAction::triggered, this, &TQelTreeList::ExportToCsv);
-        excel->setVisible(false);
     }
     if (ShowLayoutFilter) {
         QAction *separator = m_headerMenu->addSeparator();

@@ -72,7 +72,8 @@ bool isDateColumn(const TdxTreeListColumn *column)
 bool TQelTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
     if (Dragging || !FocusedNode())
-        return true;
+        return false; // ignored here; focus keys such as Tab still reach the window
+
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     const bool editorOpen = Editing();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;

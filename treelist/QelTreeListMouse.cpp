@@ -52,7 +52,7 @@ void TQelTreeList::initMouseEditing()
     QObject *context = m_mouseEditContext.get();
     // The tree list starts its click-to-edit delay from its click step, not from the release.
     PlatformClickToEdit = false;
-    connect(ClickEditTimer(), &QTimer::timeout, context, [this] { ClickToEditTimerFired(); });
+    connect(ClickEditTimer(), &QTimer::timeout, context, [this] { ClickEditTimerFired(); });
     connect(qApp, &QApplication::focusChanged, context,
             [this](QWidget *old, QWidget *now) { focusChangedInApp(old, now); });
     const auto tabStop = [this] { updateTabStop(); };

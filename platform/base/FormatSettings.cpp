@@ -340,6 +340,7 @@ TFormatSettings TFormatSettings::fromLocale(const QLocale &locale)
         fs.ShortDayNames[i] = locale.dayName(qtDay, QLocale::ShortFormat);
         fs.LongDayNames[i] = locale.dayName(qtDay, QLocale::LongFormat);
     }
+    fs.ListSeparator = fs.DecimalSeparator == u',' ? QChar(u';') : QChar(u',');
     return fs;
 }
 
@@ -603,4 +604,42 @@ QString DateToStr(TDateTime value, const TFormatSettings &fs)
         i += run;
     }
     return out;
+}
+
+QString FormatFloat(const QString &format, double value, const TFormatSettings &fs)
+{
+    QString prefix, suffix;
+    bool inNumber = false, afterNumber = false, decimalSeen = false, thousands = false;
+    int decimals = 0, minIntDigits = 0;
+    for (QChar c : format) {
+        const bool placeholder = c == u'0' || c == u'#';
+        if (!afterNumber && (placeholder || c == u',' || (c == u'.' && !decimalSeen))) {
+            inNumber = true;
+            if (c == u'.')
+                decimalSeen = true;
+            else if (c == u',')
+                thousands = thousands || !decimalSeen;
+            else if (decimalSeen)
+                ++decimals;
+            else if (c == u'0')
+                ++minIntDigits;
+            continue;
+        }
+        if (inNumber)
+            afterNumber = true;
+        (afterNumber ? suffix : prefix) += c;
+    }
+    if (!inNumber)
+        return format;
+    QString number = FloatToStrF(value, thousands ? ffNumber : ffFixed, 15, decimals, fs);
+    if (minIntDigits == 0) {
+        // "#" alone before the decimals drops a lone leading zero
+        const qsizetype start = number.startsWith(u'-') ? 1 : 0;
+        if (number.mid(start, 1) == QLatin1String("0") && number.size() > start + 1 &&
+            number.at(start + 1) == fs.DecimalSeparator)
+            number.remove(start, 1);
+        else if (number.mid(start) == QLatin1String("0"))
+            number = number.left(start);
+    }
+    return prefix + number + suffix;
 }

@@ -31,6 +31,8 @@ struct TFormatSettings {
     std::array<QString, 7> ShortDayNames; // Sunday first
     std::array<QString, 7> LongDayNames;
     int TwoDigitYearCenturyWindow = 50;
+    // Between the fields of a list (CSV cells): ";" where the decimal separator is ",", else ",".
+    QChar ListSeparator = u',';
 
     TFormatSettings();
     static TFormatSettings fromLocale(const QLocale &locale);
@@ -76,3 +78,9 @@ TDateTime StrToDate(const QString &text, const TFormatSettings &fs = SystemForma
 // names, "/" as DateSeparator, quoted text as it is. Day 0 is 30 December 1899. Raises EConvertError
 // for a day number outside the years 1 to 9999.
 QString DateToStr(TDateTime value, const TFormatSettings &fs = SystemFormatSettings());
+
+// The host's pattern formatting of a number for the patterns the program uses: "0" and "#" digit
+// places, one "." before the decimal places, "," anywhere before it for thousand separators
+// ("0.00", "#,##0", "#,##0.0", "#,##0.00", ",0.00"); other characters are copied as they stand.
+// 15 significant digits, the settings' separators.
+QString FormatFloat(const QString &format, double value, const TFormatSettings &fs = SystemFormatSettings());

@@ -415,6 +415,8 @@ public:
     virtual int FindGroupColumnIndex(const QString &sectionName);
     virtual void SetLayoutModified(bool modified);
     virtual void GetNodeSearchText(TdxTreeListNode *node, int column, QString &text);
+    // Whether a band keeps only its own columns: no column is dragged into or out of it.
+    virtual bool BandOnlyOwnColumns(int) const { return false; }
 
     // The texts LoadLayoutList was given last.
     QString LayoutListDirectory, LayoutListSection, LayoutListItemId;
@@ -449,6 +451,16 @@ public:
     // The base's click-to-edit delay after a second release on the focused row; a descendant that
     // starts its own delay switches it off.
     bool PlatformClickToEdit = true;
+
+    // Header texts: the caption painted in a column header (empty with DisableCaption, every 0x1D
+    // removed) and the header's hint text; the banded control adds the home band.
+    virtual QString GetHeaderCaption(int column);
+    virtual QString GetHeaderHintText(int column);
+    // The status-bar button, in the control's coordinates: 12 by 11 pixels, 3 from the bar's left
+    // edge, vertically centred; empty while the bar is hidden.
+    QRect GetStatusButtonRect() const;
+    // The control is being designed: header captions show no home band.
+    bool Designing = false;
 
     // True while ClearNodes frees the whole tree in one go.
     bool ClearingNodes() const { return m_clearingNodes; }
@@ -586,6 +598,9 @@ protected:
     virtual void ColumnResizedByUser(int, int) {}
     TdxTreeListBandHeader *BandHeaderWidget() const { return m_bandHeader; }
 };
+
+// The text without any 0x1D character (the separator of a summary suffix in a caption).
+QString StripCaptionSeparator(const QString &text);
 
 // Holds the tree's update lock (BeginUpdate .. EndUpdate) for its lifetime.
 class TTreeListUpdateLock

@@ -323,17 +323,26 @@ void TCustomdxTreeListControl::DrawBandHeader(QPainter &painter, const QRect &re
         // The layout-name box: the name, a list box and a save button whose look shows the state.
         const QRect inner = rect.adjusted(1, 1, -1, -1);
         const int right = inner.left() + inner.width();
-        QRect text = inner.adjusted(3, 0, 0, 0);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        QRect text = rtl ? inner.adjusted(0, 0, -3, 0) : inner.adjusted(3, 0, 0, 0);
         if (inner.width() > 32) {
-            const QRect box(right - 47, inner.top(), 30, inner.height());
-            const QRect button(right - 15, inner.top(), 15, inner.height());
+            // Right to left, the box and the button stand at the same distances from the left edge.
+            QRect box(right - 47, inner.top(), 30, inner.height());
+            QRect button(right - 15, inner.top(), 15, inner.height());
+            if (rtl) {
+                box.moveLeft(inner.left() + 17);
+                button.moveLeft(inner.left());
+            }
             painter.drawRect(box.adjusted(0, 0, -1, -1));
             painter.fillRect(button, LayoutState == lsModified        ? palette().color(QPalette::Highlight)
                                      : LayoutState == lsDefaultLayout ? palette().color(QPalette::Mid)
                                                                       : palette().color(QPalette::Light));
-            text.setRight(right - 48 - 1);
+            if (rtl)
+                text.setLeft(inner.left() + 48);
+            else
+                text.setRight(right - 48 - 1);
         }
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, LayoutName);
+        painter.drawText(text, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, LayoutName);
     } else {
         painter.drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, Bands(band)->Caption);
     }

@@ -102,6 +102,11 @@ public:
     quint8 GetFilterButtonState(int column) override;
     int GetHeaderImageIndex(int column) override;
     bool IsNumericSortColumn(int column) override;
+    // The caption, and at run time " (" home band caption ")" while the column stands outside its
+    // home band; the hint (set to the caption for good when empty), at run time after the home
+    // band's caption and " - ".
+    QString GetHeaderCaption(int column) override;
+    QString GetHeaderHintText(int column) override;
 
     // While DefaultLayout is on, column sizing acts as if aoBandHeaderWidth were set: a band is as
     // wide as its columns. Otherwise a resized column takes or gives its width from its neighbour.

@@ -63,8 +63,9 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(const QPoint &pos) const
         if (inHeader.x() >= right - 3)
             hit.hitType = htColumnEdge;
         else if (self->GetFilterButtonState(hit.column) != 0 &&
-                 self->IsInFilterButton(pos.x(), pos.y(), hit.column))
-            hit.hitType = htFilterButton;
+                 (isRightToLeft() ? inHeader.x() < m_header->sectionViewportPosition(section) + 15
+                                  : inHeader.x() >= right - 15))
+            hit.hitType = htFilterButton; // the right-most 15 pixels of the cell take the press
         else
             hit.hitType = htColumn;
         return hit;
@@ -232,40 +233,68 @@ void TCustomdxTreeList::DrawCell(QPainter &painter, const QRect &rect, TdxTreeLi
 void TCustomdxTreeList::DrawColumnHeader(QPainter &painter, const QRect &rect, int column)
 {
     TdxTreeListColumn *c = Columns(column);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QString caption = GetHeaderCaption(column);
     painter.save();
+    painter.setPen(IsColumnHighlighted(column) ? HlightColColor
+                   : HeaderFontColor.isValid() ? HeaderFontColor
+                                               : palette().color(QPalette::ButtonText));
+    if (c->OnCustomDrawColumnHeader) {
+        bool done = false;
+        c->OnCustomDrawColumnHeader(c, painter, rect, caption, done);
+        if (done) {
+            painter.restore();
+            return;
+        }
+    }
+    const QPen textPen = painter.pen();
     painter.fillRect(rect, HeaderColor.isValid() ? HeaderColor : palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
     QRect textRect = rect.adjusted(3, 0, -3, 0);
-    const int image = GetHeaderImageIndex(column);
-    if (image >= 0 && image < Images.size()) {
-        const QRect icon(textRect.left(), rect.center().y() - 8, 16, 16);
-        Images.at(image).paint(&painter, icon);
-        textRect.setLeft(icon.right() + 3);
-    }
+    // The filter button at the inner rectangle's right edge (left edge right-to-left).
     const quint8 filter = GetFilterButtonState(column);
-    if (filter != 0 && !m_printMode) {
-        const QRect shrunk = rect.adjusted(2, 2, -2, -2);
-        if (shrunk.width() >= 16) {
-            const QRect button(shrunk.right() - 14, shrunk.top(), 15, shrunk.height());
-            painter.fillRect(button, filter == 2 ? palette().color(QPalette::Highlight)
-                                                 : palette().color(QPalette::Light));
-            const QPoint c0 = button.center();
-            const QPolygon arrow(
-                {QPoint(c0.x() - 3, c0.y() - 2), QPoint(c0.x() + 3, c0.y() - 2), QPoint(c0.x(), c0.y() + 2)});
-            painter.setBrush(palette().color(QPalette::ButtonText));
-            painter.drawPolygon(arrow);
+    const QRect inner = rect.adjusted(1, 1, -1, -1);
+    if (filter != 0 && !m_printMode && inner.width() > 14) {
+        const QRect button(rtl ? inner.left() : inner.right() - 14, inner.top(), 15, inner.height());
+        painter.fillRect(button, filter == 2 ? palette().color(QPalette::Highlight)
+                                             : palette().color(QPalette::Light));
+        const QPoint c0 = button.center();
+        const QPolygon arrow(
+            {QPoint(c0.x() - 3, c0.y() - 2), QPoint(c0.x() + 3, c0.y() - 2), QPoint(c0.x(), c0.y() + 2)});
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(filter == 2 ? palette().color(QPalette::HighlightedText)
+                                     : palette().color(QPalette::ButtonText));
+        painter.drawPolygon(arrow);
+        if (rtl)
+            textRect.setLeft(button.right() + 3);
+        else
             textRect.setRight(button.left() - 2);
-        }
     }
-    QString caption;
-    if (!GetColumnDisableCaption(column)) {
-        caption = c->Caption;
+    // The tree list's header image, else the column's own glyph.
+    const int image = GetHeaderImageIndex(column);
+    const QIcon icon = image >= 0 && image < Images.size() ? Images.at(image) : c->HeaderGlyph;
+    if (!icon.isNull()) {
+        const int size = std::min(16, rect.height() - 2);
+        const QRect at(rtl ? textRect.right() - size + 1 : textRect.left(), rect.center().y() - size / 2,
+                       size, size);
+        icon.paint(&painter, at);
+        if (rtl)
+            textRect.setRight(at.left() - 3);
+        else
+            textRect.setLeft(at.right() + 3);
     }
-    painter.setPen(IsColumnHighlighted(column) ? HlightColColor
-                   : HeaderFontColor.isValid() ? HeaderFontColor
-                                               : palette().color(QPalette::ButtonText));
-    painter.drawText(textRect, int(c->HeaderAlignment), caption);
+    Qt::Alignment alignment = c->HeaderAlignment;
+    if (rtl) {
+        // The cell is mirrored: a right-aligned caption is drawn left-aligned, and the other way round.
+        const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+        alignment &= ~Qt::AlignHorizontal_Mask;
+        alignment |= horizontal.testFlag(Qt::AlignRight)     ? Qt::AlignLeft
+                     : horizontal.testFlag(Qt::AlignHCenter) ? Qt::AlignHCenter
+                                                             : Qt::AlignRight;
+    }
+    painter.setPen(textPen);
+    painter.drawText(textRect, int(alignment), caption);
     painter.restore();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -117,6 +118,12 @@ public:
                        bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
                        Qt::Alignment &alignment, bool &done)>
         OnCustomDrawCell;
+    // The header's picture when the tree list gives no header image for the column.
+    QIcon HeaderGlyph;
+    // Paints the column's header in place of the platform; done true keeps the platform's away.
+    std::function<void(TdxTreeListColumn *Sender, QPainter &, const QRect &, const QString &caption,
+                       bool &done)>
+        OnCustomDrawColumnHeader;
 
     int Width() const { return m_width; }
     void SetWidth(int width);

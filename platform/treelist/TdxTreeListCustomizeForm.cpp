@@ -126,7 +126,7 @@ void TdxTreeListCustomizeForm::RefreshLists()
     for (int i = 0; i < m_treeList->ColumnCount(); ++i) {
         TdxTreeListColumn *c = m_treeList->Columns(i);
         if (!c->Visible() && !c->DisableCustomizing) {
-            auto *item = new QListWidgetItem(c->Caption, m_headers);
+            auto *item = new QListWidgetItem(StripCaptionSeparator(c->Caption), m_headers);
             item->setData(Qt::UserRole, c->Id());
         }
     }

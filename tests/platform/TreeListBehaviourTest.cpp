@@ -1,4 +1,5 @@
 // Focus, selection, expansion, hooks and the added properties of the tree-list base.
+#include "dbgrid/TdxDBGrid.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListCustomizeForm.h"
 #include "treelist/TdxTreeListModel.h"
@@ -26,14 +27,7 @@ public:
     using TQelTreeList::TQelTreeList;
 };
 
-// The data-aware grids, by name only: both take the platform's focus change.
-class TdxDBGrid : public TCustomdxTreeListControl
-{
-    Q_OBJECT
-public:
-    using TCustomdxTreeListControl::TCustomdxTreeListControl;
-};
-
+// The data-aware grids: the real one and a descendant by name; both take the platform's focus change.
 class TQelDxDBGrid : public TdxDBGrid
 {
     Q_OBJECT
@@ -352,8 +346,8 @@ TEST(TreeListHooks, FilterButtonHitTestAndClick)
     filter.column = 0;
     tree.MousePress(filter, Qt::LeftButton, {});
     tree.MouseRelease(filter, Qt::LeftButton);
-    TdxTreeListHitInfo elsewhere;
-    elsewhere.hitType = htColumn;
+    TdxTreeListHitInfo elsewhere; // a row, not the header of the pressed column
+    elsewhere.hitType = htLabel;
     elsewhere.column = 0;
     tree.MousePress(filter, Qt::LeftButton, {});
     tree.MouseRelease(elsewhere, Qt::LeftButton);

@@ -9,7 +9,9 @@
 #include "QelColumnsHour.h"
 #include "QelColumnsNumber.h"
 #include "QelTreeList.h"
+#include "treelist/TdxTreeListView.h"
 
+#include <QContextMenuEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -552,4 +554,19 @@ TEST_F(TreeKeysStore, ANewItemOfTheMenuCreatesTheElementInTheStore)
     EXPECT_EQ(stored, QStringList({"Project"}));
     ASSERT_EQ(tree.TopNode()->Count(), 1);
     EXPECT_EQ(tree.TopNode()->Items(0)->Strings(0), "Project");
+}
+
+TEST(TreeContextMenu, ARightClickOnTheRowsOpensTheDefaultMenu)
+{
+    KeyTree t;
+    t.tree.UseDefaultContextMenu = true;
+    t.focus(t.f);
+    QWidget *viewport = t.tree.View()->viewport();
+    const QPoint at = viewport->mapFrom(&t.tree, t.tree.CellRect(t.f, 0).center());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
+    ASSERT_NE(t.tree.PopupMenu(), nullptr);
+    EXPECT_EQ(t.tree.PopupMenu()->objectName(), "DefaultPopupMenu");
+    EXPECT_TRUE(t.tree.PopupMenu()->isVisible());
+    t.tree.PopupMenu()->hide();
 }

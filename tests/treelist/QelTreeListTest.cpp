@@ -339,8 +339,8 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     for (QAction *a : f.tree.HeaderMenu()->actions())
         if (a->isVisible())
             shown << a->objectName();
-    // CSV export and layout sharing are not built yet.
-    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName", "QelContmenu", "GetBandColInfo",
+    // Layout sharing is not built yet.
+    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName", "QelContmenu", "Excelmenu", "GetBandColInfo",
                                   "GetAllBandColInfo"}));
     f.tree.HeaderMenu()->close();
 
@@ -349,6 +349,13 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     EXPECT_EQ(renamed, 1);
     menuItem(f.tree, "Contmenu")->trigger();
     EXPECT_NE(f.tree.CustomizeForm(), nullptr);
+    {
+        TDialogScript script;
+        script.Press("Cancel");
+        menuItem(f.tree, "Excelmenu")->trigger();
+        ASSERT_EQ(script.Shown().size(), 1); // the export asks for its file
+        EXPECT_EQ(script.Shown()[0].Message, "*.csv|*.csv");
+    }
     TDialogScript script;
     script.Press("btnCancel");
     menuItem(f.tree, "QelContmenu")->trigger();

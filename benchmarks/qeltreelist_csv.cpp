@@ -1,0 +1,114 @@
+// CSV export of an expanded tree of 100,000 nodes (1,000 roots of 100 children, six columns) beside
+// a raw write of the same bytes to the same kind of file in the same run: the export should keep at
+// least half the raw throughput.
+#include "QelColumns.h"
+#include "QelHourSpinColumns.h"
+#include "QelPercentColumns.h"
+#include "QelTreeList.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+struct BigTree {
+    TQelTreeList tree;
+    QTemporaryDir dir;
+    QByteArray bytes; // one export, for the raw write
+    BigTree()
+    {
+        auto *name = new QelTreelistColumn(&tree);
+        name->SetName("colName");
+        name->Caption = "Name";
+        auto *hours = new QelTreeListHourSpinColumn(&tree);
+        hours->Caption = "Work";
+        auto *done = new QelTreelistPercentColumn(&tree);
+        done->Caption = "Done";
+        const char *captions[] = {"Code", "Owner", "Remark"};
+        std::vector<QelTreelistColumn *> texts;
+        for (const char *caption : captions) {
+            texts.push_back(new QelTreelistColumn(&tree));
+            texts.back()->Caption = caption;
+        }
+        TFormatSettings fs;
+        tree.CsvFormatSettings = fs;
+        tree.BeginUpdate();
+        for (int r = 0; r < 1000; ++r) {
+            TdxTreeListNode *root = tree.Add();
+            GetNodeData(root)->ElementType = pmePROJECT;
+            root->SetStrings(name->Index(), QStringLiteral("Project %1").arg(r));
+            for (int c = 0; c < 100; ++c) {
+                TdxTreeListNode *node = tree.AddChild(root);
+                GetNodeData(node)->ElementType = pmeTASK;
+                node->SetStrings(name->Index(), QStringLiteral("Task %1.%2").arg(r).arg(c));
+                node->SetStrings(hours->Index(), QString::number(c * 15));
+                node->SetStrings(done->Index(), QString::number(c * 100));
+                node->SetStrings(texts[0]->Index(), QStringLiteral("C-%1").arg(r * 100 + c));
+                node->SetStrings(texts[1]->Index(), QStringLiteral("Owner \"%1\"").arg(c % 7));
+                node->SetStrings(texts[2]->Index(),
+                                 c % 10 == 0 ? QStringLiteral("=check") : QStringLiteral("ok"));
+            }
+        }
+        tree.EndUpdate();
+        tree.FullExpand();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        tree.WriteCsv(buffer);
+    }
+};
+
+BigTree &bigTree()
+{
+    static BigTree tree;
+    return tree;
+}
+
+void BM_CsvExport(benchmark::State &state)
+{
+    BigTree &t = bigTree();
+    const QString path = t.dir.filePath("export.csv");
+    for (auto _ : state) {
+        QSaveFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        const bool ok = t.tree.WriteCsv(file) && file.commit();
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetBytesProcessed(state.iterations() * t.bytes.size());
+}
+
+void BM_CsvRawWrite(benchmark::State &state)
+{
+    BigTree &t = bigTree();
+    const QString path = t.dir.filePath("raw.csv");
+    for (auto _ : state) {
+        QSaveFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        bool ok = true;
+        for (qsizetype at = 0; at < t.bytes.size(); at += 1 << 16) {
+            const QByteArray chunk = t.bytes.mid(at, 1 << 16);
+            ok = ok && file.write(chunk) == chunk.size();
+        }
+        ok = ok && file.commit();
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetBytesProcessed(state.iterations() * t.bytes.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvRawWrite)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,701 @@
+// The typed columns of the data-aware grid: the key and rights set of every typed column, the
+// summary settings the pivot grid reads, the display, drawing and editing rules of each class, the
+// hour, percent and numeric columns with their shared percent editor, the unit's number texts, and
+// the class rules by which the grid sorts and lists their values.
+#pragma once
+
+#include "QelColumns.h"
+#include "QelColumnsNumber.h"
+#include "QelColumnsPick.h"
+#include "dbgrid/TdxDBGridColumns.h"
+
+class TCustomdxDBGrid;
+class TdxDBGridColumnRules;
+
+// ---------------------------------------------------------------- unit functions
+
+// The display form of a server number text: thousand separators and blanks removed, the first "."
+// made the decimal separator, then the number with thousand separators and digits decimals. Raises
+// EConvertError for a text that is no number.
+QString GridFormatNumberText(const QString &text, int digits,
+                             const TFormatSettings &fs = SystemFormatSettings());
+// The value of a text typed into a currency editor; 0 for a text that is no number.
+double GridCurrencyTextToFloat(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
+// The currency format without the currency symbol, 15 significant digits, digits decimals.
+QString GridFormatCurrency(int digits, double value, const TFormatSettings &fs = SystemFormatSettings());
+// Hundredths of a percent: 0 for the empty text, else the number / 100 (EConvertError for no number).
+double PercentFromStored(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
+// The hundredths of a value, truncated toward zero on its decimal text (so 33.33 gives 3333).
+QString StoredFromPercent(double value);
+// The text before the first "#", and after it; empty without "#".
+QString GridHourValueMinutes(const QString &value);
+QString GridHourValueMinutesPerDay(const QString &value);
+
+// True for every column of the family.
+bool IsQelGridColumn(const TdxTreeListColumn *column);
+// Clears QelIsDefaultCol on every typed grid column, in column order; nil does nothing.
+void ClearQelGridDefaultColumns(TCustomdxTreeList *grid);
+// Registers the 26 column classes by name, in the unit's order, and plugs the class rules into the
+// platform grid; safe to repeat.
+void RegisterQelGridColumnClasses();
+// The class rules of the grid's sort keys and filter value lists.
+TdxDBGridColumnRules &QelGridColumnRules();
+
+using TOverridePercentValue = TOverrideValue;
+using TOverrideHourValue = TOverrideValue;
+
+// ---------------------------------------------------------------- key and rights set
+
+class TQelGridColumn;
+
+// The key and rights set of the grid family: the tree-list family's, with the grid's default-column
+// rule and copy rule. extraBytes is the value of the two extra bytes at creation.
+class TQelGridKeyRights : public TQelColumnKeyRights
+{
+public:
+    TQelGridKeyRights(TdxTreeListColumn *self, quint8 extraBytes);
+    void SetQelIsDefaultCol(bool Value) override;
+    // From a TQelGridColumn (or a descendant): key, default flag, security id, bytes 1-8 and MaxChar,
+    // and with copyExtra the two extra bytes; from any other class nothing.
+    void AssignGridKeyRights(const TdxTreeListColumn &source, bool copyExtra);
+
+    // Number and date texts of the column's display; the desktop's unless set.
+    TFormatSettings GridSettings = SystemFormatSettings();
+
+private:
+    TdxTreeListColumn *m_grid;
+};
+
+// The summary settings the pivot grid reads.
+struct TQelGridSummarySettings {
+    TdxDBGridSummaryType SummaryGroupType = dstNone;
+    QString SummaryFooterText;
+};
+
+#define QEL_GRID_SUMMARY_PROPERTIES                                                                          \
+    Q_PROPERTY(int SummaryGroupType READ GetSummaryGroupType WRITE SetSummaryGroupType)                      \
+    Q_PROPERTY(QString SummaryFooterText MEMBER SummaryFooterText)
+
+#define QEL_GRID_SUMMARY_ACCESS                                                                              \
+    int GetSummaryGroupType() const                                                                          \
+    {                                                                                                        \
+        return int(SummaryGroupType);                                                                        \
+    }                                                                                                        \
+    void SetSummaryGroupType(int value)                                                                      \
+    {                                                                                                        \
+        SummaryGroupType = TdxDBGridSummaryType(value);                                                      \
+    }
+
+// ---------------------------------------------------------------- base column
+
+class TQelGridColumn : public TdxDBGridColumn, public TQelGridKeyRights, public TQelGridSummarySettings
+{
+    Q_OBJECT
+    QEL_COLUMN_KEY_PROPERTIES
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_COLUMN_RIGHTS_PROPERTIES
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool MultiLine MEMBER MultiLine)
+    Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
+    QEL_GRID_SUMMARY_PROPERTIES
+public:
+    explicit TQelGridColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    bool IsMultiLine() const override { return MultiLine; }
+    QEL_GRID_SUMMARY_ACCESS
+
+    TOverrideValue OverrideValue;
+    bool MultiLine = false;
+    bool NeedTranslate = false;
+};
+
+// Server timestamps as the local short date; "?" as it stands.
+class TQelGridDateTimeColumn : public TQelGridColumn
+{
+    Q_OBJECT
+public:
+    explicit TQelGridDateTimeColumn(TCustomdxTreeList *owner);
+    void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
+    QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+};
+
+// The pivot grid's attribute columns.
+class TQelGridAttributeColumn : public TQelGridColumn
+{
+    Q_OBJECT
+public:
+    using TQelGridColumn::TQelGridColumn;
+};
+
+// Durations "minutes#minutes per day" in days or hours with "0.00", the days-hours-minutes hint.
+class TQelGridHourColumn : public TQelGridColumn, public IQelColumnCustomDraw
+{
+    Q_OBJECT
+    Q_PROPERTY(bool ShowDays READ ShowDays WRITE SetShowDays)
+    Q_PROPERTY(bool ShowHours READ ShowHours WRITE SetShowHours)
+    Q_PROPERTY(bool ShowMinute MEMBER ShowMinute)
+    Q_PROPERTY(QString DayChar MEMBER DayChar)
+    Q_PROPERTY(QChar SeperateChar MEMBER SeperateChar)
+    Q_PROPERTY(bool ShowZero MEMBER ShowZero)
+    Q_PROPERTY(bool Break40Limit MEMBER Break40Limit)
+    Q_PROPERTY(bool TurnRedOnNegative MEMBER TurnRedOnNegative)
+    Q_PROPERTY(bool TurnRedOnPositive MEMBER TurnRedOnPositive)
+public:
+    explicit TQelGridHourColumn(TCustomdxTreeList *owner);
+    void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
+    void GetHintText(const QString &value, QString &text) const override;
+    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
+                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                          Qt::Alignment &alignment, bool &done) override;
+    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
+                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
+                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+
+    // Empty for an empty value, a missing part, or a zero duration without ShowZero; a value that is
+    // no number shows as it stands.
+    QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+    QString GridFormatDurationInUnit(const QString &value) const;
+    QString GridFormatDurationHours(const QString &value) const;
+
+    bool ShowDays() const { return m_showDays; }
+    void SetShowDays(bool value) { m_showDays = value; }
+    bool ShowHours() const { return !m_showDays; }
+    void SetShowHours(bool value) { m_showDays = !value; }
+
+    bool ShowMinute = false; // kept; no effect
+    mutable QString DayChar; // "d", "h", "w", "m" turn into their translation on the first display
+    QChar SeperateChar = u',';
+    bool ShowZero = false;
+    bool Break40Limit = false;
+    bool TurnRedOnNegative = false;
+    bool TurnRedOnPositive = false;
+    TOverrideHourValue OverrideHourValue;
+
+private:
+    bool m_showDays = true;
+};
+
+// ---------------------------------------------------------------- platform-derived columns
+
+#define QEL_GRID_COMMON_PROPERTIES                                                                           \
+    QEL_COLUMN_KEY_PROPERTIES                                                                                \
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)                                                                \
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)                                 \
+    QEL_COLUMN_RIGHTS_PROPERTIES
+
+class TQelGridMaskColumn : public TdxDBGridMaskColumn, public TQelGridKeyRights
+{
+    Q_OBJECT
+    QEL_GRID_COMMON_PROPERTIES
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+public:
+    explicit TQelGridMaskColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+};
+
+// While DrawFirstLineOnly is set, a cell shows its text up to the first carriage return.
+class TQelGridButtonColumn : public TdxDBGridButtonColumn,
+                             public TQelGridKeyRights,
+                             public IQelColumnCustomDraw
+{
+    Q_OBJECT
+    QEL_GRID_COMMON_PROPERTIES
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool DrawFirstLineOnly MEMBER DrawFirstLineOnly)
+    Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
+public:
+    explicit TQelGridButtonColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
+                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                          Qt::Alignment &alignment, bool &done) override;
+    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
+                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
+                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+    bool DrawFirstLineOnly = true;
+    bool NeedTranslate = false;
+};
+
+class TQelGridDateColumn : public TdxDBGridDateColumn,
+                           public TQelGridKeyRights,
+                           public TQelGridSummarySettings,
+                           public IQelColumnCustomDraw
+{
+    Q_OBJECT
+    QEL_GRID_COMMON_PROPERTIES
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(double MinDate READ MinDate WRITE SetMinDate)
+    Q_PROPERTY(double MaxDate READ MaxDate WRITE SetMaxDate)
+    Q_PROPERTY(bool AllowKeyEdit MEMBER AllowKeyEdit)
+    Q_PROPERTY(bool EditableInGroupLevel MEMBER EditableInGroupLevel)
+    QEL_GRID_SUMMARY_PROPERTIES
+public:
+    explicit TQelGridDateColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // The first 10 characters through GetDisplayValue.
+    void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
+    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
+                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                          Qt::Alignment &alignment, bool &done) override;
+    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
+                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
+                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+    QString FieldTextToDisplayText(const QString &text) const override
+    {
+        return GetDisplayValue(nullptr, text);
+    }
+    // The local short date of a server or local date text; a text that is no date as it stands.
+    QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+    QEL_GRID_SUMMARY_ACCESS
+
+    TDateTime MinDate() const { return m_minDate; }
+    void SetMinDate(TDateTime value);
+    TDateTime MaxDate() const { return m_maxDate; }
+    void SetMaxDate(TDateTime value);
+    void SetGrayInGroupRow(bool value) { m_grayGroup = value; }
+    bool GrayInGroupRow() const { return m_grayGroup; }
+
+    bool AllowKeyEdit = false;
+    bool EditableInGroupLevel = false;
+
+private:
+    TDateTime m_minDate = 0;
+    TDateTime m_maxDate = 0;
+    bool m_grayGroup = false;
+};
+
+class TQelGridCheckColumn : public TdxDBGridCheckColumn, public TQelGridKeyRights
+{
+    Q_OBJECT
+    QEL_GRID_COMMON_PROPERTIES
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+public:
+    explicit TQelGridCheckColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+};
+
+class TQelGridImageColumn : public TdxDBGridImageColumn, public TQelGridKeyRights
+{
+    Q_OBJECT
+    QEL_GRID_COMMON_PROPERTIES
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+public:
+    explicit TQelGridImageColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // The translated description of the value's image; empty without one.
+    QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const override;
+    TOverrideValue OverrideValue;
+};
+
+class TQelGridCalculatedImageColumn : public TQelGridImageColumn
+{
+    Q_OBJECT
+public:
+    explicit TQelGridCalculatedImageColumn(TCustomdxTreeList *owner);
+    bool IsQelCalculatedColumn() const { return m_calculated; }
+    void SetIsQelCalculatedColumn(bool value) { m_calculated = value; }
+    QString QelFormula() const { return m_formula; }
+    void SetQelFormula(const QString &value) { m_formula = value; }
+
+private:
+    bool m_calculated = false;
+    QString m_formula;
+};
+
+class TQelGridMultyColumn : public TQelGridImageColumn
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Separator MEMBER Separator)
+    Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
+public:
+    explicit TQelGridMultyColumn(TCustomdxTreeList *owner);
+    QString Separator;
+    bool NeedTranslate = false;
+};
+
+class TQelGridNewColumn : public TQelGridImageColumn
+{
+    Q_OBJECT
+public:
+    using TQelGridImageColumn::TQelGridImageColumn;
+};
+
+class TQelGridSpinColumn : public TdxDBGridSpinColumn, public TQelGridKeyRights
+{
+    Q_OBJECT
+    QEL_GRID_COMMON_PROPERTIES
+    Q_PROPERTY(int ValueType READ GetValueType WRITE SetValueType)
+public:
+    explicit TQelGridSpinColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    int GetValueType() const { return int(ValueType); }
+    void SetValueType(int value) { ValueType = TdxSpinValueType(value); }
+};
+
+// Hundredths of a percent shown as a percentage with DecimalPlaces decimals and " %".
+class TQelGridPercentColumn : public TQelGridSpinColumn, public TQelGridSummarySettings
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(int DecimalPlaces MEMBER DecimalPlaces)
+    Q_PROPERTY(double KeypressIncrement MEMBER KeypressIncrement)
+    Q_PROPERTY(double Increment MEMBER Increment)
+    Q_PROPERTY(bool HideZeroPercent MEMBER HideZeroPercent)
+    QEL_GRID_SUMMARY_PROPERTIES
+public:
+    explicit TQelGridPercentColumn(TCustomdxTreeList *owner);
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
+    QString FieldTextToDisplayText(const QString &text) const override
+    {
+        return GetDisplayValue(nullptr, text);
+    }
+    // Raises EConvertError for a stored text that is no number.
+    QString GetPercentText(const QString &value) const;
+    // GetPercentText and " %"; a stored text that is no number shows as it stands.
+    QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+    QEL_GRID_SUMMARY_ACCESS
+
+    int DecimalPlaces = 1;
+    double KeypressIncrement = 0.1;
+    bool HideZeroPercent = true;
+    TOverridePercentValue OverridePercentValue;
+};
+
+// Plain numbers with DecimalPlaces decimals and a translated unit text.
+class TQelGridNumericColumn : public TQelGridSpinColumn, public TQelGridSummarySettings
+{
+    Q_OBJECT
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(int DecimalPlaces MEMBER DecimalPlaces)
+    Q_PROPERTY(double KeypressIncrement MEMBER KeypressIncrement)
+    Q_PROPERTY(double Increment MEMBER Increment)
+    Q_PROPERTY(bool HideZero MEMBER HideZero)
+    Q_PROPERTY(QString Suffix READ Suffix WRITE SetSuffix)
+    Q_PROPERTY(bool TurnRedOnNegative MEMBER TurnRedOnNegative)
+    Q_PROPERTY(bool TurnRedOnPositive MEMBER TurnRedOnPositive)
+    QEL_GRID_SUMMARY_PROPERTIES
+public:
+    explicit TQelGridNumericColumn(TCustomdxTreeList *owner);
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
+    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
+                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                          Qt::Alignment &alignment, bool &done) override;
+    QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+    QEL_GRID_SUMMARY_ACCESS
+
+    QString Suffix() const { return m_suffix; }
+    // Stores the dictionary translation of the text.
+    void SetSuffix(const QString &value);
+
+    int DecimalPlaces = 0;
+    double KeypressIncrement = 0.1;
+    bool HideZero = true;
+    bool TurnRedOnNegative = false;
+    bool TurnRedOnPositive = false;
+
+private:
+    QString m_suffix;
+};
+
+class TQelGridPickColumn : public TdxDBGridPickColumn, public TQelGridKeyRights
+{
+    Q_OBJECT
+    QEL_GRID_COMMON_PROPERTIES
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool MultiLine MEMBER MultiLine)
+    Q_PROPERTY(QStringList Items MEMBER Items)
+    Q_PROPERTY(bool DropDownListStyle MEMBER DropDownListStyle)
+public:
+    explicit TQelGridPickColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    bool IsMultiLine() const override { return MultiLine; }
+    bool MultiLine = false;
+};
+
+class TQelGridSubsetPickColumn : public TQelGridPickColumn
+{
+    Q_OBJECT
+public:
+    using TQelGridPickColumn::TQelGridPickColumn;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    TGetColumnData GetColumnData;
+};
+
+class TQelGridDataFieldColumn : public TdxDBGridPickColumn,
+                                public TQelGridKeyRights,
+                                public TQelGridSummarySettings
+{
+    Q_OBJECT
+    QEL_GRID_COMMON_PROPERTIES
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(int QelDataFieldType READ QelDataFieldType WRITE SetQelDataFieldType)
+    Q_PROPERTY(bool MultiLine MEMBER MultiLine)
+    Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
+    QEL_GRID_SUMMARY_PROPERTIES
+public:
+    explicit TQelGridDataFieldColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    bool IsMultiLine() const override { return MultiLine; }
+    QEL_GRID_SUMMARY_ACCESS
+    int QelDataFieldType() const { return m_type; }
+    void SetQelDataFieldType(int value) { m_type = value; }
+
+    bool MultiLine = false;
+    bool NeedTranslate = false;
+    QStringList ItemKeys; // the column's own item list: the stored code of each item
+
+private:
+    int m_type = 0;
+};
+
+class TQelGridCalcColumn : public TdxDBGridCalcColumn, public TQelGridKeyRights
+{
+    Q_OBJECT
+    QEL_GRID_COMMON_PROPERTIES
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+public:
+    explicit TQelGridCalcColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+};
+
+class TQelGridHyperLinkColumn : public TdxDBGridHyperLinkColumn, public TQelGridKeyRights
+{
+    Q_OBJECT
+    QEL_GRID_COMMON_PROPERTIES
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+public:
+    explicit TQelGridHyperLinkColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+};
+
+class TQelGridTimeColumn : public TdxDBGridTimeColumn, public TQelGridKeyRights
+{
+    Q_OBJECT
+    QEL_GRID_COMMON_PROPERTIES
+public:
+    explicit TQelGridTimeColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+};
+
+class TQelGridCurrencyColumn : public TdxDBGridCurrencyColumn,
+                               public TQelGridKeyRights,
+                               public TQelGridSummarySettings,
+                               public IQelColumnCustomDraw
+{
+    Q_OBJECT
+    QEL_GRID_COMMON_PROPERTIES
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(int DecimalPlaces MEMBER DecimalPlaces)
+    Q_PROPERTY(bool HideZero MEMBER HideZero)
+    Q_PROPERTY(bool TurnRedOnNegative MEMBER TurnRedOnNegative)
+    Q_PROPERTY(bool TurnRedOnPositive MEMBER TurnRedOnPositive)
+    QEL_GRID_SUMMARY_PROPERTIES
+public:
+    explicit TQelGridCurrencyColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
+    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
+                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                          Qt::Alignment &alignment, bool &done) override;
+    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
+                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
+                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+    // Empty for an empty value; the number display; empty for zero while HideZero; a text that is no
+    // number as it stands.
+    QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+    QString ZeroText() const;
+    QEL_GRID_SUMMARY_ACCESS
+
+    bool HideZero = true;
+    bool TurnRedOnNegative = false;
+    bool TurnRedOnPositive = false;
+    TOverrideCurrencyValue OverrideCurrencyValue;
+};
+
+class TQelGridCalculatedColumn : public TQelGridCurrencyColumn
+{
+    Q_OBJECT
+public:
+    using TQelGridCurrencyColumn::TQelGridCurrencyColumn;
+    bool IsQelCalculatedColumn = false;
+    QString QelFormula;
+    TOverrideValueEx OverrideValueEx;
+};
+
+class TQelGridMemoColumn : public TdxDBGridMemoColumn, public TQelGridKeyRights
+{
+    Q_OBJECT
+    QEL_GRID_COMMON_PROPERTIES
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
+    Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
+public:
+    explicit TQelGridMemoColumn(TCustomdxTreeList *owner);
+    void Assign(const TdxTreeListColumn &source) override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    bool NeedTranslate = false;
+};
+
+class TQelGridTranslatedColumn : public TQelGridMemoColumn
+{
+    Q_OBJECT
+public:
+    using TQelGridMemoColumn::TQelGridMemoColumn;
+};
+
+class TQelGridRTFColumn : public TQelGridMemoColumn
+{
+    Q_OBJECT
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+public:
+    explicit TQelGridRTFColumn(TCustomdxTreeList *owner);
+    TOverrideValue OverrideValue;
+};
+
+// ---------------------------------------------------------------- editors
+
+class TQelInplaceGridMaskEdit : public TdxInplaceTextEdit
+{
+public:
+    using TdxInplaceTextEdit::TdxInplaceTextEdit;
+};
+class TQelInplaceGridButtonEdit : public TdxInplaceDBTreeListButtonEdit
+{
+public:
+    using TdxInplaceDBTreeListButtonEdit::TdxInplaceDBTreeListButtonEdit;
+};
+
+// Calendar dates within the column's bounds; pick-only while AllowKeyEdit is False; the loaded text
+// cut to 10 characters.
+class TQelInplaceGridDateEdit : public TdxInplaceDBTreeListDateEdit
+{
+public:
+    TQelInplaceGridDateEdit(QWidget *parent, TQelGridDateColumn &column);
+    void EditValueLoaded() override;
+    void CloseUp(TDateTime date) override;
+    bool KeyPress(QKeyEvent *event) override;
+
+private:
+    TQelGridDateColumn &m_column;
+};
+
+class TQelInplaceGridCheckEdit : public TdxInplaceDBTreeListCheckEdit
+{
+public:
+    using TdxInplaceDBTreeListCheckEdit::TdxInplaceDBTreeListCheckEdit;
+};
+class TQelInplaceGridImageEdit : public TdxInplaceDBTreeListImageEdit
+{
+public:
+    using TdxInplaceDBTreeListImageEdit::TdxInplaceDBTreeListImageEdit;
+};
+
+// The tree-list spin editor's value rules ("-1" and empty read 0, negatives 0); keys go to the platform.
+class TQelInplaceGridSpinEdit : public QelInplaceTreeListSpinEdit
+{
+public:
+    using QelInplaceTreeListSpinEdit::QelInplaceTreeListSpinEdit;
+    bool KeyPress(QKeyEvent *event) override { return TdxInplaceTreeListSpinEdit::KeyPress(event); }
+};
+
+class TQelInplaceGridPickEdit : public TdxInplaceDBTreeListPickEdit
+{
+public:
+    using TdxInplaceDBTreeListPickEdit::TdxInplaceDBTreeListPickEdit;
+    bool GetDropDownListStyle() override;
+};
+
+// GetColumnData's list by the column's key; without it "S", "A" and "F".
+class TQelInplaceGridSubsetPickEdit : public TdxInplaceDBTreeListPickEdit
+{
+public:
+    using TdxInplaceDBTreeListPickEdit::TdxInplaceDBTreeListPickEdit;
+    QStringList GetItems() override;
+};
+
+class TQelInplaceGridDataFieldEdit : public TdxInplaceDBTreeListPickEdit
+{
+public:
+    using TdxInplaceDBTreeListPickEdit::TdxInplaceDBTreeListPickEdit;
+};
+class TQelInplaceGridCalcEdit : public TdxInplaceDBTreeListCalcEdit
+{
+public:
+    using TdxInplaceDBTreeListCalcEdit::TdxInplaceDBTreeListCalcEdit;
+};
+class TQelInplaceGridHyperLinkEdit : public TdxInplaceDBTreeListHyperLinkEdit
+{
+public:
+    using TdxInplaceDBTreeListHyperLinkEdit::TdxInplaceDBTreeListHyperLinkEdit;
+};
+class TQelInplaceGridTimeEdit : public TdxInplaceDBTreeListTimeEdit
+{
+public:
+    using TdxInplaceDBTreeListTimeEdit::TdxInplaceDBTreeListTimeEdit;
+};
+
+// The tree-list currency editor's characters; leaving it writes GridFormatCurrency of the amount
+// within the column's range (0 for an empty or unreadable text).
+class TQelInplaceGridCurrencyEdit : public QelInplaceTreeListCurrencyEdit
+{
+public:
+    using QelInplaceTreeListCurrencyEdit::QelInplaceTreeListCurrencyEdit;
+    bool ValidateEdit() override;
+};
+
+class TQelInplaceGridMemoEdit : public TdxInplaceDBTreeListMemoEdit
+{
+public:
+    using TdxInplaceDBTreeListMemoEdit::TdxInplaceDBTreeListMemoEdit;
+};
+
+// The editor of percent and numeric cells: it snaps typed and spun values to the column's steps.
+// A percent cell edits the percentage of its hundredths; a numeric cell edits and stores the number
+// itself as a "." text.
+class TQelGridPercentEdit : public TdxInplaceDBTreeListSpinEdit
+{
+public:
+    struct Steps {
+        int DecimalPlaces = 1;
+        double Increment = 1;
+        double KeypressIncrement = 0.1;
+        double MinValue = 0;
+        double MaxValue = 0;
+        bool Percent = true;
+    };
+    TQelGridPercentEdit(QWidget *parent, const TFormatSettings &fs, const Steps &steps);
+
+    void EditValueLoaded() override;
+    double GetValue() const override;
+    void SetValue(double value) override;
+    // The stored text; a text that is no number hands back the loaded value.
+    QString GetEditValueText() const override;
+    bool KeyPress(QKeyEvent *event) override;
+    TdxSpinValueType GetValueType() const override { return svtFloat; }
+    double GetIncrement() const override { return m_steps.Increment; }
+    // The width asked for, raised to "888.8" in the editor's font and a scroll bar.
+    int MinimumWidth() const;
+
+    bool Typed() const { return m_typed; }
+    const QString &StoredValue() const { return m_stored; }
+
+private:
+    Steps m_steps;
+    QString m_stored;
+    bool m_typed = false;
+};

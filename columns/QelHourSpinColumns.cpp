@@ -1,0 +1,260 @@
+#include "QelHourSpinColumns.h"
+
+#include "QelDecimalTexts.h"
+#include "QelKeyDownWatch.h"
+#include "SysUtils.h"
+#include "treelist/TCustomdxTreeList.h"
+#include "treelist/TdxInplaceLineEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTimer>
+#include <cmath>
+
+// ---------------------------------------------------------------- column
+
+QelTreeListHourSpinColumn::QelTreeListHourSpinColumn(TCustomdxTreeList *owner) : QelTreeListSpinColumn(owner)
+{
+    Increment = 0.25;
+    ValueType = svtFloat;
+    NumericSort = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_loaded)
+            Loaded();
+    });
+}
+
+void QelTreeListHourSpinColumn::Assign(const TdxTreeListColumn &source)
+{
+    QelTreeListSpinColumn::Assign(source);
+    if (const auto *hours = dynamic_cast<const QelTreeListHourSpinColumn *>(&source)) {
+        DecimalPlaces = hours->DecimalPlaces;
+        KeypressIncrement = hours->KeypressIncrement;
+        HourColumnType = hours->HourColumnType;
+        IsNonWorking = hours->IsNonWorking;
+        HideNegtiveValue = hours->HideNegtiveValue;
+        HideZero = hours->HideZero;
+    }
+}
+
+double QelTreeListHourSpinColumn::HoursFromMinutes(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 minutes = text.toLongLong(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return double(minutes) / 60.0;
+}
+
+QString QelTreeListHourSpinColumn::MinutesFromHours(double hours)
+{
+    qint64 minutes = 0;
+    if (!TruncDecimalTimes(hours, 60, minutes))
+        minutes = qint64(std::trunc(hours * 60));
+    return QString::number(minutes);
+}
+
+bool QelTreeListHourSpinColumn::MinutesFromHoursText(const QString &text, QString &minutes) const
+{
+    qint64 value = 0;
+    if (!TruncDecimalTextTimes(text, 60, value, FormatSettings()))
+        return false;
+    minutes = QString::number(value);
+    return true;
+}
+
+QString QelTreeListHourSpinColumn::FormatHours(const QString &text) const
+{
+    const double hours = HoursFromMinutes(text);
+    if (hours == 0)
+        return HideZero ? QString() : QStringLiteral("0");
+    return DivisionText(text.toLongLong(), 60, DecimalPlaces, FormatSettings(), true);
+}
+
+void QelTreeListHourSpinColumn::GetDisplayText(TdxTreeListNode *, const QString &value, QString &text) const
+{
+    try {
+        text = FormatHours(value);
+    } catch (const EConvertError &) {
+        text = value;
+    }
+}
+
+double QelTreeListHourSpinColumn::GetMinValue() const
+{
+    double value = MinValue;
+    if (!Designing && OnGetMinValue)
+        OnGetMinValue(const_cast<QelTreeListHourSpinColumn *>(this), value);
+    return value;
+}
+
+double QelTreeListHourSpinColumn::GetMaxValue() const
+{
+    double value = MaxValue;
+    if (!Designing && OnGetMaxValue)
+        OnGetMaxValue(const_cast<QelTreeListHourSpinColumn *>(this), value);
+    return value;
+}
+
+void QelTreeListHourSpinColumn::Loaded()
+{
+    m_loaded = true;
+    if (Designing || OnCustomDrawColumnHeader)
+        return;
+    OnCustomDrawColumnHeader = [this](TdxTreeListColumn *, QPainter &painter, const QRect &rect,
+                                      const QString &caption, bool &done) {
+        if (HourColumnType == htNormal)
+            return;
+        DrawHourHeader(painter, rect, caption);
+        done = true;
+    };
+}
+
+void QelTreeListHourSpinColumn::DrawHourHeader(QPainter &painter, const QRect &rect,
+                                               const QString &caption) const
+{
+    TCustomdxTreeList *tree = TreeList();
+    const QPalette pal = tree ? tree->palette() : QApplication::palette();
+    const QColor highlight = pal.color(QPalette::Light);
+    const QColor shadow = pal.color(QPalette::Dark);
+    painter.save();
+    painter.fillRect(rect,
+                     tree && tree->HeaderColor.isValid() ? tree->HeaderColor : pal.color(QPalette::Button));
+    painter.setPen(highlight);
+    painter.drawLine(rect.left(), rect.top(), rect.right(), rect.top());
+    const QString firstHalf = caption.left(caption.size() / 2);
+    const int w = painter.fontMetrics().horizontalAdvance(firstHalf);
+    const int textTop = rect.top() + 2;
+    const int right = rect.left() + rect.width();
+    if (HourColumnType == htRegular) {
+        painter.drawLine(rect.left(), rect.top() + 2, rect.left(), rect.bottom() - 2);
+    } else {
+        painter.setPen(shadow);
+        painter.drawLine(right - 2, rect.top() + 2, right - 2, rect.bottom() - 2);
+    }
+    painter.setPen(tree && tree->HeaderFontColor.isValid() ? tree->HeaderFontColor
+                                                           : pal.color(QPalette::ButtonText));
+    const int textHeight = painter.fontMetrics().height();
+    if (HourColumnType == htRegular)
+        painter.drawText(QRect(right - w, textTop, rect.width() + w, textHeight),
+                         Qt::AlignLeft | Qt::AlignTop, caption);
+    else
+        painter.drawText(QRect(rect.left(), textTop, rect.width(), textHeight), Qt::AlignLeft | Qt::AlignTop,
+                         caption.mid(caption.size() / 2));
+    painter.setPen(shadow);
+    painter.drawLine(rect.left(), rect.bottom() - 1, rect.right(), rect.bottom() - 1);
+    painter.restore();
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListHourSpinColumn::CreateInplaceEdit(QWidget *parent)
+{
+    auto editor = std::make_unique<QelInplaceTreeListHourSpinEdit>(parent, *this);
+    SetupEditor(*editor);
+    return editor;
+}
+
+// ---------------------------------------------------------------- editor
+
+QelInplaceTreeListHourSpinEdit::QelInplaceTreeListHourSpinEdit(QWidget *parent,
+                                                               QelTreeListHourSpinColumn &column)
+    : TdxInplaceTreeListSpinEdit(parent, column.FormatSettings()), m_column(&column)
+{
+    m_escapeWatch = std::make_unique<TQelKeyDownWatch>([this](int key) { KeyDown(key); });
+    LineEdit()->installEventFilter(m_escapeWatch.get());
+    const QFontMetrics fm(LineEdit()->font());
+    LineEdit()->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("888.88")) +
+                                LineEdit()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+QelInplaceTreeListHourSpinEdit::~QelInplaceTreeListHourSpinEdit()
+{
+    LineEdit()->removeEventFilter(m_escapeWatch.get());
+}
+
+QString QelInplaceTreeListHourSpinEdit::fixedText(double value) const
+{
+    return FloatToStrF(value, ffFixed, 15, m_column->DecimalPlaces, FormatSettings());
+}
+
+void QelInplaceTreeListHourSpinEdit::SetText(const QString &text)
+{
+    Cancelled = false;
+    Typed = false;
+    StoredValue = text;
+    double hours = 0;
+    try {
+        hours = QelTreeListHourSpinColumn::HoursFromMinutes(text);
+    } catch (const EConvertError &) {
+        hours = 0; // a stored text that is no whole minutes opens as 0; it comes back untouched
+    }
+    InitialText = fixedText(hours);
+    TdxInplaceTreeListSpinEdit::SetText(hours < 0 && m_column->HideNegtiveValue ? fixedText(0) : InitialText);
+}
+
+void QelInplaceTreeListHourSpinEdit::KeyDown(int key)
+{
+    if (key == Qt::Key_Escape)
+        Cancelled = true;
+}
+
+bool QelInplaceTreeListHourSpinEdit::KeyPress(QKeyEvent *event)
+{
+    const bool refused = TdxInplaceTreeListSpinEdit::KeyPress(event);
+    if (!refused && !event->text().isEmpty() && event->text().at(0).isPrint())
+        Typed = true;
+    return refused;
+}
+
+double QelInplaceTreeListHourSpinEdit::GetValue() const
+{
+    QString text = EditText();
+    if (text.isEmpty())
+        text = QStringLiteral("0");
+    double value = 0;
+    return TryStrToFloat(text, value, FormatSettings()) ? value : 0;
+}
+
+bool QelInplaceTreeListHourSpinEdit::ValidateEdit()
+{
+    if (EditText() == InitialText)
+        return true;
+    TdxInplaceTreeListSpinEdit::ValidateEdit();
+    if (Cancelled)
+        SetEditText(InitialText);
+    return true;
+}
+
+void QelInplaceTreeListHourSpinEdit::SetValue(double x)
+{
+    if (Cancelled)
+        return;
+    const double lo = GetMinValue(), hi = GetMaxValue();
+    if (hi != lo)
+        x = std::min(std::max(x, lo), hi);
+    qint64 f = qint64(std::nearbyint((x - std::trunc(x)) * 100));
+    const double step = Typed ? m_column->KeypressIncrement : m_column->Increment;
+    const qint64 s = qint64(std::trunc(step));
+    const qint64 l = qint64(std::nearbyint((step - std::trunc(step)) * 100));
+    double result = s >= 1 ? double((qint64(std::trunc(x)) / s) * s) : std::trunc(x);
+    if (l > 0) {
+        f = (f / l) * l;
+        result += double(f) / 100.0;
+    }
+    Typed = false;
+    SetEditText(fixedText(result));
+}
+
+QString QelInplaceTreeListHourSpinEdit::GetEditValueText() const
+{
+    const QString text = EditText();
+    if (Cancelled || text == InitialText)
+        return StoredValue;
+    QString minutes;
+    if (!m_column->MinutesFromHoursText(text.isEmpty() ? QStringLiteral("0") : text, minutes))
+        return StoredValue;
+    return minutes;
+}

@@ -1,0 +1,81 @@
+// The percent column: values stored as whole hundredths of a percent, shown with a fixed number of
+// decimals and " %", "***" for a hidden value, nothing for zero and for empty or zero folder values,
+// and edited in a spin editor that snaps the typed value.
+#pragma once
+
+#include "QelColumnsNumber.h"
+
+#include <QPointer>
+
+using TOverridePercentValue = std::function<void(QObject *sender, const Variant &ptNode, QString &Value)>;
+
+class QelTreelistPercentColumn : public QelTreeListSpinColumn, public IQelColumnCustomDraw
+{
+    Q_OBJECT
+    Q_PROPERTY(int DecimalPlaces MEMBER DecimalPlaces)
+    Q_PROPERTY(double KeypressIncrement MEMBER KeypressIncrement)
+    Q_PROPERTY(bool HideZeroPercent MEMBER HideZeroPercent)
+    Q_PROPERTY(bool QelShowEmptyPercent MEMBER QelShowEmptyPercent)
+public:
+    explicit QelTreelistPercentColumn(TCustomdxTreeList *owner);
+
+    int DecimalPlaces = 1;
+    double KeypressIncrement = 0.1;
+    bool HideZeroPercent = true;
+    bool QelShowEmptyPercent = false;
+    TOverridePercentValue OverridePercentValue;
+
+    // The element type of a node's node data (0 without one); the tree-list layer installs it.
+    using TNodeElementType = int (*)(const TdxTreeListNode *node);
+    static TNodeElementType NodeElementType;
+
+    // 0 for an empty text, else the whole hundredths over 100; EConvertError for any other text.
+    static double PercentFromHundredths(const QString &text);
+    // The hundredths of a percent value, truncated, as a decimal text (computed on the decimal text).
+    static QString HundredthsFromPercent(double value);
+    bool HundredthsFromPercentText(const QString &text, QString &hundredths) const;
+    // The percent with DecimalPlaces decimals, no thousands; "" for zero with HideZeroPercent.
+    // EConvertError for a value that is not whole hundredths.
+    QString FormatPercent(const QString &text) const;
+
+    // Never raises: a value that is not whole hundredths shows as it stands.
+    void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    void Assign(const TdxTreeListColumn &source) override;
+    // "***" is centred.
+    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
+                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
+                          Qt::Alignment &alignment, bool &done) override;
+    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
+                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
+                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+};
+
+// The percent editor: it opens on the stored hundredths as a percent, snaps on leaving and hands
+// back whole hundredths; a text left as it opened, an Escape, or a text that is no number hands
+// back the stored value untouched.
+class QelInplaceTreelistPercentEdit : public TdxInplaceTreeListSpinEdit
+{
+public:
+    QelInplaceTreelistPercentEdit(QWidget *parent, QelTreelistPercentColumn &column);
+    ~QelInplaceTreelistPercentEdit() override;
+
+    void SetText(const QString &text) override;
+    QString GetEditValueText() const override;
+    bool ValidateEdit() override;
+    double GetValue() const override;
+    void SetValue(double value) override;
+    TdxSpinValueType GetValueType() const override { return svtFloat; }
+    bool KeyPress(QKeyEvent *event) override;
+    void KeyDown(int key);
+
+    bool Cancelled = false;
+    bool Typed = false;
+    QString InitialText;
+    QString StoredValue;
+
+private:
+    QString fixedText(double value) const;
+    QPointer<QelTreelistPercentColumn> m_column;
+    std::unique_ptr<QObject> m_escapeWatch;
+};

@@ -1,0 +1,123 @@
+#include "FileDialogs.h"
+
+#include "DialogScript.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+QString TOpenDialog::QtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString TOpenDialog::DefaultTitle() const
+{
+    return Title.isEmpty() ? (IsSave() ? QStringLiteral("Save As") : QStringLiteral("Open")) : Title;
+}
+
+bool TOpenDialog::confirmOverwrite(const QString &chosen)
+{
+    if (!IsSave() || !Options.testFlag(ofOverwritePrompt) || !QFileInfo::exists(chosen))
+        return true;
+    TDialogRequest request;
+    request.Title = DefaultTitle();
+    request.Message = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(chosen);
+    request.Buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
+    request.DefaultButton = QStringLiteral("No");
+    request.CancelButton = QStringLiteral("No");
+    request.HasIcon = true;
+    const auto answer = TDialogScript::Active()->Take(request);
+    return answer && answer->kind == TDialogScript::TAnswer::Press && answer->text == QLatin1String("Yes");
+}
+
+bool TOpenDialog::scripted(QString &chosen)
+{
+    TDialogScript *script = TDialogScript::Active();
+    TDialogRequest request;
+    request.Title = DefaultTitle();
+    request.Message = Filter;
+    request.Buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
+    request.DefaultButton = QStringLiteral("OK");
+    request.CancelButton = QStringLiteral("Cancel");
+    request.IsInput = true;
+    request.Value = FileName;
+    const auto answer = script->Take(request);
+    if (!answer)
+        return false;
+    switch (answer->kind) {
+    case TDialogScript::TAnswer::Enter:
+        chosen = answer->text;
+        break;
+    case TDialogScript::TAnswer::Press:
+        if (answer->text == QLatin1String("OK")) {
+            chosen = FileName;
+            break;
+        }
+        if (answer->text != QLatin1String("Cancel"))
+            script->NoteProblem(
+                QStringLiteral("no button \"%1\" on the dialog \"%2\"").arg(answer->text, request.Title));
+        return false;
+    case TDialogScript::TAnswer::Interact: {
+        QFileDialog dialog(m_owner, request.Title, InitialDir, QtFilter(Filter));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(IsSave() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // The script answers the overwrite question below.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!FileName.isEmpty())
+            dialog.selectFile(FileName);
+        QPointer<QFileDialog> guard(&dialog);
+        QTimer::singleShot(0, &dialog, [&dialog, act = answer->act] { act(dialog); });
+        QTimer::singleShot(10000, &dialog, [guard, script, title = request.Title] {
+            if (guard && guard->isVisible()) {
+                script->NoteProblem(QStringLiteral("dialog left open by the test: \"%1\"").arg(title));
+                guard->reject();
+            }
+        });
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        chosen = dialog.selectedFiles().constFirst();
+        break;
+    }
+    case TDialogScript::TAnswer::Close:
+        return false;
+    }
+    if (chosen.isEmpty())
+        return false;
+    if (!IsSave() && Options.testFlag(ofFileMustExist) && !QFileInfo::exists(chosen))
+        return false;
+    return confirmOverwrite(chosen);
+}
+
+bool TOpenDialog::Execute()
+{
+    QString chosen;
+    if (TDialogScript::Active()) {
+        if (!scripted(chosen))
+            return false;
+        FileName = chosen;
+        return true;
+    }
+    QFileDialog dialog(m_owner, DefaultTitle(), InitialDir, QtFilter(Filter));
+    dialog.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(IsSave() || !Options.testFlag(ofFileMustExist) ? QFileDialog::AnyFile
+                                                                      : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.testFlag(ofOverwritePrompt));
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setSizeGripEnabled(Options.testFlag(ofEnableSizing));
+    if (!FileName.isEmpty())
+        dialog.selectFile(FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    FileName = dialog.selectedFiles().constFirst();
+    return true;
+}

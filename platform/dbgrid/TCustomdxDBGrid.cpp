@@ -1,0 +1,862 @@
+#include "TCustomdxDBGrid.h"
+
+#include "IniFile.h"
+#include "TdxPopupCheckList.h"
+#include "treelist/TdxTreeListView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TdxDBGridColumnRules *TCustomdxDBGrid::ColumnRules = nullptr;
+
+namespace
+{
+QString tr_(const QString &text)
+{
+    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
+}
+
+std::optional<double> numberOf(const QString &text, const TFormatSettings &fs)
+{
+    QString plain = text.trimmed();
+    if (plain.isEmpty())
+        return std::nullopt;
+    if (!fs.ThousandSeparator.isNull())
+        plain.remove(fs.ThousandSeparator);
+    double value = 0;
+    return TryStrToFloat(plain, value, fs) ? std::optional<double>(value) : std::nullopt;
+}
+
+// A group row carries its place in the built rows; data rows their record too.
+const TdxDBGridNodeData *gridData(const TdxTreeListNode *node)
+{
+    return node ? dynamic_cast<const TdxDBGridNodeData *>(node->Data()) : nullptr;
+}
+} // namespace
+
+TCustomdxDBGrid::TCustomdxDBGrid(QWidget *parent) : TCustomdxTreeListControl(parent)
+{
+    m_groupPanel = new TdxDBGridGroupPanel(this);
+    if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
+        box->insertWidget(0, m_groupPanel);
+    m_groupPanel->hide();
+    applyStatusPanelHeight();
+    BandFont = HeaderFont = PreviewFont = font();
+}
+
+TCustomdxDBGrid::~TCustomdxDBGrid()
+{
+    if (m_dataSource)
+        m_dataSource->RemoveControl(this);
+    m_dataSource = nullptr;
+}
+
+// ---------------------------------------------------------------- data link
+
+void TCustomdxDBGrid::SetDataSource(TDataSource *source)
+{
+    if (m_dataSource == source)
+        return;
+    if (m_dataSource)
+        m_dataSource->RemoveControl(this);
+    m_dataSource = source;
+    if (m_dataSource)
+        m_dataSource->AddControl(this);
+    RefreshRows();
+}
+
+TdxTreeListColumn *TCustomdxDBGrid::CreateColumn()
+{
+    return new TdxDBGridColumn(this);
+}
+
+TdxDBGridColumnLink *TCustomdxDBGrid::ColumnLink(int column) const
+{
+    return column >= 0 && column < ColumnCount() ? dynamic_cast<TdxDBGridColumnLink *>(Columns(column))
+                                                 : nullptr;
+}
+
+int TCustomdxDBGrid::ColumnOfField(const QString &fieldName) const
+{
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (const TdxDBGridColumnLink *link = ColumnLink(i))
+            if (link->FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+                return i;
+    return -1;
+}
+
+int TCustomdxDBGrid::fieldIndex(int column) const
+{
+    const TdxDBGridColumnLink *link = ColumnLink(column);
+    TMemoryDataSet *data = DataSet();
+    if (!link || !data || link->FieldName.isEmpty())
+        return -1;
+    const TField *f = data->FindField(link->FieldName);
+    return f ? f->Index() : -1;
+}
+
+int TCustomdxDBGrid::RecordIndexOf(TdxTreeListNode *node) const
+{
+    const TdxDBGridNodeData *d = gridData(node);
+    TMemoryDataSet *data = DataSet();
+    return d && d->RecId > 0 && data ? data->IndexOfRecId(d->RecId) : -1;
+}
+
+TdxTreeListNode *TCustomdxDBGrid::NodeOfRecId(int recId) const
+{
+    return m_nodeOfRecId.value(recId, nullptr);
+}
+
+std::vector<int> TCustomdxDBGrid::GroupColumns() const
+{
+    std::vector<std::pair<int, int>> grouped;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (const TdxDBGridColumnLink *link = ColumnLink(i); link && link->GroupIndex() >= 0)
+            grouped.emplace_back(link->GroupIndex(), i);
+    std::stable_sort(grouped.begin(), grouped.end());
+    std::vector<int> out;
+    for (const auto &g : grouped)
+        out.push_back(g.second);
+    return out;
+}
+
+bool TCustomdxDBGrid::isFlat() const
+{
+    return GroupColumns().empty() && !SortColumn() && (m_criteria.IsEmpty() || !Filter.Active);
+}
+
+// ---------------------------------------------------------------- rows
+
+bool TCustomdxDBGrid::recordPasses(int record, int exceptColumn) const
+{
+    if (!Filter.Active || m_criteria.IsEmpty())
+        return true;
+    TMemoryDataSet *data = DataSet();
+    const QString exceptField =
+        exceptColumn >= 0 && ColumnLink(exceptColumn) ? ColumnLink(exceptColumn)->FieldName : QString();
+    for (const QString &field : m_criteria.FieldNames()) {
+        if (!exceptField.isEmpty() && field.compare(exceptField, Qt::CaseInsensitive) == 0)
+            continue;
+        const TField *f = data->FindField(field);
+        const QString text = f ? data->RecordText(record, f->Index()) : QString();
+        if (!m_criteria.Accepts(field, text))
+            return false;
+    }
+    return true;
+}
+
+QVariant TCustomdxDBGrid::RecordSortValue(int record, int column)
+{
+    TMemoryDataSet *data = DataSet();
+    const int field = fieldIndex(column);
+    if (!data || field < 0)
+        return {};
+    const QString text = data->RecordText(record, field);
+    QVariant key;
+    if (ColumnRules && ColumnRules->SortValue(*this, column, text, key))
+        return key;
+    if (data->Fields(field)->DataType() == ftString)
+        return Options().testFlag(aoCaseInsensitive) ? text.toUpper() : text;
+    return data->RecordValue(record, field);
+}
+
+QVariant TCustomdxDBGrid::GetSortValue(TdxTreeListNode *node, int column)
+{
+    const TdxDBGridNodeData *d = gridData(node);
+    if (d && d->RecId == 0) {
+        const TdxDBGridColumnLink *link = ColumnLink(column);
+        const size_t row = size_t(d->Row);
+        if (link && link->SortBySummary && row < m_rows.Rows().size()) {
+            const TdxGridRow &r = m_rows.Rows()[row];
+            for (size_t c = 0; c < r.Summaries.size(); ++c)
+                if (r.Summaries[c].isValid())
+                    return r.Summaries[c];
+        }
+    }
+    const int record = RecordIndexOf(node);
+    if (record >= 0)
+        return RecordSortValue(record, column);
+    return node ? QVariant(node->Strings(column)) : QVariant();
+}
+
+void TCustomdxDBGrid::fillNode(TdxTreeListNode *node, int record)
+{
+    TMemoryDataSet *data = DataSet();
+    for (int c = 0; c < ColumnCount(); ++c) {
+        const int field = fieldIndex(c);
+        if (field >= 0)
+            node->SetStrings(c, data->RecordText(record, field));
+    }
+}
+
+QString TCustomdxDBGrid::FormatSummary(int, const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Int)
+        return QString::number(value.toInt());
+    // A number text in the cells' own form, for the column's display to show.
+    return FloatToStrF(value.toDouble(), ffGeneral, 15, 0,
+                       DataSet() ? DataSet()->FormatSettings() : SystemFormatSettings());
+}
+
+QString TCustomdxDBGrid::FooterSummaryText(int column) const
+{
+    const TdxDBGridColumnLink *link = ColumnLink(column);
+    if (!link || link->SummaryFooterType == cstNone || !DataSet())
+        return {};
+    // The footer's own summary kind, over the shown rows.
+    double sum = 0, lo = 0, hi = 0;
+    int n = 0, count = 0;
+    const int field = fieldIndex(column);
+    for (const TdxGridRow &r : m_rows.Rows()) {
+        if (r.IsGroup())
+            continue;
+        ++count;
+        const auto v = field >= 0
+                           ? numberOf(DataSet()->RecordText(r.Record, field), DataSet()->FormatSettings())
+                           : std::nullopt;
+        if (!v)
+            continue;
+        lo = n ? std::min(lo, *v) : *v;
+        hi = n ? std::max(hi, *v) : *v;
+        sum += *v;
+        ++n;
+    }
+    switch (link->SummaryFooterType) {
+    case cstCount:
+        return QString::number(count);
+    case cstSum:
+        return FormatSummary(column, sum);
+    case cstMin:
+        return n ? FormatSummary(column, lo) : QString();
+    case cstMax:
+        return n ? FormatSummary(column, hi) : QString();
+    case cstAvg:
+        return n ? FormatSummary(column, sum / n) : QString();
+    default:
+        return {};
+    }
+}
+
+void TCustomdxDBGrid::RefreshRows()
+{
+    m_refreshPending = false;
+    TMemoryDataSet *data = DataSet();
+    m_rebuilding = true;
+    const int focusedRecId = gridData(FocusedNode()) ? gridData(FocusedNode())->RecId : 0;
+    {
+        TTreeListUpdateLock lock(*this);
+        ClearNodes(true);
+        if (!data || !data->Active()) {
+            m_rows.Build({});
+        } else {
+            TdxGridRowsSpec spec;
+            spec.RecordCount = data->RecordCount();
+            spec.ColumnCount = ColumnCount();
+            spec.GroupColumns = GroupColumns();
+            for (int g : spec.GroupColumns) {
+                spec.GroupDescending.push_back(Columns(g)->Sorted() == csDown);
+                spec.SortBySummary.push_back(ColumnLink(g)->SortBySummary);
+            }
+            for (int c = 0; c < ColumnCount(); ++c)
+                if (Columns(c)->Sorted() != csNone)
+                    spec.SortColumns.emplace_back(c, Columns(c)->Sorted() == csDown);
+            spec.GroupSummaries.assign(size_t(ColumnCount()), cstNone);
+            for (int c = 0; c < ColumnCount(); ++c) {
+                spec.GroupSummaries[size_t(c)] = ColumnLink(c) ? ColumnLink(c)->SummaryType : cstNone;
+                if (spec.SummarySortColumn < 0 && spec.GroupSummaries[size_t(c)] != cstNone)
+                    spec.SummarySortColumn = c;
+            }
+            if (Filter.Active && !m_criteria.IsEmpty())
+                spec.Accept = [this](int r) { return recordPasses(r, -1); };
+            spec.SortKey = [this](int r, int c) { return RecordSortValue(r, c); };
+            spec.GroupCaption = [this, data](int r, int c) {
+                const int field = fieldIndex(c);
+                const QString text = field >= 0 ? data->RecordText(r, field) : QString();
+                return ColumnLink(c) ? ColumnLink(c)->FieldTextToDisplayText(text) : text;
+            };
+            spec.Number = [this, data](int r, int c) -> std::optional<double> {
+                const int field = fieldIndex(c);
+                return field >= 0 ? numberOf(data->RecordText(r, field), data->FormatSettings())
+                                  : std::nullopt;
+            };
+            m_rows.Build(spec);
+            // Nodes, parents before children.
+            std::vector<TdxTreeListNode *> nodes(m_rows.Rows().size(), nullptr);
+            std::vector<int> stack(m_rows.TopRows().rbegin(), m_rows.TopRows().rend());
+            while (!stack.empty()) {
+                const int index = stack.back();
+                stack.pop_back();
+                const TdxGridRow &row = m_rows.Rows()[size_t(index)];
+                TdxTreeListNode *node = AddChild(row.Parent < 0 ? nullptr : nodes[size_t(row.Parent)]);
+                nodes[size_t(index)] = node;
+                if (row.IsGroup()) {
+                    node->SetRowKind(rkGroup);
+                    node->SetData(std::make_unique<TdxDBGridNodeData>(0, index));
+                    // The group value as stored: the column's display shows it as in its cells.
+                    int first = index;
+                    while (m_rows.Rows()[size_t(first)].IsGroup() &&
+                           !m_rows.Rows()[size_t(first)].Children.empty())
+                        first = m_rows.Rows()[size_t(first)].Children.front();
+                    const TdxGridRow &sample = m_rows.Rows()[size_t(first)];
+                    const int groupField = fieldIndex(row.GroupColumn);
+                    node->SetStrings(row.GroupColumn, groupField >= 0 && !sample.IsGroup()
+                                                          ? data->RecordText(sample.Record, groupField)
+                                                          : row.Caption);
+                    if (ShowGroupSummary)
+                        for (size_t c = 0; c < row.Summaries.size(); ++c)
+                            if (int(c) != row.GroupColumn && row.Summaries[c].isValid())
+                                node->SetStrings(int(c), FormatSummary(int(c), row.Summaries[c]));
+                    for (auto it = row.Children.rbegin(); it != row.Children.rend(); ++it)
+                        stack.push_back(*it);
+                } else {
+                    const int recId = data->RecIdOf(row.Record);
+                    node->SetData(std::make_unique<TdxDBGridNodeData>(recId, index));
+                    fillNode(node, row.Record);
+                    m_nodeOfRecId.insert(recId, node);
+                }
+            }
+        }
+        if (TdxTreeListNode *n = NodeOfRecId(focusedRecId))
+            SetFocusedNode(n);
+    }
+    m_rebuilding = false;
+    m_groupPanel->update();
+    updateStatusBar();
+}
+
+void TCustomdxDBGrid::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshPending)
+            RefreshRows();
+    });
+}
+
+void TCustomdxDBGrid::ApplyPendingRefresh()
+{
+    if (m_refreshPending)
+        RefreshRows();
+}
+
+void TCustomdxDBGrid::GroupingChanged()
+{
+    RefreshLayout();
+    scheduleRefresh();
+}
+
+void TCustomdxDBGrid::DoSortColumn(int, bool)
+{
+    RefreshRows();
+}
+
+// ---------------------------------------------------------------- data set notifications
+
+void TCustomdxDBGrid::DataSetChanged()
+{
+    RefreshRows();
+}
+
+void TCustomdxDBGrid::RecordAppended(int index)
+{
+    TMemoryDataSet *data = DataSet();
+    if (!data || m_refreshPending || !isFlat()) {
+        scheduleRefresh();
+        return;
+    }
+    TdxTreeListNode *node = Add();
+    const int recId = data->RecIdOf(index);
+    node->SetData(std::make_unique<TdxDBGridNodeData>(recId, -1));
+    fillNode(node, index);
+    m_nodeOfRecId.insert(recId, node);
+}
+
+void TCustomdxDBGrid::RecordChanged(int index)
+{
+    TMemoryDataSet *data = DataSet();
+    TdxTreeListNode *node = data ? NodeOfRecId(data->RecIdOf(index)) : nullptr;
+    if (!node || m_refreshPending || !isFlat()) {
+        scheduleRefresh();
+        return;
+    }
+    fillNode(node, index);
+}
+
+void TCustomdxDBGrid::RecordDeleted(int)
+{
+    scheduleRefresh();
+}
+
+void TCustomdxDBGrid::CurrentChanged(int index)
+{
+    TMemoryDataSet *data = DataSet();
+    if (m_syncingCurrent || !data)
+        return;
+    if (TdxTreeListNode *node = NodeOfRecId(data->RecIdOf(index))) {
+        m_syncingCurrent = true;
+        SetFocusedNode(node);
+        m_syncingCurrent = false;
+    }
+}
+
+void TCustomdxDBGrid::DataSetDestroyed()
+{
+    m_dataSource = nullptr;
+    RefreshRows();
+}
+
+void TCustomdxDBGrid::DoChangeNode(TdxTreeListNode *oldNode, TdxTreeListNode *node)
+{
+    if (!m_syncingCurrent && !m_rebuilding) {
+        const int record = RecordIndexOf(node);
+        if (record >= 0) {
+            m_syncingCurrent = true;
+            DataSet()->MoveTo(record);
+            m_syncingCurrent = false;
+        }
+    }
+    TCustomdxTreeListControl::DoChangeNode(oldNode, node);
+}
+
+void TCustomdxDBGrid::CanEditNode(TdxTreeListNode *node, bool &allow)
+{
+    if (RecordIndexOf(node) < 0 || (DataSet() && DataSet()->ReadOnly))
+        allow = false;
+    else
+        TCustomdxTreeListControl::CanEditNode(node, allow);
+}
+
+bool TCustomdxDBGrid::SetEditedText(TdxTreeListNode *node, int column, const QString &text)
+{
+    TMemoryDataSet *data = DataSet();
+    const int record = RecordIndexOf(node);
+    TdxDBGridColumnLink *link = ColumnLink(column);
+    TField *field = link ? link->Field() : nullptr;
+    if (!data || record < 0 || !field)
+        return false;
+    try {
+        m_syncingCurrent = true;
+        data->MoveTo(record);
+        m_syncingCurrent = false;
+        data->Edit();
+        link->UpdateFieldText(*field, text);
+        data->Post();
+    } catch (const Exception &) {
+        m_syncingCurrent = false;
+        data->Cancel();
+        return false; // the cell keeps the stored value
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- filter
+
+void TCustomdxDBGrid::filterChanged()
+{
+    UpdateFilterStates(false);
+    RefreshRows();
+    InvalidateColumnHeaders();
+    if (OnFilterChanged)
+        OnFilterChanged(this);
+}
+
+void TCustomdxDBGrid::SetFilterCriteria(const TdxDBGridFilterCriteria &criteria)
+{
+    if (criteria == m_criteria)
+        return;
+    m_criteria = criteria;
+    filterChanged();
+}
+
+void TCustomdxDBGrid::SetColumnFilter(int column, const QStringList &values)
+{
+    const TdxDBGridColumnLink *link = ColumnLink(column);
+    if (!link || link->FieldName.isEmpty())
+        return;
+    TdxDBGridFilterCriteria criteria = m_criteria;
+    criteria.Set(link->FieldName, values);
+    SetFilterCriteria(criteria);
+}
+
+void TCustomdxDBGrid::ClearColumnFilter(int column)
+{
+    const TdxDBGridColumnLink *link = ColumnLink(column);
+    if (!link)
+        return;
+    TdxDBGridFilterCriteria criteria = m_criteria;
+    criteria.Remove(link->FieldName);
+    SetFilterCriteria(criteria);
+}
+
+void TCustomdxDBGrid::ClearFilter()
+{
+    SetFilterCriteria({});
+}
+
+int TCustomdxDBGrid::StatusPanelHeight() const
+{
+    return std::max(QFontMetrics(font()).height() + 5, 17);
+}
+
+void TCustomdxDBGrid::applyStatusPanelHeight()
+{
+    if (auto *bar = findChild<TdxTreeListStatusBar *>(QString(), Qt::FindDirectChildrenOnly))
+        bar->setFixedHeight(StatusPanelHeight());
+}
+
+void TCustomdxDBGrid::changeEvent(QEvent *event)
+{
+    TCustomdxTreeListControl::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyStatusPanelHeight();
+}
+
+bool TCustomdxDBGrid::IsStatusPanelVisible()
+{
+    if (ShowQelRowCount)
+        return true;
+    return Filter.FilterStatus != TdxDBGridFilterStatus::fsNone &&
+           (Filter.FilterStatus == TdxDBGridFilterStatus::fsAlways ||
+            (Filter.Active && !m_criteria.IsEmpty()));
+}
+
+void TCustomdxDBGrid::addFilterValue(int column, int record, const QString &nodeText)
+{
+    TMemoryDataSet *data = DataSet();
+    const int field = fieldIndex(column);
+    if (!m_filling || !data || field < 0)
+        return;
+    const QVariant value = data->RecordValue(record, field);
+    const TdxDBGridColumnLink *link = ColumnLink(column);
+    QString text = link ? link->FieldTextToDisplayText(nodeText) : nodeText;
+    bool add = true;
+    if (!ColumnRules || !ColumnRules->FilterValue(*this, column, value, text, *m_filling, add)) {
+        if (const auto *image = qobject_cast<const TdxTreeListImageColumn *>(Columns(column))) {
+            m_filling->Mode = 2;
+            add = image->Values.contains(nodeText);
+            text = tr_(nodeText);
+        } else {
+            m_filling->Mode = 0;
+        }
+    }
+    if (add)
+        m_filling->Add(value, text);
+}
+
+void TCustomdxDBGrid::AddFilterNodeValues(TdxTreeListNode *node)
+{
+    if (!node)
+        return;
+    if (node->Count() > 0) {
+        for (int i = 0; i < node->Count(); ++i)
+            AddFilterNodeValues(node->Items(i));
+        return;
+    }
+    const int record = RecordIndexOf(node);
+    if (record >= 0)
+        addFilterValue(m_filterColumn, record, node->Strings(m_filterColumn));
+}
+
+TdxFilterValueList TCustomdxDBGrid::FilterValues(int column)
+{
+    TdxFilterValueList list;
+    TMemoryDataSet *data = DataSet();
+    list.Settings = data ? &data->FormatSettings() : nullptr;
+    const TdxDBGridColumnLink *link = ColumnLink(column);
+    if (!data || !link || fieldIndex(column) < 0)
+        return list;
+    const int previousColumn = std::exchange(m_filterColumn, column);
+    TdxFilterValueList *previous = std::exchange(m_filling, &list);
+    if (!m_criteria.Has(link->FieldName)) {
+        for (int i = 0; i < Count(); ++i)
+            AddFilterNodeValues(Items(i));
+    } else {
+        // The column's own criterion hides values the user may check again: the records that pass
+        // every other criterion give them.
+        const int field = fieldIndex(column);
+        for (int r = 0; r < data->RecordCount(); ++r)
+            if (recordPasses(r, column))
+                addFilterValue(column, r, data->RecordText(r, field));
+    }
+    m_filling = previous;
+    m_filterColumn = previousColumn;
+    return list;
+}
+
+void TCustomdxDBGrid::DropDownFilter(int column)
+{
+    const TdxDBGridColumnLink *link = ColumnLink(column);
+    if (!link || link->FieldName.isEmpty())
+        return;
+    const TdxFilterValueList list = FilterValues(column);
+    const bool has = m_criteria.Has(link->FieldName);
+    const QStringList accepted = m_criteria.Values(link->FieldName);
+    std::vector<TdxPopupCheckList::Item> items;
+    for (const auto &entry : list.Sorted()) {
+        const QString key = entry.Value.isNull() ? QString() : entry.Value.toString();
+        const int field = fieldIndex(column);
+        const QString stored = DataSet()->Fields(field)->TextOf(entry.Value);
+        items.push_back({entry.Text, stored, !has || accepted.contains(stored)});
+        (void)key;
+    }
+    if (!m_popup)
+        m_popup = std::make_unique<TdxPopupCheckList>(this);
+    m_filterColumn = column;
+    m_popup->SetItems(items, tr_(QStringLiteral("(All)")));
+    const QString fieldName = link->FieldName;
+    m_popup->OnChanged = [this, fieldName](const QList<QVariant> &checked, bool all) {
+        TdxDBGridFilterCriteria criteria = m_criteria;
+        if (all) {
+            criteria.Remove(fieldName);
+        } else {
+            QStringList values;
+            for (const QVariant &v : checked)
+                values << v.toString();
+            criteria.Set(fieldName, values);
+        }
+        SetFilterCriteria(criteria);
+    };
+    const QRect header = ColumnHeaderRect(column);
+    m_popup->Popup(mapToGlobal(header.isValid() ? header.bottomLeft() : QPoint(0, 0)),
+                   std::max(header.width(), 120));
+}
+
+// ---------------------------------------------------------------- hook points
+
+bool TCustomdxDBGrid::CanExpandParentToShow()
+{
+    return !m_rebuilding; // a rebuild keeps every group as it was made
+}
+
+bool TCustomdxDBGrid::FilterIsEmpty()
+{
+    return m_criteria.IsEmpty();
+}
+
+void TCustomdxDBGrid::BeforeClearNodes()
+{
+    m_nodeOfRecId.clear();
+}
+
+quint8 TCustomdxDBGrid::GetFilterButtonState(int column)
+{
+    if (Filter.FilterStatus == TdxDBGridFilterStatus::fsNone || fieldIndex(column) < 0)
+        return 0;
+    return TCustomdxTreeListControl::GetFilterButtonState(column);
+}
+
+void TCustomdxDBGrid::UpdateFilterStates(bool reset)
+{
+    for (int c = 0; c < ColumnCount(); ++c) {
+        const TdxDBGridColumnLink *link = ColumnLink(c);
+        const bool filtered = link && !link->FieldName.isEmpty() && m_criteria.Has(link->FieldName);
+        Columns(c)->FilterState = filtered && !reset ? 2 : 1;
+    }
+}
+
+bool TCustomdxDBGrid::IsFilterActive()
+{
+    return Filter.Active && !m_criteria.IsEmpty();
+}
+
+bool TCustomdxDBGrid::StatusBarHasButton()
+{
+    return IsFilterActive();
+}
+
+void TCustomdxDBGrid::GetStatusBarText(QString &text)
+{
+    QStringList parts;
+    for (const QString &field : m_criteria.FieldNames()) {
+        const int column = ColumnOfField(field);
+        const QString caption =
+            column >= 0 && !Columns(column)->Caption.isEmpty() ? Columns(column)->Caption : field;
+        QStringList shown;
+        for (const QString &v : m_criteria.Values(field))
+            shown << (ColumnLink(column) ? ColumnLink(column)->FieldTextToDisplayText(v) : v);
+        parts << caption + QStringLiteral(" in (") + shown.join(QStringLiteral(", ")) + u')';
+    }
+    text = parts.join(QStringLiteral(" and "));
+}
+
+void TCustomdxDBGrid::GetStatusButtonHint(QString &text)
+{
+    text = tr_(QStringLiteral("Clear filter"));
+}
+
+bool TCustomdxDBGrid::StatusBarVisible()
+{
+    return IsStatusPanelVisible();
+}
+
+void TCustomdxDBGrid::FilterButtonClick(int column)
+{
+    DropDownFilter(column);
+}
+
+void TCustomdxDBGrid::StatusButtonClick(bool fromButton, const QString &)
+{
+    if (fromButton)
+        ClearFilter();
+}
+
+void TCustomdxDBGrid::HeaderDroppedFromList()
+{
+    TCustomdxTreeListControl::HeaderDroppedFromList();
+}
+
+// ---------------------------------------------------------------- group panel, fonts, layout
+
+void TCustomdxDBGrid::SetShowGroupPanel(bool value)
+{
+    m_showGroupPanel = value;
+    m_groupPanel->setVisible(value);
+}
+
+void TCustomdxDBGrid::Loaded()
+{
+    TCustomdxTreeListControl::Loaded();
+    TTreeListUpdateLock lock(*this);
+    auto system = [](QFont &f) {
+        f.setFamily(QStringLiteral("Tahoma"));
+        f.setPointSize(8);
+    };
+    QFont f = font();
+    system(f);
+    setFont(f);
+    system(BandFont);
+    system(HeaderFont);
+    system(PreviewFont);
+    if (Header())
+        Header()->setFont(HeaderFont);
+    DefaultRowHeight = 18;
+}
+
+void TCustomdxDBGrid::SaveGridToIni(TIniFile &ini, const QString &section)
+{
+    TCustomdxTreeListControl::SaveGridToIni(ini, section);
+    ini.WriteBool(section, QStringLiteral("ShowGroupPanel"), m_showGroupPanel);
+    ini.WriteBool(section, QStringLiteral("ShowGroupSummary"), ShowGroupSummary);
+    ini.WriteBool(section, QStringLiteral("ShowNewItemRow"), ShowNewItemRow);
+    ini.WriteBool(section, QStringLiteral("ShowRowFooter"), ShowRowFooter);
+    ini.WriteBool(section, QStringLiteral("ShowSummaryFooter"), ShowSummaryFooter);
+    ini.WriteInteger(section, QStringLiteral("GroupExpandColumn"), GroupExpandColumn);
+    ini.WriteBool(section, QStringLiteral("GroupExpandMode"), GroupExpandMode);
+    if (!m_criteria.IsEmpty())
+        ini.WriteString(section, QStringLiteral("Filter"), m_criteria.ToLayoutText());
+    else
+        ini.DeleteKey(section, QStringLiteral("Filter"));
+}
+
+void TCustomdxDBGrid::LoadGridFromIni(TIniFile &ini, const QString &section)
+{
+    TCustomdxTreeListControl::LoadGridFromIni(ini, section);
+    SetShowGroupPanel(ini.ReadBool(section, QStringLiteral("ShowGroupPanel"), m_showGroupPanel));
+    ShowGroupSummary = ini.ReadBool(section, QStringLiteral("ShowGroupSummary"), ShowGroupSummary);
+    ShowNewItemRow = ini.ReadBool(section, QStringLiteral("ShowNewItemRow"), ShowNewItemRow);
+    ShowRowFooter = ini.ReadBool(section, QStringLiteral("ShowRowFooter"), ShowRowFooter);
+    ShowSummaryFooter = ini.ReadBool(section, QStringLiteral("ShowSummaryFooter"), ShowSummaryFooter);
+    GroupExpandColumn = ini.ReadInteger(section, QStringLiteral("GroupExpandColumn"), -1);
+    GroupExpandMode = ini.ReadBool(section, QStringLiteral("GroupExpandMode"), false);
+    const QString filter = ini.ReadString(section, QStringLiteral("Filter"), QString());
+    if (filter.isEmpty())
+        return; // the filter stays as it is
+    const auto criteria = TdxDBGridFilterCriteria::FromLayoutText(filter);
+    if (!criteria)
+        return;
+    for (const QString &field : criteria->FieldNames())
+        if (ColumnOfField(field) < 0)
+            return; // a field the grid does not show: not our filter
+    SetFilterCriteria(*criteria);
+}
+
+void TCustomdxDBGrid::SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
+{
+    TCustomdxTreeListControl::SaveColumnToIni(ini, section, column);
+    if (const auto *link = dynamic_cast<const TdxDBGridColumnLink *>(column))
+        ini.WriteInteger(section, QStringLiteral("GroupIndex"), link->GroupIndex());
+}
+
+void TCustomdxDBGrid::LoadColumnFromIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
+{
+    TCustomdxTreeListControl::LoadColumnFromIni(ini, section, column);
+    if (auto *link = dynamic_cast<TdxDBGridColumnLink *>(column))
+        link->SetGroupIndex(ini.ReadInteger(section, QStringLiteral("GroupIndex"), link->GroupIndex()));
+}
+
+// ---------------------------------------------------------------- group panel
+
+TdxDBGridGroupPanel::TdxDBGridGroupPanel(TCustomdxDBGrid *grid) : QWidget(grid), m_grid(grid)
+{
+    setObjectName(QStringLiteral("GroupPanel"));
+}
+
+QSize TdxDBGridGroupPanel::sizeHint() const
+{
+    return {200, fontMetrics().height() + 16};
+}
+
+QRect TdxDBGridGroupPanel::BoxRect(int position) const
+{
+    const std::vector<int> grouped = m_grid->GroupColumns();
+    if (position < 0 || size_t(position) >= grouped.size())
+        return {};
+    int x = 6;
+    const int h = fontMetrics().height() + 6;
+    for (int p = 0; p <= position; ++p) {
+        const int w = fontMetrics().horizontalAdvance(m_grid->Columns(grouped[size_t(p)])->Caption) + 24;
+        if (p == position)
+            return QRect(x, 4 + p * 2, w, h);
+        x += w + 8;
+    }
+    return {};
+}
+
+int TdxDBGridGroupPanel::PositionAt(const QPoint &pos) const
+{
+    const int count = int(m_grid->GroupColumns().size());
+    for (int p = 0; p < count; ++p)
+        if (BoxRect(p).contains(pos))
+            return p;
+    return -1;
+}
+
+void TdxDBGridGroupPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Dark));
+    const std::vector<int> grouped = m_grid->GroupColumns();
+    for (size_t p = 0; p < grouped.size(); ++p) {
+        const QRect box = BoxRect(int(p));
+        painter.fillRect(box, palette().color(QPalette::Button));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        painter.setPen(palette().color(QPalette::ButtonText));
+        const TdxTreeListColumn *c = m_grid->Columns(grouped[p]);
+        painter.drawText(box.adjusted(4, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, c->Caption);
+        const QPoint m(box.right() - 9, box.center().y());
+        const bool down = c->Sorted() == csDown;
+        const QPolygon arrow(down ? QList<QPoint>{m + QPoint(-3, -2), m + QPoint(3, -2), m + QPoint(0, 2)}
+                                  : QList<QPoint>{m + QPoint(-3, 2), m + QPoint(3, 2), m + QPoint(0, -2)});
+        painter.setBrush(palette().color(QPalette::ButtonText));
+        painter.drawPolygon(arrow);
+    }
+}
+
+void TdxDBGridGroupPanel::mousePressEvent(QMouseEvent *event)
+{
+    const int position = PositionAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || position < 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    TdxTreeListColumn *c = m_grid->Columns(m_grid->GroupColumns()[size_t(position)]);
+    c->SetSorted(c->Sorted() == csDown ? csUp : csDown);
+    m_grid->RefreshRows();
+}

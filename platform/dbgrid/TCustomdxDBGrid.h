@@ -1,0 +1,212 @@
+// The data-aware grid on the tree-list control: a node per record of its data source's data set,
+// columns bound by field name, grouping by the columns' GroupIndex with group rows, group panel and
+// summaries, groups ordered by summary, the filter with per-column criteria and its value drop-down,
+// the status panel, the layout keys and the font rule of a grid loaded from a form.
+#pragma once
+
+#include "TMemoryDataSet.h"
+#include "TdxDBGridColumns.h"
+#include "TdxDBGridRows.h"
+#include "treelist/TCustomdxTreeListControl.h"
+
+#include <QFont>
+#include <QHash>
+#include <memory>
+
+class TCustomdxDBGrid;
+class TdxPopupCheckList;
+class TdxDBGridGroupPanel;
+
+// The class rules of the program's typed grid columns, plugged in by the layer that defines them.
+class TdxDBGridColumnRules
+{
+public:
+    virtual ~TdxDBGridColumnRules() = default;
+    // The sort key of a cell text; false leaves the key to the grid.
+    virtual bool SortValue(TCustomdxDBGrid &grid, int column, const QString &text, QVariant &key) = 0;
+    // A value and its text about to go into the column's filter value list: the rule may set the
+    // list's mode, change the text or keep the pair out (add false); false leaves it to the grid.
+    virtual bool FilterValue(TCustomdxDBGrid &grid, int column, const QVariant &value, QString &text,
+                             TdxFilterValueList &list, bool &add) = 0;
+};
+
+// The node data of a grid node: the record it shows, or none for a group row.
+class TdxDBGridNodeData : public TdxNodeData
+{
+public:
+    explicit TdxDBGridNodeData(int recId, int row) : RecId(recId), Row(row) {}
+    int RecId; // 0 for a group row
+    int Row;   // index into the built rows
+};
+
+struct TdxDBGridFilter {
+    TdxDBGridFilterStatus FilterStatus = TdxDBGridFilterStatus::fsAuto;
+    bool Active = true;
+};
+
+class TCustomdxDBGrid : public TCustomdxTreeListControl, public IDataSetObserver
+{
+    Q_OBJECT
+public:
+    explicit TCustomdxDBGrid(QWidget *parent = nullptr);
+    ~TCustomdxDBGrid() override;
+
+    static TdxDBGridColumnRules *ColumnRules;
+
+    TDataSource *DataSource() const { return m_dataSource; }
+    void SetDataSource(TDataSource *source);
+    TMemoryDataSet *DataSet() const { return m_dataSource ? m_dataSource->DataSet() : nullptr; }
+    QString KeyField;
+
+    // A new column of the plain grid kind.
+    TdxTreeListColumn *CreateColumn() override;
+    TdxDBGridColumnLink *ColumnLink(int column) const;
+    // The column bound to a field, -1 when none.
+    int ColumnOfField(const QString &fieldName) const;
+
+    // The record a node shows, -1 for a group row or a foreign node.
+    int RecordIndexOf(TdxTreeListNode *node) const;
+    TdxTreeListNode *NodeOfRecId(int recId) const;
+    const TdxDBGridRows &BuiltRows() const { return m_rows; }
+
+    // Rebuilds the nodes from the data set: filter, sort, groups and summaries. Changes the grid hears
+    // while a rebuild is due are gathered into one.
+    void RefreshRows();
+    void ApplyPendingRefresh();
+    bool RefreshPending() const { return m_refreshPending; }
+    void GroupingChanged();
+    // Grouped column indexes, outermost first.
+    std::vector<int> GroupColumns() const;
+
+    // Filter
+    TdxDBGridFilter Filter;
+    const TdxDBGridFilterCriteria &FilterCriteria() const { return m_criteria; }
+    void SetFilterCriteria(const TdxDBGridFilterCriteria &criteria);
+    // The column's accepted value texts; an empty list keeps no row.
+    void SetColumnFilter(int column, const QStringList &values);
+    void ClearColumnFilter(int column);
+    void ClearFilter();
+    std::function<void(TCustomdxDBGrid *)> OnFilterChanged;
+    bool IsStatusPanelVisible();
+    // The grid font's text height and 5 pixels, at least 17.
+    int StatusPanelHeight() const;
+
+    // The filter value list of a column, as its drop-down fills it.
+    TdxFilterValueList FilterValues(int column);
+    // Adds a node's values (its children's for a group row) to the list being filled.
+    void AddFilterNodeValues(TdxTreeListNode *node);
+    // Opens the column's filter drop-down under its header.
+    void DropDownFilter(int column);
+    TdxPopupCheckList *FilterPopup() const { return m_popup.get(); }
+    int FilterPopupColumn() const { return m_filterColumn; }
+
+    // The sort key of a node for a column: its summary when the column groups by summary and the node
+    // is a group row; the class rules; otherwise the field's value (the text, upper-cased while the
+    // grid sorts case-insensitively, for a string field).
+    QVariant GetSortValue(TdxTreeListNode *node, int column) override;
+    QVariant RecordSortValue(int record, int column);
+
+    // Grouping and summaries
+    bool ShowGroupPanel() const { return m_showGroupPanel; }
+    void SetShowGroupPanel(bool value);
+    TdxDBGridGroupPanel *GroupPanel() const { return m_groupPanel; }
+    bool ShowGroupSummary = true;
+    bool ShowNewItemRow = false;
+    bool ShowRowFooter = false;
+    bool ShowSummaryFooter = false;
+    int GroupExpandColumn = -1;
+    bool GroupExpandMode = true;
+    // The footer summary of a column over the shown rows, as a number text in the cells' form; empty
+    // without one.
+    QString FooterSummaryText(int column) const;
+    QString FormatSummary(int column, const QVariant &value) const;
+
+    // Fonts a form gives the grid; Loaded puts the system's on them.
+    QFont BandFont;
+    QFont HeaderFont;
+    QFont PreviewFont;
+    // After the form built the grid: the platform's loading steps, then "Tahoma" 8 on the four fonts
+    // and row height 18, their other settings kept.
+    void Loaded();
+
+    // Layout keys
+    void LoadGridFromIni(TIniFile &ini, const QString &section) override;
+    void SaveGridToIni(TIniFile &ini, const QString &section) override;
+    void LoadColumnFromIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column) override;
+    void SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column) override;
+
+    // Hook points
+    bool CanExpandParentToShow() override;
+    bool FilterIsEmpty() override;
+    void BeforeClearNodes() override;
+    quint8 GetFilterButtonState(int column) override;
+    void UpdateFilterStates(bool reset) override;
+    bool StatusBarHasButton() override;
+    void GetStatusBarText(QString &text) override;
+    void GetStatusButtonHint(QString &text) override;
+    bool IsFilterActive() override;
+    bool StatusBarVisible() override;
+    void FilterButtonClick(int column) override;
+    void StatusButtonClick(bool fromButton, const QString &text) override;
+    void HeaderDroppedFromList() override;
+
+    bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
+
+    // Data set notifications
+    void DataSetChanged() override;
+    void RecordAppended(int index) override;
+    void RecordChanged(int index) override;
+    void RecordDeleted(int index) override;
+    void CurrentChanged(int index) override;
+    void DataSetDestroyed() override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void CanEditNode(TdxTreeListNode *node, bool &allow) override;
+    void DoChangeNode(TdxTreeListNode *oldNode, TdxTreeListNode *node) override;
+    void DoSortColumn(int column, bool descending) override;
+
+private:
+    void scheduleRefresh();
+    bool isFlat() const; // no grouping, sorting or filter
+    int fieldIndex(int column) const;
+    void fillNode(TdxTreeListNode *node, int record);
+    void addFilterValue(int column, int record, const QString &nodeText);
+    bool recordPasses(int record, int exceptColumn) const;
+    void filterChanged();
+    void applyStatusPanelHeight();
+
+    TDataSource *m_dataSource = nullptr;
+    TdxDBGridFilterCriteria m_criteria;
+    TdxDBGridRows m_rows;
+    QHash<int, TdxTreeListNode *> m_nodeOfRecId;
+    bool m_refreshPending = false;
+    bool m_rebuilding = false;
+    bool m_syncingCurrent = false;
+    bool m_showGroupPanel = false;
+    TdxDBGridGroupPanel *m_groupPanel = nullptr;
+    std::unique_ptr<TdxPopupCheckList> m_popup;
+    int m_filterColumn = -1;
+    TdxFilterValueList *m_filling = nullptr;
+};
+
+// The box row above the headers that lists the grouped columns; a click on a box turns its groups'
+// order round.
+class TdxDBGridGroupPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TdxDBGridGroupPanel(TCustomdxDBGrid *grid);
+    // The box of the grouped column at position (0: outermost), in the panel's coordinates.
+    QRect BoxRect(int position) const;
+    // The grouped position whose box holds the point, -1 when none.
+    int PositionAt(const QPoint &pos) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    TCustomdxDBGrid *m_grid;
+};

@@ -1,0 +1,82 @@
+// The open and save dialogs: answered by a dialog script, the overwrite question, and the real
+// file dialog driven by a test.
+#include "FileDialogs.h"
+#include "DialogScript.h"
+#include "FormatSettings.h"
+#include "TestSupport.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(FileDialogs, ScriptedAnswersChooseKeepOrCancel)
+{
+    testsupport::ScratchDir dir;
+    dir.write("exists.csv", "x");
+    struct Case {
+        const char *name;
+        bool save;
+        TOpenOptions options;
+        QStringList answers; // "=name" enters a name, anything else presses that button
+        bool chosen;
+        QString fileName;
+        int shown;
+    } cases[] = {
+        {"entered", true, ofOverwritePrompt, {"=new.csv"}, true, "new.csv", 1},
+        {"cancelled", true, ofOverwritePrompt, {"Cancel"}, false, "start.csv", 1},
+        {"OK keeps the name", false, {}, {"OK"}, true, "start.csv", 1},
+        {"replace confirmed", true, ofOverwritePrompt, {"=exists.csv", "Yes"}, true, "exists.csv", 2},
+        {"replace declined", true, ofOverwritePrompt, {"=exists.csv", "No"}, false, "start.csv", 2},
+        {"no prompt asked for", true, {}, {"=exists.csv"}, true, "exists.csv", 1},
+        {"open of a missing file", false, ofFileMustExist, {"=missing.csv"}, false, "start.csv", 1},
+        {"open of an existing file", false, ofFileMustExist, {"=exists.csv"}, true, "exists.csv", 1},
+    };
+    for (const Case &c : cases) {
+        TDialogScript script;
+        for (const QString &a : c.answers) {
+            if (a.startsWith('='))
+                script.Enter(dir.file(a.mid(1)));
+            else
+                script.Press(a);
+        }
+        std::unique_ptr<TOpenDialog> dialog =
+            c.save ? std::make_unique<TSaveDialog>() : std::make_unique<TOpenDialog>();
+        dialog->Filter = "*.csv|*.csv";
+        dialog->Options = c.options;
+        dialog->FileName = dir.file("start.csv");
+        EXPECT_EQ(dialog->Execute(), c.chosen) << c.name;
+        EXPECT_EQ(dialog->FileName, dir.file(c.fileName)) << c.name;
+        EXPECT_EQ(script.Shown().size(), c.shown) << c.name;
+        EXPECT_TRUE(script.Problems().isEmpty()) << c.name;
+        EXPECT_EQ(script.Shown()[0].Title, c.save ? "Save As" : "Open") << c.name;
+    }
+    EXPECT_EQ(TOpenDialog::QtFilter("Text|*.txt;*.log|All|*"), "Text (*.txt *.log);;All (*)");
+}
+
+TEST(FileDialogs, TheRealDialogHandsBackTheFileATestChose)
+{
+    testsupport::ScratchDir dir;
+    TDialogScript script;
+    script.Interact([&](QDialog &dialog) {
+        auto *files = qobject_cast<QFileDialog *>(&dialog);
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptSave);
+        files->selectFile(dir.file("typed.csv"));
+        static_cast<QDialog *>(files)->accept(); // the dialog takes the selected name
+    });
+    TSaveDialog dialog;
+    dialog.Filter = "*.csv|*.csv";
+    dialog.InitialDir = dir.path();
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, dir.file("typed.csv"));
+    EXPECT_TRUE(script.Problems().isEmpty());
+}
+
+TEST(FormatSettings, ListSeparatorFollowsTheDecimalSeparator)
+{
+    EXPECT_EQ(TFormatSettings::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates)).ListSeparator,
+              u',');
+    EXPECT_EQ(TFormatSettings::fromLocale(QLocale(QLocale::German, QLocale::Germany)).ListSeparator, u';');
+    EXPECT_EQ(TFormatSettings().ListSeparator, u',');
+}

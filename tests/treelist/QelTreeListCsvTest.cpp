@@ -1,0 +1,289 @@
+// CSV export of the tree list: golden files in a "." and a ";" locale, the formula guard, the file
+// name, the offer to open the file, and failures that keep an earlier file.
+#include "DialogScript.h"
+#include "FormatFixtures.h"
+#include "QelColumns.h"
+#include "QelHourSpinColumns.h"
+#include "QelPercentColumns.h"
+#include "QelTreeList.h"
+#include "SysUtils.h"
+#include "TestPaths.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using testsupport::commaLocale;
+using testsupport::dotLocale;
+
+class FileOpenCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+namespace
+{
+
+QByteArray golden(const char *name)
+{
+    QFile file(QStringLiteral(SORVATH_TEST_DATA "/csv/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// Two roots: a project whose second child is collapsed over a grandchild, and a folder whose
+// first child holds three children (the third numbered 2.1.3).
+struct CsvTree {
+    explicit CsvTree(const TFormatSettings &fs)
+    {
+        name = new QelTreelistColumn(&tree);
+        name->SetName("colName");
+        name->Caption = "Name";
+        hours = new QelTreeListHourSpinColumn(&tree);
+        hours->Caption = "Work";
+        hours->SetFormatSettings(fs);
+        done = new QelTreelistPercentColumn(&tree);
+        done->Caption = "Done";
+        done->SetFormatSettings(fs);
+        note = new QelTreelistColumn(&tree);
+        note->Caption = "Say \"hi\"";
+        hidden = new QelTreelistColumn(&tree);
+        hidden->Caption = "Hidden";
+        hidden->SetVisible(false);
+        tree.CsvFormatSettings = fs;
+
+        TdxTreeListNode *project = node(nullptr, pmePROJECT, "Project A", "90", "5000", "plain");
+        node(project, pmeTASK, "Task 1", "150000", "1", "He said \"x\"");
+        TdxTreeListNode *collapsed = node(project, pmeTASK, "Task 2", "", "", "");
+        node(collapsed, pmeTASK, "Not shown", "60", "100", "hidden row");
+        TdxTreeListNode *folder = node(nullptr, pmeFOLDER, "Folder", "90", "5000", "folder note");
+        TdxTreeListNode *sub = node(folder, pmeTASK, "Sub", "abc", "-1", "");
+        node(sub, pmeTASK, "One", "0", "0", "-5");
+        node(sub, pmeTASK, "Two", "30", "3333", "@cmd");
+        node(sub, pmeTASK, "Three", "-30", "", "=SUM(A1)");
+        tree.ExpandNode(project);
+        tree.ExpandNode(folder);
+        tree.ExpandNode(sub);
+    }
+    TdxTreeListNode *node(TdxTreeListNode *parent, int type, const QString &text, const QString &minutes,
+                          const QString &percent, const QString &remark)
+    {
+        TdxTreeListNode *n = tree.AddChild(parent);
+        GetNodeData(n)->ElementType = quint16(type);
+        n->SetStrings(name->Index(), text);
+        n->SetStrings(hours->Index(), minutes);
+        n->SetStrings(done->Index(), percent);
+        n->SetStrings(note->Index(), remark);
+        n->SetStrings(hidden->Index(), "never");
+        return n;
+    }
+    QByteArray exported()
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(tree.WriteCsv(buffer));
+        return buffer.data();
+    }
+    TQelTreeList tree;
+    QelTreelistColumn *name, *note, *hidden;
+    QelTreeListHourSpinColumn *hours;
+    QelTreelistPercentColumn *done;
+};
+
+TFormatSettings semicolonLocale()
+{
+    TFormatSettings fs = commaLocale();
+    fs.ListSeparator = u';';
+    return fs;
+}
+
+} // namespace
+
+TEST(TreeListCsv, WritesTheShownRowsAsTheGoldenFiles)
+{
+    {
+        CsvTree f(dotLocale());
+        EXPECT_EQ(f.exported(), golden("tree-dot.csv"));
+    }
+    {
+        CsvTree f(semicolonLocale());
+        EXPECT_EQ(f.exported(), golden("tree-semicolon.csv"));
+    }
+}
+
+TEST(TreeListCsv, ExpandingABranchAddsItsRowsToTheNextExport)
+{
+    CsvTree f(dotLocale());
+    EXPECT_FALSE(f.exported().contains("Not shown"));
+    f.tree.ExpandNode(f.tree.Items(0)->Items(1));
+    const QByteArray bytes = f.exported();
+    EXPECT_TRUE(bytes.contains("[1.2.1],Task,\"Not shown\",\"1.00\",\"1.0 %\",\"hidden row\"\r\n"))
+        << bytes.constData();
+}
+
+TEST(TreeListCsv, CellHooksRewriteTheExportedText)
+{
+    CsvTree f(dotLocale());
+    f.tree.OnCustomDrawCell = [&](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *,
+                                  int column, bool, bool, QString &text, QColor &, QFont &, Qt::Alignment &,
+                                  bool &) {
+        if (column == f.note->Index())
+            text = text.toUpper();
+    };
+    QStringList linesSoFar;
+    f.tree.OnOverrideCSVCaption = [&](QObject *, TdxTreeListNode *, TdxTreeListColumn *column,
+                                      QString &caption, QString &line) {
+        if (column == f.name)
+            caption += "!";
+        if (column == f.note)
+            linesSoFar << line;
+    };
+    const QByteArray bytes = f.exported();
+    EXPECT_TRUE(bytes.contains("[1],Project,\"Project A!\",\"1.50\",\"50.0 %\",\"PLAIN\"\r\n"))
+        << bytes.constData();
+    ASSERT_FALSE(linesSoFar.isEmpty());
+    EXPECT_EQ(linesSoFar[0], "[1],Project,\"Project A!\",\"1.50\",\"50.0 %\",");
+}
+
+TEST(TreeListCsv, FolderValuesReachThePercentColumnThroughTheNodeData)
+{
+    CsvTree f(dotLocale());
+    f.done->HideZeroPercent = false;
+    TdxTreeListNode *folder = f.tree.Items(1);
+    folder->SetStrings(f.done->Index(), "0");
+    EXPECT_EQ(f.tree.CellDisplayText(folder, f.done->Index()), "");
+    TdxTreeListNode *task = f.tree.Items(1)->Items(0)->Items(0);
+    EXPECT_EQ(f.tree.CellDisplayText(task, f.done->Index()), "0.0 %");
+}
+
+TEST(TreeListCsv, FormulaGuardLeavesNumbersOfTheLocale)
+{
+    struct Case {
+        const char *name;
+        bool comma;
+        QString cell;
+        QString written;
+    } cases[] = {
+        {"formula", false, "=SUM(A1)", "'=SUM(A1)"},
+        {"plus", false, "+cmd", "'+cmd"},
+        {"minus text", false, "-x", "'-x"},
+        {"at", false, "@SUM(1)", "'@SUM(1)"},
+        {"tab", false, "\t1", "'\t1"},
+        {"carriage return", false, "\r=1", "'\r=1"},
+        {"negative number", false, "-5", "-5"},
+        {"negative decimal", false, "-1.50", "-1.50"},
+        {"negative with thousands", false, "-2,500.00", "-2,500.00"},
+        {"plus number", false, "+3", "+3"},
+        {"comma number in dot locale", false, "-1,5", "-1,5"},
+        {"dot number in comma locale", true, "-1.5", "-1.5"},
+        {"comma decimal", true, "-2.500,25", "-2.500,25"},
+        {"comma text", true, "-1;5", "'-1;5"},
+        {"inner equals", false, "a=b", "a=b"},
+        {"empty", false, "", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TQelTreeList::CsvFormulaGuard(c.cell, c.comma ? commaLocale() : dotLocale()), c.written)
+            << c.name;
+}
+
+TEST(TreeListCsv, ExportNamesTheFileOffersItAndOpensItWithTheDesktop)
+{
+    testsupport::ScratchDir dir;
+    FileOpenCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    struct Case {
+        const char *name;
+        QString chosen;
+        QString written;
+        QString offer;
+    } cases[] = {
+        {"text extension", "list.txt", "list.txt.csv", "OK"},
+        {"upper-case extension kept", "LIST.CSV", "LIST.CSV", "Cancel"},
+        {"mixed case kept", "mixed.Csv", "mixed.Csv", "Cancel"},
+        {"no extension", "plain", "plain.csv", "Cancel"},
+    };
+    for (const Case &c : cases) {
+        CsvTree f(dotLocale());
+        TDialogScript script;
+        script.Enter(dir.file(c.chosen)).Press(c.offer);
+        f.tree.ExportToCsv();
+        EXPECT_EQ(script.PendingAnswers(), 0) << c.name;
+        EXPECT_TRUE(script.Problems().isEmpty()) << c.name;
+        ASSERT_EQ(script.Shown().size(), 2) << c.name;
+        EXPECT_EQ(script.Shown()[1].Message, "Would you like to Launch your file?") << c.name;
+        EXPECT_EQ(dir.read(c.written), f.exported()) << c.name;
+    }
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(dir.file("list.txt.csv")));
+}
+
+TEST(TreeListCsv, FailuresShowTheErrorKeepTheEarlierFileAndOfferNothing)
+{
+    testsupport::ScratchDir dir;
+    const QByteArray old = "old export\r\n";
+    dir.write("kept.csv", old);
+    {
+        // The disk refuses the write half-way (a file-size limit).
+        CsvTree f(dotLocale());
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &small);
+        TDialogScript script;
+        script.Enter(dir.file("kept.csv")).Press("Yes").Press("OK");
+        f.tree.ExportToCsv();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        ASSERT_EQ(script.Shown().size(), 3);
+        EXPECT_TRUE(script.Shown()[2].Message.startsWith(
+            "Unable to create file. File might be open by another application"));
+        EXPECT_EQ(script.PendingAnswers(), 0);
+        EXPECT_EQ(dir.read("kept.csv"), old);
+    }
+    {
+        // A handler fails while the rows are written: the error reaches the command, the file stays.
+        CsvTree f(dotLocale());
+        f.tree.OnOverrideCSVCaption = [](QObject *, TdxTreeListNode *, TdxTreeListColumn *, QString &caption,
+                                         QString &) {
+            throw EConvertError("'" + caption + "' is not valid");
+        };
+        TDialogScript script;
+        script.Enter(dir.file("kept.csv")).Press("Yes");
+        EXPECT_THROW(f.tree.ExportToCsv(), EConvertError);
+        EXPECT_EQ(script.Shown().size(), 2);
+        EXPECT_EQ(dir.read("kept.csv"), old);
+    }
+    {
+        // A folder that does not exist: one message, no file, no offer.
+        CsvTree f(dotLocale());
+        TDialogScript script;
+        script.Enter(dir.file("missing/out.csv")).Press("OK");
+        f.tree.ExportToCsv();
+        ASSERT_EQ(script.Shown().size(), 2);
+        EXPECT_EQ(script.Shown()[1].Message,
+                  "Unable to create file. File might be open by another application");
+        EXPECT_FALSE(QFile::exists(dir.file("missing/out.csv")));
+    }
+    {
+        // Declining to replace an existing file writes nothing.
+        CsvTree f(dotLocale());
+        TDialogScript script;
+        script.Enter(dir.file("kept.csv")).Press("No");
+        f.tree.ExportToCsv();
+        EXPECT_EQ(script.Shown().size(), 2);
+        EXPECT_EQ(dir.read("kept.csv"), old);
+    }
+}
+
+#include "QelTreeListCsvTest.moc"
