@@ -239,20 +239,13 @@ TEST_F(ComplexWbsPage, AComplexWbsDroppedFromTheToolbarIsCreatedThroughTheCreati
 {
     testsupport::ScopedClock clock(QDate(2026, 5, 4), QTime(9, 30));
     const Snapshot before = snapshot();
-    TQelBarButton *button = nullptr;
-    for (TQelBarButton *b : page->tbComplexWBS->ElementButtons())
-        if (b->isVisible() && b->objectName().contains("Complex", Qt::CaseInsensitive))
-            button = b;
-    if (!button)
-        button = page->tbComplexWBS->ElementButtons().at(1);
-    std::cerr << "buttons " << page->tbComplexWBS->ElementButtons().size() << " vis " << button->isVisible() << " geo " << button->width() << "x" << button->height() << " tb " << page->tbComplexWBS->width() << " en " << button->isEnabled() << std::endl;
+    ASSERT_EQ(page->tbComplexWBS->ElementButtons().size(), 2u) << "Category and Complex WBS";
+    TQelBarButton *button = page->tbComplexWBS->ElementButtons().at(1);
+    EXPECT_EQ(button->Caption, "Complex WBS");
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseMove(button, QPoint(30, 10));
-    std::cerr << "dragging after move " << TDragManager::Instance().Dragging() << " idx " << button->IndexInToDragDropCollection << std::endl;
-    if (!TDragManager::Instance().Dragging()) page->tbComplexWBS->StartElementDrag(button, button->mapToGlobal(QPoint(30,10)));
     ASSERT_TRUE(TDragManager::Instance().Dragging());
     dropOn(nodeNamed("Cat A"));
-    std::cerr << "editing " << tree->Editing() << " node " << (nodeNamed("Complex WBS") != nullptr) << " editable " << tree->Editable << " accepted? " << std::endl;
     ASSERT_TRUE(tree->Editing()) << "the new node is named first";
     tree->InplaceEditor()->SetText("Harbour");
 
