@@ -5,17 +5,58 @@
 #include <QVBoxLayout>
 
 #include "FormatSettings.h"
+#include "GlobalFunctions.h"
 #include "Kx7DateUtils.h"
 #include "QVNDialogs.h"
+#include "QelColumns.h"
 #include "QelDataFieldLists.h"
 #include "QelEnums.h"
 #include "QelInspector.h"
 #include "QelInspectorRows.h"
+#include "QelTreeList.h"
 #include "Translation.h"
+#include "pages/EmployeeFilteringTree.h"
+#include "pages/PMSelection.h"
+#include "pages/RepositoryGrid.h"
+#include "pages/SelectRepositoryFrm.h"
+
+namespace
+{
+
+// The project-manager picker: the resource focused in its tree when it closes with OK.
+std::optional<TProjectCreation::TChosenManager> pickProjectManager(QWidget *)
+{
+    auto picker = std::make_unique<TPMSelection>();
+    if (ExecuteModal(picker.get()) != QVNDialogs::mrOk)
+        return std::nullopt;
+    TdxTreeListNode *node = picker->EmployeeFilteringTree->EmployeeFilterTree->FocusedNode();
+    TQelNodeData *data = node ? GetNodeData(node) : nullptr;
+    if (!data || data->ElementType != pmeRESOURCE)
+        return std::nullopt;
+    return TProjectCreation::TChosenManager{data->Uid, data->Name};
+}
+
+// The repository picker for exactly one repository: the first chosen row when it closes with OK.
+std::optional<QString> pickRepository(QWidget *, const QString &current)
+{
+    auto picker = std::make_unique<TSelectRepositoryFrm>();
+    picker->SingleSelection = true;
+    picker->SelectionRequired = true;
+    picker->SetupSelection(pmeRESOURCE, current);
+    if (ExecuteModal(picker.get()) != QVNDialogs::mrOk)
+        return std::nullopt;
+    TQelGrid *chosen = picker->RepositoryGridBottom->RepositoryGrid;
+    if (chosen->Count() == 0)
+        return std::nullopt;
+    return chosen->Items(0)->Strings(picker->RepositoryGridBottom->colName->Index());
+}
+
+} // namespace
 
 std::function<std::optional<TProjectCreation::TChosenManager>(QWidget *)>
-    TProjectCreation::ChooseProjectManager;
-std::function<std::optional<QString>(QWidget *, const QString &)> TProjectCreation::ChooseRepository;
+    TProjectCreation::ChooseProjectManager = pickProjectManager;
+std::function<std::optional<QString>(QWidget *, const QString &)> TProjectCreation::ChooseRepository =
+    pickRepository;
 
 namespace
 {

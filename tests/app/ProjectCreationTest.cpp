@@ -10,8 +10,17 @@
 #include "FormatFixtures.h"
 #include "LookupListFixtures.h"
 #include "ProjectCreation.h"
+#include "QelButtons.h"
+#include "QelColumns.h"
 #include "QelInspector.h"
 #include "QelInspectorRows.h"
+#include "QelSpeedButtons.h"
+#include "QelTreeList.h"
+#include "ToolBar.h"
+#include "pages/EmployeeFilteringTree.h"
+#include "pages/PMSelection.h"
+#include "pages/RepositoryGrid.h"
+#include "pages/SelectRepositoryFrm.h"
 
 namespace
 {
@@ -187,4 +196,58 @@ TEST_F(ProjectCreationTest, StartStaysBeforeFinish)
         EXPECT_EQ(stored("START_DT"), c.storedStart);
         EXPECT_EQ(stored("FINISH_DT"), c.storedFinish);
     }
+}
+
+TEST_F(ProjectCreationTest, TheProgramsPickersChooseOneResourceAndOneRepository)
+{
+    TProjectCreation::ChooseProjectManager = savedManager;
+    TProjectCreation::ChooseRepository = savedRepository;
+    dialog->show();
+    TDialogScript script;
+    bool okOnOffice = true;
+    script.Interact([&](QDialog &d) {
+        auto &picker = dynamic_cast<TPMSelection &>(d);
+        TQelTreeList *tree = picker.EmployeeFilteringTree->EmployeeFilterTree;
+        picker.EmployeeFilteringTree->btnRefreshClick();
+        for (TdxTreeListNode *n = tree->TopNode(); n; n = n->GetNext())
+            if (n->HasChildren() && !n->Expanded())
+                tree->ExpandNode(n);
+        TdxTreeListNode *office = nullptr, *admin = nullptr;
+        for (TdxTreeListNode *n = tree->TopNode(); n; n = n->GetNext()) {
+            if (n->Strings(0) == "Office")
+                office = n;
+            if (n->Strings(0) == "Admin User")
+                admin = n;
+        }
+        ASSERT_NE(office, nullptr);
+        ASSERT_NE(admin, nullptr);
+        tree->SetFocusedNode(office);
+        picker.UpdateOkButton();
+        okOnOffice = picker.cmdOk->isEnabled();
+        tree->SetFocusedNode(admin);
+        picker.UpdateOkButton();
+        picker.cmdOk->click();
+    });
+    dialog->rowPMEditButtonClick();
+    EXPECT_FALSE(okOnOffice) << "OK only on a resource";
+    EXPECT_EQ(dialog->rowPM->Text(), "Admin User");
+
+    QStringList offered;
+    script.Interact([&](QDialog &d) {
+        auto &picker = dynamic_cast<TSelectRepositoryFrm &>(d);
+        EXPECT_FALSE(picker.btnRemove->isVisible());
+        offered = picker.RepositoryGridTop->Names();
+        TQelGrid *top = picker.RepositoryGridTop->RepositoryGrid;
+        ASSERT_GT(top->Count(), 0);
+        top->SetFocusedNode(top->Items(0));
+        picker.btnAdd->click();
+        picker.cmdOk->click();
+    });
+    dialog->rowRepositoryEditButtonClick();
+    EXPECT_EQ(offered, QStringList{"QELR-East"});
+    EXPECT_EQ(dialog->rowRepository->Text(), "QELR-East");
+    EXPECT_TRUE(dialog->cmdOk->isEnabled());
+    ASSERT_TRUE(submit());
+    EXPECT_EQ(stored("MANAGER_ID"), adminId);
+    EXPECT_EQ(stored("TARGET_REPOSITORY"), "QELR-East");
 }
