@@ -462,3 +462,58 @@ TEST_F(ComplexWbsPage, ALostStoreDuringSendToQelrShowsItsMessageAndChangesNothin
     EXPECT_EQ(changed(before, snapshot()), QStringList());
     EXPECT_EQ(storedValue(wbs1, "FS_STATE"), "0");
 }
+
+TEST_F(ComplexWbsPage, TheAccountDialogSearchesOnceByKeywordAndTakesAccountsDroppedBelow)
+{
+    expandAll();
+    focus(nodeNamed("WBS Three"));
+    TDialogScript script;
+    QStringList afterSearch, afterReload, below;
+    script.Interact([&](QDialog &dialog) {
+        auto &assign = dynamic_cast<TAssignFerrowACCFrm &>(dialog);
+        TQelTreeList *upper = assign.SharedFerrowAccTree1->SharedFerrowAccTree;
+        TQelTreeList *lower = assign.SharedFerrowAccTree2->SharedFerrowAccTree;
+        const auto names = [](TQelTreeList *t) {
+            QStringList out;
+            for (int i = 0; i < t->Count(); ++i)
+                out << t->Items(i)->Strings(0);
+            return out;
+        };
+        // "Words must start with the following" and "Tw" find Account Two only; the reload finds both.
+        assign.cboKeywordSearch->setCurrentIndex(5);
+        assign.edSearchString->setText("Tw");
+        assign.QelButton2->click();
+        afterSearch = names(upper);
+        assign.QelSpeedButton1->click();
+        afterReload = names(upper);
+
+        // Account One by Add, then Account Two dragged onto the lower tree.
+        upper->SetFocusedNode(upper->Items(0));
+        assign.btnAdd->click();
+        ASSERT_EQ(lower->Count(), 1);
+        QWidget *viewport = upper->View()->viewport();
+        const QPoint at = viewport->mapFrom(upper, upper->CellRect(upper->Items(1), 0).center());
+        QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        const QPoint away = at + QPoint(10, 0);
+        QMouseEvent move(QEvent::MouseMove, away, viewport->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        EXPECT_TRUE(TDragManager::Instance().Dragging());
+        const QPoint target = lower->mapToGlobal(lower->CellRect(lower->Items(0), 0).center());
+        TDragManager::Instance().DragMoveOver(lower->View()->viewport(), target);
+        TDragManager::Instance().DropOn(lower->View()->viewport(), target);
+        below = names(lower);
+        assign.cmdOk->click();
+    });
+    page->ComplexWBSTree->AssociateAccount1->trigger();
+    EXPECT_EQ(afterSearch, QStringList{"Account Two"});
+    EXPECT_EQ(afterReload, (QStringList{"Account One", "Account Two"}));
+    EXPECT_EQ(below, (QStringList{"Account One", "Account Two"}));
+    QStringList assigned;
+    for (const RowPtr &r : openStore()->assignedAccounts(wbs3))
+        assigned << r->value("ELEMENT_NAME");
+    assigned.sort();
+    EXPECT_EQ(assigned, (QStringList{"Account One", "Account Two"}));
+}
