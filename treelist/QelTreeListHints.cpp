@@ -11,6 +11,7 @@
 #include "QelColumnsNumber.h"
 #include "QelHintControl.h"
 #include "QelTranslateHook.h"
+#include "QelTreeListWebHint.h"
 #include "QelWebHint.h"
 #include "treelist/TdxTreeListView.h"
 
@@ -24,10 +25,17 @@
 #include <QTimer>
 #include <typeinfo>
 
+// By default the tool tips arm the program's shared web hint, which finds the help key itself.
 std::function<void(QWidget *, const QRect &, const QString &, const QString &, const QString &, bool)>
-    TQelTreeList::ShowWebHint;
+    TQelTreeList::ShowWebHint = [](QWidget *control, const QRect &rect, const QString &text, const QString &,
+                                   const QString &fallback, bool cellHint) {
+        if (auto *tree = qobject_cast<TQelTreeList *>(control))
+            ShowTreeListWebHint(tree, rect, cellHint, text, fallback);
+    };
 std::function<QRect()> TQelTreeList::HintScreenRect;
-std::function<QString(const TQelTreeList *)> TQelTreeList::WebHelpKeyOf;
+std::function<QString(const TQelTreeList *)> TQelTreeList::WebHelpKeyOf = [](const TQelTreeList *tree) {
+    return tree ? QelTreeListWebHelpKey(*tree) : QString();
+};
 std::function<bool(const TdxTreeListColumn *, THourGridHintCaptions &)> TQelTreeList::HourGridHintOf;
 
 namespace
