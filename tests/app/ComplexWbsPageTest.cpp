@@ -19,6 +19,7 @@
 #include "QelColumns.h"
 #include "QelColumnsPick.h"
 #include "QelComboBoxes.h"
+#include "QelInspector.h"
 #include "QelInspectorRows.h"
 #include "QelPageControls.h"
 #include "QelTreeList.h"
@@ -516,4 +517,65 @@ TEST_F(ComplexWbsPage, TheAccountDialogSearchesOnceByKeywordAndTakesAccountsDrop
         assigned << r->value("ELEMENT_NAME");
     assigned.sort();
     EXPECT_EQ(assigned, (QStringList{"Account One", "Account Two"}));
+}
+
+TEST_F(ComplexWbsPage, ALostStoreWhileAnAccountIsAddedAssignsNothingAndTheDialogGoesOn)
+{
+    expandAll();
+    focus(nodeNamed("WBS One"));
+    const Snapshot before = snapshot();
+    TDialogScript script;
+    int lowerAfter = -1;
+    script.Interact([&](QDialog &dialog) {
+        auto &assign = dynamic_cast<TAssignFerrowACCFrm &>(dialog);
+        TQelTreeList *upper = assign.SharedFerrowAccTree1->SharedFerrowAccTree;
+        upper->SetFocusedNode(upper->Items(0));
+        BrokerTestHooks::FailNextRequest();
+        assign.btnAdd->click();
+        lowerAfter = assign.SharedFerrowAccTree2->SharedFerrowAccTree->Count();
+        EXPECT_TRUE(assign.isEnabled()) << "the dialog is usable again";
+        assign.cmdOk->click();
+    });
+    script.Press("OK").Press("OK");
+    page->ComplexWBSTree->AssociateAccount1->trigger();
+    QStringList codes;
+    for (const TDialogRequest &r : script.Shown())
+        codes << r.Title;
+    ASSERT_GE(codes.size(), 2);
+    EXPECT_TRUE(codes.contains("100012") || codes.contains("300074")) << codes.join(' ').toStdString();
+    EXPECT_EQ(lowerAfter, 0);
+    EXPECT_EQ(changed(before, snapshot()), QStringList());
+}
+
+TEST_F(ComplexWbsPage, ANameOfTheCreationDialogIsStoredWholeUpTo240BytesAndRefusedPastThem)
+{
+    const QString atLimit = QString(120, QChar(0xE9)); // 240 bytes in UTF-8
+    const QString pastLimit = atLimit + u'a';          // 241 bytes
+    for (const QString &name : {pastLimit, atLimit}) {
+        SCOPED_TRACE(name.size());
+        const Snapshot before = snapshot();
+        TDialogScript script;
+        script.Interact([&](QDialog &dialog) {
+            auto &creation = dynamic_cast<TProjectCreation &>(dialog);
+            creation.ProJDetailInspRow1->SetText(name);
+            creation.ProJDetailInsp->TCustomdxInspector::OnEdited(
+                creation.ProJDetailInsp, creation.ProJDetailInspRow1->Node(), creation.ProJDetailInspRow1);
+            creation.rowPMEditButtonClick();
+            creation.rowRepositoryEditButtonClick();
+            creation.cmdOk->click();
+        });
+        if (name == pastLimit)
+            script.Press("OK");
+        tree->InsertNewNode(nodeNamed("Cat B"), Variant("Complex WBS"), Variant(int(pmePROJECT)), false,
+                            nullptr);
+        const QStringList ids = changed(before, snapshot());
+        if (name == pastLimit) {
+            ASSERT_EQ(script.Shown().size(), 2);
+            EXPECT_EQ(script.Shown().last().Title, "100011");
+            EXPECT_EQ(ids, QStringList()) << "nothing stored, not even a cut name";
+        } else {
+            ASSERT_EQ(ids.size(), 1);
+            EXPECT_EQ(storedValue(ids.first(), "ELEMENT_NAME"), atLimit);
+        }
+    }
 }
