@@ -5,6 +5,7 @@
 #include "QelColumns.h"
 #include "QelColumnsDate.h"
 #include "QelColumnsPick.h"
+#include "QelElementUtils.h"
 #include "QelTreeList.h"
 #include "Translation.h"
 #include "dmMains.h"
@@ -24,6 +25,55 @@ T *addColumn(TQelTreeList *tree, const char *name, const char *caption, const ch
     return column;
 }
 
+// The tree list of a shared-account tree: besides the tree list's own drops, a node of another tree
+// list dropped while this one shows no node at all goes to the page's transfer.
+class TSharedFerrowAccTreeList : public TQelTreeList
+{
+public:
+    using TQelTreeList::TQelTreeList;
+
+    void DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept) override
+    {
+        TQelTreeList *from = emptyTreeSource(source);
+        if (!from || state == dsDragLeave) {
+            TQelTreeList::DragOver(source, x, y, state, accept);
+            return;
+        }
+        bool can = false;
+        if (OnCanDrop) {
+            TQelNodeData *data = GetNodeData(from->DragNode);
+            OnCanDrop(from, data ? data->Uid : QString(), data ? data->ElementType : 0, QString(), 0, 0, true,
+                      from->DragNode, nullptr, can);
+        }
+        static_cast<TQelDragObject *>(source)->DropAccepted = can;
+        accept = can;
+    }
+    void DragDrop(TDragObject *source, int x, int y) override
+    {
+        TQelTreeList *from = emptyTreeSource(source);
+        if (!from) {
+            TQelTreeList::DragDrop(source, x, y);
+            return;
+        }
+        if (!static_cast<TQelDragObject *>(source)->DropAccepted)
+            return;
+        bool successful = false, expandAfterTransfer = false;
+        ConnectBroker();
+        OnElementTransfer(from, GetNodeData(from->DragNode), nullptr, Broker, successful,
+                          expandAfterTransfer);
+    }
+
+private:
+    TQelTreeList *emptyTreeSource(TDragObject *source) const
+    {
+        auto *drag = dynamic_cast<TQelDragObject *>(source);
+        auto *from = drag ? qobject_cast<TQelTreeList *>(drag->Control()) : nullptr;
+        if (!from || from == this || !from->DragNode || !OnElementTransfer || TopNode())
+            return nullptr;
+        return from;
+    }
+};
+
 } // namespace
 
 TSharedFerrowAccTree::TSharedFerrowAccTree(QWidget *owner) : QWidget(owner)
@@ -31,7 +81,7 @@ TSharedFerrowAccTree::TSharedFerrowAccTree(QWidget *owner) : QWidget(owner)
     setObjectName(QStringLiteral("SharedFerrowAccTree"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    SharedFerrowAccTree = new TQelTreeList(this);
+    SharedFerrowAccTree = new TSharedFerrowAccTreeList(this);
     SharedFerrowAccTree->setObjectName(QStringLiteral("SharedFerrowAccTree"));
     layout->addWidget(SharedFerrowAccTree);
 

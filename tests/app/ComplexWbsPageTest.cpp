@@ -579,3 +579,40 @@ TEST_F(ComplexWbsPage, ANameOfTheCreationDialogIsStoredWholeUpTo240BytesAndRefus
         }
     }
 }
+
+TEST_F(ComplexWbsPage, AnAccountDroppedOnTheEmptyAssignedTreeIsAssigned)
+{
+    expandAll();
+    focus(nodeNamed("WBS Three"));
+    TDialogScript script;
+    QStringList below;
+    script.Interact([&](QDialog &dialog) {
+        auto &assign = dynamic_cast<TAssignFerrowACCFrm &>(dialog);
+        TQelTreeList *upper = assign.SharedFerrowAccTree1->SharedFerrowAccTree;
+        TQelTreeList *lower = assign.SharedFerrowAccTree2->SharedFerrowAccTree;
+        ASSERT_EQ(lower->Count(), 0);
+        QWidget *viewport = upper->View()->viewport();
+        const QPoint at = viewport->mapFrom(upper, upper->CellRect(upper->Items(1), 0).center());
+        QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        const QPoint away = at + QPoint(10, 0);
+        QMouseEvent move(QEvent::MouseMove, away, viewport->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        ASSERT_TRUE(TDragManager::Instance().Dragging());
+        const QPoint target = lower->mapToGlobal(QPoint(lower->width() / 2, lower->height() / 2));
+        TDragManager::Instance().DragMoveOver(lower->View()->viewport(), target);
+        EXPECT_TRUE(TDragManager::Instance().Accepted());
+        TDragManager::Instance().DropOn(lower->View()->viewport(), target);
+        for (int i = 0; i < lower->Count(); ++i)
+            below << lower->Items(i)->Strings(0);
+        assign.cmdOk->click();
+    });
+    page->ComplexWBSTree->AssociateAccount1->trigger();
+    EXPECT_EQ(below, QStringList{"Account Two"});
+    QStringList assigned;
+    for (const RowPtr &r : openStore()->assignedAccounts(wbs3))
+        assigned << r->value("ELEMENT_NAME");
+    EXPECT_EQ(assigned, QStringList{"Account Two"});
+}
