@@ -11,6 +11,7 @@
 #include "QelColumnsPick.h"
 #include "QelComboBoxes.h"
 #include "QelEdits.h"
+#include "QelServerMessages.h"
 #include "QelToolbars.h"
 #include "SelectRepositoryFrm.h"
 #include "Translation.h"
@@ -124,8 +125,15 @@ TEmployeeFilteringTree::TEmployeeFilteringTree(QWidget *owner) : QWidget(owner)
     colCL6->setProperty("Hint", tr("Access to Complex WBS"));
 
     tree->OverrideSelectEx = [this](QObject *, const Variant &uid, int, int level, int bits,
-                                    TdxTreeListNode *, Variant &treeNode) {
+                                    TdxTreeListNode *node, Variant &treeNode) {
         EmployeeFilterTreeOverrideSelectEx(uid, level, bits, treeNode);
+        // The tree reports a lost store itself when it loads a node's children, not for a whole load.
+        Variant broker;
+        EmployeeFilterTree->GetBroker(broker);
+        if (!node && broker.isObject() &&
+            broker.call(QStringLiteral("getBroker")).call(QStringLiteral("getError")).toString() ==
+                QLatin1String("100012"))
+            ShowServerError(300074);
     };
     tree->OnLoadTree = [this](bool &handled, TdxTreeListNode *&parentNode) {
         EmployeeFilterTreeLoadTree(handled, parentNode);

@@ -132,7 +132,8 @@ TXMLMessagePivot::TXMLMessagePivot(QWidget *owner) : QWidget(owner)
     grid->ShowGrid = false;
     grid->DefaultRowHeight = 18;
     grid->ShowNewItemRow = false;
-    grid->SetOptions(aoColumnSizing | aoColumnMoving | aoRowSelect | aoTabThrough);
+    // A header click sorts by its column.
+    grid->SetOptions(aoColumnSizing | aoColumnMoving | aoRowSelect | aoTabThrough | aoAutoSort);
     if (dmMain)
         for (int i = 0; i < dmMain->GlobalImageList->Count(); ++i)
             grid->Images << dmMain->GlobalImageList->Icon(i);
@@ -171,8 +172,16 @@ TXMLMessagePivot::TXMLMessagePivot(QWidget *owner) : QWidget(owner)
     };
     grid->OnDeleteKey = [this] { gridDeleteKey(); };
     grid->OnColumnSorting = [this] {
-        SortFocus = XMLMessagePivot->FocusedNode();
-        SortFocusIsGroup = SortFocus && XMLMessagePivot->RecordIndexOf(SortFocus) < 0;
+        // The rows are built anew by the sort: the focused row is remembered by a record it holds.
+        TdxTreeListNode *focused = XMLMessagePivot->FocusedNode();
+        SortFocusRecId = 0;
+        SortFocusLevel = focused ? focused->Level() : 0;
+        SortFocusIsGroup = focused && XMLMessagePivot->RecordIndexOf(focused) < 0;
+        for (TdxTreeListNode *n = focused; n; n = n->Count() > 0 ? n->Items(0) : nullptr)
+            if (auto *data = dynamic_cast<TdxDBGridNodeData *>(n->Data()); data && data->RecId > 0) {
+                SortFocusRecId = data->RecId;
+                break;
+            }
     };
     grid->OnColumnSorted = [this](int column) { restoreSortFocus(column); };
     // The data set's own delete (the grid's delete key): the message goes on the server first.
@@ -225,14 +234,24 @@ bool TXMLMessagePivot::LoadPivot()
     data.ReadOnly = false;
     try {
         data.EmptyTable();
-        while (rows.call(QStringLiteral("next")).toBool()) {
+        TField *fields[std::size(XmlFields)];
+        for (size_t f = 0; f < std::size(XmlFields); ++f)
+            fields[f] = data.FieldByName(QString::fromLatin1(XmlFields[f].Name));
+        const QString getString = QStringLiteral("getString");
+        const QString next = QStringLiteral("next");
+        while (rows.call(next).toBool()) {
             data.Append();
-            for (const TXmlField &f : XmlFields) {
-                QString value = rows.call(QStringLiteral("getString"), {f.Column}).toString();
-                if (f.Column == 2 && value.isEmpty())
-                    value =
-                        MessageTypeCaption(rows.call(QStringLiteral("getString"), {1}).toString().toInt());
-                data.FieldByName(QString::fromLatin1(f.Name))->SetAsString(value);
+            QString values[std::size(XmlFields)];
+            QString type;
+            for (size_t f = 0; f < std::size(XmlFields); ++f) {
+                values[f] = rows.call(getString, {XmlFields[f].Column}).toString();
+                if (XmlFields[f].Column == 1)
+                    type = values[f];
+            }
+            for (size_t f = 0; f < std::size(XmlFields); ++f) {
+                if (XmlFields[f].Column == 2 && values[f].isEmpty())
+                    values[f] = MessageTypeCaption(type.toInt());
+                fields[f]->SetAsString(values[f]);
             }
             data.Post();
         }
@@ -348,28 +367,20 @@ void TXMLMessagePivot::restoreSortFocus(int column)
         return;
     grid->ClearSelection();
     const std::vector<int> groups = grid->GroupColumns();
-    TdxTreeListNode *remembered = SortFocus;
-    SortFocus = nullptr;
-    // The node remembered may have gone with the rebuild: only a node still in the grid counts.
-    std::function<bool(TdxTreeListNode *)> holds = [&](TdxTreeListNode *n) {
-        if (n == remembered)
-            return true;
-        for (int i = 0; i < n->Count(); ++i)
-            if (holds(n->Items(i)))
-                return true;
-        return false;
-    };
-    bool present = false;
-    for (int i = 0; remembered && i < grid->Count() && !present; ++i)
-        present = holds(grid->Items(i));
-    if (groups.empty() || groups.front() == column || !present) {
+    TdxTreeListNode *remembered = SortFocusRecId > 0 ? grid->NodeOfRecId(SortFocusRecId) : nullptr;
+    SortFocusRecId = 0;
+    if (groups.empty() || groups.front() == column || !remembered) {
         grid->SetTopIndex(0);
         grid->SetFocusedNode(grid->TopNode());
         grid->SelectNode(grid->TopNode(), true);
         return;
     }
-    TdxTreeListNode *target = SortFocusIsGroup ? remembered : remembered->Parent();
-    if (!target)
+    // A group row keeps the focus; a data row hands it to its group row.
+    const int level = SortFocusIsGroup ? SortFocusLevel : SortFocusLevel - 1;
+    TdxTreeListNode *target = remembered;
+    while (target && target->Level() > level)
+        target = target->Parent();
+    if (!target || level < 0)
         return;
     grid->SetFocusedNode(target);
     grid->SelectNode(target, true);
@@ -408,7 +419,8 @@ bool TXMLMessagePivot::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ContextMenu && XMLMessagePivot &&
         watched == XMLMessagePivot->View()->viewport()) {
         auto *e = static_cast<QContextMenuEvent *>(event);
-        const QPoint at = XMLMessagePivot->mapFrom(XMLMessagePivot->View()->viewport(), e->pos());
+        const QPoint at =
+            XMLMessagePivot->mapFromGlobal(XMLMessagePivot->View()->viewport()->mapToGlobal(e->pos()));
         const TdxTreeListHitInfo hit = XMLMessagePivot->GetHitInfo(at);
         // Group rows have no menu.
         if (hit.node && XMLMessagePivot->RecordIndexOf(hit.node) >= 0) {

@@ -81,6 +81,8 @@ private:
     void restoreSortFocus(int column);
     void drawName(QPainter &painter, const QRect &rect, TdxTreeListNode *node, QString &text, QColor &colour,
                   bool &done);
-    TdxTreeListNode *SortFocus = nullptr;
+    // The row focused when a sort started: a record it holds, its level and whether it was a group row.
+    int SortFocusRecId = 0;
+    int SortFocusLevel = 0;
     bool SortFocusIsGroup = false;
 };

@@ -241,3 +241,28 @@ TEST_F(AddressBookPage, RemoveDeletesTheFocusedRepositoryAfterTheQuestion)
     for (const QString &c : changes)
         EXPECT_TRUE(c.startsWith("-") && c.contains(r1)) << qPrintable(c);
 }
+
+TEST_F(AddressBookPage, TheDialogsTextsStopAtTheirLimitsInUtf8Bytes)
+{
+    TNewRepositoryFrm dialog;
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> set;
+        std::function<QString()> get;
+        int limit;
+    } fields[] = {
+        {"user note", [&](const QString &t) { dialog.memoUserNote->SetText(t); },
+         [&] { return dialog.memoUserNote->Text(); }, 1024},
+        {"description", [&](const QString &t) { dialog.memoDescriptioon->SetText(t); },
+         [&] { return dialog.memoDescriptioon->Text(); }, 50},
+        {"web server path", [&](const QString &t) { dialog.edtWebserverPath->setText(t); },
+         [&] { return dialog.edtWebserverPath->text(); }, 500},
+    };
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.name);
+        f.set(QString(f.limit, QChar(0xE9))); // two bytes each in UTF-8
+        EXPECT_EQ(f.get().toUtf8().size(), f.limit) << "cut to the limit, never half a character";
+        f.set(QString(f.limit - 1, u'a') + QChar(0xE9));
+        EXPECT_EQ(f.get(), QString(f.limit - 1, u'a')) << "a character that does not fit goes whole";
+    }
+}

@@ -1,6 +1,7 @@
 // The employee-filtering page signed in to a store made in the test: refresh and search, the access
 // bits of resources, the repository list through the picker, and a lost store.
 #include <QCheckBox>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "QelColumns.h"
 #include "QelColumnsPick.h"
 #include "QelComboBoxes.h"
+#include "QelPageControls.h"
 #include "QelServerMessages.h"
 #include "QelSpeedButtons.h"
 #include "RzButtonEdit.h"
@@ -295,4 +297,44 @@ TEST_F(EmployeeFilterPage, ALostStoreShowsItsMessageAndChangesNothing)
     dynamic_cast<TdxInplaceCheckEdit *>(tree->InplaceEditor())->CheckBox()->setChecked(true);
     tree->PostEdit();
     EXPECT_EQ(openStore()->element(ann)->value("CLEARANCE_LEVEL_1"), "4097");
+}
+
+TEST_F(EmployeeFilterPage, ALostStoreDuringALoadShowsItsMessage)
+{
+    const struct {
+        const char *name;
+        std::function<void()> act;
+    } cases[] = {
+        {"refresh", [&] { frame->btnRefresh->click(); }},
+        {"search", [&] { search(0, "Ann"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialogScript script;
+        script.Press("OK");
+        BrokerTestHooks::FailNextRequest();
+        c.act();
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_EQ(script.Shown()[0].Title, "300074");
+        EXPECT_FALSE(frame->IsSearching());
+    }
+    // Expanding a node while the store is lost shows it once as well.
+    frame->btnRefresh->click();
+    TDialogScript script;
+    script.Press("OK");
+    BrokerTestHooks::FailNextRequest();
+    tree->ExpandNode(findNode(tree, "Northwind"));
+    EXPECT_EQ(script.Shown().size(), 1);
+}
+
+TEST_F(EmployeeFilterPage, SelectingThePagePutsTheFocusIntoTheSearchField)
+{
+    QTabBar *bar = host->tabControl->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(int(TtabControlMain::CorvexAddressBook)).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(int(TtabControlMain::EmployeesFiltering)).center());
+    host->activateWindow();
+    QTRY_VERIFY(frame->edtSoundsLike->hasFocus());
+    EXPECT_EQ(tree->Count(), 0) << "selecting the page loads nothing";
 }

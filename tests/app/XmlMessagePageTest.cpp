@@ -1,5 +1,7 @@
 // The XML-message page signed in to a store made in the test: the list with type captions, Send,
 // Delete by button and by the grid's delete key, group rows, and a lost store.
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -184,4 +186,41 @@ TEST_F(XmlMessagePage, ALostStoreShowsItsMessageAndKeepsTheMessage)
     EXPECT_EQ(page->XMLMemData->RecordCount(), 4);
     page->btnRefresh->click();
     EXPECT_EQ(uids().size(), 4);
+}
+
+TEST_F(XmlMessagePage, ASortKeepsTheFocusOnTheGroupThatHadIt)
+{
+    page->colMessageDestination->SetGroupIndex(0);
+    grid->ApplyPendingRefresh();
+    ASSERT_EQ(grid->Count(), 2);
+    TdxTreeListNode *second = grid->Items(1);
+    ASSERT_GT(second->Count(), 0);
+    grid->SetFocusedNode(second->Items(0)); // a data row of the second group
+    const QString groupText = second->Strings(page->colMessageDestination->Index());
+    const QPoint at = grid->ColumnHeaderRect(page->colRecDateTime->Index()).center();
+    ASSERT_FALSE(at.isNull());
+    QWidget *header = grid->childAt(at);
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(header, Qt::LeftButton, {}, header->mapFrom(grid, at));
+    TdxTreeListNode *focused = grid->FocusedNode();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_LT(grid->RecordIndexOf(focused), 0) << "the group row takes the focus";
+    EXPECT_EQ(focused->Strings(page->colMessageDestination->Index()), groupText);
+
+    // Right-clicking a group row opens no menu.
+    const QRect cell = grid->CellRect(grid->TopNode(), page->colName->Index());
+    QWidget *viewport = grid->View()->viewport();
+    const QPoint global = grid->mapToGlobal(cell.center());
+    QContextMenuEvent onGroup(QContextMenuEvent::Mouse, viewport->mapFromGlobal(global), global);
+    QCoreApplication::sendEvent(viewport, &onGroup);
+    EXPECT_FALSE(page->menuXMLMesssageHandler->isVisible());
+    // A data row's right click opens it.
+    grid->TopNode()->Expand(false);
+    const QRect data = grid->CellRect(grid->TopNode()->Items(0), page->colName->Index());
+    ASSERT_FALSE(data.isEmpty());
+    const QPoint onRow = grid->mapToGlobal(data.center());
+    QContextMenuEvent onData(QContextMenuEvent::Mouse, viewport->mapFromGlobal(onRow), onRow);
+    QCoreApplication::sendEvent(viewport, &onData);
+    EXPECT_TRUE(page->menuXMLMesssageHandler->isVisible());
+    page->menuXMLMesssageHandler->hide();
 }
