@@ -209,6 +209,15 @@ TEST_F(ComplexWbsPage, SelectingTheTabLoadsCategoriesAndComplexWbsWithTheirState
 {
     ASSERT_NE(nodeNamed("Cat A"), nullptr);
     ASSERT_NE(nodeNamed("Cat B"), nullptr);
+    // The toolbar offers Find, Delete and Refresh All beside its two element buttons.
+    for (int menu = mbFind; menu <= mbRefreshAll; ++menu) {
+        QWidget *button = page->tbComplexWBS->GetMenuButton(menu);
+        const bool offered = menu == mbFind || menu == mbDelete || menu == mbRefreshAll;
+        EXPECT_EQ(button && button->isVisible() && button->width() > 0 && button->x() >= 0 &&
+                      button->x() < page->tbComplexWBS->width(),
+                  offered)
+            << menu << " " << (button ? button->x() : -1) << " " << (button ? button->isVisible() : false);
+    }
     expandAll();
     TdxTreeListNode *two = nodeNamed("WBS Two");
     ASSERT_NE(two, nullptr);
@@ -279,7 +288,9 @@ TEST_F(ComplexWbsPage, AComplexWbsDroppedFromTheToolbarIsCreatedThroughTheCreati
     EXPECT_EQ(storedValue(id, "FULL_NAME"), "Admin User");
     EXPECT_EQ(storedValue(id, "TARGET_REPOSITORY"), "QELR-East");
     EXPECT_EQ(storedValue(id, "FS_STATE"), "0");
-    EXPECT_NE(nodeNamed("Harbour"), nullptr);
+    ASSERT_NE(nodeNamed("Harbour"), nullptr);
+    EXPECT_EQ(nodeNamed("Harbour")->Strings(page->ComplexWBSTree->colCurrency->Index()), "USD");
+    EXPECT_EQ(nodeNamed("Harbour")->Strings(page->ComplexWBSTree->colPM->Index()), "Admin User");
 }
 
 TEST_F(ComplexWbsPage, CancellingTheCreationDialogStoresNothing)
