@@ -13,6 +13,7 @@
 #include "QelControlInfoDragOver.h"
 #include "QelDDButtonImages.h"
 #include "QelInspectorRows.h"
+#include "QelPSTLLnk.h"
 #include "QelPageFunctions.h"
 #include "QelPlusMinusButtons.h"
 #include "SplashFrm.h"
@@ -57,6 +58,7 @@ void InitialiseUnits()
     InstallControlInfoDragOver();
     InitializePlusMinusButtons();
     InitializeDDButtonImages();
+    RegisterQelTreeListReportLinks();
 }
 
 int RunStartUp(const TStartUpOptions &options)

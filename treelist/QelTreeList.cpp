@@ -25,6 +25,12 @@ TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
 {
     SetInfiniteScroll(true);
     DrawCellQelStyleColor = palette().color(QPalette::Dark);
+    // Schedule views attached to a tree list hide its own tool tip.
+    if (!HideScheduleNodeHint)
+        HideScheduleNodeHint = [](TCustomdxTreeList *tree) {
+            if (auto *qel = dynamic_cast<TQelTreeList *>(tree))
+                qel->HideNodeHint();
+        };
 
     m_hintTimer = std::make_unique<QTimer>();
     m_hintTimer->setSingleShot(true);

@@ -10,6 +10,7 @@
 #include "QelControlsUnit.h"
 #include "QelDragDropButtons.h"
 #include "QelEnums.h"
+#include "QelScheduleHost.h"
 #include "QelSecurity.h"
 #include "Variant.h"
 #include "treelist/TdxTreeList.h"
@@ -187,7 +188,8 @@ class TQelTreeList : public TdxTreeList,
                      public IQelDataControl,
                      public IDragSource,
                      public IDragTarget,
-                     public TQelCheckInTreeListFlags
+                     public TQelCheckInTreeListFlags,
+                     public IQelScheduleHost
 {
     Q_OBJECT
 public:
@@ -515,6 +517,23 @@ public:
     QTimer *HintTimer() const { return m_hintTimer.get(); }
     int HintPause = 1000;
     QTimer *ClickEditTimer() const { return m_clickEditTimer.get(); }
+
+    // ---- schedule views (IQelScheduleHost, QelTreeListSchedule.cpp)
+    QObject *ScheduleObject(TdxTreeListNode *node) override;
+    bool SetScheduleObject(TdxTreeListNode *node, QObject *object) override;
+    bool HasNodeData(TdxTreeListNode *node) override;
+    quint16 ScheduleElementType(TdxTreeListNode *node) override;
+    QString ScheduleNodeUid(TdxTreeListNode *node) override;
+    Variant ScheduleBroker() override { return Broker; }
+    TNotifyEvent &FreeNodeObjectHandler() override { return FreeNodeObject; }
+    TScheduleTooltipEvent &DrawTooltipHandler() override { return OnDrawTooltip; }
+    QColor ScheduleHighlightTextColor() override;
+    QColor ScheduleHideSelectionTextColor() override;
+    void NotifyColumnWidthChanged(int columnIndex, int newWidth) override;
+    void ScheduleColumnHeaderBounds(int columnIndex, int &left, int &width) override
+    {
+        GetColumnHeaderBounds(columnIndex, left, width);
+    }
 
     // ---- check-in controller (IQelCheckInTreeList)
     // Empty data-field columns take their cached lookup lists; currency columns without maximum
@@ -924,11 +943,11 @@ public:
     void GetNodeTooltipText(TdxTreeListNode *node, int columnIndex, QString &text, bool &isSummary);
     void GetHeaderTooltipText(int columnIndex, QString &text);
     void GetBandCaption(int bandIndex, QString &text);
-    // The road of header and band hints to the shared web hint; wired by the web hint's owner.
+    // The road of header and band hints to the shared web hint.
     void ShowHeaderWebHint(int columnIndex);
     void ShowBandWebHint(int bandIndex);
-    // The shared web hint's ShowFor (control, rectangle, text, help key, fallback, cell hint); unset
-    // while no web hint exists.
+    // The shared web hint's ShowFor (control, rectangle, text, help key, fallback, cell hint); tests
+    // replace it.
     static std::function<void(QWidget *, const QRect &, const QString &, const QString &, const QString &,
                               bool)>
         ShowWebHint;
@@ -939,7 +958,7 @@ public:
     virtual void DoMouseLeave();
     // The screen the tool-tip window is kept on; tests may set it.
     static std::function<QRect()> HintScreenRect;
-    // The web-help key of the point under the mouse; set by the layer that owns web help.
+    // The web-help key of the point under the mouse (QelTreeListWebHelpKey unless replaced).
     static std::function<QString(const TQelTreeList *)> WebHelpKeyOf;
     // The tool-tip captions of an hour-grid column; false for a column of another kind. Set by the
     // hour grid.

@@ -10,10 +10,12 @@
 #include "QelColumnsMultyType.h"
 #include "QelColumnsNumber.h"
 #include "QelHintControl.h"
+#include "QelHourGrid.h"
 #include "QelTranslateHook.h"
+#include "treelist/TdxTreeListView.h"
+
 #include "QelTreeListWebHint.h"
 #include "QelWebHint.h"
-#include "treelist/TdxTreeListView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -25,18 +27,32 @@
 #include <QTimer>
 #include <typeinfo>
 
-// By default the tool tips arm the program's shared web hint, which finds the help key itself.
 std::function<void(QWidget *, const QRect &, const QString &, const QString &, const QString &, bool)>
-    TQelTreeList::ShowWebHint = [](QWidget *control, const QRect &rect, const QString &text, const QString &,
-                                   const QString &fallback, bool cellHint) {
-        if (auto *tree = qobject_cast<TQelTreeList *>(control))
-            ShowTreeListWebHint(tree, rect, cellHint, text, fallback);
+    TQelTreeList::ShowWebHint = [](QWidget *control, const QRect &rect, const QString &text,
+                                   const QString &helpKey, const QString &fallback, bool cellMode) {
+        EnsureWebHint()->ShowFor(control, rect, cellMode, fallback, helpKey, text);
     };
 std::function<QRect()> TQelTreeList::HintScreenRect;
 std::function<QString(const TQelTreeList *)> TQelTreeList::WebHelpKeyOf = [](const TQelTreeList *tree) {
     return tree ? QelTreeListWebHelpKey(*tree) : QString();
 };
-std::function<bool(const TdxTreeListColumn *, THourGridHintCaptions &)> TQelTreeList::HourGridHintOf;
+// An hour grid's day column shows its grid's captions.
+std::function<bool(const TdxTreeListColumn *, THourGridHintCaptions &)> TQelTreeList::HourGridHintOf =
+    [](const TdxTreeListColumn *column, THourGridHintCaptions &captions) {
+        const auto *day = dynamic_cast<const TQelHourGridColumn *>(column);
+        const TQelHourGrid *grid = day ? day->HourGrid() : nullptr;
+        if (!grid)
+            return false;
+        captions.DisableHint = grid->DisableHint;
+        captions.FirstValueHintCaption = grid->FirstValueHintCaption;
+        captions.UnderlineValueHintCaption = grid->UnderlineValueHintCaption;
+        captions.SecondValueHintCaption = grid->SecondValueHintCaption;
+        captions.ThirdValueHintCaption = grid->ThirdValueHintCaption;
+        captions.FourthValueHintCaption = grid->FourthValueHintCaption;
+        captions.ShowState = grid->ShowState();
+        captions.AfterSlashFontColor = grid->AfterSlashFontColor.ToQColor();
+        return true;
+    };
 
 namespace
 {

@@ -43,6 +43,8 @@ struct TdxScrollInfo {
 // State of the current named layout: a stored layout selected, modified or newly named, "Default Layout".
 enum TdxLayoutState { lsStored = 1, lsModified = 2, lsDefaultLayout = 3 };
 
+enum TdxTreeListPaintStyle { psStandard, psOutlook };
+
 class TCustomdxTreeList : public QFrame
 {
     Q_OBJECT
@@ -242,6 +244,17 @@ public:
     // The text shown for a group row whose value, trimmed, is empty.
     QString GroupRowText(const QString &value) const;
 
+    // What the report links read: paint style, header and footer switches, state images, the
+    // picture sizes of both image lists and the indent of one level.
+    TdxTreeListPaintStyle PaintStyle = psStandard;
+    bool ShowHeader() const { return m_showHeader; }
+    void SetShowHeader(bool value);
+    bool ShowFooter = false;
+    QList<QIcon> StateImages;
+    QSize ImagesSize{16, 16};
+    QSize StateImagesSize{16, 16};
+    int IndentWidth = 15;
+
     // The program's dictionary lookup and the charset of its current language; identity and 1 unset.
     static std::function<QString(const QString &)> Translate;
     static std::function<int()> CurrentCharset;
@@ -298,6 +311,15 @@ public:
     TOnAfterSaveIniFile OnAfterSaveIniFile;
     TOnCustomInfo OnSaveCustomInfo;
     TOnCustomInfo OnLoadCustomInfo;
+
+    // Schedule views: band header drawing raised before the control's own (done skips it), the
+    // number of header rows (0 while the column header is hidden), and a stamp that moves at
+    // every expansion change.
+    std::function<void(TCustomdxTreeList *Sender, int band, QPainter &, const QRect &, QColor &colour,
+                       QString &text, bool &done)>
+        OnCustomDrawBand;
+    int HeaderMinRowCount() const;
+    quint64 ExpansionStamp() const { return m_expansionStamp; }
 
     // Mouse steps, also driven by tests with hit information
     virtual void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
@@ -527,6 +549,8 @@ private:
     TdxTreeListOptions m_options{aoAutoSearch, aoCaseInsensitive, aoColumnSizing, aoColumnMoving, aoAutoSort};
     bool m_infiniteScroll = false;
     bool m_printMode = false;
+    quint64 m_expansionStamp = 0;
+    bool m_showHeader = true;
 
     TdxTreeListNode *m_focused = nullptr;
     TdxTreeListNode *m_lastAnnounced = nullptr;

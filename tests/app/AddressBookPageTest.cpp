@@ -266,3 +266,29 @@ TEST_F(AddressBookPage, TheDialogsTextsStopAtTheirLimitsInUtf8Bytes)
         EXPECT_EQ(f.get(), QString(f.limit - 1, u'a')) << "a character that does not fit goes whole";
     }
 }
+
+TEST_F(AddressBookPage, ALostStoreWhileAddingShowsItsMessageAndStoresNothing)
+{
+    const QSet<QString> before = snapshot();
+    TDialogScript script;
+    script.Interact([&](QDialog &dialog) {
+        auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
+        ASSERT_NE(d, nullptr);
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{d->edtHost, d->edtContactName, d->edtContactEmail,
+                                              d->edtContactPhone, d->edtWebserverPath, d->memoUserNote})
+            type(w, "x");
+        BrokerTestHooks::FailNextRequest();
+        d->cmdOK->click();
+    });
+    script.Press("OK").Press("OK");
+    page->cmdAdd->click();
+    const QStringList shown = titles(script);
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown[1] == "300074" || shown[1] == "100012") << qPrintable(shown.join(','));
+    EXPECT_TRUE(changesSince(before).isEmpty());
+    EXPECT_EQ(names(), QStringList({"R1", "R2"}));
+    EXPECT_FALSE(dmMain->Nab->Batching());
+}

@@ -26,6 +26,7 @@ struct HintTree {
     QList<WebHintCall> webCalls;
     TdxTreeListNode *n, *m;
     QelTreelistColumn *name, *value;
+    decltype(TQelTreeList::ShowWebHint) previousWebHint = TQelTreeList::ShowWebHint;
     HintTree()
     {
         TQelTreeList::ShowWebHint = [this](QWidget *control, const QRect &rect, const QString &text,
@@ -55,7 +56,7 @@ struct HintTree {
     }
     ~HintTree()
     {
-        TQelTreeList::ShowWebHint = nullptr;
+        TQelTreeList::ShowWebHint = previousWebHint;
         TQelTreeList::HintScreenRect = nullptr;
     }
     QPoint cell(TdxTreeListNode *node, int column) const { return tree.CellRect(node, column).center(); }
