@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "ComplexWbsImages.h"
 #include "QelElementImages.h"
 
 QPointer<TdmMain> dmMain;
@@ -57,6 +58,7 @@ TdmMain::TdmMain(QObject *owner) : QObject(owner)
     GlobalImgList->setObjectName(QStringLiteral("GlobalImgList"));
     GlobalImgList->DrawingStyle = dsTransparent;
     FillElementImageList(*GlobalImgList, wbsImages());
+    AddComplexWbsCommandImages(*GlobalImgList);
 
     RegisterColumnCheckInRules();
     Nab = new TQelCheckInController(this);

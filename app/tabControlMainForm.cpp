@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "ComplexWBSTree.h"
 #include "QelPageControls.h"
 #include "Translation.h"
 #include "WindowSystem.h"
@@ -69,6 +70,7 @@ TtabControlMain::TtabControlMain(QWidget *owner) : QWidget(owner)
     SetFrame(EmployeesFiltering, new TEmployeeFilterFrm);
     SetFrame(CorvexAddressBook, new TNameAndAddressBook);
     SetFrame(XMLMessageHandler, new TXMLMessagePivot);
+    SetFrame(ComplexWBS, new TComplexWbsDragFrame);
     tabControl->SetActivePage(tabEmployeesFiltering);
     // The page control reports the user's changes only; SetActivePage runs nothing.
     tabControl->OnChange = [this](QObject *) { tabControlChange(); };

@@ -1331,14 +1331,20 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
         return;
     }
     case PendingOp::Assign: {
+        // The account and the complex WBS may come in any of the three places; each must be one element.
         QString account, wbs;
         for (const QString &candidate : {op.uid, op.dest, op.parent}) {
             const QString id = resolve(candidate, tempMap);
             const int type = id.isEmpty() ? -1 : elementType(id);
-            if ((type == pmeSHAREDACCOUNT || type == pmeWORKITEM) && account.isEmpty())
-                account = id;
-            else if (type == pmePROJECT && wbs.isEmpty())
-                wbs = id;
+            QString *slot = type == pmeSHAREDACCOUNT || type == pmeWORKITEM ? &account
+                            : type == pmePROJECT                            ? &wbs
+                                                                            : nullptr;
+            if (!slot)
+                continue;
+            if (!slot->isEmpty() && *slot != id)
+                throw StoreError{InvalidParameter,
+                                 QStringLiteral("two elements of one kind in an assignment")};
+            *slot = id;
         }
         if (account.isEmpty() || wbs.isEmpty())
             throw StoreError{RecordNotFound, {}};
@@ -1354,11 +1360,13 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
         return;
     }
     case PendingOp::UnAssign: {
-        const QString a = resolve(op.uid, tempMap);
-        const QString b = resolve(op.parent, tempMap);
-        Stmt s(prepare("DELETE FROM assignments WHERE (wbs_id = ?1 AND account_id = ?2) OR "
-                       "(wbs_id = ?2 AND account_id = ?1)"));
-        s.bind(1, b).bind(2, a).run();
+        // Either order: the element that is a complex WBS is the one assigned to.
+        QString account = resolve(op.uid, tempMap);
+        QString wbs = resolve(op.parent, tempMap);
+        if (!account.isEmpty() && elementType(account) == pmePROJECT)
+            std::swap(account, wbs);
+        Stmt s(prepare("DELETE FROM assignments WHERE wbs_id = ?1 AND account_id = ?2"));
+        s.bind(1, wbs).bind(2, account).run();
         if (sqlite3_changes(m_db) == 0)
             throw StoreError{AssignmentMissing, {}};
         return;

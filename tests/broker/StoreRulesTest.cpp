@@ -184,6 +184,40 @@ TEST_F(StoreRules, AssignmentsOfSharedAccounts)
     EXPECT_FALSE(lower.call("getAssigned", {wbs, 0}).call("next").toBool());
 }
 
+TEST_F(StoreRules, AssignAndUnAssignTakeTheirArgumentsInEitherOrderAndRefuseTwoAccounts)
+{
+    const QString folder = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "F", pmeFOLDER);
+    const QString wbs = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "W", pmePROJECT);
+    const QString accA = insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "A", pmeSHAREDACCOUNT);
+    const QString accB = insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "B", pmeSHAREDACCOUNT);
+    Variant lower = brokerOf(pebFINSYS_SHAREDFERROWACC);
+    const auto assignedIds = [&] {
+        QStringList ids;
+        for (const RowPtr &r : EmbeddedStore::open(storePath())->assignedAccounts(wbs))
+            ids << r->value("ELEMENT_ID");
+        ids.sort();
+        return ids;
+    };
+    // Two different accounts in one assignment name no single account: refused, nothing stored.
+    lower.call("Assign", {accA, wbs, "A", pmeSHAREDACCOUNT, accB});
+    EXPECT_FALSE(lower.call("submit", {ByRef(lower)}).toBool());
+    EXPECT_EQ(lower.call("getRequestError").toInt(), 100005);
+    EXPECT_EQ(assignedIds(), QStringList());
+    // The same account twice is one account.
+    lower.call("Assign", {accA, wbs, "A", pmeSHAREDACCOUNT, accA});
+    ASSERT_TRUE(lower.call("submit", {ByRef(lower)}).toBool());
+    lower.call("Assign", {"%71", wbs, "B", pmeSHAREDACCOUNT, accB});
+    ASSERT_TRUE(lower.call("submit", {ByRef(lower)}).toBool());
+    EXPECT_EQ(assignedIds().size(), 2);
+    // Remove names the complex WBS first and the account second; the tree's delete the other way round.
+    lower.call("UnAssign", {wbs, accA});
+    ASSERT_TRUE(lower.call("submit", {ByRef(lower)}).toBool());
+    EXPECT_EQ(assignedIds(), QStringList{accB});
+    lower.call("UnAssign", {accB, wbs});
+    ASSERT_TRUE(lower.call("submit", {ByRef(lower)}).toBool());
+    EXPECT_EQ(assignedIds(), QStringList());
+}
+
 TEST_F(StoreRules, XmlMessagesAreListedResentAndDeleted)
 {
     {

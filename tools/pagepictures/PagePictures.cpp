@@ -4,7 +4,9 @@
 #include "BrokerDataFolder.h"
 #include "BrokerTestHooks.h"
 #include "CoQelBroker.h"
+#include "ComplexWBSTree.h"
 #include "EmbeddedStore.h"
+#include "GlobalFunctions.h"
 #include "QelPageControls.h"
 #include "StoreKinds.h"
 #include "StoreSeed.h"
@@ -66,6 +68,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the log-on to the demo store failed\n");
         return 1;
     }
+    // The lookup lists (currencies and the like), as the sign-in reads them.
+    LoadDataFieldDefinitions();
     CreateDataModule();
     int failures = 0;
     {
@@ -92,6 +96,13 @@ int main(int argc, char **argv)
                         tree->ExpandNode(node);
                         node = node->Count() > 0 ? node->Items(0) : nullptr;
                     }
+                }
+            if (p.page == TtabControlMain::ComplexWBS)
+                if (auto *frame = dynamic_cast<TComplexWbsDragFrame *>(host.ComplexWbsDragFrame)) {
+                    // The first category open with its complex WBS and archive.
+                    TQelTreeList *tree = frame->ComplexWBSTree->ComplexWbsTree;
+                    if (TdxTreeListNode *first = tree->TopNode())
+                        tree->ExpandNode(first);
                 }
             settle();
             const QString file = out.filePath(QString::fromLatin1(p.file));

@@ -7,6 +7,7 @@
 #include "ImageList.h"
 #include "NotifyEvent.h"
 #include "QelDesignInfo.h"
+#include "QelToolbarElementButton.h"
 #include "QelTreeList.h"
 #include "toolbar/QelDDMenuToolbarLayout.h"
 
@@ -129,7 +130,7 @@ private:
     QByteArray m_data;
 };
 
-class TDDMenuToolbar : public QWidget
+class TDDMenuToolbar : public QWidget, public IQelToolbarElementButton
 {
     Q_OBJECT
 public:
@@ -141,6 +142,8 @@ public:
     void SetQelDDButtons(TQelDDButtons *catalogue);
     TQelTreeList *QelTreeList() const { return m_treeList; }
     void SetQelTreeList(TQelTreeList *treeList) { m_treeList = treeList; }
+    // The toolbar is the control of its element buttons' drags: their drops go to this tree list.
+    TQelTreeList *ToolbarTreeList() const override { return m_treeList; }
     TImageList *Images() const { return m_images; }
     void SetImages(TImageList *images);
     TImageList *DisabledImages() const { return m_disabledImages; }

@@ -1,0 +1,364 @@
+#include "ComplexWBSTree.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "AssignFerrowACCFrm.h"
+#include "Clock.h"
+#include "GlobalFunctions.h"
+#include "Kx7DateUtils.h"
+#include "ProjectCreation.h"
+#include "QelColumns.h"
+#include "QelColumnsDate.h"
+#include "QelColumnsPick.h"
+#include "QelDataFieldLists.h"
+#include "QelInspector.h"
+#include "QelTreeList.h"
+#include "Translation.h"
+#include "dmMains.h"
+#include "toolbar/QelDDMenuToolbar.h"
+#include "toolbar/QelQuickEditView.h"
+#include "treelist/TdxTreeListView.h"
+
+namespace
+{
+
+template <class T>
+T *addColumn(TQelTreeList *tree, const char *name, const char *caption, const char *key, int band)
+{
+    auto *column = new T(tree);
+    column->SetName(QString::fromLatin1(name));
+    column->Caption = TranslateText(QString::fromLatin1(caption));
+    column->QelKey = QString::fromLatin1(key);
+    column->SetBandIndex(band);
+    column->ReadOnly = true;
+    return column;
+}
+
+QString nodeUid(TdxTreeListNode *node)
+{
+    QString uid;
+    GetNodeUid(node, uid);
+    return uid;
+}
+
+} // namespace
+
+const QStringList &TComplexWBSTree::StateItems()
+{
+    static const QStringList items{"Synchronizable",
+                                   "Synchronize Required",
+                                   "Pending",
+                                   "Pending (Synchronize Required)",
+                                   "Accepted",
+                                   "Rejected",
+                                   "Do Not Synchronize",
+                                   "Do Not Synchronize",
+                                   "Pending"};
+    return items;
+}
+
+bool TComplexWBSTree::CanEditProperties(int stateIndex, const QString &projectId)
+{
+    return stateIndex == 0 || (stateIndex == 1 && projectId.isEmpty());
+}
+
+TComplexWBSTree::TComplexWBSTree(QWidget *owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("ComplexWBSTree"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ComplexWbsTree = new TQelTreeList(this);
+    ComplexWbsTree->setObjectName(QStringLiteral("ComplexWbsTree"));
+    layout->addWidget(ComplexWbsTree);
+
+    TQelTreeList *t = ComplexWbsTree;
+    t->SetQelBroker(pebFINSYS_COMPLEXWBS);
+    t->TableType = pttWBS;
+    t->MaxLevels = 30;
+    t->AutoSubmit = true;
+    t->CanDeleteNode = true;
+    t->CopyAllowed = true;
+    t->QelMultiSelectMove = true;
+    t->ShowContextMenuOnMultiSelect = true;
+    t->ConsiderGlobalID = true;
+    t->SortNodeOnly = true;
+    t->ShowSaveToExcel = true;
+    t->Editable = false;
+    t->SaveSetting = false;
+    t->ShowLayoutFilter = false;
+    t->UseSecurity = false;
+    t->SetDefaultLayout(false);
+    t->ImmediateEdit = false;
+    t->SetInfiniteScroll(false);
+    if (dmMain) {
+        t->QelDDButtonComponent = dmMain->ComplexWBS;
+        for (int i = 0; i < dmMain->GlobalImgList->Count(); ++i)
+            t->Images << dmMain->GlobalImgList->Icon(i);
+    }
+    createColumns();
+    t->ResetOptions();
+
+    mnCW = new QMenu(this);
+    mnCW->setObjectName(QStringLiteral("mnCW"));
+    AssociateAccount1 = mnCW->addAction(TranslateText(QStringLiteral("Associate Shared Ferrow Account")));
+    AssociateAccount1->setObjectName(QStringLiteral("AssociateAccount1"));
+    mnEdit = mnCW->addAction(TranslateText(QStringLiteral("Edit Complex WBS Properties")));
+    mnEdit->setObjectName(QStringLiteral("mnEdit"));
+    mnCW->addSeparator();
+    SenttoQELR1 = mnCW->addAction(TranslateText(QStringLiteral("Send to QELR")));
+    SenttoQELR1->setObjectName(QStringLiteral("SenttoQELR1"));
+    if (dmMain) {
+        AssociateAccount1->setIcon(dmMain->GlobalImgList->Icon(370));
+        mnEdit->setIcon(dmMain->GlobalImgList->Icon(65));
+        SenttoQELR1->setIcon(dmMain->GlobalImgList->Icon(93));
+    }
+    connect(AssociateAccount1, &QAction::triggered, this, &TComplexWBSTree::AssociateAccount1Click);
+    connect(mnEdit, &QAction::triggered, this, &TComplexWBSTree::mnEditClick);
+    connect(SenttoQELR1, &QAction::triggered, this, &TComplexWBSTree::SenttoQELR1Click);
+    t->SetPopupMenu(mnCW);
+    bindEvents();
+    // Runs before the tree list's own handling of the menu key and the right button.
+    t->View()->viewport()->installEventFilter(this);
+}
+
+TComplexWBSTree::~TComplexWBSTree() = default;
+
+void TComplexWBSTree::createColumns()
+{
+    TQelTreeList *t = ComplexWbsTree;
+    TdxTreeListBand *name = t->AddBand();
+    name->Caption = TranslateText(QStringLiteral("Name"));
+    name->SetWidth(205);
+    name->SetFixed(bfLeft);
+    name->OnlyOwnColumns = true;
+    TdxTreeListBand *details = t->AddBand();
+    details->Caption = TranslateText(QStringLiteral("Details"));
+    details->SetWidth(801);
+
+    colName = addColumn<QelTreelistColumn>(t, "colName", "Name", "ELEMENT_NAME", 0);
+    colName->ReadOnly = false;
+    colName->EditLimit = 240;
+    colName->BoldBestFit = true;
+    colFS_STATE = addColumn<QelTreeListPickColumn>(t, "colFS_STATE", "State", "FS_STATE", 1);
+    for (const QString &state : StateItems())
+        colFS_STATE->Items << TranslateText(state);
+    colStart = addColumn<QelTreeListDateColumn>(t, "colStart", "Start", "START_DT", 1);
+    colStart->Alignment = Qt::AlignCenter;
+    colStart->SetWidth(80);
+    colStart->calculationType = ccMin;
+    colFinish = addColumn<QelTreeListDateColumn>(t, "colFinish", "Finish", "FINISH_DT", 1);
+    colFinish->Alignment = Qt::AlignCenter;
+    colFinish->SetWidth(80);
+    colFinish->calculationType = ccMax;
+    colCurrency = addColumn<QelTreeListDataFieldColumn>(t, "colCurrency", "Currency", "CURRENCY_ID", 1);
+    colCurrency->SetWidth(70);
+    colCurrency->SetQelDataFieldType(pdfCURRENCY);
+    colRepository = addColumn<QelTreelistColumn>(t, "colRepository", "Repository", "TARGET_REPOSITORY", 1);
+    colRepository->SetWidth(78);
+    colPM = addColumn<QelTreelistColumn>(t, "colPM", "Project Manager", "FULL_NAME", 1);
+    colPM->SetWidth(102);
+    colProjectID = addColumn<QelTreelistColumn>(t, "colProjectID", "Project ID", "REFERENCE_NUMBER", 1);
+    colProjectID->ReadOnly = false;
+}
+
+void TComplexWBSTree::bindEvents()
+{
+    TQelTreeList *t = ComplexWbsTree;
+    t->OverrideSelect = [this](QObject *, const Variant &uid, int, int, int, Variant &treeNode) {
+        const QString uidText = uid.isEmptyOrNull() ? QString() : uid.toString();
+        Variant searchFlag(SearchName.isEmpty() ? 0 : 1), id(uidText), name(SearchName),
+            uidFlag(uidText.isEmpty() ? 0 : 1);
+        // Only the load that a search started uses its name.
+        SearchName.clear();
+        treeNode = ComplexWbsTree->Broker.call(QStringLiteral("getBroker"))
+                       .call(QStringLiteral("select"),
+                             {ByRef(searchFlag), ByRef(id), ByRef(name), ByRef(uidFlag), Variant(false)});
+    };
+    t->OverrideCreation = [this](QObject *, const QString &uid, int elementType, bool &created,
+                                 TdxTreeListNode *) {
+        created = true;
+        if (elementType == pmePROJECT) {
+            auto dialog = std::make_unique<TProjectCreation>(this);
+            dialog->ProJDetailInsp->Uid = uid;
+            Variant inner = ComplexWbsTree->Broker.call(QStringLiteral("getBroker"));
+            const Variant kind = inner.get(QStringLiteral("brokerType"));
+            Variant id(uid);
+            if (const TQelDataFieldEntries *items = GetDataFieldLookupList(QString::number(pdfCURRENCY)))
+                for (const auto &item : *items)
+                    if (item.first == u"USD" && item.second) {
+                        Variant currency(item.second->Key);
+                        inner.call(QStringLiteral("Update"),
+                                   {ByRef(id), QStringLiteral("CURRENCY_ID"), ByRef(currency), kind});
+                        break;
+                    }
+            inner.call(QStringLiteral("Update"),
+                       {ByRef(id), QStringLiteral("START_DT"),
+                        DateTimeToKx7(EncodeDateTime(Now().date(), Now().time())), kind});
+            created = ExecuteModal(dialog.get()) == QDialog::Accepted;
+        }
+        ComplexWbsTree->PostEdit();
+    };
+    t->OverrideCellEditing = [this](QObject *, TdxTreeListNode *node, const QString &, int, const QString &,
+                                    int, bool &handled, bool &editable) {
+        handled = false;
+        editable = true;
+        if (NodeStateIndex(node) != 0) {
+            handled = true;
+            editable = false;
+        }
+    };
+    t->OnCustomDrawCell = [this](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *node,
+                                 int column, bool, bool, QString &text, QColor &, QFont &, Qt::Alignment &,
+                                 bool &) {
+        if (column == colFS_STATE->Index() && GetNodeType(node) == pmeFOLDER)
+            text.clear();
+    };
+    // Categories and complex WBS are dragged; a drop follows the catalogue's rules.
+    t->OnCanDrag = [](QObject *, const QString &, TQelElementType type, TdxTreeListNode *, bool &can) {
+        can = type == pmeFOLDER || type == pmePROJECT;
+    };
+    t->OnCanDrop = [this](QObject *, const QString &, int sourceType, const QString &, int destType, int,
+                          bool child, TdxTreeListNode *, TdxTreeListNode *target, bool &can) {
+        if (!target) {
+            can = false;
+            return;
+        }
+        if (child) {
+            can = ComplexWbsTree->CanDropType(quint16(destType), quint16(sourceType), target->Level(), 1,
+                                              QString(), QString(), 0);
+            return;
+        }
+        TdxTreeListNode *parent = target->Parent();
+        can = ComplexWbsTree->CanDropType(GetNodeType(parent), quint16(sourceType),
+                                          parent ? parent->Level() : 0, 1, QString(), QString(), 0);
+    };
+}
+
+int TComplexWBSTree::NodeStateIndex(TdxTreeListNode *node) const
+{
+    const QString uid = nodeUid(node);
+    if (uid.isEmpty() || !ComplexWbsTree->Broker.isObject())
+        return 0;
+    const Variant row = ComplexWbsTree->Broker.call(QStringLiteral("Find"), {uid});
+    if (!row.isObject())
+        return 0;
+    const Variant state = row.call(QStringLiteral("getColumn"), {QStringLiteral("FS_STATE")});
+    const QString text = state.isEmptyOrNull() ? QString() : state.toString().trimmed();
+    bool whole = false;
+    const int value = text.toInt(&whole);
+    return text.isEmpty() ? 0 : whole ? value : -1;
+}
+
+bool TComplexWBSTree::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu && watched == ComplexWbsTree->View()->viewport()) {
+        bool suppressed = false;
+        ComplexWbsTreeContextPopup(suppressed);
+        return suppressed;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TComplexWBSTree::ComplexWbsTreeContextPopup(bool &handled)
+{
+    TdxTreeListNode *node = ComplexWbsTree->FocusedNode();
+    if (!node || GetNodeType(node) != pmePROJECT) {
+        handled = true;
+        return;
+    }
+    const QString projectId = node->Strings(colProjectID->Index()).trimmed();
+    mnEdit->setVisible(CanEditProperties(NodeStateIndex(node), projectId));
+}
+
+void TComplexWBSTree::mnEditClick()
+{
+    TdxTreeListNode *node = ComplexWbsTree->FocusedNode();
+    if (!node)
+        return;
+    auto dialog = std::make_unique<TProjectCreation>(this);
+    dialog->ProJDetailInsp->Uid = nodeUid(node);
+    if (ExecuteModal(dialog.get()) == QDialog::Accepted) {
+        ComplexWbsTree->SubmitChanges(QString());
+        ComplexWbsTree->RefreshNode(node, false, true, true);
+    } else {
+        // What the dialog queued must not ride along with a later submit.
+        ComplexWbsTree->Broker.call(QStringLiteral("ClearShadow"));
+    }
+}
+
+void TComplexWBSTree::AssociateAccount1Click()
+{
+    TdxTreeListNode *node = ComplexWbsTree->FocusedNode();
+    if (!node)
+        return;
+    auto dialog = std::make_unique<TAssignFerrowACCFrm>(this);
+    dialog->SharedFerrowAccTree2->SharedFerrowAccTree->SetGlobalID(nodeUid(node));
+    if (ExecuteModal(dialog.get()) == QDialog::Accepted)
+        ComplexWbsTree->RefreshNode(node, true, true, true);
+}
+
+void TComplexWBSTree::SenttoQELR1Click()
+{
+    TdxTreeListNode *node = ComplexWbsTree->FocusedNode();
+    if (!node)
+        return;
+    ComplexWbsTree->ConnectBroker();
+    Variant inner = ComplexWbsTree->Broker.call(QStringLiteral("getBroker"));
+    Variant uid(nodeUid(node));
+    inner.call(QStringLiteral("Update"),
+               {ByRef(uid), QStringLiteral("STATE_TO"), Variant(9), inner.get(QStringLiteral("brokerType"))});
+    if (ComplexWbsTree->SubmitChanges(QString()))
+        ComplexWbsTree->RefreshNode(node, false, true, true);
+}
+
+void TComplexWBSTree::ReloadTree()
+{
+    ComplexWbsTree->Refresh(nullptr);
+}
+
+// ---------------------------------------------------------------- the page frame
+
+TComplexWbsDragFrame::TComplexWbsDragFrame(QWidget *owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("ComplexWbsDragFrame"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tbComplexWBS = new TDDMenuToolbar(this);
+    tbComplexWBS->setObjectName(QStringLiteral("tbComplexWBS"));
+    ComplexWBSTree = new TComplexWBSTree(this);
+    layout->addWidget(tbComplexWBS);
+    layout->addWidget(ComplexWBSTree, 1);
+
+    tbComplexWBS->SetColor(Qt::white);
+    tbComplexWBS->SetFlat(true);
+    tbComplexWBS->SetShowCaption(true);
+    if (dmMain) {
+        tbComplexWBS->SetImages(dmMain->GlobalImgList);
+        tbComplexWBS->SetDisabledImages(dmMain->GlobalImgList);
+        tbComplexWBS->SetQelDDButtons(dmMain->ComplexWBS);
+    }
+    tbComplexWBS->SetQelTreeList(ComplexWBSTree->ComplexWbsTree);
+    tbComplexWBS->SetMenuBtnSet(ddMenuBtnSet({ddDelete, ddRefresh, ddSearch}));
+    tbComplexWBS->AlwaysEnableLayoutButton = false;
+    tbComplexWBS->OnSearchByName = [this](QObject *) { tbComplexWBSSearchByName(); };
+}
+
+TComplexWbsDragFrame::~TComplexWbsDragFrame() = default;
+
+void TComplexWbsDragFrame::tbComplexWBSSearchByName()
+{
+    TQelQuickEdit *window = tbComplexWBS->QuickEditWindow();
+    const QString text = window ? window->GetSearchText() : QString();
+    if (text.isEmpty())
+        return;
+    ComplexWBSTree->SearchName = text;
+    ComplexWBSTree->ReloadTree();
+}
+
+void TComplexWbsDragFrame::ReloadTree()
+{
+    ComplexWBSTree->ReloadTree();
+}

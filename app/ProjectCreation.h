@@ -1,0 +1,68 @@
+// TProjectCreation ("ComplexWBS Creation Form"): one complex WBS element in a property inspector
+// (name, start and finish, project manager, target repository, currency). The edits queue as updates
+// on the inspector's complex-WBS broker; the caller submits or drops them.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+#include "Variant.h"
+
+class QPushButton;
+class QWidget;
+class TQelInspector;
+class TQelInspectorTextRow;
+class TQelInspectorTextDateRow;
+class TQelInspectorTextButtonRow;
+class TQelInspectorDataFieldRow;
+
+class TProjectCreation : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TProjectCreation(QWidget *owner = nullptr);
+    ~TProjectCreation() override;
+
+    TQelInspector *ProJDetailInsp;
+    TQelInspectorTextRow *ProJDetailInspRow1;
+    TQelInspectorTextDateRow *rowStart;
+    TQelInspectorTextDateRow *rowFinish;
+    TQelInspectorTextButtonRow *rowPM;
+    TQelInspectorTextButtonRow *rowRepository;
+    TQelInspectorDataFieldRow *rowCurrency;
+    QWidget *panelOkCancel;
+    QPushButton *cmdOk;
+    QPushButton *cmdClose;
+
+    // Fills the currency row, loads the element (the inspector's Uid, set by the caller) and sets OK.
+    void FormShow();
+    void rowPMEditButtonClick();
+    void rowRepositoryEditButtonClick();
+    // Keep the start before the finish; both run after the row's edit was taken.
+    void rowStartChange();
+    void rowFinishChange();
+    void ProJDetailInspEditChange();
+    // The Repository row or the Project Manager row is empty.
+    bool MandatoryRowsEmpty() const;
+    // cmdOk is enabled exactly when no mandatory row is empty.
+    void SetOkButton();
+
+    // The pickers: the project-manager picker answers the chosen resource's uid and name, the
+    // repository picker (one repository, a choice required) the repository's name; nothing on Cancel.
+    // The program installs them; while one is missing its row offers no button.
+    struct TChosenManager {
+        QString Uid;
+        QString Name;
+    };
+    static std::function<std::optional<TChosenManager>(QWidget *owner)> ChooseProjectManager;
+    static std::function<std::optional<QString>(QWidget *owner, const QString &current)> ChooseRepository;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Update(element uid, key, value, brokerType) on the inspector's broker.
+    void sendUpdate(const QString &key, const Variant &value);
+    bool m_shown = false;
+};

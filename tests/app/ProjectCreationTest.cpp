@@ -1,0 +1,253 @@
+// The complex-WBS creation dialog on a complex WBS of the embedded store: the mandatory rows and the
+// OK button, what the pickers' choices send, and the date rules between start and finish.
+#define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "BrokerFixture.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "DialogScript.h"
+#include "FormatFixtures.h"
+#include "LookupListFixtures.h"
+#include "ProjectCreation.h"
+#include "QelButtons.h"
+#include "QelColumns.h"
+#include "QelInspector.h"
+#include "QelInspectorRows.h"
+#include "QelSpeedButtons.h"
+#include "QelTreeList.h"
+#include "ToolBar.h"
+#include "pages/EmployeeFilteringTree.h"
+#include "pages/PMSelection.h"
+#include "pages/RepositoryGrid.h"
+#include "pages/SelectRepositoryFrm.h"
+
+namespace
+{
+
+class ProjectCreationTest : public BrokerFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrokerFixture::SetUp();
+        logOnAdmin();
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        testsupport::FillLookupLists({{"1", "37", "370", "Currency", "", "", ""},
+                                      {"2", "37", "C2", "US Dollar", "USD", "", ""},
+                                      {"2", "37", "C1", "Euro", "EUR", "", ""}});
+        folder = insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Folder",
+                                 storekinds::pmeFOLDER);
+        wbs = insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, folder, "Bridge", storekinds::pmePROJECT);
+        auto store = EmbeddedStore::open(storePath());
+        store->begin();
+        repository = store->insertElement(storekinds::pmeQUEUE, {}, "QELR-East", {{"FLAG", "0"}});
+        store->commitTransaction();
+        savedManager = TProjectCreation::ChooseProjectManager;
+        savedRepository = TProjectCreation::ChooseRepository;
+        TProjectCreation::ChooseProjectManager =
+            [this](QWidget *) -> std::optional<TProjectCreation::TChosenManager> {
+            ++pickerRuns;
+            if (!managerChoice)
+                return std::nullopt;
+            return TProjectCreation::TChosenManager{adminId, "Admin User"};
+        };
+        TProjectCreation::ChooseRepository = [this](QWidget *,
+                                                    const QString &current) -> std::optional<QString> {
+            ++pickerRuns;
+            lastCurrent = current;
+            return repositoryChoice ? std::optional<QString>("QELR-East") : std::nullopt;
+        };
+        dialog = std::make_unique<TProjectCreation>();
+        dialog->ProJDetailInsp->FormatSettings = testsupport::dotLocale();
+        dialog->ProJDetailInsp->Uid = wbs;
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        TProjectCreation::ChooseProjectManager = savedManager;
+        TProjectCreation::ChooseRepository = savedRepository;
+        FreeLookupLists();
+        BrokerFixture::TearDown();
+    }
+    void setStored(const QString &key, const QString &value)
+    {
+        Variant b = brokerOf(storekinds::pebFINSYS_COMPLEXWBS);
+        b.call("update", {wbs, key, value, storekinds::pebFINSYS_COMPLEXWBS});
+        ASSERT_TRUE(b.call("submit", {ByRef(b)}).toBool());
+    }
+    QString stored(const QString &key)
+    {
+        auto s = EmbeddedStore::open(storePath());
+        return s->element(wbs)->value(key);
+    }
+    bool submit()
+    {
+        Variant b = brokerOf(storekinds::pebFINSYS_COMPLEXWBS);
+        return b.call("submit", {ByRef(b)}).toBool();
+    }
+    // What a user's edit of a row does: the row takes the text, then the inspector's edited event.
+    void edit(TdxInspectorRow *row, const QString &text)
+    {
+        row->SetText(text);
+        dialog->ProJDetailInsp->TCustomdxInspector::OnEdited(dialog->ProJDetailInsp, row->Node(), row);
+    }
+
+    QString folder, wbs, repository, lastCurrent;
+    bool managerChoice = true, repositoryChoice = true;
+    int pickerRuns = 0;
+    std::unique_ptr<TProjectCreation> dialog;
+    decltype(TProjectCreation::ChooseProjectManager) savedManager;
+    decltype(TProjectCreation::ChooseRepository) savedRepository;
+};
+
+} // namespace
+
+TEST_F(ProjectCreationTest, OkNeedsBothPickersAndTheirChoicesReachTheStoreWithTheSubmit)
+{
+    setStored("CURRENCY_ID", "C2");
+    dialog->show();
+    EXPECT_EQ(dialog->windowTitle(), "ComplexWBS Creation Form");
+    EXPECT_EQ(dialog->ProJDetailInspRow1->Text(), "Bridge");
+    EXPECT_EQ(dialog->rowCurrency->Text(), "USD");
+    EXPECT_EQ(dialog->rowCurrency->Items, (QStringList{"EUR", "USD"})) << "sorted";
+    EXPECT_TRUE(dialog->MandatoryRowsEmpty());
+    EXPECT_FALSE(dialog->cmdOk->isEnabled());
+
+    // A cancelled picker changes nothing.
+    managerChoice = false;
+    dialog->rowPMEditButtonClick();
+    EXPECT_EQ(dialog->rowPM->Text(), "");
+    EXPECT_FALSE(dialog->cmdOk->isEnabled());
+
+    managerChoice = true;
+    dialog->rowPMEditButtonClick();
+    EXPECT_EQ(dialog->rowPM->Text(), "Admin User");
+    EXPECT_FALSE(dialog->cmdOk->isEnabled()) << "the repository is still empty";
+    dialog->rowRepositoryEditButtonClick();
+    EXPECT_EQ(lastCurrent, "") << "the picker starts from the row's text";
+    EXPECT_EQ(dialog->rowRepository->Text(), "QELR-East");
+    EXPECT_TRUE(dialog->cmdOk->isEnabled());
+    EXPECT_EQ(pickerRuns, 3);
+
+    // Nothing is stored before the caller submits.
+    EXPECT_EQ(stored("FULL_NAME"), "");
+    ASSERT_TRUE(submit());
+    EXPECT_EQ(stored("MANAGER_ID"), adminId);
+    EXPECT_EQ(stored("FULL_NAME"), "Admin User");
+    EXPECT_EQ(stored("TARGET_REPOSITORY"), "QELR-East");
+
+    // Emptying a mandatory row by hand switches OK off again.
+    edit(dialog->rowRepository, "");
+    EXPECT_FALSE(dialog->cmdOk->isEnabled());
+}
+
+TEST_F(ProjectCreationTest, WithoutPickersTheirRowsOfferNoButton)
+{
+    TProjectCreation::ChooseProjectManager = nullptr;
+    TProjectCreation::ChooseRepository = nullptr;
+    dialog->show();
+    EXPECT_TRUE(dialog->rowPM->ReadOnly());
+    EXPECT_TRUE(dialog->rowRepository->ReadOnly());
+    EXPECT_FALSE(dialog->ProJDetailInspRow1->ReadOnly());
+}
+
+TEST_F(ProjectCreationTest, StartStaysBeforeFinish)
+{
+    const struct {
+        const char *name;
+        const char *start, *finish; // stored before the dialog opens
+        bool editFinish;            // else the start is edited
+        const char *typed;
+        bool warns;
+        const char *storedStart, *storedFinish; // after the submit
+    } cases[] = {
+        {"finish before start", "2026-03-10 00:00:00.000000", "2026-03-20 00:00:00.000000", true,
+         "03/05/2026", true, "2026-03-10 00:00:00.000000", ""},
+        {"finish after start", "2026-03-10 00:00:00.000000", "", true, "03/25/2026", false,
+         "2026-03-10 00:00:00.000000", "2026-03-25 17:00:00"},
+        {"finish emptied while a start is set", "2026-03-10 00:00:00.000000", "2026-03-20 00:00:00.000000",
+         true, "", true, "2026-03-10 00:00:00.000000", ""},
+        {"finish without start", "", "", true, "03/05/2026", false, "", "2026-03-05 17:00:00"},
+        {"start moved after the finish", "2026-03-10 00:00:00.000000", "2026-03-20 00:00:00.000000", false,
+         "03/25/2026", false, "2026-03-25 00:00:00.000000", ""},
+        {"start moved before the finish", "2026-03-10 00:00:00.000000", "2026-03-20 00:00:00.000000", false,
+         "03/15/2026", false, "2026-03-15 17:00:00", "2026-03-20 00:00:00.000000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setStored("START_DT", c.start);
+        setStored("FINISH_DT", c.finish);
+        dialog = std::make_unique<TProjectCreation>();
+        dialog->ProJDetailInsp->FormatSettings = testsupport::dotLocale();
+        dialog->ProJDetailInsp->Uid = wbs;
+        dialog->show();
+        TDialogScript script;
+        if (c.warns)
+            script.Press("OK");
+        edit(c.editFinish ? dialog->rowFinish : dialog->rowStart, c.typed);
+        ASSERT_EQ(script.Shown().size(), c.warns ? 1 : 0);
+        if (c.warns) {
+            EXPECT_EQ(script.Shown().first().Title, "Warning");
+            EXPECT_EQ(script.Shown().first().Message, "Cannot select date before 03/10/2026!");
+            EXPECT_EQ(dialog->rowFinish->Text(), "");
+        }
+        ASSERT_TRUE(submit());
+        EXPECT_EQ(stored("START_DT"), c.storedStart);
+        EXPECT_EQ(stored("FINISH_DT"), c.storedFinish);
+    }
+}
+
+TEST_F(ProjectCreationTest, TheProgramsPickersChooseOneResourceAndOneRepository)
+{
+    TProjectCreation::ChooseProjectManager = savedManager;
+    TProjectCreation::ChooseRepository = savedRepository;
+    dialog->show();
+    TDialogScript script;
+    bool okOnOffice = true;
+    script.Interact([&](QDialog &d) {
+        auto &picker = dynamic_cast<TPMSelection &>(d);
+        TQelTreeList *tree = picker.EmployeeFilteringTree->EmployeeFilterTree;
+        picker.EmployeeFilteringTree->btnRefreshClick();
+        for (TdxTreeListNode *n = tree->TopNode(); n; n = n->GetNext())
+            if (n->HasChildren() && !n->Expanded())
+                tree->ExpandNode(n);
+        TdxTreeListNode *office = nullptr, *admin = nullptr;
+        for (TdxTreeListNode *n = tree->TopNode(); n; n = n->GetNext()) {
+            if (n->Strings(0) == "Office")
+                office = n;
+            if (n->Strings(0) == "Admin User")
+                admin = n;
+        }
+        ASSERT_NE(office, nullptr);
+        ASSERT_NE(admin, nullptr);
+        tree->SetFocusedNode(office);
+        picker.UpdateOkButton();
+        okOnOffice = picker.cmdOk->isEnabled();
+        tree->SetFocusedNode(admin);
+        picker.UpdateOkButton();
+        picker.cmdOk->click();
+    });
+    dialog->rowPMEditButtonClick();
+    EXPECT_FALSE(okOnOffice) << "OK only on a resource";
+    EXPECT_EQ(dialog->rowPM->Text(), "Admin User");
+
+    QStringList offered;
+    script.Interact([&](QDialog &d) {
+        auto &picker = dynamic_cast<TSelectRepositoryFrm &>(d);
+        EXPECT_FALSE(picker.btnRemove->isVisible());
+        offered = picker.RepositoryGridTop->Names();
+        TQelGrid *top = picker.RepositoryGridTop->RepositoryGrid;
+        ASSERT_GT(top->Count(), 0);
+        top->SetFocusedNode(top->Items(0));
+        picker.btnAdd->click();
+        picker.cmdOk->click();
+    });
+    dialog->rowRepositoryEditButtonClick();
+    EXPECT_EQ(offered, QStringList{"QELR-East"});
+    EXPECT_EQ(dialog->rowRepository->Text(), "QELR-East");
+    EXPECT_TRUE(dialog->cmdOk->isEnabled());
+    ASSERT_TRUE(submit());
+    EXPECT_EQ(stored("MANAGER_ID"), adminId);
+    EXPECT_EQ(stored("TARGET_REPOSITORY"), "QELR-East");
+}
