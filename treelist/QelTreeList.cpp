@@ -24,6 +24,7 @@ std::function<bool(const TdxTreeListColumn *)> TQelTreeList::IsDefaultTypedColum
 TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
 {
     SetInfiniteScroll(true);
+    SetOptions(Options());
     DrawCellQelStyleColor = palette().color(QPalette::Dark);
     // Schedule views attached to a tree list hide its own tool tip.
     if (!HideScheduleNodeHint)

@@ -924,6 +924,8 @@ public:
     void GetNodeSearchText(TdxTreeListNode *node, int column, QString &text) override;
 
     // ---- options, context menu, posting, exit
+    // Editing and case-insensitive search stay on whatever Options is given.
+    TdxTreeListOptions KeptOptions() const override { return {aoEditing, aoCaseInsensitive}; }
     TdxTreeListOptions OptionsEx;
     void PostEditText(TdxTreeListNode *node, int column, QString &text);
     bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
