@@ -62,6 +62,7 @@ TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
 
 TQelTreeList::~TQelTreeList()
 {
+    DestroyWnd();
     // A drag from this tree list ends with it: the target under the mouse is left.
     if (TDragManager::Instance().DragSource() == this)
         TDragManager::Instance().Cancel();
