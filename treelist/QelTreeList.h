@@ -35,6 +35,7 @@
 class QAction;
 class QTimer;
 class TQelHintControl;
+class QContextMenuEvent;
 struct THourGridHintCaptions;
 class TTranslationStrings;
 class TQelTreeList;
@@ -924,6 +925,8 @@ public:
     void GetNodeSearchText(TdxTreeListNode *node, int column, QString &text) override;
 
     // ---- options, context menu, posting, exit
+    // Editing and case-insensitive search stay on whatever Options is given.
+    TdxTreeListOptions KeptOptions() const override { return {aoEditing, aoCaseInsensitive}; }
     TdxTreeListOptions OptionsEx;
     void PostEditText(TdxTreeListNode *node, int column, QString &text);
     bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
@@ -935,6 +938,14 @@ public:
     bool AutoSearchApplies() const;
     // The Enter-moves-through test.
     bool EnterMovesThrough() const;
+
+    // ---- window teardown, right-to-left context menu
+    // A new row being named loses its open editor unposted and both insert flags; run before the
+    // tree list leaves its parent or is destroyed.
+    void DestroyWnd();
+    // A context-menu request of the rows; with a right-to-left application a keyboard request
+    // opens at the client's leading corner.
+    void ContextMenuRequest(const QContextMenuEvent &event);
 
     // ---- tool tips
     TQelHintControl *HintControl() const { return m_hintControl; }
