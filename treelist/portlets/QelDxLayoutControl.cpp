@@ -4,6 +4,8 @@
 #include "Frame.h"
 #include "PageControl.h"
 #include "QelCaptionedFrameUnit.h"
+#include "QelCheckInControllerUnit.h"
+#include "QelLayoutCustomizeForm.h"
 #include "QelPrintingController.h"
 #include "QelTreeList.h"
 #include "RzPanels.h"
@@ -61,7 +63,15 @@ void TQelDxLayoutControl::ControlVisibilityChanged(TdxLayoutItem *item, bool vis
 
 std::unique_ptr<QWidget> TQelDxLayoutControl::CreateCustomizeForm()
 {
-    return TdxLayoutControl::CreateCustomizeForm();
+    auto form = std::make_unique<TQelLayoutCustomizeForm>(this);
+    if (auto *controller = dynamic_cast<TQelCheckInController *>(m_controller))
+        form->SetPortletId(controller->GetElementType());
+    return form;
+}
+
+TQelLayoutCustomizeForm *TQelDxLayoutControl::PortletCustomizeForm() const
+{
+    return qobject_cast<TQelLayoutCustomizeForm *>(CustomizeForm());
 }
 
 int TQelDxLayoutControl::GetItemControlHeight(TdxLayoutItem *item)
@@ -147,7 +157,11 @@ void TQelDxLayoutControl::ItemControlAssigned(TdxLayoutItem *item, QWidget *cont
     list->Add()->SetControl(inspector);
 }
 
-void TQelDxLayoutControl::AvailableItemsChanged(TdxCustomLayoutItem *, bool) {}
+void TQelDxLayoutControl::AvailableItemsChanged(TdxCustomLayoutItem *item, bool added)
+{
+    if (TQelLayoutCustomizeForm *form = IsCustomizing() ? PortletCustomizeForm() : nullptr)
+        form->FocusItem(item, added);
+}
 
 void TQelDxLayoutControl::LayoutExit(QObject *sender)
 {

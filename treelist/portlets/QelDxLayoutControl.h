@@ -15,6 +15,7 @@
 #include <QPointer>
 
 class TQelCaptionedFrame;
+class TQelLayoutCustomizeForm;
 class TQelTreeList;
 
 using TOnQelSetControlVisibility =
@@ -53,6 +54,8 @@ public:
     // The rows made for custom fields, by row name.
     const QMap<QString, QPointer<TdxInspectorRow>> &CustomInpsRows() const { return m_customRows; }
     bool NeedSaveLayout() const { return m_needSaveLayout; }
+    // The customise form while customisation is on.
+    TQelLayoutCustomizeForm *PortletCustomizeForm() const;
 
     // Slots.
     void ControlVisibilityChanged(TdxLayoutItem *item, bool visible) override;
