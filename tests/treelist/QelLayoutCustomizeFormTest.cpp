@@ -7,6 +7,7 @@
 #include "QelInspectorRows.h"
 #include "portlets/QelDxLayoutControl.h"
 
+#include <QPainter>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -393,4 +394,31 @@ TEST_F(PortletFields, AMandatoryRowDroppedOnTheListIsHiddenAndLosesItsFlag)
     inspector->DragDrop(&fromList, 1, 1);
     EXPECT_TRUE(r1->Visible());
     EXPECT_EQ(fields(), (QStringList{"Info", "[Custom Fields]"}));
+}
+
+TEST(PortletCustomizeForm, RowsAreDrawnWithTheTextTheFormGives)
+{
+    TQelDxLayoutControl control;
+    portlet(control, "lciTasks", "Tasks", 0);
+    control.OnQelDrawItem = [](QObject *sender, QString &text) { text = sender->objectName() + ": " + text; };
+    control.SetCustomizing(true);
+    TQelLayoutCustomizeForm *form = control.PortletCustomizeForm();
+    auto *delegate = qobject_cast<TQelCustomizeRowDelegate *>(form->lbItems->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QModelIndex index = form->lbItems->model()->index(0, 0);
+    EXPECT_EQ(delegate->RowText(index), "lbItems: Tasks");
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 200, form->RowHeight());
+    option.font = form->font();
+    EXPECT_EQ(delegate->sizeHint(option, index).height(), form->RowHeight());
+
+    QImage image(200, form->RowHeight(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        delegate->paint(&painter, option, index);
+    }
+    EXPECT_EQ(image.pixelColor(6, 6), QColor(238, 237, 229)); // row colour inside the box
+    EXPECT_EQ(image.pixelColor(4, 6), QColor(Qt::gray));      // outline
+    EXPECT_EQ(image.pixelColor(1, 6), form->palette().color(QPalette::Window));
 }

@@ -1,5 +1,6 @@
 #include "QelLayoutCustomizeForm.h"
 
+#include "ImageList.h"
 #include "QelCaptionedFrameUnit.h"
 #include "QelCustomFields.h"
 #include "QelDxLayoutControl.h"
@@ -10,6 +11,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -155,6 +157,76 @@ void TQelCustomFieldsListBox::mouseReleaseEvent(QMouseEvent *event)
             m_form->lbxCustomFieldsClick(this->row(row));
 }
 
+// ---------------------------------------------------------------- row drawing
+
+TQelCustomizeRowDelegate::TQelCustomizeRowDelegate(TQelLayoutCustomizeForm *form, QListWidget *list,
+                                                   bool fields)
+    : QStyledItemDelegate(list), m_form(form), m_list(list), m_fields(fields)
+{
+}
+
+QSize TQelCustomizeRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_form->RowHeight());
+}
+
+QString TQelCustomizeRowDelegate::RowText(const QModelIndex &index) const
+{
+    QString text = index.data(Qt::DisplayRole).toString();
+    if (!m_fields && m_form->LayoutControl()->OnQelDrawItem)
+        m_form->LayoutControl()->OnQelDrawItem(m_list, text);
+    return text;
+}
+
+void TQelCustomizeRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index) const
+{
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    const bool focused = option.state.testFlag(QStyle::State_Selected);
+    const QColor fill = focused ? QColor(0x00, 0x54, 0xE3) : QColor(238, 237, 229);
+    const QColor pen = focused ? QColor(0x00, 0x54, 0xE3) : QColor(Qt::gray);
+    const QColor font = focused ? QColor(Qt::white) : QColor(Qt::black);
+    const TImageList *images = m_form->CaptionPanelImages;
+    const int w = images ? images->Width() : 16;
+    p->save();
+    p->fillRect(option.rect, m_form->palette().color(QPalette::Window));
+    TQelCustomizeRowGeometry g;
+    int image = -1;
+    if (m_fields) {
+        static const int rowImages[] = {14, -1, 13, 13, -1};
+        image = rowImages[index.data(KindRole).toInt()];
+        g = FieldsRowGeometry(option.rect, index.data(IndentRole).toInt(), image >= 0, w, rtl);
+    } else {
+        const auto *item = qobject_cast<TdxCustomLayoutItem *>(index.data(ItemRole).value<QObject *>());
+        const bool group = item && item->IsGroup();
+        g = PortletRowGeometry(option.rect, group, m_form->ItemsInGroups(item && item->CustomPortlet), w,
+                               rtl);
+        if (group)
+            image = static_cast<const TdxLayoutGroup *>(item)->ImageIndex;
+    }
+    p->fillRect(g.Box, fill);
+    p->setPen(font);
+    QFont f = option.font;
+    f.setBold(false);
+    p->setFont(f);
+    const QString text = RowText(index);
+    const QRect textRect =
+        rtl ? QRect(QPoint(g.Box.left(), g.Text.y()), QPoint(g.Text.x() - 1, g.Box.bottom()))
+            : QRect(g.Text, g.Box.bottomRight());
+    p->drawText(textRect, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine, text);
+    if (images && image >= 0 && g.Image.x() >= 0)
+        images->Draw(*p, g.Image.x(), g.Image.y(), image, true);
+    p->setPen(QPen(pen, 1));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(g.Box);
+    p->fillRect(g.IconBox, fill);
+    if (images && g.IconImage1.x() >= 0) {
+        images->Draw(*p, g.IconImage1.x(), g.IconImage1.y(), 1, true);
+        images->Draw(*p, g.IconImage2.x(), g.IconImage2.y(), 2, true);
+    }
+    p->restore();
+}
+
 // ---------------------------------------------------------------- form
 
 TQelLayoutCustomizeForm::TQelLayoutCustomizeForm(TQelDxLayoutControl *layoutControl)
@@ -194,8 +266,10 @@ TQelLayoutCustomizeForm::TQelLayoutCustomizeForm(TQelDxLayoutControl *layoutCont
     setWindowTitle(TranslateText(QStringLiteral("Customize portlets")));
     pcmain->setTabText(pcmain->indexOf(tshItems), TranslateText(QStringLiteral("Portlets")));
     pcmain->setTabText(pcmain->indexOf(tshCustomPortlets), TranslateText(QStringLiteral("Custom Portlets")));
-    for (QListWidget *list : {lbItems, lbCustomItems, static_cast<QListWidget *>(lbxCustomFields)})
-        list->setStyleSheet(QStringLiteral("QListWidget::item { height: %1px; }").arg(RowHeight()));
+    CaptionPanelImages = CaptionedFrameImages().CaptionSmallImages;
+    lbItems->setItemDelegate(new TQelCustomizeRowDelegate(this, lbItems, false));
+    lbCustomItems->setItemDelegate(new TQelCustomizeRowDelegate(this, lbCustomItems, false));
+    lbxCustomFields->setItemDelegate(new TQelCustomizeRowDelegate(this, lbxCustomFields, true));
     lbxCustomFields->setFrameShape(QFrame::NoFrame);
     for (QListWidget *list : {lbItems, lbCustomItems})
         connect(list, &QListWidget::itemClicked, this, [this, list] { lbItemsClick(list); });

@@ -8,10 +8,12 @@
 
 #include <QListWidget>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
 
 class QTabWidget;
+class TImageList;
 class TdxCustomLayoutItem;
 class TdxLayoutControl;
 class TQelCustomFieldData;
@@ -49,6 +51,24 @@ TQelCustomizeRowGeometry PortletRowGeometry(const QRect &row, bool group, bool g
 // A Fields row with its indent; hasImage for rows with an image.
 TQelCustomizeRowGeometry FieldsRowGeometry(const QRect &row, int indent, bool hasImage, int imageWidth,
                                            bool rightToLeft);
+
+// Draws the rows of the portlet lists and the Fields list.
+class TQelCustomizeRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    TQelCustomizeRowDelegate(TQelLayoutCustomizeForm *form, QListWidget *list, bool fields);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The text drawn for a row, after the layout control's OnQelDrawItem.
+    QString RowText(const QModelIndex &index) const;
+
+private:
+    TQelLayoutCustomizeForm *m_form;
+    QListWidget *m_list;
+    bool m_fields;
+};
 
 class TQelLayoutCustomizeForm : public QWidget, public IQelLayoutCustomizeDialog
 {
@@ -100,6 +120,8 @@ public:
     static TQelCustomFieldData *FieldsRowField(const QListWidgetItem *row);
     static QObject *FieldsRowObject(const QListWidgetItem *row);
     static QString HeaderText();
+    // The caption-bar images the rows draw; none draws no images.
+    QPointer<TImageList> CaptionPanelImages;
 
     // IQelLayoutCustomizeDialog
     bool HasSelectedCustomField() const override;
