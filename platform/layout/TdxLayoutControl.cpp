@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "SysUtils.h"
+#include "TLayoutCustomizeForm.h"
 
 #include <QBoxLayout>
 #include <QFile>
@@ -622,7 +623,7 @@ void TdxLayoutControl::ControlVisibilityChanged(TdxLayoutItem *, bool) {}
 
 std::unique_ptr<QWidget> TdxLayoutControl::CreateCustomizeForm()
 {
-    return nullptr;
+    return std::make_unique<TLayoutCustomizeForm>(this);
 }
 
 int TdxLayoutControl::GetItemControlHeight(TdxLayoutItem *item)
@@ -652,4 +653,8 @@ void TdxLayoutControl::SaveItemContent(TdxLayoutItem *, const QString &) {}
 void TdxLayoutControl::LoadItemContent(TdxLayoutItem *, const QString &) {}
 void TdxLayoutControl::RefreshItemControl() {}
 void TdxLayoutControl::ItemControlAssigned(TdxLayoutItem *, QWidget *) {}
-void TdxLayoutControl::AvailableItemsChanged(TdxCustomLayoutItem *, bool) {}
+void TdxLayoutControl::AvailableItemsChanged(TdxCustomLayoutItem *item, bool added)
+{
+    if (auto *form = m_customizing ? qobject_cast<TLayoutCustomizeForm *>(m_customizeForm.get()) : nullptr)
+        form->FocusItem(item, added);
+}

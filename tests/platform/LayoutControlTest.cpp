@@ -1,9 +1,11 @@
+#include "layout/TLayoutCustomizeForm.h"
 #include "layout/TdxLayoutControl.h"
 
 #include "TestPaths.h"
 #include "TestSupport.h"
 
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -264,4 +266,39 @@ TEST(LayoutControl, CaptionClickNeedsPressAndReleaseInside)
     QTest::mousePress(caption, Qt::LeftButton, {}, QPoint(2, 2));
     QTest::mouseRelease(caption, Qt::LeftButton, {}, QPoint(-20, -20));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(LayoutControl, EveryLayoutControlCustomisesThroughThePortletLists)
+{
+    DesignedLayout page;
+    page.c->Caption = "Charlie";
+    page.control.CreateItem(nullptr, "lciMine")->Caption = "Mine";
+    static_cast<TdxCustomLayoutItem *>(page.control.FindItem("lciMine"))->CustomPortlet = true;
+    page.control.show();
+    page.control.SetCustomizing(true);
+    auto *form = qobject_cast<TLayoutCustomizeForm *>(page.control.CustomizeForm());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "Customize portlets");
+    EXPECT_EQ(form->pcmain->count(), 3);
+    EXPECT_EQ(form->pcmain->tabText(form->pcmain->indexOf(form->tshItems)), "Portlets");
+    EXPECT_EQ(form->pcmain->tabText(form->pcmain->indexOf(form->tshCustomItems)), "Custom Items");
+    ASSERT_EQ(form->lbItems->count(), 1);
+    EXPECT_EQ(form->lbItems->item(0)->text(), "Charlie");
+    ASSERT_EQ(form->lbCustomItems->count(), 1);
+
+    // An item leaving the layout shows up selected on its page.
+    page.a->Caption = "Alpha";
+    page.a->SetParent(nullptr);
+    ASSERT_EQ(form->lbItems->count(), 2);
+    EXPECT_EQ(form->lbItems->currentItem()->text(), "Alpha");
+    EXPECT_EQ(form->pcmain->currentWidget(), form->tshItems);
+
+    // No close query: it closes at once; moved bounds come back the next time.
+    const QRect moved(640, 80, 300, 360);
+    form->setGeometry(moved);
+    form->close();
+    QTRY_VERIFY(!page.control.IsCustomizing());
+    EXPECT_EQ(page.control.CustomizeForm(), nullptr);
+    page.control.SetCustomizing(true);
+    EXPECT_EQ(page.control.CustomizeForm()->geometry(), moved);
 }

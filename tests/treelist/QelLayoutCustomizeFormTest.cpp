@@ -403,7 +403,7 @@ TEST(PortletCustomizeForm, RowsAreDrawnWithTheTextTheFormGives)
     control.OnQelDrawItem = [](QObject *sender, QString &text) { text = sender->objectName() + ": " + text; };
     control.SetCustomizing(true);
     TQelLayoutCustomizeForm *form = control.PortletCustomizeForm();
-    auto *delegate = qobject_cast<TQelCustomizeRowDelegate *>(form->lbItems->itemDelegate());
+    auto *delegate = qobject_cast<TLayoutCustomizeRowDelegate *>(form->lbItems->itemDelegate());
     ASSERT_NE(delegate, nullptr);
     const QModelIndex index = form->lbItems->model()->index(0, 0);
     EXPECT_EQ(delegate->RowText(index), "lbItems: Tasks");

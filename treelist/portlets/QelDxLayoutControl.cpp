@@ -157,12 +157,6 @@ void TQelDxLayoutControl::ItemControlAssigned(TdxLayoutItem *item, QWidget *cont
     list->Add()->SetControl(inspector);
 }
 
-void TQelDxLayoutControl::AvailableItemsChanged(TdxCustomLayoutItem *item, bool added)
-{
-    if (TQelLayoutCustomizeForm *form = IsCustomizing() ? PortletCustomizeForm() : nullptr)
-        form->FocusItem(item, added);
-}
-
 void TQelDxLayoutControl::LayoutExit(QObject *sender)
 {
     if (QWidget *form = CustomizeForm())

@@ -67,7 +67,6 @@ public:
     void LoadItemContent(TdxLayoutItem *item, const QString &prefix) override;
     void RefreshItemControl() override;
     void ItemControlAssigned(TdxLayoutItem *item, QWidget *control) override;
-    void AvailableItemsChanged(TdxCustomLayoutItem *item, bool added) override;
     // The control's own exit handling: asks the customise form to close, then raises OnExit.
     void LayoutExit(QObject *sender);
 

@@ -5,6 +5,7 @@
 
 #include "DragManager.h"
 #include "QelInspector.h"
+#include "layout/TLayoutCustomizeForm.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -36,41 +37,7 @@ private:
     TQelLayoutCustomizeForm *m_form;
 };
 
-// Where the parts of a portlet or Fields row are drawn.
-struct TQelCustomizeRowGeometry {
-    QRect Box;         // the row's rectangle, filled and outlined
-    QPoint Text;       // left end of the text, or its right end right to left
-    QPoint Image;      // the group or Fields image; (-1, -1) without image
-    QRect IconBox;     // the box at the row's end
-    QPoint IconImage1; // portlet rows only; (-1, -1) otherwise
-    QPoint IconImage2;
-};
-// A portlet row: group rows and item rows, in groups mode or not.
-TQelCustomizeRowGeometry PortletRowGeometry(const QRect &row, bool group, bool groupsMode, int imageWidth,
-                                            bool rightToLeft);
-// A Fields row with its indent; hasImage for rows with an image.
-TQelCustomizeRowGeometry FieldsRowGeometry(const QRect &row, int indent, bool hasImage, int imageWidth,
-                                           bool rightToLeft);
-
-// Draws the rows of the portlet lists and the Fields list.
-class TQelCustomizeRowDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-public:
-    TQelCustomizeRowDelegate(TQelLayoutCustomizeForm *form, QListWidget *list, bool fields);
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    // The text drawn for a row, after the layout control's OnQelDrawItem.
-    QString RowText(const QModelIndex &index) const;
-
-private:
-    TQelLayoutCustomizeForm *m_form;
-    QListWidget *m_list;
-    bool m_fields;
-};
-
-class TQelLayoutCustomizeForm : public QWidget, public IQelLayoutCustomizeDialog
+class TQelLayoutCustomizeForm : public TLayoutCustomizeForm, public IQelLayoutCustomizeDialog
 {
     Q_OBJECT
 public:
@@ -79,32 +46,17 @@ public:
     explicit TQelLayoutCustomizeForm(TQelDxLayoutControl *layoutControl);
     ~TQelLayoutCustomizeForm() override;
 
-    QTabWidget *pcmain;
-    QWidget *tshItems;
-    QWidget *tshGroups;
-    QWidget *tshCustomPortlets;
+    QWidget *tshCustomPortlets; // the custom items page
     QWidget *tshCustomFields;
-    QListWidget *lbItems;
-    QListWidget *lbCustomItems;
-    QListWidget *lbGroups;
     TQelCustomFieldsListBox *lbxCustomFields;
 
-    TQelDxLayoutControl *LayoutControl() const { return m_layout; }
+    TQelDxLayoutControl *PortletLayoutControl() const { return m_layout; }
     int PortletId() const { return m_portletId; }
     void SetPortletId(int elementType);
     bool FieldsRefillPending() const { return m_fieldsPending; }
-    QRect InitialBounds() const { return m_initialBounds; }
-
-    // Portlet lists.
-    bool ItemsInGroups(bool custom) const { return m_inGroups[custom ? 1 : 0]; }
-    QListWidget *ListForItem(const TdxCustomLayoutItem *item) const;
-    void FillItemLists();
-    int InsertPosition(QListWidget *list, const TdxCustomLayoutItem *item) const;
-    void lbItemsClick(QListWidget *list);
-    void FocusItem(TdxCustomLayoutItem *item, bool added);
-    void RefreshItemGroup(bool custom, int groupIndex);
-    static TdxCustomLayoutItem *RowItem(const QListWidgetItem *row);
-    int RowHeight() const;
+    void FocusItem(TdxCustomLayoutItem *item, bool added) override;
+    bool FieldsRowDrawInfo(const QModelIndex &index, int &indent, int &image) const override;
+    bool CanClose() const override { return FormCloseQuery(); }
 
     // Fields page.
     void FillCustomFieldsList();
@@ -120,8 +72,6 @@ public:
     static TQelCustomFieldData *FieldsRowField(const QListWidgetItem *row);
     static QObject *FieldsRowObject(const QListWidgetItem *row);
     static QString HeaderText();
-    // The caption-bar images the rows draw; none draws no images.
-    QPointer<TImageList> CaptionPanelImages;
 
     // IQelLayoutCustomizeDialog
     bool HasSelectedCustomField() const override;
@@ -134,19 +84,12 @@ public:
     // The screen cursor; tests set it.
     std::function<QPoint()> CursorPos;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
 private:
     void insertFieldsRow(int at, TFieldsRowKind kind, const QString &text, QObject *object,
                          TQelCustomFieldData *field);
     int headerRow() const;
-    void insertItemRow(QListWidget *list, TdxCustomLayoutItem *item);
 
     TQelDxLayoutControl *m_layout;
     int m_portletId = -1;
     bool m_fieldsPending = false;
-    bool m_inGroups[2] = {false, false};
-    QRect m_initialBounds;
 };
