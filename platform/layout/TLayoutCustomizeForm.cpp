@@ -4,9 +4,11 @@
 #include "TdxLayoutControl.h"
 #include "Translation.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -233,8 +235,10 @@ TLayoutCustomizeForm::TLayoutCustomizeForm(TdxLayoutControl *layoutControl)
     setWindowTitle(TranslateText(QStringLiteral("Customize portlets")));
     lbItems->setItemDelegate(new TLayoutCustomizeRowDelegate(this, lbItems, false));
     lbCustomItems->setItemDelegate(new TLayoutCustomizeRowDelegate(this, lbCustomItems, false));
-    for (QListWidget *list : {lbItems, lbCustomItems})
+    for (QListWidget *list : {lbItems, lbCustomItems}) {
         connect(list, &QListWidget::itemClicked, this, [this, list] { lbItemsClick(list); });
+        list->viewport()->installEventFilter(this);
+    }
     RestoreBounds();
     FocusItem(nullptr, false);
 }
@@ -374,6 +378,45 @@ void TLayoutCustomizeForm::FocusItem(TdxCustomLayoutItem *item, bool added)
         else if (!item->IsGroup())
             pcmain->setCurrentWidget(tshItems);
     }
+}
+
+// ---------------------------------------------------------------- dragging
+
+bool TLayoutCustomizeForm::eventFilter(QObject *watched, QEvent *event)
+{
+    QListWidget *list = watched == lbItems->viewport()         ? lbItems
+                        : watched == lbCustomItems->viewport() ? lbCustomItems
+                                                               : nullptr;
+    if (!list)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *e = static_cast<QMouseEvent *>(event);
+        m_pressed = e->button() == Qt::LeftButton;
+        m_pressAt = e->position().toPoint();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        m_pressed = false;
+    } else if (event->type() == QEvent::MouseMove && m_pressed) {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if ((e->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pressed = false;
+            TdxLayoutCustomizeListBox(list, m_control).StartItemDrag(e->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TLayoutCustomizeForm::DragOver(TDragObject *source, int, int, TDragState, bool &accept)
+{
+    auto *drag = dynamic_cast<TdxLayoutDragObject *>(source);
+    accept = drag && drag->Item() && drag->Item()->Container() == m_control && drag->Item()->Parent();
+}
+
+void TLayoutCustomizeForm::DragDrop(TDragObject *source, int, int)
+{
+    auto *drag = dynamic_cast<TdxLayoutDragObject *>(source);
+    if (drag && drag->Item() && drag->Item()->Container() == m_control && drag->Item()->Parent())
+        drag->Item()->SetParent(nullptr);
 }
 
 // ---------------------------------------------------------------- closing

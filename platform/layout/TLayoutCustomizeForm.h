@@ -2,6 +2,8 @@
 // index and caption, with groups that open and close, and the custom portlets on a page of their own.
 #pragma once
 
+#include "DragManager.h"
+
 #include <QListWidget>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -47,7 +49,7 @@ private:
     bool m_fields;
 };
 
-class TLayoutCustomizeForm : public QWidget
+class TLayoutCustomizeForm : public QWidget, public IDragTarget
 {
     Q_OBJECT
 public:
@@ -79,17 +81,23 @@ public:
     virtual bool FieldsRowDrawInfo(const QModelIndex &, int &, int &) const { return false; }
     // The form may close now.
     virtual bool CanClose() const { return true; }
+    // An item dragged out of the layout onto the form becomes available.
+    void DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept) override;
+    void DragDrop(TDragObject *source, int x, int y) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     // Places the form at the remembered bounds, else beside the layout control; keeps them.
     void RestoreBounds();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void insertItemRow(QListWidget *list, TdxCustomLayoutItem *item);
 
     TdxLayoutControl *m_control;
     bool m_inGroups[2] = {false, false};
+    QPoint m_pressAt;
+    bool m_pressed = false;
     QRect m_initialBounds;
 };

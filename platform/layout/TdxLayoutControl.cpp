@@ -4,6 +4,7 @@
 #include "SysUtils.h"
 #include "TLayoutCustomizeForm.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFile>
 #include <QFrame>
@@ -21,6 +22,14 @@ namespace
 {
 
 const QString kRootSection = QStringLiteral("Root");
+
+// Ends a drag manager's drag of a layout item that is still running.
+void cancelLayoutDrag()
+{
+    TDragManager &drags = TDragManager::Instance();
+    if (drags.Dragging() && dynamic_cast<TdxLayoutDragObject *>(drags.DragObject()))
+        drags.Cancel();
+}
 const QString kRootName = QStringLiteral("Root");
 
 QString itemSection(int i)
@@ -38,7 +47,16 @@ protected:
     void mousePressEvent(QMouseEvent *e) override
     {
         m_pressed = e->button() == Qt::LeftButton;
+        m_pressAt = e->position().toPoint();
         QLabel::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        QLabel::mouseMoveEvent(e);
+        if (m_pressed && m_item && m_item->Container() &&
+            (e->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance() &&
+            m_item->Container()->StartLayoutItemDrag(m_item, e->globalPosition().toPoint()))
+            m_pressed = false;
     }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
@@ -53,6 +71,7 @@ protected:
 private:
     QPointer<TdxCustomLayoutItem> m_item;
     bool m_pressed = false;
+    QPoint m_pressAt;
 };
 
 } // namespace
@@ -192,13 +211,70 @@ TdxCustomLayoutItem *TdxLayoutCustomizeListBox::SelectedItem() const
     return row ? qobject_cast<TdxCustomLayoutItem *>(row->data(Qt::UserRole).value<QObject *>()) : nullptr;
 }
 
-bool TdxLayoutCustomizeListBox::StartItemDrag()
+bool TdxLayoutCustomizeListBox::StartItemDrag(const QPoint &globalPos)
 {
     TdxCustomLayoutItem *item = SelectedItem();
     if (!m_control || !m_control->IsCustomizing() || !item || !item->CanDrag)
         return false;
     m_control->BeginItemDrag(item);
+    // The layout control is the dragged control: the drag belongs to no customise dialog's own lists.
+    TDragManager::Instance().BeginDrag(m_list, std::make_unique<TdxLayoutDragObject>(m_control, item),
+                                       globalPos);
     return true;
+}
+
+bool TdxLayoutControl::StartLayoutItemDrag(TdxCustomLayoutItem *item, const QPoint &globalPos)
+{
+    if (!m_customizing || FieldsPageActive || !item || !item->Parent() || !item->CanDrag)
+        return false;
+    TDragManager::Instance().BeginDrag(this, std::make_unique<TdxLayoutDragObject>(this, item), globalPos);
+    return true;
+}
+
+namespace
+{
+
+QWidget *firstControl(const TdxCustomLayoutItem *item)
+{
+    if (auto *li = qobject_cast<const TdxLayoutItem *>(item))
+        return li->Control();
+    if (auto *g = qobject_cast<const TdxLayoutGroup *>(item))
+        for (int k = 0; k < g->Count(); ++k)
+            if (QWidget *w = firstControl(g->Items(k)))
+                return w;
+    return nullptr;
+}
+
+} // namespace
+
+int TdxLayoutControl::DropIndex(int y) const
+{
+    for (int k = 0; k < m_root->Count(); ++k) {
+        TdxCustomLayoutItem *i = m_root->Items(k);
+        QWidget *w = i->IsShown() ? firstControl(i) : nullptr;
+        if (w && w->mapTo(this, QPoint(0, w->height() / 2)).y() > y)
+            return k;
+    }
+    return m_root->Count();
+}
+
+void TdxLayoutControl::DragOver(TDragObject *source, int, int, TDragState, bool &accept)
+{
+    auto *drag = dynamic_cast<TdxLayoutDragObject *>(source);
+    accept = m_customizing && !FieldsPageActive && drag && drag->Item() && drag->Item()->Container() == this;
+}
+
+void TdxLayoutControl::DragDrop(TDragObject *source, int, int y)
+{
+    auto *drag = dynamic_cast<TdxLayoutDragObject *>(source);
+    if (!m_customizing || FieldsPageActive || !drag || !drag->Item() || drag->Item()->Container() != this)
+        return;
+    TdxCustomLayoutItem *item = drag->Item();
+    m_dragged = nullptr;
+    int index = DropIndex(y);
+    if (item->Parent() == m_root && item->Index() < index)
+        --index;
+    item->SetParent(m_root, index);
 }
 
 // ---------------------------------------------------------------- control
@@ -605,6 +681,8 @@ void TdxLayoutControl::SetCustomizing(bool on)
 void TdxLayoutControl::DestroyCustomizeForm()
 {
     m_dragged = nullptr;
+    if (m_customizing)
+        cancelLayoutDrag();
     std::unique_ptr<QWidget> form = std::move(m_customizeForm);
     if (form && form->geometry() != form->property("dxInitialBounds").toRect())
         CustomizeFormBounds = form->geometry();
@@ -615,6 +693,7 @@ void TdxLayoutControl::DropDraggedItem(TdxLayoutGroup *group, int index)
 {
     TdxCustomLayoutItem *item = m_dragged;
     m_dragged = nullptr;
+    cancelLayoutDrag();
     if (item && group)
         item->SetParent(group, index);
 }

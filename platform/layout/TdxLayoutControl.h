@@ -3,6 +3,8 @@
 // a customise form. The layout is stored in an INI file that is checked whole before it is applied.
 #pragma once
 
+#include "DragManager.h"
+
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
@@ -112,6 +114,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// An item dragged in customisation mode, from a customise list or out of the layout.
+class TdxLayoutDragObject : public TDragControlObject
+{
+public:
+    TdxLayoutDragObject(QWidget *source, TdxCustomLayoutItem *item) : TDragControlObject(source), m_item(item)
+    {
+    }
+    TdxCustomLayoutItem *Item() const { return m_item; }
+
+private:
+    QPointer<TdxCustomLayoutItem> m_item;
+};
+
 // The customise form's list of available items. A drag starts only from an item whose CanDrag is
 // True while the layout control is customised.
 class TdxLayoutCustomizeListBox
@@ -122,7 +137,8 @@ public:
     {
     }
     TdxCustomLayoutItem *SelectedItem() const;
-    bool StartItemDrag();
+    // Starts the drag through the drag manager when the item may be dragged.
+    bool StartItemDrag(const QPoint &globalPos = QPoint());
 
 private:
     QListWidget *m_list;
@@ -135,7 +151,7 @@ struct TdxLayoutLoadResult {
     bool Ok() const { return Error.isEmpty(); }
 };
 
-class TdxLayoutControl : public QScrollArea
+class TdxLayoutControl : public QScrollArea, public IDragTarget
 {
     Q_OBJECT
 public:
@@ -188,6 +204,13 @@ public:
     void BeginItemDrag(TdxCustomLayoutItem *item) { m_dragged = item; }
     void DropDraggedItem(TdxLayoutGroup *group, int index);
     void CancelItemDrag() { m_dragged = nullptr; }
+    // Starts dragging a placed item out of the layout (customisation mode only).
+    bool StartLayoutItemDrag(TdxCustomLayoutItem *item, const QPoint &globalPos);
+    // Drops from the customise lists: the item goes into the root group before the first shown
+    // item whose middle lies below the drop point.
+    void DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept) override;
+    void DragDrop(TDragObject *source, int x, int y) override;
+    int DropIndex(int y) const;
 
     // Hook slots, in order.
     virtual void ControlVisibilityChanged(TdxLayoutItem *item, bool visible);

@@ -302,3 +302,44 @@ TEST(LayoutControl, EveryLayoutControlCustomisesThroughThePortletLists)
     page.control.SetCustomizing(true);
     EXPECT_EQ(page.control.CustomizeForm()->geometry(), moved);
 }
+
+TEST(LayoutControl, ItemsMoveBetweenTheListsAndTheLayoutThroughTheDragManager)
+{
+    DesignedLayout page;
+    page.c->Caption = "Charlie";
+    page.control.resize(400, 600);
+    page.control.show();
+    page.control.SetCustomizing(true);
+    auto *form = qobject_cast<TLayoutCustomizeForm *>(page.control.CustomizeForm());
+    ASSERT_NE(form, nullptr);
+    TDragManager &drags = TDragManager::Instance();
+
+    // From the list to the layout, between lciD's predecessor grpMain and lciD.
+    form->lbItems->setCurrentRow(0);
+    TdxLayoutCustomizeListBox box(form->lbItems, &page.control);
+    QWidget *d = page.d->Control();
+    const QPoint above = d->mapToGlobal(QPoint(5, 1));
+    ASSERT_TRUE(box.StartItemDrag(above));
+    drags.DragMoveOver(d, above);
+    EXPECT_TRUE(drags.Accepted());
+    drags.DropOn(d, above);
+    EXPECT_EQ(page.c->Parent(), page.control.Root());
+    EXPECT_EQ(page.c->Index(), 1);
+    EXPECT_EQ(form->lbItems->count(), 0);
+
+    // While the Fields page is active the layout takes no drop.
+    page.control.FieldsPageActive = true;
+    EXPECT_FALSE(page.control.StartLayoutItemDrag(page.d, above));
+    page.control.FieldsPageActive = false;
+
+    // Out of the layout onto the form.
+    ASSERT_TRUE(page.control.StartLayoutItemDrag(page.d, above));
+    const QPoint onList = form->lbItems->viewport()->mapToGlobal(QPoint(5, 5));
+    drags.DragMoveOver(form->lbItems->viewport(), onList);
+    EXPECT_TRUE(drags.Accepted());
+    drags.DropOn(form->lbItems->viewport(), onList);
+    EXPECT_EQ(page.d->Parent(), nullptr);
+    ASSERT_EQ(form->lbItems->count(), 1);
+    EXPECT_EQ(form->lbItems->item(0)->text(), "");
+    EXPECT_FALSE(d->isVisible());
+}

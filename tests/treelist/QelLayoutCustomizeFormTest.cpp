@@ -122,6 +122,9 @@ TEST(PortletCustomizeForm, APortletThatMayNotBeDraggedStaysInTheList)
 
     form->lbItems->setCurrentRow(1);
     EXPECT_TRUE(box.StartItemDrag());
+    // A portlet on its way is nothing an inspector takes from the dialog.
+    ASSERT_TRUE(TDragManager::Instance().Dragging());
+    EXPECT_EQ(CustomizeDialogOfDrag(TDragManager::Instance().DragObject()), nullptr);
     control.DropDraggedItem(control.Root(), 0);
     EXPECT_EQ(rows(form->lbItems), QStringList{"Fixed"});
 }
