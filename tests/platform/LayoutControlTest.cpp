@@ -1,6 +1,7 @@
 #include "layout/TLayoutCustomizeForm.h"
 #include "layout/TdxLayoutControl.h"
 
+#include "SysUtils.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 
@@ -342,4 +343,16 @@ TEST(LayoutControl, ItemsMoveBetweenTheListsAndTheLayoutThroughTheDragManager)
     ASSERT_EQ(form->lbItems->count(), 1);
     EXPECT_EQ(form->lbItems->item(0)->text(), "");
     EXPECT_FALSE(d->isVisible());
+}
+
+TEST(LayoutControl, AFailedWriteIsReportedAndLeavesNoFile)
+{
+    ScratchDir dir;
+    dir.write("blocker", "a file where a folder should be");
+    DesignedLayout page;
+    page.control.IniFileName = dir.file("blocker/Portal.ini");
+    EXPECT_THROW(page.control.SaveToIniFile(), EInOutError);
+    EXPECT_EQ(dir.read("blocker"), "a file where a folder should be");
+    // The destructor's save swallows the failure.
+    page.control.StoreInIniFile = true;
 }

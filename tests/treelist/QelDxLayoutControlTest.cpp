@@ -317,3 +317,25 @@ TEST(PortletLayout, LeavingTheControlRaisesOnExit)
     outside->setFocus();
     QTRY_COMPARE(exits, 1);
 }
+
+TEST(PortletLayout, AltDownScrollsTheControlThroughTheKeyboardHook)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *control = new TQelDxLayoutControl(&form);
+    layout->addWidget(control);
+    form.resize(300, 200);
+    auto *edit = new QLineEdit;
+    control->CreateItem(control->Root(), "lciEdit", edit);
+    auto *tall = new QWidget(control);
+    TdxLayoutControl::SetControlHeight(tall, 1500);
+    control->CreateItem(control->Root(), "lciTall", tall);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    ASSERT_GT(control->verticalScrollBar()->maximum(), 0);
+    QTest::keyPress(edit, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(control->VertScrollPos(), 10);
+    EXPECT_TRUE(control->hasFocus());
+}
