@@ -1,5 +1,6 @@
 #include "TdxOrgChart.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
@@ -184,6 +185,8 @@ void TdxCustomOrgChart::removing(TdxOcNode *node)
     };
     if (holds(m_selected))
         m_selected = nullptr;
+    if (holds(m_pressNode) || holds(m_dragNode))
+        m_pressNode = m_dragNode = nullptr;
     if (holds(m_hover))
         m_hover = nullptr;
     if (holds(m_hintWindow->Node)) {
@@ -210,7 +213,7 @@ bool TdxCustomOrgChart::Delete(TdxOcNode *node)
 
 void TdxCustomOrgChart::Clear()
 {
-    m_selected = m_hover = nullptr;
+    m_selected = m_hover = m_pressNode = m_dragNode = nullptr;
     m_hintWindow->Node = nullptr;
     HideHint();
     m_roots.clear();
@@ -666,20 +669,41 @@ void TdxCustomOrgChart::headerButtonUp(QObject *button)
     }
 }
 
+// Mouse events of the viewport arrive here in viewport coordinates.
 void TdxCustomOrgChart::mouseMoveEvent(QMouseEvent *event)
 {
-    MouseMoveAt(viewport()->mapFrom(this, event->position().toPoint()));
-    QAbstractScrollArea::mouseMoveEvent(event);
+    const QPoint pos = event->position().toPoint();
+    if (m_pressNode && !m_dragNode && (Options & ocCanDrag) && (event->buttons() & Qt::LeftButton) &&
+        (pos - m_pressAt).manhattanLength() >= QApplication::startDragDistance())
+        m_dragNode = m_pressNode;
+    if (m_dragNode) {
+        HideHint();
+        return;
+    }
+    MouseMoveAt(pos);
 }
 
 void TdxCustomOrgChart::mousePressEvent(QMouseEvent *event)
 {
-    MousePressAt(viewport()->mapFrom(this, event->position().toPoint()), event->button());
+    const QPoint pos = event->position().toPoint();
+    m_pressAt = pos;
+    m_dragNode = nullptr;
+    const TdxOcHitInfo hit = HitTest(pos);
+    m_pressNode = event->button() == Qt::LeftButton && !hit.OnButton ? hit.Node : nullptr;
+    MousePressAt(pos, event->button());
+}
+
+void TdxCustomOrgChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    TdxOcNode *dragged = m_dragNode;
+    m_dragNode = m_pressNode = nullptr;
+    if (dragged)
+        DropNodeAt(dragged, event->position().toPoint());
 }
 
 void TdxCustomOrgChart::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    DoubleClickAt(viewport()->mapFrom(this, event->position().toPoint()));
+    DoubleClickAt(event->position().toPoint());
 }
 
 void TdxCustomOrgChart::wheelEvent(QWheelEvent *event)

@@ -146,6 +146,7 @@ public:
     TdxOcNode *Selected() const { return m_selected; }
     void SetSelected(TdxOcNode *node);
     TdxOcNode *HoverNode() const { return m_hover; }
+    TdxOcNode *DraggedNode() const { return m_dragNode; }
 
     // The expand notifications and hooks.
     virtual void DoExpanded(TdxOcNode *node);
@@ -208,6 +209,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -228,6 +230,9 @@ private:
     std::vector<std::unique_ptr<TdxOcNode>> m_roots;
     TdxOcNode *m_selected = nullptr;
     TdxOcNode *m_hover = nullptr;
+    TdxOcNode *m_pressNode = nullptr;
+    TdxOcNode *m_dragNode = nullptr; // the node being dragged
+    QPoint m_pressAt;
     bool m_zoom = false;
     int m_platformZoom = 100;
     int m_customZoom = 100;

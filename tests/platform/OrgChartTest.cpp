@@ -353,3 +353,30 @@ TEST(OrgChart, DrawingHooks)
     c.chart.SetGradiantStartColor(QColor());
     EXPECT_EQ(c.chart.GradiantStartColor(), c.chart.palette().color(QPalette::Base));
 }
+
+TEST(OrgChart, NodesAreDraggedWithTheMouseOntoOtherNodes)
+{
+    Chart c;
+    c.chart.Options |= ocCanDrag;
+    QWidget *view = c.chart.viewport();
+    QTest::mousePress(view, Qt::LeftButton, {}, c.centre(c.ann));
+    EXPECT_EQ(c.chart.Selected(), c.ann);
+    QMouseEvent move(QEvent::MouseMove, QPointF(c.centre(c.cid)), view->mapToGlobal(QPointF(c.centre(c.cid))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    EXPECT_EQ(c.chart.DraggedNode(), c.ann);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, c.centre(c.cid));
+    EXPECT_EQ(c.ann->Parent(), c.cid);
+    EXPECT_EQ(c.chart.DraggedNode(), nullptr);
+
+    // Without the option a press and move only hover.
+    c.chart.Options &= ~ocCanDrag;
+    QTest::mousePress(view, Qt::LeftButton, {}, c.centre(c.bob));
+    QMouseEvent again(QEvent::MouseMove, QPointF(c.centre(c.boss)),
+                      view->mapToGlobal(QPointF(c.centre(c.boss))), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &again);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, c.centre(c.boss));
+    EXPECT_EQ(c.bob->Parent(), c.boss);
+    EXPECT_EQ(c.chart.HoverNode(), c.boss);
+}
