@@ -10,8 +10,12 @@
 #include "MainFrame.h"
 #include "QVNDialogs.h"
 #include "QelColumns.h"
+#include "QelControlInfoDragOver.h"
+#include "QelDDButtonImages.h"
 #include "QelInspectorRows.h"
+#include "QelPSTLLnk.h"
 #include "QelPageFunctions.h"
+#include "QelPlusMinusButtons.h"
 #include "SplashFrm.h"
 #include "WindowSystem.h"
 
@@ -51,6 +55,10 @@ void InitialiseUnits()
     RegisterQelColumnClasses();
     CreatePageFunctions();
     RegisterInspectorRowClasses();
+    InstallControlInfoDragOver();
+    InitializePlusMinusButtons();
+    InitializeDDButtonImages();
+    RegisterQelTreeListReportLinks();
 }
 
 int RunStartUp(const TStartUpOptions &options)

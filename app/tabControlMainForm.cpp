@@ -7,6 +7,9 @@
 #include "Translation.h"
 #include "WindowSystem.h"
 #include "dmMains.h"
+#include "pages/EmployeeFilterFrm.h"
+#include "pages/NameAndAddressBook.h"
+#include "pages/XMLMessagePivot.h"
 
 namespace
 {
@@ -62,6 +65,10 @@ TtabControlMain::TtabControlMain(QWidget *owner) : QWidget(owner)
         *pages[i] = page;
         *frames[i] = frame;
     }
+    // The pages' frames.
+    SetFrame(EmployeesFiltering, new TEmployeeFilterFrm);
+    SetFrame(CorvexAddressBook, new TNameAndAddressBook);
+    SetFrame(XMLMessageHandler, new TXMLMessagePivot);
     tabControl->SetActivePage(tabEmployeesFiltering);
     // The page control reports the user's changes only; SetActivePage runs nothing.
     tabControl->OnChange = [this](QObject *) { tabControlChange(); };

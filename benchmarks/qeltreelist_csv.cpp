@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace
 {
@@ -67,16 +69,49 @@ BigTree &bigTree()
     return tree;
 }
 
+bool g_mismatch = false; // a side wrote other bytes than the export's
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool exportTo(BigTree &t, const QString &path)
+{
+    QSaveFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return t.tree.WriteCsv(file) && file.commit();
+}
+
+bool rawWriteTo(BigTree &t, const QString &path)
+{
+    QSaveFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    bool ok = true;
+    for (qsizetype at = 0; at < t.bytes.size(); at += 1 << 16) {
+        const QByteArray chunk = t.bytes.mid(at, 1 << 16);
+        ok = ok && file.write(chunk) == chunk.size();
+    }
+    return ok && file.commit();
+}
+
+// Both sides must have written the same bytes, or the comparison means nothing.
+void checkBytes(benchmark::State &state, BigTree &t, const QString &path)
+{
+    if (fileBytes(path) != t.bytes) {
+        g_mismatch = true;
+        state.SkipWithError("the file differs from the export's bytes");
+    }
+}
+
 void BM_CsvExport(benchmark::State &state)
 {
     BigTree &t = bigTree();
     const QString path = t.dir.filePath("export.csv");
-    for (auto _ : state) {
-        QSaveFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        const bool ok = t.tree.WriteCsv(file) && file.commit();
-        benchmark::DoNotOptimize(ok);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(exportTo(t, path));
+    checkBytes(state, t, path);
     state.SetBytesProcessed(state.iterations() * t.bytes.size());
 }
 
@@ -84,24 +119,48 @@ void BM_CsvRawWrite(benchmark::State &state)
 {
     BigTree &t = bigTree();
     const QString path = t.dir.filePath("raw.csv");
-    for (auto _ : state) {
-        QSaveFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        bool ok = true;
-        for (qsizetype at = 0; at < t.bytes.size(); at += 1 << 16) {
-            const QByteArray chunk = t.bytes.mid(at, 1 << 16);
-            ok = ok && file.write(chunk) == chunk.size();
-        }
-        ok = ok && file.commit();
-        benchmark::DoNotOptimize(ok);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawWriteTo(t, path));
+    checkBytes(state, t, path);
     state.SetBytesProcessed(state.iterations() * t.bytes.size());
+}
+
+// Export and raw write in turn, each round timing both: "ratio" is the export's throughput over the
+// raw write's (at least 0.5 wanted), from the sums of all rounds.
+void BM_CsvExportOverRaw(benchmark::State &state)
+{
+    BigTree &t = bigTree();
+    const QString exported = t.dir.filePath("export.csv");
+    const QString raw = t.dir.filePath("raw.csv");
+    using Clock = std::chrono::steady_clock;
+    Clock::duration exportTime{}, rawTime{};
+    bool exportFirst = true;
+    for (auto _ : state) {
+        // Each side goes first every other round, so neither always follows the other's write.
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(exportFirst ? exportTo(t, exported) : rawWriteTo(t, raw));
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(exportFirst ? rawWriteTo(t, raw) : exportTo(t, exported));
+        const auto end = Clock::now();
+        exportTime += exportFirst ? middle - start : end - middle;
+        rawTime += exportFirst ? end - middle : middle - start;
+        exportFirst = !exportFirst;
+    }
+    checkBytes(state, t, exported);
+    checkBytes(state, t, raw);
+    const double n = double(state.iterations());
+    state.counters["export_ms"] = std::chrono::duration<double, std::milli>(exportTime).count() / n;
+    state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(rawTime).count() / n;
+    state.counters["ratio"] =
+        exportTime.count() > 0 ? double(rawTime.count()) / double(exportTime.count()) : 0;
+    state.counters["bytes"] = double(t.bytes.size());
 }
 
 } // namespace
 
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvRawWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvExportOverRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
@@ -110,5 +169,5 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return g_mismatch ? 1 : 0;
 }

@@ -131,6 +131,7 @@ void BrokerComponent::commitNow(int kind, const QList<PendingOp> &ops)
     CommitContext ctx;
     ctx.kind = kind;
     ctx.admin = (s.clearance1 & storekinds::AdministrationRight) != 0;
+    ctx.extended = (s.clearance6 & storekinds::ExtendedRight) != 0;
     ctx.userId = s.userId;
     if (!ctx.admin)
         throw StoreError{NoAdministrationRights, {}};

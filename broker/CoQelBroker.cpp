@@ -553,6 +553,7 @@ public:
         op.kind = k;
         op.parent = uidText(args[0]);
         op.value = args[1].toString();
+        op.type = args.size() > 2 && !args[2].isEmptyOrNull() ? args[2].toInt() : 0;
         const Variant queued = queue(op);
         if (error != u"0")
             return queued;

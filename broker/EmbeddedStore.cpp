@@ -1365,16 +1365,24 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
     }
     case PendingOp::Copy:
     case PendingOp::Move: {
-        const QString target = resolve(op.parent, tempMap);
+        QString target = resolve(op.parent, tempMap);
         if (!op.parent.isEmpty() && (target.isEmpty() || elementType(target) < 0))
             throw StoreError{RecordNotFound, {}};
+        const bool beside = (op.type & 1) != 0; // bit 1: beside the target, under its parent
+        const QString named = target;
+        if (beside)
+            target = elementParent(target);
         for (const QString &uid : splitUids(op.value)) {
             const QString source = resolve(uid, tempMap);
             const int type = source.isEmpty() ? -1 : elementType(source);
             if (type < 0)
                 throw StoreError{RecordNotFound, {}};
-            if (source == target)
+            if (source == named || source == target)
                 throw StoreError{TargetIsSource, {}};
+            // Complex-WBS elements move and copy only with the complex-WBS right, wherever they go.
+            if (!ctx.extended &&
+                (IsComplexWbsType(type) || (!target.isEmpty() && IsComplexWbsType(elementType(target)))))
+                throw StoreError{NoElementRights, {}};
             if (!target.isEmpty() && isInSubtree(target, source))
                 throw StoreError{CopyParentUnderChild, {}};
             checkParentRule(type, target);

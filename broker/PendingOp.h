@@ -13,7 +13,8 @@ struct PendingOp {
     QString key;   // update key, or the field key of a custom-field value
     QString value; // update value, or the concatenated uids of a copy or move
     QString dest;  // destination id of an assign
-    int type = 0;  // element type of an insert or assign, table type of a rich text
+    int type =
+        0; // element type of an insert or assign, table type of a rich text, bit flag of a copy or move
 };
 
 // A refusal of the store: a server message code.
@@ -26,5 +27,6 @@ struct StoreError {
 struct CommitContext {
     int kind = 0;
     bool admin = false;
+    bool extended = false; // the complex-WBS right
     QString userId;
 };

@@ -60,6 +60,12 @@ constexpr bool IsCustomFieldValuesKind(int kind)
            (kind >= pebASSIGN_DOC_CUSTOM_FIELDS_BROKER && kind <= pebASSIGN_CLIENT_CUSTOM_FIELDS_BROKER);
 }
 
+// The element types of complex work-breakdown structures.
+constexpr bool IsComplexWbsType(int type)
+{
+    return type == pmeFOLDER || type == pmePROJECT || type == pmeSHAREDACCOUNT || type == pmeWORKITEM;
+}
+
 constexpr bool IsOrganisationType(int type)
 {
     return type == pmeORGANIZATION || type == pmeGROUP || type == pmeDEPARTMENT || type == pmeOFFICE ||
@@ -91,6 +97,7 @@ constexpr int DeleteInUse = 200030;            // "Cannot delete selected item, 
 constexpr int AssignmentMissing = 200045;      // "Assignment does not exist"
 constexpr int TargetIsSource = 200066;         // "Target is the same as source"
 constexpr int CopyParentUnderChild = 200071;   // "Cannot copy parent under child"
+constexpr int NoElementRights = 200347;        // "You do not have security rights to access this element"
 constexpr int PasswordReused = 200091;         // "Password cannot be re-used"
 constexpr int OldPasswordWrong = 200092;       // "Your old password is incorrect"
 constexpr int PasswordIsUserName = 200131;     // "The password cannot be the same as the user name"

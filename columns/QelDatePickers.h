@@ -114,7 +114,8 @@ class TQelDateTimePicker : public TQelDateTimePickers,
                            public TQelHelpProperties,
                            public TQelDisabledOnCheckOut,
                            public TQelSecureBytes8,
-                           public IQelCompanionDate
+                           public IQelCompanionDate,
+                           public TQelDragOverAdapter
 {
     Q_OBJECT
 public:

@@ -114,8 +114,8 @@ public:
     bool CanDragRows() const;
     bool TakeRowFromInspector(const QString &name, const QString &home);
     bool TakeBackOwnRow(const QString &name);
-    // The right-button menu; only with the design-information switch. Its items (in the menu
-    // "InspConMenu") are those of the exporter and stay disabled until one is installed.
+    // The right-button menu "InspConMenu"; only with the design-information switch. Its items export
+    // the design information of every row or of the visible rows, and the rights of the bit rows.
     void ShowInspectorMenu(const QPoint &pos);
     TPopupMenu *InspectorMenu() const { return m_menu; }
     // Why the last layout load changed nothing (a damaged or unreadable file); empty after a good one.

@@ -1,6 +1,7 @@
 // The inspector's row layout in its INI section (custom rows, rows moved between the inspectors of a
 // layout control, positions), row customisation by drag and drop and the right-button menu.
 #include "QelInspector.h"
+#include "QelInspectorDesignInfo.h"
 
 #include "inspector/TdxInspectorView.h"
 
@@ -313,9 +314,14 @@ void TQelInspector::ShowInspectorMenu(const QPoint &pos)
             TMenuItem *item = m_menu->AddItem(TranslateText(QString::fromLatin1(caption)));
             item->setObjectName(QString::fromLatin1(name));
             item->setToolTip(hint);
-            // The design-information exporter is not part of this build: the items stay visible and off.
-            item->setEnabled(false);
         }
+        const QPoint at = pos;
+        connect(m_menu->findChild<QAction *>(QStringLiteral("GetInspInfo")), &QAction::triggered, this,
+                [this, at] { ExportInspectorDesignInfo(this, false, at.x(), at.y()); });
+        connect(m_menu->findChild<QAction *>(QStringLiteral("GetVisibleInspInfo")), &QAction::triggered, this,
+                [this, at] { ExportInspectorDesignInfo(this, true, at.x(), at.y()); });
+        connect(m_menu->findChild<QAction *>(QStringLiteral("GetSecurityInfo")), &QAction::triggered, this,
+                [this] { ExportInspectorSecurityInfo(this); });
     }
     m_menu->popup(mapToGlobal(pos));
 }

@@ -1,4 +1,5 @@
 #include "QelTreeList.h"
+#include "QelWebHint.h"
 
 #include "QelApplicationForm.h"
 #include "QelColumns.h"
@@ -14,8 +15,6 @@
 #include <QTimer>
 
 bool TQelTreeList::SkipNextFocusChange = false;
-std::function<void()> TQelTreeList::CancelWebHint;
-std::function<void(QWidget *)> TQelTreeList::WebHintControlRemoved;
 std::function<bool(const TdxTreeListColumn *)> TQelTreeList::IsDefaultTypedColumn =
     [](const TdxTreeListColumn *column) {
         const auto *typed = dynamic_cast<const TQelColumnKeyRights *>(column);
@@ -26,6 +25,12 @@ TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
 {
     SetInfiniteScroll(true);
     DrawCellQelStyleColor = palette().color(QPalette::Dark);
+    // Schedule views attached to a tree list hide its own tool tip.
+    if (!HideScheduleNodeHint)
+        HideScheduleNodeHint = [](TCustomdxTreeList *tree) {
+            if (auto *qel = dynamic_cast<TQelTreeList *>(tree))
+                qel->HideNodeHint();
+        };
 
     m_hintTimer = std::make_unique<QTimer>();
     m_hintTimer->setSingleShot(true);
@@ -48,6 +53,7 @@ TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
         bands->installEventFilter(this);
 
     initMouseEditing();
+    initInteraction();
 
     // The owner sets the properties right after construction; the loaded step follows them.
     QMetaObject::invokeMethod(this, &TQelTreeList::ensureLoaded, Qt::QueuedConnection);
@@ -55,8 +61,12 @@ TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
 
 TQelTreeList::~TQelTreeList()
 {
-    if (WebHintControlRemoved)
-        WebHintControlRemoved(this);
+    // A drag from this tree list ends with it: the target under the mouse is left.
+    if (TDragManager::Instance().DragSource() == this)
+        TDragManager::Instance().Cancel();
+    m_interactionContext.reset();
+    if (TheWebHint)
+        TheWebHint->ControlRemoved(this);
     m_hintTimer.reset();
     m_clickEditTimer.reset();
     RemoveGroupColumn(-1);
@@ -151,8 +161,8 @@ void TQelTreeList::SetPopupMenu(QMenu *menu)
     m_popupMenu = menu;
     if (menu)
         m_popupConnection = connect(menu, &QMenu::aboutToShow, this, [] {
-            if (CancelWebHint)
-                CancelWebHint();
+            if (TheWebHint)
+                TheWebHint->CancelHint();
         });
 }
 
@@ -174,6 +184,7 @@ void TQelTreeList::DeleteNodeStep(TdxTreeListNode *node)
 {
     if (node == LastFocusedNode)
         LastFocusedNode = nullptr;
+    forgetInteractionNode(node);
     if (ClearingNodes()) {
         TdxTreeList::DeleteNodeStep(node);
         return;

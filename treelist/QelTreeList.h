@@ -10,6 +10,7 @@
 #include "QelControlsUnit.h"
 #include "QelDragDropButtons.h"
 #include "QelEnums.h"
+#include "QelScheduleHost.h"
 #include "QelSecurity.h"
 #include "Variant.h"
 #include "treelist/TdxTreeList.h"
@@ -33,6 +34,8 @@
 
 class QAction;
 class QTimer;
+class TQelHintControl;
+struct THourGridHintCaptions;
 class TTranslationStrings;
 class TQelTreeList;
 
@@ -184,7 +187,9 @@ protected:
 class TQelTreeList : public TdxTreeList,
                      public IQelDataControl,
                      public IDragSource,
-                     public TQelCheckInTreeListFlags
+                     public IDragTarget,
+                     public TQelCheckInTreeListFlags,
+                     public IQelScheduleHost
 {
     Q_OBJECT
 public:
@@ -199,9 +204,6 @@ public:
 
     // Program-wide state of all tree lists.
     static bool SkipNextFocusChange; // set while a drag started from a tree list is under way
-    // The shared cell and header hint: cancel it, and forget a control being destroyed.
-    static std::function<void()> CancelWebHint;
-    static std::function<void(QWidget *)> WebHintControlRemoved;
 
     // New virtual operations
     virtual void SetBroker(const Variant &broker);
@@ -487,6 +489,13 @@ public:
     TNotifyEvent OnBeforeCloseStatusBar;
     TNotifyEvent AllowQuickNodeEdit;
 
+    // ---- quick create: what the quick-edit window hands over for the node it creates
+    struct TQelQuickCreateValues {
+        bool InProgress = false;
+        double PlannedDate = 0; // TDateTime
+        int DurationMinutes = 0;
+    } QuickCreateValues;
+
     // ---- internal state
     Variant Broker = Variant::null();
     std::unique_ptr<TQelNodeData> RootNodeData;
@@ -515,6 +524,23 @@ public:
     QTimer *HintTimer() const { return m_hintTimer.get(); }
     int HintPause = 1000;
     QTimer *ClickEditTimer() const { return m_clickEditTimer.get(); }
+
+    // ---- schedule views (IQelScheduleHost, QelTreeListSchedule.cpp)
+    QObject *ScheduleObject(TdxTreeListNode *node) override;
+    bool SetScheduleObject(TdxTreeListNode *node, QObject *object) override;
+    bool HasNodeData(TdxTreeListNode *node) override;
+    quint16 ScheduleElementType(TdxTreeListNode *node) override;
+    QString ScheduleNodeUid(TdxTreeListNode *node) override;
+    Variant ScheduleBroker() override { return Broker; }
+    TNotifyEvent &FreeNodeObjectHandler() override { return FreeNodeObject; }
+    TScheduleTooltipEvent &DrawTooltipHandler() override { return OnDrawTooltip; }
+    QColor ScheduleHighlightTextColor() override;
+    QColor ScheduleHideSelectionTextColor() override;
+    void NotifyColumnWidthChanged(int columnIndex, int newWidth) override;
+    void ScheduleColumnHeaderBounds(int columnIndex, int &left, int &width) override
+    {
+        GetColumnHeaderBounds(columnIndex, left, width);
+    }
 
     // ---- check-in controller (IQelCheckInTreeList)
     // Empty data-field columns take their cached lookup lists; currency columns without maximum
@@ -641,11 +667,11 @@ protected:
     // The header-menu actions of the calculated columns, CSV export and design information, and
     // the layout-sharing items after the "mnuLSSep" separator; the base has none of them.
     virtual void CalculatedColumnsClick();
-    virtual void BandColumnInfoClick(QAction *) {}
-    virtual void AllColumnsInfoClick() {}
+    virtual void BandColumnInfoClick(QAction *item);
+    virtual void AllColumnsInfoClick();
     virtual void AddLayoutSharingItems(QMenu *) {}
     // Fired after HintPause with the mouse over a node.
-    virtual void HintTimerFired() {}
+    virtual void HintTimerFired();
 
     // ================================================================ CSV export
 public:
@@ -732,10 +758,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void ColumnResizedByUser(int column, int oldWidth) override;
     // After the platform's move handling: the hover and tool-tip handling of the tool tips.
-    virtual void HoverMouseMove(const TdxTreeListHitInfo &) {}
+    virtual void HoverMouseMove(const TdxTreeListHitInfo &hit);
     // The drop state of drag and drop: the highlighted drop row and the remembered drop target.
-    virtual void ClearDropHighlight() {}
-    virtual void ClearDropTarget() {}
+    virtual void ClearDropHighlight();
+    virtual void ClearDropTarget();
 
 public:
     // Set by the drop handling while a drop is being carried out; the focus then moves even while
@@ -866,6 +892,111 @@ protected:
 private:
     QPointer<TdxTreeListColumn> m_headerSortColumn;
     // ================================================================ end of sorting
+
+    // ================================================================ drag and drop, keys, tool tips
+public:
+    // ---- drag and drop
+    // IDragTarget: element buttons of a toolbar create, nodes of this tree list move or copy, nodes
+    // of another tree list go to the page's transfer.
+    void DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept) override;
+    void DragDrop(TDragObject *source, int x, int y) override;
+    // No ancestor of target (from its parent upward) carries the source node's uid; true without a target.
+    static bool IsValidDropTarget(TdxTreeListNode *sourceNode, TdxTreeListNode *targetNode);
+    void PrepareDropIndicator(TdxTreeListNode *node);
+    // Removes the indicator when shown, else draws it on node.
+    void ToggleDropIndicator(TdxTreeListNode *node, bool hideDragImage);
+    // Collapses node, frees its children and expands it again so that they load anew.
+    void ReloadNodeChildren(TdxTreeListNode *node);
+    // The indicator as painted: the row's line of a sibling drop or the corner of a child drop.
+    QWidget *DropIndicatorWidget() const;
+    TdxTreeListNode *IndicatorNode = nullptr;
+    bool IndicatorSibling = false;
+    bool IndicatorShown = false;
+    QRect IndicatorRect;
+    bool AltDropMode = false;
+    bool ExpandAfterMove = true;
+    bool RefreshFolderAfterMove = false;
+    // The node pressed when this tree list's drag started; none when no drag of a node runs.
+    TdxTreeListNode *DragNode = nullptr;
+
+    // ---- keyboard and default popup menu
+    bool KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text) override;
+    QMenu *BuildDefaultPopupMenu();
+    void UpdateDefaultPopupMenu(QMenu *menu);
+    void BuildNewItems(QAction *newItem);
+    void NewElementFromMenu(QAction *item);
+    static QAction *FindMenuItem(QMenu *menu, const QString &name);
+    // The one default popup menu of the program; none after its tree list was freed.
+    static QMenu *DefaultPopupMenu();
+    void GetNodeSearchText(TdxTreeListNode *node, int column, QString &text) override;
+
+    // ---- options, context menu, posting, exit
+    TdxTreeListOptions OptionsEx;
+    void PostEditText(TdxTreeListNode *node, int column, QString &text);
+    bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
+    bool BandOnlyOwnColumns(int bandIndex) const override;
+    void DoContextPopup(const QPoint &point, bool &handled);
+    QMenu *GetPopupMenu() const;
+    void DoExit();
+    // The auto-search test: the platform's option, off while typing would open an editor.
+    bool AutoSearchApplies() const;
+    // The Enter-moves-through test.
+    bool EnterMovesThrough() const;
+
+    // ---- tool tips
+    TQelHintControl *HintControl() const { return m_hintControl; }
+    QRect HintCellRect;
+    int HScrollStep = 20;
+    void GetNodeTooltipText(TdxTreeListNode *node, int columnIndex, QString &text, bool &isSummary);
+    void GetHeaderTooltipText(int columnIndex, QString &text);
+    void GetBandCaption(int bandIndex, QString &text);
+    // The road of header and band hints to the shared web hint.
+    void ShowHeaderWebHint(int columnIndex);
+    void ShowBandWebHint(int bandIndex);
+    // The shared web hint's ShowFor (control, rectangle, text, help key, fallback, cell hint); tests
+    // replace it.
+    static std::function<void(QWidget *, const QRect &, const QString &, const QString &, const QString &,
+                              bool)>
+        ShowWebHint;
+    void PrepareNodeHint(int x, int y, int columnIndex, TdxTreeListNode *node);
+    void HideNodeHint();
+    void HintControlClick();
+    virtual void DoMouseEnter();
+    virtual void DoMouseLeave();
+    // The screen the tool-tip window is kept on; tests may set it.
+    static std::function<QRect()> HintScreenRect;
+    // The web-help key of the point under the mouse (QelTreeListWebHelpKey unless replaced).
+    static std::function<QString(const TQelTreeList *)> WebHelpKeyOf;
+    // The tool-tip captions of an hour-grid column; false for a column of another kind. Set by the
+    // hour grid.
+    static std::function<bool(const TdxTreeListColumn *, THourGridHintCaptions &)> HourGridHintOf;
+
+    // ---- editable cells
+    bool CanEditCell(TdxTreeListNode *node, int columnIndex);
+    bool CellEditable = false;
+    bool CellEditFrame = false;
+    void ClickEditTimerFired();
+    void StopClickEditTimer();
+    void DrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, int column, bool selected,
+                  bool focused) override;
+    bool GetHideFocusRect() const override;
+    void ApplyBestFitColumn(int column);
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void initInteraction();
+    // A node being freed is forgotten as drag node, indicator node and tool-tip node.
+    void forgetInteractionNode(TdxTreeListNode *node);
+    void afterMove(TdxTreeListNode *branch, bool childDrop);
+    bool interactionEvent(QObject *watched, QEvent *event);
+    std::unique_ptr<QObject> m_interactionContext;
+    QPointer<QWidget> m_dropIndicator;
+    TQelHintControl *m_hintControl = nullptr;
+    bool m_hintWindowPrepared = false;
+    // ================================================================ end of drag and drop, keys, tool tips
 
     // ================================================================ calculated columns
 public:

@@ -44,6 +44,14 @@ void TQelTreeList::SetRootCaption(const QString &caption, int elementType)
         first->SetStrings(0, caption);
         if (TQelNodeData *data = GetNodeData(first))
             data->Name = caption;
+        // The row shows the image of the catalogue entry of the type.
+        if (elementType != 0 && QelDDButtonComponent)
+            if (const TQelDragDropButton *entry =
+                    QelDDButtonComponent->QelDragDropButtons().FindByElementType(TQelElementType(elementType),
+                                                                                 pmstNONE)) {
+                first->SetImageIndex(entry->ImageIndex());
+                first->SetSelectedIndex(entry->ImageIndex());
+            }
     }
 }
 

@@ -54,22 +54,54 @@ struct TQelTreeList::TCsvExport {
         bool nameColumn;
         IQelColumnCustomDraw *customDraw;
         bool storedText = false; // the display text is the stored text (a plain column of the base classes)
+        // Whole-number cells written as digits straight into the line: an hour-spin column's minutes
+        // as hours, a percent column's hundredths as percent (their own classes only, no painting hook).
+        bool digits = false;
+        qint64 denominator = 1;
+        int decimals = 0;
+        char decimalSeparator = '.';
+        char thousandSeparator = 0; // none
+        bool hideZero = false;
+        const char *suffix = "";
     };
     std::vector<Column> columns;
-    std::unordered_map<quint16, QByteArray> typeCaptions; // guarded, in UTF-8
-    QByteArray separator, cellStart;                      // S, and S with the opening quote
+    std::vector<std::pair<quint16, QByteArray>> typeCaptions; // guarded, in UTF-8; a few kinds
+    const std::type_info *nodeDataType = nullptr; // a node data class that is exactly TQelNodeData
+    int firstId = 0, lastId = 0;                  // the lowest and highest column id exported
+    QByteArray separator, cellStart;              // S, and S with the opening quote
     QImage image{1, 1, QImage::Format_ARGB32};
     QPainter painter{&image};
     bool failed = false;
-    // Lines gathered for one large write; every write is checked for its full length, since a
-    // buffered file may take a short write for a full one.
+    // Lines gathered in one UTF-8 buffer of a fixed size, written in blocks; every write is checked
+    // for its full length, since a buffered file may take a short write for a full one.
+    static constexpr qsizetype kBlock = 1 << 16;
     QIODevice *stream = nullptr;
-    QByteArray pending;
+    QByteArray buffer;
+    qsizetype used = 0;
     void flush()
     {
-        if (stream && !pending.isEmpty() && stream->write(pending) != pending.size())
+        if (stream && used > 0 && stream->write(buffer.constData(), used) != used)
             failed = true;
-        pending.truncate(0);
+        used = 0;
+    }
+    // Room for n more bytes at the end of the buffer; advance(end) then keeps what was written.
+    char *room(qsizetype n)
+    {
+        if (used + n > buffer.size())
+            buffer.resize(std::max(used + n, kBlock + (kBlock >> 1)));
+        return buffer.data() + used;
+    }
+    void advance(const char *end) { used = end - buffer.constData(); }
+    void append(const char *bytes, qsizetype n)
+    {
+        char *p = room(n);
+        memcpy(p, bytes, size_t(n));
+        advance(p + n);
+    }
+    void blockDone()
+    {
+        if (used >= kBlock)
+            flush();
     }
 };
 
@@ -125,10 +157,10 @@ void TQelTreeList::WriteCsvLine(const QString &text, QIODevice &stream)
         m_csv->flush();
         m_csv->stream = &stream;
     }
-    m_csv->pending += text.toUtf8();
-    m_csv->pending.append("\r\n", 2);
-    if (m_csv->pending.size() >= (1 << 16))
-        m_csv->flush();
+    const QByteArray bytes = text.toUtf8();
+    m_csv->append(bytes.constData(), bytes.size());
+    m_csv->append("\r\n", 2);
+    m_csv->blockDone();
 }
 
 namespace
@@ -151,7 +183,34 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeList::TCsvExport &csv)
         column.storedText =
             column.kind == TQelTreeList::TCsvExport::Column::Plain &&
             (typeid(*c) == typeid(QelTreelistColumn) || typeid(*c) == typeid(TdxTreeListColumn));
+        // Separators that are plain ASCII and need no quoting keep the digits in one byte each.
+        auto ascii = [](QChar ch) { return ch.unicode() > 0x20 && ch.unicode() < 0x80 && ch != u'"'; };
+        const bool hooks = tree.OnCustomDrawCell || c->OnCustomDrawCell;
+        if (typeid(*c) == typeid(QelTreeListHourSpinColumn) && !hooks) {
+            const TFormatSettings &fs = tree.CsvFormatSettings;
+            if (ascii(fs.DecimalSeparator) &&
+                (fs.ThousandSeparator.isNull() || ascii(fs.ThousandSeparator))) {
+                column.digits = true;
+                column.denominator = 60;
+                column.decimals = 2;
+                column.decimalSeparator = char(fs.DecimalSeparator.unicode());
+                column.thousandSeparator =
+                    fs.ThousandSeparator.isNull() ? 0 : char(fs.ThousandSeparator.unicode());
+            }
+        } else if (typeid(*c) == typeid(QelTreelistPercentColumn) && !hooks) {
+            const auto *percent = static_cast<const QelTreelistPercentColumn *>(c);
+            if (ascii(percent->FormatSettings().DecimalSeparator)) {
+                column.digits = true;
+                column.denominator = 100;
+                column.decimals = std::clamp(percent->DecimalPlaces, 0, 9);
+                column.decimalSeparator = char(percent->FormatSettings().DecimalSeparator.unicode());
+                column.hideZero = percent->HideZeroPercent;
+                column.suffix = " %";
+            }
+        }
         csv.columns.push_back(column);
+        csv.firstId = csv.columns.size() == 1 ? c->Id() : std::min(csv.firstId, c->Id());
+        csv.lastId = std::max(csv.lastId, c->Id());
     }
 }
 } // namespace
@@ -175,37 +234,139 @@ void TQelTreeList::WriteCsvHeader(QIODevice &stream)
 
 namespace
 {
-// Appends text in UTF-8, doubling every double quote when asked, and the closing character.
-void appendUtf8(QByteArray &out, QStringView text, bool doubleQuotes, char close = 0)
+// Writes text in UTF-8 at p, doubling every double quote; p needs room for 3 bytes a character.
+char *writeUtf8(char *p, QStringView text)
+{
+    const char16_t *c = reinterpret_cast<const char16_t *>(text.data());
+    const char16_t *const end = c + text.size();
+    constexpr quint64 kLow = 0x0001000100010001ULL, kHigh = 0x8000800080008000ULL;
+    for (; c < end; ++c) {
+        // Four characters at a time while they are ASCII and no quote.
+        while (end - c >= 4) {
+            quint64 v;
+            memcpy(&v, c, sizeof v);
+            const quint64 quote = v ^ (kLow * 0x22);
+            if ((v & (kLow * 0xFF80)) != 0 || ((quote - kLow) & ~quote & kHigh) != 0)
+                break;
+            p[0] = char(c[0]);
+            p[1] = char(c[1]);
+            p[2] = char(c[2]);
+            p[3] = char(c[3]);
+            p += 4;
+            c += 4;
+        }
+        if (c == end)
+            break;
+        const char16_t u = *c;
+        if (u < 0x80) {
+            if (u == u'"')
+                *p++ = '"'; // a doubled quote takes two bytes of the three kept for it
+            *p++ = char(u);
+        } else if (u < 0x800) {
+            *p++ = char(0xC0 | (u >> 6));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            *p++ = char(0xE0 | (u >> 12));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else {
+            // Surrogates: the rest of the text as Qt converts it (a pair's 4 bytes fit in its 6).
+            const QByteArray bytes = QStringView(c, end).toUtf8();
+            memcpy(p, bytes.constData(), size_t(bytes.size()));
+            return p + bytes.size();
+        }
+    }
+    return p;
+}
+
+// A node's texts of the exported columns, firstId to lastId, when they lie side by side (all of
+// them stored); null otherwise.
+const QString *exportedTexts(const TdxTreeListNode *node, int firstId, int lastId)
+{
+    const QString *first = &node->ValueById(firstId);
+    return &node->ValueById(lastId) == first + (lastId - firstId) ? first : nullptr;
+}
+
+// Copies a few bytes (a separator, a path number) without a library call.
+inline char *copySmall(char *p, const QByteArray &bytes)
+{
+    const char *b = bytes.constData();
+    for (const char *const e = b + bytes.size(); b < e; ++b)
+        *p++ = *b;
+    return p;
+}
+
+// A stored whole number of at most 18 digits, no sign or blanks: the cells the digit writer takes.
+bool plainWholeNumber(const QString &text, qint64 &value)
 {
     const qsizetype n = text.size();
-    const qsizetype start = out.size();
-    out.resize(start + 3 * n + 1); // room for every character at its longest and the closing one
-    char *p = out.data() + start;
+    if (n == 0 || n > 18)
+        return false;
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    qint64 v = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80) {
-            if (doubleQuotes && c == u'"') {
-                // a doubled quote takes two bytes of the three kept for it
-                *p++ = '"';
-            }
-            *p++ = char(c);
-            continue;
-        }
-        qsizetype j = i;
-        while (j < n && text[j].unicode() >= 0x80)
-            ++j;
-        const QByteArray bytes = text.mid(i, j - i).toUtf8();
-        const qsizetype at = p - out.data();
-        out.resize(at + bytes.size() + 3 * (n - j) + 1);
-        p = out.data() + at;
-        memcpy(p, bytes.constData(), size_t(bytes.size()));
-        p += bytes.size();
-        i = j - 1;
+        const char16_t c = p[i];
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
     }
-    if (close)
-        *p++ = close;
-    out.resize(p - out.data());
+    value = v;
+    return true;
+}
+
+// The rounded quotient's whole part and fraction digits for the usual columns, with constant divisors.
+template <quint64 Denominator, quint64 Scale>
+inline void divideBy(quint64 numerator, quint64 &whole, quint64 &fraction)
+{
+    const quint64 rounded = (numerator * Scale * 2 + Denominator) / (Denominator * 2);
+    whole = rounded / Scale;
+    fraction = rounded % Scale;
+}
+
+// numerator / denominator rounded half up to the column's decimals, as DivisionText writes it for a
+// value that is not negative.
+char *writeDivision(char *p, qint64 numerator, const TQelTreeList::TCsvExport::Column &c)
+{
+    quint64 scale = 1;
+    for (int k = 0; k < c.decimals; ++k)
+        scale *= 10;
+    quint64 fraction, whole;
+    const bool small = quint64(numerator) < (quint64(1) << 40);
+    if (small && c.denominator == 60 && c.decimals == 2) {
+        divideBy<60, 100>(quint64(numerator), whole, fraction); // minutes as hours
+    } else if (small && c.denominator == 100 && c.decimals == 1) {
+        divideBy<100, 10>(quint64(numerator), whole, fraction); // hundredths as percent
+    } else if (small && c.decimals <= 6) {
+        // small enough for 64 bits: numerator * scale * 2 stays below 2^61
+        const quint64 rounded =
+            (quint64(numerator) * scale * 2 + quint64(c.denominator)) / (quint64(c.denominator) * 2);
+        fraction = rounded % scale;
+        whole = rounded / scale;
+    } else {
+        const __int128 rounded =
+            (__int128(numerator) * scale * 2 + c.denominator) / (__int128(c.denominator) * 2);
+        fraction = quint64(rounded % scale);
+        whole = quint64(rounded / scale);
+    }
+    char buffer[64];
+    int at = 64;
+    for (int k = 0; k < c.decimals; ++k) {
+        buffer[--at] = char('0' + int(fraction % 10));
+        fraction /= 10;
+    }
+    if (c.decimals > 0)
+        buffer[--at] = c.decimalSeparator;
+    int digits = 0;
+    do {
+        if (c.thousandSeparator && digits > 0 && digits % 3 == 0)
+            buffer[--at] = c.thousandSeparator;
+        buffer[--at] = char('0' + int(whole % 10));
+        whole /= 10;
+        ++digits;
+    } while (whole > 0);
+    while (at < 64)
+        *p++ = buffer[at++];
+    return p;
 }
 
 bool mayReadAsFormula(const QString &cell)
@@ -282,11 +443,27 @@ QString csvCellText(TQelTreeList &tree, QPainter &painter, TdxTreeListNode *node
 void TQelTreeList::writeCsvNode(TdxTreeListNode *node, QByteArray &number)
 {
     const TFormatSettings &fs = CsvFormatSettings;
-    const quint16 type = GetNodeType(node);
+    // The element type, with the cast done once for the node data class every node has.
+    quint16 type = 0;
+    if (const TdxNodeData *data = node->Data()) {
+        const std::type_info &info = typeid(*data);
+        if (&info == m_csv->nodeDataType) {
+            type = static_cast<const TQelNodeData *>(data)->ElementType;
+        } else {
+            type = GetNodeType(node);
+            if (info == typeid(TQelNodeData))
+                m_csv->nodeDataType = &info;
+        }
+    }
     const bool folder = type == kFolder || type == kCustom;
-    QByteArray &typeCaption = m_csv->typeCaptions[type];
-    if (typeCaption.isEmpty())
-        typeCaption = CsvFormulaGuard(GetElementTypeCaption(type, 0), fs).toUtf8();
+    auto &captions = m_csv->typeCaptions;
+    auto known =
+        std::find_if(captions.begin(), captions.end(), [type](const auto &c) { return c.first == type; });
+    if (known == captions.end()) {
+        captions.emplace_back(type, CsvFormulaGuard(GetElementTypeCaption(type, 0), fs).toUtf8());
+        known = captions.end() - 1;
+    }
+    const QByteArray &typeCaption = known->second;
     if (OnOverrideCSVCaption) {
         // The event sees and may change the line written so far.
         const QString s(fs.ListSeparator);
@@ -301,35 +478,89 @@ void TQelTreeList::writeCsvNode(TdxTreeListNode *node, QByteArray &number)
         line.chop(s.size());
         WriteCsvLine(line, *m_csv->stream);
     } else {
-        QByteArray &out = m_csv->pending;
-        if (m_csv->separator.isEmpty())
-            appendUtf8(m_csv->separator, QStringView(&fs.ListSeparator, 1), false);
-        if (m_csv->cellStart.isEmpty())
-            m_csv->cellStart = m_csv->separator + '"';
-        out.append('[').append(number).append(']').append(m_csv->separator).append(typeCaption);
-        for (const TCsvExport::Column &c : m_csv->columns) {
-            out.append(m_csv->cellStart);
-            if (c.storedText && !c.customDraw && !OnCustomDrawCell && !c.column->OnCustomDrawCell &&
-                (!folder || c.nameColumn)) {
-                const QString &cell = node->ValueById(c.column->Id());
-                if (mayReadAsFormula(cell))
-                    appendUtf8(out, CsvFormulaGuard(cell, fs), true, '"');
-                else
-                    appendUtf8(out, cell, true, '"');
-                continue;
+        TCsvExport &csv = *m_csv;
+        if (csv.separator.isEmpty())
+            csv.separator = QString(fs.ListSeparator).toUtf8();
+        if (csv.cellStart.isEmpty())
+            csv.cellStart = csv.separator + '"';
+        const QByteArray &cellStart = csv.cellStart;
+        const bool treeHook = bool(OnCustomDrawCell);
+        const QString *texts = exportedTexts(node, csv.firstId, csv.lastId);
+        auto stored = [&](const TCsvExport::Column &c) -> const QString & {
+            return texts ? texts[c.column->Id() - csv.firstId] : node->ValueById(c.column->Id());
+        };
+        char *p = csv.room(number.size() + 2 + csv.separator.size() + typeCaption.size());
+        *p++ = '[';
+        p = copySmall(p, number);
+        *p++ = ']';
+        p = copySmall(p, csv.separator);
+        csv.advance(copySmall(p, typeCaption));
+        for (const TCsvExport::Column &c : csv.columns) {
+            if (c.digits && !folder) {
+                const QString &text = stored(c);
+                qint64 value = 0;
+                if (text.isEmpty() || plainWholeNumber(text, value)) {
+                    p = copySmall(csv.room(cellStart.size() + 64 + 3), cellStart);
+                    if (!text.isEmpty() && !(value == 0 && c.hideZero)) {
+                        p = writeDivision(p, value, c);
+                        for (const char *x = c.suffix; *x; ++x)
+                            *p++ = *x;
+                    }
+                    *p++ = '"';
+                    csv.advance(p);
+                    continue;
+                }
             }
-            const QString cell = csvCellText(*this, m_csv->painter, node, c, folder);
-            appendUtf8(out, mayReadAsFormula(cell) ? CsvFormulaGuard(cell, fs) : cell, true, '"');
+            QString guarded;
+            const QString *cell;
+            QString shown;
+            if (c.storedText && !c.customDraw && !treeHook && !c.column->OnCustomDrawCell &&
+                (!folder || c.nameColumn)) {
+                cell = &stored(c);
+            } else {
+                shown = csvCellText(*this, csv.painter, node, c, folder);
+                cell = &shown;
+            }
+            if (mayReadAsFormula(*cell)) {
+                guarded = CsvFormulaGuard(*cell, fs);
+                cell = &guarded;
+            }
+            p = writeUtf8(copySmall(csv.room(cellStart.size() + 3 * cell->size() + 1), cellStart), *cell);
+            *p++ = '"';
+            csv.advance(p);
         }
-        out.append("\r\n", 2);
-        if (out.size() >= (1 << 16))
-            m_csv->flush();
+        p = csv.room(2);
+        *p++ = '\r';
+        *p++ = '\n';
+        csv.advance(p);
+        csv.blockDone();
     }
     if (!node->Expanded())
         return;
     const qsizetype length = number.size();
     const int count = node->Count();
+    const std::vector<TCsvExport::Column> &columns = m_csv->columns;
     for (int k = 0; k < count && !m_csv->failed; ++k) {
+        // The nodes and their texts lie apart in memory: fetch the ones a few siblings ahead while
+        // this one is written (the node, then its text list, then the texts).
+        if (k + 6 < count) {
+            const char *ahead = reinterpret_cast<const char *>(node->Items(k + 6));
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(TdxTreeListNode) - 1);
+        }
+        if (k + 4 < count && !columns.empty()) {
+            const TdxTreeListNode *ahead = node->Items(k + 4);
+            __builtin_prefetch(ahead->Data());
+            const char *from = reinterpret_cast<const char *>(&ahead->ValueById(m_csv->firstId));
+            const char *to = reinterpret_cast<const char *>(&ahead->ValueById(m_csv->lastId) + 1);
+            if (from < to && to - from <= 1024)
+                for (; from < to; from += 64)
+                    __builtin_prefetch(from);
+        }
+        if (k + 2 < count)
+            if (const QString *texts = exportedTexts(node->Items(k + 2), m_csv->firstId, m_csv->lastId))
+                for (const TCsvExport::Column &c : columns)
+                    __builtin_prefetch(texts[c.column->Id() - m_csv->firstId].constData());
         char digits[12];
         int at = 12;
         for (int v = k + 1; v > 0; v /= 10)
@@ -346,9 +577,8 @@ bool TQelTreeList::WriteCsv(QIODevice &stream)
     CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(*this, csv); });
     m_csv->flush();
     m_csv->stream = &stream;
-    m_csv->pending.truncate(0);
-    m_csv->pending.reserve(1 << 17);
-    m_csv->pending.append("\xEF\xBB\xBF", 3);
+    m_csv->used = 0;
+    m_csv->append("\xEF\xBB\xBF", 3);
     WriteCsvHeader(stream);
     for (int i = 0; i < Count() && !m_csv->failed; ++i) {
         QByteArray number = QByteArray::number(i + 1);

@@ -377,7 +377,15 @@ void TQelTreeList::SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *colum
     case TQelColumnValueRule::vkBit: {
         QString uid;
         GetNodeUid(node, uid);
-        const Variant row = Broker.call(QStringLiteral("Find"), {uid});
+        Variant row;
+        try {
+            row = Broker.call(QStringLiteral("Find"), {uid});
+        } catch (const EOleException &) {
+            // The stored bits cannot be read: nothing is sent, the cell shows its old state.
+            ShowServerError(300074);
+            node->SetStrings(index, text == QLatin1String("Y") ? QStringLiteral("N") : QStringLiteral("Y"));
+            return;
+        }
         integer = row.isObject() ? row.call(QStringLiteral("GetIntColumn"), {info.Key}).toInt() : 0;
         integer = text == QLatin1String("Y") ? SetBits(integer, rule.ClearanceID)
                                              : ClearBits(integer, rule.ClearanceID);

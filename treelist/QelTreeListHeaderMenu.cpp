@@ -40,8 +40,8 @@ void TQelTreeList::buildHeaderMenu()
             &TQelTreeList::ColumnsCustomizing);
     QAction *bandName = addItem(m_headerMenu, "QVNChangeBandName", "Change Band Name");
     connect(bandName, &QAction::triggered, this, [this, bandName] { ChangeBandNameClick(bandName); });
-    // Layout sharing and design information are not built yet: their items keep their places
-    // but stay hidden, so no item does nothing when clicked.
+    // Layout sharing is not built yet: its items keep their places but stay hidden, so no item
+    // does nothing when clicked.
     if (QelCalculatedColumns) {
         QAction *calculated = addItem(m_headerMenu, "QelContmenu", "Calculated Columns");
         connect(calculated, &QAction::triggered, this, &TQelTreeList::CalculatedColumnsClick);
@@ -64,8 +64,6 @@ void TQelTreeList::buildHeaderMenu()
         connect(info, &QAction::triggered, this, [this, info] { BandColumnInfoClick(info); });
         QAction *all = addItem(m_headerMenu, "GetAllBandColInfo", "Get Info For All Bands/Columns");
         connect(all, &QAction::triggered, this, &TQelTreeList::AllColumnsInfoClick);
-        info->setVisible(false);
-        all->setVisible(false);
     }
 }
 

@@ -2,6 +2,7 @@
 // change and set-focused-node steps, the may-edit test, editing options, posting, exit of the
 // focus, the start and end of a drag, tab stop, resizing, column widths and scroll information.
 #include "QelTreeList.h"
+#include "QelWebHint.h"
 
 #include "QelColumns.h"
 
@@ -51,7 +52,7 @@ void TQelTreeList::initMouseEditing()
     QObject *context = m_mouseEditContext.get();
     // The tree list starts its click-to-edit delay from its click step, not from the release.
     PlatformClickToEdit = false;
-    connect(ClickEditTimer(), &QTimer::timeout, context, [this] { ClickToEditTimerFired(); });
+    connect(ClickEditTimer(), &QTimer::timeout, context, [this] { ClickEditTimerFired(); });
     connect(qApp, &QApplication::focusChanged, context,
             [this](QWidget *old, QWidget *now) { focusChangedInApp(old, now); });
     const auto tabStop = [this] { updateTabStop(); };
@@ -220,8 +221,8 @@ void TQelTreeList::MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton b
 
 void TQelTreeList::Click(Qt::KeyboardModifiers modifiers)
 {
-    if (CancelWebHint)
-        CancelWebHint();
+    if (TheWebHint)
+        TheWebHint->CancelHint();
     if (Dragging || !FocusedNode())
         return;
     if (Editable) {
@@ -490,6 +491,7 @@ void TQelTreeList::BeginNodeDrag()
         dragObject = std::make_unique<TQelDragObject>(
             this, std::make_unique<TBaseElementEventObject>(uid, GetNodeType(pressed)));
         dragObject->Caption = pressed->Strings(0);
+        DragNode = pressed;
     }
     TdxTreeList::BeginNodeDrag();
     if (!dragObject)

@@ -41,6 +41,7 @@ TQelControllerHookSlot::TQelControllerHookSlot(QWidget *control, TTrigger trigge
     if (TQelControllerHookSlot *old = Of(control); old && old != this)
         delete old;
     setObjectName(QStringLiteral("QelControllerHook"));
+    m_controlClass = control->metaObject();
     if (trigger == OnExit) {
         // Parts of a control that take the focus (the unit letters of a unit spin edit) leave it
         // only when the focus goes outside the whole control.
@@ -69,6 +70,9 @@ bool TQelControllerHookSlot::eventFilter(QObject *watched, QEvent *event)
 {
     // The control's own exit handling (re-formatting, rounding) runs first, then the handler.
     if (event->type() == QEvent::FocusOut && !m_inside) {
+        auto *hooked = qobject_cast<QWidget *>(parent());
+        if (hooked && hooked->metaObject() != m_controlClass)
+            return false; // the focus leaves a control being destroyed
         m_inside = true;
         QCoreApplication::sendEvent(watched, event);
         m_inside = false;

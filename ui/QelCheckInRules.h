@@ -27,6 +27,8 @@ protected:
 private:
     std::function<void()> m_handler;
     bool m_inside = false;
+    // The control's class when hooked; a control being destroyed has lost it and records nothing.
+    const QMetaObject *m_controlClass = nullptr;
 };
 
 // The rights bytes of a control as the rules test them.

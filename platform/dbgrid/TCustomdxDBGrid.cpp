@@ -4,8 +4,10 @@
 #include "TdxPopupCheckList.h"
 #include "treelist/TdxTreeListView.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,9 +41,15 @@ const TdxDBGridNodeData *gridData(const TdxTreeListNode *node)
 TCustomdxDBGrid::TCustomdxDBGrid(QWidget *parent) : TCustomdxTreeListControl(parent)
 {
     m_groupPanel = new TdxDBGridGroupPanel(this);
-    if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
+    m_footer = new TdxDBGridFooter(this);
+    if (auto *box = qobject_cast<QVBoxLayout *>(layout())) {
         box->insertWidget(0, m_groupPanel);
+        box->insertWidget(box->indexOf(View()) + 1, m_footer);
+    }
     m_groupPanel->hide();
+    m_footer->hide();
+    if (Header())
+        Header()->viewport()->installEventFilter(m_groupPanel);
     applyStatusPanelHeight();
     BandFont = HeaderFont = PreviewFont = font();
 }
@@ -211,19 +219,26 @@ QString TCustomdxDBGrid::FooterSummaryText(int column) const
     double sum = 0, lo = 0, hi = 0;
     int n = 0, count = 0;
     const int field = fieldIndex(column);
-    for (const TdxGridRow &r : m_rows.Rows()) {
-        if (r.IsGroup())
-            continue;
+    auto visit = [&](int record) {
         ++count;
         const auto v = field >= 0
-                           ? numberOf(DataSet()->RecordText(r.Record, field), DataSet()->FormatSettings())
+                           ? numberOf(DataSet()->RecordText(record, field), DataSet()->FormatSettings())
                            : std::nullopt;
         if (!v)
-            continue;
+            return;
         lo = n ? std::min(lo, *v) : *v;
         hi = n ? std::max(hi, *v) : *v;
         sum += *v;
         ++n;
+    };
+    if (isFlat()) {
+        // A flat grid shows every record, also those appended since the rows were built.
+        for (int r = 0; r < DataSet()->RecordCount(); ++r)
+            visit(r);
+    } else {
+        for (const TdxGridRow &r : m_rows.Rows())
+            if (!r.IsGroup())
+                visit(r.Record);
     }
     switch (link->SummaryFooterType) {
     case cstCount:
@@ -325,6 +340,9 @@ void TCustomdxDBGrid::RefreshRows()
     }
     m_rebuilding = false;
     m_groupPanel->update();
+    if (m_footer->isHidden() == ShowSummaryFooter)
+        m_footer->setVisible(ShowSummaryFooter);
+    m_footer->Invalidate();
     updateStatusBar();
 }
 
@@ -375,6 +393,7 @@ void TCustomdxDBGrid::RecordAppended(int index)
     node->SetData(std::make_unique<TdxDBGridNodeData>(recId, -1));
     fillNode(node, index);
     m_nodeOfRecId.insert(recId, node);
+    m_footer->Invalidate();
 }
 
 void TCustomdxDBGrid::RecordChanged(int index)
@@ -386,6 +405,7 @@ void TCustomdxDBGrid::RecordChanged(int index)
         return;
     }
     fillNode(node, index);
+    m_footer->Invalidate();
 }
 
 void TCustomdxDBGrid::RecordDeleted(int)
@@ -719,6 +739,49 @@ void TCustomdxDBGrid::SetShowGroupPanel(bool value)
     m_groupPanel->setVisible(value);
 }
 
+void TCustomdxDBGrid::SetShowSummaryFooter(bool value)
+{
+    ShowSummaryFooter = value;
+    m_footer->setVisible(value);
+    m_footer->Invalidate();
+}
+
+void TCustomdxDBGrid::GroupByColumn(int column, int position)
+{
+    if (!ColumnLink(column))
+        return;
+    std::vector<int> order = GroupColumns();
+    order.erase(std::remove(order.begin(), order.end(), column), order.end());
+    position = std::clamp(position, 0, int(order.size()));
+    order.insert(order.begin() + position, column);
+    for (size_t i = 0; i < order.size(); ++i)
+        ColumnLink(order[i])->SetGroupIndex(int(i));
+    m_groupPanel->update();
+}
+
+void TCustomdxDBGrid::UngroupColumn(int column)
+{
+    TdxDBGridColumnLink *link = ColumnLink(column);
+    if (!link || link->GroupIndex() < 0)
+        return;
+    link->SetGroupIndex(-1);
+    const std::vector<int> order = GroupColumns();
+    for (size_t i = 0; i < order.size(); ++i)
+        ColumnLink(order[i])->SetGroupIndex(int(i));
+    m_groupPanel->update();
+}
+
+bool TCustomdxDBGrid::IsGroupColumn(int column)
+{
+    const TdxDBGridColumnLink *link = ColumnLink(column);
+    return link && link->GroupIndex() >= 0;
+}
+
+void TCustomdxDBGrid::RemoveGroupColumn(int column)
+{
+    UngroupColumn(column);
+}
+
 void TCustomdxDBGrid::Loaded()
 {
     TCustomdxTreeListControl::Loaded();
@@ -761,7 +824,7 @@ void TCustomdxDBGrid::LoadGridFromIni(TIniFile &ini, const QString &section)
     ShowGroupSummary = ini.ReadBool(section, QStringLiteral("ShowGroupSummary"), ShowGroupSummary);
     ShowNewItemRow = ini.ReadBool(section, QStringLiteral("ShowNewItemRow"), ShowNewItemRow);
     ShowRowFooter = ini.ReadBool(section, QStringLiteral("ShowRowFooter"), ShowRowFooter);
-    ShowSummaryFooter = ini.ReadBool(section, QStringLiteral("ShowSummaryFooter"), ShowSummaryFooter);
+    SetShowSummaryFooter(ini.ReadBool(section, QStringLiteral("ShowSummaryFooter"), ShowSummaryFooter));
     GroupExpandColumn = ini.ReadInteger(section, QStringLiteral("GroupExpandColumn"), -1);
     GroupExpandMode = ini.ReadBool(section, QStringLiteral("GroupExpandMode"), false);
     const QString filter = ini.ReadString(section, QStringLiteral("Filter"), QString());
@@ -827,6 +890,15 @@ int TdxDBGridGroupPanel::PositionAt(const QPoint &pos) const
     return -1;
 }
 
+int TdxDBGridGroupPanel::InsertPositionAt(const QPoint &pos) const
+{
+    const int count = int(m_grid->GroupColumns().size());
+    int position = 0;
+    while (position < count && BoxRect(position).center().x() < pos.x())
+        ++position;
+    return position;
+}
+
 void TdxDBGridGroupPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -847,6 +919,13 @@ void TdxDBGridGroupPanel::paintEvent(QPaintEvent *)
         painter.setBrush(palette().color(QPalette::ButtonText));
         painter.drawPolygon(arrow);
     }
+    if (m_dropMark >= 0) {
+        const int count = int(grouped.size());
+        const int x = m_dropMark < count ? BoxRect(m_dropMark).left() - 4
+                      : count > 0        ? BoxRect(count - 1).right() + 4
+                                         : 4;
+        painter.fillRect(QRect(x - 1, 2, 3, height() - 4), palette().color(QPalette::Highlight));
+    }
 }
 
 void TdxDBGridGroupPanel::mousePressEvent(QMouseEvent *event)
@@ -856,7 +935,174 @@ void TdxDBGridGroupPanel::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
         return;
     }
-    TdxTreeListColumn *c = m_grid->Columns(m_grid->GroupColumns()[size_t(position)]);
+    m_pressedBox = position;
+    m_pressPos = event->position().toPoint();
+    m_boxDragging = false;
+}
+
+void TdxDBGridGroupPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_pressedBox >= 0 && !m_boxDragging && (event->buttons() & Qt::LeftButton) &&
+        (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+        m_boxDragging = true;
+    if (m_boxDragging) {
+        const int mark = rect().contains(pos) ? InsertPositionAt(pos) : -1;
+        if (mark != m_dropMark) {
+            m_dropMark = mark;
+            update();
+        }
+        setCursor(rect().contains(pos) ? Qt::ArrowCursor : Qt::ForbiddenCursor);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TdxDBGridGroupPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int pressed = std::exchange(m_pressedBox, -1);
+    const bool dragged = std::exchange(m_boxDragging, false);
+    m_dropMark = -1;
+    unsetCursor();
+    const std::vector<int> grouped = m_grid->GroupColumns();
+    if (event->button() != Qt::LeftButton || pressed < 0 || size_t(pressed) >= grouped.size()) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const int column = grouped[size_t(pressed)];
+    const QPoint pos = event->position().toPoint();
+    if (dragged) {
+        if (!rect().contains(pos)) {
+            m_grid->UngroupColumn(column);
+        } else {
+            int position = InsertPositionAt(pos);
+            if (position > pressed)
+                --position; // the box leaves its own place first
+            m_grid->GroupByColumn(column, position);
+        }
+        update();
+        return;
+    }
+    if (PositionAt(pos) != pressed)
+        return;
+    TdxTreeListColumn *c = m_grid->Columns(column);
     c->SetSorted(c->Sorted() == csDown ? csUp : csDown);
     m_grid->RefreshRows();
+}
+
+bool TdxDBGridGroupPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    TdxTreeListHeader *header = m_grid->Header();
+    if (!header || watched != header->viewport())
+        return QWidget::eventFilter(watched, event);
+    QWidget *viewport = header->viewport();
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint inViewport = mouse->position().toPoint();
+    if (type == QEvent::MouseButtonPress) {
+        const TdxTreeListHitInfo hit = m_grid->GetHitInfo(viewport->mapTo(m_grid, inViewport));
+        m_headerColumn = mouse->button() == Qt::LeftButton && hit.hitType == htColumn ? hit.column : -1;
+        return false;
+    }
+    const QPoint pos = mapFromGlobal(viewport->mapToGlobal(inViewport));
+    const bool over = isVisible() && m_headerColumn >= 0 && header->Dragging() && rect().contains(pos) &&
+                      m_grid->ColumnLink(m_headerColumn);
+    if (type == QEvent::MouseMove) {
+        const int mark = over ? InsertPositionAt(pos) : -1;
+        if (mark != m_dropMark) {
+            m_dropMark = mark;
+            update();
+        }
+        return false;
+    }
+    const int column = std::exchange(m_headerColumn, -1);
+    m_dropMark = -1;
+    update();
+    if (!over || mouse->button() != Qt::LeftButton)
+        return false;
+    const std::vector<int> grouped = m_grid->GroupColumns();
+    const auto at = std::find(grouped.begin(), grouped.end(), column);
+    int position = InsertPositionAt(pos);
+    if (at != grouped.end() && position > int(at - grouped.begin()))
+        --position;
+    // The header ends its drag where it began, so the column keeps its place and stays shown.
+    const QRect own = m_grid->ColumnHeaderRect(column);
+    const QPoint back = own.isValid() ? viewport->mapFrom(m_grid, own.center()) : inViewport;
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(back), QPointF(viewport->mapToGlobal(back)),
+                        Qt::LeftButton, Qt::NoButton, mouse->modifiers());
+    QCoreApplication::sendEvent(viewport, &release);
+    m_grid->GroupByColumn(column, position);
+    return true;
+}
+
+// ---------------------------------------------------------------- summary footer
+
+TdxDBGridFooter::TdxDBGridFooter(TCustomdxDBGrid *grid) : QWidget(grid), m_grid(grid)
+{
+    setObjectName(QStringLiteral("SummaryFooter"));
+    if (QHeaderView *header = grid->Header()) {
+        connect(header, &QHeaderView::sectionResized, this, qOverload<>(&QWidget::update));
+        connect(header, &QHeaderView::sectionMoved, this, qOverload<>(&QWidget::update));
+        connect(header, &QHeaderView::geometriesChanged, this, qOverload<>(&QWidget::update));
+    }
+    if (QScrollBar *bar = grid->View() ? grid->View()->horizontalScrollBar() : nullptr)
+        connect(bar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+QSize TdxDBGridFooter::sizeHint() const
+{
+    return {200, fontMetrics().height() + 8};
+}
+
+void TdxDBGridFooter::Invalidate()
+{
+    m_dirty = true;
+    update();
+}
+
+void TdxDBGridFooter::compute()
+{
+    m_texts.assign(size_t(std::max(m_grid->ColumnCount(), 0)), QString());
+    for (int c = 0; c < m_grid->ColumnCount(); ++c)
+        m_texts[size_t(c)] = m_grid->FooterSummaryText(c);
+    m_dirty = false;
+}
+
+QString TdxDBGridFooter::CellText(int column)
+{
+    if (m_dirty || size_t(m_grid->ColumnCount()) != m_texts.size())
+        compute();
+    return column >= 0 && size_t(column) < m_texts.size() ? m_texts[size_t(column)] : QString();
+}
+
+QRect TdxDBGridFooter::CellRect(int column) const
+{
+    const QRect header = m_grid->ColumnHeaderRect(column);
+    if (header.isEmpty())
+        return {};
+    return QRect(mapFrom(m_grid, header.topLeft()).x(), 0, header.width(), height());
+}
+
+void TdxDBGridFooter::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    for (int c : m_grid->VisibleColumnOrder()) {
+        const QRect cell = CellRect(c);
+        if (cell.isEmpty())
+            continue;
+        const QString text = CellText(c);
+        if (text.isEmpty())
+            continue;
+        const QRect box = cell.adjusted(2, 2, -3, -3);
+        painter.fillRect(box, palette().color(QPalette::Base));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(box);
+        painter.setPen(palette().color(QPalette::Text));
+        Qt::Alignment alignment = m_grid->Columns(c)->Alignment & Qt::AlignHorizontal_Mask;
+        if (!alignment)
+            alignment = Qt::AlignLeft;
+        painter.drawText(box.adjusted(3, 0, -3, 0), int(alignment | Qt::AlignVCenter), text);
+    }
 }

@@ -16,6 +16,7 @@
 class TCustomdxDBGrid;
 class TdxPopupCheckList;
 class TdxDBGridGroupPanel;
+class TdxDBGridFooter;
 
 // The class rules of the program's typed grid columns, plugged in by the layer that defines them.
 class TdxDBGridColumnRules
@@ -121,6 +122,17 @@ public:
     QString FooterSummaryText(int column) const;
     QString FormatSummary(int column, const QVariant &value) const;
 
+    // Group panel drags and the summary footer.
+    // Groups by the column at a place among the grouped columns (clamped), the others keeping their
+    // order; UngroupColumn takes it out of the grouping.
+    void GroupByColumn(int column, int position);
+    void UngroupColumn(int column);
+    bool IsGroupColumn(int column) override;
+    void RemoveGroupColumn(int column) override;
+    // Shows the footer row of the columns' footer summaries.
+    void SetShowSummaryFooter(bool value);
+    TdxDBGridFooter *Footer() const { return m_footer; }
+
     // Fonts a form gives the grid; Loaded puts the system's on them.
     QFont BandFont;
     QFont HeaderFont;
@@ -185,13 +197,15 @@ private:
     bool m_syncingCurrent = false;
     bool m_showGroupPanel = false;
     TdxDBGridGroupPanel *m_groupPanel = nullptr;
+    TdxDBGridFooter *m_footer = nullptr;
     std::unique_ptr<TdxPopupCheckList> m_popup;
     int m_filterColumn = -1;
     TdxFilterValueList *m_filling = nullptr;
 };
 
 // The box row above the headers that lists the grouped columns; a click on a box turns its groups'
-// order round.
+// order round. A column header dropped on the panel groups by its column at the drop place; a box
+// dragged off the panel ungroups its column, one dropped elsewhere on the panel moves there.
 class TdxDBGridGroupPanel : public QWidget
 {
     Q_OBJECT
@@ -201,12 +215,47 @@ public:
     QRect BoxRect(int position) const;
     // The grouped position whose box holds the point, -1 when none.
     int PositionAt(const QPoint &pos) const;
+    // The place among the boxes a drop at the point takes: the boxes whose middle lies left of it.
+    int InsertPositionAt(const QPoint &pos) const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    // Watches the header's drags for a drop on the panel.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TCustomdxDBGrid *m_grid;
+    int m_pressedBox = -1;
+    QPoint m_pressPos;
+    bool m_boxDragging = false;
+    int m_headerColumn = -1; // the column whose header was pressed
+    int m_dropMark = -1;     // the place a drop would take, shown while a drag is over the panel
+};
+
+// The row under the cells with each column's footer summary, shown with ShowSummaryFooter. The texts
+// are worked out once after the rows change, not on every paint.
+class TdxDBGridFooter : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TdxDBGridFooter(TCustomdxDBGrid *grid);
+    // The text shown under a column.
+    QString CellText(int column);
+    // A column's footer cell in the footer's coordinates, empty when the column is hidden.
+    QRect CellRect(int column) const;
+    void Invalidate();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void compute();
+    TCustomdxDBGrid *m_grid;
+    bool m_dirty = true;
+    std::vector<QString> m_texts;
 };

@@ -43,6 +43,8 @@ struct TdxScrollInfo {
 // State of the current named layout: a stored layout selected, modified or newly named, "Default Layout".
 enum TdxLayoutState { lsStored = 1, lsModified = 2, lsDefaultLayout = 3 };
 
+enum TdxTreeListPaintStyle { psStandard, psOutlook };
+
 class TCustomdxTreeList : public QFrame
 {
     Q_OBJECT
@@ -114,6 +116,12 @@ public:
     void SelectNode(TdxTreeListNode *node, bool selected);
     void ClearSelection();
     TdxTreeListNode *NodeFocusedBeforeClick() const { return m_nodeFocusedBeforeClick; }
+    // Forgets the focused row and the pressed row, with no focus notice (after a new row is posted).
+    void ResetHotNodes()
+    {
+        m_focused = nullptr;
+        m_pressedNode = nullptr;
+    }
     bool NoFocusDragStarted() const { return m_noFocusDragStarted; }
 
     // Expanding
@@ -236,6 +244,17 @@ public:
     // The text shown for a group row whose value, trimmed, is empty.
     QString GroupRowText(const QString &value) const;
 
+    // What the report links read: paint style, header and footer switches, state images, the
+    // picture sizes of both image lists and the indent of one level.
+    TdxTreeListPaintStyle PaintStyle = psStandard;
+    bool ShowHeader() const { return m_showHeader; }
+    void SetShowHeader(bool value);
+    bool ShowFooter = false;
+    QList<QIcon> StateImages;
+    QSize ImagesSize{16, 16};
+    QSize StateImagesSize{16, 16};
+    int IndentWidth = 15;
+
     // The program's dictionary lookup and the charset of its current language; identity and 1 unset.
     static std::function<QString(const QString &)> Translate;
     static std::function<int()> CurrentCharset;
@@ -263,11 +282,44 @@ public:
         OnCustomDrawCell;
 
     // Added events
-    std::function<void(TCustomdxTreeList *, TdxTreeListNode *oldNode, TdxTreeListNode *node, bool &allow)>
-        QelCanChangeFocuseNode;
-    std::function<void(TCustomdxTreeList *, TdxTreeListNode *oldNode, TdxTreeListNode *node, bool &setFocus)>
-        OnQELRightClickNode;
-    std::function<void(QListWidget *&targetListBox)> OnOverrideCustomizeLoadItems;
+    using TQelCanChangeFocuseNode = std::function<void(TCustomdxTreeList *, TdxTreeListNode *oldNode,
+                                                       TdxTreeListNode *node, bool &allow)>;
+    using TTLQELRightClickNode = std::function<void(TCustomdxTreeList *, TdxTreeListNode *oldNode,
+                                                    TdxTreeListNode *node, bool &setFocus)>;
+    using TOnOverrideCustomizeLoadItems = std::function<void(QListWidget *&targetListBox)>;
+    TQelCanChangeFocuseNode QelCanChangeFocuseNode;
+    TTLQELRightClickNode OnQELRightClickNode;
+    TOnOverrideCustomizeLoadItems OnOverrideCustomizeLoadItems;
+    // Named-layout events, raised by the named-layout store: where the layout list is (path, section,
+    // item id; the Ex form may ask for a refresh), the three layout messages (type 0 to 2: number
+    // and text), and the files saved, deleted and read.
+    using TOnLoadLayoutIniFile =
+        std::function<void(TCustomdxTreeList *, QString &path, QString &section, QString &itemId)>;
+    using TOnLoadLayoutIniFileEx = std::function<void(TCustomdxTreeList *, QString &path, QString &section,
+                                                      QString &itemId, bool &needRefresh)>;
+    using TOnShowLayoutMessage =
+        std::function<void(TCustomdxTreeList *, int messageType, int &messageNumber, QString &messageText)>;
+    using TOnBeforeDeleteIniFile =
+        std::function<void(TCustomdxTreeList *, const QString &fileName, QString &filterUid)>;
+    using TOnAfterSaveIniFile =
+        std::function<void(TCustomdxTreeList *, const QString &fileName, const QString &filterUid)>;
+    using TOnCustomInfo = std::function<void(TCustomdxTreeList *, const QString &fileName)>;
+    TOnLoadLayoutIniFile OnLoadLayoutIniFile;
+    TOnLoadLayoutIniFileEx OnLoadLayoutIniFileEx;
+    TOnShowLayoutMessage OnShowLayoutMessage;
+    TOnBeforeDeleteIniFile OnBeforeDeleteIniFile;
+    TOnAfterSaveIniFile OnAfterSaveIniFile;
+    TOnCustomInfo OnSaveCustomInfo;
+    TOnCustomInfo OnLoadCustomInfo;
+
+    // Schedule views: band header drawing raised before the control's own (done skips it), the
+    // number of header rows (0 while the column header is hidden), and a stamp that moves at
+    // every expansion change.
+    std::function<void(TCustomdxTreeList *Sender, int band, QPainter &, const QRect &, QColor &colour,
+                       QString &text, bool &done)>
+        OnCustomDrawBand;
+    int HeaderMinRowCount() const;
+    quint64 ExpansionStamp() const { return m_expansionStamp; }
 
     // Mouse steps, also driven by tests with hit information
     virtual void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
@@ -385,6 +437,8 @@ public:
     virtual int FindGroupColumnIndex(const QString &sectionName);
     virtual void SetLayoutModified(bool modified);
     virtual void GetNodeSearchText(TdxTreeListNode *node, int column, QString &text);
+    // Whether a band keeps only its own columns: no column is dragged into or out of it.
+    virtual bool BandOnlyOwnColumns(int) const { return false; }
 
     // The texts LoadLayoutList was given last.
     QString LayoutListDirectory, LayoutListSection, LayoutListItemId;
@@ -495,6 +549,8 @@ private:
     TdxTreeListOptions m_options{aoAutoSearch, aoCaseInsensitive, aoColumnSizing, aoColumnMoving, aoAutoSort};
     bool m_infiniteScroll = false;
     bool m_printMode = false;
+    quint64 m_expansionStamp = 0;
+    bool m_showHeader = true;
 
     TdxTreeListNode *m_focused = nullptr;
     TdxTreeListNode *m_lastAnnounced = nullptr;

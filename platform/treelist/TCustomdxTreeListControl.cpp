@@ -312,6 +312,14 @@ void TCustomdxTreeListControl::DrawBandHeader(QPainter &painter, const QRect &re
 {
     if (!rect.isValid())
         return;
+    if (OnCustomDrawBand) {
+        QColor colour = BandColor.isValid() ? BandColor : palette().color(QPalette::Button);
+        QString text = Bands(band)->Caption;
+        bool done = false;
+        OnCustomDrawBand(this, band, painter, rect, colour, text, done);
+        if (done)
+            return;
+    }
     painter.save();
     painter.fillRect(rect, BandColor.isValid() ? BandColor : palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::Mid));

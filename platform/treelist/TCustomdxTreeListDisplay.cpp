@@ -389,3 +389,14 @@ void TCustomdxTreeList::SetOptions(TdxTreeListOptions options)
     }
     m_view->viewport()->update();
 }
+
+int TCustomdxTreeList::HeaderMinRowCount() const
+{
+    if (m_header->isHidden())
+        return 0;
+    int rows = 0;
+    for (const TdxTreeListColumn *c : m_columns)
+        if (c->Visible())
+            rows = std::max(rows, c->RowIndex + 1);
+    return rows;
+}

@@ -204,6 +204,7 @@ void TCustomdxTreeList::syncViewCurrent()
 
 void TCustomdxTreeList::syncViewExpansion(TdxTreeListNode *node)
 {
+    ++m_expansionStamp;
     if (node == m_root.get())
         return;
     flushPendingInserts();

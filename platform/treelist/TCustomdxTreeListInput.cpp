@@ -270,6 +270,16 @@ TdxHeaderDrop TCustomdxTreeList::HeaderDropAt(int column, const QPoint &pos)
     m_headerDropTarget = m_model->columnIndexOf(section);
     m_headerDropAfter = section >= 0 && inHeader.x() >= m_header->sectionViewportPosition(section) +
                                                             m_header->sectionSize(section) / 2;
+    // A column crosses into or out of a band that keeps only its own columns nowhere.
+    if (column >= 0 && column < ColumnCount() && m_headerDropTarget >= 0 &&
+        m_headerDropTarget < ColumnCount()) {
+        const int from = Columns(column)->BandIndex();
+        const int to = Columns(m_headerDropTarget)->BandIndex();
+        if (from != to && (BandOnlyOwnColumns(from) || BandOnlyOwnColumns(to))) {
+            m_headerDropTarget = -1;
+            return hdRefused;
+        }
+    }
     return hdMove;
 }
 

@@ -10,8 +10,9 @@ public:
     explicit TdxTreeList(QWidget *parent = nullptr);
 
     // Asked before an edited text is stored in a cell; allow false drops the text.
-    std::function<void(TdxTreeList *, TdxTreeListNode *node, int column, const QString &value, bool &allow)>
-        OnAllowValue;
+    using TOnAllowValue = std::function<void(TdxTreeList *, TdxTreeListNode *node, int column,
+                                             const QString &value, bool &allow)>;
+    TOnAllowValue OnAllowValue;
 
     bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
 

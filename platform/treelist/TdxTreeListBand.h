@@ -24,6 +24,8 @@ public:
     bool QVNCanCustomizeCaption = false;
     bool SaveToIni = true;
     bool Highlighted = false;
+    // A column is not dragged into or out of this band.
+    bool OnlyOwnColumns = false;
 
     const QString &Name() const { return m_name; }
     void SetName(const QString &name);

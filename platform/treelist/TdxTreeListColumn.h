@@ -110,9 +110,9 @@ public:
     bool NumericSort = false;  // the numeric-sort flag of the typed numeric and date columns
     int PendingSortOrder = -1; // the sort position a layout file gave, -1 when unsorted
     // Supplies a cell's sort value in place of every built-in rule; Value starts as the cell text.
-    std::function<void(TCustomdxTreeList *Sender, TdxTreeListColumn *AColumn, TdxTreeListNode *ANode,
-                       QString &Value)>
-        OnQelGetNodeVariantSort;
+    using TQeldxTLGetNodeVariantSort = std::function<void(
+        TCustomdxTreeList *Sender, TdxTreeListColumn *AColumn, TdxTreeListNode *ANode, QString &Value)>;
+    TQeldxTLGetNodeVariantSort OnQelGetNodeVariantSort;
     // The column's own cell-drawing event, raised by DoCustomDrawCell.
     std::function<void(TdxTreeListColumn *Sender, QPainter &, const QRect &, TdxTreeListNode *, bool selected,
                        bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,

@@ -86,7 +86,7 @@ TEST_F(StoreRules, CopyAndMoveKeepTheTreeSound)
         {"move a project up", "Move", a, p, "0"},
     };
     for (const Case &c : cases) {
-        t.call(c.member, {c.target, c.uids, 1});
+        t.call(c.member, {c.target, c.uids, 0});
         EXPECT_EQ(errorOf(t), c.error) << c.name;
         t.call("ClearShadow");
     }
@@ -255,3 +255,77 @@ TEST_F(StoreRules, SearchesFindByNameAndSerialNumber)
 }
 
 } // namespace
+
+// Moves and copies of complex-WBS elements need the complex-WBS right as the store holds it; bit 1
+// of the flag places the elements beside the target, under the target's parent.
+class StoreMoveRights : public BrokerFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrokerFixture::SetUp();
+        {
+            auto store = EmbeddedStore::open(storePath());
+            store->begin();
+            store->addUser("nowbs", "No WBS", office, AdministrationRight, 0, "N0wbsSecret",
+                           QDateTime::currentDateTimeUtc().addDays(30));
+            store->commitTransaction();
+        }
+        logOnAdmin();
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        a = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "A", pmeFOLDER);
+        b = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "B", pmeFOLDER);
+        c = insertAndSubmit(pebFINSYS_COMPLEXWBS, b, "C", pmeFOLDER);
+        p = insertAndSubmit(pebFINSYS_COMPLEXWBS, a, "P", pmePROJECT);
+    }
+    QString send(const char *member, const QString &target, const QString &uids, int flag)
+    {
+        Variant t = brokerOf(pebFINSYS_COMPLEXWBS);
+        t.call(member, {target, uids, flag});
+        const QString error = errorOf(t);
+        t.call("ClearShadow");
+        return error;
+    }
+    // The names of the children, sorted (the store keeps them in the order of creation).
+    QStringList under(const QString &id) const
+    {
+        QStringList names = childNames(brokerOf(pebFINSYS_COMPLEXWBS).call("select2", {id, 1, 0, true}));
+        names.sort();
+        return names;
+    }
+    QString a, b, c, p;
+};
+
+TEST_F(StoreMoveRights, WithoutTheComplexWbsRightNothingMovesOrIsCopied)
+{
+    logOn("nowbs", "N0wbsSecret");
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    struct Case {
+        const char *name;
+        const char *member;
+        QString target;
+        QString uids;
+        int flag;
+    };
+    const Case cases[] = {
+        {"move a project", "Move", b, p, 4},
+        {"copy a project", "Copy", b, p, 0},
+        {"move a folder beside another", "Move", c, a, 5},
+        {"move a folder to the root", "Move", QString(), c, 4},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(send(k.member, k.target, k.uids, k.flag), "200347") << k.name;
+    EXPECT_EQ(under(a), QStringList({"P"}));
+    EXPECT_EQ(under(b), QStringList({"C"}));
+}
+
+TEST_F(StoreMoveRights, BitOnePlacesBesideTheTarget)
+{
+    EXPECT_EQ(send("Move", c, a, 5), "0");
+    EXPECT_EQ(under(b), QStringList({"A", "C"}));
+    EXPECT_EQ(send("Move", p, c, 5), "0") << "beside P means under A";
+    EXPECT_EQ(under(a), QStringList({"C", "P"}));
+    EXPECT_EQ(send("Copy", c, p, 1), "0");
+    EXPECT_EQ(under(a), QStringList({"C", "P", "P"}));
+    EXPECT_EQ(send("Move", p, a, 5), "200066") << "beside its own child is its own place";
+}

@@ -244,7 +244,7 @@ TEST_F(StoreSafety, NamesRefuseControlCharactersAndCopiesNameTheirOriginal)
 
     const QString inner = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "Inner", pmeFOLDER);
     const QString target = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "Target", pmeFOLDER);
-    b.call("Copy", {target, folder, 1});
+    b.call("Copy", {target, folder, 0});
     ASSERT_EQ(errorOf(b), "0");
     const Variant copy = childNamed(b.call("select2", {target, 1, 0, true}), "Folder");
     ASSERT_FALSE(copy.isEmptyOrNull());

@@ -321,7 +321,7 @@ TEST_F(InspectorLayout, TheRightButtonMenuNeedsTheDesignInformationSwitch)
     QStringList items;
     for (QAction *action : menu->actions()) {
         items << action->objectName() + ":" + action->text();
-        EXPECT_FALSE(action->isEnabled()); // the exporter is not there yet
+        EXPECT_TRUE(action->isEnabled());
         EXPECT_EQ(action->toolTip(), "3/4");
     }
     EXPECT_EQ(items, (QStringList{"GetInspInfo:Get Inspector Info",

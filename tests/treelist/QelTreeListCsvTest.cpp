@@ -120,6 +120,71 @@ TEST(TreeListCsv, WritesTheShownRowsAsTheGoldenFiles)
     }
 }
 
+// The export writes plain stored texts and whole minutes and hundredths straight into its buffer; a
+// painting hook takes every cell through the columns' display texts instead. Both must give the
+// same bytes for every kind of stored text, in both locales and with the percent settings.
+TEST(TreeListCsv, DirectCellWritingMatchesTheDisplayTexts)
+{
+    const QStringList values = {"",
+                                "0",
+                                "1",
+                                "29",
+                                "30",
+                                "59",
+                                "90",
+                                "5",
+                                "149",
+                                "995",
+                                "150000",
+                                "1000000",
+                                "999999999999",
+                                "1099511627776",
+                                "123456789012345678",
+                                "1234567890123456789",
+                                " 5",
+                                "+5",
+                                "-30",
+                                "-1",
+                                "abc",
+                                "1.5",
+                                QString::fromUtf8("\u0663"),
+                                QString::fromUtf8("\xC3\x9C"
+                                                  "ber \xF0\x9F\x98\x80 \"q\" \xE2\x82\xAC"),
+                                QString(QChar(0xD800)) + "x",
+                                "=1+2",
+                                "@x"};
+    struct Settings {
+        int decimals;
+        bool hideZero;
+    };
+    TFormatSettings spaced = semicolonLocale(); // a thousands separator outside ASCII
+    spaced.ThousandSeparator = QChar(0x00A0);
+    for (const TFormatSettings &fs : {dotLocale(), semicolonLocale(), spaced}) {
+        for (const Settings settings :
+             {Settings{1, true}, Settings{0, false}, Settings{2, true}, Settings{4, false}}) {
+            CsvTree f(fs);
+            f.done->DecimalPlaces = settings.decimals;
+            f.done->HideZeroPercent = settings.hideZero;
+            TdxTreeListNode *root = f.tree.Items(0);
+            for (const QString &value : values)
+                f.node(root, pmeTASK, value, value, value, value);
+            const QByteArray direct = f.exported();
+            int hookCalls = 0;
+            f.tree.OnCustomDrawCell = [&](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *,
+                                          int, bool, bool, QString &, QColor &, QFont &, Qt::Alignment &,
+                                          bool &) { ++hookCalls; };
+            const QByteArray shown = f.exported();
+            EXPECT_GT(hookCalls, 0);
+            EXPECT_EQ(direct, shown) << fs.ListSeparator.toLatin1() << settings.decimals;
+            // Hours with the locale's thousands.
+            const QString thousands = fs.DecimalSeparator == u'.'
+                                          ? "\"2,500.00\""
+                                          : "\"2" + QString(fs.ThousandSeparator) + "500,00\"";
+            EXPECT_TRUE(direct.contains(thousands.toUtf8())) << direct.constData();
+        }
+    }
+}
+
 TEST(TreeListCsv, ExpandingABranchAddsItsRowsToTheNextExport)
 {
     CsvTree f(dotLocale());

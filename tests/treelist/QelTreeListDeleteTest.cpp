@@ -572,7 +572,7 @@ TEST_F(TreeDelete, MoveAsksWhenToldAndSendsTheFlagWithBitFourOnlyForMoves)
     {
         TDialogScript script;
         script.Press("No");
-        tree.MoveNodes(folderB, &list, 1, true, result);
+        tree.MoveNodes(folderB, &list, 0, true, result);
         EXPECT_EQ(result, "-1");
         ASSERT_EQ(script.Shown().size(), 1);
         EXPECT_EQ(script.Shown()[0].Title, "300160");
@@ -583,7 +583,7 @@ TEST_F(TreeDelete, MoveAsksWhenToldAndSendsTheFlagWithBitFourOnlyForMoves)
     {
         TDialogScript script;
         script.Press("Yes");
-        tree.MoveNodes(folderB, &list, 1, true, result);
+        tree.MoveNodes(folderB, &list, 0, true, result);
         EXPECT_EQ(result, "0");
     }
     EXPECT_EQ(storedChildren(folderB), QStringList({"Project 1"}));

@@ -4,6 +4,7 @@
 #include "QelApplicationForm.h"
 #include "QelColumns.h"
 #include "QelNumberTexts.h"
+#include "QelWebHint.h"
 #include "Registry.h"
 #include "TestSupport.h"
 #include "treelist/TdxTreeListModel.h"
@@ -196,20 +197,19 @@ TEST(QelTreeList, FindParentOfClassWalksUpTheParents)
 
 TEST(QelTreeList, PopupMenuCancelsTheWebHintWhenItOpens)
 {
-    int cancels = 0;
-    TQelTreeList::CancelWebHint = [&] { ++cancels; };
-    {
-        TQelTreeList tree;
-        QMenu first, second;
-        tree.SetPopupMenu(&first);
-        tree.SetPopupMenu(&second);
-        EXPECT_EQ(tree.PopupMenu(), &second);
-        emit first.aboutToShow(); // no longer the tree's menu
-        EXPECT_EQ(cancels, 0);
-        emit second.aboutToShow();
-        EXPECT_EQ(cancels, 1);
-    }
-    TQelTreeList::CancelWebHint = nullptr;
+    QWidget other;
+    TQelWebHint *hint = EnsureWebHint();
+    TQelTreeList tree;
+    QMenu first, second;
+    tree.SetPopupMenu(&first);
+    tree.SetPopupMenu(&second);
+    EXPECT_EQ(tree.PopupMenu(), &second);
+    hint->ShowFor(&other, QRect(0, 0, 10, 10), true, "", "key", "text");
+    emit first.aboutToShow(); // no longer the tree's menu
+    EXPECT_TRUE(hint->Timer()->Active());
+    emit second.aboutToShow();
+    EXPECT_FALSE(hint->Timer()->Active());
+    hint->ControlRemoved(&other);
 }
 
 TEST(QelTreeListHeaderMenu, ChangeBandNameShowsOnlyForCustomizableBandsWithHandler)
@@ -339,8 +339,9 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     for (QAction *a : f.tree.HeaderMenu()->actions())
         if (a->isVisible())
             shown << a->objectName();
-    // Layout sharing and design information are not built yet.
-    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName", "QelContmenu", "Excelmenu"}));
+    // Layout sharing is not built yet.
+    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName", "QelContmenu", "Excelmenu", "GetBandColInfo",
+                                  "GetAllBandColInfo"}));
     f.tree.HeaderMenu()->close();
 
     // Each shown item does its work.

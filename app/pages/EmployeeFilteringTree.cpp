@@ -1,0 +1,266 @@
+#include "EmployeeFilteringTree.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+#include "ButtonCellColumn.h"
+#include "GlobalFunctions.h"
+#include "QelColumns.h"
+#include "QelColumnsPick.h"
+#include "QelComboBoxes.h"
+#include "QelEdits.h"
+#include "QelServerMessages.h"
+#include "QelToolbars.h"
+#include "SelectRepositoryFrm.h"
+#include "Translation.h"
+#include "dmMains.h"
+#include "treelist/TdxTreeListNode.h"
+
+namespace
+{
+
+constexpr int ClearanceFinancialClient = 4096;
+constexpr int ClearanceComplexWbs = 2097152;
+constexpr int PlaceholderImage = 16;
+
+QString tr(const char *text)
+{
+    return TranslateText(QString::fromLatin1(text));
+}
+
+template <class T>
+T *column(TQelTreeList *tree, const char *name, const char *caption, const char *key, int width)
+{
+    auto *c = new T(tree);
+    c->setObjectName(QString::fromLatin1(name));
+    c->Caption = tr(caption);
+    c->QelKey = QString::fromLatin1(key);
+    if (width > 0)
+        c->SetWidth(width);
+    return c;
+}
+
+bool isAccessKey(const QString &key)
+{
+    return key == QLatin1String("CLEARANCE_LEVEL_1") || key == QLatin1String("CLEARANCE_LEVEL_6");
+}
+
+} // namespace
+
+TEmployeeFilteringTree::TEmployeeFilteringTree(QWidget *owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("EmployeeFilteringTree"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    toolbarLike = new TQelALGRToolbar(this);
+    toolbarLike->setObjectName(QStringLiteral("toolbarLike"));
+    toolbarLike->SetAlignTButtonRight(false);
+    cboSearchType = new TQelComboBox(toolbarLike);
+    cboSearchType->setObjectName(QStringLiteral("cboSearchType"));
+    cboSearchType->addItems({tr("Name"), tr("Serial Number")});
+    cboSearchType->setCurrentIndex(0);
+    edtSoundsLike = new TQelEdit(toolbarLike);
+    edtSoundsLike->setObjectName(QStringLiteral("edtSoundsLike"));
+    edtSoundsLike->installEventFilter(this);
+    toolbarLike->installEventFilter(this);
+    toolbarLike->AddControl(cboSearchType);
+    toolbarLike->AddControl(edtSoundsLike);
+    btnLike = toolbarLike->AddButton();
+    btnLike->setObjectName(QStringLiteral("btnLike"));
+    btnLike->setToolTip(tr("Like"));
+    btnRefresh = toolbarLike->AddButton();
+    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    btnRefresh->setToolTip(tr("Refresh"));
+    if (dmMain) {
+        btnLike->setIcon(dmMain->GlobalImageList->Icon(4));
+        btnRefresh->setIcon(dmMain->GlobalImageList->Icon(10));
+    }
+    connect(btnLike, &QToolButton::clicked, this, [this] { btnLikeClick(); });
+    connect(btnRefresh, &QToolButton::clicked, this, [this] { btnRefreshClick(); });
+    layout->addWidget(toolbarLike);
+
+    EmployeeFilterTree = new TQelTreeList(this);
+    EmployeeFilterTree->setObjectName(QStringLiteral("EmployeeFilterTree"));
+    TQelTreeList *tree = EmployeeFilterTree;
+    tree->SetQelBroker(pebFINSYS_EMPLOYEE_FILTER);
+    if (dmMain) {
+        tree->QelDDButtonComponent = dmMain->EmployeeFilter;
+        for (int i = 0; i < dmMain->GlobalImageList->Count(); ++i)
+            tree->Images << dmMain->GlobalImageList->Icon(i);
+    }
+    tree->AutoSubmit = true;
+    tree->Editable = true;
+    tree->SortNodeOnly = true;
+    tree->ConsiderGlobalID = true;
+    tree->ShowSaveToExcel = true;
+    tree->CanDeleteNode = false;
+    tree->ImmediateEdit = false;
+    tree->SaveSetting = false;
+    tree->UseSecurity = false;
+    tree->QelNeedToResetOptions = false;
+    tree->SetOptions(aoColumnSizing | aoColumnMoving | aoEditing | aoTabThrough | aoRowSelect | aoAutoSort |
+                     aoCaseInsensitive);
+    layout->addWidget(tree, 1);
+
+    colName = column<QelTreelistColumn>(tree, "colName", "Name", "ELEMENT_NAME", 249);
+    colName->ReadOnly = true;
+    colName->SetQelIsDefaultCol(true);
+    colSerialNumber =
+        column<QelTreelistColumn>(tree, "colSerialNumber", "Employee Serial Number", "FS_CODE", 126);
+    colSerialNumber->ReadOnly = true;
+    auto *repository =
+        column<TButtonCellColumn>(tree, "colQelRepository", "Select Qelvane Repository", "DESCRIPTION", 146);
+    repository->ButtonOnly = true;
+    colQelRepository = repository;
+    colCL1 =
+        column<QelTreeListBitColumn>(tree, "colCL1", "Access to Financial Client", "CLEARANCE_LEVEL_1", 0);
+    colCL1->ClearanceID = ClearanceFinancialClient;
+    colCL1->setProperty("Hint", tr("Can Administer Financial System"));
+    colCL6 = column<QelTreeListBitColumn>(tree, "colCL6", "Access to Complex WBS", "CLEARANCE_LEVEL_6", 0);
+    colCL6->ClearanceID = ClearanceComplexWbs;
+    colCL6->setProperty("Hint", tr("Access to Complex WBS"));
+
+    tree->OverrideSelectEx = [this](QObject *, const Variant &uid, int, int level, int bits,
+                                    TdxTreeListNode *node, Variant &treeNode) {
+        EmployeeFilterTreeOverrideSelectEx(uid, level, bits, treeNode);
+        // The tree reports a lost store itself when it loads a node's children, not for a whole load.
+        Variant broker;
+        EmployeeFilterTree->GetBroker(broker);
+        if (!node && broker.isObject() &&
+            broker.call(QStringLiteral("getBroker")).call(QStringLiteral("getError")).toString() ==
+                QLatin1String("100012"))
+            ShowServerError(300074);
+    };
+    tree->OnLoadTree = [this](bool &handled, TdxTreeListNode *&parentNode) {
+        EmployeeFilterTreeLoadTree(handled, parentNode);
+    };
+    tree->OnFinishLoadTree = [this](QObject *) {
+        EmployeeFilterTreeFinishLoadTree();
+        if (OnFinishLoadTree)
+            OnFinishLoadTree(this);
+    };
+    tree->OverrideCellEditing = [this](QObject *, TdxTreeListNode *node, const QString &, int,
+                                       const QString &key, int, bool &handled, bool &editable) {
+        EmployeeFilterTreeOverrideCellEditing(node, key, handled, editable);
+    };
+    // Non-resource rows show no access-bit check box.
+    const auto hideBits = [](TdxTreeListColumn *, QPainter &painter, const QRect &rect, TdxTreeListNode *node,
+                             bool, bool, QString &, QColor &colour, QFont &, QColor &, Qt::Alignment &,
+                             bool &done) {
+        if (GetNodeType(node) != pmeRESOURCE) {
+            painter.fillRect(rect, colour);
+            done = true;
+        }
+    };
+    colCL1->OnCustomDrawCell = hideBits;
+    colCL6->OnCustomDrawCell = hideBits;
+    colQelRepository->OnButtonClick = [this](TdxTreeListColumn *) { colQelRepositoryEditButtonClick(); };
+}
+
+TEmployeeFilteringTree::~TEmployeeFilteringTree() = default;
+
+void TEmployeeFilteringTree::btnLikeClick()
+{
+    if (edtSoundsLike->text().trimmed().isEmpty())
+        return;
+    Searching = true;
+    const auto done = qScopeGuard([this] { Searching = false; });
+    EmployeeFilterTree->Refresh(nullptr);
+}
+
+void TEmployeeFilteringTree::btnRefreshClick()
+{
+    EmployeeFilterTree->Refresh(nullptr);
+}
+
+void TEmployeeFilteringTree::toolbarLikeResize()
+{
+    const int width = toolbarLike->width() - cboSearchType->width() - btnLike->width() - btnRefresh->width();
+    edtSoundsLike->setFixedWidth(qMax(40, width));
+}
+
+bool TEmployeeFilteringTree::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtSoundsLike && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            btnLike->click();
+    } else if (watched == toolbarLike && event->type() == QEvent::Resize) {
+        toolbarLikeResize();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TEmployeeFilteringTree::EmployeeFilterTreeOverrideSelectEx(const Variant &uid, int level, int bits,
+                                                                Variant &treeNode)
+{
+    Variant broker;
+    EmployeeFilterTree->GetBroker(broker);
+    if (!broker.isObject())
+        return;
+    if (Searching) {
+        Variant type = Variant(int(pmeRESOURCE));
+        treeNode =
+            broker.call(QStringLiteral("getBroker"))
+                .call(QStringLiteral("selectOrgFilter"),
+                      {ByRef(type), QString(), edtSoundsLike->text(), cboSearchType->currentIndex(), true});
+    } else {
+        Variant u = uid, l = level, b = bits;
+        treeNode = broker.call(QStringLiteral("select1"), {ByRef(u), ByRef(l), ByRef(b)});
+    }
+}
+
+void TEmployeeFilteringTree::EmployeeFilterTreeLoadTree(bool &, TdxTreeListNode *&parentNode)
+{
+    TQelTreeList *tree = EmployeeFilterTree;
+    parentNode = tree->AddNode(nullptr, QString(), Searching ? tr("Searching...") : tr("Loading..."),
+                               pmeCUSTOM, 0, QString(), nullptr, true, true, 0);
+    tree->QelFirstNodeFake = true;
+    if (TdxTreeListNode *first = tree->TopNode()) {
+        first->SetImageIndex(PlaceholderImage);
+        first->SetSelectedIndex(PlaceholderImage);
+    }
+}
+
+void TEmployeeFilteringTree::EmployeeFilterTreeFinishLoadTree()
+{
+    TQelTreeList *tree = EmployeeFilterTree;
+    tree->RootCaption = Searching ? tr("Search Results") : tr("The World");
+    tree->RootElementType = pmeCUSTOM;
+    // The focused node (the root after a load) shows its first level.
+    if (TdxTreeListNode *focused = tree->FocusedNode() ? tree->FocusedNode() : tree->TopNode())
+        tree->ExpandNode(focused);
+    tree->SetOptions(tree->Options() & ~TdxTreeListOptions(aoMultiSelect));
+}
+
+void TEmployeeFilteringTree::EmployeeFilterTreeOverrideCellEditing(TdxTreeListNode *node, const QString &key,
+                                                                   bool &handled, bool &editable)
+{
+    if (GetNodeType(node) != pmeRESOURCE && isAccessKey(key)) {
+        handled = true;
+        editable = false;
+    }
+}
+
+void TEmployeeFilteringTree::colQelRepositoryEditButtonClick()
+{
+    TQelTreeList *tree = EmployeeFilterTree;
+    TdxTreeListNode *node = tree->FocusedNode();
+    TQelNodeData *data = GetNodeData(node);
+    if (!data)
+        return;
+    const int index = colQelRepository->Index();
+    const QString list = node->Strings(index);
+    TSelectRepositoryFrm picker(this);
+    picker.SetupSelection(data->ElementType, list);
+    tree->PostEdit();
+    if (ExecuteModal(&picker) != QVNDialogs::mrOk)
+        return;
+    node->SetStrings(index, picker.SelectedList);
+    tree->UpdateValue(data->Uid, QStringLiteral("DESCRIPTION"), Variant(picker.SelectedList), true, node,
+                      index);
+}

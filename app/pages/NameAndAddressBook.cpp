@@ -1,0 +1,209 @@
+#include "NameAndAddressBook.h"
+
+#include <QVBoxLayout>
+
+#include "CoQelBroker.h"
+#include "GlobalFunctions.h"
+#include "NabGrid.h"
+#include "NewRepositoryFrm.h"
+#include "QelApplicationForm.h"
+#include "QelCheckInControllerUnit.h"
+#include "QelColumns.h"
+#include "QelColumnsPick.h"
+#include "QelEdits.h"
+#include "QelServerMessages.h"
+#include "QelSmallControls.h"
+#include "QelToolbars.h"
+#include "TimeSheetNoteEditForm.h"
+#include "Translation.h"
+#include "dmMains.h"
+#include "treelist/TdxTreeListNode.h"
+#include "treelist/TdxTreeListView.h"
+
+namespace
+{
+
+constexpr int WebServerPathRequired = 400009;
+constexpr int ConnectionLostMessage = 300074;
+
+void repaintMain()
+{
+    if (AppFormX.MainForm)
+        AppFormX.MainForm->repaint();
+}
+
+} // namespace
+
+TNameAndAddressBook::TNameAndAddressBook(QWidget *owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("NameAndAddressBook"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    toolbarAdd = new TQelALGRToolbar(this);
+    toolbarAdd->setObjectName(QStringLiteral("toolbarAdd"));
+    toolbarAdd->SetAlignTButtonRight(false);
+    toolbarAdd->SetColor(QColor(0xF5, 0xF5, 0xF5));
+    cmdAdd = toolbarAdd->AddButton(TranslateText(QStringLiteral("Add")));
+    cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
+    cmdRemove = toolbarAdd->AddButton(TranslateText(QStringLiteral("Remove")));
+    cmdRemove->setObjectName(QStringLiteral("cmdRemove"));
+    spacer = new TQelLabel(toolbarAdd);
+    spacer->setObjectName(QStringLiteral("spacer"));
+    toolbarAdd->AddControl(spacer);
+    btnRefresh = toolbarAdd->AddButton();
+    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    btnRefresh->setToolTip(TranslateText(QStringLiteral("Refresh")));
+    if (dmMain)
+        btnRefresh->setIcon(dmMain->GlobalImageList->Icon(10));
+    layout->addWidget(toolbarAdd);
+    connect(cmdAdd, &QToolButton::clicked, this, [this] { btnAddClick(); });
+    connect(cmdRemove, &QToolButton::clicked, this, [this] { cmdRemoveClick(); });
+    connect(btnRefresh, &QToolButton::clicked, this, [this] { btnRefreshClick(); });
+
+    NabGrid = new TNabGrid(this);
+    layout->addWidget(NabGrid, 1);
+    TQelGrid *grid = NabGrid->NabGrid;
+    grid->OverrideCreationEx = [this](QObject *, QString &, int, bool &created, TdxTreeListNode *) {
+        NabGridNabGridOverrideCreationEx(created);
+    };
+    grid->OverrideAftercreation = [this](QObject *, const QString &, int) { btnRefreshClick(); };
+    grid->OverrideUpdate = [this](QObject *, const QString &uid, const QString &key, const Variant &value) {
+        NabGridNabGridOverrideUpdate(uid, key, value);
+    };
+    grid->OverrideCellEditing = [this](QObject *, TdxTreeListNode *node, const QString &, int,
+                                       const QString &key, int, bool &,
+                                       bool &) { NabGridNabGridOverrideCellEditing(node, key); };
+    grid->OnEdited = [this](TCustomdxTreeList *, TdxTreeListNode *node) { NabGridNabGridEdited(node); };
+    NabGrid->colDescription->OnButtonClick = [this](TdxTreeListColumn *) {
+        NabGridcolDescriptionEditButtonClick();
+    };
+}
+
+void TNameAndAddressBook::btnAddClick()
+{
+    TQelGrid *grid = NabGrid->NabGrid;
+    grid->PostEdit();
+    if (dmMain && dmMain->Nab)
+        dmMain->Nab->BeginBatch();
+    grid->InsertNewNode(nullptr, Variant(QString()), Variant(int(pmeQUEUE)), false, nullptr);
+}
+
+void TNameAndAddressBook::NabGridNabGridOverrideCreationEx(bool &created)
+{
+    TQelGrid *grid = NabGrid->NabGrid;
+    TQelNodeData *data = grid->FocusedNodeData();
+    TQelCheckInController *nab = dmMain ? dmMain->Nab : nullptr;
+    if (!data || !nab) {
+        created = false;
+        return;
+    }
+    TNewRepositoryFrm dialog(this);
+    dialog.Controller = nab;
+    nab->Open(&dialog, data->Uid, true, true, true, data, false, false);
+    nab->BeginBatch();
+    nab->UpdateField(QStringLiteral("ELEMENT_NAME"), QStringLiteral("QELR"));
+    nab->UpdateField(QStringLiteral("PORT"), QStringLiteral("8080"));
+    nab->UpdateField(QStringLiteral("FLAG"), QStringLiteral("0"));
+    created = ExecuteModal(&dialog) == QVNDialogs::mrOk;
+    // A dialog closed in any other way leaves no queued value behind.
+    if (nab->Batching())
+        nab->EndBatch(false);
+    repaintMain();
+}
+
+void TNameAndAddressBook::cmdRemoveClick()
+{
+    TQelGrid *grid = NabGrid->NabGrid;
+    if (grid->FocusedNode())
+        grid->DeleteSelectedNode();
+}
+
+void TNameAndAddressBook::btnRefreshClick()
+{
+    NabGrid->NabGrid->Refresh(nullptr);
+}
+
+void TNameAndAddressBook::NabGridNabGridOverrideUpdate(const QString &uid, const QString &key,
+                                                       const Variant &value)
+{
+    Variant broker;
+    NabGrid->NabGrid->GetBroker(broker);
+    if (broker.isObject()) {
+        Variant u(uid), k(key), v(value);
+        broker.call(QStringLiteral("update"),
+                    {ByRef(u), ByRef(k), ByRef(v), broker.get(QStringLiteral("brokerType"))});
+    }
+    FlagUpdated = key == QLatin1String("FLAG");
+}
+
+void TNameAndAddressBook::NabGridNabGridOverrideCellEditing(TdxTreeListNode *node, const QString &key)
+{
+    if (key == QLatin1String("WEB_SERVER_PATH"))
+        OldWebServerPath = node->Strings(NabGrid->colWebserverPath->Index());
+}
+
+void TNameAndAddressBook::NabGridNabGridEdited(TdxTreeListNode *node)
+{
+    TQelGrid *grid = NabGrid->NabGrid;
+    const int pathColumn = NabGrid->colWebserverPath->Index();
+    if (node->Strings(pathColumn).isEmpty()) {
+        ShowServerError(WebServerPathRequired);
+        node->SetStrings(pathColumn, OldWebServerPath);
+        // The emptied path already reached the store: the old one is written back.
+        if (TQelNodeData *data = GetNodeData(node); data && !OldWebServerPath.isEmpty())
+            grid->UpdateValue(data->Uid, QStringLiteral("WEB_SERVER_PATH"), Variant(OldWebServerPath), true,
+                              node, pathColumn);
+    }
+    if (FlagUpdated) {
+        FlagUpdated = false;
+        grid->Refresh(nullptr);
+    }
+}
+
+void TNameAndAddressBook::NabGridcolDescriptionEditButtonClick()
+{
+    TQelGrid *grid = NabGrid->NabGrid;
+    TTimeSheetNoteEditForm note;
+    grid->PostEdit();
+    TdxTreeListNode *node = grid->FocusedNode();
+    TQelNodeData *data = GetNodeData(node);
+    if (!data)
+        return;
+    const int column = NabGrid->colDescription->Index();
+    const QString old = node->Strings(column);
+    note.memo->SetText(old);
+    note.memo->SetMaxLength(NabGrid->colDescription->MaxChar);
+    if (ExecuteModal(&note) != QVNDialogs::mrOk)
+        return;
+    repaintMain();
+    grid->PostEdit();
+    const QString text = note.memo->Text();
+    node->SetStrings(column, text);
+    Variant gridBroker;
+    grid->GetBroker(gridBroker);
+    const int kind = gridBroker.isObject() ? gridBroker.get(QStringLiteral("brokerType")).toInt()
+                                           : int(pebFINSYS_REPOSITORIES);
+    Variant broker = CoQelBroker::Create();
+    broker.put(QStringLiteral("brokerType"), kind);
+    Variant uid(data->Uid);
+    bool stored = false;
+    QString error;
+    try {
+        broker.call(QStringLiteral("update"), {ByRef(uid), QStringLiteral("DESCRIPTION"), text, kind});
+        stored = broker.call(QStringLiteral("submit"), {ByRef(broker)}).toBool();
+        if (!stored)
+            error = broker.call(QStringLiteral("getBroker")).call(QStringLiteral("getError")).toString();
+    } catch (const EOleException &) {
+        error = QStringLiteral("100012");
+    }
+    if (!stored) {
+        // The cell shows what the store holds.
+        broker.call(QStringLiteral("ClearShadow"));
+        node->SetStrings(column, old);
+        ShowServerError(error == QLatin1String("100012") || error.isEmpty() ? ConnectionLostMessage
+                                                                            : error.toInt());
+    }
+    grid->View()->viewport()->update();
+}

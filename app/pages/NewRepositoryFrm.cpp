@@ -1,0 +1,171 @@
+#include "NewRepositoryFrm.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "QVNDialogs.h"
+#include "QelButtons.h"
+#include "QelCheckInControllerUnit.h"
+#include "QelComboBoxes.h"
+#include "QelEdits.h"
+#include "QelPanels.h"
+#include "QelServerMessages.h"
+#include "SysUtils.h"
+#include "Translation.h"
+#include "dmMains.h"
+
+namespace
+{
+
+QString tr(const char *text)
+{
+    return TranslateText(QString::fromLatin1(text));
+}
+
+template <class T>
+T *keyed(QWidget *parent, QFormLayout *form, const char *name, const char *label, const char *key)
+{
+    auto *control = new T(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->QelKey = QString::fromLatin1(key);
+    form->addRow(tr(label), control);
+    return control;
+}
+
+} // namespace
+
+TNewRepositoryFrm::TNewRepositoryFrm(QWidget *owner) : TQelModalForm(owner)
+{
+    setObjectName(QStringLiteral("NewRepositoryFrm"));
+    setWindowTitle(tr("New Repository"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *parameters = new TQelGroupBox(this);
+    parameters->setObjectName(QStringLiteral("grpParameters"));
+    parameters->setTitle(tr("Repository Parameters"));
+    auto *p = new QFormLayout(parameters);
+    edtName = keyed<TQelEdit>(parameters, p, "edtName", "Repository", "ELEMENT_NAME");
+    edtName->setText(QStringLiteral("QELR"));
+    edtHost = keyed<TQelEdit>(parameters, p, "edtHost", "Queue name", "HOST_NAME");
+    memoDescriptioon = keyed<TQelMemo>(parameters, p, "memoDescriptioon", "Description", "DESCRIPTION");
+    memoDescriptioon->SetMaxLength(50);
+    cboQueueType = keyed<TQelComboBox>(parameters, p, "cboQueueType", "Queue type", "FLAG");
+    cboQueueType->addItems({tr("Remote"), tr("Local")});
+    cboQueueType->setCurrentIndex(0);
+    layout->addWidget(parameters);
+
+    auto *contact = new TQelGroupBox(this);
+    contact->setObjectName(QStringLiteral("grpContact"));
+    contact->setTitle(tr("Repository Contact"));
+    auto *c = new QFormLayout(contact);
+    edtContactName = keyed<TQelEdit>(contact, c, "edtContactName", "Name", "ADMIN_NAME");
+    edtContactEmail = keyed<TQelEdit>(contact, c, "edtContactEmail", "Email", "ADMIN_E_MAIL");
+    edtContactPhone = keyed<TQelEdit>(contact, c, "edtContactPhone", "Phone", "ADMIN_PHONE");
+    layout->addWidget(contact);
+
+    auto *other = new TQelGroupBox(this);
+    other->setObjectName(QStringLiteral("grpOther"));
+    auto *o = new QFormLayout(other);
+    edtWebserverPath = keyed<TQelEdit>(other, o, "edtWebserverPath", "Webserver path", "WEB_SERVER_PATH");
+    edtWebserverPath->SetMaxLength(500);
+    memoUserNote = keyed<TQelMemo>(other, o, "memoUserNote", "User note", "USER_NOTES");
+    memoUserNote->SetMaxLength(1024);
+    layout->addWidget(other);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cmdOK = new TQelButton(this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setText(tr("OK"));
+    cmdCancel = new TQelButton(this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setText(tr("Cancel"));
+    cmdCancel->Cancel = true;
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    layout->addLayout(buttons);
+    connect(cmdOK, &QAbstractButton::clicked, this, [this] { cmdOKClick(); });
+    connect(cmdCancel, &QAbstractButton::clicked, this, [this] { cmdCancelClick(); });
+}
+
+TQelCheckInController *TNewRepositoryFrm::controller() const
+{
+    if (Controller)
+        return Controller;
+    return dmMain ? dmMain->Nab : nullptr;
+}
+
+void TNewRepositoryFrm::recordFocusedField()
+{
+    TQelCheckInController *nab = controller();
+    if (!nab)
+        return;
+    QWidget *focused = focusWidget();
+    if (auto *edit = qobject_cast<TQelEdit *>(focused); edit && isAncestorOf(edit) && !edit->isReadOnly())
+        nab->UpdateField(edit->QelKey, edit->text());
+    else if (auto *memo = qobject_cast<TQelMemo *>(focused); memo && isAncestorOf(memo) && !memo->ReadOnly())
+        nab->UpdateField(memo->QelKey, memo->Text());
+}
+
+void TNewRepositoryFrm::rebindBroker()
+{
+    TQelCheckInController *nab = controller();
+    if (nab)
+        nab->SetBroker(nab->GetBroker(nab->GetMainBrokerType()));
+}
+
+void TNewRepositoryFrm::cmdOKClick()
+{
+    const struct {
+        bool empty;
+        int code;
+    } checks[] = {
+        {edtName->text().isEmpty(), 400000},          {edtHost->text().isEmpty(), 400001},
+        {cboQueueType->currentIndex() < 0, 400003},   {edtContactName->text().isEmpty(), 400004},
+        {edtContactEmail->text().isEmpty(), 400006},  {edtContactPhone->text().isEmpty(), 400005},
+        {edtWebserverPath->text().isEmpty(), 400009}, {memoUserNote->Text().isEmpty(), 400010},
+    };
+    for (const auto &check : checks)
+        if (check.empty) {
+            ShowServerError(check.code);
+            return;
+        }
+    recordFocusedField();
+    rebindBroker();
+    if (TQelCheckInController *nab = controller()) {
+        try {
+            nab->EndBatch(true);
+        } catch (const EOleException &) {
+            // The store cannot be reached: the dialog stays open with what was typed; the updates not
+            // sent stay queued for the next OK.
+            nab->BeginBatch();
+            ShowServerError(300074);
+            return;
+        }
+        m_ended = true;
+    }
+    done(QVNDialogs::mrOk);
+}
+
+void TNewRepositoryFrm::cmdCancelClick()
+{
+    rebindBroker();
+    if (TQelCheckInController *nab = controller()) {
+        m_ended = true;
+        nab->EndBatch(false);
+    }
+    done(QVNDialogs::mrCancel);
+}
+
+void TNewRepositoryFrm::closeEvent(QCloseEvent *event)
+{
+    // The close box counts as Cancel.
+    if (!m_ended) {
+        event->ignore();
+        cmdCancelClick();
+        return;
+    }
+    TQelModalForm::closeEvent(event);
+}

@@ -1,0 +1,47 @@
+// TNewRepositoryFrm: the "New Repository" dialog. Its keyed controls are bound by the data module's
+// controller Nab to the element being created; OK checks the fields in a fixed order and sends the
+// queued values, Cancel drops them.
+#pragma once
+
+#include "QelModalFormUnit.h"
+
+class TQelEdit;
+class TQelMemo;
+class TQelComboBox;
+class TQelButton;
+class TQelCheckInController;
+
+class TNewRepositoryFrm : public TQelModalForm
+{
+    Q_OBJECT
+public:
+    explicit TNewRepositoryFrm(QWidget *owner = nullptr);
+
+    TQelEdit *edtName;
+    TQelEdit *edtHost;
+    TQelMemo *memoDescriptioon;
+    TQelComboBox *cboQueueType;
+    TQelEdit *edtContactName;
+    TQelEdit *edtContactEmail;
+    TQelEdit *edtContactPhone;
+    TQelEdit *edtWebserverPath;
+    TQelMemo *memoUserNote;
+    TQelButton *cmdOK;
+    TQelButton *cmdCancel;
+
+    // The controller whose batch the dialog ends (the data module's Nab unless set).
+    TQelCheckInController *Controller = nullptr;
+
+    void cmdOKClick();
+    void cmdCancelClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    TQelCheckInController *controller() const;
+    // The value of the control being edited is recorded before the dialog ends.
+    void recordFocusedField();
+    void rebindBroker();
+    bool m_ended = false;
+};

@@ -1,0 +1,221 @@
+#include "SelectRepositoryFrm.h"
+
+#include <QHBoxLayout>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+#include "QVNDialogs.h"
+#include "QelBusyCursor.h"
+#include "QelButtons.h"
+#include "QelColumns.h"
+#include "QelPanels.h"
+#include "QelServerMessages.h"
+#include "QelSpeedButtons.h"
+#include "RepositoryGrid.h"
+#include "Translation.h"
+#include "dmMains.h"
+#include "treelist/TdxTreeListNode.h"
+
+namespace
+{
+
+constexpr int ItemAlreadyAssigned = 300015;
+constexpr int NoItemSelected = 300008;
+
+void setUpGrid(TRepositoryGrid *frame, const char *name)
+{
+    frame->setObjectName(QString::fromLatin1(name));
+    TQelGrid *grid = frame->RepositoryGrid;
+    if (dmMain) {
+        grid->QelDDButtonComponent = dmMain->Repository;
+        for (int i = 0; i < dmMain->GlobalImageList->Count(); ++i)
+            grid->Images << dmMain->GlobalImageList->Icon(i);
+    }
+    frame->colName->QelKey = QStringLiteral("ELEMENT_NAME");
+    frame->colName->SetQelIsDefaultCol(true);
+    frame->colHost->SetVisible(false);
+    grid->CanDeleteNode = false;
+}
+
+// Splits the comma text of quoted items.
+QStringList commaItems(const QString &commaText)
+{
+    QStringList items;
+    QString item;
+    bool quoted = false;
+    for (QChar c : commaText) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u',' && !quoted) {
+            items << item;
+            item.clear();
+        } else
+            item += c;
+    }
+    if (!item.isEmpty() || !items.isEmpty())
+        items << item;
+    return items;
+}
+
+} // namespace
+
+TSelectRepositoryFrm::TSelectRepositoryFrm(QWidget *owner) : TQelModalForm(owner)
+{
+    setObjectName(QStringLiteral("SelectRepositoryFrm"));
+    setWindowTitle(TranslateText(QStringLiteral("Select Repository")));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    resize(321, 307);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    splitter = new TQelSplitter(this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setOrientation(Qt::Vertical);
+    splitter->SetSplitterWidth(7);
+    layout->addWidget(splitter, 1);
+
+    auto *upper = new QVBoxLayout(splitter->UpperLeft());
+    upper->setContentsMargins(0, 0, 0, 0);
+    RepositoryGridTop = new TRepositoryGrid(splitter->UpperLeft());
+    setUpGrid(RepositoryGridTop, "RepositoryGridTop");
+    upper->addWidget(RepositoryGridTop, 1);
+    auto *buttons = new QHBoxLayout;
+    btnAdd = new TQelSpeedButton(splitter->UpperLeft());
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    btnAdd->setText(TranslateText(QStringLiteral("Add")));
+    btnRemove = new TQelSpeedButton(splitter->UpperLeft());
+    btnRemove->setObjectName(QStringLiteral("btnRemove"));
+    btnRemove->setText(TranslateText(QStringLiteral("Remove")));
+    btnRemove->hide();
+    buttons->addWidget(btnAdd);
+    buttons->addWidget(btnRemove);
+    buttons->addStretch();
+    upper->addLayout(buttons);
+
+    auto *lower = new QVBoxLayout(splitter->LowerRight());
+    lower->setContentsMargins(0, 0, 0, 0);
+    RepositoryGridBottom = new TRepositoryGrid(splitter->LowerRight());
+    setUpGrid(RepositoryGridBottom, "RepositoryGridBottom");
+    lower->addWidget(RepositoryGridBottom);
+    btnAdd->TopTree = RepositoryGridTop->RepositoryGrid;
+    btnAdd->BottomTree = RepositoryGridBottom->RepositoryGrid;
+    btnRemove->TopTree = RepositoryGridTop->RepositoryGrid;
+    btnRemove->BottomTree = RepositoryGridBottom->RepositoryGrid;
+    splitter->setSizes({59, 41});
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    cmdOk = new TQelButton(this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setText(TranslateText(QStringLiteral("OK")));
+    cmdCancel = new TQelButton(this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setText(TranslateText(QStringLiteral("Cancel")));
+    bottom->addWidget(cmdOk);
+    bottom->addWidget(cmdCancel);
+    layout->addLayout(bottom);
+
+    connect(btnAdd, &QAbstractButton::clicked, this, [this] { btnAddClick(); });
+    connect(btnRemove, &QAbstractButton::clicked, this, [this] { btnRemoveClick(); });
+    connect(cmdOk, &QAbstractButton::clicked, this, [this] { cmdOkClick(); });
+    connect(cmdCancel, &QAbstractButton::clicked, this, [this] { done(QVNDialogs::mrCancel); });
+
+    TQelGrid *top = RepositoryGridTop->RepositoryGrid;
+    TQelGrid *chosen = RepositoryGridBottom->RepositoryGrid;
+    top->OnDblClick = [this](TCustomdxTreeList *) { btnAdd->click(); };
+    chosen->OnDblClick = [this](TCustomdxTreeList *) {
+        if (btnRemove->isVisible())
+            btnRemove->click();
+    };
+    top->OnLoadTree = [top](bool &, TdxTreeListNode *&) { top->ShowGrid = false; };
+    // Only remote repositories ("FLAG" 0) are offered.
+    top->OverrideInsertNode = [](const Variant &row, int, bool &insert) {
+        if (row.call(QStringLiteral("getColumn"), {QStringLiteral("FLAG")}).toString() != QLatin1String("0"))
+            insert = false;
+    };
+    // The chosen list stays local: its inserts send nothing.
+    chosen->OverrideInsert = [](QObject *, const QString &, const QString &, const QString &, int,
+                                Variant &) {};
+    chosen->DontAutoLoad = true;
+}
+
+TSelectRepositoryFrm::~TSelectRepositoryFrm() = default;
+
+void TSelectRepositoryFrm::SetupSelection(int elementType, const QString &list)
+{
+    btnRemove->setVisible(elementType != pmeRESOURCE);
+    RepositoryGridTop->RepositoryGrid->Refresh(nullptr);
+    SelectedList = list;
+    if (SingleSelection && !list.isEmpty())
+        insertChosen(list);
+    else
+        FillSelectedList();
+}
+
+TdxTreeListNode *TSelectRepositoryFrm::insertChosen(const QString &name)
+{
+    return RepositoryGridBottom->RepositoryGrid->InsertNewNode(nullptr, Variant(name), Variant(int(pmeQUEUE)),
+                                                               false, nullptr);
+}
+
+void TSelectRepositoryFrm::FillSelectedList()
+{
+    for (const QString &item : commaItems(ListToCommaText(SelectedList)))
+        insertChosen(item);
+}
+
+QString TSelectRepositoryFrm::ListToCommaText(const QString &list)
+{
+    if (list.isEmpty())
+        return {};
+    QString text = QStringLiteral("\"") + QString(list).replace(u';', QStringLiteral("\",\""));
+    text.chop(2);
+    return text;
+}
+
+void TSelectRepositoryFrm::btnAddClick()
+{
+    TBusyCursorScope busy;
+    TQelGrid *chosen = RepositoryGridBottom->RepositoryGrid;
+    chosen->PostEdit();
+    TdxTreeListNode *focused = RepositoryGridTop->RepositoryGrid->FocusedNode();
+    if (!focused)
+        return;
+    const QString name = focused->Strings(RepositoryGridTop->colName->Index());
+    if (RepositoryGridBottom->FindName(name)) {
+        ShowServerError(ItemAlreadyAssigned);
+        return;
+    }
+    if (SingleSelection)
+        chosen->ClearNodes(true);
+    insertChosen(name);
+}
+
+void TSelectRepositoryFrm::btnRemoveClick()
+{
+    TQelGrid *chosen = RepositoryGridBottom->RepositoryGrid;
+    chosen->PostEdit();
+    if (TdxTreeListNode *focused = chosen->FocusedNode())
+        chosen->DeleteNode(focused);
+    else
+        ShowServerError(NoItemSelected);
+}
+
+void TSelectRepositoryFrm::cmdOkClick()
+{
+    CollectSelectedList();
+    if (RepositoryGridBottom->RepositoryGrid->Count() == 0 && SelectionRequired) {
+        QVNDialogs::MessageDlg(TranslateText(QStringLiteral("Select a Repository")),
+                               QVNDialogs::mtInformation, {QVNDialogs::mbOK}, 0);
+        return;
+    }
+    done(QVNDialogs::mrOk);
+}
+
+void TSelectRepositoryFrm::CollectSelectedList()
+{
+    SelectedList.clear();
+    for (const QString &name : RepositoryGridBottom->Names())
+        SelectedList += name + u';';
+}

@@ -1,0 +1,18 @@
+// TTimeSheetNoteEditForm: the small "Edit Note" dialog with one memo.
+#pragma once
+
+#include "QelModalFormUnit.h"
+
+class TQelMemo;
+class TQelButton;
+
+class TTimeSheetNoteEditForm : public TQelModalForm
+{
+    Q_OBJECT
+public:
+    explicit TTimeSheetNoteEditForm(QWidget *owner = nullptr);
+
+    TQelMemo *memo;
+    TQelButton *cmdOk;
+    TQelButton *cmdCancel;
+};

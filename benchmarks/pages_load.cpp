@@ -1,0 +1,206 @@
+// The pages over a large embedded store, after a real log-on: the employee-filter tree of up to
+// 100,000 resources (the first level, then one organisation expanded), a search by name, and the XML
+// page's load of up to 10,000 messages beside a plain fill of the same rows into the grid.
+#include "BrokerDataFolder.h"
+#include "BrokerTestHooks.h"
+#include "CoQelBroker.h"
+#include "EmbeddedStore.h"
+#include "QelEdits.h"
+#include "StoreKinds.h"
+#include "ToolBar.h"
+#include "dmMains.h"
+#include "pages/EmployeeFilteringTree.h"
+#include "pages/XMLMessagePivot.h"
+#include "treelist/TdxTreeListNode.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+
+namespace
+{
+
+constexpr int Organisations = 10;
+
+// One store per size, made once: Organisations organisations holding the resources directly, and the
+// XML messages; the administrator is logged on.
+class TBenchStore
+{
+public:
+    explicit TBenchStore(int resources, int messages)
+    {
+        SetBrokerDataFolder(m_dir.path());
+        CoQelBroker::ResetComponent();
+        BrokerTestHooks::AllowWeakHashIterations(true);
+        auto store = EmbeddedStore::create(StorePathForServer(QStringLiteral("bench")), 1000);
+        store->begin();
+        QString firstOrg;
+        for (int o = 0; o < Organisations; ++o) {
+            const QString org = store->insertElement(storekinds::pmeORGANIZATION, {},
+                                                     QStringLiteral("Organisation %1").arg(o));
+            if (firstOrg.isEmpty())
+                firstOrg = org;
+            for (int r = 0; r < resources / Organisations; ++r)
+                store->insertElement(storekinds::pmeRESOURCE, org,
+                                     QStringLiteral("Person %1 %2").arg(o).arg(r),
+                                     {{"FS_CODE", QStringLiteral("E%1").arg(o * 1000000 + r)}});
+        }
+        store->addUser("admin", "Admin", firstOrg, storekinds::AdministrationRight, storekinds::ExtendedRight,
+                       "Adm1nSecret", QDateTime::currentDateTimeUtc().addDays(30));
+        for (int m = 0; m < messages; ++m)
+            store->addXmlMessage({QStringLiteral("MSG%1").arg(m), QString::number(1 + m % 7),
+                                  m % 5 ? QStringLiteral("Message %1").arg(m) : QString(),
+                                  QStringLiteral("ACC-%1").arg(m), "N", "PM", "555",
+                                  QStringLiteral("QELR%1").arg(m % 12), "N", "0", "Project",
+                                  "2024-03-01 10:00:00"});
+        store->commitTransaction();
+        store.reset();
+        logOn();
+    }
+    ~TBenchStore()
+    {
+        CoQelBroker::ResetComponent();
+        SetBrokerDataFolder({});
+    }
+
+private:
+    void logOn()
+    {
+        m_logOn = CoQelBroker::Create();
+        Variant protocol("http"), host("bench"), port(80), path("webapp/VARKONQVN71/"), app("qvn");
+        m_logOn.call("setHttpConnection",
+                     {ByRef(protocol), ByRef(host), ByRef(port), ByRef(path), ByRef(app)});
+        m_logOn.put("brokerType", storekinds::pebLOGIN);
+        Variant version("481");
+        m_logOn.call("update", {"", "USER_NAME", "admin", storekinds::pebLOGIN});
+        m_logOn.call("update", {"", "PASSWORD", "Adm1nSecret", storekinds::pebLOGIN});
+        m_logOn.call("update", {"", "VERSION", ByRef(version), storekinds::pebLOGIN});
+        m_logOn.call("submit", {ByRef(m_logOn)});
+    }
+    QTemporaryDir m_dir;
+    Variant m_logOn;
+};
+
+TBenchStore &storeOf(int resources, int messages)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<TBenchStore>> stores;
+    auto &slot = stores[{resources, messages}];
+    if (!slot) {
+        stores.clear(); // one store at a time: the broker component is program-wide
+        auto &fresh = stores[{resources, messages}];
+        fresh = std::make_unique<TBenchStore>(resources, messages);
+        return *fresh;
+    }
+    return *slot;
+}
+
+void BM_EmployeeTreeOpenAndExpand(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    storeOf(count, 0);
+    CreateDataModule();
+    TEmployeeFilteringTree frame;
+    for (auto _ : state) {
+        frame.btnRefresh->click();
+        TdxTreeListNode *first = frame.EmployeeFilterTree->TopNode()->Items(0);
+        frame.EmployeeFilterTree->ExpandNode(first);
+        benchmark::DoNotOptimize(first->Count());
+    }
+    state.counters["rows"] = double(count / Organisations + Organisations);
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_EmployeeTreeOpenAndExpand)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_EmployeeTreeSearchByName(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    storeOf(count, 0);
+    CreateDataModule();
+    TEmployeeFilteringTree frame;
+    frame.edtSoundsLike->setText(QStringLiteral("Person 3 1"));
+    for (auto _ : state) {
+        frame.btnLike->click();
+        benchmark::DoNotOptimize(frame.EmployeeFilterTree->TopNode()->Count());
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_EmployeeTreeSearchByName)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_XmlPageLoad(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    storeOf(0, count);
+    CreateDataModule();
+    TXMLMessagePivot page;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(page.LoadPivot());
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_XmlPageLoad)
+    ->RangeMultiplier(10)
+    ->Range(100, 10000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+// The same rows (every field) filled straight into the page's data set and grid, without the broker.
+void BM_XmlPlainGridFill(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    CreateDataModule();
+    TXMLMessagePivot page;
+    TMemoryDataSet &data = *page.XMLMemData;
+    for (auto _ : state) {
+        data.DisableControls();
+        data.ReadOnly = false;
+        data.EmptyTable();
+        for (int m = 0; m < count; ++m) {
+            data.Append();
+            const QString values[] = {m % 5 ? QStringLiteral("Message %1").arg(m)
+                                            : QStringLiteral("Currency"),
+                                      QStringLiteral("ACC-%1").arg(m),
+                                      QStringLiteral("N"),
+                                      QStringLiteral("PM"),
+                                      QStringLiteral("555"),
+                                      QStringLiteral("QELR%1").arg(m % 12),
+                                      QStringLiteral("Project"),
+                                      QStringLiteral("2024-03-01 10:00:00"),
+                                      QString::number(1 + m % 7),
+                                      QStringLiteral("MSG%1").arg(m)};
+            for (int f = 0; f < 10; ++f)
+                data.Fields(f + 1)->SetAsString(values[f]);
+            data.Post();
+        }
+        data.ReadOnly = true;
+        data.EnableControls();
+        page.XMLMessagePivot->ApplyPendingRefresh();
+        benchmark::DoNotOptimize(page.XMLMessagePivot->Count());
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_XmlPlainGridFill)
+    ->RangeMultiplier(10)
+    ->Range(100, 10000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FreeDataModule();
+    return 0;
+}

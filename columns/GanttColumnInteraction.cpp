@@ -1,0 +1,646 @@
+// The Gantt column: mouse handling on its header, auto-scroll, zoom steps, the context menu and
+// the settings file.
+#include "GanttColumn.h"
+
+#include "Clock.h"
+#include "IniFile.h"
+#include "QelApplicationForm.h"
+#include "SysUtils.h"
+#include "treelist/TCustomdxTreeListControl.h"
+#include "treelist/TdxTreeListView.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidgetAction>
+#include <cmath>
+
+namespace
+{
+QString gtr(const QString &text)
+{
+    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
+}
+
+// A menu entry's swatch, drawn as its icon: white with a frame for the hollow kinds.
+QIcon swatch(const QColor &colour, bool hollow)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(hollow ? Qt::white : colour);
+    QPainter p(&pixmap);
+    p.setPen(hollow ? colour : (colour == Qt::white ? Qt::black : Qt::white));
+    p.drawRect(0, 0, 11, 11);
+    return QIcon(pixmap);
+}
+} // namespace
+
+// ---------------------------------------------------------------- zoom and scrolling
+
+void TQelGanttColumn::ZoomIn()
+{
+    if (m_zoomLevel == 0)
+        return;
+    if (QAction *a = MenuAction(31))
+        a->setEnabled(m_zoomLevel - 1 > 0);
+    if (QAction *a = MenuAction(32))
+        a->setEnabled(true);
+    SelectZoom(m_zoomLevel - 1);
+}
+
+void TQelGanttColumn::ZoomOut()
+{
+    if (m_zoomLevel == 3)
+        return;
+    if (QAction *a = MenuAction(32))
+        a->setEnabled(m_zoomLevel + 1 < 3);
+    if (QAction *a = MenuAction(31))
+        a->setEnabled(true);
+    SelectZoom(m_zoomLevel + 1);
+}
+
+void TQelGanttColumn::CycleZoom()
+{
+    SelectZoom(m_zoomLevel == 0 ? 3 : m_zoomLevel - 1);
+}
+
+void TQelGanttColumn::AutoScrollStart(int direction)
+{
+    m_scrollSpeed = 1;
+    m_tickCount = 0;
+    m_scrollDirection = direction;
+    m_autoScrollTimer->start();
+}
+
+void TQelGanttColumn::AutoScrollStop()
+{
+    m_autoScrollTimer->stop();
+    m_scrollDirection = 0;
+}
+
+bool TQelGanttColumn::IsAutoScrolling() const
+{
+    return m_autoScrollTimer->isActive();
+}
+
+void TQelGanttColumn::AutoScrollTick()
+{
+    ScrollOneStep(m_scrollDirection);
+    ++m_tickCount;
+    if (m_tickCount > 10 && m_scrollSpeed < AutoScrollMax)
+        ++m_scrollSpeed;
+}
+
+void TQelGanttColumn::ScrollOneStep(int direction)
+{
+    if (direction == 0)
+        return;
+    if (s_dragMode == 1) {
+        const double minutes = std::round(std::abs(s_lastDragX - s_press.x()) * MinutesPerPixel);
+        const TDateTime shift = MinutesToDate(qint64(minutes));
+        SetHeaderStart(direction == 1 ? HeaderStart - shift : HeaderStart + shift);
+    } else if (direction == 1) {
+        TDateTime limit = GetEarliestDate() - ScrollStep;
+        if (ShowDependencies())
+            limit -= ScrollStep / 2;
+        if (!(HeaderStart > limit))
+            return;
+        SetHeaderStart(std::max(limit, HeaderStart - ScrollStep * m_scrollSpeed));
+    } else {
+        TDateTime limit = GetLatestDate() + 2 + ScrollStep;
+        if (m_ShowPercentComplete)
+            limit += 4 * ScrollStep;
+        if (m_ShowFinishDates)
+            limit += 3.5 * ScrollStep;
+        if (!(HeaderEnd < limit))
+            return;
+        SetHeaderEnd(std::min(limit, HeaderEnd + ScrollStep * m_scrollSpeed));
+    }
+    Repaint();
+    SaveSettings();
+}
+
+// ---------------------------------------------------------------- mouse
+
+void TQelGanttColumn::HeaderHover(int x, int y)
+{
+    if (s_dragging) {
+        DragMove(x, y);
+        return;
+    }
+    const QRect r = GetHeaderRect();
+    if (!r.contains(x, y))
+        return;
+    const int w = r.width();
+    s_zone = x - r.left() < w / 4 ? 0 : r.right() - x < w / 4 ? 1 : 2;
+    if (s_zone != 2)
+        TreeList()->setCursor(Qt::PointingHandCursor);
+    else
+        DragMove(x, y);
+}
+
+void TQelGanttColumn::HeaderPress(int x, int y, Qt::KeyboardModifiers, Qt::MouseButton button)
+{
+    s_press = QPoint(x, y);
+    if (button != Qt::LeftButton)
+        return;
+    if (s_zone == 0)
+        AutoScrollStart(1);
+    else if (s_zone == 1)
+        AutoScrollStart(2);
+    else if (s_zone == 2) {
+        TreeList()->Header()->viewport()->grabMouse();
+        s_dragging = true;
+    }
+}
+
+void TQelGanttColumn::DragMove(int x, int y)
+{
+    TCustomdxTreeList *tree = TreeList();
+    if (tree->cursor().shape() != Qt::SizeAllCursor)
+        tree->setCursor(Qt::SizeAllCursor);
+    if (!s_dragging)
+        return;
+    const QRect r = GetHeaderRect();
+    if (x < r.left()) {
+        s_dragMode = 3;
+        if (!IsAutoScrolling() || m_scrollDirection != 2)
+            AutoScrollStart(2);
+        tree->setCursor(Qt::SizeHorCursor);
+    } else if (x > r.right()) {
+        s_dragMode = 2;
+        if (!IsAutoScrolling() || m_scrollDirection != 1)
+            AutoScrollStart(1);
+        tree->setCursor(Qt::SizeHorCursor);
+    } else {
+        s_dragMode = 1;
+        AutoScrollStop();
+        tree->setCursor(Qt::SizeAllCursor);
+        s_lastDragX = x;
+        if (s_press.x() - x >= m_scrollPixels) {
+            ScrollOneStep(2);
+            s_press = QPoint(x, y);
+        }
+        if (x - s_press.x() >= m_scrollPixels) {
+            ScrollOneStep(1);
+            s_press = QPoint(x, y);
+        }
+    }
+}
+
+void TQelGanttColumn::MouseMoveOutside(int x, int y)
+{
+    if (s_dragging)
+        DragMove(x, y);
+    else
+        EndMouse();
+}
+
+void TQelGanttColumn::MouseUpOutside()
+{
+    AutoScrollStop();
+    EndMouse();
+}
+
+void TQelGanttColumn::EndMouse()
+{
+    s_dragMode = 0;
+    s_zone = -1;
+    s_press = QPoint(-1, -1);
+    m_autoScrollTimer->stop();
+    s_dragging = false;
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (TreeList())
+        TreeList()->unsetCursor();
+}
+
+bool TQelGanttColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    TCustomdxTreeList *tree = TreeList();
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!tree || !widget || Designing)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ContextMenu) {
+        if (!Visible())
+            return false;
+        auto *e = static_cast<QContextMenuEvent *>(event);
+        const QPoint pos = tree->mapFromGlobal(e->globalPos());
+        const TdxTreeListHitInfo hit = tree->GetHitInfo(pos);
+        if (hit.node && hit.column == Index() && hit.hitType == htLabel) {
+            if (HideScheduleNodeHint)
+                HideScheduleNodeHint(tree);
+            RefreshMenuChecks();
+            m_menu->popup(e->globalPos());
+            return true;
+        }
+        return false;
+    }
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+        return false;
+    auto *e = static_cast<QMouseEvent *>(event);
+    if (type != QEvent::MouseMove && e->button() != Qt::LeftButton)
+        return false;
+    const bool idle = !tree->Editing() && !tree->HeaderDragging;
+    if (!idle && !m_headerPressed && !s_dragging)
+        return false;
+    if (type == QEvent::MouseButtonRelease && !m_headerPressed)
+        EndMouse();
+    const QPoint pos = widget->mapTo(tree, e->position().toPoint());
+    const TdxTreeListHitInfo hit = tree->GetHitInfo(pos);
+    const bool onHeader = (hit.hitType == htColumn || hit.hitType == htFilterButton) && hit.column == Index();
+    const bool onBand = hit.hitType == htBand && hit.band == BandIndex();
+    if (!onHeader && !onBand && !s_dragging) {
+        if (type == QEvent::MouseButtonRelease)
+            m_headerPressed = false;
+        return false;
+    }
+    if (type == QEvent::MouseMove) {
+        if (onHeader) {
+            HeaderHover(pos.x(), pos.y());
+            return true;
+        }
+        if (onBand && !s_dragging) {
+            EndMouse();
+            return false;
+        }
+        MouseMoveOutside(pos.x(), pos.y());
+        return true;
+    }
+    if (type == QEvent::MouseButtonPress) {
+        if (!tree->hasFocus())
+            tree->setFocus();
+        if (onBand) {
+            m_headerPressed = true;
+            return false;
+        }
+        if (hit.node && hit.node != tree->FocusedNode()) {
+            tree->SetFocusedNode(hit.node);
+            tree->SelectNode(hit.node, true);
+            return true;
+        }
+        HeaderHover(pos.x(), pos.y());
+        HeaderPress(pos.x(), pos.y(), e->modifiers(), e->button());
+        return true;
+    }
+    // Left button up.
+    const bool pressed = m_headerPressed;
+    m_headerPressed = false;
+    EndMouse();
+    if (onBand && pressed) {
+        CycleZoom();
+        if (IQelScheduleHost *host = ScheduleHostOf(tree))
+            host->NotifyColumnWidthChanged(Index(), 0);
+        return false;
+    }
+    if (!onHeader) {
+        MouseUpOutside();
+        return true;
+    }
+    HeaderHover(pos.x(), pos.y());
+    return true;
+}
+
+// ---------------------------------------------------------------- menu
+
+QAction *TQelGanttColumn::MenuAction(int tag) const
+{
+    const auto it = m_actions.find(tag);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void TQelGanttColumn::BuildMenu()
+{
+    if (!m_menu)
+        m_menu = std::make_unique<QMenu>();
+    m_menu->setObjectName(QStringLiteral("GanttMenu"));
+    struct Entry {
+        const char *caption;
+        int tag;
+        bool visible;
+        bool checkable;
+    };
+    const Entry entries[] = {
+        {"Show Planned", 1, true, true},
+        {"Show Scheduled", 4, true, true},
+        {"Show Expected", 2, m_ShowProposed, true},
+        {"Show Actual", 5, true, true},
+        {"Show Forecast", 6, true, true},
+        {"Show Ballpark", 7, m_ShowEstimated, true},
+        {"Show Approved", 8, m_ShowApproved, true},
+        {"Show Baseline", 3, m_ShowBaseline, true},
+        {"Show Calc/Level", 33, m_ShowLevel, true},
+        {"Show Affected Level", 333, m_ShowAffected, true},
+        {"-", 10, true, false},
+        {"Show Dependencies", 11, false, true},
+        {"Show Percent Complete", 12, !m_DisableComplete, true},
+        {"Show Finish Dates", 13, true, true},
+        {"-", 20, true, false},
+        {"Zoom Weekly", 21, true, true},
+        {"Zoom Monthly", 22, true, true},
+        {"Zoom Quarterly", 23, true, true},
+        {"Zoom Yearly", 24, true, true},
+        {"-", 30, true, false},
+        {"Zoom In", 31, true, false},
+        {"Zoom Out", 32, true, false},
+        {"-", 40, true, false},
+        {"Earliest Start", 41, true, false},
+        {"Latest Finish", 42, true, false},
+        {"-", 40, true, false},
+        {"Item Earliest Start", 43, true, false},
+        {"Item Latest Finish", 44, true, false},
+        {"-", 40, true, false},
+        {"Today", 45, true, false},
+    };
+    for (const Entry &e : entries) {
+        QAction *a = nullptr;
+        if (QLatin1String(e.caption) == QLatin1String("-"))
+            a = m_menu->addSeparator();
+        else {
+            QString caption = gtr(QString::fromLatin1(e.caption));
+            if (e.tag == 1)
+                caption += QLatin1Char(' ');
+            a = m_menu->addAction(caption);
+            const int tag = e.tag;
+            connect(a, &QAction::triggered, this, [this, tag] { MenuCommand(tag); });
+        }
+        a->setData(e.tag);
+        a->setVisible(e.visible);
+        a->setCheckable(e.checkable);
+        if (e.checkable)
+            a->setChecked(e.tag < 20 || e.tag == 33 || e.tag == 333 || e.tag == 24);
+        if (!m_actions.count(e.tag))
+            m_actions[e.tag] = a;
+    }
+    RefreshMenuChecks();
+}
+
+void TQelGanttColumn::RefreshMenuChecks()
+{
+    const auto check = [this](int tag, bool on) {
+        if (QAction *a = MenuAction(tag))
+            a->setChecked(on);
+    };
+    check(1, m_ShowPlanned), check(2, m_ShowProposed), check(3, m_ShowBaseline), check(4, m_ShowScheduled);
+    check(5, m_ShowActual), check(6, m_ShowForecast), check(7, m_ShowEstimated), check(8, m_ShowApproved);
+    check(11, ShowDependencies()), check(12, m_ShowPercentComplete), check(13, m_ShowFinishDates);
+    check(33, m_ShowLevel), check(333, m_ShowAffected);
+    for (int tag = 21; tag <= 24; ++tag)
+        check(tag, tag - 21 == m_zoomLevel);
+    if (QAction *a = MenuAction(31))
+        a->setEnabled(m_zoomLevel != 0);
+    if (QAction *a = MenuAction(32))
+        a->setEnabled(m_zoomLevel != 3);
+    const std::pair<int, TColor> swatches[] = {
+        {1, m_PlannedColor}, {2, m_ProposedColor},  {3, m_BaselineColor},  {4, m_ScheduledColor},
+        {5, m_ActualColor},  {6, m_ForecastColor},  {7, m_EstimatedColor}, {8, m_ApprovedColor},
+        {33, m_LevelColor},  {333, m_AffectedColor}};
+    for (const auto &[tag, colour] : swatches)
+        if (QAction *a = MenuAction(tag))
+            a->setIcon(swatch(colour.ToQColor(), tag == 2 || tag == 33 || tag == 333));
+}
+
+void TQelGanttColumn::MenuCommand(int tag)
+{
+    TCustomdxTreeList *tree = TreeList();
+    if (auto *banded = dynamic_cast<TCustomdxTreeListControl *>(tree))
+        banded->LayoutChanged();
+    const auto checked = [this](int t) {
+        QAction *a = MenuAction(t);
+        return a && a->isChecked();
+    };
+    const auto setCheck = [this](int t, bool on) {
+        if (QAction *a = MenuAction(t))
+            a->setChecked(on);
+    };
+    switch (tag) {
+    case 1:
+        SetShowPlanned(!m_ShowPlanned);
+        setCheck(1, m_ShowPlanned);
+        if (m_ShowPlanned)
+            setCheck(2, true), SetShowProposed(true);
+        break;
+    case 2:
+        SetShowProposed(!m_ShowProposed);
+        setCheck(2, m_ShowProposed);
+        if (!m_ShowProposed)
+            setCheck(1, false), setCheck(4, false), SetShowPlanned(false), SetShowScheduled(false);
+        break;
+    case 3:
+        SetShowBaseline(!m_ShowBaseline);
+        break;
+    case 4:
+        SetShowScheduled(!m_ShowScheduled);
+        setCheck(4, m_ShowScheduled);
+        if (m_ShowScheduled)
+            setCheck(2, true), SetShowProposed(true);
+        break;
+    case 5:
+        SetShowActual(!m_ShowActual);
+        break;
+    case 6:
+        SetShowForecast(!m_ShowForecast);
+        break;
+    case 7:
+        SetShowEstimated(!m_ShowEstimated);
+        break;
+    case 8:
+        SetShowApproved(!m_ShowApproved);
+        break;
+    case 11:
+        SetShowDependencies(!m_ShowDependencies);
+        break;
+    case 12:
+        SetShowPercentComplete(!m_ShowPercentComplete);
+        break;
+    case 13:
+        SetShowFinishDates(!m_ShowFinishDates);
+        break;
+    case 33:
+        SetShowLevel(!m_ShowLevel);
+        break;
+    case 333:
+        SetShowAffected(!m_ShowAffected);
+        break;
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+        SelectZoom(tag - 21);
+        break;
+    case 31:
+        ZoomIn();
+        break;
+    case 32:
+        ZoomOut();
+        break;
+    case 41:
+        SetHeaderStart(GetEarliestDate() - ScrollStep);
+        break;
+    case 42:
+        SetHeaderEnd(GetLatestDate() + 1 + 2 * ScrollStep);
+        break;
+    case 43:
+    case 44:
+        if (TGanttDataElement *r = tree ? GetDataElement(tree->FocusedNode()) : nullptr;
+            r && r->EarliestStart > 0) {
+            if (tag == 43)
+                SetHeaderStart(r->EarliestStart - ScrollStep);
+            else
+                SetHeaderEnd(r->LatestFinish + 1 + 2 * ScrollStep);
+        }
+        break;
+    case 45:
+        SetHeaderStart(GanttDateOf(Today()));
+        break;
+    default:
+        break;
+    }
+    (void)checked;
+    if (tag < 40)
+        if (IQelScheduleHost *host = ScheduleHostOf(tree))
+            host->NotifyColumnWidthChanged(Index(), 0);
+    if (tag >= 40 && tag <= 49) {
+        RecalcScale(Generation + 1);
+        UpdateOrigin();
+        RecomputeAll();
+        Repaint();
+    }
+    if ((tag >= 1 && tag <= 8) || tag == 33) {
+        RecalcScale(Generation + 1); // the ranges depend on what shows
+        RecomputeAll();
+    }
+    RefreshMenuChecks();
+    SaveSettings();
+}
+
+// ---------------------------------------------------------------- settings
+
+QString TQelGanttColumn::SettingsFileName() const
+{
+    QString folder = SettingsFolderOverride;
+    if (folder.isEmpty()) {
+        if (Designing)
+            return QStringLiteral("Gantt.ini");
+        folder = AppFormX.SettingsDir;
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        folder += GetSettingsFolderName();
+    }
+    return folder + QStringLiteral("/Gantt.ini");
+}
+
+namespace
+{
+// The settings file's dates: "yyyy-mm-dd", read and written explicitly.
+bool parseIniDate(const QString &text, TDateTime &value)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('-'));
+    if (parts.size() != 3 || parts[0].size() != 4)
+        return false;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const QDate d(parts[0].toInt(&ok1), parts[1].toInt(&ok2), parts[2].toInt(&ok3));
+    if (!ok1 || !ok2 || !ok3 || !d.isValid())
+        return false;
+    value = GanttDateOf(d);
+    return true;
+}
+} // namespace
+
+void TQelGanttColumn::LoadSettings()
+{
+    if (IniFileSection.isEmpty())
+        return;
+    std::unique_ptr<TIniFile> ini;
+    try {
+        ini = std::make_unique<TIniFile>(SettingsFileName());
+    } catch (const std::exception &) {
+        return; // an unreadable file changes nothing
+    }
+    std::optional<TTreeListUpdateLock> lock;
+    if (TreeList())
+        lock.emplace(*TreeList());
+    const QString &s = IniFileSection;
+    const auto readBool = [&](const char *key, bool present) {
+        return ini->ReadBool(s, QString::fromLatin1(key), present);
+    };
+    SetShowPlanned(readBool("ShowPlanned", m_ShowPlanned));
+    SetShowProposed(readBool("ShowProposed", m_ShowProposed));
+    SetShowBaseline(readBool("ShowBaseline", m_ShowBaseline));
+    SetShowLevel(readBool("ShowLevel", m_ShowLevel));
+    SetShowAffected(readBool("ShowAffected", m_ShowAffected));
+    SetShowScheduled(readBool("ShowScheduled", m_ShowScheduled));
+    SetShowActual(readBool("ShowActual", m_ShowActual));
+    SetShowForecast(readBool("ShowForecast", m_ShowForecast));
+    SetShowApproved(readBool("ShowApproved", m_ShowApproved));
+    SetShowEstimated(readBool("ShowEstimated", m_ShowEstimated));
+    SetShowDependencies(readBool("ShowDependencies", m_ShowDependencies));
+    SetShowPercentComplete(readBool("ShowPercentComplete", m_ShowPercentComplete));
+    SetShowFinishDates(readBool("ShowFinishDates", m_ShowFinishDates));
+    SetShowWeekEnds(readBool("ShowWeekEnds", m_ShowWeekEnds));
+    TDateTime start = HeaderStart;
+    if (parseIniDate(ini->ReadString(s, QStringLiteral("HeaderMinDate"), QString()), start))
+        SetHeaderStart(start);
+    SelectZoom(ini->ReadInteger(s, QStringLiteral("SelectedZoom"), m_zoomLevel));
+    m_saveTimer->stop(); // reading is not a change to write back
+}
+
+void TQelGanttColumn::SaveSettings()
+{
+    if (IniFileSection.isEmpty())
+        return;
+    if (!m_saveTimer->isActive())
+        m_saveTimer->start();
+}
+
+bool TQelGanttColumn::SettingsPending() const
+{
+    return m_saveTimer->isActive();
+}
+
+bool TQelGanttColumn::FlushSettings()
+{
+    if (!m_saveTimer->isActive())
+        return true;
+    m_saveTimer->stop();
+    bool ok = true;
+    writeSettings(ok);
+    return ok;
+}
+
+void TQelGanttColumn::writeSettings(bool &ok)
+{
+    if (IniFileSection.isEmpty())
+        return;
+    try {
+        TIniFile ini(SettingsFileName());
+        const QString &s = IniFileSection;
+        const auto writeBool = [&](const char *key, bool value) {
+            ini.WriteBool(s, QString::fromLatin1(key), value);
+        };
+        writeBool("ShowPlanned", m_ShowPlanned);
+        writeBool("ShowProposed", m_ShowProposed);
+        writeBool("ShowBaseline", m_ShowBaseline);
+        writeBool("ShowLevel", m_ShowLevel);
+        writeBool("ShowAffected", m_ShowAffected);
+        writeBool("ShowScheduled", m_ShowScheduled);
+        writeBool("ShowActual", m_ShowActual);
+        writeBool("ShowForecast", m_ShowForecast);
+        writeBool("ShowApproved", m_ShowApproved);
+        writeBool("ShowEstimated", m_ShowEstimated);
+        writeBool("ShowDependencies", m_ShowDependencies);
+        writeBool("ShowPercentComplete", m_ShowPercentComplete);
+        writeBool("ShowFinishDates", m_ShowFinishDates);
+        writeBool("ShowWeekEnds", m_ShowWeekEnds);
+        ini.WriteInteger(s, QStringLiteral("SelectedZoom"), m_zoomLevel);
+        ini.WriteString(s, QStringLiteral("HeaderMinDate"),
+                        GanttDayOf(HeaderStart).toString(QStringLiteral("yyyy-MM-dd")));
+        ini.UpdateFile();
+        ++SettingsWrites;
+    } catch (const std::exception &) {
+        ok = false; // the old file stays as it was
+    }
+}

@@ -1,0 +1,29 @@
+#include "QelPSInsLnk.h"
+
+#include "QelComponentPrinter.h"
+#include "QelInspector.h"
+#include "QelNumberTexts.h"
+
+TQelInspectorReportLink::TQelInspectorReportLink(QObject *owner) : TdxInspectorReportLink(owner)
+{
+    const QFont font(TGUISettings::FontName, TGUISettings::FontSize);
+    SetFont(font);
+    FixedFont = GroupFont = OddFont = font;
+    AutoNodesExpand = true;
+    AutoWidth = true;
+    FixedTransparent = true;
+    FixedColor = QColor(0xD0, 0xD0, 0xD0);
+    SetTransparent(true);
+}
+
+TQelInspector *TQelInspectorReportLink::QelInspector() const
+{
+    return qobject_cast<TQelInspector *>(Component());
+}
+
+void RegisterQelInspectorReportLinks()
+{
+    RegisterQelUIReportLinks();
+    TdxPSRegistry::Register(TQelInspector::staticMetaObject,
+                            [] { return std::make_unique<TQelInspectorReportLink>(); });
+}

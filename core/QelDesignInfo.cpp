@@ -1,0 +1,209 @@
+#include "QelDesignInfo.h"
+
+#include "QelApplicationForm.h"
+#include "QelMessageBoxHook.h"
+#include "SysUtils.h"
+
+#include <QDesktopServices>
+#include <QObject>
+#include <QSaveFile>
+#include <QUrl>
+#include <map>
+
+QString XmlEscape(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            result += QLatin1String("&amp;");
+            break;
+        case '<':
+            result += QLatin1String("&lt;");
+            break;
+        case '>':
+            result += QLatin1String("&gt;");
+            break;
+        case '"':
+            result += QLatin1String("&quot;");
+            break;
+        case '\'':
+            result += QLatin1String("&apos;");
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result;
+}
+
+int BitToIndex(quint32 mask)
+{
+    if (mask == 0 || (mask & (mask - 1)) != 0)
+        return 31;
+    int index = 0;
+    while (!(mask & 1u)) {
+        mask >>= 1;
+        ++index;
+    }
+    return index;
+}
+
+// ---------------------------------------------------------------- writer
+
+TQelDesignInfoWriter::TQelDesignInfoWriter() = default;
+
+void TQelDesignInfoWriter::flushXml()
+{
+    if (!m_writer)
+        return;
+    m_writer.reset();
+    // The stream writer breaks lines with LF only and escapes every line break inside values.
+    QByteArray text = m_xml.trimmed();
+    text.replace("\n", "\r\n");
+    if (!text.isEmpty())
+        m_done += text + "\r\n";
+    m_xml.clear();
+}
+
+void TQelDesignInfoWriter::StartElement(const QString &name)
+{
+    if (!m_writer) {
+        m_writer = std::make_unique<QXmlStreamWriter>(&m_xml);
+        m_writer->setAutoFormatting(true);
+        m_writer->setAutoFormattingIndent(0);
+    }
+    m_writer->writeStartElement(name);
+}
+
+void TQelDesignInfoWriter::EmptyElement(const QString &name)
+{
+    if (!m_writer)
+        StartElement(name), m_writer->writeEndElement();
+    else
+        m_writer->writeEmptyElement(name);
+}
+
+void TQelDesignInfoWriter::Attribute(const QString &name, const QString &value)
+{
+    if (m_writer)
+        m_writer->writeAttribute(name, value);
+}
+
+void TQelDesignInfoWriter::EndElement()
+{
+    if (m_writer)
+        m_writer->writeEndElement();
+}
+
+void TQelDesignInfoWriter::PlainLine(const QString &text)
+{
+    flushXml();
+    m_done += text.toUtf8() + "\r\n";
+}
+
+QByteArray TQelDesignInfoWriter::Data() const
+{
+    const_cast<TQelDesignInfoWriter *>(this)->flushXml();
+    return m_done;
+}
+
+void TQelDesignInfoWriter::Save(const QString &fileName) const
+{
+    const QByteArray data = Data();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+// ---------------------------------------------------------------- registry and export
+
+namespace
+{
+std::map<int, TQelDesignDescriber> &describers()
+{
+    static std::map<int, TQelDesignDescriber> table;
+    return table;
+}
+
+TQelSecurityDescriber &securityDescriber()
+{
+    static TQelSecurityDescriber describer;
+    return describer;
+}
+
+TQelDesignInfoOpener &opener()
+{
+    static TQelDesignInfoOpener open = [](const QString &fileName) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    };
+    return open;
+}
+
+void askAndOpen(const QString &fileName)
+{
+    const QString question =
+        QStringLiteral("Do you want to open file (") + fileName + QStringLiteral(") and show results now?");
+    if (CallAppMessageBox(question, QString(), MB_YESNO | MB_ICONQUESTION) == IDYES && opener())
+        opener()(fileName);
+}
+} // namespace
+
+void RegisterDesignDescriber(TQelDesignControlKind kind, TQelDesignDescriber describer)
+{
+    describers()[int(kind)] = std::move(describer);
+}
+
+bool HasDesignDescriber(TQelDesignControlKind kind)
+{
+    const auto it = describers().find(int(kind));
+    return it != describers().end() && it->second;
+}
+
+void RegisterSecurityDescriber(TQelSecurityDescriber describer)
+{
+    securityDescriber() = std::move(describer);
+}
+
+TQelDesignInfoOpener SetDesignInfoOpener(TQelDesignInfoOpener open)
+{
+    TQelDesignInfoOpener previous = std::move(opener());
+    opener() = std::move(open);
+    return previous;
+}
+
+void ExportDesignInfo(QObject *control, int columnIndex, int kindOfControl, int hitKind, int x, int y)
+{
+    if (!control)
+        return;
+    const QString fileName = AppFormX.DataDir + QString::fromUtf16(QelInfoFileName);
+    TQelDesignInfoWriter writer;
+    const auto it = describers().find(kindOfControl);
+    const bool described =
+        it != describers().end() && it->second && it->second(control, columnIndex, hitKind, x, y, writer);
+    if (!described) {
+        if (kindOfControl == dckTreeList)
+            return;
+        TQelDesignInfoWriter unknown;
+        unknown.PlainLine(QStringLiteral("Unknown Sender type!"));
+        unknown.PlainLine(QStringLiteral("Unknown Sender class  name is: ") +
+                          QString::fromLatin1(control->metaObject()->className()));
+        unknown.Save(fileName);
+        return;
+    }
+    writer.Save(fileName);
+    askAndOpen(fileName);
+}
+
+void ExportSecurityInfo(QObject *control)
+{
+    if (!control || !securityDescriber())
+        return;
+    TQelDesignInfoWriter writer;
+    if (!securityDescriber()(control, writer))
+        return;
+    const QString fileName = AppFormX.DataDir + QString::fromUtf16(QelSecurityInfoFileName);
+    writer.Save(fileName);
+    askAndOpen(fileName);
+}

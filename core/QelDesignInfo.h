@@ -1,0 +1,75 @@
+// Design-information export: the XML files "InfoFile.xml" and "SecurityInfoFile.xml" in the data
+// folder that describe how a grid, tree list, inspector or layout control is set up. Each layer
+// registers the describer of its control kind; without one a control of that kind is unknown.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamWriter>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+// "&", "<", ">", the double quote and the apostrophe as entities; every other character unchanged.
+QString XmlEscape(const QString &text);
+// The number of the single bit set in mask; 31 for no bit or several.
+int BitToIndex(quint32 mask);
+
+// One design-information document: one tag per line, lines ended by CR LF, UTF-8, no declaration,
+// every value escaped. Saved atomically by an explicit call.
+class TQelDesignInfoWriter
+{
+public:
+    TQelDesignInfoWriter();
+    TQelDesignInfoWriter(const TQelDesignInfoWriter &) = delete;
+    TQelDesignInfoWriter &operator=(const TQelDesignInfoWriter &) = delete;
+
+    void StartElement(const QString &name);
+    void EmptyElement(const QString &name);
+    void Attribute(const QString &name, const QString &value);
+    void EndElement();
+    // A line of text outside any element.
+    void PlainLine(const QString &text);
+
+    QByteArray Data() const;
+    // Replaces the file; raises EInOutError and leaves an existing file as it was on failure.
+    void Save(const QString &fileName) const;
+
+private:
+    void flushXml();
+    QByteArray m_done;
+    QByteArray m_xml;
+    std::unique_ptr<QXmlStreamWriter> m_writer;
+};
+
+// Kinds of control of the export.
+enum TQelDesignControlKind { dckTreeList = 0, dckPivotGrid = 1, dckInspector = 2, dckLayoutControl = 3 };
+// Hit kinds of the grids: all bands, one column, the band at a point.
+inline constexpr int QelInfoHitAll = 0;
+inline constexpr int QelInfoHitColumn = 1;
+inline constexpr int QelInfoHitBand = 12;
+
+// Writes the root element and contents for control; false when control is not of the describer's
+// kind (nothing written then).
+using TQelDesignDescriber = std::function<bool(QObject *control, int columnIndex, int hitKind, int x, int y,
+                                               TQelDesignInfoWriter &writer)>;
+void RegisterDesignDescriber(TQelDesignControlKind kind, TQelDesignDescriber describer);
+bool HasDesignDescriber(TQelDesignControlKind kind);
+// The rights export of an inspector; false for a control that is not one.
+using TQelSecurityDescriber = std::function<bool(QObject *control, TQelDesignInfoWriter &writer)>;
+void RegisterSecurityDescriber(TQelSecurityDescriber describer);
+
+// Opens an exported file for viewing; tests replace it. The default hands a file URL to the desktop.
+using TQelDesignInfoOpener = std::function<void(const QString &fileName)>;
+TQelDesignInfoOpener SetDesignInfoOpener(TQelDesignInfoOpener opener);
+
+inline constexpr char16_t QelInfoFileName[] = u"InfoFile.xml";
+inline constexpr char16_t QelSecurityInfoFileName[] = u"SecurityInfoFile.xml";
+
+// Writes "InfoFile.xml" for the control, then asks whether to open it. A kind-0 request for a control
+// that is no tree list writes nothing; another mismatch writes the two "Unknown Sender" lines and asks
+// nothing. File errors raise EInOutError before anything is asked.
+void ExportDesignInfo(QObject *control, int columnIndex, int kindOfControl, int hitKind, int x, int y);
+// Writes "SecurityInfoFile.xml" for an inspector and asks whether to open it; nothing for another control.
+void ExportSecurityInfo(QObject *control);

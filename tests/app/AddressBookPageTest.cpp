@@ -1,0 +1,294 @@
+// The Corvex address-book page signed in to a store made in the test: list, add through the dialog,
+// cell edits, the description note, remove, and the store lost in the middle.
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "PageFixture.h"
+#include "QelCheckInControllerUnit.h"
+#include "QelColumns.h"
+#include "QelColumnsPick.h"
+#include "QelComboBoxes.h"
+#include "QelEdits.h"
+#include "QelPageControls.h"
+#include "QelServerMessages.h"
+#include "ToolBar.h"
+#include "pages/NabGrid.h"
+#include "pages/NameAndAddressBook.h"
+#include "pages/NewRepositoryFrm.h"
+#include "pages/TimeSheetNoteEditForm.h"
+#include "treelist/TdxTreeListNode.h"
+
+namespace
+{
+
+class AddressBookPage : public PageFixture
+{
+protected:
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        r1 = addElement(
+            storekinds::pmeQUEUE, {}, "R1",
+            {{"FLAG", "0"}, {"HOST_NAME", "Q.ONE"}, {"WEB_SERVER_PATH", "/one"}, {"DESCRIPTION", "First"}});
+        addElement(storekinds::pmeQUEUE, {}, "R2",
+                   {{"FLAG", "1"}, {"HOST_NAME", "Q.TWO"}, {"WEB_SERVER_PATH", "/two"}});
+        host = signInAdmin();
+        ASSERT_NE(host, nullptr);
+        page = dynamic_cast<TNameAndAddressBook *>(host->NameAndAddressBook);
+        ASSERT_NE(page, nullptr);
+        grid = page->NabGrid->NabGrid;
+        QTabBar *bar = host->tabControl->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->tabRect(int(TtabControlMain::CorvexAddressBook)).center());
+        ASSERT_EQ(host->ActivePage(), TtabControlMain::CorvexAddressBook);
+    }
+
+    QStringList names() const
+    {
+        QStringList list;
+        for (int i = 0; i < grid->Count(); ++i)
+            list << grid->Items(i)->Strings(page->NabGrid->colName->Index());
+        return list;
+    }
+    TdxTreeListNode *row(const QString &name) const
+    {
+        for (int i = 0; i < grid->Count(); ++i)
+            if (grid->Items(i)->Strings(page->NabGrid->colName->Index()) == name)
+                return grid->Items(i);
+        return nullptr;
+    }
+    // Types into a cell's editor and posts it.
+    void editCell(TdxTreeListNode *node, TdxTreeListColumn *column, const QString &text)
+    {
+        grid->SetFocusedNode(node);
+        grid->SetFocusedColumn(column->Index());
+        ASSERT_TRUE(grid->ShowEditor());
+        grid->InplaceEditor()->SetText(text);
+        grid->PostEdit();
+    }
+    static void type(QWidget *control, const QString &text)
+    {
+        control->setFocus();
+        if (auto *edit = qobject_cast<TQelEdit *>(control))
+            edit->clear();
+        QTest::keyClicks(control, text);
+    }
+    static QStringList titles(const TDialogScript &script)
+    {
+        QStringList list;
+        for (const TDialogRequest &r : script.Shown())
+            list << r.Title;
+        return list;
+    }
+
+    QString r1;
+    TtabControlMain *host = nullptr;
+    TNameAndAddressBook *page = nullptr;
+    TQelGrid *grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(AddressBookPage, SelectingThePageListsTheRepositories)
+{
+    EXPECT_EQ(names(), QStringList({"R1", "R2"}));
+    EXPECT_EQ(row("R1")->Strings(page->NabGrid->colFlag->Index()), "Remote");
+    EXPECT_EQ(row("R2")->Strings(page->NabGrid->colFlag->Index()), "Local");
+    EXPECT_EQ(row("R1")->Strings(page->NabGrid->colWebserverPath->Index()), "/one");
+}
+
+TEST_F(AddressBookPage, AddChecksTheFieldsInOrderAndStoresTheRepositoryWithItsDefaults)
+{
+    const QSet<QString> before = snapshot();
+    TDialogScript script;
+    QStringList firstCodes;
+    script.Interact([&](QDialog &dialog) {
+        auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
+        ASSERT_NE(d, nullptr);
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        type(d->edtName, "QELR7");
+        type(d->edtHost, "FIN.Q7");
+        type(d->edtContactName, "Dana");
+        type(d->edtWebserverPath, "/fin/q7");
+        type(d->memoUserNote, "note");
+        d->cmdOK->click(); // e-mail and phone empty: the e-mail is asked for first
+        type(d->edtContactEmail, "dana@example.org");
+        d->cmdOK->click(); // the phone
+        type(d->edtContactPhone, "+1 555 0107");
+        d->cmdOK->click();
+    });
+    script.Press("OK").Press("OK");
+    page->cmdAdd->click();
+    EXPECT_EQ(titles(script), QStringList({"New Repository", "400006", "400005"}));
+    EXPECT_EQ(script.Shown().value(1).Message, GetServerErrorText(400006));
+    EXPECT_EQ(names(), QStringList({"R1", "R2", "QELR7"}));
+
+    const QStringList changes = changesSince(before);
+    auto store = openStore();
+    QString id;
+    for (const RowPtr &r : store->children({}, {storekinds::pmeQUEUE}))
+        if (r->value("ELEMENT_NAME") == "QELR7")
+            id = r->value("ELEMENT_ID");
+    ASSERT_FALSE(id.isEmpty());
+    const RowPtr stored = store->element(id);
+    EXPECT_EQ(stored->value("PORT"), "8080");
+    EXPECT_EQ(stored->value("FLAG"), "0");
+    EXPECT_EQ(stored->value("HOST_NAME"), "FIN.Q7");
+    EXPECT_EQ(stored->value("ADMIN_E_MAIL"), "dana@example.org");
+    EXPECT_EQ(stored->value("ADMIN_PHONE"), "+1 555 0107");
+    EXPECT_EQ(stored->value("USER_NOTES"), "note");
+    for (const QString &c : changes)
+        EXPECT_TRUE(c.startsWith("+") && c.contains(id)) << qPrintable(c) << " (only the new element's rows)";
+    EXPECT_FALSE(dmMain->Nab->Batching());
+}
+
+TEST_F(AddressBookPage, CancelAfterTypingStoresNothingAndTheRowGoes)
+{
+    const QSet<QString> before = snapshot();
+    TDialogScript script;
+    script.Interact([&](QDialog &dialog) {
+        auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
+        ASSERT_NE(d, nullptr);
+        type(d->edtHost, "FIN.Q8");
+        type(d->edtContactName, "Eve");
+        d->cmdCancel->click();
+    });
+    page->cmdAdd->click();
+    EXPECT_EQ(names(), QStringList({"R1", "R2"}));
+    EXPECT_TRUE(changesSince(before).isEmpty());
+    EXPECT_FALSE(dmMain->Nab->Batching());
+    EXPECT_TRUE(dmMain->Nab->BatchQueue().isEmpty());
+}
+
+TEST_F(AddressBookPage, CellEditsAreStoredAndTheTypeReloadsTheGrid)
+{
+    const QSet<QString> before = snapshot();
+    int reloads = 0;
+    grid->OnBeforeRefresh = [&](QObject *) { ++reloads; };
+    editCell(row("R1"), page->NabGrid->colHost, "Q.ONE.NEW");
+    EXPECT_EQ(reloads, 0) << "the queue name does not reload";
+    editCell(row("R1"), page->NabGrid->colFlag, "Local");
+    EXPECT_EQ(reloads, 1) << "the type reloads the whole grid";
+    EXPECT_EQ(changesSince(before),
+              QStringList({"+value|" + r1 + "|FLAG|1", "+value|" + r1 + "|HOST_NAME|Q.ONE.NEW",
+                           "-value|" + r1 + "|FLAG|0", "-value|" + r1 + "|HOST_NAME|Q.ONE"}));
+}
+
+TEST_F(AddressBookPage, AnEmptiedWebServerPathIsRefusedAndTheOldOneStaysStored)
+{
+    const QSet<QString> before = snapshot();
+    TDialogScript script;
+    script.Press("OK");
+    editCell(row("R1"), page->NabGrid->colWebserverPath, "");
+    EXPECT_EQ(titles(script), QStringList({"400009"}));
+    EXPECT_EQ(row("R1")->Strings(page->NabGrid->colWebserverPath->Index()), "/one");
+    EXPECT_TRUE(changesSince(before).isEmpty()) << "the store and the screen agree";
+}
+
+TEST_F(AddressBookPage, TheDescriptionNoteIsStoredAndALostStoreKeepsTheOldOne)
+{
+    const QSet<QString> before = snapshot();
+    const auto editNote = [&](const QString &text, bool loseStore) -> QStringList {
+        TDialogScript script;
+        int limit = -1;
+        script.Interact([&](QDialog &dialog) {
+            auto *note = dynamic_cast<TTimeSheetNoteEditForm *>(&dialog);
+            ASSERT_NE(note, nullptr);
+            limit = note->memo->MaxLength();
+            note->memo->SetText(text);
+            if (loseStore)
+                BrokerTestHooks::FailNextRequest();
+            note->cmdOk->click();
+        });
+        script.Press("OK");
+        grid->SetFocusedNode(row("R1"));
+        grid->SetFocusedColumn(page->NabGrid->colDescription->Index());
+        EXPECT_TRUE(grid->ShowEditor());
+        auto *button = grid->InplaceEditor()->Widget()->findChild<QToolButton *>();
+        EXPECT_NE(button, nullptr);
+        if (button)
+            button->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.PendingAnswers() == (loseStore ? 0 : 1); }));
+        EXPECT_EQ(limit, 50);
+        return titles(script);
+    };
+    EXPECT_EQ(editNote("Second", false), QStringList({"Edit Note"}));
+    EXPECT_EQ(openStore()->element(r1)->value("DESCRIPTION"), "Second");
+    EXPECT_EQ(editNote("Third", true), QStringList({"Edit Note", "300074"}));
+    EXPECT_EQ(row("R1")->Strings(page->NabGrid->colDescription->Index()), "Second");
+    EXPECT_EQ(changesSince(before),
+              QStringList({"+value|" + r1 + "|DESCRIPTION|Second", "-value|" + r1 + "|DESCRIPTION|First"}));
+}
+
+TEST_F(AddressBookPage, RemoveDeletesTheFocusedRepositoryAfterTheQuestion)
+{
+    const QSet<QString> before = snapshot();
+    TDialogScript script;
+    script.Press("No").Press("Yes");
+    grid->SetFocusedNode(row("R1"));
+    page->cmdRemove->click();
+    EXPECT_EQ(names(), QStringList({"R1", "R2"}));
+    page->cmdRemove->click();
+    EXPECT_EQ(names(), QStringList({"R2"}));
+    page->btnRefresh->click();
+    EXPECT_EQ(names(), QStringList({"R2"}));
+    const QStringList changes = changesSince(before);
+    EXPECT_FALSE(changes.isEmpty());
+    for (const QString &c : changes)
+        EXPECT_TRUE(c.startsWith("-") && c.contains(r1)) << qPrintable(c);
+}
+
+TEST_F(AddressBookPage, TheDialogsTextsStopAtTheirLimitsInUtf8Bytes)
+{
+    TNewRepositoryFrm dialog;
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> set;
+        std::function<QString()> get;
+        int limit;
+    } fields[] = {
+        {"user note", [&](const QString &t) { dialog.memoUserNote->SetText(t); },
+         [&] { return dialog.memoUserNote->Text(); }, 1024},
+        {"description", [&](const QString &t) { dialog.memoDescriptioon->SetText(t); },
+         [&] { return dialog.memoDescriptioon->Text(); }, 50},
+        {"web server path", [&](const QString &t) { dialog.edtWebserverPath->setText(t); },
+         [&] { return dialog.edtWebserverPath->text(); }, 500},
+    };
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.name);
+        f.set(QString(f.limit, QChar(0xE9))); // two bytes each in UTF-8
+        EXPECT_EQ(f.get().toUtf8().size(), f.limit) << "cut to the limit, never half a character";
+        f.set(QString(f.limit - 1, u'a') + QChar(0xE9));
+        EXPECT_EQ(f.get(), QString(f.limit - 1, u'a')) << "a character that does not fit goes whole";
+    }
+}
+
+TEST_F(AddressBookPage, ALostStoreWhileAddingShowsItsMessageAndStoresNothing)
+{
+    const QSet<QString> before = snapshot();
+    TDialogScript script;
+    script.Interact([&](QDialog &dialog) {
+        auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
+        ASSERT_NE(d, nullptr);
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{d->edtHost, d->edtContactName, d->edtContactEmail,
+                                              d->edtContactPhone, d->edtWebserverPath, d->memoUserNote})
+            type(w, "x");
+        BrokerTestHooks::FailNextRequest();
+        d->cmdOK->click();
+    });
+    script.Press("OK").Press("OK");
+    page->cmdAdd->click();
+    const QStringList shown = titles(script);
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown[1] == "300074" || shown[1] == "100012") << qPrintable(shown.join(','));
+    EXPECT_TRUE(changesSince(before).isEmpty());
+    EXPECT_EQ(names(), QStringList({"R1", "R2"}));
+    EXPECT_FALSE(dmMain->Nab->Batching());
+}

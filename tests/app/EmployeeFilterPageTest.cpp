@@ -1,0 +1,340 @@
+// The employee-filtering page signed in to a store made in the test: refresh and search, the access
+// bits of resources, the repository list through the picker, and a lost store.
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "PageFixture.h"
+#include "QelColumns.h"
+#include "QelColumnsPick.h"
+#include "QelComboBoxes.h"
+#include "QelPageControls.h"
+#include "QelServerMessages.h"
+#include "QelSpeedButtons.h"
+#include "RzButtonEdit.h"
+#include "pages/EmployeeFilterFrm.h"
+#include "pages/EmployeeFilteringTree.h"
+#include "pages/PMSelection.h"
+#include "pages/RepositoryGrid.h"
+#include "pages/SelectRepositoryFrm.h"
+#include "treelist/TdxTreeListCheckColumn.h"
+#include "treelist/TdxTreeListNode.h"
+
+namespace
+{
+
+TdxTreeListNode *findNode(TdxTreeListNode *node, const QString &name)
+{
+    if (GetNodeData(node) && GetNodeData(node)->Name == name)
+        return node;
+    for (int i = 0; i < node->Count(); ++i)
+        if (TdxTreeListNode *found = findNode(node->Items(i), name))
+            return found;
+    return nullptr;
+}
+
+TdxTreeListNode *findNode(TQelTreeList *tree, const QString &name)
+{
+    for (int i = 0; i < tree->Count(); ++i)
+        if (TdxTreeListNode *found = findNode(tree->Items(i), name))
+            return found;
+    return nullptr;
+}
+
+QStringList rowNames(TdxTreeListNode *node)
+{
+    QStringList names;
+    for (int i = 0; i < node->Count(); ++i)
+        names << node->Items(i)->Strings(0);
+    return names;
+}
+
+class EmployeeFilterPage : public PageFixture
+{
+protected:
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        org = addElement(storekinds::pmeORGANIZATION, {}, "Northwind");
+        const QString group = addElement(storekinds::pmeGROUP, org, "Sales");
+        const QString dept = addElement(storekinds::pmeDEPARTMENT, group, "Field");
+        branch = addElement(storekinds::pmeOFFICE, dept, "Harbour Office");
+        ann = addElement(storekinds::pmeRESOURCE, branch, "Ann Smith",
+                         {{"FS_CODE", "E100"},
+                          {"DESCRIPTION", "R1;"},
+                          {"CLEARANCE_LEVEL_1", "1"},
+                          {"CLEARANCE_LEVEL_6", "0"}});
+        addElement(storekinds::pmeRESOURCE, branch, "Bob Jones", {{"FS_CODE", "E200"}});
+        addElement(storekinds::pmeQUEUE, {}, "R1", {{"FLAG", "0"}, {"HOST_NAME", "Q.ONE"}});
+        addElement(storekinds::pmeQUEUE, {}, "R2", {{"FLAG", "0"}, {"HOST_NAME", "Q.TWO"}});
+        addElement(storekinds::pmeQUEUE, {}, "L1", {{"FLAG", "1"}, {"HOST_NAME", "Q.LOCAL"}});
+        host = signInAdmin();
+        ASSERT_NE(host, nullptr);
+        page = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
+        ASSERT_NE(page, nullptr);
+        frame = page->EmployeeFilteringTree;
+        tree = frame->EmployeeFilterTree;
+    }
+
+    void search(int kind, const QString &text)
+    {
+        frame->cboSearchType->setCurrentIndex(kind);
+        frame->edtSoundsLike->clear();
+        QTest::keyClicks(frame->edtSoundsLike, text);
+        QTest::keyClick(frame->edtSoundsLike, Qt::Key_Return);
+    }
+
+    // Opens the cell editor of a node's column; false when the cell is not editable.
+    bool edit(TdxTreeListNode *node, TdxTreeListColumn *column)
+    {
+        tree->SetFocusedNode(node);
+        tree->SetFocusedColumn(column->Index());
+        return tree->ShowEditor();
+    }
+
+    QString org, branch, ann;
+    TtabControlMain *host = nullptr;
+    TEmployeeFilterFrm *page = nullptr;
+    TEmployeeFilteringTree *frame = nullptr;
+    TQelTreeList *tree = nullptr;
+};
+
+} // namespace
+
+TEST_F(EmployeeFilterPage, RefreshShowsTheWorldAndSearchesShowTheirResults)
+{
+    EXPECT_EQ(tree->Count(), 0) << "the tree loads only when asked";
+    frame->btnRefresh->click();
+    ASSERT_EQ(tree->Count(), 1);
+    TdxTreeListNode *root = tree->TopNode();
+    EXPECT_EQ(root->Strings(0), "The World");
+    EXPECT_EQ(GetNodeType(root), storekinds::pmeCUSTOM);
+    EXPECT_TRUE(root->Expanded());
+    EXPECT_EQ(rowNames(root), QStringList({"Org", "Northwind"}));
+
+    // Down to the resources, level by level.
+    TdxTreeListNode *north = findNode(tree, "Northwind");
+    for (const char *name : {"Northwind", "Sales", "Field", "Harbour Office"}) {
+        TdxTreeListNode *node = findNode(tree, name);
+        ASSERT_NE(node, nullptr) << name;
+        ASSERT_TRUE(tree->ExpandNode(node)) << name;
+    }
+    ASSERT_NE(north, nullptr);
+    TdxTreeListNode *annNode = findNode(tree, "Ann Smith");
+    ASSERT_NE(annNode, nullptr);
+    EXPECT_EQ(annNode->Strings(frame->colSerialNumber->Index()), "E100");
+    EXPECT_EQ(annNode->Strings(frame->colQelRepository->Index()), "R1;");
+
+    const struct {
+        const char *name;
+        int kind;
+        const char *text;
+        QStringList found;
+    } cases[] = {
+        {"by name", 0, "ann", {"Ann Smith"}},
+        {"by serial number", 1, "E200", {"Bob Jones"}},
+        {"nothing matches", 0, "Zed", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        search(c.kind, c.text);
+        ASSERT_EQ(tree->Count(), 1);
+        EXPECT_EQ(tree->TopNode()->Strings(0), "Search Results");
+        EXPECT_EQ(rowNames(tree->TopNode()), c.found);
+        EXPECT_FALSE(frame->IsSearching());
+    }
+    // Blanks search nothing: the results stay.
+    search(0, "Bob");
+    search(0, "   ");
+    EXPECT_EQ(rowNames(tree->TopNode()), QStringList({"Bob Jones"}));
+    // The next refresh loads normally again.
+    frame->btnRefresh->click();
+    EXPECT_EQ(tree->TopNode()->Strings(0), "The World");
+    EXPECT_EQ(rowNames(tree->TopNode()), QStringList({"Org", "Northwind"}));
+}
+
+TEST_F(EmployeeFilterPage, AccessBitsAreSetAndClearedOnResourcesOnly)
+{
+    search(0, "Harbour");
+    TdxTreeListNode *office = findNode(tree, "Harbour Office");
+    ASSERT_NE(office, nullptr);
+    EXPECT_FALSE(edit(office, frame->colCL1)) << "an office has no access bits";
+    EXPECT_FALSE(edit(office, frame->colCL6));
+
+    search(0, "Ann");
+    TdxTreeListNode *node = findNode(tree, "Ann Smith");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->Strings(frame->colCL1->Index()), "N") << "bit 4096 of 1 is clear";
+    const QSet<QString> before = snapshot();
+    const struct {
+        QelTreeListBitColumn *column;
+        bool tick;
+        const char *key;
+        const char *stored;
+    } steps[] = {
+        {frame->colCL1, true, "CLEARANCE_LEVEL_1", "4097"},
+        {frame->colCL6, true, "CLEARANCE_LEVEL_6", "2097152"},
+        {frame->colCL1, false, "CLEARANCE_LEVEL_1", "1"},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.key);
+        ASSERT_TRUE(edit(node, s.column));
+        auto *check = dynamic_cast<TdxInplaceCheckEdit *>(tree->InplaceEditor());
+        ASSERT_NE(check, nullptr);
+        check->CheckBox()->setChecked(s.tick);
+        tree->PostEdit();
+        auto store = openStore();
+        EXPECT_EQ(store->element(ann)->value(s.key), s.stored);
+    }
+    EXPECT_EQ(changesSince(before), QStringList({"+value|" + ann + "|CLEARANCE_LEVEL_6|2097152",
+                                                 "-value|" + ann + "|CLEARANCE_LEVEL_6|0"}));
+}
+
+TEST_F(EmployeeFilterPage, TheRepositoryPickerStoresTheChosenList)
+{
+    search(0, "Ann");
+    TdxTreeListNode *node = findNode(tree, "Ann Smith");
+    ASSERT_NE(node, nullptr);
+    const QSet<QString> before = snapshot();
+
+    TDialogScript script;
+    QStringList offered, chosenAtStart, codes;
+    bool removeVisible = true;
+    script.Interact([&](QDialog &dialog) {
+        auto *picker = dynamic_cast<TSelectRepositoryFrm *>(&dialog);
+        ASSERT_NE(picker, nullptr);
+        offered = picker->RepositoryGridTop->Names();
+        chosenAtStart = picker->RepositoryGridBottom->Names();
+        removeVisible = picker->btnRemove->isVisible();
+        TQelGrid *top = picker->RepositoryGridTop->RepositoryGrid;
+        top->SetFocusedNode(picker->RepositoryGridTop->FindName("R2"));
+        picker->btnAdd->click();
+        picker->btnAdd->click(); // already chosen
+        picker->cmdOk->click();
+    });
+    script.Press("OK");
+    ASSERT_TRUE(edit(node, frame->colQelRepository));
+    auto *button = tree->InplaceEditor()->Widget()->findChild<QToolButton *>();
+    ASSERT_NE(button, nullptr);
+    button->click();
+    QTRY_COMPARE(script.PendingAnswers(), 0);
+
+    EXPECT_EQ(offered, QStringList({"R1", "R2"})) << "only remote repositories";
+    EXPECT_EQ(chosenAtStart, QStringList({"R1"}));
+    EXPECT_FALSE(removeVisible) << "a resource's list is only added to";
+    for (const TDialogRequest &r : script.Shown())
+        codes << r.Title;
+    EXPECT_EQ(codes, QStringList({"Select Repository", "300015"}));
+    EXPECT_EQ(script.Shown().value(1).Message, GetServerErrorText(300015));
+    EXPECT_EQ(node->Strings(frame->colQelRepository->Index()), "R1;R2;");
+    EXPECT_EQ(changesSince(before),
+              QStringList({"+value|" + ann + "|DESCRIPTION|R1;R2;", "-value|" + ann + "|DESCRIPTION|R1;"}));
+}
+
+TEST_F(EmployeeFilterPage, ThePickerOfASingleRequiredRepositoryReplacesAndAsks)
+{
+    TSelectRepositoryFrm picker;
+    picker.SingleSelection = true;
+    picker.SelectionRequired = true;
+    picker.SetupSelection(storekinds::pmePROJECT, "R1");
+    EXPECT_EQ(picker.RepositoryGridBottom->Names(), QStringList({"R1"}));
+    EXPECT_FALSE(picker.btnRemove->isHidden());
+    picker.RepositoryGridTop->RepositoryGrid->SetFocusedNode(picker.RepositoryGridTop->FindName("R2"));
+    picker.btnAdd->click();
+    EXPECT_EQ(picker.RepositoryGridBottom->Names(), QStringList({"R2"})) << "the second replaces the first";
+
+    TDialogScript script;
+    script.Press("OK").Press("OK");
+    TQelGrid *chosen = picker.RepositoryGridBottom->RepositoryGrid;
+    chosen->SetFocusedNode(chosen->TopNode());
+    picker.btnRemove->click();
+    EXPECT_TRUE(picker.RepositoryGridBottom->Names().isEmpty());
+    picker.btnRemove->click(); // nothing focused
+    picker.cmdOk->click();
+    ASSERT_EQ(script.Shown().size(), 2);
+    EXPECT_EQ(script.Shown()[0].Title, "300008");
+    EXPECT_EQ(script.Shown()[1].Message, "Select a Repository");
+    EXPECT_EQ(picker.result(), 0) << "the dialog stays open";
+    EXPECT_EQ(TSelectRepositoryFrm::ListToCommaText("a;b;"), "\"a\",\"b\"");
+}
+
+TEST_F(EmployeeFilterPage, TheProjectManagerPickerAcceptsOnlyAResource)
+{
+    TPMSelection pm;
+    pm.show();
+    pm.EmployeeFilteringTree->btnRefresh->click();
+    TQelTreeList *pmTree = pm.EmployeeFilteringTree->EmployeeFilterTree;
+    EXPECT_FALSE(pmTree->Editable);
+    for (const char *name : {"Northwind", "Sales", "Field", "Harbour Office"})
+        ASSERT_TRUE(pmTree->ExpandNode(findNode(pmTree, name))) << name;
+    pmTree->SetFocusedNode(findNode(pmTree, "Field"));
+    EXPECT_FALSE(pm.cmdOk->isEnabled());
+    pmTree->SetFocusedNode(findNode(pmTree, "Ann Smith"));
+    EXPECT_TRUE(pm.cmdOk->isEnabled());
+}
+
+TEST_F(EmployeeFilterPage, ALostStoreShowsItsMessageAndChangesNothing)
+{
+    search(0, "Ann");
+    TdxTreeListNode *node = findNode(tree, "Ann Smith");
+    ASSERT_NE(node, nullptr);
+    const QSet<QString> before = snapshot();
+    TDialogScript script;
+    script.Press("OK").Press("OK");
+    ASSERT_TRUE(edit(node, frame->colCL1));
+    dynamic_cast<TdxInplaceCheckEdit *>(tree->InplaceEditor())->CheckBox()->setChecked(true);
+    BrokerTestHooks::FailNextRequest();
+    tree->PostEdit();
+    ASSERT_FALSE(script.Shown().isEmpty());
+    const QString shown = script.Shown()[0].Title;
+    EXPECT_TRUE(shown == "300074" || shown == "100012") << qPrintable(shown);
+    EXPECT_TRUE(changesSince(before).isEmpty());
+    // The store is there again: the next tick goes through.
+    script.ClearRecord();
+    ASSERT_TRUE(edit(node, frame->colCL1));
+    dynamic_cast<TdxInplaceCheckEdit *>(tree->InplaceEditor())->CheckBox()->setChecked(true);
+    tree->PostEdit();
+    EXPECT_EQ(openStore()->element(ann)->value("CLEARANCE_LEVEL_1"), "4097");
+}
+
+TEST_F(EmployeeFilterPage, ALostStoreDuringALoadShowsItsMessage)
+{
+    const struct {
+        const char *name;
+        std::function<void()> act;
+    } cases[] = {
+        {"refresh", [&] { frame->btnRefresh->click(); }},
+        {"search", [&] { search(0, "Ann"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialogScript script;
+        script.Press("OK");
+        BrokerTestHooks::FailNextRequest();
+        c.act();
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_EQ(script.Shown()[0].Title, "300074");
+        EXPECT_FALSE(frame->IsSearching());
+    }
+    // Expanding a node while the store is lost shows it once as well.
+    frame->btnRefresh->click();
+    TDialogScript script;
+    script.Press("OK");
+    BrokerTestHooks::FailNextRequest();
+    tree->ExpandNode(findNode(tree, "Northwind"));
+    EXPECT_EQ(script.Shown().size(), 1);
+}
+
+TEST_F(EmployeeFilterPage, SelectingThePagePutsTheFocusIntoTheSearchField)
+{
+    QTabBar *bar = host->tabControl->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(int(TtabControlMain::CorvexAddressBook)).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(int(TtabControlMain::EmployeesFiltering)).center());
+    host->activateWindow();
+    QTRY_VERIFY(frame->edtSoundsLike->hasFocus());
+    EXPECT_EQ(tree->Count(), 0) << "selecting the page loads nothing";
+}

@@ -1,0 +1,104 @@
+// The program signed in to an embedded store made in the test, with the page host and its pages, and a
+// snapshot of every stored row so that a test can check exactly which rows its actions changed.
+#pragma once
+
+#include "LogOnFixture.h"
+
+#include <QSet>
+#include <sqlite3.h>
+
+#include "MainFrame.h"
+#include "tabControlMainForm.h"
+
+class PageFixture : public LogOnFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogOnFixture::SetUp();
+        main = std::make_unique<TMain>();
+        Main = main.get();
+    }
+    void TearDown() override
+    {
+        if (main)
+            main->SetPageHost(nullptr);
+        LogOnFixture::TearDown();
+        main.reset();
+    }
+
+    // Signs the administrator in through the real dialog; the page host it made.
+    TtabControlMain *signInAdmin()
+    {
+        writeTestProfile();
+        openDialog();
+        TDialogScript script;
+        EXPECT_TRUE(signIn("admin", AdminPassword));
+        TtabControlMain *host = form->PageHost();
+        if (host) {
+            host->resize(900, 600);
+            host->show();
+        }
+        return host;
+    }
+
+    // Every stored row as text: elements, values, XML messages and assignments.
+    QSet<QString> snapshot() const
+    {
+        QSet<QString> rows;
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(storePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK) {
+            ADD_FAILURE() << "cannot open the store";
+            sqlite3_close(db);
+            return rows;
+        }
+        const char *queries[] = {
+            "SELECT 'element', id, type, ifnull(parent, ''), name FROM elements",
+            "SELECT 'value', element_id, key, value FROM element_values",
+            "SELECT 'xml', uid, type, name, flag, send_count FROM xml_messages",
+            "SELECT 'assignment', wbs_id, account_id FROM assignments",
+        };
+        for (const char *sql : queries) {
+            sqlite3_stmt *s = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+                ADD_FAILURE() << sql;
+                continue;
+            }
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                QStringList cells;
+                for (int i = 0; i < sqlite3_column_count(s); ++i)
+                    cells << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)));
+                rows.insert(cells.join(u'|'));
+            }
+            sqlite3_finalize(s);
+        }
+        sqlite3_close(db);
+        return rows;
+    }
+
+    // The rows that are new since the snapshot and the rows that went, sorted, "+" or "-" first.
+    QStringList changesSince(const QSet<QString> &before) const
+    {
+        const QSet<QString> after = snapshot();
+        QStringList changes;
+        for (const QString &row : after - before)
+            changes << u'+' + row;
+        for (const QString &row : before - after)
+            changes << u'-' + row;
+        changes.sort();
+        return changes;
+    }
+
+    QString addElement(int type, const QString &parent, const QString &name,
+                       const QList<std::pair<QString, QString>> &values = {})
+    {
+        auto store = openStore();
+        store->begin();
+        const QString id = store->insertElement(type, parent, name, values);
+        store->commitTransaction();
+        return id;
+    }
+
+    std::unique_ptr<TMain> main;
+};

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QXmlStreamReader>
+
+#include "QelApplicationForm.h"
+#include "QelDesignInfo.h"
+#include "QelMessageBoxHook.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+
+namespace
+{
+using testsupport::ScratchDir;
+
+TEST(XmlEscapeTest, EachSpecialCharacterOnce)
+{
+    const struct {
+        const char *name;
+        QString in, out;
+    } cases[] = {
+        {"ampersand and quote", u"A&B\"C"_qs, u"A&amp;B&quot;C"_qs},
+        {"plain", u"Plain text 42"_qs, u"Plain text 42"_qs},
+        {"all five", u"<a href='x'>&</a>"_qs, u"&lt;a href=&apos;x&apos;&gt;&amp;&lt;/a&gt;"_qs},
+        {"entity stays text", u"&amp;"_qs, u"&amp;amp;"_qs},
+        {"non-Latin", u"Ж漢"_qs, u"Ж漢"_qs},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(XmlEscape(c.in), c.out) << c.name;
+}
+
+TEST(BitToIndexTest, SingleBitOr31)
+{
+    const struct {
+        quint32 mask;
+        int index;
+    } cases[] = {{4096, 12}, {0x200000, 21}, {1, 0}, {0x80000000u, 31}, {0, 31}, {3, 31}, {0x30, 31}};
+    for (const auto &c : cases)
+        EXPECT_EQ(BitToIndex(c.mask), c.index) << c.mask;
+}
+
+TEST(DesignInfoWriterTest, OneTagPerLineCrLfNoDeclaration)
+{
+    TQelDesignInfoWriter w;
+    w.StartElement("TREE");
+    w.Attribute("name", "t");
+    w.StartElement("COLUMN");
+    w.Attribute("caption", "a\"b");
+    w.EmptyElement("SECURITY");
+    w.Attribute("SecureReadByte1", "soB1_NONE");
+    w.EndElement();
+    w.EndElement();
+    const QByteArray expected = "<TREE name=\"t\">\r\n"
+                                "<COLUMN caption=\"a&quot;b\">\r\n"
+                                "<SECURITY SecureReadByte1=\"soB1_NONE\"/>\r\n"
+                                "</COLUMN>\r\n"
+                                "</TREE>\r\n";
+    EXPECT_EQ(w.Data(), expected);
+}
+
+TEST(DesignInfoWriterTest, HardValuesReadBackUnchanged)
+{
+    const QStringList values = {u"Tom & \"Jerry\" <b>"_qs, u"a < b && c > 'd'"_qs, u"Привет 東京"_qs,
+                                u"two\nlines\tand tab"_qs, u""_qs};
+    TQelDesignInfoWriter w;
+    w.StartElement("ELEMENTS");
+    for (const QString &v : values) {
+        w.EmptyElement("ELEMENT");
+        w.Attribute("name", v);
+    }
+    w.EndElement();
+    QXmlStreamReader reader(w.Data());
+    QStringList read;
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"ELEMENT")
+            read << reader.attributes().value("name").toString();
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(read, values);
+}
+
+TEST(DesignInfoWriterTest, FailedSaveKeepsOldFile)
+{
+    ScratchDir dir;
+    dir.write("InfoFile.xml", "old");
+    TQelDesignInfoWriter w;
+    w.StartElement("TREE");
+    w.EndElement();
+    // A folder in place of the file's folder: nothing can be written there.
+    EXPECT_THROW(w.Save(dir.file("InfoFile.xml") + "/x.xml"), EInOutError);
+    EXPECT_THROW(w.Save(dir.file("missing/InfoFile.xml")), EInOutError);
+    EXPECT_EQ(dir.read("InfoFile.xml"), "old");
+}
+
+// The data folder, message box and opener of one export.
+class ExportFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_oldDataDir = AppFormX.DataDir;
+        AppFormX.DataDir = dir.path() + "/";
+        m_oldBox = SetAppMessageBoxHook([this](const QString &text, const QString &, unsigned) {
+            questions << text;
+            return answer;
+        });
+        m_oldOpener = SetDesignInfoOpener([this](const QString &file) { opened << file; });
+    }
+    void TearDown() override
+    {
+        AppFormX.DataDir = m_oldDataDir;
+        SetAppMessageBoxHook(std::move(m_oldBox));
+        SetDesignInfoOpener(std::move(m_oldOpener));
+    }
+    ScratchDir dir;
+    QStringList questions, opened;
+    int answer = IDNO;
+
+private:
+    QString m_oldDataDir;
+    TAppMessageBoxHook m_oldBox;
+    TQelDesignInfoOpener m_oldOpener;
+};
+
+TEST_F(ExportFixture, UnknownSenderForKindsOneToThreeNoFileForKindZero)
+{
+    QLabel label;
+    for (int kind : {1, 2, 3}) {
+        QFile::remove(dir.file("InfoFile.xml"));
+        // Kinds without a describer in this program, and a kind-2 control that is no inspector.
+        if (HasDesignDescriber(TQelDesignControlKind(kind)) && kind != 2)
+            continue;
+        ExportDesignInfo(&label, -1, kind, 0, 0, 0);
+        EXPECT_EQ(dir.read("InfoFile.xml"),
+                  "Unknown Sender type!\r\nUnknown Sender class  name is: QLabel\r\n")
+            << kind;
+    }
+    QFile::remove(dir.file("InfoFile.xml"));
+    ExportDesignInfo(&label, -1, 0, 0, 0, 0);
+    EXPECT_FALSE(QFile::exists(dir.file("InfoFile.xml")));
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(ExportFixture, DescribedControlAsksAndOpensOnYes)
+{
+    QObject control;
+    RegisterDesignDescriber(dckLayoutControl,
+                            [](QObject *c, int, int hitKind, int, int, TQelDesignInfoWriter &w) {
+                                if (c->objectName() != "layout")
+                                    return false;
+                                w.StartElement("DESCRIPTION");
+                                w.Attribute("view", QString::number(hitKind));
+                                w.EndElement();
+                                return true;
+                            });
+    control.setObjectName("layout");
+    const QString file = dir.path() + "/InfoFile.xml";
+    answer = IDNO;
+    ExportDesignInfo(&control, -1, dckLayoutControl, 7, 0, 0);
+    EXPECT_EQ(dir.read("InfoFile.xml"), "<DESCRIPTION view=\"7\"/>\r\n");
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], "Do you want to open file (" + file + ") and show results now?");
+    EXPECT_TRUE(opened.isEmpty());
+    answer = IDYES;
+    ExportDesignInfo(&control, -1, dckLayoutControl, 7, 0, 0);
+    EXPECT_EQ(opened, QStringList{file});
+    RegisterDesignDescriber(dckLayoutControl, {});
+}
+
+TEST_F(ExportFixture, UnwritableDataFolderRaisesAndAsksNothing)
+{
+    QObject control;
+    RegisterDesignDescriber(dckLayoutControl, [](QObject *, int, int, int, int, TQelDesignInfoWriter &w) {
+        w.StartElement("DESCRIPTION");
+        w.EndElement();
+        return true;
+    });
+    AppFormX.DataDir = dir.path() + "/gone/";
+    EXPECT_THROW(ExportDesignInfo(&control, -1, dckLayoutControl, 0, 0, 0), EInOutError);
+    EXPECT_TRUE(questions.isEmpty());
+    RegisterDesignDescriber(dckLayoutControl, {});
+}
+} // namespace
+
+namespace
+{
+TEST_F(ExportFixture, SecurityExportOnlyForControlsItsDescriberTakes)
+{
+    QObject inspector, other;
+    inspector.setObjectName("insp");
+    RegisterSecurityDescriber([&](QObject *c, TQelDesignInfoWriter &w) {
+        if (c != &inspector)
+            return false;
+        w.StartElement("INSPECTOR");
+        w.Attribute("name", c->objectName());
+        w.EndElement();
+        return true;
+    });
+    ExportSecurityInfo(&other);
+    EXPECT_FALSE(QFile::exists(dir.file("SecurityInfoFile.xml")));
+    EXPECT_TRUE(questions.isEmpty());
+    ExportSecurityInfo(&inspector);
+    EXPECT_EQ(dir.read("SecurityInfoFile.xml"), "<INSPECTOR name=\"insp\"/>\r\n");
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0],
+              "Do you want to open file (" + dir.path() + "/SecurityInfoFile.xml) and show results now?");
+    RegisterSecurityDescriber({});
+}
+} // namespace

@@ -1,0 +1,624 @@
+// The Gantt column on the broker-bound tree list: records on node data, painting at chosen
+// pixels, links, the span index against the scan, mouse, menu, settings file and printing.
+#include "GanttColumn.h"
+#include "QelComponentPrinter.h"
+#include "QelHourGrid.h"
+#include "QelPSTLLnk.h"
+#include "QelReportCellLink.h"
+#include "QelTreeList.h"
+#include "ScopedClock.h"
+#include "TestSupport.h"
+#include "treelist/TdxTreeListView.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TDateTime day(int y, int m, int d)
+{
+    return GanttDateOf(QDate(y, m, d));
+}
+
+struct GanttTree {
+    testsupport::ScopedClock clock{QDate(2024, 1, 1)};
+    TQelTreeList tree;
+    TQelGanttColumn *gantt;
+    QImage image{365, 200, QImage::Format_RGB32};
+
+    GanttTree()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        tree.CreateColumn()->Caption = "Name";
+        gantt = new TQelGanttColumn(&tree);
+        gantt->Loaded();
+        gantt->SetWidth(365);
+        gantt->SetShowPercentComplete(false);
+        gantt->SetShowFinishDates(false);
+        gantt->SetHeaderStart(day(2024, 1, 1));
+    }
+    ~GanttTree() { QLocale::setDefault(QLocale::c()); }
+
+    TGanttDataElement *task(TdxTreeListNode *parent, const QString &uid, TDateTime start, TDateTime finish)
+    {
+        TdxTreeListNode *node = tree.AddChild(parent);
+        node->SetStrings(0, uid);
+        GetNodeData(node)->Uid = uid;
+        GetNodeData(node)->ElementType = pmeTASK;
+        TGanttDataElement *r = gantt->GetDataElement(node);
+        r->ElementType = pmeTASK;
+        r->PlannedStart = start;
+        r->PlannedFinish = finish;
+        r->HasPlanned = true;
+        return r;
+    }
+    // Paints the header, then the row, into the image.
+    void paint(TGanttDataElement *r, const QRect &row, bool selected = false)
+    {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        QString text;
+        QColor colour;
+        QFont font;
+        Qt::Alignment alignment;
+        bool done = false;
+        tree.DrawColumnHeader(p, QRect(0, 0, 365, 20), gantt->Index()); // through the column's header event
+        gantt->ComputeBar(r->Node);
+        gantt->ArrangeLinkSlots(r);
+        gantt->PaintRow(p, row, false, 1, r->Bar.get(), QString(), Qt::white, 0, selected, r->Node);
+    }
+    QColor at(int x, int y) const { return image.pixelColor(x, y); }
+};
+
+} // namespace
+
+TEST(GanttRows, PlannedBarEndsAtItsDaysAndRowHeight36DoublesTheLanes)
+{
+    GanttTree f;
+    TGanttDataElement *r = f.task(nullptr, "T1", day(2024, 1, 11), day(2024, 1, 20));
+    f.paint(r, QRect(0, 40, 365, 36));
+    const QColor planned = f.gantt->PlannedColor().ToQColor();
+    EXPECT_EQ(f.gantt->VisibleStartX, 0);
+    EXPECT_EQ(r->Bar->PlannedStartX, 10);
+    EXPECT_EQ(r->Bar->PlannedFinishX, 19);
+    struct Probe {
+        const char *name;
+        int x, y;
+        bool inside;
+    } probes[] = {{"first pixel", 10, 52, true},
+                  {"last pixel", 18, 63, true},
+                  {"right of the finish", 19, 52, false},
+                  {"left of the start", 9, 52, false},
+                  {"above lane 1 (12 of 36)", 10, 51, false},
+                  {"below lane 1 (24 of 36)", 10, 64, false}};
+    for (const Probe &p : probes)
+        EXPECT_EQ(f.at(p.x, p.y) == planned, p.inside) << p.name;
+}
+
+TEST(GanttRows, ZeroTypeDrawsOnlyBackgroundAndWeekendsAreShadedBelowYearly)
+{
+    GanttTree f;
+    TGanttDataElement *r = f.task(nullptr, "T1", day(2024, 1, 2), day(2024, 1, 4));
+    r->ElementType = 0;
+    f.gantt->SelectZoom(0); // one week over 365 pixels
+    f.gantt->SetHeaderStart(day(2024, 1, 1));
+    f.gantt->SetShowWeekEnds(true);
+    f.paint(r, QRect(0, 40, 365, 18));
+    const QColor shade(230, 230, 230); // 90 % of white
+    const int saturday = f.gantt->DateToX(day(2024, 1, 6)) + 2;
+    EXPECT_EQ(f.at(saturday, 45), shade);
+    EXPECT_EQ(f.at(f.gantt->DateToX(day(2024, 1, 3)), 49), QColor(Qt::white)) << "no bar for type 0";
+    f.gantt->SelectZoom(3);
+    f.gantt->SetHeaderStart(day(2024, 1, 1));
+    f.paint(r, QRect(0, 40, 365, 18));
+    EXPECT_EQ(f.at(5, 45), QColor(Qt::white)) << "no weekends at the yearly level";
+}
+
+TEST(GanttRows, MilestoneDiamondAndActualProgress)
+{
+    GanttTree f;
+    TGanttDataElement *m = f.task(nullptr, "M", day(2024, 1, 31), day(2024, 1, 31));
+    m->ElementType = pmeMILESTONE;
+    m->Duration = 1;
+    f.paint(m, QRect(0, 40, 365, 36));
+    const QColor planned = f.gantt->PlannedColor().ToQColor();
+    EXPECT_EQ(f.at(34, 58), planned) << "the diamond's middle: x + 4, row top + 18";
+    EXPECT_EQ(f.at(34, 52), QColor(Qt::white)) << "above the diamond's top";
+    EXPECT_EQ(m->Bar->ExtentRightX, m->Bar->ExtentLeftX + 9 > 39 ? m->Bar->ExtentLeftX + 9 : 39);
+
+    TGanttDataElement *t = f.task(nullptr, "T", day(2024, 1, 1), day(2024, 1, 10));
+    t->ScheduledStart = day(2024, 1, 1), t->ScheduledFinish = day(2024, 1, 10), t->HasScheduled = true;
+    t->ActualStart = day(2024, 1, 1);
+    struct Case {
+        int percent;
+        int progressX;
+    } cases[] = {{0, -1}, {10000, 9}, {5000, 9}}; // half of scheduled (10) plus planned (10) widths
+    for (const Case &c : cases) {
+        t->PercentComplete = c.percent;
+        f.gantt->RecalcScale(f.gantt->Generation + 1);
+        f.gantt->ComputeBar(t->Node);
+        EXPECT_EQ(t->Bar->ActualProgressX, c.progressX) << c.percent;
+    }
+}
+
+TEST(GanttRows, VerticalScrollingRecomputesNoBar)
+{
+    GanttTree f;
+    TGanttDataElement *r = f.task(nullptr, "T1", day(2024, 1, 11), day(2024, 1, 20));
+    f.paint(r, QRect(0, 40, 365, 18));
+    const qint64 computed = f.gantt->BarsComputed;
+    f.paint(r, QRect(0, 0, 365, 18)); // the same row further up; the header paints again
+    f.gantt->ComputeBar(r->Node);
+    EXPECT_EQ(f.gantt->BarsComputed, computed + 1) << "each header painting moves the generation once";
+    const quint32 g = f.gantt->Generation;
+    f.gantt->ComputeBar(r->Node);
+    EXPECT_EQ(f.gantt->Generation, g);
+    EXPECT_EQ(f.gantt->BarsComputed, computed + 1);
+}
+
+TEST(GanttLinks, HiddenPredecessorShowsArrowheadsEightUnitsApart)
+{
+    GanttTree f;
+    f.gantt->WithDependency = true;
+    TGanttDataElement *r = f.task(nullptr, "T1", day(2024, 1, 11), day(2024, 1, 20));
+    f.gantt->AddUnloadedLink(r, "Far", "P9", 0);
+    f.gantt->AddUnloadedLink(r, "Far2", "P9", 0);
+    f.paint(r, QRect(0, 40, 365, 36));
+    EXPECT_EQ(r->Links[0]->ArrowStyle(), 1);
+    EXPECT_EQ(r->Links[0]->SlotOffset, 0);
+    EXPECT_EQ(r->Links[1]->SlotOffset, 8);
+    const int x = r->Bar->ExtentLeftX;
+    // Arrowhead tip at SA - h - 1 = 40 + 18 - 6 - 1, base 3 units higher.
+    EXPECT_NE(f.at(x, 50), QColor(Qt::white));
+    EXPECT_NE(f.at(x + 8, 50), QColor(Qt::white));
+    EXPECT_EQ(f.at(x, 46), QColor(Qt::white));
+}
+
+TEST(GanttLinks, SlotsOfHiddenStartLinks)
+{
+    GanttTree f;
+    TGanttDataElement *a = f.task(nullptr, "A", day(2024, 1, 11), day(2024, 1, 20));
+    TGanttDataElement *b = f.task(nullptr, "B", day(2024, 2, 1), day(2024, 2, 9));
+    TGanttDataElement *c = f.task(nullptr, "C", day(2024, 2, 1), day(2024, 2, 9));
+    TGanttDataElement *parent = f.task(nullptr, "P", day(2024, 3, 1), day(2024, 3, 9));
+    TGanttDataElement *hidden = f.task(parent->Node, "H", day(2024, 3, 1), day(2024, 3, 9));
+    TdxTreeListNode *hiddenNode = hidden->Node;
+    // Two outgoing start-to-start links to hidden successors, one hidden incoming start-to-start.
+    f.gantt->AddLink(hidden, a, 1);
+    f.gantt->AddLink(f.task(hiddenNode, "H2", 1, 2), a, 1);
+    f.gantt->AddLink(a, f.task(hiddenNode, "H3", 1, 2), 1);
+    (void)b, (void)c;
+    f.gantt->ArrangeLinkSlots(a);
+    EXPECT_EQ(a->BackLinks[0]->SlotOffset, 0);
+    EXPECT_EQ(a->BackLinks[1]->SlotOffset, 5);
+    EXPECT_EQ(a->Links[0]->SlotOffset, 10);
+    EXPECT_EQ(a->LeftGutter, 15);
+}
+
+TEST(GanttLinks, VisibleFinishToStartRunsFlatAndTurnsInTheSuccessorsGutter)
+{
+    GanttTree f;
+    TGanttDataElement *pred = f.task(nullptr, "A", day(2024, 1, 11), day(2024, 1, 20));
+    TGanttDataElement *succ = f.task(nullptr, "B", day(2024, 3, 1), day(2024, 3, 9));
+    TGanttLink *in = f.gantt->AddLink(succ, pred, 0);
+    f.gantt->WithDependency = true;
+    f.paint(pred, QRect(0, 40, 365, 18));
+    f.gantt->ComputeBar(succ->Node);
+    const auto route = f.gantt->RouteOutgoing(in->Partner, QRect(0, 40, 365, 18), 1);
+    const int G = succ->Bar->ExtentLeftX - (succ->LeftGutter + 4);
+    EXPECT_EQ(route.P[1].x(), G);
+    EXPECT_EQ(route.P[2].y(), route.P[0].y()) << "one horizontal run at the finish anchor";
+    EXPECT_EQ(route.P[4], QPoint(G, 40 + 17 + 1)) << "then down to below the row";
+    EXPECT_EQ(in->CrossingX, G);
+    EXPECT_FALSE(in->IsCrossProject());
+}
+
+TEST(GanttLinks, ClearLinksFromEitherSideAndFreedEnds)
+{
+    GanttTree f;
+    TGanttDataElement *a = f.task(nullptr, "A", 1, 2);
+    TGanttDataElement *b = f.task(nullptr, "B", 1, 2);
+    TGanttDataElement *c = f.task(nullptr, "C", 1, 2);
+    TGanttLink *ab = f.gantt->AddLink(b, a, 0);
+    f.gantt->AddLink(c, b, 0);
+    EXPECT_EQ(f.gantt->AddLink(a, a, 0), nullptr) << "no link to the row itself";
+    // Deleting the predecessor's node leaves the successor's incoming link without partner.
+    f.tree.DeleteNode(a->Node);
+    ASSERT_EQ(b->GetLinkCount(), 1);
+    EXPECT_EQ(b->GetLink(0), ab);
+    EXPECT_EQ(ab->Partner, nullptr);
+    EXPECT_EQ(ab->TargetNode, nullptr);
+    EXPECT_EQ(f.gantt->AllLinks().size(), 1u);
+    EXPECT_EQ(f.gantt->LinkOrder().back(), ab);
+    // Deleting the successor's node frees the predecessor's outgoing record.
+    ASSERT_EQ(b->GetBackLinkCount(), 1);
+    f.tree.DeleteNode(c->Node);
+    EXPECT_EQ(b->GetBackLinkCount(), 0);
+    EXPECT_EQ(f.gantt->RecordCount(), 1);
+    f.tree.ClearNodes(); // the last record goes with its node
+    EXPECT_EQ(f.gantt->RecordCount(), 0);
+    EXPECT_TRUE(f.gantt->AllLinks().empty());
+}
+
+TEST(GanttLinks, SpanIndexMatchesTheScanOverExpansionsAndDeletions)
+{
+    GanttTree f;
+    QRandomGenerator random(7);
+    std::vector<TGanttDataElement *> records;
+    std::vector<TdxTreeListNode *> parents{nullptr};
+    for (int i = 0; i < 300; ++i) {
+        TdxTreeListNode *parent = parents[size_t(random.bounded(int(parents.size())))];
+        records.push_back(f.task(parent, QString::number(i), 1, 2));
+        if (random.bounded(4) == 0)
+            parents.push_back(records.back()->Node);
+    }
+    for (int i = 0; i < 600; ++i) {
+        const int a = random.bounded(300), b = std::clamp(a + random.bounded(-40, 40), 0, 299);
+        f.gantt->AddLink(records[size_t(a)], records[size_t(b)], random.bounded(4));
+    }
+    const auto compare = [&](const char *stage) {
+        for (TdxTreeListNode *n = f.tree.TopNode(); n; n = n->GetNextVisible()) {
+            std::vector<TGanttLink *> byIndex, byScan;
+            f.gantt->PassingLinks(n, byIndex);
+            f.gantt->PassingLinksByScan(n, byScan);
+            ASSERT_EQ(byIndex, byScan) << stage << " row " << n->Strings(0).toStdString();
+        }
+    };
+    compare("all collapsed");
+    f.tree.FullExpand();
+    compare("all expanded");
+    for (size_t i = 1; i < parents.size(); i += 3)
+        f.tree.CollapseNode(parents[i]);
+    compare("some collapsed");
+    f.tree.DeleteNode(records[5]->Node);
+    compare("after a deletion");
+}
+
+TEST(GanttRecords, UserObjectOfAnotherKindIsNeverReadAsARecord)
+{
+    GanttTree f;
+    TQelHourGrid grid;
+    grid.SetTreeList(&f.tree);
+    TdxTreeListNode *node = f.tree.Add();
+    GetNodeData(node)->ElementType = pmeTASK;
+    TSchedData *data = grid.GetSchedData(node);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(f.gantt->GetDataElement(node), nullptr);
+    TdxTreeListNode *other = f.tree.Add();
+    GetNodeData(other);
+    ASSERT_NE(f.gantt->GetDataElement(other), nullptr);
+    EXPECT_EQ(grid.GetSchedData(other), nullptr);
+}
+
+TEST(GanttRecords, FreeHandlerCallsTheExtraDataEventAndChainsWithTheHourGrid)
+{
+    for (bool gridFirst : {false, true}) {
+        testsupport::ScopedClock clock{QDate(2024, 1, 1)};
+        TQelTreeList tree;
+        tree.CreateColumn();
+        auto grid = std::make_unique<TQelHourGrid>();
+        grid->SetAutoDeleteData(true);
+        if (gridFirst)
+            grid->SetTreeList(&tree);
+        auto *gantt = new TQelGanttColumn(&tree);
+        if (!gridFirst)
+            grid->SetTreeList(&tree);
+        int extra = 0;
+        gantt->OnDeleteExtraData = [&](QObject *, void *p) { extra += p == &extra; };
+        TdxTreeListNode *a = tree.Add();
+        TdxTreeListNode *b = tree.Add();
+        GetNodeData(a);
+        GetNodeData(b);
+        gantt->GetDataElement(a)->ExtraData = &extra;
+        QPointer<TSchedData> data = grid->GetSchedData(b);
+        tree.DeleteNode(a);
+        EXPECT_EQ(extra, 1) << gridFirst;
+        EXPECT_EQ(gantt->RecordCount(), 0);
+        tree.DeleteNode(b);
+        EXPECT_TRUE(data.isNull()) << gridFirst;
+        // Releasing the grid leaves the column's handler working.
+        grid.reset();
+        TdxTreeListNode *c = tree.Add();
+        GetNodeData(c);
+        gantt->GetDataElement(c)->ExtraData = &extra;
+        tree.DeleteNode(c);
+        EXPECT_EQ(extra, 2) << gridFirst;
+    }
+}
+
+TEST(GanttSettings, FileRoundTripBadValuesAndAFailedWrite)
+{
+    testsupport::ScratchDir dir;
+    TQelGanttColumn::SettingsFolderOverride = dir.path();
+    {
+        GanttTree f;
+        f.gantt->IniFileSection = "Plan";
+        f.gantt->SetShowWeekEnds(true);
+        f.gantt->SelectZoom(1);
+        f.gantt->SetHeaderStart(day(2024, 5, 6));
+        f.gantt->SaveSettings();
+        EXPECT_TRUE(f.gantt->FlushSettings());
+        const QString text = QString::fromUtf8(dir.read("Gantt.ini"));
+        EXPECT_TRUE(text.contains("SelectedZoom=1")) << text.toStdString();
+        EXPECT_TRUE(text.contains("HeaderMinDate=2024-05-06")) << text.toStdString();
+        EXPECT_TRUE(text.contains("ShowWeekEnds=1"));
+    }
+    {
+        GanttTree f;
+        f.gantt->IniFileSection = "Plan";
+        f.gantt->LoadSettings();
+        EXPECT_EQ(f.gantt->ZoomLevel(), 1);
+        EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, day(2024, 5, 6));
+        EXPECT_TRUE(f.gantt->ShowWeekEnds());
+    }
+    dir.write("Gantt.ini", "[Plan]\nSelectedZoom=7\nHeaderMinDate=05/06/2024x\n");
+    {
+        GanttTree f;
+        f.gantt->IniFileSection = "Plan";
+        f.gantt->LoadSettings();
+        EXPECT_EQ(f.gantt->ZoomLevel(), 3);
+        EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, day(2024, 1, 1)) << "an unreadable date keeps the start";
+        EXPECT_FALSE(f.gantt->SettingsPending()) << "reading writes nothing back";
+        // A write that cannot be made (its folder is a file) reports failure and leaves the old
+        // file alone.
+        TQelGanttColumn::SettingsFolderOverride = dir.file("blocker");
+        dir.write("blocker", "not a folder");
+        f.gantt->SelectZoom(0);
+        EXPECT_TRUE(f.gantt->SettingsPending());
+        EXPECT_FALSE(f.gantt->FlushSettings());
+        EXPECT_EQ(dir.read("blocker"), "not a folder");
+        EXPECT_EQ(dir.read("Gantt.ini"), "[Plan]\nSelectedZoom=7\nHeaderMinDate=05/06/2024x\n");
+        TQelGanttColumn::SettingsFolderOverride = dir.path();
+    }
+    {
+        GanttTree f; // no section: nothing read or written
+        f.gantt->SelectZoom(0);
+        EXPECT_FALSE(f.gantt->SettingsPending());
+    }
+    TQelGanttColumn::SettingsFolderOverride.clear();
+}
+
+TEST(GanttSettings, ScrollStepsAndPaintingAreCoalescedIntoOneWrite)
+{
+    testsupport::ScratchDir dir;
+    TQelGanttColumn::SettingsFolderOverride = dir.path();
+    GanttTree f;
+    f.gantt->IniFileSection = "Plan";
+    f.gantt->RecalcScale(f.gantt->Generation + 1);
+    for (int i = 0; i < 20; ++i) {
+        f.gantt->ScrollOneStep(2);
+        f.gantt->LowerEarliestDate(day(2023, 12, 31) - i);
+    }
+    EXPECT_EQ(f.gantt->SettingsWrites, 0);
+    EXPECT_TRUE(f.gantt->SettingsPending());
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.gantt->SettingsWrites == 1; }, 2000)) << waited.elapsed();
+    QTest::qWait(500);
+    EXPECT_EQ(f.gantt->SettingsWrites, 1) << "one write for all the steps";
+    const QString expected = GanttDayOf(f.gantt->HeaderStart).toString("yyyy-MM-dd");
+    EXPECT_TRUE(QString::fromUtf8(dir.read("Gantt.ini")).contains("HeaderMinDate=" + expected));
+    TQelGanttColumn::SettingsFolderOverride.clear();
+}
+
+TEST(GanttMenu, EntriesTagsAndCommands)
+{
+    GanttTree f;
+    QMenu *menu = f.gantt->Menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(f.gantt->MenuAction(11)->isVisible()) << "Show Dependencies never shows";
+    EXPECT_FALSE(f.gantt->MenuAction(2)->isVisible());
+    EXPECT_EQ(f.gantt->MenuAction(1)->text(), "Show Planned ");
+    EXPECT_TRUE(f.gantt->MenuAction(24)->isChecked());
+    f.gantt->MenuCommand(21);
+    EXPECT_EQ(f.gantt->ZoomLevel(), 0);
+    EXPECT_TRUE(f.gantt->MenuAction(21)->isChecked());
+    EXPECT_FALSE(f.gantt->MenuAction(24)->isChecked());
+    EXPECT_FALSE(f.gantt->MenuAction(31)->isEnabled());
+    f.gantt->MenuCommand(1); // planned off
+    EXPECT_FALSE(f.gantt->ShowPlanned());
+    f.gantt->MenuCommand(1); // planned on also shows the expected bar, whose entry was hidden
+    EXPECT_TRUE(f.gantt->ShowProposed());
+    EXPECT_TRUE(f.gantt->MenuAction(2)->isVisible()) << "the menu was rebuilt";
+    // Item Earliest Start with a focused node whose record has none does nothing.
+    TGanttDataElement *r = f.task(nullptr, "T", 1, 2);
+    f.tree.SetFocusedNode(r->Node);
+    const TDateTime before = f.gantt->HeaderStart;
+    f.gantt->MenuCommand(43);
+    EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, before);
+    r->EarliestStart = day(2024, 6, 1);
+    f.gantt->MenuCommand(43);
+    EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, day(2024, 6, 1) - f.gantt->ScrollStep);
+    f.gantt->CycleZoom();
+    EXPECT_EQ(f.gantt->ZoomLevel(), 3) << "from weekly the cycle jumps to yearly";
+}
+
+TEST(GanttMouse, LeftQuarterAutoScrollsEarlierAndSpeedsUpAfterTenTicks)
+{
+    GanttTree f;
+    f.tree.resize(600, 300);
+    f.tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
+    f.gantt->SetWidth(400);
+    f.gantt->RecalcScale(f.gantt->Generation + 1);
+    f.gantt->EarliestDate = day(2023, 1, 1);
+    const QRect header = f.gantt->GetHeaderRect();
+    ASSERT_TRUE(header.width() > 0);
+    QWidget *viewport = f.tree.Header()->viewport();
+    const QPoint left = viewport->mapFrom(&f.tree, QPoint(header.left() + 5, header.center().y()));
+    const TDateTime start = f.gantt->HeaderStart;
+    QTest::mouseMove(viewport, left);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, left);
+    EXPECT_TRUE(f.gantt->IsAutoScrolling());
+    EXPECT_EQ(f.gantt->ScrollDirection(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.gantt->ScrollSpeed() > 1; }, 3000));
+    EXPECT_LT(f.gantt->HeaderStart, start);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, left);
+    EXPECT_FALSE(f.gantt->IsAutoScrolling());
+    // Scrolling earlier stops one and a half steps (dependencies shown) before the earliest date.
+    for (int i = 0; i < 400; ++i)
+        f.gantt->ScrollOneStep(1);
+    EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, day(2023, 1, 1) - 1.5 * f.gantt->ScrollStep);
+}
+
+TEST(GanttMouse, DraggingTheMiddleLeftPansLaterOncePerScrollPixels)
+{
+    GanttTree f;
+    f.gantt->SetWidth(400);
+    f.gantt->RecalcScale(f.gantt->Generation + 1);
+    f.tree.resize(600, 300);
+    f.tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
+    const QRect header = f.gantt->GetHeaderRect();
+    const int y = header.center().y(), x = header.center().x();
+    f.gantt->HeaderHover(x, y);
+    EXPECT_EQ(TQelGanttColumn::HeaderZone(), 2);
+    f.gantt->HeaderPress(x, y, {});
+    const TDateTime start = f.gantt->HeaderStart;
+    f.gantt->DragMove(x - 5, y);
+    EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, start) << "smaller moves pan nothing";
+    f.gantt->DragMove(x - 10, y);
+    EXPECT_GT(f.gantt->HeaderStart, start);
+    EXPECT_EQ(TQelGanttColumn::DragMode(), 1);
+    f.gantt->EndMouse();
+}
+
+TEST(GanttMouse, ContextMenuOverACellOpensTheMenu)
+{
+    GanttTree f;
+    int hides = 0;
+    HideScheduleNodeHint = [&](TCustomdxTreeList *) { ++hides; };
+    f.task(nullptr, "T", 1, 2);
+    f.tree.resize(600, 300);
+    f.tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
+    const QRect cell = f.tree.CellRect(f.tree.TopNode(), f.gantt->Index());
+    ASSERT_TRUE(cell.isValid());
+    QWidget *viewport = f.tree.View()->viewport();
+    const QPoint local = viewport->mapFrom(&f.tree, cell.center());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, viewport->mapToGlobal(local));
+    QApplication::sendEvent(viewport, &event);
+    EXPECT_TRUE(f.gantt->Menu()->isVisible());
+    EXPECT_EQ(hides, 1);
+    f.gantt->Menu()->hide();
+    HideScheduleNodeHint = nullptr;
+}
+
+TEST(GanttPrinting, AFixturePrintsToPdfAtLineWidthThree)
+{
+    testsupport::ScratchDir dir;
+    GanttTree f;
+    f.gantt->WithDependency = true;
+    TGanttDataElement *r = f.task(nullptr, "T1", day(2024, 2, 1), day(2024, 3, 31));
+    f.gantt->AddUnloadedLink(r, "Far", "P9", 0);
+    TdxTreeListNode *bare = f.tree.Add();
+    const QString file = dir.file("gantt.pdf");
+    {
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setFullPage(true);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&printer);
+        TQelPainterReportLink link(3);
+        f.tree.SetPrintMode(true);
+        QString text;
+        QColor colour;
+        QFont font = f.tree.font();
+        Qt::Alignment alignment;
+        bool done = false;
+        f.gantt->PrintColumnHeader(&link, painter, QRect(0, 0, 365, 30), font, done);
+        EXPECT_TRUE(done);
+        bool handled = false;
+        QString cellText;
+        f.gantt->PrintCell(&link, painter, handled, 3, QString(), font, Qt::white, cellText, f.gantt, r->Node,
+                           QRect(0, 30, 365, 36));
+        EXPECT_TRUE(handled);
+        bool bareHandled = false;
+        f.gantt->PrintCell(&link, painter, bareHandled, 3, QString(), font, Qt::white, cellText, f.gantt,
+                           bare, QRect(0, 66, 365, 36));
+        EXPECT_FALSE(bareHandled) << "a node without a record is left to the report link";
+        EXPECT_EQ(f.gantt->ReportLink(), nullptr);
+        f.tree.SetPrintMode(false);
+    }
+    QProcess text;
+    text.start("pdftotext", {file, "-"});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains("Jan")) << "header captions printed";
+    QProcess raster;
+    raster.start("pdftoppm", {"-r", "96", "-png", "-singlefile", file, dir.file("page")});
+    ASSERT_TRUE(raster.waitForFinished(20000));
+    QImage page(dir.file("page.png"));
+    ASSERT_FALSE(page.isNull());
+    const int barX = f.gantt->DateToX(day(2024, 2, 15));
+    const QColor bar = page.pixelColor(barX, 30 + 18);
+    EXPECT_LT(std::abs(bar.blue() - 255) + std::abs(bar.red() - 0xBF), 40) << "the planned bar";
+    // The arrowhead of the hidden predecessor is three times as large: its tip 3 units above the
+    // anchor lane, its base 12.
+    const int x = r->Bar->ExtentLeftX + 3;
+    const QColor inside = page.pixelColor(x, 30 + 18 - 6 - 7);
+    EXPECT_TRUE(inside.red() > 200 && inside.green() < 80)
+        << "cross-project red" << inside.name().toStdString();
+    EXPECT_EQ(page.pixelColor(x, 30 + 18 - 6 - 16), QColor(Qt::white));
+}
+
+TEST(GanttMouse, ClickingTheBandHeaderAboveTheColumnStepsTheZoom)
+{
+    GanttTree f;
+    f.tree.AddBand()->Caption = "Plan";
+    f.tree.SetShowBands(true);
+    int widthNotices = 0;
+    f.tree.OnColumnWidthChanged = [&](QObject *, int column, int width) {
+        widthNotices += column == f.gantt->Index() && width == 0;
+    };
+    f.tree.resize(600, 300);
+    f.tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
+    f.gantt->SelectZoom(0);
+    auto *bandHeader = f.tree.findChild<TdxTreeListBandHeader *>();
+    ASSERT_NE(bandHeader, nullptr);
+    const QRect header = f.gantt->GetHeaderRect();
+    const QPoint point = bandHeader->mapFrom(&f.tree, QPoint(header.center().x(), bandHeader->height() / 2));
+    QTest::mouseClick(bandHeader, Qt::LeftButton, {}, point);
+    EXPECT_EQ(f.gantt->ZoomLevel(), 3) << "from weekly the click jumps to yearly";
+    EXPECT_EQ(widthNotices, 1);
+    QTest::mouseClick(bandHeader, Qt::LeftButton, {}, point);
+    EXPECT_EQ(f.gantt->ZoomLevel(), 2);
+}
+
+TEST(GanttPrint, TheTreeListReportLinkPrintsTheBarsThroughTheColumn)
+{
+    GanttTree f;
+    f.task(nullptr, "T1", day(2024, 2, 1), day(2024, 3, 31));
+    f.tree.resize(600, 200);
+    f.tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
+    QCoreApplication::processEvents();
+    RegisterQelTreeListReportLinks();
+    auto link = TdxPSRegistry::CreateLink(&f.tree);
+    ASSERT_NE(link, nullptr);
+    link->RebuildReport();
+    testsupport::ScratchDir dir;
+    const QString file = dir.file("tree.pdf");
+    TQelComponentPrinter printer;
+    ASSERT_TRUE(printer.ExportToPdf(*link, file));
+    QProcess raster;
+    raster.start("pdftoppm", {"-r", "96", "-png", "-singlefile", file, dir.file("page")});
+    ASSERT_TRUE(raster.waitForFinished(20000));
+    const QImage page(dir.file("page.png"));
+    ASSERT_FALSE(page.isNull());
+    int barPixels = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            barPixels += std::abs(c.blue() - 255) + std::abs(c.red() - 0xBF) < 40;
+        }
+    EXPECT_GT(barPixels, 50) << "the planned bar is on the printed page";
+}

@@ -1,0 +1,358 @@
+// The hour grid on the broker-bound tree list: day texts, cell texts, day-cell drawing, scrolling,
+// the menu and the grid's lifetime against its tree list.
+#include "GanttColumn.h"
+#include "QelHintControl.h"
+#include "QelHourGrid.h"
+#include "QelTreeList.h"
+#include "ScopedClock.h"
+#include "treelist/TdxTreeListView.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TDateTime day(int y, int m, int d)
+{
+    return GanttDateOf(QDate(y, m, d));
+}
+
+struct GridTree {
+    testsupport::ScopedClock clock{QDate(2024, 3, 4)}; // a Monday
+    TQelTreeList tree;
+    std::unique_ptr<TQelHourGrid> grid = std::make_unique<TQelHourGrid>();
+    GridTree()
+    {
+        tree.CreateColumn()->Caption = "Name";
+        grid->FirstValueHintCaption = "Planned";
+        grid->SecondValueHintCaption = "Scheduled";
+        grid->ThirdValueHintCaption = "Affected";
+        grid->FourthValueHintCaption = "Actual";
+        grid->SetVisible(true);
+        grid->SetTreeList(&tree);
+    }
+    TdxTreeListNode *node(TSchedData **data = nullptr)
+    {
+        TdxTreeListNode *n = tree.Add();
+        GetNodeData(n)->ElementType = pmeTASK_ASSIGNMENT;
+        TSchedData *d = grid->GetSchedData(n);
+        if (data)
+            *data = d;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(HourGridDays, DayTextsAreParsedWithinTheirLimit)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        std::vector<QString> days;
+        int refused;
+    } cases[] = {
+        {"count and value", "3*480,240", {"8", "8", "8", "4"}, 0},
+        {"not a number is a day of 0", "abc", {"0"}, 0},
+        {"zero count", "0*480", {}, 0},
+        {"negative count", "-2*480", {}, 0},
+        {"count not a number", "x*480", {}, 0},
+        {"empty entries", ",,", {"0", "0", "0"}, 0},
+        {"empty text", "", {}, 0},
+        {"decimals", "90,20", {"1.5", "0.33"}, 0},
+    };
+    for (const Case &c : cases) {
+        TSchedData data;
+        data.SetPlannedText(c.text);
+        EXPECT_EQ(data.PlannedValues, c.days) << c.name;
+        EXPECT_EQ(data.PlannedDuration(), int(c.days.size())) << c.name;
+        EXPECT_EQ(data.RefusedDays, c.refused) << c.name;
+    }
+    TSchedData huge;
+    huge.SetPlannedText("99999999999*480,60");
+    EXPECT_EQ(int(huge.PlannedValues.size()), TSchedData::MaxDays);
+    EXPECT_GT(huge.RefusedDays, 0);
+}
+
+TEST(HourGridDays, ActualEffortFindsItsDay)
+{
+    TSchedData data;
+    data.ActualEffort = 1000;
+    data.SetPlannedText("480,480,480");
+    EXPECT_EQ(data.ActualFlag, 2);
+    EXPECT_DOUBLE_EQ(data.ActualRemainder, 40.0 / 60.0);
+    TSchedData exact;
+    exact.ActualEffort = 960;
+    exact.SetPlannedText("480,480,480");
+    EXPECT_EQ(exact.ActualFlag, 1);
+    EXPECT_DOUBLE_EQ(exact.ActualRemainder, 0);
+    TSchedData beyond;
+    beyond.ActualEffort = 5000;
+    beyond.SetPlannedText("480,480");
+    EXPECT_EQ(beyond.ActualFlag, 2);
+}
+
+TEST(HourGridCells, CellTextsBySlots)
+{
+    GridTree f;
+    TSchedData *d = nullptr;
+    TdxTreeListNode *n = f.node(&d);
+    d->SetPlannedStartDate(f.grid->FirstDate);
+    d->SetPlannedText("480,480,0,,");
+    d->SetScheduledStartDate(f.grid->FirstDate);
+    d->SetScheduledText("240,,0");
+    d->AffectedStartDate = f.grid->FirstDate;
+    d->SetAffectedText("60");
+    struct Case {
+        const char *name;
+        TShowState state;
+        bool fourth;
+        int dayIndex;
+        QString text;
+    } cases[] = {
+        {"two values", ssSetA | ssSetB, true, 0, "8/4"},
+        {"no scheduled value", ssSetA | ssSetB, true, 1, "8/0"},
+        {"two zeros", ssSetA | ssSetB, true, 2, "0/0"},
+        {"no value at all", ssSetA | ssSetB, true, 10, ""},
+        {"slot B reads scheduled with a fourth caption", ssSetB, true, 0, "4"},
+        {"slot B reads affected without it", ssSetB, false, 0, "1"},
+        {"slot D reads nothing without it", ssSetD, false, 0, ""},
+        {"empty set", 0, true, 0, ""},
+    };
+    for (const Case &c : cases) {
+        f.grid->FourthValueHintCaption = c.fourth ? "Actual" : "";
+        f.grid->SetShowState(c.state);
+        QString text;
+        f.grid->GetCellText(n, f.grid->DayColumn(c.dayIndex), text);
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+}
+
+TEST(HourGridCells, PastActualDaysDrawShadedWithADoubleLineAndTwoValuesInTwoColours)
+{
+    GridTree f;
+    TSchedData *d = nullptr;
+    TdxTreeListNode *n = f.node(&d);
+    d->ActualEffort = 1000;
+    d->SetPlannedStartDate(f.grid->FirstDate);
+    d->SetPlannedText("480,480,480,480");
+    f.grid->SetShowState(ssSetA);
+    QImage image(40, 18, QImage::Format_RGB32);
+    for (int i = 0; i < 4; ++i) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        f.grid->DrawDayCell(p, QRect(0, 0, 32, 18), n, f.grid->DayColumn(i), false, Qt::white);
+        p.end();
+        const bool past = i <= 2;
+        EXPECT_EQ(image.pixelColor(1, 1) == QColor(0xD3, 0xD3, 0xE4), past) << i;
+        EXPECT_EQ(image.pixelColor(16, 17 - 3) == QColor(Qt::black), past) << i;
+        EXPECT_EQ(image.pixelColor(16, 17 - 4) == QColor(Qt::black), past) << i;
+    }
+    EXPECT_EQ(f.grid->DayColumnWidth, 32);
+}
+
+TEST(HourGridScroll, HoldingTheRightHalfScrollsOneDayPerTickUntilTheLatestFinish)
+{
+    GridTree f;
+    TSchedData *d = nullptr;
+    f.node(&d);
+    d->SetPlannedStartDate(f.grid->FirstDate);
+    d->SetPlannedText("20*480");
+    EXPECT_DOUBLE_EQ(f.grid->LatestFinish, f.grid->FirstDate + 20);
+    const TDateTime first = f.grid->FirstDate;
+    f.grid->ScrollDirection = 2;
+    f.grid->StartScroll(); // the first press scrolls by a step of 0
+    EXPECT_DOUBLE_EQ(f.grid->FirstDate, first);
+    f.grid->StopScroll();
+    EXPECT_EQ(f.grid->ScrollTimer()->interval(), 500);
+    f.grid->ScrollDirection = 2;
+    f.grid->StartScroll();
+    EXPECT_DOUBLE_EQ(f.grid->FirstDate, first + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.grid->FirstDate >= first + 3; }, 3000));
+    EXPECT_EQ(f.grid->ScrollTimer()->interval(), 50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.grid->FirstDate == first + 6; }, 3000));
+    QTest::qWait(150);
+    EXPECT_DOUBLE_EQ(f.grid->FirstDate, first + 6) << "stops where the 14 days reach the latest finish";
+    f.grid->StopScroll();
+}
+
+TEST(HourGridMenu, ShowItemsAndDates)
+{
+    GridTree f;
+    QMenu *show = f.grid->ShowMenu();
+    ASSERT_NE(show, nullptr);
+    // Four captions give four single items and six pairs.
+    ASSERT_EQ(show->actions().size(), 10);
+    EXPECT_EQ(show->actions()[4]->text(), "Planned / Scheduled");
+    EXPECT_TRUE(show->actions()[4]->isChecked());
+    show->actions()[7]->trigger(); // (B, C)
+    EXPECT_EQ(f.grid->ShowState(), ssSetB | ssSetC);
+    EXPECT_EQ(f.grid->DayColumnWidth, 56);
+    TSchedData *d = nullptr;
+    TdxTreeListNode *n = f.node(&d);
+    d->SetPlannedStartDate(day(2024, 5, 1));
+    d->SetPlannedText("10*480");
+    f.tree.SetFocusedNode(n);
+    f.grid->SetShowState(ssSetA);
+    f.grid->MenuCommand(44);
+    EXPECT_DOUBLE_EQ(f.grid->FirstDate, day(2024, 5, 11) - 14);
+    f.grid->MenuCommand(41);
+    EXPECT_DOUBLE_EQ(f.grid->FirstDate, day(2024, 5, 1));
+    f.grid->MenuCommand(45);
+    EXPECT_DOUBLE_EQ(f.grid->FirstDate, day(2024, 3, 4));
+    f.grid->SetPlannedOnly(true);
+    EXPECT_FALSE(show->menuAction()->isVisible());
+    EXPECT_EQ(f.grid->ShowState(), ssSetA);
+}
+
+TEST(HourGridProperties, ScheduledColourKeepsTheAssignedValue)
+{
+    TQelHourGrid grid;
+    grid.SetScheduledColor(clWhite);
+    EXPECT_EQ(grid.ScheduledColor(), clWhite);
+}
+
+TEST(HourGridLifetime, ReleaseAndMoveLeaveNothingPointingAtTheGrid)
+{
+    testsupport::ScopedClock clock{QDate(2024, 3, 4)};
+    TQelTreeList first, second;
+    first.CreateColumn();
+    second.CreateColumn();
+    bool ownBand = false;
+    first.OnCustomDrawBand = [&](TCustomdxTreeList *, int, QPainter &, const QRect &, QColor &, QString &,
+                                 bool &) { ownBand = true; };
+    int pageFreed = 0;
+    first.SetOnFreeNodeObject([&](QObject *) { ++pageFreed; });
+    auto grid = std::make_unique<TQelHourGrid>();
+    grid->SetAutoDeleteData(true);
+    grid->SetTreeList(&first);
+    EXPECT_EQ(grid->MenuBuilds, 1);
+    EXPECT_EQ(first.ColumnCount(), 15);
+    grid->SetTreeList(&second);
+    EXPECT_EQ(grid->MenuBuilds, 1) << "the menu is built once";
+    EXPECT_EQ(first.ColumnCount(), 1);
+    EXPECT_EQ(first.FindBandByName("bandHourGrid"), nullptr);
+    EXPECT_EQ(second.ColumnCount(), 15);
+    // The first tree list has its own band drawing and free handler back.
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter p(&image);
+    QColor colour;
+    QString text;
+    bool done = false;
+    first.OnCustomDrawBand(&first, 0, p, QRect(0, 0, 10, 10), colour, text, done);
+    EXPECT_TRUE(ownBand);
+    TdxTreeListNode *n = first.Add();
+    QObject page;
+    GetNodeData(n)->UserObject = &page;
+    first.DeleteNode(n);
+    EXPECT_EQ(pageFreed, 1);
+    // Data the grid made goes with the grid, and the node no longer points at it.
+    TdxTreeListNode *m = second.Add();
+    GetNodeData(m);
+    QPointer<TSchedData> made = grid->GetSchedData(m);
+    grid.reset();
+    EXPECT_TRUE(made.isNull());
+    EXPECT_EQ(GetNodeData(m)->UserObject, nullptr);
+    EXPECT_EQ(second.ColumnCount(), 1);
+}
+
+TEST(HourGridLifetime, DataTheGridMadeGoesWithClearedNodesAndResetsTheRange)
+{
+    GridTree f;
+    TSchedData *d = nullptr;
+    f.node(&d);
+    d->SetPlannedStartDate(day(2024, 5, 1));
+    d->SetPlannedText("3*480");
+    QPointer<TSchedData> watch(d);
+    EXPECT_LT(f.grid->EarliestStart, 99999);
+    f.tree.ClearNodes();
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_DOUBLE_EQ(f.grid->EarliestStart, 99999);
+    EXPECT_DOUBLE_EQ(f.grid->LatestFinish, 0);
+}
+
+TEST(HourGridLifetime, AGanttColumnAndAnHourGridHookInEitherOrder)
+{
+    for (bool ganttFirst : {true, false}) {
+        testsupport::ScopedClock clock{QDate(2024, 3, 4)};
+        TQelTreeList tree;
+        tree.CreateColumn();
+        auto grid = std::make_unique<TQelHourGrid>();
+        grid->SetVisible(true);
+        TQelGanttColumn *gantt = nullptr;
+        if (ganttFirst)
+            gantt = new TQelGanttColumn(&tree);
+        grid->SetTreeList(&tree);
+        if (!ganttFirst)
+            gantt = new TQelGanttColumn(&tree);
+        tree.resize(900, 300);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        gantt->SetWidth(200);
+        // The grid's day header scrolls, the Gantt header zones answer: both filters work.
+        const QRect dayHeader = tree.ColumnHeaderRect(grid->DayColumn(13)->Index());
+        QWidget *viewport = tree.Header()->viewport();
+        const QPoint dayPoint = viewport->mapFrom(&tree, dayHeader.center());
+        QTest::mouseMove(viewport, dayPoint);
+        EXPECT_EQ(grid->ScrollDirection, 2) << ganttFirst;
+        const QRect ganttHeader = gantt->GetHeaderRect();
+        const QPoint ganttPoint =
+            viewport->mapFrom(&tree, QPoint(ganttHeader.left() + 3, ganttHeader.center().y()));
+        QTest::mouseMove(viewport, ganttPoint);
+        EXPECT_EQ(TQelGanttColumn::HeaderZone(), 0) << ganttFirst;
+        gantt->EndMouse();
+        grid.reset(); // the column's hook stays
+        const QRect moved = gantt->GetHeaderRect();
+        QTest::mouseMove(viewport, viewport->mapFrom(&tree, QPoint(moved.right() - 3, moved.center().y())));
+        EXPECT_EQ(TQelGanttColumn::HeaderZone(), 1) << ganttFirst;
+        gantt->EndMouse();
+    }
+}
+
+TEST(HourGridCells, BandHeaderMarksTheNextSundaysWithSeparators)
+{
+    GridTree f; // the first day is a Monday: the next Sunday is six days on
+    EXPECT_EQ(f.grid->FirstDayOfWeek, 2);
+    QImage image(448, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    f.grid->DrawBand(p, QRect(0, 0, 448, 20), QColor(Qt::lightGray));
+    p.end();
+    const QRgb shadow = clBtnShadow.ToQColor().rgb();
+    EXPECT_EQ(image.pixel(6 * 32 - 1, 10), shadow);
+    EXPECT_EQ(image.pixel(13 * 32 - 1, 10), shadow);
+    EXPECT_NE(image.pixel(5 * 32 - 1, 10), shadow);
+    EXPECT_NE(f.grid->HourGridBand(), nullptr);
+}
+
+TEST(HourGridTooltip, ADayCellArmsTheTreeListsOwnWindowInHourGridModeWithTheGridsCaptions)
+{
+    GridTree t;
+    TdxTreeListNode *n = t.node();
+    t.tree.resize(600, 300);
+    t.tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.tree));
+    TQelHourGridColumn *day = t.grid->DayColumn(0);
+    ASSERT_NE(day, nullptr);
+    const QPoint at = t.tree.CellRect(n, day->Index()).center();
+
+    THourGridHintCaptions captions;
+    ASSERT_TRUE(TQelTreeList::HourGridHintOf(day, captions));
+    EXPECT_EQ(captions.FirstValueHintCaption, "Planned");
+    EXPECT_EQ(captions.FourthValueHintCaption, "Actual");
+    EXPECT_FALSE(TQelTreeList::HourGridHintOf(t.tree.Columns(0), captions)) << "not a day column";
+
+    t.tree.PrepareNodeHint(at.x(), at.y(), day->Index(), n);
+    ASSERT_NE(t.tree.HintControl(), nullptr);
+    EXPECT_TRUE(t.tree.HintControl()->HourGridMode());
+
+    // A grid that disables its hint leaves the cell to the ordinary road.
+    t.grid->DisableHint = true;
+    t.tree.HideNodeHint();
+    t.tree.HintCellRect = QRect();
+    t.tree.PrepareNodeHint(at.x(), at.y(), day->Index(), n);
+    EXPECT_FALSE(t.tree.HintControl()->HourGridMode());
+}

@@ -1,0 +1,264 @@
+// Design information of tree lists and flat grids, through the header menu and the export.
+#include "DialogScript.h"
+#include "QelApplicationForm.h"
+#include "QelColumns.h"
+#include "QelColumnsNumber.h"
+#include "QelColumnsPick.h"
+#include "QelDesignInfo.h"
+#include "QelGrid.h"
+#include "QelMessageBoxHook.h"
+#include "QelTreeList.h"
+#include "Registry.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+namespace
+{
+using testsupport::ScratchDir;
+
+class TreeDesignInfo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_oldDataDir = AppFormX.DataDir;
+        AppFormX.DataDir = dir.path() + "/";
+        m_oldBox = SetAppMessageBoxHook([this](const QString &, const QString &, unsigned) {
+            ++questions;
+            return IDNO;
+        });
+        m_oldOpener = SetDesignInfoOpener([](const QString &) {});
+    }
+    void TearDown() override
+    {
+        AppFormX.DataDir = m_oldDataDir;
+        SetAppMessageBoxHook(std::move(m_oldBox));
+        SetDesignInfoOpener(std::move(m_oldOpener));
+    }
+
+    // Two shown bands and one hidden band; a typed column in each shown band, a calculated one and a
+    // plain column, which is not described.
+    void build(TQelTreeList &tree)
+    {
+        tree.setObjectName("WbsTree");
+        tree.SetQelBroker(pebFINSYS_REPOSITORIES);
+        tree.SetShowBands(true);
+        TdxTreeListBand *first = tree.AddBand();
+        first->SetName("bandMain");
+        first->Caption = "Main \"one\"";
+        TdxTreeListBand *hidden = tree.AddBand();
+        hidden->SetName("bandHidden");
+        hidden->SetVisible(false);
+        hidden->DisableCustomizing = hiddenBandFixed;
+        TdxTreeListBand *second = tree.AddBand();
+        second->SetName("bandCost");
+        second->Caption = "Cost & <Sum>";
+        auto *name = new QelTreelistColumn(&tree);
+        name->setObjectName("colName");
+        name->Caption = "Name";
+        name->QelKey = "NAME";
+        name->MaxChar = 250;
+        name->OverrideValueEx = [](QObject *, TdxTreeListNode *, QString &) {};
+        name->SetBandIndex(0);
+        name->SetWidth(120);
+        tree.CreateColumn()->SetBandIndex(0); // a plain column: not described
+        auto *calc = new QelTreeListCalculatedColumn(&tree);
+        calc->setObjectName("colCalc");
+        calc->Caption = "Σ";
+        calc->QelKey = "COST";
+        calc->QelFormulaName = "Margin";
+        calc->SetQelFormula("[A] < [B] & \"x\"");
+        calc->SetBandIndex(2);
+        calc->SetWidth(80);
+        calc->SecureWriteByte3 = TSecureByte3Op(3);
+        auto *inHidden = new QelTreelistColumn(&tree);
+        inHidden->setObjectName("colHidden");
+        inHidden->SetBandIndex(1);
+        inHidden->SetWidth(50);
+    }
+
+    QByteArray file() const { return dir.read("InfoFile.xml"); }
+
+    ScratchDir dir;
+    int questions = 0;
+    bool hiddenBandFixed = true;
+
+private:
+    QString m_oldDataDir;
+    TAppMessageBoxHook m_oldBox;
+    TQelDesignInfoOpener m_oldOpener;
+};
+
+const char *const kSecurityDefault =
+    "<SECURITY SecureReadByte1=\"soB1_NONE\" SecureReadByte2=\"soB2_NonSecureData\" "
+    "SecureWriteByte3=\"soB3_NONE\" SecureWriteByte4=\"soB4_NonSecureData\" SecureReadByte5=\"soB5_NONE\" "
+    "SecureWriteByte6=\"soB6_NONE\" SecureWriteByte7=\"soB7_NONE\" SecureWriteByte8=\"soB8_NONE\"/>\r\n";
+
+QByteArray nameColumn()
+{
+    return QByteArray("<COLUMN name=\"colName\" caption=\"Name\" type=\"QelTreelistColumn\" width=\"120\" "
+                      "QELKey=\"NAME\" MaxChar=\"250\" OverrideValueEx=\"Yes\">\r\n") +
+           kSecurityDefault + "</COLUMN>\r\n";
+}
+
+TEST_F(TreeDesignInfo, AllBandsSkipOnlyHiddenBandsWhoseCustomizingIsDisabled)
+{
+    for (bool fixed : {true, false}) {
+        hiddenBandFixed = fixed;
+        TQelTreeList tree;
+        build(tree);
+        ExportDesignInfo(&tree, -1, dckTreeList, QelInfoHitAll, 0, 0);
+        const QByteArray text = file();
+        EXPECT_TRUE(text.startsWith("<TREE name=\"WbsTree\" QelBroker=\"pebFINSYS_REPOSITORIES\">\r\n<BAND "
+                                    "name=\"bandMain\" caption=\"Main &quot;one&quot;\">\r\n" +
+                                    nameColumn() + "</BAND>\r\n"))
+            << text.toStdString();
+        EXPECT_EQ(text.contains("bandHidden"), !fixed);
+        EXPECT_TRUE(text.contains("<BAND name=\"bandCost\" caption=\"Cost &amp; &lt;Sum&gt;\">"));
+        EXPECT_TRUE(text.endsWith("</BAND>\r\n</TREE>\r\n"));
+        EXPECT_FALSE(text.contains("TdxTreeListColumn"));
+    }
+    EXPECT_EQ(questions, 2);
+}
+
+TEST_F(TreeDesignInfo, CalculatedColumnFormulaReadsBackUnchanged)
+{
+    TQelTreeList tree;
+    build(tree);
+    ExportDesignInfo(&tree, 2, dckTreeList, QelInfoHitColumn, 0, 0);
+    const QByteArray expected =
+        "<TREE name=\"WbsTree\" QelBroker=\"pebFINSYS_REPOSITORIES\">\r\n"
+        "<COLUMN name=\"colCalc\" caption=\"Σ\" type=\"QelTreeListCalculatedColumn\" width=\"80\" "
+        "QELKey=\"COST\" "
+        "MaxChar=\"0\" FormulaName=\"Margin\" Formula=\"[A] &lt; [B] &amp; &quot;x&quot;\">\r\n"
+        "<SECURITY SecureReadByte1=\"soB1_NONE\" SecureReadByte2=\"soB2_NonSecureData\" "
+        "SecureWriteByte3=\"" +
+        QelEnumName(TSecureByte3Op(3)).toUtf8() +
+        "\" SecureWriteByte4=\"soB4_NonSecureData\" SecureReadByte5=\"soB5_NONE\" "
+        "SecureWriteByte6=\"soB6_NONE\" SecureWriteByte7=\"soB7_NONE\" SecureWriteByte8=\"soB8_NONE\"/>\r\n"
+        "</COLUMN>\r\n</TREE>\r\n";
+    EXPECT_EQ(file(), expected);
+    QXmlStreamReader reader(file());
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"COLUMN") {
+            EXPECT_EQ(reader.attributes().value("Formula"), u"[A] < [B] & \"x\"");
+            EXPECT_EQ(reader.attributes().value("caption"), u"Σ");
+        }
+    EXPECT_FALSE(reader.hasError());
+}
+
+TEST_F(TreeDesignInfo, BandUnderThePointAndGridRoot)
+{
+    TQelGrid grid;
+    build(grid);
+    grid.resize(600, 300);
+    grid.show();
+    // A point of the first band's header: above its column's header.
+    QPoint inBand(grid.ColumnHeaderRect(0).center().x(), -1);
+    for (int y = 0; y < grid.ColumnHeaderRect(0).top() && inBand.y() < 0; ++y)
+        if (grid.GetHitInfo({inBand.x(), y}).hitType == htBand)
+            inBand.setY(y);
+    ASSERT_GE(inBand.y(), 0);
+    ASSERT_EQ(grid.GetHitInfo(inBand).band, 0);
+    ExportDesignInfo(&grid, -1, dckTreeList, QelInfoHitBand, inBand.x(), inBand.y());
+    EXPECT_EQ(file(), "<GRID name=\"WbsTree\" QelBroker=\"pebFINSYS_REPOSITORIES\">\r\n"
+                      "<BAND name=\"bandMain\" caption=\"Main &quot;one&quot;\">\r\n" +
+                          nameColumn() + "</BAND>\r\n</GRID>\r\n");
+}
+
+TEST_F(TreeDesignInfo, HeaderMenuItemsExportByHitKind)
+{
+    auto registry = std::make_unique<MemoryRegistryStore>();
+    registry->addKey(QString::fromUtf16(QelTextInfoOptionKey));
+    auto previous = SetRegistryStore(RegistryHive::HKEY_LOCAL_MACHINE, std::move(registry));
+    TQelTreeList tree;
+    build(tree);
+    tree.resize(600, 300);
+    tree.show();
+    const QPoint onColumn = tree.ColumnHeaderRect(0).center();
+    TdxTreeListHitInfo hit = tree.GetHitInfo(onColumn);
+    ASSERT_TRUE(tree.HeaderMenuPress(hit, onColumn));
+    SetRegistryStore(RegistryHive::HKEY_LOCAL_MACHINE, std::move(previous));
+    tree.HeaderMenu()->close();
+    auto *info = tree.HeaderMenu()->findChild<QAction *>("GetBandColInfo");
+    auto *all = tree.HeaderMenu()->findChild<QAction *>("GetAllBandColInfo");
+    ASSERT_TRUE(info && all && info->isVisible() && all->isVisible());
+    info->trigger();
+    EXPECT_TRUE(file().contains("<COLUMN name=\"colName\"")) << file().toStdString();
+    EXPECT_FALSE(file().contains("<BAND"));
+    all->trigger();
+    EXPECT_TRUE(file().contains("<BAND name=\"bandCost\""));
+    // A hint without a point exports nothing.
+    QFile::remove(dir.file("InfoFile.xml"));
+    info->setToolTip("12");
+    info->trigger();
+    EXPECT_FALSE(QFile::exists(dir.file("InfoFile.xml")));
+}
+} // namespace
+
+namespace
+{
+TEST_F(TreeDesignInfo, DataFieldColumnTypeOrMinusOneAndBitColumnClearance)
+{
+    TQelTreeList tree;
+    tree.setObjectName("t");
+    auto *none = new QelTreeListDataFieldColumn(&tree);
+    none->setObjectName("colNone");
+    none->QelKey = "DF0";
+    auto *typed = new QelTreeListDataFieldColumn(&tree);
+    typed->setObjectName("colTyped");
+    typed->QelKey = "DF6";
+    typed->SetQelDataFieldType(6);
+    auto *bit = new QelTreeListBitColumn(&tree);
+    bit->setObjectName("colBit");
+    bit->QelKey = "INT_3";
+    bit->ClearanceID = 0x20;
+    const struct {
+        int column;
+        QByteArray attributes;
+    } cases[] = {
+        {0, "QelDataFieldType=\"-1\" QELKey=\"DF0\">"},
+        {1, "QelDataFieldType=\"pdfEMPLOYEE_STATUS\" QELKey=\"DF6\">"},
+        {2, "QELKey=\"INT_3\" MaxChar=\"0\" ClearanceID=\"32\">"},
+    };
+    for (const auto &c : cases) {
+        ExportDesignInfo(&tree, c.column, dckTreeList, QelInfoHitColumn, 0, 0);
+        EXPECT_TRUE(file().contains(c.attributes)) << file().toStdString();
+    }
+}
+} // namespace
+
+namespace
+{
+TEST(TreeDesignInfoDialog, TheQuestionIsTheProgramsYesNoDialog)
+{
+    ScratchDir dir;
+    const QString oldDataDir = AppFormX.DataDir;
+    AppFormX.DataDir = dir.path() + "/";
+    QStringList opened;
+    auto oldOpener = SetDesignInfoOpener([&](const QString &file) { opened << file; });
+    TQelTreeList tree;
+    tree.setObjectName("t");
+    {
+        TDialogScript script;
+        script.Press("No").Press("Yes");
+        ExportDesignInfo(&tree, -1, dckTreeList, QelInfoHitAll, 0, 0);
+        EXPECT_TRUE(opened.isEmpty());
+        ExportDesignInfo(&tree, -1, dckTreeList, QelInfoHitAll, 0, 0);
+        ASSERT_EQ(script.Shown().size(), 2);
+        EXPECT_EQ(script.Shown()[0].Message,
+                  "Do you want to open file (" + dir.path() + "/InfoFile.xml) and show results now?");
+        EXPECT_EQ(script.Shown()[0].Buttons, (QStringList{"Yes", "No"}));
+        EXPECT_TRUE(script.Problems().isEmpty());
+    }
+    EXPECT_EQ(opened, QStringList{dir.path() + "/InfoFile.xml"});
+    EXPECT_EQ(dir.read("InfoFile.xml"), "<TREE name=\"t\" QelBroker=\"pebNONE\"/>\r\n");
+    SetDesignInfoOpener(std::move(oldOpener));
+    AppFormX.DataDir = oldDataDir;
+}
+} // namespace

@@ -1,0 +1,239 @@
+#include "QelPSTLLnk.h"
+
+#include "GanttColumn.h"
+
+#include "QelColumns.h"
+#include "QelColumnsHour.h"
+#include "QelComponentPrinter.h"
+#include "QelGrid.h"
+#include "QelNumberTexts.h"
+#include "QelPSInsLnk.h"
+#include "QelPSPCLnk.h"
+#include "QelPlusMinusButtons.h"
+#include "QelReportCellLink.h"
+#include "QelTreeList.h"
+
+#include <QPainter>
+
+namespace
+{
+struct TCellPrinterEntry {
+    const QMetaObject *ColumnClass;
+    TQelColumnCellPrinter Printer;
+};
+std::vector<TCellPrinterEntry> &cellPrinters()
+{
+    static std::vector<TCellPrinterEntry> printers;
+    return printers;
+}
+
+// Sets the tree list's printing flag for a scope and gives back the former value.
+class TPrintModeScope
+{
+public:
+    explicit TPrintModeScope(TCustomdxTreeList *tree) : m_tree(tree), m_was(tree && tree->PrintMode())
+    {
+        if (m_tree)
+            m_tree->SetPrintMode(true);
+    }
+    ~TPrintModeScope()
+    {
+        if (m_tree)
+            m_tree->SetPrintMode(m_was);
+    }
+
+private:
+    TCustomdxTreeList *m_tree;
+    bool m_was;
+};
+
+bool isHiddenValueColumn(const TdxTreeListColumn *column)
+{
+    return qobject_cast<const QelHourColumn *>(column) || column->inherits("QelTreelistPercentColumn");
+}
+} // namespace
+
+void TQelTLReportCellString::Draw(const TdxReportRenderContext &context, const QRect &rect) const
+{
+    TdxTreeListColumn *column = Column;
+    if (!column) {
+        TdxTLReportCellString::Draw(context, rect);
+        return;
+    }
+    QString text = Text;
+    QColor colour = Color;
+    bool transparent = Transparent;
+    Qt::Alignment alignment = Alignment;
+    QFont font = context.Font(FontIndex);
+    bool done = false;
+    TCustomdxTreeList *tree = column->TreeList();
+    QPainter &canvas = *context.Painter;
+    if (auto *qelTree = qobject_cast<TQelTreeList *>(tree); qelTree && qelTree->OnCustomDrawCell) {
+        TPrintModeScope printing(qelTree);
+        qelTree->OnCustomDrawCell(qelTree, canvas, rect, Node, column->Index(), false, false, text, colour,
+                                  font, alignment, done);
+    }
+    QColor fontColour = TextColor;
+    if (!done && column->OnCustomDrawCell)
+        column->OnCustomDrawCell(column, canvas, rect, Node, false, false, text, colour, font, fontColour,
+                                 alignment, done);
+    if (done)
+        return;
+    if (auto *custom = dynamic_cast<IQelColumnCustomDraw *>(column)) {
+        custom->CustomDrawCell(&canvas, rect, Node, column, text, colour, font, fontColour, alignment, done);
+        if (done)
+            return;
+        if (tree && colour != Color)
+            transparent = colour == tree->palette().color(QPalette::Base);
+    }
+    if (const TQelColumnCellPrinter *printer = TQelTreeListReportLink::ColumnCellPrinter(column)) {
+        TPrintModeScope printing(tree);
+        if ((*printer)(canvas, rect, text, font, colour, Node, column, DeviceLineWidth(canvas)))
+            return;
+    }
+    platformDraw(context, rect, text, colour, transparent, alignment, font);
+}
+
+TQelTreeListReportLink::TQelTreeListReportLink(QObject *owner) : TdxTreeListReportLink(owner)
+{
+    const QFont font(TGUISettings::FontName, TGUISettings::FontSize);
+    SetFont(font);
+    HeaderFont = BandFont = font;
+    BandColor = QColor(0xC0, 0xC0, 0xC0);
+    SetColor(QColor(0xFF, 0xFF, 0xFF));
+    DrawMode = tldmBorrowSource;
+    GroupNodeColor = QColor(0xF0, 0xF0, 0xF0);
+    HeaderColor = QColor(0xD0, 0xD0, 0xD0);
+    EvenColor = QColor(0xF0, 0xF0, 0xF0);
+    Options = tlpoBands | tlpoHeaders | tlpoFooters | tlpoGrid | tlpoImages | tlpoStateImages |
+              tlpoTransparentColumnGraphic | tlpoSoft3D;
+    SetTransparent(false);
+    FixedTransparent = false;
+    SupportedCustomDraw = true;
+}
+
+TQelTreeList *TQelTreeListReportLink::QelTreeList() const
+{
+    return qobject_cast<TQelTreeList *>(Component());
+}
+
+void TQelTreeListReportLink::SetComponent(QObject *component)
+{
+    TdxTreeListReportLink::SetComponent(component);
+    TQelTreeList *tree = QelTreeList();
+    if (!tree || DrawMode != tldmBorrowSource)
+        return;
+    auto follow = [this](int option, bool on) { Options = on ? (Options | option) : (Options & ~option); };
+    follow(tlpoBands, tree->ShowBands());
+    follow(tlpoHeaders, tree->ShowHeader());
+    follow(tlpoFooters, tree->ShowFooter);
+}
+
+const TImageList *TQelTreeListReportLink::ExpandButtonImages() const
+{
+    if (!dmPlusMinus)
+        return nullptr;
+    const TCustomdxTreeList *tree = TreeList();
+    return tree && tree->PaintStyle == psOutlook ? dmPlusMinus->OutPlusMinusButtons
+                                                 : dmPlusMinus->PlusMinusButtons;
+}
+
+int TQelTreeListReportLink::RowTextOffset(const TdxTreeListNode *node) const
+{
+    const TCustomdxTreeList *tree = TreeList();
+    if (!tree)
+        return 0;
+    const int indent = tree->IndentWidth;
+    int x = node->Level() * (indent + 1);
+    if (tree->PaintStyle == psOutlook && node->HasChildren())
+        x += indent;
+    if (ShowsStateImage(node))
+        x += tree->StateImagesSize.width();
+    if (ShowsImage(node))
+        x += tree->ImagesSize.width();
+    const TImageList *glyphs = ExpandButtonImages();
+    return x + (glyphs ? glyphs->Width() : (tree->PaintStyle == psOutlook ? 16 : 15));
+}
+
+void TQelTreeListReportLink::ConstructReport(TdxReportCells &cells)
+{
+    TQelTreeList *tree = QelTreeList();
+    if (tree && tree->Count() == 0 && !tree->QelPrintEmpty)
+        return;
+    TdxTreeListReportLink::ConstructReport(cells);
+}
+
+std::unique_ptr<TdxTLReportCellString> TQelTreeListReportLink::CreateStringItem(TdxTreeListColumn *)
+{
+    return std::make_unique<TQelTLReportCellString>();
+}
+
+void TQelTreeListReportLink::CustomizeStringItem(TdxTLReportCellString *item, TdxTreeListNode *node,
+                                                 TdxTreeListColumn *column)
+{
+    item->Node = node;
+    item->Column = column;
+    item->Multiline = false;
+    item->EndEllipsis = true;
+    item->Alignment = (item->Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    if (isHiddenValueColumn(column) && node->Strings(column->Index()) == QLatin1String("-1"))
+        item->Text = QStringLiteral("***");
+}
+
+void TQelTreeListReportLink::CustomizeImageItem(TdxReportCellImage *item, TdxTreeListNode *node)
+{
+    const TQelNodeData *data = GetNodeData(node);
+    if (data && (data->ElementType == pmeFOLDER || data->ElementType == pmeCUSTOM)) {
+        item->Image = QPixmap();
+        item->ImageIndex = -1;
+    }
+}
+
+void TQelTreeListReportLink::RegisterColumnCellPrinter(const QMetaObject &columnClass,
+                                                       TQelColumnCellPrinter printer)
+{
+    auto &printers = cellPrinters();
+    printers.erase(std::remove_if(printers.begin(), printers.end(),
+                                  [&](const TCellPrinterEntry &e) { return e.ColumnClass == &columnClass; }),
+                   printers.end());
+    if (printer)
+        printers.push_back({&columnClass, std::move(printer)});
+}
+
+const TQelColumnCellPrinter *TQelTreeListReportLink::ColumnCellPrinter(const TdxTreeListColumn *column)
+{
+    if (!column)
+        return nullptr;
+    for (const QMetaObject *mo = column->metaObject(); mo; mo = mo->superClass())
+        for (const TCellPrinterEntry &e : cellPrinters())
+            if (e.ColumnClass == mo)
+                return &e.Printer;
+    return nullptr;
+}
+
+TQelGridReportLink::TQelGridReportLink(QObject *owner) : TQelTreeListReportLink(owner) {}
+
+void RegisterQelTreeListReportLinks()
+{
+    RegisterQelInspectorReportLinks();
+    InitializePlusMinusButtons();
+    TdxPSRegistry::Register(TQelTreeList::staticMetaObject,
+                            [] { return std::make_unique<TQelTreeListReportLink>(); });
+    TdxPSRegistry::Register(TQelGrid::staticMetaObject,
+                            [] { return std::make_unique<TQelGridReportLink>(); });
+    // Gantt cells print their bars and links through the column.
+    TQelTreeListReportLink::RegisterColumnCellPrinter(
+        TQelGanttColumn::staticMetaObject,
+        [](QPainter &canvas, const QRect &rect, const QString &text, const QFont &font, const QColor &colour,
+           TdxTreeListNode *node, TdxTreeListColumn *column, int lineWidth) {
+            auto *gantt = qobject_cast<TQelGanttColumn *>(column);
+            if (!gantt)
+                return false;
+            TQelPainterReportLink link(lineWidth);
+            bool handled = false;
+            QString cellText = text;
+            gantt->PrintCell(&link, canvas, handled, lineWidth, text, font, colour, cellText, column, node,
+                             rect);
+            return handled;
+        });
+}

@@ -1,0 +1,680 @@
+// Tool tips of the tree list: the own hint window for the node image area, hour-grid cells and
+// summary tables, the road of ordinary cells, headers and bands to the shared web hint, arming,
+// showing and hiding; and the tree list's event handling that serves them and the context menu.
+#include "QelTreeList.h"
+
+#include "Kx7DateUtils.h"
+#include "QelColumns.h"
+#include "QelColumnsDate.h"
+#include "QelColumnsHour.h"
+#include "QelColumnsMultyType.h"
+#include "QelColumnsNumber.h"
+#include "QelHintControl.h"
+#include "QelHourGrid.h"
+#include "QelTranslateHook.h"
+#include "treelist/TdxTreeListView.h"
+
+#include "QelTreeListWebHint.h"
+#include "QelWebHint.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <typeinfo>
+
+std::function<void(QWidget *, const QRect &, const QString &, const QString &, const QString &, bool)>
+    TQelTreeList::ShowWebHint = [](QWidget *control, const QRect &rect, const QString &text,
+                                   const QString &helpKey, const QString &fallback, bool cellMode) {
+        EnsureWebHint()->ShowFor(control, rect, cellMode, fallback, helpKey, text);
+    };
+std::function<QRect()> TQelTreeList::HintScreenRect;
+std::function<QString(const TQelTreeList *)> TQelTreeList::WebHelpKeyOf = [](const TQelTreeList *tree) {
+    return tree ? QelTreeListWebHelpKey(*tree) : QString();
+};
+// An hour grid's day column shows its grid's captions.
+std::function<bool(const TdxTreeListColumn *, THourGridHintCaptions &)> TQelTreeList::HourGridHintOf =
+    [](const TdxTreeListColumn *column, THourGridHintCaptions &captions) {
+        const auto *day = dynamic_cast<const TQelHourGridColumn *>(column);
+        const TQelHourGrid *grid = day ? day->HourGrid() : nullptr;
+        if (!grid)
+            return false;
+        captions.DisableHint = grid->DisableHint;
+        captions.FirstValueHintCaption = grid->FirstValueHintCaption;
+        captions.UnderlineValueHintCaption = grid->UnderlineValueHintCaption;
+        captions.SecondValueHintCaption = grid->SecondValueHintCaption;
+        captions.ThirdValueHintCaption = grid->ThirdValueHintCaption;
+        captions.FourthValueHintCaption = grid->FourthValueHintCaption;
+        captions.ShowState = grid->ShowState();
+        captions.AfterSlashFontColor = grid->AfterSlashFontColor.ToQColor();
+        return true;
+    };
+
+namespace
+{
+constexpr int BorderWidth = 1;  // the system's single-border width
+constexpr int BorderHeight = 1; // and height
+const QString LineSeparator = QStringLiteral("\n\r");
+
+int scaled(int pixels)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? int(screen->logicalDotsPerInch()) : 96;
+    return pixels * dpi / 96;
+}
+
+QRect screenRect()
+{
+    if (TQelTreeList::HintScreenRect)
+        return TQelTreeList::HintScreenRect();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+constexpr int TextFlags = Qt::TextWordWrap | Qt::TextExpandTabs;
+
+bool isExactly(const TdxTreeListColumn *column, const std::type_info &type)
+{
+    return column && typeid(*column) == type;
+}
+} // namespace
+
+// ---------------------------------------------------------------- the hint window
+
+TQelHintControl::TQelHintControl(QWidget *owner) : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("HintControl"));
+    MaxTextWidth = scaled(450);
+    Margin = scaled(5);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, p.color(QPalette::ToolTipBase));
+    setPalette(p);
+    setAutoFillBackground(true);
+    QWidget::setVisible(false);
+}
+
+TQelHintControl::~TQelHintControl()
+{
+    m_destroying = true;
+    ClearRows();
+}
+
+void TQelHintControl::SetTreeList(TQelTreeList *treeList)
+{
+    m_treeList = treeList;
+    if (treeList)
+        setFont(treeList->font());
+}
+
+void TQelHintControl::SetSummaryMode(bool value)
+{
+    m_summaryMode = value;
+    if (value)
+        m_hourGridMode = false;
+}
+
+void TQelHintControl::SetHourGridMode(bool value)
+{
+    m_hourGridMode = value;
+    if (value)
+        m_summaryMode = false;
+}
+
+void TQelHintControl::ClearRows()
+{
+    m_rows.clear();
+    if (m_destroying)
+        return;
+    CaptionWidth = 0;
+    ValueWidth = 0;
+    m_text.clear();
+}
+
+void TQelHintControl::setVisible(bool visible)
+{
+    if (!visible)
+        ClearRows();
+    QWidget::setVisible(visible);
+}
+
+void TQelHintControl::LoadHourGridCaptions(const THourGridHintCaptions &captions)
+{
+    const auto load = [](const QString &caption) {
+        return caption.isEmpty() ? QString() : QStringLiteral("?") + QelTranslate(caption);
+    };
+    FirstCaption = load(captions.FirstValueHintCaption);
+    UnderlineCaption = load(captions.UnderlineValueHintCaption);
+    SecondCaption = load(captions.SecondValueHintCaption);
+    ThirdCaption = load(captions.ThirdValueHintCaption);
+    FourthCaption = load(captions.FourthValueHintCaption);
+    ShowState = captions.ShowState;
+    AfterSlashFontColor = captions.AfterSlashFontColor;
+}
+
+QString TQelHintControl::HourGridText() const
+{
+    QString text = m_text;
+    if (!text.isEmpty())
+        text += LineSeparator;
+    const std::pair<TShowSlot, QString> slotCaptions[] = {
+        {ssSlotA, FirstCaption}, {ssSlotB, SecondCaption}, {ssSlotC, ThirdCaption}, {ssSlotD, FourthCaption}};
+    QStringList shown;
+    for (const auto &[slot, caption] : slotCaptions)
+        if (ShowState & ShowSlotBit(slot))
+            shown << caption;
+    if (shown.size() == 1)
+        text += shown[0];
+    else if (shown.size() == 2)
+        text += shown[0] + LineSeparator + shown[1];
+    if ((ShowState & ShowSlotBit(ssSlotA)) && !UnderlineCaption.isEmpty())
+        text += LineSeparator + UnderlineCaption;
+    return text;
+}
+
+void TQelHintControl::CalcHintSize(QRect &rect)
+{
+    const QFontMetrics metrics(font());
+    if (m_summaryMode) {
+        CaptionWidth = 0;
+        ValueWidth = 0;
+        int height = 0;
+        for (THintRow &row : m_rows) {
+            if (row.Caption == u"-") {
+                row.Height = 5;
+            } else {
+                int caption = metrics.horizontalAdvance(row.Caption) + row.CaptionIndent;
+                if (row.CaptionImageIndex > 0)
+                    caption += row.Height + 2;
+                if (row.Value.size() > 50)
+                    row.Value = row.Value.left(50) + QStringLiteral("...");
+                int value = metrics.horizontalAdvance(row.Value) + row.ValueIndent;
+                if (row.ValueImageIndex > 0)
+                    value += row.Height + 2;
+                CaptionWidth = std::max(CaptionWidth, caption);
+                ValueWidth = std::max(ValueWidth, value);
+            }
+            height += row.Height;
+        }
+        rect = QRect(0, 0, 4 * BorderWidth + CaptionWidth + ValueWidth + 14, height + 4 * BorderHeight + 6);
+        return;
+    }
+    QString text = m_hourGridMode ? HourGridText() : m_text;
+    text.remove(QLatin1Char('\r'));
+    const QRect measured = metrics.boundingRect(QRect(0, 0, MaxTextWidth, 100000), TextFlags, text);
+    rect = QRect(0, 0, 4 * BorderWidth + measured.width() + 2 * Margin,
+                 4 * BorderHeight + measured.height() + 2 * Margin);
+}
+
+void TQelHintControl::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QColor info = palette().color(QPalette::ToolTipBase);
+    p.fillRect(rect(), info);
+    if (m_summaryMode) {
+        p.setPen(palette().color(QPalette::Button));
+        p.drawLine(CaptionWidth + 8, 1, CaptionWidth + 8, height() - 1);
+        int y = 4;
+        for (const THintRow &row : m_rows) {
+            if (row.Caption == u"-") {
+                p.setPen(palette().color(QPalette::Button));
+                p.drawLine(1, y + 2, width() - 3, y + 2);
+            } else {
+                int x = 4;
+                if (row.CaptionImageIndex > 0)
+                    x += row.Height + 2;
+                p.setPen(row.CaptionColor);
+                p.drawText(QRect(x + row.CaptionIndent, y, CaptionWidth + 13 - x, row.Height),
+                           Qt::AlignVCenter | TextFlags, row.Caption);
+                int vx = CaptionWidth + 13;
+                if (row.ValueImageIndex > 0)
+                    vx += row.Height + 2;
+                p.setPen(row.ValueColor);
+                p.drawText(QRect(vx + row.ValueIndent, y, ValueWidth, row.Height),
+                           Qt::AlignVCenter | TextFlags, row.Value);
+            }
+            y += row.Height;
+        }
+    } else {
+        const QRect area = rect().adjusted(2 + Margin, 2 + Margin, -Margin, -Margin);
+        p.setPen(palette().color(QPalette::ToolTipText));
+        QString text = m_text;
+        text.remove(QLatin1Char('\r'));
+        QRect used = p.boundingRect(area, TextFlags, text);
+        p.drawText(area, TextFlags, text);
+        if (m_hourGridMode) {
+            int y = text.isEmpty() ? area.top() : used.bottom() + 1;
+            bool first = true;
+            const std::pair<TShowSlot, QString> slotCaptions[] = {{ssSlotA, FirstCaption},
+                                                                  {ssSlotB, SecondCaption},
+                                                                  {ssSlotC, ThirdCaption},
+                                                                  {ssSlotD, FourthCaption}};
+            for (const auto &[slot, caption] : slotCaptions) {
+                if (!(ShowState & ShowSlotBit(slot)) || caption.isEmpty())
+                    continue;
+                p.setPen(first ? palette().color(QPalette::WindowText) : AfterSlashFontColor);
+                first = false;
+                const QRect line =
+                    p.boundingRect(QRect(area.left(), y, area.width(), 1000), TextFlags, caption);
+                p.drawText(line, TextFlags, caption);
+                y = line.bottom() + 1;
+                if (slot == ssSlotA && !UnderlineCaption.isEmpty()) {
+                    QFont underlined = p.font();
+                    underlined.setUnderline(true);
+                    p.setFont(underlined);
+                    const QRect u = p.boundingRect(QRect(area.left(), y, area.width(), 1000), TextFlags,
+                                                   UnderlineCaption);
+                    p.drawText(u, TextFlags, UnderlineCaption);
+                    underlined.setUnderline(false);
+                    p.setFont(underlined);
+                    y = u.bottom() + 1;
+                }
+            }
+        }
+    }
+    // The raised outer edge.
+    p.setPen(palette().color(QPalette::Light));
+    p.drawLine(0, 0, width() - 1, 0);
+    p.drawLine(0, 0, 0, height() - 1);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawLine(width() - 1, 0, width() - 1, height() - 1);
+    p.drawLine(0, height() - 1, width() - 1, height() - 1);
+}
+
+void TQelHintControl::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    if (m_treeList)
+        m_treeList->HintControlClick();
+    else
+        hide();
+}
+
+// ---------------------------------------------------------------- tree list: texts
+
+void TQelTreeList::GetNodeTooltipText(TdxTreeListNode *node, int columnIndex, QString &text, bool &isSummary)
+{
+    text.clear();
+    if (!node || Deleting)
+        return;
+    bool done = false;
+    if (OnGetNodeTooltip)
+        OnGetNodeTooltip(this, node, columnIndex, text, isSummary, done);
+    if (!done && columnIndex >= 0 && columnIndex < ColumnCount())
+        text = CellDisplayText(node, columnIndex);
+}
+
+void TQelTreeList::GetHeaderTooltipText(int columnIndex, QString &text)
+{
+    text.clear();
+    bool done = false;
+    if (OnGetHeaderTooltip)
+        OnGetHeaderTooltip(this, columnIndex, text, done);
+    if (done || columnIndex < 0 || columnIndex >= ColumnCount())
+        return;
+    TdxTreeListColumn *c = Columns(columnIndex);
+    if (c->Hint.isEmpty())
+        c->Hint = c->Caption; // the first build of the header hint keeps the caption for good
+    QString hint = c->Hint;
+    const int home = c->HomeBandIndex;
+    if (home >= 0 && home < BandCount() && home != c->BandIndex())
+        hint = Bands(home)->Caption + QStringLiteral(" - ") + c->Hint;
+    text = hint.isEmpty() ? c->Caption : hint;
+}
+
+void TQelTreeList::GetBandCaption(int bandIndex, QString &text)
+{
+    text = bandIndex >= 0 && bandIndex < BandCount() ? Bands(bandIndex)->Caption : QString();
+}
+
+void TQelTreeList::ShowHeaderWebHint(int columnIndex)
+{
+    if (!ShowWebHint || columnIndex < 0 || columnIndex >= ColumnCount())
+        return;
+    QString text;
+    GetHeaderTooltipText(columnIndex, text);
+    ShowWebHint(this, ColumnHeaderRect(columnIndex), text, WebHelpKeyOf ? WebHelpKeyOf(this) : QString(),
+                Columns(columnIndex)->Hint, false);
+}
+
+void TQelTreeList::ShowBandWebHint(int bandIndex)
+{
+    if (!ShowWebHint || bandIndex < 0 || bandIndex >= BandCount())
+        return;
+    QString caption;
+    GetBandCaption(bandIndex, caption);
+    QRect r = BandHeaderRect(bandIndex);
+    if (QWidget *bands = BandHeaderWidget())
+        r.moveTopLeft(bands->mapTo(this, r.topLeft()));
+    ShowWebHint(this, r, caption, WebHelpKeyOf ? WebHelpKeyOf(this) : QString(), caption, false);
+}
+
+// ---------------------------------------------------------------- tree list: arming and showing
+
+void TQelTreeList::HoverMouseMove(const TdxTreeListHitInfo &hit)
+{
+    if (!DesignTime && !(QApplication::mouseButtons() & Qt::LeftButton)) {
+        if ((hit.hitType == htColumn || hit.hitType == htColumnEdge) && hit.column >= 0)
+            ShowHeaderWebHint(hit.column);
+        else if ((hit.hitType == htBand || hit.hitType == htBandEdge) && hit.band >= 0)
+            ShowBandWebHint(hit.band);
+        else
+            setToolTip(QString());
+    }
+    if (!HintCellRect.contains(hit.pos)) {
+        if (m_hintControl) {
+            m_hintControl->hide();
+            m_hintControl->setGeometry(-1, -1, 0, 0);
+        }
+        HintCellRect = QRect();
+        HintTimer()->stop();
+    }
+    if (!hit.node)
+        return;
+    if (hit.hitType == htLabel && hit.column >= 0)
+        PrepareNodeHint(hit.pos.x(), hit.pos.y(), hit.column, hit.node);
+    else if (hit.hitType == htIcon)
+        PrepareNodeHint(hit.pos.x(), hit.pos.y(), -1, hit.node);
+}
+
+void TQelTreeList::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeListNode *node)
+{
+    if (Editing() || Dragging || HeaderDragging || BandDragging() || TDragManager::Instance().Dragging())
+        return;
+    if (!m_hintControl) {
+        m_hintControl = new TQelHintControl(this);
+        m_hintControl->SetTreeList(this);
+    }
+    TQelHintControl *hint = m_hintControl;
+    if (!m_hintWindowPrepared) {
+        m_hintWindowPrepared = true;
+        QFont f = font();
+        f.setPointSize(8);
+        f.setBold(false);
+        f.setItalic(false);
+        f.setUnderline(false);
+        hint->setFont(f);
+    }
+    const QPoint point(x, y);
+    if (hint->isVisible() || HintTimer()->isActive() || !node || HintCellRect.contains(point)) {
+        if (!HintCellRect.contains(point) && hint->isVisible()) {
+            HintTimer()->stop();
+            hint->hide();
+            hint->setGeometry(-1, -1, 0, 0);
+            HintCellRect = QRect();
+        }
+        return;
+    }
+
+    bool isSummary = columnIndex == -1;
+    hint->ColumnIndex = columnIndex;
+    hint->SetNode(node);
+    TdxTreeListColumn *column =
+        columnIndex >= 0 && columnIndex < ColumnCount() ? Columns(columnIndex) : nullptr;
+    THourGridHintCaptions hourGrid;
+    const bool hourGridMode =
+        column && HourGridHintOf && HourGridHintOf(column, hourGrid) && !hourGrid.DisableHint;
+    hint->SetHourGridMode(false);
+
+    QString text;
+    const QString value = column ? node->ValueById(column->Id()) : QString();
+    if (hourGridMode) {
+        GetNodeTooltipText(node, columnIndex, text, isSummary);
+        hint->SetHourGridMode(true);
+        hint->LoadHourGridCaptions(hourGrid);
+    } else if (auto *multy = dynamic_cast<QelTreeListMultyTypeColumn *>(column)) {
+        switch (multy->KindOf(node)) {
+        case pmtHours:
+            multy->GetHintText(value, text);
+            break;
+        case pmtDate:
+            text = value.isEmpty() ? QString() : DateToStr(Kx7ToDate(value));
+            hint->SetSummaryMode(isSummary);
+            break;
+        case pmtCheck:
+            text.clear();
+            break;
+        default:
+            GetNodeTooltipText(node, columnIndex, text, isSummary);
+            hint->SetSummaryMode(isSummary);
+        }
+    } else if (auto *hour = dynamic_cast<QelHourColumn *>(column)) {
+        hour->GetHintText(value, text);
+    } else if (isExactly(column, typeid(QelTreeListDateColumn))) {
+        if (!value.isEmpty()) {
+            const TDateTime when = Kx7ToDateTime(value);
+            QDate date;
+            QTime time;
+            DecodeDateTime(when, date, time);
+            text = DateToStr(when) + QLatin1Char(' ') + time.toString(SystemFormatSettings().ShortTimeFormat);
+        }
+        hint->SetSummaryMode(isSummary);
+    } else {
+        GetNodeTooltipText(node, columnIndex, text, isSummary);
+        hint->SetSummaryMode(isSummary);
+    }
+    hint->SetText(text);
+
+    if (text.isEmpty() && !hourGridMode) {
+        hint->setGeometry(-1, -1, 0, 0);
+        HintCellRect = QRect();
+        return;
+    }
+
+    const int first = VisibleColumnOrder().empty() ? -1 : VisibleColumnOrder().front();
+    const QSize iconSize = View()->iconSize();
+    const int imageWidth = Images.isEmpty()     ? 0
+                           : iconSize.isValid() ? iconSize.width()
+                                                : style()->pixelMetric(QStyle::PM_SmallIconSize);
+    QRect cell;
+    if (columnIndex == -1) {
+        cell = CellRect(node, first);
+        cell.setWidth(imageWidth);
+    } else if (columnIndex == first) {
+        cell = CellRect(node, columnIndex);
+        cell.setLeft(cell.left() + imageWidth);
+    } else {
+        cell = CellRect(node, columnIndex);
+    }
+    if (ShowGrid)
+        cell.setBottom(cell.bottom() + 1);
+    QRect needed;
+    if (!isSummary)
+        hint->CalcHintSize(needed);
+    HintCellRect = cell;
+    HintTimer()->setInterval(1000);
+
+    if (isSummary) {
+        HintTimer()->setInterval(columnIndex == -1 ? 500 : 1000);
+        HintTimer()->start();
+        return;
+    }
+    const bool tooWide = needed.width() - 2 > cell.width();
+    if (columnIndex >= 0 && !hourGridMode) {
+        if (TheWebHint)
+            TheWebHint->CancelHint();
+        const QString helpKey = WebHelpKeyOf ? WebHelpKeyOf(this) : QString();
+        if (!ShowWebHint)
+            return;
+        if (column->QelShowWebToolTip)
+            ShowWebHint(this, cell, QString(), helpKey, text, true);
+        else if (hint->IsMultiLine() || tooWide || (column->AlwaysShowHint && !text.trimmed().isEmpty()))
+            ShowWebHint(this, cell, text, helpKey, QString(), true);
+        return;
+    }
+    const bool show = hint->IsMultiLine() || hourGridMode || tooWide ||
+                      (column && column->AlwaysShowHint && !text.trimmed().isEmpty());
+    if (!show)
+        return;
+    const QRect screen = screenRect();
+    QPoint at = mapToGlobal(QPoint(x, y + 20));
+    QRect window(at, needed.size());
+    if (window.right() > screen.right() - 4)
+        window.moveLeft(screen.right() - needed.width() - 4);
+    if (window.bottom() > screen.bottom() - 30)
+        window.moveTop(screen.bottom() - needed.height() - 30);
+    hint->setGeometry(window);
+    HintTimer()->setInterval(HintPause);
+    HintTimer()->start();
+}
+
+void TQelTreeList::HintTimerFired()
+{
+    HintTimer()->stop();
+    TQelHintControl *hint = m_hintControl;
+    if (Editing() || !hint)
+        return;
+    hint->setFont(font());
+    const QPoint cursor = QCursor::pos();
+    const QPoint local = mapFromGlobal(cursor);
+    QWidget *under = QApplication::widgetAt(cursor);
+    const bool overThis = under == this || isAncestorOf(under) || !under;
+    if (!overThis || !HintCellRect.contains(local))
+        return;
+    if (hint->SummaryMode()) {
+        QString text;
+        bool isSummary = true;
+        GetNodeTooltipText(hint->Node, hint->ColumnIndex, text, isSummary);
+        hint->SetText(text);
+        QRect needed;
+        hint->CalcHintSize(needed);
+        const QRect screen = screenRect();
+        int left = cursor.x();
+        if (QApplication::isRightToLeft())
+            left = std::max(4, cursor.x() - needed.width());
+        else if (left + needed.width() > screen.right() - 4)
+            left = screen.right() - needed.width() - 4;
+        int top = cursor.y() + 20;
+        if (top + needed.height() > screen.bottom() - 30)
+            top = screen.bottom() - needed.height() - 30;
+        hint->setGeometry(left, top, needed.width(), needed.height());
+    }
+    hint->QWidget::setVisible(true);
+    hint->raise();
+}
+
+void TQelTreeList::HideNodeHint()
+{
+    HintTimer()->stop();
+    if (m_hintControl)
+        m_hintControl->hide();
+    HintCellRect = QRect();
+    setToolTip(QString());
+}
+
+void TQelTreeList::HintControlClick()
+{
+    HideNodeHint();
+}
+
+void TQelTreeList::DoMouseEnter()
+{
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+}
+
+void TQelTreeList::DoMouseLeave()
+{
+    HideNodeHint();
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+}
+
+void TQelTreeList::enterEvent(QEnterEvent *event)
+{
+    TdxTreeList::enterEvent(event);
+    DoMouseEnter();
+}
+
+void TQelTreeList::leaveEvent(QEvent *event)
+{
+    TdxTreeList::leaveEvent(event);
+    DoMouseLeave();
+}
+
+// ---------------------------------------------------------------- event handling
+
+namespace
+{
+class TInteractionFilter : public QObject
+{
+public:
+    explicit TInteractionFilter(std::function<bool(QObject *, QEvent *)> handler)
+        : m_handler(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override { return m_handler(watched, event); }
+
+private:
+    std::function<bool(QObject *, QEvent *)> m_handler;
+};
+} // namespace
+
+void TQelTreeList::initInteraction()
+{
+    m_interactionContext = std::make_unique<TInteractionFilter>(
+        [this](QObject *w, QEvent *e) { return interactionEvent(w, e); });
+    QObject *context = m_interactionContext.get();
+    View()->viewport()->installEventFilter(context);
+    View()->installEventFilter(context);
+    const auto hideOnScroll = [this] {
+        if (m_hintControl && m_hintControl->isVisible())
+            HideNodeHint();
+    };
+    connect(View()->verticalScrollBar(), &QScrollBar::valueChanged, context, hideOnScroll);
+    connect(View()->horizontalScrollBar(), &QScrollBar::valueChanged, context, hideOnScroll);
+    connect(View()->horizontalScrollBar(), &QScrollBar::actionTriggered, context, [this](int action) {
+        QScrollBar *bar = View()->horizontalScrollBar();
+        if (action == QAbstractSlider::SliderSingleStepSub)
+            bar->setSliderPosition(bar->value() - HScrollStep + bar->singleStep());
+        else if (action == QAbstractSlider::SliderSingleStepAdd)
+            bar->setSliderPosition(bar->value() + HScrollStep - bar->singleStep());
+    });
+    connect(qApp, &QApplication::focusChanged, context, [this](QWidget *old, QWidget *now) {
+        const bool wasInside = old && (old == this || isAncestorOf(old));
+        const bool nowInside = now && (now == this || isAncestorOf(now));
+        if (wasInside && !nowInside)
+            DoExit();
+    });
+}
+
+bool TQelTreeList::interactionEvent(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ContextMenu: {
+        if (watched != View()->viewport())
+            return false;
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        bool handled = false;
+        DoContextPopup(View()->viewport()->mapTo(this, menuEvent->pos()), handled);
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+        if (HintTimer()->isActive() || (m_hintControl && m_hintControl->isVisible()))
+            HideNodeHint();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TQelTreeList::forgetInteractionNode(TdxTreeListNode *node)
+{
+    if (node == DragNode)
+        DragNode = nullptr;
+    if (node == IndicatorNode) {
+        if (IndicatorShown && m_dropIndicator)
+            m_dropIndicator->hide();
+        IndicatorShown = false;
+        IndicatorNode = nullptr;
+    }
+    if (m_hintControl && m_hintControl->Node == node) {
+        HideNodeHint();
+        m_hintControl->Node = nullptr;
+    }
+}

@@ -1,0 +1,409 @@
+// Keyboard commands of the tree list (refresh, expand, delete, right-to-left arrows, key filtering),
+// the program's default popup menu with its "New" items from the catalogue, the context-menu
+// rules, the options kept on, the posting of typed names and dates, the exit step and band limits.
+#include "QelTreeList.h"
+
+#include "Kx7DateUtils.h"
+#include "QelBusyCursor.h"
+#include "QelColumns.h"
+#include "QelColumnsDate.h"
+#include "QelColumnsHour.h"
+#include "QelColumnsMultyType.h"
+#include "QelColumnsNumber.h"
+#include "QelMenus.h"
+#include "QelTranslateHook.h"
+#include "treelist/TdxTreeListCustomizeForm.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QScopeGuard>
+#include <typeinfo>
+
+namespace
+{
+QPointer<QMenu> &defaultMenu()
+{
+    static QPointer<QMenu> menu;
+    return menu;
+}
+
+TMenuItem *addItem(QMenu *menu, const char *name, const char *caption, int image)
+{
+    auto *item = new TMenuItem(QelTranslate(QString::fromLatin1(caption)), menu);
+    item->setObjectName(QString::fromLatin1(name));
+    if (image >= 0)
+        item->SetImageIndex(image);
+    menu->addAction(item);
+    return item;
+}
+
+QAction *addSeparator(QMenu *menu, const char *name)
+{
+    QAction *separator = menu->addSeparator();
+    separator->setObjectName(QString::fromLatin1(name));
+    return separator;
+}
+
+// The last catalogue entry of a type, whose caption, image and hiding the menus use.
+const TQelDragDropButton *lastEntryOf(const TQelDragDropButtons &entries, TQelElementType type)
+{
+    const TQelDragDropButton *found = nullptr;
+    for (int i = 0; i < entries.Count(); ++i)
+        if (entries.GetItem(i)->DragDropRules().ElementType() == type)
+            found = entries.GetItem(i);
+    return found;
+}
+
+bool isMultyTypeDate(const TdxTreeListColumn *column, TdxTreeListNode *node)
+{
+    const auto *multy = dynamic_cast<const QelTreeListMultyTypeColumn *>(column);
+    return multy && multy->KindOf(node) == pmtDate;
+}
+
+// The date column itself, not a descendant such as the multi-type column.
+bool isDateColumn(const TdxTreeListColumn *column)
+{
+    return column && typeid(*column) == typeid(QelTreeListDateColumn);
+}
+} // namespace
+
+// ---------------------------------------------------------------- keys
+
+bool TQelTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    if (Dragging || !FocusedNode())
+        return false; // ignored here; focus keys such as Tab still reach the window
+
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    const bool editorOpen = Editing();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    TdxTreeListNode *focused = FocusedNode();
+
+    if (key == Qt::Key_F5) {
+        bool allow = false;
+        if (ctrl) {
+            if (OnBeforeFullRefresh)
+                OnBeforeFullRefresh(allow);
+            if (allow) {
+                LockMainWindowUpdate(true);
+                const auto unlock = qScopeGuard([] { LockMainWindowUpdate(false); });
+                Refresh(RootNodeData.get());
+            }
+        } else {
+            if (OnBeforeContextRefresh)
+                OnBeforeContextRefresh(allow);
+            if (allow)
+                RefreshNode(focused, true, true, true);
+        }
+        return true;
+    }
+    const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier;
+    if (enter && (modifiers & all) == all && focused->HasChildren()) {
+        ExpandNode(focused);
+        focused->Expand(true);
+        return true;
+    }
+    if (enter && !editorOpen) {
+        const int column = FocusedColumn();
+        const bool writable =
+            column >= 0 && column < ColumnCount() && !Columns(column)->ReadOnly && !isFirstColumnFocused();
+        if (focused->HasChildren() && !writable)
+            ExpandNode(focused);
+        return true;
+    }
+    if (QApplication::isRightToLeft()) {
+        if (key == Qt::Key_Left)
+            key = Qt::Key_Right;
+        else if (key == Qt::Key_Right)
+            key = Qt::Key_Left;
+    }
+
+    // Typed characters while no editor is open.
+    if (!editorOpen && !text.isEmpty()) {
+        const char16_t c = text.at(0).unicode();
+        if (Deleting || Dropping)
+            return true;
+        bool go = true;
+        if (OverrideKeyPress)
+            OverrideKeyPress(int(c), go);
+        if (!go)
+            return true;
+        const bool typing = c == 8 || c == 22 || c == 24 || (c >= 32 && c <= 255) || text.at(0).isPrint();
+        if (typing && !ctrl) {
+            if (ImmediateEdit && !isFirstColumnFocused() && CanEditCell(focused, FocusedColumn())) {
+                if (ShowEditor()) {
+                    InplaceEditor()->SetText(text);
+                    return true;
+                }
+            }
+            if (!ImmediateEdit && !AutoSearchApplies())
+                return true;
+        } else if (typing && (c == 22 || c == 24) && !ImmediateEdit && !AutoSearchApplies()) {
+            return true;
+        }
+    }
+
+    bool handled = TdxTreeList::KeyPress(key, modifiers, text);
+    if (key == Qt::Key_Delete && !editorOpen) {
+        DeleteSelection();
+        handled = true;
+    }
+    if (key != Qt::Key_Alt && !Editing() && OnAfterSelection)
+        OnAfterSelection(this);
+    return handled;
+}
+
+bool TQelTreeList::AutoSearchApplies() const
+{
+    if (!Options().testFlag(aoAutoSearch))
+        return false;
+    auto *self = const_cast<TQelTreeList *>(this);
+    if (ImmediateEdit && !isFirstColumnFocused() && FocusedColumn() >= 0 &&
+        self->CanEditCell(FocusedNode(), FocusedColumn()))
+        return false;
+    return true;
+}
+
+bool TQelTreeList::EnterMovesThrough() const
+{
+    auto *self = const_cast<TQelTreeList *>(this);
+    if (Options().testFlag(aoEnterShowEditor) && self->CanEditCell(FocusedNode(), FocusedColumn()))
+        return false;
+    return Options().testFlag(aoEnterThrough) && Options().testFlag(aoEnterShowEditor);
+}
+
+void TQelTreeList::GetNodeSearchText(TdxTreeListNode *node, int column, QString &text)
+{
+    TdxTreeList::GetNodeSearchText(node, column, text);
+    if (column < 0 || column >= ColumnCount())
+        return;
+    TdxTreeListColumn *c = Columns(column);
+    if (dynamic_cast<QelHourColumn *>(c)) {
+        QString display;
+        c->GetDisplayText(node, node->ValueById(c->Id()), display);
+        text = display;
+    } else if (isDateColumn(c)) {
+        text = text.left(10);
+    } else if (auto *currency = dynamic_cast<QelTreeListCurrencyColumn *>(c);
+               currency && !currency->Thousands()) {
+        if (const QChar separator = SystemFormatSettings().ThousandSeparator; !separator.isNull())
+            text.remove(separator);
+    }
+}
+
+// ---------------------------------------------------------------- default popup menu
+
+QMenu *TQelTreeList::DefaultPopupMenu()
+{
+    return defaultMenu();
+}
+
+QAction *TQelTreeList::FindMenuItem(QMenu *menu, const QString &name)
+{
+    if (!menu)
+        return nullptr;
+    const QList<QAction *> top = menu->actions();
+    for (QAction *a : top)
+        if (a->objectName() == name)
+            return a;
+    for (QAction *a : top)
+        if (QMenu *sub = a->menu())
+            for (QAction *s : sub->actions())
+                if (s->objectName() == name)
+                    return s;
+    return nullptr;
+}
+
+QMenu *TQelTreeList::BuildDefaultPopupMenu()
+{
+    if (QMenu *old = defaultMenu()) {
+        // The replaced menu is taken from the tree list that holds it, so nobody opens it again.
+        defaultMenu() = nullptr;
+        if (auto *owner = qobject_cast<TQelTreeList *>(old->parent()); owner && owner->PopupMenu() == old)
+            owner->SetPopupMenu(nullptr);
+        old->hide();
+        old->setObjectName(QString());
+        old->deleteLater();
+    }
+    auto *menu = new TQELTreePopupMenu(this);
+    menu->setObjectName(QStringLiteral("DefaultPopupMenu"));
+    defaultMenu() = menu;
+
+    TMenuItem *newItem = addItem(menu, "mnNew", "New", 65);
+    newItem->setMenu(new QMenu(menu));
+    addSeparator(menu, "mnSeperator1");
+    TMenuItem *edit = addItem(menu, "mnEdit", "Edit", -1);
+    auto *editMenu = new QMenu(menu);
+    edit->setMenu(editMenu);
+    TMenuItem *remove = addItem(editMenu, "mnDelete", "Delete", 87);
+    connect(remove, &QAction::triggered, this, [this] { DeleteSelectedNode(); });
+    TMenuItem *rename = addItem(editMenu, "mnRename", "Rename", 64);
+    connect(rename, &QAction::triggered, this, [this] {
+        const std::vector<int> order = VisibleColumnOrder();
+        if (!order.empty())
+            SetFocusedColumn(order.front());
+        ShowEditor();
+    });
+    addSeparator(menu, "mnSeperator2");
+    TMenuItem *expand = addItem(menu, "mnExpand", "Expand", 60);
+    connect(expand, &QAction::triggered, this, [this] {
+        if (FocusedNode())
+            ExpandNode(FocusedNode());
+    });
+    TMenuItem *collapse = addItem(menu, "mnCollapse", "Collapse", 61);
+    connect(collapse, &QAction::triggered, this, [this] {
+        if (TdxTreeListNode *node = FocusedNode()) {
+            CollapseNode(node);
+            node->Collapse(true);
+        }
+    });
+    addSeparator(menu, "mnSeperator3");
+    TMenuItem *refresh = addItem(menu, "mnRefresh", "Refresh", 93);
+    connect(refresh, &QAction::triggered, this, [this] {
+        if (FocusedNode())
+            RefreshNode(FocusedNode(), true, true, true);
+    });
+
+    BuildNewItems(newItem);
+    UpdateDefaultPopupMenu(menu);
+    return menu;
+}
+
+void TQelTreeList::UpdateDefaultPopupMenu(QMenu *menu)
+{
+    TdxTreeListNode *node = FocusedNode();
+    const bool hasChildren = node && node->HasChildren();
+    const auto show = [menu](const char *name, bool visible) {
+        if (QAction *a = FindMenuItem(menu, QString::fromLatin1(name)))
+            a->setVisible(visible);
+    };
+    QAction *newItem = FindMenuItem(menu, QStringLiteral("mnNew"));
+    show("mnNew", newItem && newItem->menu() && !newItem->menu()->actions().isEmpty());
+    show("mnExpand", hasChildren && !node->Expanded());
+    show("mnCollapse", hasChildren && node->Expanded());
+    show("mnDelete", CanDeleteNode);
+    show("mnRename", Editable);
+    show("mnEdit", CanDeleteNode || Editable);
+}
+
+void TQelTreeList::BuildNewItems(QAction *newItem)
+{
+    if (!newItem || !newItem->menu())
+        return;
+    QMenu *sub = newItem->menu();
+    sub->clear();
+    TdxTreeListNode *node = FocusedNode();
+    if (!node || !QelDDButtonComponent)
+        return;
+    const quint16 type = GetNodeType(node);
+    const int level = node->Level();
+    const TQelDragDropButtons &entries = QelDDButtonComponent->QelDragDropButtons();
+    for (int i = 0; i < entries.Count(); ++i) {
+        const TDragDropRules &rules = entries.GetItem(i)->DragDropRules();
+        if (rules.ElementType() != type)
+            continue;
+        const TDropItems &drops = rules.DropItems();
+        for (int j = 0; j < drops.Count(); ++j) {
+            const TDropItem *drop = drops.GetItem(j);
+            const TQelDragDropButton *look = lastEntryOf(entries, drop->ElementType());
+            if (look && look->Hidden())
+                continue;
+            if (!CanDropFromToolbar(node, type, quint16(drop->ElementType()), level))
+                continue;
+            auto *item = new TMenuItem(look ? QelTranslate(look->Text()) : QString(), sub);
+            item->setObjectName(drop->GetDisplayName());
+            item->SetImageIndex(look ? look->ImageIndex() : 0);
+            connect(item, &QAction::triggered, this, [this, item] { NewElementFromMenu(item); });
+            sub->addAction(item);
+        }
+    }
+}
+
+void TQelTreeList::NewElementFromMenu(QAction *item)
+{
+    if (!item || !QelDDButtonComponent)
+        return;
+    const TQelDragDropButtons &entries = QelDDButtonComponent->QelDragDropButtons();
+    for (int i = 0; i < entries.Count(); ++i) {
+        const TDropItems &drops = entries.GetItem(i)->DragDropRules().DropItems();
+        for (int j = 0; j < drops.Count(); ++j) {
+            if (drops.GetItem(j)->GetDisplayName() != item->objectName())
+                continue;
+            const TQelElementType type = drops.GetItem(j)->ElementType();
+            const TQelDragDropButton *look = lastEntryOf(entries, type);
+            InsertNewNode(FocusedNode(), look ? look->Text() : QString(), int(type), true, nullptr);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- context menu
+
+QMenu *TQelTreeList::GetPopupMenu() const
+{
+    if (Editing() || (SelectedCount() > 1 && !ShowContextMenuOnMultiSelect))
+        return nullptr;
+    return PopupMenu();
+}
+
+void TQelTreeList::DoContextPopup(const QPoint &point, bool &handled)
+{
+    HideNodeHint();
+    if (Editing() || (SelectedCount() > 1 && !ShowContextMenuOnMultiSelect)) {
+        handled = false;
+    } else {
+        QMenu *menu = PopupMenu();
+        if ((!menu || menu->objectName() == u"DefaultPopupMenu") && FocusedNode() && UseDefaultContextMenu)
+            SetPopupMenu(BuildDefaultPopupMenu());
+        if (QMenu *shown = PopupMenu()) {
+            shown->popup(mapToGlobal(point));
+            handled = true;
+        }
+    }
+    if (OnFinishDoContextPopup)
+        OnFinishDoContextPopup(this, PopupMenu());
+}
+
+// ---------------------------------------------------------------- options, posting, exit, bands
+
+void TQelTreeList::PostEditText(TdxTreeListNode *node, int column, QString &text)
+{
+    if (!node || column < 0 || column >= ColumnCount())
+        return;
+    TdxTreeListColumn *c = Columns(column);
+    const auto *secured = dynamic_cast<const IQelSecuredColumn *>(c);
+    if (secured && secured->GetQelKey() == u"ELEMENT_NAME") {
+        if (text.trimmed().isEmpty())
+            text = EditStartValue.isEmptyOrNull() ? QString() : EditStartValue.toString();
+        if (TQelNodeData *data = GetNodeData(node))
+            data->Name = text;
+    }
+    if (isMultyTypeDate(c, node) || isDateColumn(c)) {
+        TDateTime date = 0;
+        if (!text.trimmed().isEmpty() && !IsKx7DateText(text.trimmed()) &&
+            TryStrToDate(MonthNamesToNumbers(text.trimmed()), date))
+            text = DateToKx7(date);
+    }
+}
+
+bool TQelTreeList::SetEditedText(TdxTreeListNode *node, int column, const QString &text)
+{
+    QString posted = text;
+    PostEditText(node, column, posted);
+    return TdxTreeList::SetEditedText(node, column, posted);
+}
+
+bool TQelTreeList::BandOnlyOwnColumns(int bandIndex) const
+{
+    if (bandIndex < 0 || bandIndex >= BandCount())
+        return false;
+    return Bands(bandIndex)->OnlyOwnColumns;
+}
+
+void TQelTreeList::DoExit()
+{
+    if (CustomizeForm())
+        EndColumnsCustomizing();
+    if (OnExit)
+        OnExit(this);
+}

@@ -1,0 +1,44 @@
+#include "QelComponentPrinter.h"
+
+#include "QVNDialogs.h"
+#include "QelEdits.h"
+#include "QelPCReportLinkDesignWindow.h"
+#include "QelPSMemoLnk.h"
+#include "QelPSPCLnk.h"
+#include "QelPSRELnk.h"
+#include "QelPrintingController.h"
+#include "QelRichEdit.h"
+#include "Translation.h"
+
+TQelComponentPrinter::TQelComponentPrinter(QObject *owner) : TdxComponentPrinter(owner)
+{
+    PreviewCaption = TranslateText(QStringLiteral("Print preview"));
+}
+
+bool TQelComponentPrinter::ExportToPdfShown(TBasedxReportLink &link, const QString &fileName)
+{
+    QString error;
+    if (ExportToPdf(link, fileName, &error))
+        return true;
+    QVNDialogs::MessageDlg(error, QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+    return false;
+}
+
+void RegisterQelUIReportLinks()
+{
+    RegisterPlatformReportLinks();
+    TdxPSRegistry::Register(
+        TQelPrintingController::staticMetaObject,
+        [] { return std::make_unique<TQelPrintingControllerReportLink>(); },
+        [](TBasedxReportLink *link, QWidget *parent) -> QWidget * {
+            auto *pc = qobject_cast<TQelPrintingControllerReportLink *>(link);
+            return pc ? new TQelPCReportLinkDesignWindow(pc, parent) : nullptr;
+        });
+    TdxPSRegistry::Register(TRzRichEdit::staticMetaObject,
+                            [] { return std::make_unique<TRichEditReportLink>(); });
+    TdxPSRegistry::Register(TQelRichEdit::staticMetaObject,
+                            [] { return std::make_unique<TQelRichEditReportLink>(); });
+    TdxPSRegistry::Register(TRzMemo::staticMetaObject, [] { return std::make_unique<TMemoReportLink>(); });
+    TdxPSRegistry::Register(TQelMemo::staticMetaObject,
+                            [] { return std::make_unique<TQelMemoReportLink>(); });
+}
