@@ -466,6 +466,13 @@ public:
     std::function<void(QObject *sender, int column)> OnAfterBestFitColumn;
     std::function<void(QObject *sender, const QString &fileName)> OnLoadedFromIniFile;
     std::function<void(QObject *sender, const QString &fileName)> OnSavedToIniFile;
+    // Portlet content files: the save switch, the layout control's modified callback and the two
+    // file operations over the base's INI storage (section IniSectionName).
+    bool AllowLayoutFileSave = false;
+    std::function<void(QObject *sender, bool modified)> OnLayoutModifiedCallback;
+    void LoadLayoutFile(const QString &fileName);
+    void SaveLayoutFile(const QString &fileName);
+    void SetLayoutModified(bool modified) override;
     std::function<void(QObject *sender, const QString &uid, QObject *&itemData)>
         OnQelGetInfoForDynamicColumnbyUID;
     TNotifyEvent OnBeforeFilter;
