@@ -64,11 +64,6 @@ void TQelDxDBGrid::DoMouseLeave()
         OnMouseLeave(this);
 }
 
-void TQelDxDBGrid::SetBroker(const Variant &broker)
-{
-    Broker = broker;
-}
-
 void TQelDxDBGrid::enterEvent(QEnterEvent *event)
 {
     TdxDBGrid::enterEvent(event);

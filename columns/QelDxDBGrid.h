@@ -17,7 +17,7 @@
 
 class QMenu;
 class TdxfExpressionExplorer;
-class TQelNodeData;
+class IQelControllerNodeData;
 
 class TQelDxDBGrid : public TdxDBGrid, public IQelWebHelp
 {
@@ -119,6 +119,53 @@ public:
     // The text of a cell as the hint shows it: for an hour column its hint text, none for a group row.
     QString HintCellText(TdxTreeListNode *node, int column) const;
 
+    // Loading
+    using TOnLoadGrid = std::function<void(QObject *sender, bool &handled)>;
+    using TOverrideSelect = std::function<void(QObject *sender, const Variant &uid, int elementType,
+                                               int level, int bits, Variant &treeNode)>;
+    using TOverrideSelectEx =
+        std::function<void(QObject *sender, const Variant &uid, int elementType, int level, int bits,
+                           TdxTreeListNode *newNode, Variant &treeNode)>;
+    using TOverrideDataFieldLoad =
+        std::function<void(QObject *sender, TdxTreeListColumn *column, int dftype, QStringList &items)>;
+    using TOverrideLoadGrid = std::function<void(QObject *sender, const Variant &resultSet)>;
+    TNotifyEvent OnBeforeLoadGrid;
+    TOnLoadGrid OnLoadGrid;
+    TNotifyEvent OnFinishLoadGrid;
+    TNotifyEvent OnAfterLoadGrid;
+    TOverrideSelect OverrideSelect;
+    TOverrideSelectEx OverrideSelectEx;
+    TOverrideDataFieldLoad OverrideDataFieldLoad;
+    TOverrideLoadGrid OverrideLoadGrid;
+
+    virtual void LoadGrid(IQelControllerNodeData *parentNode, bool keepRichText, bool reloadLayout);
+    Variant SelectResultSet(const Variant &uid, int elementType, int level);
+    // The kinds of the row transfer, by the first listed class a column is or descends from.
+    enum TQelColumnKind {
+        ckText,
+        ckCurrency,
+        ckPercent,
+        ckDataField,
+        ckDate,
+        ckTime,
+        ckPick,
+        ckMultiValue,
+        ckPerValue,
+        ckImage,
+        ckTranslated,
+        ckRichText,
+        ckNumeric,
+        ckOther
+    };
+    static TQelColumnKind ColumnKind(const TdxTreeListColumn *column);
+    // The value of a row for a column of that kind, as the row transfer stores it; row is the row
+    // object or cursor the column's override events get. Raises EConvertError for a number or pick
+    // text that is none.
+    QString ConvertValue(TdxTreeListColumn *column, TQelColumnKind kind, const QString &value,
+                         const Variant &row);
+    // Trace lines of a load; written to standard output when it is a terminal, unless replaced.
+    static std::function<void(const QString &line)> Trace;
+
 protected:
     void CanEditNode(TdxTreeListNode *node, bool &allow) override;
     void enterEvent(QEnterEvent *event) override;
@@ -128,6 +175,14 @@ protected:
 private:
     void readAttributeColumnLayouts(const QString &fileName, const QString &section);
     void summaryChosen(int column, TdxDBGridSummaryType type);
+    struct TransferColumn {
+        TdxTreeListColumn *column;
+        TQelColumnKind kind;
+        QString key;
+        TField *field;
+    };
+    void transferRow(const Variant &row, const std::vector<TransferColumn> &columns);
+    void trace(const char *what);
 
     std::unique_ptr<TdxfExpressionExplorer> m_evaluator;
     QMenu *m_headerMenu = nullptr;
