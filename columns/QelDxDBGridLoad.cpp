@@ -7,6 +7,7 @@
 #include "QelAnimationForm.h"
 #include "QelBusyCursor.h"
 #include "QelCheckInTargets.h"
+#include "QelDataFieldLists.h"
 #include "QelGrComs.h"
 #include "QelRichEdit.h"
 #include "QelServerMessages.h"
@@ -285,11 +286,34 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                     Columns(i)->SetSorted(csNone);
                 for (int i = 0; i < ColumnCount(); ++i) {
                     auto *dataField = dynamic_cast<TQelGridDataFieldColumn *>(Columns(i));
-                    if (dataField && dataField->QelDataFieldType() > 0 && OverrideDataFieldLoad) {
+                    if (!dataField || dataField->QelDataFieldType() <= 0)
+                        continue;
+                    if (OverrideDataFieldLoad) {
                         QStringList items;
                         OverrideDataFieldLoad(this, dataField, dataField->QelDataFieldType(), items);
+                        continue;
                     }
+                    dataField->Items.clear();
+                    dataField->ItemKeys.clear();
+                    if (const TQelDataFieldEntries *list =
+                            GetDataFieldLookupList(QString::number(dataField->QelDataFieldType())))
+                        for (const auto &line : *list) {
+                            dataField->Items << line.first;
+                            dataField->ItemKeys << line.second->Key;
+                        }
                 }
+                CanCustomizeBands = true;
+                const auto readLayoutList = [this, reloadLayout] {
+                    if (!OnLoadLayoutIniFile || !ShowLayoutFilter || !reloadLayout)
+                        return;
+                    QString path, section, itemId;
+                    OnLoadLayoutIniFile(this, path, section, itemId);
+                    IniSectionName = itemId;
+                    QString fileName;
+                    LoadLayoutList(path, section, fileName, itemId);
+                };
+                readLayoutList();
+                readLayoutList(); // again after the attribute columns are built
                 std::vector<TransferColumn> transfer;
                 for (int i = 0; i < ColumnCount(); ++i) {
                     TdxTreeListColumn *column = Columns(i);

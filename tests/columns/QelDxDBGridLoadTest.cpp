@@ -229,6 +229,8 @@ TEST_F(PivotLoad, ValuesAreConvertedByColumnKind)
     field->Items = {QStringLiteral("Red"), QStringLiteral("Blue")};
     field->ItemKeys = {QStringLiteral("11"), QStringLiteral("12")};
     f.column<TQelGridTimeColumn>("TQelGridTimeColumn", "TIME");
+    // The override keeps the column's own items; otherwise the lookup list replaces them.
+    f.grid.OverrideDataFieldLoad = [](QObject *, TdxTreeListColumn *, int, QStringList &) {};
     struct Case {
         const char *name;
         const char *key;
@@ -263,11 +265,65 @@ TEST_F(PivotLoad, ValuesAreConvertedByColumnKind)
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(f.text(i, cases[i].key), cases[i].stored);
     }
+    // Without the override the (here empty) lookup list of the type replaces the items.
+    f.grid.OverrideDataFieldLoad = nullptr;
+    f.answer(cached({{{"DF", "12"}}}));
+    f.grid.LoadGrid(nullptr, false, true);
+    EXPECT_TRUE(field->Items.isEmpty());
+    EXPECT_EQ(f.text(0, "DF"), QString());
     // A stored date is a date.
     Rows dated{{{"DUE", "2024-05-06 10:00:00"}}};
     f.answer(cached(dated));
     f.grid.LoadGrid(nullptr, false, true);
     EXPECT_EQ(f.data.FieldByName(QStringLiteral("fldDUE"))->Value().toDateTime().date(), QDate(2024, 5, 6));
+}
+
+TEST_F(PivotLoad, OverrideEventsRichTextPercentAndTheLayoutListSteps)
+{
+    LoadFixture f;
+    auto *name = f.column<TQelGridColumn>("TQelGridColumn", "NAME");
+    auto *cost = f.column<TQelGridCurrencyColumn>("TQelGridCurrencyColumn", "COST");
+    auto *share = f.column<TQelGridPercentColumn>("TQelGridPercentColumn", "SHARE");
+    f.column<TQelGridRTFColumn>("TQelGridRTFColumn", "NOTE");
+    auto *field = f.column<TQelGridDataFieldColumn>("TQelGridDataFieldColumn", "DF");
+    field->SetQelDataFieldType(3);
+    QStringList seen;
+    name->OverrideValue = [&](QObject *sender, const Variant &row, QString &value) {
+        seen << QStringLiteral("name %1 %2").arg(sender == &f.grid).arg(row.isObject());
+        value += QStringLiteral("!");
+    };
+    cost->OverrideCurrencyValue = [&](QObject *, const Variant &, QString &value) {
+        seen << QStringLiteral("cost ") + value; // after the two-decimal text
+    };
+    share->OverridePercentValue = [&](QObject *, const Variant &, QString &value) {
+        value = QStringLiteral("2.5");
+    };
+    f.grid.OverrideDataFieldLoad = [&](QObject *, TdxTreeListColumn *column, int type, QStringList &items) {
+        seen << QStringLiteral("df %1 %2 %3").arg(column == field).arg(type).arg(items.size());
+    };
+    f.grid.ShowLayoutFilter = true;
+    int asked = 0;
+    f.grid.OnLoadLayoutIniFile = [&](TCustomdxTreeList *, QString &path, QString &section, QString &itemId) {
+        ++asked;
+        path = QStringLiteral("/layouts");
+        section = QStringLiteral("Grids");
+        itemId = QStringLiteral("Item7");
+    };
+    f.answer(cached(
+        {{{"NAME", "a"}, {"COST", "4"}, {"SHARE", "1"}, {"NOTE", "{\\rtf1\\ansi {\\b Bold} text\\par}"}}}));
+    f.grid.LoadGrid(nullptr, false, true);
+    EXPECT_EQ(seen, (QStringList{"df 1 3 0", "name 1 1", "cost 4.00"}));
+    EXPECT_EQ(f.text(0, "NAME"), QStringLiteral("a!"));
+    EXPECT_EQ(f.text(0, "SHARE"), QStringLiteral("2.5"));
+    EXPECT_EQ(f.text(0, "NOTE").trimmed(), QStringLiteral("Bold text"));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(f.grid.IniSectionName, QStringLiteral("Item7"));
+    EXPECT_EQ(f.grid.LayoutListDirectory, QStringLiteral("/layouts"));
+    EXPECT_EQ(f.grid.LayoutListSection, QStringLiteral("Grids"));
+    // Kept rich text stays as read; without a reloaded layout the list is not read.
+    f.grid.LoadGrid(nullptr, true, false);
+    EXPECT_TRUE(f.text(0, "NOTE").startsWith(QStringLiteral("{\\rtf1")));
+    EXPECT_EQ(asked, 2);
 }
 
 TEST_F(PivotLoad, BadNumbersEndTheLoadWithTheGridUsable)
