@@ -245,6 +245,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
         struct CleanUp {
             TQelDxDBGrid *grid;
             TMemoryDataSet *data;
+            const bool &completed;
             ~CleanUp()
             {
                 for (int i = 0; i < grid->ColumnCount(); ++i) {
@@ -256,6 +257,15 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                 grid->CurrentResultSet = Variant::null();
                 SetBusyCursor(crDefault);
                 data->EnableControls();
+                grid->ApplyPendingRefresh();
+                // A completed load selects the first row and opens every group before the
+                // remembered level applies.
+                if (completed && grid->Count() > 0) {
+                    grid->ClearSelection();
+                    grid->SetFocusedNode(grid->Items(0));
+                    grid->SelectNode(grid->Items(0), true);
+                    grid->FullExpand();
+                }
                 grid->ApplyGroupExpandLevel();
                 grid->EndUpdate();
             }
@@ -268,7 +278,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
         data->SetActive(false);
         SetBusyCursor(crHourGlass);
         {
-            CleanUp cleanUp{this, data};
+            CleanUp cleanUp{this, data, completed};
             Broker = CoQelBroker::Create();
             Variant result;
             if (QelBroker != 0) {
@@ -364,13 +374,6 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                 }
             }
             CurrentResultSet = Variant::null();
-        }
-        ApplyPendingRefresh();
-        if (completed && Count() > 0) {
-            ClearSelection();
-            SetFocusedNode(Items(0));
-            SelectNode(Items(0), true);
-            FullExpand();
         }
         if (!completed)
             return;

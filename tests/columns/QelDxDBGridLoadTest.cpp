@@ -326,6 +326,29 @@ TEST_F(PivotLoad, OverrideEventsRichTextPercentAndTheLayoutListSteps)
     EXPECT_EQ(asked, 2);
 }
 
+TEST_F(PivotLoad, TheRememberedGroupLevelAppliesAfterTheLoad)
+{
+    LoadFixture f;
+    auto *region = f.column<TQelGridColumn>("TQelGridColumn", "REGION");
+    auto *town = f.column<TQelGridColumn>("TQelGridColumn", "TOWN");
+    region->SetGroupIndex(0);
+    town->SetGroupIndex(1);
+    f.grid.GroupExpandColumn = 0;
+    f.grid.GroupExpandMode = true;
+    f.answer(cached({{{"REGION", "n"}, {"TOWN", "a"}},
+                     {{"REGION", "n"}, {"TOWN", "b"}},
+                     {{"REGION", "s"}, {"TOWN", "c"}}}));
+    f.grid.LoadGrid(nullptr, false, true);
+    ASSERT_EQ(f.grid.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        TdxTreeListNode *top = f.grid.Items(i);
+        EXPECT_TRUE(top->Expanded());
+        for (int k = 0; k < top->Count(); ++k)
+            EXPECT_FALSE(top->Items(k)->Expanded());
+    }
+    EXPECT_EQ(f.grid.SelectedCount(), 1);
+}
+
 TEST_F(PivotLoad, BadNumbersEndTheLoadWithTheGridUsable)
 {
     LoadFixture f;
