@@ -49,6 +49,14 @@ QString TdxLayoutListStore::StoredFileName(const QString &stored)
     return part;
 }
 
+QString TdxLayoutListStore::LocalListFile() const
+{
+    const QString localDir = LocalDir();
+    if (QDir::cleanPath(localDir) == QDir::cleanPath(LayoutDir))
+        return localDir + QStringLiteral("/Local_") + ListFileName;
+    return localDir + QLatin1Char('/') + ListFileName;
+}
+
 QString TdxLayoutListStore::DefaultFile() const
 {
     return LayoutDir + QLatin1Char('/') + Section + QStringLiteral("_Layout_0000.qld");

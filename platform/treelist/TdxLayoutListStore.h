@@ -36,7 +36,9 @@ public:
 
     QString LocalDir() const { return MapLayoutPath(LayoutDir, GlobalFolder, LocalFolder); }
     QString GlobalListFile() const { return LayoutDir + QLatin1Char('/') + ListFileName; }
-    QString LocalListFile() const { return LocalDir() + QLatin1Char('/') + ListFileName; }
+    // Where the local directory is the global one, the local list gets its own name so that neither
+    // list overwrites the other.
+    QString LocalListFile() const;
     QString DefaultFile() const;
 
     // Reads both list files and the current name (NewName = CurrentName); false when the list file
