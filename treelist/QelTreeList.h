@@ -1086,4 +1086,6 @@ public:
     QString FilterCellText(TdxTreeListNode *node, int columnIndex, bool forRowTest);
     // Rebuilds the tree from the cache of the last server answer.
     void RefreshFromCache();
+    // The band and column layout, then the criteria ("FILTER_INFO" dropped when there are none).
+    void SaveToIniFile(const QString &fileName) override;
 };

@@ -284,3 +284,18 @@ void TQelTreeList::ApplyFilterDropDown()
         RefreshFromCache();
     SetLayoutModified(true);
 }
+
+void TQelTreeList::SaveToIniFile(const QString &fileName)
+{
+    TdxTreeList::SaveToIniFile(fileName);
+    if (!FilterValues.IsEmpty()) {
+        SaveFilterToFile(fileName);
+        return;
+    }
+    // A section left from earlier criteria would bring them back on the next load.
+    TIniFile ini(fileName);
+    if (ini.SectionExists(FilterSection)) {
+        ini.EraseSection(FilterSection);
+        ini.UpdateFile();
+    }
+}

@@ -374,3 +374,18 @@ TEST_F(TreeFilter, AcceptingTheDropDownSetsOrDropsTheColumnsCriterion)
     EXPECT_TRUE(tree.FilterIsEmpty());
     EXPECT_EQ(tree.Count(), 1);
 }
+
+TEST_F(TreeFilter, ALayoutFileKeepsTheCriteriaOnlyWhileThereAreAny)
+{
+    tree.FilterValues.Add("ELEMENT_NAME", "Org", {"Org"}, 0, "colName");
+    tree.SaveToIniFile(layoutFile());
+    EXPECT_EQ(TIniFile(layoutFile()).ReadInteger("FILTER_INFO", "FilterCriteriaCount", 0), 1);
+    EXPECT_GE(TIniFile(layoutFile()).ReadSections().size(), 2); // the layout sections are there too
+
+    tree.ResetFilter();
+    tree.SaveToIniFile(layoutFile());
+    EXPECT_FALSE(TIniFile(layoutFile()).SectionExists("FILTER_INFO"));
+    TQelTreeList other;
+    ASSERT_TRUE(other.LoadFilterFromFile(layoutFile()));
+    EXPECT_TRUE(other.FilterIsEmpty());
+}
