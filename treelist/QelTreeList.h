@@ -14,6 +14,7 @@
 #include "QelSecurity.h"
 #include "Variant.h"
 #include "treelist/TdxTreeList.h"
+#include "QelTreeFilter.h"
 
 #include "ServerRow.h"
 
@@ -1069,4 +1070,40 @@ protected:
 
 private:
     void assignCatalogueEntry(TdxTreeListNode *node, TQelNodeData *data, int subType, const Variant &row);
+
+    // Column filter: settings, criteria and their place in a layout file's "FILTER_INFO" section.
+public:
+    TQelTreeFilter Filter{this};
+    TQelTreeFilterValues FilterValues;
+    // Every column without DisableFilter gets FilterState 1 and the criteria are dropped (active filter).
+    void ResetFilter();
+    // Adds the criteria stored in the file (not clearing the list first); a criterion naming no column
+    // is skipped. False with a message for a damaged "Filter" text; the criteria are then unchanged.
+    bool LoadFilterFromFile(const QString &fileName, QString *error = nullptr);
+    // Writes the criteria into the file's "FILTER_INFO" section, keeping the other sections.
+    void SaveFilterToFile(const QString &fileName);
+    // Columns named by a criterion get FilterState 2.
+    void FlagFilteredColumns();
+    // The text of a node's cell as the filter compares it ("(None)" for an empty one).
+    QString FilterRowText(TdxTreeListNode *node, int columnIndex);
+    bool FilterIsEmpty() override;
+    quint8 GetFilterButtonState(int column) override;
+    bool IsFilterActive() override;
+    void GetStatusBarText(QString &text) override;
+    void GetStatusButtonHint(QString &text) override;
+    bool StatusBarVisible() override;
+    bool StatusBarHasButton() override;
+    void StatusButtonClick(bool reload, const QString &fileName) override;
+    void FilterButtonClick(int column) override;
+    // Fills the drop-down with the column's distinct texts; with show set, places and shows it.
+    void FillFilterList(int column, bool show);
+    // Applies the ticked rows of the drop-down as the criterion of its column.
+    void ApplyFilterDropDown();
+    class TQelTreeFilterPopupListBox *FilterDropDown = nullptr; // created on first use, a child
+    // The text of a node's cell as the drop-down lists it (forRowTest: as the row test compares it).
+    QString FilterCellText(TdxTreeListNode *node, int columnIndex, bool forRowTest);
+    // Rebuilds the tree from the cache of the last server answer.
+    void RefreshFromCache();
+    // The band and column layout, then the criteria ("FILTER_INFO" dropped when there are none).
+    void SaveToIniFile(const QString &fileName) override;
 };

@@ -62,11 +62,6 @@ bool TQelTreeList::IsDefaultLayoutShown() const
            (LayoutName.isEmpty() || LayoutName == Translate(QStringLiteral("Default Layout")));
 }
 
-bool TQelTreeList::NodePassesFilter(const Variant &, TdxTreeListNode *)
-{
-    return true;
-}
-
 // Keeps a copy of the node data the tree is loaded for, whose rights the loaded nodes inherit; none
 // forgets it.
 void TQelTreeList::KeepRootNodeData(TQelNodeData *parentNodeData)

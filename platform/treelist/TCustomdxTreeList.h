@@ -2,6 +2,7 @@
 // hit testing, incremental search and status bar, with the hook points its descendants override.
 #pragma once
 
+#include "TdxLayoutListStore.h"
 #include "TdxTreeListColumn.h"
 #include "TdxTreeListNode.h"
 #include "TdxTreeListTypes.h"
@@ -623,6 +624,29 @@ protected:
     // A user resized a column's header; the banded control keeps its band's width rules.
     virtual void ColumnResizedByUser(int, int) {}
     TdxTreeListBandHeader *BandHeaderWidget() const { return m_bandHeader; }
+
+    // Named layouts: the list behind the layout-name box and its save button.
+public:
+    TdxLayoutListStore LayoutStore; // rows, current and new name; the files
+    void ReloadLayoutList();
+    // Reads the named layout's file when it is listed and exists; fileName = that file, else empty.
+    void ApplyLayout(const QString &name, QString &fileName);
+    void AddLayoutItem(const QString &name, int index = -1);
+    void SaveCurrentLayoutFile();
+    int DeleteLayoutItem(const QString &name);
+    // False with a message when a list file could not be written.
+    bool WriteLayoutList(bool onlyCurrent, QString *error = nullptr);
+    void LayoutListClick(const QString &name);
+    QString GetCurrentLayoutFile() const;
+    QString GetCurrentLayoutName() const;
+    QString MapLayoutPath(const QString &path);
+    QString NewLayoutFileNumber() const { return LayoutStore.NewLayoutFileNumber(); }
+
+private:
+    void prepareLayoutStore();
+    // Asks OnShowLayoutMessage for the message of the type and shows it; true for Yes (or OK).
+    bool askLayoutMessage(int messageType, bool yesNo);
+    void setLayoutStateFor(const QString &name);
 };
 
 // The text without any 0x1D character (the separator of a summary suffix in a caption).

@@ -16,14 +16,6 @@ bool TCustomdxTreeList::CanShowLevelSummaryText(int)
 void TCustomdxTreeList::LoadFromIniFile(const QString &) {}
 void TCustomdxTreeList::SaveToIniFile(const QString &) {}
 
-void TCustomdxTreeList::LoadLayoutList(const QString &directory, const QString &section, QString &,
-                                       const QString &itemId)
-{
-    LayoutListDirectory = directory;
-    LayoutListSection = section;
-    LayoutListItemId = itemId;
-}
-
 void TCustomdxTreeList::BeforeApplyLayout() {}
 
 bool TCustomdxTreeList::GetHideFocusRect() const
@@ -154,7 +146,6 @@ bool TCustomdxTreeList::StatusBarVisible()
 void TCustomdxTreeList::FilterButtonClick(int) {}
 void TCustomdxTreeList::ShowLayoutList(int) {}
 void TCustomdxTreeList::EditLayoutName(int) {}
-void TCustomdxTreeList::SaveOrDeleteLayout() {}
 void TCustomdxTreeList::StatusButtonClick(bool, const QString &) {}
 void TCustomdxTreeList::HeaderDroppedFromList() {}
 
@@ -290,11 +281,6 @@ void TCustomdxTreeList::GetLocalLayoutFolder(QString &name)
     name = QStringLiteral(".");
 }
 
-bool TCustomdxTreeList::IsLocalLayout()
-{
-    return false;
-}
-
 void TCustomdxTreeList::GetCustomizeGroups(std::optional<std::vector<TdxCustomizeGroup>> &groups)
 {
     groups.reset();
@@ -332,13 +318,6 @@ void TCustomdxTreeList::GetColumnGroupPage(int, QString &pageName)
 int TCustomdxTreeList::FindGroupColumnIndex(const QString &)
 {
     return -1;
-}
-
-void TCustomdxTreeList::SetLayoutModified(bool modified)
-{
-    LayoutState = modified ? lsModified : lsStored;
-    if (OnLayoutStateChanged)
-        OnLayoutStateChanged(this);
 }
 
 void TCustomdxTreeList::GetNodeSearchText(TdxTreeListNode *node, int column, QString &text)

@@ -1,0 +1,242 @@
+// Named layouts of the tree-list base: loading the list, applying, saving, deleting and selecting.
+#include "DialogScript.h"
+#include "TCustomdxTreeList.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace
+{
+
+QString tr_(const QString &text)
+{
+    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
+}
+
+} // namespace
+
+void TCustomdxTreeList::prepareLayoutStore()
+{
+    LayoutStore.ListFileName = LayoutFileName;
+    QString folder;
+    GetGlobalLayoutFolder(folder);
+    LayoutStore.GlobalFolder = folder;
+    GetLocalLayoutFolder(folder);
+    LayoutStore.LocalFolder = folder;
+    LayoutStore.LocalPrefix = tr_(QStringLiteral("[Local] "));
+    LayoutStore.DefaultText = tr_(TdxLayoutListStore::DefaultLiteral);
+}
+
+void TCustomdxTreeList::setLayoutStateFor(const QString &name)
+{
+    LayoutState = LayoutStore.IsDefault(name) ? lsDefaultLayout : lsStored;
+    LayoutName = LayoutStore.NewName;
+    if (OnLayoutStateChanged)
+        OnLayoutStateChanged(this);
+}
+
+QString TCustomdxTreeList::MapLayoutPath(const QString &path)
+{
+    QString global, local;
+    GetGlobalLayoutFolder(global);
+    GetLocalLayoutFolder(local);
+    return TdxLayoutListStore::MapLayoutPath(path, global, local);
+}
+
+void TCustomdxTreeList::LoadLayoutList(const QString &directory, const QString &section, QString &fileName,
+                                       const QString &itemId)
+{
+    LayoutListDirectory = directory;
+    LayoutListSection = section;
+    LayoutListItemId = itemId;
+    fileName.clear();
+    prepareLayoutStore();
+    if (!LayoutStore.Load(directory, section, itemId))
+        return;
+    if (LayoutStore.IndexOf(LayoutStore.DefaultText) < 0)
+        AddLayoutItem(TdxLayoutListStore::DefaultLiteral);
+    ApplyLayout(LayoutStore.CurrentName, fileName);
+    setLayoutStateFor(LayoutStore.CurrentName);
+}
+
+void TCustomdxTreeList::ReloadLayoutList()
+{
+    QString fileName;
+    LoadLayoutList(LayoutListDirectory, LayoutListSection, fileName, LayoutListItemId);
+}
+
+void TCustomdxTreeList::ApplyLayout(const QString &name, QString &fileName)
+{
+    fileName.clear();
+    BeforeApplyLayout();
+    const QString file = LayoutStore.FileOf(name);
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    LoadFromIniFile(file);
+    fileName = file;
+    if (OnLoadCustomInfo)
+        OnLoadCustomInfo(this, file);
+}
+
+void TCustomdxTreeList::AddLayoutItem(const QString &name, int index)
+{
+    if (LayoutFileName.isEmpty())
+        return;
+    LayoutStore.AddItem(name, index);
+    SaveCurrentLayoutFile();
+    WriteLayoutList(false);
+}
+
+void TCustomdxTreeList::SaveCurrentLayoutFile()
+{
+    const QString file = LayoutStore.FileOf(LayoutStore.CurrentName);
+    if (file.isEmpty())
+        return;
+    SaveToIniFile(file);
+    if (OnSaveCustomInfo)
+        OnSaveCustomInfo(this, file);
+}
+
+int TCustomdxTreeList::DeleteLayoutItem(const QString &name)
+{
+    return LayoutStore.DeleteItem(name);
+}
+
+bool TCustomdxTreeList::WriteLayoutList(bool onlyCurrent, QString *error)
+{
+    return LayoutStore.WriteList(onlyCurrent, error);
+}
+
+QString TCustomdxTreeList::GetCurrentLayoutFile() const
+{
+    return LayoutStore.FileOf(LayoutStore.CurrentName);
+}
+
+QString TCustomdxTreeList::GetCurrentLayoutName() const
+{
+    const QString &name = LayoutStore.CurrentName;
+    return LayoutStore.IsLocal(name) ? name.mid(LayoutStore.LocalPrefix.size()) : name;
+}
+
+bool TCustomdxTreeList::IsLocalLayout()
+{
+    return LayoutStore.IsLocal(LayoutStore.CurrentName);
+}
+
+void TCustomdxTreeList::SetLayoutModified(bool modified)
+{
+    LayoutState = modified ? lsModified : lsStored;
+    if (modified && !MayEditGlobalLayouts() && !LayoutStore.NewName.isEmpty() &&
+        !LayoutStore.IsLocal(LayoutStore.NewName)) {
+        // A changed global layout is saved as a new local one.
+        LayoutStore.NewName = LayoutStore.LocalPrefix + LayoutStore.NewName;
+        LayoutName = LayoutStore.NewName;
+    }
+    if (OnLayoutStateChanged)
+        OnLayoutStateChanged(this);
+}
+
+bool TCustomdxTreeList::askLayoutMessage(int messageType, bool yesNo)
+{
+    int number = 0;
+    QString text;
+    OnShowLayoutMessage(this, messageType, number, text);
+    QMessageBox box(this);
+    box.setWindowTitle(QString::number(number));
+    box.setText(text);
+    TDialogRequest request;
+    request.Title = box.windowTitle();
+    request.Message = text;
+    if (yesNo) {
+        box.addButton(QMessageBox::Yes)->setObjectName(QStringLiteral("Yes"));
+        box.addButton(QMessageBox::No)->setObjectName(QStringLiteral("No"));
+        request.Buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
+        request.CancelButton = QStringLiteral("No");
+    } else {
+        box.addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("OK"));
+        request.Buttons = {QStringLiteral("OK")};
+    }
+    RunScriptableDialog(box, request);
+    QAbstractButton *clicked = box.clickedButton();
+    return clicked &&
+           (clicked->objectName() == QLatin1String("Yes") || clicked->objectName() == QLatin1String("OK"));
+}
+
+void TCustomdxTreeList::LayoutListClick(const QString &name)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        TTreeListUpdateLock lock(*this);
+        if (name != LayoutStore.CurrentName && !FilterIsEmpty())
+            StatusButtonClick(true, LayoutStore.FileOf(name));
+        LayoutStore.CurrentName = name;
+        LayoutStore.NewName = name;
+        RemoveGroupColumn(-1);
+        if (FilterIsEmpty()) {
+            QString file;
+            ApplyLayout(name, file);
+        }
+        setLayoutStateFor(name);
+        WriteLayoutList(true);
+        LayoutFileApplied(name);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TCustomdxTreeList::SaveOrDeleteLayout()
+{
+    TdxLayoutListStore &s = LayoutStore;
+    if (LayoutState == lsDefaultLayout)
+        return;
+    if (LayoutState == lsStored) {
+        if (s.IndexOf(s.CurrentName) >= 0 && OnShowLayoutMessage && askLayoutMessage(1, true)) {
+            DeleteLayoutItem(s.CurrentName);
+            s.CurrentName = s.DefaultText;
+            WriteLayoutList(false);
+            StatusButtonClick(true, QString());
+            QString file;
+            ApplyLayout(s.DefaultText, file);
+            LayoutState = lsDefaultLayout;
+            LayoutFileApplied(GetCurrentLayoutFile());
+        }
+    } else if (s.IndexOf(s.NewName) < 0 && !s.IsDefault(s.NewName)) {
+        QString filterUid;
+        if (OnBeforeDeleteIniFile)
+            OnBeforeDeleteIniFile(this, GetCurrentLayoutFile(), filterUid);
+        s.CurrentName = s.NewName;
+        AddLayoutItem(s.NewName);
+        LayoutState = lsStored;
+        if (OnAfterSaveIniFile)
+            OnAfterSaveIniFile(this, GetCurrentLayoutFile(), filterUid);
+    } else if (s.IsDefault(s.NewName)) {
+        LayoutState = lsDefaultLayout;
+        if (OnShowLayoutMessage) {
+            askLayoutMessage(0, false);
+            UpdateFilterStates(true);
+        }
+        QString file;
+        ApplyLayout(s.CurrentName, file); // the changes are dropped
+        EditLayoutName(0);
+    } else if (OnShowLayoutMessage) {
+        // Overwriting another listed layout; without a handler nothing is saved and the state stays.
+        LayoutState = lsStored;
+        if (askLayoutMessage(2, true)) {
+            QString filterUid;
+            if (OnBeforeDeleteIniFile)
+                OnBeforeDeleteIniFile(this, GetCurrentLayoutFile(), filterUid);
+            const int index = DeleteLayoutItem(s.NewName);
+            s.CurrentName = s.NewName;
+            AddLayoutItem(s.NewName, index);
+            if (OnAfterSaveIniFile)
+                OnAfterSaveIniFile(this, GetCurrentLayoutFile(), filterUid);
+        }
+    }
+    if (LayoutState != lsModified)
+        s.NewName = s.CurrentName;
+    LayoutName = s.NewName;
+    if (OnLayoutStateChanged)
+        OnLayoutStateChanged(this);
+    update();
+}

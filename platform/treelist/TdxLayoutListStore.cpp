@@ -1,0 +1,231 @@
+#include "TdxLayoutListStore.h"
+
+#include "IniFile.h"
+#include "SysUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+const QString TdxLayoutListStore::DefaultLiteral = QStringLiteral("Default Layout");
+
+namespace
+{
+
+const QString CountKey = QStringLiteral("LayoutItemCout");
+const QString NameKey = QStringLiteral("CustomLayoutItem");
+const QString FileKey = QStringLiteral("CustomLayoutItemFileName");
+
+QString withoutTrailingDelimiter(QString path)
+{
+    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+QString TdxLayoutListStore::MapLayoutPath(const QString &path, const QString &globalFolder,
+                                          const QString &localFolder)
+{
+    const QString g = QLatin1Char('/') + globalFolder;
+    const qsizetype at = path.lastIndexOf(g);
+    if (at < 0)
+        return path;
+    return path.left(at) + QLatin1Char('/') + localFolder + path.mid(at + g.size());
+}
+
+QString TdxLayoutListStore::StoredFileName(const QString &stored)
+{
+    const qsizetype cut =
+        std::max(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\')));
+    const QString part = stored.mid(cut + 1);
+    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+        return {};
+    for (QChar c : part)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return {};
+    return part;
+}
+
+QString TdxLayoutListStore::LocalListFile() const
+{
+    const QString localDir = LocalDir();
+    if (QDir::cleanPath(localDir) == QDir::cleanPath(LayoutDir))
+        return localDir + QStringLiteral("/Local_") + ListFileName;
+    return localDir + QLatin1Char('/') + ListFileName;
+}
+
+QString TdxLayoutListStore::DefaultFile() const
+{
+    return LayoutDir + QLatin1Char('/') + Section + QStringLiteral("_Layout_0000.qld");
+}
+
+bool TdxLayoutListStore::IsDefault(const QString &name) const
+{
+    return name.compare(DefaultText, Qt::CaseInsensitive) == 0 ||
+           name.compare(DefaultLiteral, Qt::CaseInsensitive) == 0;
+}
+
+bool TdxLayoutListStore::Load(const QString &directory, const QString &section, const QString &itemId)
+{
+    LayoutDir = withoutTrailingDelimiter(directory);
+    Section = section;
+    ItemId = itemId;
+    if (ListFileName.isEmpty() || Section.isEmpty() || ItemId.isEmpty() || LayoutDir.isEmpty())
+        return false;
+    Rows.clear();
+    const QString listSection = Section + QStringLiteral("_Layout");
+    const QString currentKey = Section + QLatin1Char('_') + ItemId;
+    // Entries of one list file; a count far above the keys present stops at the keys there are.
+    auto readEntries = [&](const TIniFile &ini,
+                           const std::function<void(const QString &, const QString &)> &add) {
+        const int count =
+            std::min(ini.ReadInteger(listSection, CountKey, 0), int(ini.ReadSection(listSection).size()));
+        for (int n = 0; n < count; ++n) {
+            const QString name = ini.ReadString(listSection, NameKey + QString::number(n), QString());
+            const QString file =
+                StoredFileName(ini.ReadString(listSection, FileKey + QString::number(n), QString()));
+            if (!name.isEmpty() && !file.isEmpty())
+                add(name, file);
+        }
+    };
+
+    const TIniFile global(GlobalListFile());
+    readEntries(global, [&](const QString &name, const QString &file) {
+        const QString path = LayoutDir + QLatin1Char('/') + file;
+        if (name.compare(DefaultLiteral, Qt::CaseInsensitive) == 0)
+            Rows.insert(Rows.begin(), {DefaultText, path});
+        else
+            Rows.push_back({name, path});
+    });
+    CurrentName = global.ReadString(Section, currentKey, DefaultText);
+    if (CurrentName == DefaultLiteral)
+        CurrentName = DefaultText;
+
+    const QString localDir = LocalDir();
+    const TIniFile local(LocalListFile());
+    readEntries(local, [&](const QString &name, const QString &file) {
+        Rows.insert(Rows.begin(), {LocalPrefix + name, localDir + QLatin1Char('/') + file});
+    });
+    const QString localCurrent = local.ReadString(Section, currentKey, QString());
+    if (!localCurrent.isEmpty())
+        CurrentName = LocalPrefix + localCurrent;
+    NewName = CurrentName;
+    return true;
+}
+
+int TdxLayoutListStore::IndexOf(const QString &name) const
+{
+    for (size_t i = 0; i < Rows.size(); ++i)
+        if (Rows[i].Name == name)
+            return int(i);
+    return -1;
+}
+
+int TdxLayoutListStore::IndexOfIgnoringCase(const QString &name) const
+{
+    for (size_t i = 0; i < Rows.size(); ++i)
+        if (Rows[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QString TdxLayoutListStore::FileOf(const QString &name) const
+{
+    const int i = IndexOf(name);
+    return i < 0 ? QString() : Rows[size_t(i)].File;
+}
+
+QString TdxLayoutListStore::NewLayoutFileNumber() const
+{
+    const int n = Random ? Random() : int(QRandomGenerator::global()->bounded(1, 9999));
+    return QStringLiteral("%1").arg(std::clamp(n, 1, 9998), 4, 10, QLatin1Char('0'));
+}
+
+int TdxLayoutListStore::AddItem(const QString &name, int index)
+{
+    if (IsDefault(name)) {
+        Rows.insert(Rows.begin(), {DefaultText, DefaultFile()});
+        return 0;
+    }
+    const QString directory = IsLocal(name) ? LocalDir() : LayoutDir;
+    if (IsLocal(name))
+        QDir().mkpath(directory);
+    QString file;
+    // Numbers of files on disk and of listed rows are both taken.
+    do
+        file = directory + QLatin1Char('/') + Section + QStringLiteral("_Layout_") + NewLayoutFileNumber() +
+               QStringLiteral(".qld");
+    while (QFile::exists(file) ||
+           std::any_of(Rows.begin(), Rows.end(), [&](const Row &r) { return r.File == file; }));
+    if (index < 0 || index > int(Rows.size()))
+        index = int(Rows.size());
+    Rows.insert(Rows.begin() + index, {name, file});
+    return index;
+}
+
+int TdxLayoutListStore::DeleteItem(const QString &name)
+{
+    const int i = IndexOfIgnoringCase(name);
+    if (i < 0)
+        return -1;
+    QFile::remove(Rows[size_t(i)].File);
+    Rows.erase(Rows.begin() + i);
+    return i;
+}
+
+bool TdxLayoutListStore::WriteList(bool onlyCurrent, QString *error)
+{
+    if (ListFileName.isEmpty() || Section.isEmpty() || ItemId.isEmpty() || CurrentName.isEmpty() ||
+        LayoutDir.isEmpty())
+        return true;
+    const QString listSection = Section + QStringLiteral("_Layout");
+    const QString currentKey = Section + QLatin1Char('_') + ItemId;
+    const bool currentLocal = IsLocal(CurrentName);
+    auto writeRows = [&](TIniFile &ini, bool local) {
+        ini.EraseSection(listSection);
+        std::vector<const Row *> rows;
+        for (const Row &r : Rows)
+            if (IsLocal(r.Name) == local && !r.File.isEmpty())
+                rows.push_back(&r);
+        // Local rows are listed newest-first; stored in reverse they keep their order over reloads.
+        if (local)
+            std::reverse(rows.begin(), rows.end());
+        int n = 0;
+        for (const Row *r : rows) {
+            QString name = local ? r->Name.mid(LocalPrefix.size()) : r->Name;
+            if (!local && name == DefaultText)
+                name = DefaultLiteral;
+            ini.WriteString(listSection, NameKey + QString::number(n), name);
+            ini.WriteString(listSection, FileKey + QString::number(n), QFileInfo(r->File).fileName());
+            ++n;
+        }
+        ini.WriteInteger(listSection, CountKey, n);
+    };
+    try {
+        if (!currentLocal || !onlyCurrent) {
+            TIniFile global(GlobalListFile());
+            if (!currentLocal)
+                global.WriteString(Section, currentKey,
+                                   CurrentName == DefaultText ? DefaultLiteral : CurrentName);
+            if (!onlyCurrent)
+                writeRows(global, false);
+            global.UpdateFile();
+        }
+        QDir().mkpath(LocalDir());
+        TIniFile local(LocalListFile());
+        local.DeleteKey(Section, currentKey);
+        if (currentLocal)
+            local.WriteString(Section, currentKey, CurrentName.mid(LocalPrefix.size()));
+        if (!onlyCurrent)
+            writeRows(local, true);
+        local.UpdateFile();
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,60 @@
+// The named layouts of one view: the list files (global and per-user "local" copy), the numbered
+// layout file of each name and the current name per item. No widgets; the tree list drives it.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class TdxLayoutListStore
+{
+public:
+    struct Row {
+        QString Name; // display name: local names carry LocalPrefix, the default layout DefaultText
+        QString File; // full path
+    };
+
+    static const QString DefaultLiteral; // "Default Layout" as stored
+
+    QString ListFileName;                       // the list ini file's name in both directories
+    QString GlobalFolder = QStringLiteral("."); // folder names MapLayoutPath exchanges
+    QString LocalFolder = QStringLiteral(".");
+    QString LocalPrefix = QStringLiteral("[Local] "); // translated by the owner
+    QString DefaultText = DefaultLiteral;             // translated by the owner
+    // Whole numbers from 1 to 9998 for new layout files; a random source unless replaced.
+    std::function<int()> Random;
+
+    QString LayoutDir, Section, ItemId;
+    QString CurrentName, NewName;
+    std::vector<Row> Rows;
+
+    // The last occurrence of "/" + global folder in path becomes "/" + local folder.
+    static QString MapLayoutPath(const QString &path, const QString &globalFolder,
+                                 const QString &localFolder);
+    // A stored file name reduced to its last part; empty for an empty, ".", ".." or control-character part.
+    static QString StoredFileName(const QString &stored);
+
+    QString LocalDir() const { return MapLayoutPath(LayoutDir, GlobalFolder, LocalFolder); }
+    QString GlobalListFile() const { return LayoutDir + QLatin1Char('/') + ListFileName; }
+    // Where the local directory is the global one, the local list gets its own name so that neither
+    // list overwrites the other.
+    QString LocalListFile() const;
+    QString DefaultFile() const;
+
+    // Reads both list files and the current name (NewName = CurrentName); false when the list file
+    // name, section, item id or directory is empty (nothing read).
+    bool Load(const QString &directory, const QString &section, const QString &itemId);
+    int IndexOf(const QString &name) const; // exact comparison
+    int IndexOfIgnoringCase(const QString &name) const;
+    QString FileOf(const QString &name) const; // empty when not listed
+    bool IsLocal(const QString &name) const { return name.startsWith(LocalPrefix); }
+    bool IsDefault(const QString &name) const;
+    // Four digits, 0001 to 9998.
+    QString NewLayoutFileNumber() const;
+    // Adds a row with a new file (the default layout: its fixed file, first); the row's index.
+    int AddItem(const QString &name, int index = -1);
+    // Deletes the name's file and row (letter case ignored); its index, -1 when not listed.
+    int DeleteItem(const QString &name);
+    // Writes the current name and, unless onlyCurrent, the lists. False with a message on a write error.
+    bool WriteList(bool onlyCurrent, QString *error = nullptr);
+};

@@ -1,0 +1,301 @@
+// The tree list's side of the column filter: the row test, the status text and the layout file section.
+#include "IniFile.h"
+#include "QelBusyCursor.h"
+#include "QelColumns.h"
+#include "QelColumnsDate.h"
+#include "QelTreeFilterPopupListBox.h"
+#include "QelTreeList.h"
+
+#include <QScopeGuard>
+#include <algorithm>
+
+namespace
+{
+
+QString tr_(const QString &text)
+{
+    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
+}
+
+const QString FilterSection = QStringLiteral("FILTER_INFO");
+
+} // namespace
+
+QString TQelTreeList::FilterRowText(TdxTreeListNode *node, int columnIndex)
+{
+    return FilterCellText(node, columnIndex, true);
+}
+
+QString TQelTreeList::FilterCellText(TdxTreeListNode *node, int columnIndex, bool forRowTest)
+{
+    TdxTreeListColumn *column = Columns(columnIndex);
+    QString text = node->Strings(columnIndex);
+    if (Filter.CaseInsensitive())
+        text = text.toUpper();
+    const QString cls = column->ClassName();
+    if (cls == QLatin1String("QelTreeListDateColumn")) {
+        QString shown;
+        column->GetDisplayText(node, text, shown);
+        text = forRowTest ? shown.left(10) : shown;
+    } else if (cls == QLatin1String("QelTreeListDateTimeColumn") && !text.isEmpty()) {
+        // The drop-down offers the display text, so the row test compares the same form.
+        QString shown;
+        column->GetDisplayText(node, text, shown);
+        text = shown;
+    }
+    if (text.trimmed().isEmpty())
+        text = tr_(QStringLiteral("(None)"));
+    return text;
+}
+
+bool TQelTreeList::NodePassesFilter(const Variant &, TdxTreeListNode *node)
+{
+    if (!node)
+        return true;
+    for (int i = 0; i < FilterValues.Count(); ++i) {
+        const TPQelTreeFilterContent &c = *FilterValues.At(i).Content;
+        if (c.ColumnIndex < 0 || c.ColumnIndex >= ColumnCount())
+            return false;
+        if (!c.Matches(FilterRowText(node, c.ColumnIndex)))
+            return false;
+    }
+    return true;
+}
+
+void TQelTreeList::ResetFilter()
+{
+    if (!Filter.Active())
+        return;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (!Columns(i)->DisableFilter())
+            Columns(i)->FilterState = 1;
+    FilterValues.Clear();
+}
+
+bool TQelTreeList::LoadFilterFromFile(const QString &fileName, QString *error)
+{
+    if (fileName.isEmpty())
+        return true;
+    const TIniFile ini(fileName);
+    const int stored = ini.ReadInteger(FilterSection, QStringLiteral("FilterCriteriaCount"), 0);
+    QString text = ini.ReadString(FilterSection, QStringLiteral("Filter"), QString());
+    if (!text.isEmpty()) {
+        text.replace(QStringLiteral("$$"), QStringLiteral("\r\n"));
+        TQelTreeFilterValues read;
+        read.CaseInsensitive = FilterValues.CaseInsensitive;
+        if (!TQelFilterWrapper::ReadFilter(text, stored, read, error))
+            return false;
+        FilterValues.StoredCount = stored;
+        for (int i = 0; i < read.Count(); ++i) {
+            const auto &e = read.At(i);
+            if (e.Content->ColumnIndex < 0 || e.Content->ColumnIndex >= ColumnCount())
+                continue;
+            FilterValues.Add(e.Key, e.Content->Text, e.Content->Values, e.Content->ColumnIndex,
+                             e.Content->ColumnName);
+        }
+    }
+    FlagFilteredColumns();
+    return true;
+}
+
+void TQelTreeList::SaveFilterToFile(const QString &fileName)
+{
+    if (FilterValues.IsEmpty() || fileName.isEmpty())
+        return;
+    TIniFile ini(fileName);
+    QString text = TQelFilterWrapper::WriteFilter(FilterValues);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("$$"));
+    ini.WriteString(FilterSection, QStringLiteral("Filter"), text);
+    ini.WriteInteger(FilterSection, QStringLiteral("FilterCriteriaCount"), FilterValues.Count());
+    ini.UpdateFile();
+}
+
+void TQelTreeList::FlagFilteredColumns()
+{
+    for (int i = 0; i < FilterValues.Count(); ++i) {
+        const QString &name = FilterValues.At(i).Content->ColumnName;
+        for (int c = 0; c < ColumnCount(); ++c)
+            if (!name.isEmpty() && Columns(c)->objectName() == name)
+                Columns(c)->FilterState = 2;
+    }
+}
+
+bool TQelTreeList::FilterIsEmpty()
+{
+    return FilterValues.IsEmpty();
+}
+
+quint8 TQelTreeList::GetFilterButtonState(int column)
+{
+    if (column < 0 || column >= ColumnCount() || Columns(column)->DisableFilter() || !Filter.Active())
+        return 0;
+    return Columns(column)->FilterState;
+}
+
+bool TQelTreeList::IsFilterActive()
+{
+    return Filter.Active();
+}
+
+void TQelTreeList::GetStatusBarText(QString &text)
+{
+    text.clear();
+    const QString none = tr_(QStringLiteral("(None)"));
+    for (int i = 0; i < FilterValues.Count(); ++i) {
+        const TPQelTreeFilterContent &c = *FilterValues.At(i).Content;
+        const QString caption =
+            c.ColumnIndex >= 0 && c.ColumnIndex < ColumnCount() ? Columns(c.ColumnIndex)->Caption : QString();
+        if (i > 0)
+            text += tr_(QStringLiteral(" AND "));
+        if (c.Text == none)
+            text += QStringLiteral("(") + caption + tr_(QStringLiteral(" Is Null")) + QStringLiteral(")");
+        else
+            text += QStringLiteral("(") + caption + QStringLiteral(" = ") + c.Text + QStringLiteral(")");
+    }
+}
+
+void TQelTreeList::GetStatusButtonHint(QString &text)
+{
+    text = tr_(QStringLiteral("Clear Filter"));
+}
+
+bool TQelTreeList::StatusBarVisible()
+{
+    return ShowQelRowCount || (!FilterValues.IsEmpty() && Filter.Active());
+}
+
+bool TQelTreeList::StatusBarHasButton()
+{
+    return StatusBarVisible() && !FilterValues.IsEmpty() && Filter.Active();
+}
+
+void TQelTreeList::RefreshFromCache()
+{
+    const bool wasFromCache = LoadFromCache;
+    LoadFromCache = true;
+    const auto restore = qScopeGuard([&] { LoadFromCache = wasFromCache; });
+    Refresh(RootNodeData.get());
+}
+
+void TQelTreeList::StatusButtonClick(bool reload, const QString &fileName)
+{
+    if (!Filter.Active() || Filter.DisableFilter)
+        return;
+    ResetFilter();
+    RemoveGroupColumn(-1);
+    SetLayoutModified(true);
+    if (reload)
+        LoadFilterFromFile(fileName);
+    RefreshFromCache();
+}
+
+void TQelTreeList::FilterButtonClick(int column)
+{
+    if (Filter.DisableFilter || !TopNode() || column < 0 || column >= ColumnCount() ||
+        ColumnHeaderRect(column).isEmpty())
+        return;
+    FillFilterList(column, true);
+}
+
+void TQelTreeList::FillFilterList(int column, bool show)
+{
+    if (column < 0 || column >= ColumnCount())
+        return;
+    if (!FilterDropDown) {
+        FilterDropDown = new TQelTreeFilterPopupListBox(this);
+        FilterDropDown->OnAccept = [this](TQelTreeFilterPopupListBox *) { ApplyFilterDropDown(); };
+    }
+    FilterDropDown->hide();
+    FilterDropDown->Column = column;
+    FilterDropDown->setFont(font());
+
+    // Distinct texts (exact comparison) of the first level, or of the children of a custom first row.
+    const QString none = tr_(QStringLiteral("(None)"));
+    bool hasNone = false;
+    QStringList texts;
+    QSet<QString> seen;
+    TdxTreeListNode *first = TopNode();
+    std::vector<TdxTreeListNode *> scanned;
+    if (first) {
+        const quint16 type = GetNodeType(first);
+        if (type == pmeCUSTOM || type == pmeNONE) {
+            for (int i = 0; i < first->Count(); ++i)
+                scanned.push_back(first->Items(i));
+        } else {
+            for (int i = 0; i < Count(); ++i)
+                scanned.push_back(Items(i));
+        }
+    }
+    for (TdxTreeListNode *node : scanned) {
+        const QString text = FilterCellText(node, column, false);
+        if (seen.contains(text))
+            continue;
+        seen.insert(text);
+        if (text == none)
+            hasNone = true;
+        else
+            texts << text;
+    }
+    // "(All)" first and "(None)" second stay on top; the other texts are sorted.
+    std::sort(texts.begin(), texts.end(),
+              [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) < 0; });
+    if (hasNone)
+        texts.prepend(none);
+    std::vector<TdxPopupCheckList::Item> items;
+    for (const QString &t : texts)
+        items.push_back({t, t, false});
+    auto *typed = dynamic_cast<QelTreelistColumn *>(Columns(column));
+    const bool withAll = first && !(typed && typed->HideAllInFilter);
+    FilterDropDown->SetItems(items, withAll ? tr_(QStringLiteral("(All)")) : QString());
+    if (!show)
+        return;
+
+    const QRect header = ColumnHeaderRect(column);
+    int width = Filter.DropDownWidth;
+    if (width <= 0)
+        for (int r = 0; r < FilterDropDown->count(); ++r)
+            width = std::max(
+                width, FilterDropDown->fontMetrics().horizontalAdvance(FilterDropDown->item(r)->text()) + 25);
+    width = std::max({width, header.width(), FilterDropDown->MinWidth});
+    const int rows = Filter.DropDownCount >= 1 ? Filter.DropDownCount : FilterDropDown->count();
+    FilterDropDown->Popup(mapToGlobal(header.bottomLeft()), width, rows);
+}
+
+void TQelTreeList::ApplyFilterDropDown()
+{
+    TQelTreeFilterPopupListBox *box = FilterDropDown;
+    if (!box || box->Column < 0 || box->Column >= ColumnCount())
+        return;
+    const QStringList ticked = box->TickedTexts();
+    if (ticked.isEmpty())
+        return; // nothing ticked: the previous criterion stays
+    TdxTreeListColumn *column = Columns(box->Column);
+    auto *typed = dynamic_cast<TQelColumnKeyRights *>(column);
+    const QString key = typed ? typed->QelKey : QString();
+    TBusyCursorScope busy;
+    FilterValues.Remove(key, box->Column);
+    const bool all = box->HasAllItem() && box->FirstRowTicked();
+    column->FilterState = all ? 1 : 2;
+    if (!all)
+        FilterValues.Add(key, ticked.join(QStringLiteral(" or ")), ticked, box->Column, column->objectName());
+    if (all && FilterValues.IsEmpty())
+        Refresh(RootNodeData.get());
+    else
+        RefreshFromCache();
+    SetLayoutModified(true);
+}
+
+void TQelTreeList::SaveToIniFile(const QString &fileName)
+{
+    TdxTreeList::SaveToIniFile(fileName);
+    if (!FilterValues.IsEmpty()) {
+        SaveFilterToFile(fileName);
+        return;
+    }
+    // A section left from earlier criteria would bring them back on the next load.
+    TIniFile ini(fileName);
+    if (ini.SectionExists(FilterSection)) {
+        ini.EraseSection(FilterSection);
+        ini.UpdateFile();
+    }
+}
