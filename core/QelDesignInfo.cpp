@@ -1,6 +1,7 @@
 #include "QelDesignInfo.h"
 
 #include "QelApplicationForm.h"
+#include "QelLayoutDesignInfo.h"
 #include "QelMessageBoxHook.h"
 #include "SysUtils.h"
 
@@ -123,7 +124,8 @@ namespace
 {
 std::map<int, TQelDesignDescriber> &describers()
 {
-    static std::map<int, TQelDesignDescriber> table;
+    // The layout control is described here; the other kinds by the layers that hold them.
+    static std::map<int, TQelDesignDescriber> table{{int(dckLayoutControl), &DescribeLayoutControl}};
     return table;
 }
 

@@ -3,12 +3,16 @@
 #include "QVNDialogs.h"
 #include "QelEdits.h"
 #include "QelPCReportLinkDesignWindow.h"
+#include "QelPSLayoutLnk.h"
 #include "QelPSMemoLnk.h"
+#include "QelPSOLnk.h"
 #include "QelPSPCLnk.h"
 #include "QelPSRELnk.h"
 #include "QelPrintingController.h"
 #include "QelRichEdit.h"
 #include "Translation.h"
+#include "layout/TdxLayoutControl.h"
+#include "orgchart/TdxOrgChart.h"
 
 TQelComponentPrinter::TQelComponentPrinter(QObject *owner) : TdxComponentPrinter(owner)
 {
@@ -41,4 +45,8 @@ void RegisterQelUIReportLinks()
     TdxPSRegistry::Register(TRzMemo::staticMetaObject, [] { return std::make_unique<TMemoReportLink>(); });
     TdxPSRegistry::Register(TQelMemo::staticMetaObject,
                             [] { return std::make_unique<TQelMemoReportLink>(); });
+    TdxPSRegistry::Register(TdxLayoutControl::staticMetaObject,
+                            [] { return std::make_unique<TQelLayoutReportLink>(); });
+    TdxPSRegistry::Register(TdxCustomOrgChart::staticMetaObject,
+                            [] { return std::make_unique<TQelOrgChartReportLink>(); });
 }

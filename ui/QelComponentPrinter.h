@@ -14,6 +14,6 @@ public:
     bool ExportToPdfShown(TBasedxReportLink &link, const QString &fileName);
 };
 
-// Registers the printing-controller, rich-edit and memo links (and the platform's links below
-// them); once however often called.
+// Registers the printing-controller, rich-edit, memo, layout and org-chart links (and the platform's links
+// below them); once however often called.
 void RegisterQelUIReportLinks();

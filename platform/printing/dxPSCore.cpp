@@ -1,8 +1,10 @@
 #include "dxPSCore.h"
 
 #include "dxPSInsLnk.h"
+#include "dxPSOCLnk.h"
 #include "dxPSTLLnk.h"
 #include "inspector/TCustomdxInspector.h"
+#include "orgchart/TdxOrgChart.h"
 #include "treelist/TCustomdxTreeList.h"
 
 #include <QFontMetricsF>
@@ -706,4 +708,6 @@ void RegisterPlatformReportLinks()
                             [] { return std::make_unique<TdxTreeListReportLink>(); });
     TdxPSRegistry::Register(TCustomdxInspector::staticMetaObject,
                             [] { return std::make_unique<TdxInspectorReportLink>(); });
+    TdxPSRegistry::Register(TdxCustomOrgChart::staticMetaObject,
+                            [] { return std::make_unique<TdxOrgChartReportLink>(); });
 }

@@ -304,7 +304,7 @@ public:
     static QWidget *CreateDesigner(QObject *component, TBasedxReportLink *link, QWidget *parent);
 };
 
-// Registers the platform's own links (tree-list and inspector bases); once however often called.
+// Registers the platform's own links (tree-list, inspector and org-chart bases); once however often called.
 void RegisterPlatformReportLinks();
 
 // One page of a report: the rectangle of the report it shows, in report units.

@@ -7,6 +7,7 @@
 
 #include "QelApplicationForm.h"
 #include "QelDesignInfo.h"
+#include "QelLayoutDesignInfo.h"
 #include "QelMessageBoxHook.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -165,7 +166,7 @@ TEST_F(ExportFixture, DescribedControlAsksAndOpensOnYes)
     answer = IDYES;
     ExportDesignInfo(&control, -1, dckLayoutControl, 7, 0, 0);
     EXPECT_EQ(opened, QStringList{file});
-    RegisterDesignDescriber(dckLayoutControl, {});
+    RegisterDesignDescriber(dckLayoutControl, &DescribeLayoutControl);
 }
 
 TEST_F(ExportFixture, UnwritableDataFolderRaisesAndAsksNothing)
@@ -179,7 +180,7 @@ TEST_F(ExportFixture, UnwritableDataFolderRaisesAndAsksNothing)
     AppFormX.DataDir = dir.path() + "/gone/";
     EXPECT_THROW(ExportDesignInfo(&control, -1, dckLayoutControl, 0, 0, 0), EInOutError);
     EXPECT_TRUE(questions.isEmpty());
-    RegisterDesignDescriber(dckLayoutControl, {});
+    RegisterDesignDescriber(dckLayoutControl, &DescribeLayoutControl);
 }
 } // namespace
 

@@ -1,0 +1,101 @@
+// The layout control's design file: the view named by the hit kind and one PORTLET per item, the
+// captions escaped; a control of another class still gets the "Unknown Sender" lines.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QXmlStreamReader>
+
+#include "QelApplicationForm.h"
+#include "QelDesignInfo.h"
+#include "QelEnums.h"
+#include "QelMessageBoxHook.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+#include "layout/TdxLayoutControl.h"
+
+using testsupport::ScratchDir;
+
+namespace
+{
+class LayoutExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_oldDataDir = AppFormX.DataDir;
+        AppFormX.DataDir = dir.path() + "/";
+        m_oldBox = SetAppMessageBoxHook([this](const QString &text, const QString &, unsigned) {
+            questions << text;
+            return IDNO;
+        });
+        m_oldOpener = SetDesignInfoOpener([](const QString &) {});
+    }
+    void TearDown() override
+    {
+        AppFormX.DataDir = m_oldDataDir;
+        SetAppMessageBoxHook(std::move(m_oldBox));
+        SetDesignInfoOpener(std::move(m_oldOpener));
+    }
+    ScratchDir dir;
+    QStringList questions;
+
+private:
+    QString m_oldDataDir;
+    TAppMessageBoxHook m_oldBox;
+    TQelDesignInfoOpener m_oldOpener;
+};
+
+TEST_F(LayoutExport, DescribesEveryItemUnderTheViewName)
+{
+    ASSERT_TRUE(HasDesignDescriber(dckLayoutControl));
+    TdxLayoutControl control;
+    TdxLayoutGroup *group = control.CreateGroup(control.Root(), "grpMain");
+    group->Caption = "Main";
+    TdxLayoutItem *tasks = control.CreateItem(group, "Item1", new QLabel(&control));
+    tasks->Caption = "Tasks & \"Risks\" <1>";
+    TdxLayoutItem *units = control.CreateItem(control.Root(), "Item2", new QLabel(&control));
+    units->Caption = QString::fromUtf8("Ünits 'Ω'");
+
+    ExportDesignInfo(&control, -1, dckLayoutControl, int(RISK_VIEW), 0, 0);
+    const QByteArray golden =
+        "<DESCRIPTION view=\"RISK_VIEW\">\r\n"
+        "<PORTLET name=\"grpMain\" caption=\"Main\"/>\r\n"
+        "<PORTLET name=\"Item1\" caption=\"Tasks &amp; &quot;Risks&quot; &lt;1&gt;\"/>\r\n"
+        "<PORTLET name=\"Item2\" caption=\"Ünits 'Ω'\"/>\r\n"
+        "</DESCRIPTION>\r\n";
+    const QByteArray written = dir.read("InfoFile.xml");
+    EXPECT_EQ(written, golden);
+    EXPECT_EQ(questions.size(), 1);
+
+    // Read back, the captions are unchanged.
+    QXmlStreamReader reader(written);
+    QStringList captions;
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("PORTLET"))
+            captions << reader.attributes().value("caption").toString();
+    EXPECT_FALSE(reader.hasError());
+    EXPECT_EQ(captions, QStringList({"Main", tasks->Caption, units->Caption}));
+}
+
+TEST_F(LayoutExport, ViewIdsOutsideTheListAreWrittenAsNumbersAndOtherClassesAreUnknown)
+{
+    TdxLayoutControl empty;
+    struct Case {
+        int hitKind;
+        QByteArray file;
+    } cases[] = {
+        {0, "<DESCRIPTION view=\"QelViewNone\"/>\r\n"},
+        {TQelViewIDCount, "<DESCRIPTION view=\"" + QByteArray::number(TQelViewIDCount) + "\"/>\r\n"},
+        {-1, "<DESCRIPTION view=\"-1\"/>\r\n"},
+    };
+    for (const Case &c : cases) {
+        ExportDesignInfo(&empty, -1, dckLayoutControl, c.hitKind, 0, 0);
+        EXPECT_EQ(dir.read("InfoFile.xml"), c.file) << c.hitKind;
+    }
+    questions.clear();
+    QLabel label;
+    ExportDesignInfo(&label, -1, dckLayoutControl, int(RISK_VIEW), 0, 0);
+    EXPECT_EQ(dir.read("InfoFile.xml"), "Unknown Sender type!\r\nUnknown Sender class  name is: QLabel\r\n");
+    EXPECT_TRUE(questions.isEmpty());
+}
+} // namespace
