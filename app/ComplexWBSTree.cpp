@@ -6,6 +6,7 @@
 
 #include "AssignFerrowACCFrm.h"
 #include "Clock.h"
+#include "FinsysTreeSetup.h"
 #include "GlobalFunctions.h"
 #include "Kx7DateUtils.h"
 #include "ProjectCreation.h"
@@ -23,18 +24,6 @@
 
 namespace
 {
-
-template <class T>
-T *addColumn(TQelTreeList *tree, const char *name, const char *caption, const char *key, int band)
-{
-    auto *column = new T(tree);
-    column->SetName(QString::fromLatin1(name));
-    column->Caption = TranslateText(QString::fromLatin1(caption));
-    column->QelKey = QString::fromLatin1(key);
-    column->SetBandIndex(band);
-    column->ReadOnly = true;
-    return column;
-}
 
 QString nodeUid(TdxTreeListNode *node)
 {
@@ -128,38 +117,32 @@ TComplexWBSTree::~TComplexWBSTree() = default;
 void TComplexWBSTree::createColumns()
 {
     TQelTreeList *t = ComplexWbsTree;
-    TdxTreeListBand *name = t->AddBand();
-    name->Caption = TranslateText(QStringLiteral("Name"));
-    name->SetWidth(205);
-    name->SetFixed(bfLeft);
-    name->OnlyOwnColumns = true;
-    TdxTreeListBand *details = t->AddBand();
-    details->Caption = TranslateText(QStringLiteral("Details"));
-    details->SetWidth(801);
+    AddFinsysBands(t);
 
-    colName = addColumn<QelTreelistColumn>(t, "colName", "Name", "ELEMENT_NAME", 0);
+    colName = AddFinsysColumn<QelTreelistColumn>(t, "colName", "Name", "ELEMENT_NAME", 0);
     colName->ReadOnly = false;
     colName->EditLimit = 240;
     colName->BoldBestFit = true;
-    colFS_STATE = addColumn<QelTreeListPickColumn>(t, "colFS_STATE", "State", "FS_STATE", 1);
+    colFS_STATE = AddFinsysColumn<QelTreeListPickColumn>(t, "colFS_STATE", "State", "FS_STATE", 1);
     for (const QString &state : StateItems())
         colFS_STATE->Items << TranslateText(state);
-    colStart = addColumn<QelTreeListDateColumn>(t, "colStart", "Start", "START_DT", 1);
+    colStart = AddFinsysColumn<QelTreeListDateColumn>(t, "colStart", "Start", "START_DT", 1);
     colStart->Alignment = Qt::AlignCenter;
     colStart->SetWidth(80);
     colStart->calculationType = ccMin;
-    colFinish = addColumn<QelTreeListDateColumn>(t, "colFinish", "Finish", "FINISH_DT", 1);
+    colFinish = AddFinsysColumn<QelTreeListDateColumn>(t, "colFinish", "Finish", "FINISH_DT", 1);
     colFinish->Alignment = Qt::AlignCenter;
     colFinish->SetWidth(80);
     colFinish->calculationType = ccMax;
-    colCurrency = addColumn<QelTreeListDataFieldColumn>(t, "colCurrency", "Currency", "CURRENCY_ID", 1);
+    colCurrency = AddFinsysColumn<QelTreeListDataFieldColumn>(t, "colCurrency", "Currency", "CURRENCY_ID", 1);
     colCurrency->SetWidth(70);
     colCurrency->SetQelDataFieldType(pdfCURRENCY);
-    colRepository = addColumn<QelTreelistColumn>(t, "colRepository", "Repository", "TARGET_REPOSITORY", 1);
+    colRepository =
+        AddFinsysColumn<QelTreelistColumn>(t, "colRepository", "Repository", "TARGET_REPOSITORY", 1);
     colRepository->SetWidth(78);
-    colPM = addColumn<QelTreelistColumn>(t, "colPM", "Project Manager", "FULL_NAME", 1);
+    colPM = AddFinsysColumn<QelTreelistColumn>(t, "colPM", "Project Manager", "FULL_NAME", 1);
     colPM->SetWidth(102);
-    colProjectID = addColumn<QelTreelistColumn>(t, "colProjectID", "Project ID", "REFERENCE_NUMBER", 1);
+    colProjectID = AddFinsysColumn<QelTreelistColumn>(t, "colProjectID", "Project ID", "REFERENCE_NUMBER", 1);
     colProjectID->ReadOnly = false;
 }
 
@@ -167,14 +150,8 @@ void TComplexWBSTree::bindEvents()
 {
     TQelTreeList *t = ComplexWbsTree;
     t->OverrideSelect = [this](QObject *, const Variant &uid, int, int, int, Variant &treeNode) {
-        const QString uidText = uid.isEmptyOrNull() ? QString() : uid.toString();
-        Variant searchFlag(SearchName.isEmpty() ? 0 : 1), id(uidText), name(SearchName),
-            uidFlag(uidText.isEmpty() ? 0 : 1);
-        // Only the load that a search started uses its name.
-        SearchName.clear();
-        treeNode = ComplexWbsTree->Broker.call(QStringLiteral("getBroker"))
-                       .call(QStringLiteral("select"),
-                             {ByRef(searchFlag), ByRef(id), ByRef(name), ByRef(uidFlag), Variant(false)});
+        treeNode =
+            SelectFinsysNodes(ComplexWbsTree->Broker.call(QStringLiteral("getBroker")), uid, SearchName);
     };
     t->OverrideCreation = [this](QObject *, const QString &uid, int elementType, bool &created,
                                  TdxTreeListNode *) {

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "FinsysTreeSetup.h"
 #include "QelColumns.h"
 #include "QelColumnsDate.h"
 #include "QelColumnsPick.h"
@@ -12,18 +13,6 @@
 
 namespace
 {
-
-template <class T>
-T *addColumn(TQelTreeList *tree, const char *name, const char *caption, const char *key, int band)
-{
-    auto *column = new T(tree);
-    column->SetName(QString::fromLatin1(name));
-    column->Caption = TranslateText(QString::fromLatin1(caption));
-    column->QelKey = QString::fromLatin1(key);
-    column->SetBandIndex(band);
-    column->ReadOnly = true;
-    return column;
-}
 
 // The tree list of a shared-account tree: besides the tree list's own drops, a node of another tree
 // list dropped while this one shows no node at all goes to the page's transfer.
@@ -109,30 +98,25 @@ TSharedFerrowAccTree::TSharedFerrowAccTree(QWidget *owner) : QWidget(owner)
         for (int i = 0; i < dmMain->GlobalImgList->Count(); ++i)
             t->Images << dmMain->GlobalImgList->Icon(i);
     }
-    TdxTreeListBand *name = t->AddBand();
-    name->Caption = TranslateText(QStringLiteral("Name"));
-    name->SetWidth(205);
-    name->SetFixed(bfLeft);
-    name->OnlyOwnColumns = true;
-    TdxTreeListBand *details = t->AddBand();
-    details->Caption = TranslateText(QStringLiteral("Details"));
-    details->SetWidth(801);
+    AddFinsysBands(t);
 
-    colName = addColumn<QelTreelistColumn>(t, "colName", "Name", "ELEMENT_NAME", 0);
+    colName = AddFinsysColumn<QelTreelistColumn>(t, "colName", "Name", "ELEMENT_NAME", 0);
     colName->EditLimit = 240;
-    colFS_CODE = addColumn<QelTreelistColumn>(t, "colFS_CODE", "Code", "FS_CODE", 1);
-    colFSLABOR_CODE = addColumn<QelTreelistColumn>(t, "colFSLABOR_CODE", "Labor Code", "FS_LABOR_CODE", 1);
+    colFS_CODE = AddFinsysColumn<QelTreelistColumn>(t, "colFS_CODE", "Code", "FS_CODE", 1);
+    colFSLABOR_CODE =
+        AddFinsysColumn<QelTreelistColumn>(t, "colFSLABOR_CODE", "Labor Code", "FS_LABOR_CODE", 1);
     colFSLABOR_CODE->ReadOnly = false;
-    colDescription = addColumn<QelTreelistColumn>(t, "colDescription", "Description", "TOOLTIP_DESCR", 1);
+    colDescription =
+        AddFinsysColumn<QelTreelistColumn>(t, "colDescription", "Description", "TOOLTIP_DESCR", 1);
     colDescription->ReadOnly = false;
     colDescription->Hint = TranslateText(QStringLiteral("Synchronization Message"));
-    colStart = addColumn<QelTreeListDateColumn>(t, "colStart", "Start", "START_DT", 1);
+    colStart = AddFinsysColumn<QelTreeListDateColumn>(t, "colStart", "Start", "START_DT", 1);
     colStart->calculationType = ccMin;
-    colFinish = addColumn<QelTreeListDateColumn>(t, "colFinish", "Finish", "FINISH_DT", 1);
+    colFinish = AddFinsysColumn<QelTreeListDateColumn>(t, "colFinish", "Finish", "FINISH_DT", 1);
     colFinish->calculationType = ccMax;
-    colCurrency = addColumn<QelTreeListDataFieldColumn>(t, "colCurrency", "Currency", "CURRENCY_ID", 1);
+    colCurrency = AddFinsysColumn<QelTreeListDataFieldColumn>(t, "colCurrency", "Currency", "CURRENCY_ID", 1);
     colCurrency->SetQelDataFieldType(pdfCURRENCY);
-    colPM = addColumn<QelTreelistColumn>(t, "colPM", "Project Manager", "FS_STATE", 1);
+    colPM = AddFinsysColumn<QelTreelistColumn>(t, "colPM", "Project Manager", "FS_STATE", 1);
     colPM->SetVisible(false);
     colPM->Hint = TranslateText(QStringLiteral("Assigned"));
     t->ResetOptions();
@@ -143,12 +127,7 @@ TSharedFerrowAccTree::TSharedFerrowAccTree(QWidget *owner) : QWidget(owner)
             SharedFerrowAccTree->Broker.call(QStringLiteral("ClearCache"));
             SharedFerrowAccTree->Broker.call(QStringLiteral("ClearShadow"));
         }
-        const QString uidText = uid.isEmptyOrNull() ? QString() : uid.toString();
-        Variant searchMode(SearchText.isEmpty() ? 0 : 1), id(uidText), text(SearchText),
-            uidMode(uidText.isEmpty() ? 0 : 1);
-        SearchText.clear();
-        treeNode = inner.call(QStringLiteral("select"),
-                              {ByRef(searchMode), ByRef(id), ByRef(text), ByRef(uidMode), Variant(false)});
+        treeNode = SelectFinsysNodes(inner, uid, SearchText);
     };
 }
 

@@ -49,7 +49,20 @@ struct Subject {
             data.Post();
         }
     }
+    // Appends inside one controls bracket: the grid loads once at the end.
+    void appendBracketed(int count)
+    {
+        data.DisableControls();
+        append(count);
+        data.EnableControls();
+    }
 };
+
+// 25,000 to 100,000 records, timed in milliseconds.
+void recordCounts(benchmark::internal::Benchmark *b)
+{
+    b->RangeMultiplier(2)->Range(25000, 100000)->Unit(benchmark::kMillisecond);
+}
 
 void BM_AppendListening(benchmark::State &state)
 {
@@ -63,11 +76,7 @@ void BM_AppendListening(benchmark::State &state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_AppendListening)
-    ->RangeMultiplier(2)
-    ->Range(25000, 100000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendListening)->Apply(recordCounts)->Complexity(benchmark::oN);
 
 void BM_AppendInControlsBracket(benchmark::State &state)
 {
@@ -76,18 +85,12 @@ void BM_AppendInControlsBracket(benchmark::State &state)
         state.PauseTiming();
         Subject s;
         state.ResumeTiming();
-        s.data.DisableControls();
-        s.append(count);
-        s.data.EnableControls();
+        s.appendBracketed(count);
         benchmark::DoNotOptimize(s.grid.Count());
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_AppendInControlsBracket)
-    ->RangeMultiplier(2)
-    ->Range(25000, 100000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendInControlsBracket)->Apply(recordCounts)->Complexity(benchmark::oN);
 
 void BM_Show(benchmark::State &state)
 {
@@ -95,9 +98,7 @@ void BM_Show(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         Subject s;
-        s.data.DisableControls();
-        s.append(count);
-        s.data.EnableControls();
+        s.appendBracketed(count);
         state.ResumeTiming();
         s.grid.show();
         QCoreApplication::processEvents();
@@ -108,19 +109,13 @@ void BM_Show(benchmark::State &state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_Show)
-    ->RangeMultiplier(2)
-    ->Range(25000, 100000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Show)->Apply(recordCounts)->Complexity(benchmark::oN);
 
 void BM_SortByCurrency(benchmark::State &state)
 {
     const int count = int(state.range(0));
     Subject s;
-    s.data.DisableControls();
-    s.append(count);
-    s.data.EnableControls();
+    s.appendBracketed(count);
     bool down = false;
     for (auto _ : state) {
         s.amount->SetSorted(down ? csDown : csUp);
@@ -129,19 +124,13 @@ void BM_SortByCurrency(benchmark::State &state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_SortByCurrency)
-    ->RangeMultiplier(2)
-    ->Range(25000, 100000)
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByCurrency)->Apply(recordCounts)->Complexity(benchmark::oNLogN);
 
 void BM_GroupByRegion(benchmark::State &state)
 {
     const int count = int(state.range(0));
     Subject s;
-    s.data.DisableControls();
-    s.append(count);
-    s.data.EnableControls();
+    s.appendBracketed(count);
     for (auto _ : state) {
         s.region->SetGroupIndex(0);
         s.grid.ApplyPendingRefresh();
@@ -153,30 +142,20 @@ void BM_GroupByRegion(benchmark::State &state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_GroupByRegion)
-    ->RangeMultiplier(2)
-    ->Range(25000, 100000)
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupByRegion)->Apply(recordCounts)->Complexity(benchmark::oNLogN);
 
 void BM_FillCurrencyDropDown(benchmark::State &state)
 {
     const int count = int(state.range(0));
     Subject s;
-    s.data.DisableControls();
-    s.append(count);
-    s.data.EnableControls();
+    s.appendBracketed(count);
     for (auto _ : state) {
         const TdxFilterValueList list = s.grid.FilterValues(1);
         benchmark::DoNotOptimize(list.Sorted().size());
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_FillCurrencyDropDown)
-    ->RangeMultiplier(2)
-    ->Range(25000, 100000)
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillCurrencyDropDown)->Apply(recordCounts)->Complexity(benchmark::oNLogN);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "GanttClasses.h"
 
 #include "GanttColumn.h"
+#include "QelElementUtils.h"
 #include "QelEnums.h"
 #include "QelScheduleHost.h"
 #include "treelist/TCustomdxTreeList.h"
@@ -90,36 +91,12 @@ bool IsGanttMilestoneType(quint16 t)
 
 bool IsGanttDeliverableLike(quint16 t)
 {
-    switch (t) {
-    case pmeDELIVERABLE:
-    case pmeCHANGE_REQUEST:
-    case pmeRISK:
-    case pmeISSUE:
-    case pmeRESPONSE_DELIVERABLE:
-    case pmeWBS_CHANGE_REQUEST:
-    case pmeWBS_RISK:
-    case pmeWBS_ISSUE:
-    case pmeWORK_PRODUCT:
-    case pmeSUMMARY_TASK:
-    case pmeREQUIREMENT:
-    case pmeWBS_REQUIREMENT:
-    case pmeDEFECT:
-    case pmeSERVICE_REQUEST:
-    case pmeWBS_DEFECT:
-    case pmeWBS_SERVICE_REQUEST:
-    case pmeRESPONSE_SUMMARY_TASK:
-    case pmeACTION_ITEM:
-    case pmeWBS_ACTION:
-        return true;
-    default:
-        return false;
-    }
+    return IsDeliverableType(t);
 }
 
 bool IsGanttProjectType(quint16 t)
 {
-    return t == pmePROJECT || t == pmePROPOSAL || t == pmePROJECT_PERSONAL || t == pmePROJECT_TYPE1 ||
-           t == pmePROJECT_TYPE2 || t == pmePROJECT_TYPE3;
+    return IsProjectType(t);
 }
 
 bool IsGanttAffectedType(quint16 t, int kind)

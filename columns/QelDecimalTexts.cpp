@@ -1,5 +1,7 @@
 #include "QelDecimalTexts.h"
 
+#include "SysUtils.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -118,4 +120,32 @@ QString DivisionText(qint64 numerator, qint64 denominator, int decimals, const T
     if (negative && nonZero)
         buffer[--at] = u'-';
     return QString(reinterpret_cast<const QChar *>(buffer + at), 64 - at);
+}
+
+double UnitsFromWholeText(const QString &text, qint64 perUnit)
+{
+    if (text.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 whole = text.toLongLong(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return double(whole) / double(perUnit);
+}
+
+QString WholeTextFromUnits(double value, qint64 perUnit)
+{
+    qint64 whole = 0;
+    if (!TruncDecimalTimes(value, perUnit, whole))
+        whole = qint64(std::trunc(value * double(perUnit)));
+    return QString::number(whole);
+}
+
+bool WholeTextFromUnitsText(const QString &text, qint64 perUnit, QString &whole, const TFormatSettings &fs)
+{
+    qint64 value = 0;
+    if (!TruncDecimalTextTimes(text, perUnit, value, fs))
+        return false;
+    whole = QString::number(value);
+    return true;
 }

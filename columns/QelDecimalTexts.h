@@ -19,3 +19,12 @@ bool TruncDecimalTimes(double value, qint64 factor, qint64 &result);
 // thousands separator. Exact: no binary fraction is involved.
 QString DivisionText(qint64 numerator, qint64 denominator, int decimals, const TFormatSettings &fs,
                      bool thousands);
+
+// Values stored as whole counts of a part of a unit (minutes of an hour, hundredths of a percent).
+// The stored count text divided by perUnit; 0 for an empty text. Throws EConvertError when the
+// text is no whole number.
+double UnitsFromWholeText(const QString &text, qint64 perUnit);
+// value times perUnit, truncated, as a whole-number text.
+QString WholeTextFromUnits(double value, qint64 perUnit);
+// The number text times perUnit, truncated, as a whole-number text; false when it is no number.
+bool WholeTextFromUnitsText(const QString &text, qint64 perUnit, QString &whole, const TFormatSettings &fs);

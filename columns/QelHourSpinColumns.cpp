@@ -1,7 +1,6 @@
 #include "QelHourSpinColumns.h"
 
 #include "QelDecimalTexts.h"
-#include "QelKeyDownWatch.h"
 #include "SysUtils.h"
 #include "treelist/TCustomdxTreeList.h"
 #include "treelist/TdxInplaceLineEdit.h"
@@ -41,30 +40,17 @@ void QelTreeListHourSpinColumn::Assign(const TdxTreeListColumn &source)
 
 double QelTreeListHourSpinColumn::HoursFromMinutes(const QString &text)
 {
-    if (text.isEmpty())
-        return 0;
-    bool ok = false;
-    const qint64 minutes = text.toLongLong(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return double(minutes) / 60.0;
+    return UnitsFromWholeText(text, 60);
 }
 
 QString QelTreeListHourSpinColumn::MinutesFromHours(double hours)
 {
-    qint64 minutes = 0;
-    if (!TruncDecimalTimes(hours, 60, minutes))
-        minutes = qint64(std::trunc(hours * 60));
-    return QString::number(minutes);
+    return WholeTextFromUnits(hours, 60);
 }
 
 bool QelTreeListHourSpinColumn::MinutesFromHoursText(const QString &text, QString &minutes) const
 {
-    qint64 value = 0;
-    if (!TruncDecimalTextTimes(text, 60, value, FormatSettings()))
-        return false;
-    minutes = QString::number(value);
-    return true;
+    return WholeTextFromUnitsText(text, 60, minutes, FormatSettings());
 }
 
 QString QelTreeListHourSpinColumn::FormatHours(const QString &text) const
@@ -161,23 +147,13 @@ std::unique_ptr<TdxInplaceEdit> QelTreeListHourSpinColumn::CreateInplaceEdit(QWi
 
 QelInplaceTreeListHourSpinEdit::QelInplaceTreeListHourSpinEdit(QWidget *parent,
                                                                QelTreeListHourSpinColumn &column)
-    : TdxInplaceTreeListSpinEdit(parent, column.FormatSettings()), m_column(&column)
+    : QelInplaceUnitSpinEdit(parent, column.FormatSettings(), QStringLiteral("888.88")), m_column(&column)
 {
-    m_escapeWatch = std::make_unique<TQelKeyDownWatch>([this](int key) { KeyDown(key); });
-    LineEdit()->installEventFilter(m_escapeWatch.get());
-    const QFontMetrics fm(LineEdit()->font());
-    LineEdit()->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("888.88")) +
-                                LineEdit()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-}
-
-QelInplaceTreeListHourSpinEdit::~QelInplaceTreeListHourSpinEdit()
-{
-    LineEdit()->removeEventFilter(m_escapeWatch.get());
 }
 
 QString QelInplaceTreeListHourSpinEdit::fixedText(double value) const
 {
-    return FloatToStrF(value, ffFixed, 15, m_column->DecimalPlaces, FormatSettings());
+    return QelInplaceUnitSpinEdit::fixedText(value, m_column->DecimalPlaces);
 }
 
 void QelInplaceTreeListHourSpinEdit::SetText(const QString &text)
@@ -193,29 +169,6 @@ void QelInplaceTreeListHourSpinEdit::SetText(const QString &text)
     }
     InitialText = fixedText(hours);
     TdxInplaceTreeListSpinEdit::SetText(hours < 0 && m_column->HideNegtiveValue ? fixedText(0) : InitialText);
-}
-
-void QelInplaceTreeListHourSpinEdit::KeyDown(int key)
-{
-    if (key == Qt::Key_Escape)
-        Cancelled = true;
-}
-
-bool QelInplaceTreeListHourSpinEdit::KeyPress(QKeyEvent *event)
-{
-    const bool refused = TdxInplaceTreeListSpinEdit::KeyPress(event);
-    if (!refused && !event->text().isEmpty() && event->text().at(0).isPrint())
-        Typed = true;
-    return refused;
-}
-
-double QelInplaceTreeListHourSpinEdit::GetValue() const
-{
-    QString text = EditText();
-    if (text.isEmpty())
-        text = QStringLiteral("0");
-    double value = 0;
-    return TryStrToFloat(text, value, FormatSettings()) ? value : 0;
 }
 
 bool QelInplaceTreeListHourSpinEdit::ValidateEdit()

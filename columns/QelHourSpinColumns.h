@@ -3,6 +3,7 @@
 #pragma once
 
 #include "QelColumnsNumber.h"
+#include "QelInplaceUnitSpinEdit.h"
 
 #include <QPointer>
 
@@ -62,34 +63,22 @@ private:
 
 // The hour-spin editor: it opens on the stored minutes as hours, snaps on leaving and hands back
 // whole minutes; a text left as it opened, or an Escape, hands back the stored minutes untouched.
-class QelInplaceTreeListHourSpinEdit : public TdxInplaceTreeListSpinEdit
+class QelInplaceTreeListHourSpinEdit : public QelInplaceUnitSpinEdit
 {
 public:
     QelInplaceTreeListHourSpinEdit(QWidget *parent, QelTreeListHourSpinColumn &column);
-    ~QelInplaceTreeListHourSpinEdit() override;
 
     // Begin edit with the cell's stored minutes.
     void SetText(const QString &text) override;
     QString GetEditValueText() const override;
     bool ValidateEdit() override;
-    double GetValue() const override;
     // Clamps and snaps to the step, then shows DecimalPlaces decimals; skipped while Cancelled.
     void SetValue(double value) override;
     double GetMinValue() const override { return m_column->GetMinValue(); }
     double GetMaxValue() const override { return m_column->GetMaxValue(); }
     double GetIncrement() const override { return m_column->Increment; }
-    TdxSpinValueType GetValueType() const override { return svtFloat; }
-    bool KeyPress(QKeyEvent *event) override;
-    // Escape was pressed.
-    void KeyDown(int key);
-
-    bool Cancelled = false;
-    bool Typed = false;
-    QString InitialText;
-    QString StoredValue;
 
 private:
     QString fixedText(double value) const;
     QPointer<QelTreeListHourSpinColumn> m_column;
-    std::unique_ptr<QObject> m_escapeWatch;
 };

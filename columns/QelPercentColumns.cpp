@@ -1,7 +1,6 @@
 #include "QelPercentColumns.h"
 
 #include "QelDecimalTexts.h"
-#include "QelKeyDownWatch.h"
 #include "SysUtils.h"
 #include "treelist/TdxInplaceLineEdit.h"
 #include "treelist/TdxTreeListNode.h"
@@ -38,30 +37,17 @@ void QelTreelistPercentColumn::Assign(const TdxTreeListColumn &source)
 
 double QelTreelistPercentColumn::PercentFromHundredths(const QString &text)
 {
-    if (text.isEmpty())
-        return 0;
-    bool ok = false;
-    const qint64 hundredths = text.toLongLong(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return double(hundredths) / 100.0;
+    return UnitsFromWholeText(text, 100);
 }
 
 QString QelTreelistPercentColumn::HundredthsFromPercent(double value)
 {
-    qint64 hundredths = 0;
-    if (!TruncDecimalTimes(value, 100, hundredths))
-        hundredths = qint64(std::trunc(value * 100));
-    return QString::number(hundredths);
+    return WholeTextFromUnits(value, 100);
 }
 
 bool QelTreelistPercentColumn::HundredthsFromPercentText(const QString &text, QString &hundredths) const
 {
-    qint64 value = 0;
-    if (!TruncDecimalTextTimes(text, 100, value, FormatSettings()))
-        return false;
-    hundredths = QString::number(value);
-    return true;
+    return WholeTextFromUnitsText(text, 100, hundredths, FormatSettings());
 }
 
 QString QelTreelistPercentColumn::FormatPercent(const QString &text) const
@@ -129,23 +115,13 @@ std::unique_ptr<TdxInplaceEdit> QelTreelistPercentColumn::CreateInplaceEdit(QWid
 
 QelInplaceTreelistPercentEdit::QelInplaceTreelistPercentEdit(QWidget *parent,
                                                              QelTreelistPercentColumn &column)
-    : TdxInplaceTreeListSpinEdit(parent, column.FormatSettings()), m_column(&column)
+    : QelInplaceUnitSpinEdit(parent, column.FormatSettings(), QStringLiteral("888.8")), m_column(&column)
 {
-    m_escapeWatch = std::make_unique<TQelKeyDownWatch>([this](int key) { KeyDown(key); });
-    LineEdit()->installEventFilter(m_escapeWatch.get());
-    const QFontMetrics fm(LineEdit()->font());
-    LineEdit()->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("888.8")) +
-                                LineEdit()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-}
-
-QelInplaceTreelistPercentEdit::~QelInplaceTreelistPercentEdit()
-{
-    LineEdit()->removeEventFilter(m_escapeWatch.get());
 }
 
 QString QelInplaceTreelistPercentEdit::fixedText(double value) const
 {
-    return FloatToStrF(value, ffFixed, 15, m_column->DecimalPlaces, FormatSettings());
+    return QelInplaceUnitSpinEdit::fixedText(value, m_column->DecimalPlaces);
 }
 
 void QelInplaceTreelistPercentEdit::SetText(const QString &text)
@@ -161,29 +137,6 @@ void QelInplaceTreelistPercentEdit::SetText(const QString &text)
     }
     InitialText = fixedText(percent);
     TdxInplaceTreeListSpinEdit::SetText(InitialText);
-}
-
-void QelInplaceTreelistPercentEdit::KeyDown(int key)
-{
-    if (key == Qt::Key_Escape)
-        Cancelled = true;
-}
-
-bool QelInplaceTreelistPercentEdit::KeyPress(QKeyEvent *event)
-{
-    const bool refused = TdxInplaceTreeListSpinEdit::KeyPress(event);
-    if (!refused && !event->text().isEmpty() && event->text().at(0).isPrint())
-        Typed = true;
-    return refused;
-}
-
-double QelInplaceTreelistPercentEdit::GetValue() const
-{
-    QString text = EditText();
-    if (text.isEmpty())
-        text = QStringLiteral("0");
-    double value = 0;
-    return TryStrToFloat(text, value, FormatSettings()) ? value : 0;
 }
 
 bool QelInplaceTreelistPercentEdit::ValidateEdit()

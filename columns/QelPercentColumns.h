@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QelColumnsNumber.h"
+#include "QelInplaceUnitSpinEdit.h"
 
 #include <QPointer>
 
@@ -54,28 +55,17 @@ public:
 // The percent editor: it opens on the stored hundredths as a percent, snaps on leaving and hands
 // back whole hundredths; a text left as it opened, an Escape, or a text that is no number hands
 // back the stored value untouched.
-class QelInplaceTreelistPercentEdit : public TdxInplaceTreeListSpinEdit
+class QelInplaceTreelistPercentEdit : public QelInplaceUnitSpinEdit
 {
 public:
     QelInplaceTreelistPercentEdit(QWidget *parent, QelTreelistPercentColumn &column);
-    ~QelInplaceTreelistPercentEdit() override;
 
     void SetText(const QString &text) override;
     QString GetEditValueText() const override;
     bool ValidateEdit() override;
-    double GetValue() const override;
     void SetValue(double value) override;
-    TdxSpinValueType GetValueType() const override { return svtFloat; }
-    bool KeyPress(QKeyEvent *event) override;
-    void KeyDown(int key);
-
-    bool Cancelled = false;
-    bool Typed = false;
-    QString InitialText;
-    QString StoredValue;
 
 private:
     QString fixedText(double value) const;
     QPointer<QelTreelistPercentColumn> m_column;
-    std::unique_ptr<QObject> m_escapeWatch;
 };

@@ -6,6 +6,7 @@
 
 #include "DialogScript.h"
 #include "FormatFixtures.h"
+#include "KeyInput.h"
 #include "Kx7DateUtils.h"
 #include "QelColumnsDate.h"
 #include "ScopedClock.h"
@@ -19,17 +20,13 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
+using testsupport::sendKey;
+
 namespace
 {
 struct RegisteredClasses {
     RegisteredClasses() { RegisterQelColumnClasses(); }
 } registeredClasses;
-
-void sendKey(QWidget *widget, int key, const QString &text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &press);
-}
 
 TDateTime day(int y, int m, int d)
 {

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "FormatFixtures.h"
+#include "KeyInput.h"
 #include "QelHourSpinColumns.h"
 #include "SysUtils.h"
 #include "treelist/TdxInplaceLineEdit.h"
@@ -15,21 +16,11 @@
 
 using testsupport::commaLocale;
 using testsupport::dotLocale;
+using testsupport::sendKey;
+using testsupport::typeText;
 
 namespace
 {
-
-void sendKey(QWidget *widget, int key, const QString &text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &press);
-}
-
-void typeText(QWidget *widget, const QString &text)
-{
-    for (QChar ch : text)
-        sendKey(widget, Qt::Key_unknown, QString(ch));
-}
 
 struct HourSpinFixture {
     explicit HourSpinFixture(const TFormatSettings &fs) : column(new QelTreeListHourSpinColumn(&tree))

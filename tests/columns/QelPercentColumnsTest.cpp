@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "FormatFixtures.h"
+#include "KeyInput.h"
 #include "QelPercentColumns.h"
 #include "SysUtils.h"
 #include "treelist/TdxTreeList.h"
@@ -13,21 +14,11 @@
 
 using testsupport::commaLocale;
 using testsupport::dotLocale;
+using testsupport::sendKey;
+using testsupport::typeText;
 
 namespace
 {
-
-void sendKey(QWidget *widget, int key, const QString &text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &press);
-}
-
-void typeText(QWidget *widget, const QString &text)
-{
-    for (QChar ch : text)
-        sendKey(widget, Qt::Key_unknown, QString(ch));
-}
 
 // Nodes whose image index stands for their element type in these tests.
 int typeFromImage(const TdxTreeListNode *node)

@@ -1,0 +1,36 @@
+// The spin editor of a column that stores whole counts of a part of a unit (minutes, hundredths)
+// and edits the unit with decimals: it keeps the stored text and the text it opened with, notes an
+// Escape and typed characters, and reads an empty text as 0.
+#pragma once
+
+#include "treelist/TdxTreeListSpinColumn.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QelInplaceUnitSpinEdit : public TdxInplaceTreeListSpinEdit
+{
+public:
+    // widthSample is the widest text the line edit must show beside its spin buttons.
+    QelInplaceUnitSpinEdit(QWidget *parent, const TFormatSettings &fs, const QString &widthSample);
+    ~QelInplaceUnitSpinEdit() override;
+
+    double GetValue() const override;
+    TdxSpinValueType GetValueType() const override { return svtFloat; }
+    bool KeyPress(QKeyEvent *event) override;
+    // Escape was pressed.
+    void KeyDown(int key);
+
+    bool Cancelled = false;
+    bool Typed = false;
+    QString InitialText;
+    QString StoredValue;
+
+protected:
+    // value in fixed notation with decimals decimals.
+    QString fixedText(double value, int decimals) const;
+
+private:
+    std::unique_ptr<QObject> m_escapeWatch;
+};

@@ -1,0 +1,25 @@
+// Key presses sent straight to an editor's widget, the way the tree list's in-place editors get them.
+#pragma once
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QString>
+#include <QWidget>
+
+namespace testsupport
+{
+
+inline void sendKey(QWidget *widget, int key, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+}
+
+// One key press per character, as typed text without a key code.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar ch : text)
+        sendKey(widget, Qt::Key_unknown, QString(ch));
+}
+
+} // namespace testsupport
