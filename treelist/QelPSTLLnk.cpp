@@ -236,4 +236,21 @@ void RegisterQelTreeListReportLinks()
                              rect);
             return handled;
         });
+    // Gantt headers print their time scale through the column.
+    TQelTreeListReportLink::RegisterColumnHeaderPrinter(
+        TQelGanttColumn::staticMetaObject,
+        [](QPainter &canvas, const QRect &rect, const QString &, const QFont &font,
+           const QColor &headerColour, const QColor &gridColour, TdxTreeListColumn *column, int lineWidth) {
+            auto *gantt = qobject_cast<TQelGanttColumn *>(column);
+            if (!gantt)
+                return false;
+            TQelPainterReportLink link(lineWidth);
+            if (headerColour.isValid())
+                link.HeaderColor = headerColour;
+            if (gridColour.isValid())
+                link.GridLineColor = gridColour;
+            bool done = false;
+            gantt->PrintColumnHeader(&link, canvas, rect, font, done);
+            return done;
+        });
 }

@@ -24,6 +24,7 @@ std::function<bool(const TdxTreeListColumn *)> TQelTreeList::IsDefaultTypedColum
 TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
 {
     SetInfiniteScroll(true);
+    SetOptions(Options());
     DrawCellQelStyleColor = palette().color(QPalette::Dark);
     // Schedule views attached to a tree list hide its own tool tip.
     if (!HideScheduleNodeHint)
@@ -61,6 +62,7 @@ TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
 
 TQelTreeList::~TQelTreeList()
 {
+    DestroyWnd();
     // A drag from this tree list ends with it: the target under the mouse is left.
     if (TDragManager::Instance().DragSource() == this)
         TDragManager::Instance().Cancel();

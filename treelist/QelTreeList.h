@@ -35,6 +35,7 @@
 class QAction;
 class QTimer;
 class TQelHintControl;
+class QContextMenuEvent;
 struct THourGridHintCaptions;
 class TTranslationStrings;
 class TQelTreeList;
@@ -465,6 +466,13 @@ public:
     std::function<void(QObject *sender, int column)> OnAfterBestFitColumn;
     std::function<void(QObject *sender, const QString &fileName)> OnLoadedFromIniFile;
     std::function<void(QObject *sender, const QString &fileName)> OnSavedToIniFile;
+    // Portlet content files: the save switch, the layout control's modified callback and the two
+    // file operations over the base's INI storage (section IniSectionName).
+    bool AllowLayoutFileSave = false;
+    std::function<void(QObject *sender, bool modified)> OnLayoutModifiedCallback;
+    void LoadLayoutFile(const QString &fileName);
+    void SaveLayoutFile(const QString &fileName);
+    void SetLayoutModified(bool modified) override;
     std::function<void(QObject *sender, const QString &uid, QObject *&itemData)>
         OnQelGetInfoForDynamicColumnbyUID;
     TNotifyEvent OnBeforeFilter;
@@ -924,6 +932,8 @@ public:
     void GetNodeSearchText(TdxTreeListNode *node, int column, QString &text) override;
 
     // ---- options, context menu, posting, exit
+    // Editing and case-insensitive search stay on whatever Options is given.
+    TdxTreeListOptions KeptOptions() const override { return {aoEditing, aoCaseInsensitive}; }
     TdxTreeListOptions OptionsEx;
     void PostEditText(TdxTreeListNode *node, int column, QString &text);
     bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
@@ -935,6 +945,14 @@ public:
     bool AutoSearchApplies() const;
     // The Enter-moves-through test.
     bool EnterMovesThrough() const;
+
+    // ---- window teardown, right-to-left context menu
+    // A new row being named loses its open editor unposted and both insert flags; run before the
+    // tree list leaves its parent or is destroyed.
+    void DestroyWnd();
+    // A context-menu request of the rows; with a right-to-left application a keyboard request
+    // opens at the client's leading corner.
+    void ContextMenuRequest(const QContextMenuEvent &event);
 
     // ---- tool tips
     TQelHintControl *HintControl() const { return m_hintControl; }

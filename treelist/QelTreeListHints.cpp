@@ -622,6 +622,7 @@ void TQelTreeList::initInteraction()
     QObject *context = m_interactionContext.get();
     View()->viewport()->installEventFilter(context);
     View()->installEventFilter(context);
+    installEventFilter(context);
     const auto hideOnScroll = [this] {
         if (m_hintControl && m_hintControl->isVisible())
             HideNodeHint();
@@ -649,11 +650,13 @@ bool TQelTreeList::interactionEvent(QObject *watched, QEvent *event)
     case QEvent::ContextMenu: {
         if (watched != View()->viewport())
             return false;
-        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-        bool handled = false;
-        DoContextPopup(View()->viewport()->mapTo(this, menuEvent->pos()), handled);
+        ContextMenuRequest(*static_cast<QContextMenuEvent *>(event));
         return true;
     }
+    case QEvent::ParentAboutToChange:
+        if (watched == this)
+            DestroyWnd();
+        return false;
     case QEvent::MouseButtonPress:
         if (HintTimer()->isActive() || (m_hintControl && m_hintControl->isVisible()))
             HideNodeHint();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TMemoryDataSet.h"
+#include "TdxDBGridOptions.h"
 #include "TdxDBGridColumns.h"
 #include "TdxDBGridRows.h"
 #include "treelist/TCustomdxTreeListControl.h"
@@ -172,6 +173,19 @@ public:
     void CurrentChanged(int index) override;
     void DataSetDestroyed() override;
 
+    // Grid options: setting them sets the tree-list options, indicator and focus rectangle they
+    // stand for; the others are kept for the forms that read them.
+    TdxDBGridOptions GridOptions() const { return m_gridOptions; }
+    void SetGridOptions(TdxDBGridOptions options);
+    TdxDBGridOptionsEx OptionsEx() const { return m_optionsEx; }
+    void SetOptionsEx(TdxDBGridOptionsEx options);
+    TdxLookAndFeel LookAndFeel = lfStandard;
+    QColor FixedBandLineColor;
+    // Opens the group rows to a group level (0: outermost) in one update: with expand, levels 0 to
+    // level are open and deeper ones closed; otherwise level itself is closed. Nothing for -1.
+    void ExpandToGroupLevel(int level, bool expand);
+    void ApplyGroupExpandLevel() { ExpandToGroupLevel(GroupExpandColumn, GroupExpandMode); }
+
 protected:
     void changeEvent(QEvent *event) override;
     void CanEditNode(TdxTreeListNode *node, bool &allow) override;
@@ -201,6 +215,9 @@ private:
     std::unique_ptr<TdxPopupCheckList> m_popup;
     int m_filterColumn = -1;
     TdxFilterValueList *m_filling = nullptr;
+    TdxDBGridOptions m_gridOptions;
+    TdxDBGridOptionsEx m_optionsEx;
+    void syncTreeListOptions();
 };
 
 // The box row above the headers that lists the grouped columns; a click on a box turns its groups'

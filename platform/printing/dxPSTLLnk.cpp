@@ -115,8 +115,9 @@ void TdxTreeListReportLink::ConstructReport(TdxReportCells &cells)
     m_columnEdges.push_back(width);
 
     auto addText = [&](TdxReportCell *row, const QRect &rect, const QString &text, const QColor &colour,
-                       int font, Qt::Alignment alignment) {
-        auto *item = row->AddItem<TdxReportCellString>();
+                       int font, Qt::Alignment alignment, std::unique_ptr<TdxReportCellString> made = {}) {
+        auto *item = made ? static_cast<TdxReportCellString *>(row->AddItem(std::move(made)))
+                          : row->AddItem<TdxReportCellString>();
         item->BoundsRect = rect;
         item->Text = text;
         item->Color = colour;
@@ -156,7 +157,7 @@ void TdxTreeListReportLink::ConstructReport(TdxReportCells &cells)
             QString caption = tree->Columns(columns[i])->Caption;
             tree->GetColumnCaptionText(columns[i], caption);
             addText(row, QRect(lefts[i], 0, tree->Columns(columns[i])->Width(), RowHeight), caption,
-                    HeaderColor, headerFont, Qt::AlignLeft);
+                    HeaderColor, headerFont, Qt::AlignLeft, CreateHeaderItem(tree->Columns(columns[i])));
         }
         y += RowHeight;
     }
@@ -232,4 +233,9 @@ void TdxTreeListReportLink::GetDelimiters(const TdxReportCells &cells, std::vect
     TBasedxReportLink::GetDelimiters(cells, horz, vert);
     if (UseHorzDelimiters)
         horz.insert(horz.end(), m_columnEdges.begin(), m_columnEdges.end());
+}
+
+std::unique_ptr<TdxReportCellString> TdxTreeListReportLink::CreateHeaderItem(TdxTreeListColumn *)
+{
+    return std::make_unique<TdxReportCellString>();
 }

@@ -98,6 +98,8 @@ protected:
                        std::vector<int> &vert) const override;
     // The text item of a node's column; descendants make their own class.
     virtual std::unique_ptr<TdxTLReportCellString> CreateStringItem(TdxTreeListColumn *column);
+    // The text item of a column's header; descendants make their own class.
+    virtual std::unique_ptr<TdxReportCellString> CreateHeaderItem(TdxTreeListColumn *column);
     // After the link filled a text item or the node's image item.
     virtual void CustomizeStringItem(TdxTLReportCellString *, TdxTreeListNode *, TdxTreeListColumn *) {}
     virtual void CustomizeImageItem(TdxReportCellImage *, TdxTreeListNode *) {}

@@ -498,6 +498,8 @@ protected:
     virtual bool IsGroupRow(TdxTreeListNode *node) const { return node && node->RowKind() == rkGroup; }
     // The value a sort compares for a cell; the base returns GetSortValue.
     virtual QVariant GetSortVariant(TdxTreeListNode *node, int column);
+    // Options a descendant always keeps on; SetOptions adds them to every set.
+    virtual TdxTreeListOptions KeptOptions() const { return {}; }
     // Sort value of a cell: the text, upper-cased with aoCaseInsensitive; for a numeric-sort
     // column its number, or nothing when the text is none.
     virtual QVariant GetSortValue(TdxTreeListNode *node, int column);

@@ -375,6 +375,7 @@ void TCustomdxTreeList::SetInfiniteScroll(bool value)
 
 void TCustomdxTreeList::SetOptions(TdxTreeListOptions options)
 {
+    options |= KeptOptions();
     if (m_options == options)
         return;
     m_options = options;

@@ -585,3 +585,32 @@ TEST_F(TreeEdit, WithoutAutoSubmitADiscardedNodesDeleteWaitsForThePagesSubmit)
     EXPECT_EQ(stored(folder)->value("DESCRIPTION"), "Pending");
     EXPECT_EQ(store->elementCount(), count);
 }
+
+TEST_F(TreeEdit, ANewRowBeingNamedIsNotCreatedWhenTheTreeListLeavesItsWindow)
+{
+    tree.resize(400, 300);
+    tree.show();
+    tree.ResetOptions();
+    auto store = EmbeddedStore::open(storePath());
+    const qint64 count = store->elementCount();
+    TdxTreeListNode *node =
+        tree.InsertNewNode(nullptr, Variant("Proposed"), Variant(int(pmeFOLDER)), true, nullptr);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(tree.Editing());
+    tree.InplaceEditor()->SetText("Typed");
+    QWidget host;
+    tree.setParent(&host);
+    EXPECT_FALSE(tree.Editing()) << "the editor is closed";
+    EXPECT_FALSE(tree.NamingNewNode);
+    EXPECT_FALSE(tree.InsertingNode);
+    tree.PostEdit();
+    EXPECT_EQ(store->elementCount(), count) << "nothing was created";
+    EXPECT_TRUE(dataOf(node)->Uid.startsWith('%'));
+    tree.setParent(nullptr);
+
+    // An ordinary insert that is not being named keeps its flag.
+    tree.InsertingNode = true;
+    tree.DestroyWnd();
+    EXPECT_TRUE(tree.InsertingNode);
+    tree.InsertingNode = false;
+}

@@ -402,16 +402,21 @@ TEST(QelTreeListMouse, PostCutsTheTextAtTheFirstCarriageReturnAndRestoresATempor
 TEST(QelTreeListMouse, OptionSwitchesAreLeftAloneWhenTheTreeMayNotResetThem)
 {
     MouseTree t;
+    // Editing and case-insensitive search are always on; row selection without multiple
+    // selection still asks for a reset.
+    const TdxTreeListOptions rowSelect{aoRowSelect, aoEditing, aoCaseInsensitive};
     t.tree.SetOptions(TdxTreeListOptions(aoRowSelect));
+    ASSERT_EQ(t.tree.Options(), rowSelect);
     t.tree.QelNeedToResetOptions = false;
     t.tree.ResetOptions();
     t.tree.EnsureEditOptions();
-    EXPECT_EQ(t.tree.Options(), TdxTreeListOptions(aoRowSelect));
+    EXPECT_EQ(t.tree.Options(), rowSelect);
 
     t.tree.QelNeedToResetOptions = true;
     t.tree.Deleting = true;
     t.tree.ResetOptions();
-    EXPECT_EQ(t.tree.Options(), TdxTreeListOptions(aoRowSelect));
+    t.tree.EnsureEditOptions();
+    EXPECT_EQ(t.tree.Options(), rowSelect);
     t.tree.Deleting = false;
 
     t.tree.AlwaysImmediateEdit = true;

@@ -22,7 +22,11 @@ QStringList texts(TQelTreeList &tree, TdxTreeListNode *parent, int column = 0)
     return out;
 }
 
-QVariant valueOf(SortTree &tree, TdxTreeListColumn *column, const QString &text)
+struct PlainSortTree : TdxTreeList {
+    using TdxTreeList::GetSortVariant;
+};
+
+template <class Tree> QVariant valueOf(Tree &tree, TdxTreeListColumn *column, const QString &text)
 {
     TdxTreeListNode *node = tree.Add();
     node->SetStrings(column->Index(), text);
@@ -77,10 +81,16 @@ TEST(TreeSortValues, EachColumnKindGivesItsValue)
             << c.text.toStdString();
     }
 
+    // Case-sensitive sorting is the platform tree list's choice; ours keeps case-insensitive search.
     TdxTreeListOptions options = tree.Options();
     options.setFlag(aoCaseInsensitive, false);
     tree.SetOptions(options);
-    EXPECT_EQ(valueOf(tree, text, "abc").toString(), "abc");
+    EXPECT_EQ(valueOf(tree, text, "abc").toString(), "ABC");
+    PlainSortTree plain;
+    TdxTreeListColumn *plainText = plain.CreateColumn();
+    EXPECT_EQ(valueOf(plain, plainText, "abc").toString(), "ABC");
+    plain.SetOptions(options);
+    EXPECT_EQ(valueOf(plain, plainText, "abc").toString(), "abc");
 
     // The column's event overrides every rule, for hour and numeric columns too.
     int calls = 0;

@@ -1,0 +1,269 @@
+// The pivot data grid as a component: its set-up, help keys, layout reading and the hooks of the
+// grid base it overrides.
+#include "QelDxDBGrid.h"
+
+#include "IniFile.h"
+#include "QelApplicationForm.h"
+#include "QelElementUtils.h"
+#include "QelWebHint.h"
+#include "TdxfExpressionExplorer.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <algorithm>
+
+TQelDxDBGrid::TQelDxDBGrid(QWidget *parent)
+    : TdxDBGrid(parent), m_evaluator(std::make_unique<TdxfExpressionExplorer>())
+{
+    SetDefaultLayout(false);
+    SetShowGroupPanel(true);
+    LookAndFeel = lfFlat;
+    SetGridOptions({egoColumnSizing, egoColumnMoving, egoEditing, egoTabThrough, egoMultiSelect,
+                    egoConfirmDelete, egoCanNavigation, egoCancelOnExit, egoLoadAllRecords,
+                    egoDrawEndEllipsis, egoShowHourGlass, egoIndicator, egoResetColumnFocus,
+                    egoHideFocusRect});
+    SetOptionsEx({egoUseBitmap, egoBandHeaderWidth, egoBandSizing, egoBandMoving, egoVertThrough,
+                  egoEnterShowEditor, egoDragScroll, egoRowSizing, egoAutoSort, egoMultiSort, egoAnsiSort,
+                  egoAutoSearch});
+    PaintStyle = psOutlook;
+    FixedBandLineColor = QColor::fromRgb(0xC0, 0xC0, 0xC0); // 12632256
+
+    m_groupMenu = new QMenu(this);
+    m_groupMenu->setObjectName(QStringLiteral("TreeFGroupConMenu"));
+    const auto addGroupItem = [this](const char *name, const char *caption, int tag, const char *bitmap) {
+        const QString key = QString::fromLatin1(caption);
+        QAction *item = m_groupMenu->addAction(Translate ? Translate(key) : key);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setData(tag);
+        item->setProperty("bitmap", QString::fromLatin1(bitmap));
+        connect(item, &QAction::triggered, this, [this, tag] { GroupPanelItemChosen(tag); });
+    };
+    addGroupItem("ExpandHere", "Expand to here", 1, "QVNEXPAND");
+    addGroupItem("CollapseHere", "Collapse to here", 0, "QVNCOLLAPSE");
+
+    if (GroupPanel())
+        GroupPanel()->installEventFilter(this);
+}
+
+TQelDxDBGrid::~TQelDxDBGrid()
+{
+    if (TheWebHint)
+        TheWebHint->ControlRemoved(this);
+}
+
+void TQelDxDBGrid::DoMouseEnter()
+{
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+}
+
+void TQelDxDBGrid::DoMouseLeave()
+{
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+}
+
+void TQelDxDBGrid::enterEvent(QEnterEvent *event)
+{
+    TdxDBGrid::enterEvent(event);
+    DoMouseEnter();
+}
+
+void TQelDxDBGrid::leaveEvent(QEvent *event)
+{
+    TdxDBGrid::leaveEvent(event);
+    DoMouseLeave();
+}
+
+QString TQelDxDBGrid::ParserFieldValue(const QString &fieldName) const
+{
+    TMemoryDataSet *data = DataSet();
+    TField *field = data ? data->FindField(fieldName) : nullptr;
+    return field ? field->AsString() : QString();
+}
+
+// ---------------------------------------------------------------- help keys
+
+QString TQelDxDBGrid::WebHelpKeyAt(const QPoint &pos) const
+{
+    const TdxTreeListHitInfo hit = GetHitInfo(pos);
+    const bool columnOk = hit.column >= 0 && hit.column < ColumnCount();
+    QString item;
+    switch (hit.hitType) {
+    case htColumn:
+    case htColumnEdge:
+    case htFilterButton:
+        if (columnOk)
+            item = Columns(hit.column)->Name();
+        break;
+    case htBand:
+    case htBandEdge:
+        if (hit.band >= 0 && hit.band < BandCount()) {
+            item = Bands(hit.band)->Name();
+            item.remove(QLatin1Char(' '));
+            item.replace(QLatin1Char('/'), QLatin1Char('-'));
+            item.replace(QLatin1Char('@'), QStringLiteral("At"));
+        }
+        break;
+    case htLabel:
+        if (columnOk && hit.node)
+            item = Columns(hit.column)->Name() + QLatin1Char('/') + hit.node->Strings(hit.column);
+        break;
+    default:
+        break;
+    }
+    if (item.isEmpty())
+        return item;
+    return (QelWebPrefix.isEmpty() ? objectName() : QelWebPrefix) + QLatin1Char('/') + item;
+}
+
+QString TQelDxDBGrid::GetWebHelpKey() const
+{
+    if (!isVisible())
+        return {};
+    QPoint pos = mapFromGlobal(TQelWebHint::CursorPos ? TQelWebHint::CursorPos() : QCursor::pos());
+    if (layoutDirection() == Qt::RightToLeft)
+        pos.setX(width() - 1 - pos.x());
+    return WebHelpKeyAt(pos);
+}
+
+// ---------------------------------------------------------------- layouts
+
+bool TQelDxDBGrid::IsDefaultLayoutCurrent() const
+{
+    const QString name = QStringLiteral("Default Layout");
+    return LayoutName == (Translate ? Translate(name) : name);
+}
+
+void TQelDxDBGrid::GetGlobalLayoutFolder(QString &name)
+{
+    name = GetSettingsFolderName();
+}
+
+void TQelDxDBGrid::GetLocalLayoutFolder(QString &name)
+{
+    name = GetLocalSettingsFolderName();
+}
+
+bool TQelDxDBGrid::IsLocalLayout()
+{
+    return CallTreeListHook(this, 0, 0) == 0;
+}
+
+namespace
+{
+// "colAtt_Name" + rest gives the band "ATTRIBUTES" + characters 12 to 43; "colAtt_Val" + rest the
+// characters 11 to 42.
+QString attributeBandName(const QString &columnName)
+{
+    if (columnName.startsWith(QStringLiteral("colAtt_Name")))
+        return QStringLiteral("ATTRIBUTES") + columnName.mid(11, 32);
+    if (columnName.startsWith(QStringLiteral("colAtt_Val")))
+        return QStringLiteral("ATTRIBUTES") + columnName.mid(10, 32);
+    return {};
+}
+} // namespace
+
+void TQelDxDBGrid::LoadFromIniFile(const QString &fileName)
+{
+    for (const auto &column : AttributeColumns)
+        if (column)
+            column->SetVisible(false);
+    const QString section = LayoutSectionPath();
+    {
+        TIniFile ini(fileName);
+        CreateBandsFromLayout(ini, section);
+    }
+    TdxDBGrid::LoadFromIniFile(fileName);
+
+    ShowSummaryFooter = true;
+    ApplyGroupExpandLevel();
+    if (OnAfterLoadLayoutIniFile)
+        OnAfterLoadLayoutIniFile(this);
+
+    if (IsDefaultLayoutCurrent()) {
+        for (const auto &column : AttributeColumns)
+            if (column)
+                column->SetVisible(true);
+        for (TdxTreeListBand *band : AttributeBands)
+            band->SetVisible(true);
+        return;
+    }
+    std::vector<TdxTreeListBand *> used;
+    for (const auto &column : AttributeColumns) {
+        if (!column || !column->Visible())
+            continue;
+        const int index = column->BandIndex();
+        TdxTreeListBand *band = index >= 0 && index < BandCount() ? Bands(index) : nullptr;
+        if (!band)
+            band = FindBandByName(attributeBandName(column->Name()));
+        if (band)
+            used.push_back(band);
+    }
+    for (TdxTreeListBand *band : AttributeBands)
+        if (std::find(used.begin(), used.end(), band) == used.end())
+            band->SetVisible(false);
+    readAttributeColumnLayouts(fileName, section);
+}
+
+void TQelDxDBGrid::readAttributeColumnLayouts(const QString &fileName, const QString &section)
+{
+    static const char *const suffixes[] = {"_none", "_text", "_date", "_numeric", "_risk_toll", "_risk_app"};
+    TIniFile ini(fileName);
+    for (const auto &column : AttributeColumns) {
+        if (!column || !column->Name().contains(QStringLiteral("Att_Val")))
+            continue;
+        QString name = section + QStringLiteral("\\Columns\\") + column->Name();
+        if (!ini.SectionExists(name)) {
+            int cut = -1;
+            for (const char *suffix : suffixes) {
+                const int at = name.indexOf(QString::fromLatin1(suffix));
+                if (at >= 0 && (cut < 0 || at < cut))
+                    cut = at;
+            }
+            if (cut < 0)
+                continue;
+            name.truncate(cut);
+            if (!ini.SectionExists(name))
+                continue;
+        }
+        LoadColumnFromIni(ini, name, column);
+    }
+}
+
+// ---------------------------------------------------------------- overridden hooks
+
+void TQelDxDBGrid::CanEditNode(TdxTreeListNode *node, bool &allow)
+{
+    TdxDBGrid::CanEditNode(node, allow);
+    allow = allow && Editable;
+}
+
+bool TQelDxDBGrid::CanCustomizeBand(int band)
+{
+    return !BandVisible(band) && !Bands(band)->DisableCustomizing;
+}
+
+void TQelDxDBGrid::HeaderDroppedFromList()
+{
+    TdxDBGrid::HeaderDroppedFromList();
+    UpdateFilterStates(true);
+    RefreshRows();
+}
+
+bool TQelDxDBGrid::SetEditedText(TdxTreeListNode *node, int column, const QString &text)
+{
+    const int record = RecordIndexOf(node);
+    const int recId = record >= 0 && DataSet() ? DataSet()->RecIdOf(record) : 0;
+    if (!TdxDBGrid::SetEditedText(node, column, text))
+        return false;
+    if (GridState != 2) {
+        RefreshRows();
+        ApplyPendingRefresh();
+        node = NodeOfRecId(recId);
+    }
+    if (OnUpdateEx)
+        OnUpdateEx(this, node, column, text);
+    return true;
+}

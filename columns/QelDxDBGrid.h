@@ -1,0 +1,192 @@
+// TQelDxDBGrid: the pivot data grid. It copies one server result set into the memory data set of
+// its data source and lets the platform grid group, sort, filter and sum the rows; it restores its
+// band-and-column layout, offers the header and group-panel menus and hints, and tells the web hint
+// the help key of the item under the mouse.
+#pragma once
+
+#include "QelFrameUnit.h"
+#include "Variant.h"
+#include "dbgrid/TdxDBGrid.h"
+
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMenu;
+class TdxfExpressionExplorer;
+class IQelControllerNodeData;
+
+class TQelDxDBGrid : public TdxDBGrid, public IQelWebHelp
+{
+    Q_OBJECT
+public:
+    explicit TQelDxDBGrid(QWidget *parent = nullptr);
+    ~TQelDxDBGrid() override;
+
+    using TNotifyEvent = std::function<void(QObject *sender)>;
+    using TOnUpdateEx =
+        std::function<void(QObject *sender, TdxTreeListNode *node, int columnIndex, const QString &value)>;
+
+    // Published members
+    bool Editable = false;
+    bool HideQelCustomizeBox = false;
+    bool QelCalculatedColumns = false;
+    QString QelCalcColumnsBandName;
+    QList<QIcon> QelStatusImages;
+    QString QelWebPrefix;
+    bool QelPrintEmpty = false;
+    TNotifyEvent OnAfterLoadLayoutIniFile;
+    TOnUpdateEx OnUpdateEx;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+
+    // Load state
+    int QelBroker = 0;
+    bool WithCache = true;
+    bool DynamicColumns = false;
+    int SelectBitFlag = 0;
+    QString AttributesField;
+    QString AttributesFieldEx;
+    bool UseSecurity = true;
+    Variant LoadKey = Variant::null();
+    Variant Broker;
+    bool KeepRichText = false;
+    Variant CurrentResultSet = Variant::null();
+
+    // The columns and bands made for attributes by the last load; a layout reading hides and shows them.
+    std::vector<QPointer<TdxTreeListColumn>> AttributeColumns;
+    std::vector<TdxTreeListBand *> AttributeBands;
+
+    // The four added operations.
+    virtual void DoMouseEnter();
+    virtual void DoMouseLeave();
+    virtual void SetBroker(const Variant &broker);
+    void SetLoadKey(const Variant &key) { LoadKey = key; }
+
+    // The evaluator of calculated columns (decimal point "."), and the parser's field lookup: the
+    // data set's current value of the field of that name as text, empty when there is none.
+    TdxfExpressionExplorer *Evaluator() const { return m_evaluator.get(); }
+    QString ParserFieldValue(const QString &fieldName) const;
+
+    // IQelWebHelp
+    QString GetWebPrefix() const override { return QelWebPrefix; }
+    void SetWebPrefix(const QString &value) override { QelWebPrefix = value; }
+    QString GetWebHelpKey() const override;
+    // The help key of the item at a point in the grid's coordinates, showing or not.
+    QString WebHelpKeyAt(const QPoint &pos) const;
+
+    // Layouts
+    void LoadFromIniFile(const QString &fileName) override;
+    void GetGlobalLayoutFolder(QString &name) override;
+    void GetLocalLayoutFolder(QString &name) override;
+    bool IsLocalLayout() override;
+    bool IsDefaultLayoutCurrent() const;
+
+    // Menus. The header menu is built on a right click on a column or band header.
+    QMenu *HeaderMenu() const { return m_headerMenu; }
+    QMenu *GroupPanelMenu() const { return m_groupMenu; }
+    int SummaryMenuColumn() const { return m_summaryColumn; }
+    int GroupTargetLevel() const { return m_groupTarget; }
+    // Builds the header menu for a right click at pos; null when none is offered. show pops it up.
+    QMenu *BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint &pos, bool show = true);
+    // A right click on the group panel, pos in the panel's coordinates.
+    void GroupPanelRightClick(const QPoint &pos, bool show = true);
+    // The group-panel item with that tag was chosen (1 expand, 0 collapse).
+    void GroupPanelItemChosen(int tag);
+    // What the header menu's items open; tests and the calculated columns replace them.
+    static std::function<void(TQelDxDBGrid *)> OpenCalculatedColumns;
+    static std::function<void(TQelDxDBGrid *, QMenu *)> AddLayoutSharingItems;
+
+    // Hints
+    void HintMouseMove(const TdxTreeListHitInfo &hit);
+    // Shows a web hint: target, rectangle, cell mode, fallback text, help key, text.
+    static std::function<void(QWidget *, const QRect &, bool, const QString &, const QString &,
+                              const QString &)>
+        ShowWebHint;
+
+    // Hooks
+    void MouseMove(const TdxTreeListHitInfo &hit) override;
+    void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
+                    Qt::KeyboardModifiers modifiers) override;
+    bool CanCustomizeBand(int band) override;
+    void HeaderDroppedFromList() override;
+    bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
+    // The changed base's state; in state 2 a stored edit does not refresh the data set.
+    int GridState = 0;
+    // The text of a cell as the hint shows it: for an hour column its hint text, none for a group row.
+    QString HintCellText(TdxTreeListNode *node, int column) const;
+
+    // Loading
+    using TOnLoadGrid = std::function<void(QObject *sender, bool &handled)>;
+    using TOverrideSelect = std::function<void(QObject *sender, const Variant &uid, int elementType,
+                                               int level, int bits, Variant &treeNode)>;
+    using TOverrideSelectEx =
+        std::function<void(QObject *sender, const Variant &uid, int elementType, int level, int bits,
+                           TdxTreeListNode *newNode, Variant &treeNode)>;
+    using TOverrideDataFieldLoad =
+        std::function<void(QObject *sender, TdxTreeListColumn *column, int dftype, QStringList &items)>;
+    using TOverrideLoadGrid = std::function<void(QObject *sender, const Variant &resultSet)>;
+    TNotifyEvent OnBeforeLoadGrid;
+    TOnLoadGrid OnLoadGrid;
+    TNotifyEvent OnFinishLoadGrid;
+    TNotifyEvent OnAfterLoadGrid;
+    TOverrideSelect OverrideSelect;
+    TOverrideSelectEx OverrideSelectEx;
+    TOverrideDataFieldLoad OverrideDataFieldLoad;
+    TOverrideLoadGrid OverrideLoadGrid;
+
+    virtual void LoadGrid(IQelControllerNodeData *parentNode, bool keepRichText, bool reloadLayout);
+    Variant SelectResultSet(const Variant &uid, int elementType, int level);
+    // The kinds of the row transfer, by the first listed class a column is or descends from.
+    enum TQelColumnKind {
+        ckText,
+        ckCurrency,
+        ckPercent,
+        ckDataField,
+        ckDate,
+        ckTime,
+        ckPick,
+        ckMultiValue,
+        ckPerValue,
+        ckImage,
+        ckTranslated,
+        ckRichText,
+        ckNumeric,
+        ckOther
+    };
+    static TQelColumnKind ColumnKind(const TdxTreeListColumn *column);
+    // The value of a row for a column of that kind, as the row transfer stores it; row is the row
+    // object or cursor the column's override events get. Raises EConvertError for a number or pick
+    // text that is none.
+    QString ConvertValue(TdxTreeListColumn *column, TQelColumnKind kind, const QString &value,
+                         const Variant &row);
+    // Trace lines of a load; written to standard output when it is a terminal, unless replaced.
+    static std::function<void(const QString &line)> Trace;
+
+protected:
+    void CanEditNode(TdxTreeListNode *node, bool &allow) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void readAttributeColumnLayouts(const QString &fileName, const QString &section);
+    void summaryChosen(int column, TdxDBGridSummaryType type);
+    struct TransferColumn {
+        TdxTreeListColumn *column;
+        TQelColumnKind kind;
+        QString key;
+        TField *field;
+    };
+    void transferRow(const Variant &row, const std::vector<TransferColumn> &columns);
+    void trace(const char *what);
+
+    std::unique_ptr<TdxfExpressionExplorer> m_evaluator;
+    QMenu *m_headerMenu = nullptr;
+    QMenu *m_groupMenu = nullptr;
+    int m_summaryColumn = -1;
+    int m_groupTarget = -1;
+};

@@ -1,0 +1,244 @@
+// Menus and hints of the pivot data grid: the header menu, the group-panel menu with its expand
+// levels, the web hints of headers and cells.
+#include "QelDxDBGrid.h"
+
+#include "QelApplicationForm.h"
+#include "QelDesignInfo.h"
+#include "QelGrComs.h"
+#include "QelWebHint.h"
+#include "treelist/TdxTreeListView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+
+std::function<void(TQelDxDBGrid *)> TQelDxDBGrid::OpenCalculatedColumns;
+std::function<void(TQelDxDBGrid *, QMenu *)> TQelDxDBGrid::AddLayoutSharingItems;
+std::function<void(QWidget *, const QRect &, bool, const QString &, const QString &, const QString &)>
+    TQelDxDBGrid::ShowWebHint = [](QWidget *target, const QRect &rect, bool cellMode, const QString &fallback,
+                                   const QString &helpKey, const QString &text) {
+        EnsureWebHint()->ShowFor(target, rect, cellMode, fallback, helpKey, text);
+    };
+
+namespace
+{
+QString tr_(const QString &key)
+{
+    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(key) : key;
+}
+
+QAction *addItem(QMenu *menu, const QString &name, const char *caption)
+{
+    QAction *item = menu->addAction(tr_(QString::fromLatin1(caption)));
+    item->setObjectName(name);
+    return item;
+}
+
+// The summary type a column's group rows use, when the header menu may change it.
+TQelGridSummarySettings *summarySettings(TdxTreeListColumn *column, bool &isDate)
+{
+    isDate = false;
+    if (auto *currency = dynamic_cast<TQelGridCurrencyColumn *>(column))
+        return currency;
+    if (auto *numeric = dynamic_cast<TQelGridNumericColumn *>(column))
+        return numeric;
+    if (auto *date = dynamic_cast<TQelGridDateColumn *>(column)) {
+        isDate = true;
+        return date;
+    }
+    return nullptr;
+}
+} // namespace
+
+QMenu *TQelDxDBGrid::BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint &pos, bool show)
+{
+    if (HideQelCustomizeBox)
+        return nullptr;
+    const bool onBand = hit.hitType == htBand || hit.hitType == htBandEdge;
+    const bool onColumn =
+        hit.hitType == htColumn || hit.hitType == htColumnEdge || hit.hitType == htFilterButton;
+    if (!onBand && !onColumn)
+        return nullptr;
+    delete m_headerMenu;
+    m_headerMenu = new QMenu(this);
+    m_headerMenu->setObjectName(QStringLiteral("TreeFConMenu"));
+    connect(addItem(m_headerMenu, QStringLiteral("Contmenu"), "Customize Layout"), &QAction::triggered, this,
+            &TQelDxDBGrid::ColumnsCustomizing);
+    if (QelCalculatedColumns) {
+        QAction *calculated = addItem(m_headerMenu, QStringLiteral("QelContmenu"), "Calculated Columns");
+        connect(calculated, &QAction::triggered, this, [this] {
+            if (OpenCalculatedColumns)
+                OpenCalculatedColumns(this);
+        });
+        // Without the dialog the item could do nothing.
+        calculated->setVisible(bool(OpenCalculatedColumns));
+    }
+    if (IsTextInfoOptionEnabled()) {
+        QAction *info = addItem(m_headerMenu, QStringLiteral("GetBandColInfo"), "Get Band/Column Info");
+        info->setToolTip(QString::number(pos.x()) + QLatin1Char('/') + QString::number(pos.y()));
+        connect(info, &QAction::triggered, this, [this, pos] {
+            const TdxTreeListHitInfo at = GetHitInfo(pos);
+            const bool band = at.hitType == htBand || at.hitType == htBandEdge;
+            ExportDesignInfo(this, at.column, dckPivotGrid, band ? QelInfoHitBand : QelInfoHitColumn, pos.x(),
+                             pos.y());
+        });
+        connect(addItem(m_headerMenu, QStringLiteral("GetAllBandColInfo"), "Get Info For All Bands/Columns"),
+                &QAction::triggered, this,
+                [this] { ExportDesignInfo(this, -1, dckPivotGrid, QelInfoHitAll, 0, 0); });
+    }
+    if (ShowLayoutFilter) {
+        QAction *separator = m_headerMenu->addSeparator();
+        separator->setObjectName(QStringLiteral("mnuLSSep"));
+        const int before = int(m_headerMenu->actions().size());
+        if (AddLayoutSharingItems)
+            AddLayoutSharingItems(this, m_headerMenu);
+        separator->setVisible(int(m_headerMenu->actions().size()) > before);
+    }
+    if (onColumn && hit.column >= 0 && hit.column < ColumnCount()) {
+        bool isDate = false;
+        TQelGridSummarySettings *settings = summarySettings(Columns(hit.column), isDate);
+        const TdxDBGridSummaryType type = settings ? settings->SummaryGroupType : dstNone;
+        if (settings && type != dstCustomHideDuplicate && type != dstCustMaxEQMin &&
+            type != dstCustomNotSupported) {
+            m_summaryColumn = hit.column;
+            m_headerMenu->addSeparator()->setObjectName(objectName() + QStringLiteral("SEP"));
+            auto *group = new QActionGroup(m_headerMenu);
+            const auto addSummary = [&](const char *name, TdxDBGridSummaryType itemType) {
+                QAction *item = addItem(m_headerMenu, objectName() + QString::fromLatin1(name), name);
+                item->setCheckable(true);
+                item->setChecked(type == itemType);
+                group->addAction(item);
+                const int column = hit.column;
+                connect(item, &QAction::triggered, this,
+                        [this, column, itemType] { summaryChosen(column, itemType); });
+            };
+            addSummary("Max", dstCustomMax);
+            addSummary("Min", dstCustomMin);
+            if (!isDate) {
+                addSummary("Sum", dstCustomSum);
+                addSummary("Avg", dstCustomAvg);
+            }
+        }
+    }
+    if (show)
+        m_headerMenu->popup(mapToGlobal(pos));
+    return m_headerMenu;
+}
+
+void TQelDxDBGrid::summaryChosen(int column, TdxDBGridSummaryType type)
+{
+    bool isDate = false;
+    if (column < 0 || column >= ColumnCount())
+        return;
+    if (TQelGridSummarySettings *settings = summarySettings(Columns(column), isDate)) {
+        settings->SummaryGroupType = type;
+        SetLayoutModified(true);
+        RefreshRows();
+    }
+}
+
+void TQelDxDBGrid::GroupPanelRightClick(const QPoint &pos, bool show)
+{
+    if (GroupColumns().empty())
+        return;
+    if (GroupPanel()) {
+        const int position = GroupPanel()->PositionAt(pos);
+        if (position >= 0)
+            m_groupTarget = position;
+    }
+    if (show)
+        m_groupMenu->popup(GroupPanel() ? GroupPanel()->mapToGlobal(pos) : mapToGlobal(pos));
+}
+
+void TQelDxDBGrid::GroupPanelItemChosen(int tag)
+{
+    if (m_groupTarget == -1)
+        return;
+    const bool expand = tag == 1;
+    ExpandToGroupLevel(m_groupTarget, expand);
+    GroupExpandColumn = m_groupTarget;
+    GroupExpandMode = expand;
+    SetLayoutModified(true);
+}
+
+bool TQelDxDBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::RightButton && watched == GroupPanel()) {
+            GroupPanelRightClick(press->position().toPoint());
+            return true;
+        }
+    }
+    return TdxDBGrid::eventFilter(watched, event);
+}
+
+void TQelDxDBGrid::MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
+                              Qt::KeyboardModifiers modifiers)
+{
+    if (TheWebHint)
+        TheWebHint->CancelHint();
+    if (button == Qt::RightButton && BuildHeaderMenu(hit, hit.pos))
+        return;
+    TdxDBGrid::MousePress(hit, button, modifiers);
+}
+
+// ---------------------------------------------------------------- hints
+
+void TQelDxDBGrid::MouseMove(const TdxTreeListHitInfo &hit)
+{
+    TdxDBGrid::MouseMove(hit);
+    HintMouseMove(hit);
+}
+
+QString TQelDxDBGrid::HintCellText(TdxTreeListNode *node, int column) const
+{
+    if (!node || node->RowKind() == rkGroup || column < 0 || column >= ColumnCount())
+        return {};
+    const QString value = node->Strings(column);
+    if (auto *hour = dynamic_cast<const TQelGridHourColumn *>(Columns(column))) {
+        QString text;
+        hour->GetHintText(value, text);
+        return text;
+    }
+    return value;
+}
+
+void TQelDxDBGrid::HintMouseMove(const TdxTreeListHitInfo &hit)
+{
+    if (Designing || (QApplication::mouseButtons() & Qt::LeftButton) || !ShowWebHint)
+        return;
+    const auto start = [this] {
+        if (TheWebHint)
+            TheWebHint->CancelHint();
+        else
+            EnsureWebHint();
+    };
+    const QString helpKey = WebHelpKeyAt(hit.pos);
+    if ((hit.hitType == htBand || hit.hitType == htBandEdge) && hit.band >= 0 && hit.band < BandCount()) {
+        start();
+        QRect rect = BandHeaderRect(hit.band);
+        if (QWidget *bands = BandHeaderWidget())
+            rect.moveTopLeft(bands->mapTo(this, rect.topLeft()));
+        const QString caption = Bands(hit.band)->Caption;
+        ShowWebHint(this, rect, false, caption, helpKey, caption);
+    } else if ((hit.hitType == htColumn || hit.hitType == htColumnEdge) && hit.column >= 0 &&
+               hit.column < ColumnCount()) {
+        start();
+        QString text = GetHeaderHintText(hit.column);
+        text.remove(QChar(29));
+        ShowWebHint(this, ColumnHeaderRect(hit.column), false, Columns(hit.column)->Hint, helpKey, text);
+    } else if (hit.hitType == htLabel && hit.node && hit.column >= 0 && hit.column < ColumnCount()) {
+        start();
+        const QString text = HintCellText(hit.node, hit.column);
+        const TdxTreeListColumn *column = Columns(hit.column);
+        const QRect cell = CellRect(hit.node, hit.column);
+        if (column->QelShowWebToolTip)
+            ShowWebHint(this, cell, true, text, helpKey, QString());
+        else if (fontMetrics().horizontalAdvance(text) > cell.width() - 2 ||
+                 (column->AlwaysShowHint && !text.trimmed().isEmpty()))
+            ShowWebHint(this, cell, true, QString(), helpKey, text);
+    }
+}

@@ -1,0 +1,402 @@
+#include "QelBusyCursor.h"
+#include "QelDxDBGrid.h"
+#include "QelGrComs.h"
+#include "QelMessageBoxHook.h"
+#include "SysUtils.h"
+#include "treelist/TdxTreeListColumnClasses.h"
+
+// After the grid headers: the fixture brings the store's kind names into scope.
+#include "BrokerFixture.h"
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace
+{
+struct Registered {
+    Registered() { RegisterQelGridColumnClasses(); }
+} registered;
+
+using Rows = std::vector<QHash<QString, QString>>;
+
+QString columnOf(const Rows &rows, int index, const VariantArray &args)
+{
+    return args.isEmpty() ? QString() : rows[size_t(index)].value(args.first().toString());
+}
+
+// A scripted row object of a cached result: getColumn and next.
+class ScriptRow : public DispatchObject
+{
+public:
+    ScriptRow(std::shared_ptr<Rows> rows, int index) : m_rows(std::move(rows)), m_index(index) {}
+    Variant invoke(const QString &member, DispatchKind, VariantArray &args) override
+    {
+        if (member.compare(QStringLiteral("getColumn"), Qt::CaseInsensitive) == 0)
+            return columnOf(*m_rows, m_index, args);
+        if (member.compare(QStringLiteral("next"), Qt::CaseInsensitive) == 0)
+            return m_index + 1 < int(m_rows->size())
+                       ? Variant(std::make_shared<ScriptRow>(m_rows, m_index + 1))
+                       : Variant::null();
+        throw EOleException(QStringLiteral("unknown ") + member, 0);
+    }
+
+private:
+    std::shared_ptr<Rows> m_rows;
+    int m_index;
+};
+
+// The tree node of a cached result: getChild gives the first row or Empty.
+class ScriptNode : public DispatchObject
+{
+public:
+    explicit ScriptNode(std::shared_ptr<Rows> rows) : m_rows(std::move(rows)) {}
+    Variant invoke(const QString &member, DispatchKind, VariantArray &) override
+    {
+        if (member.compare(QStringLiteral("getChild"), Qt::CaseInsensitive) == 0)
+            return m_rows->empty() ? Variant() : Variant(std::make_shared<ScriptRow>(m_rows, 0));
+        throw EOleException(QStringLiteral("unknown ") + member, 0);
+    }
+
+private:
+    std::shared_ptr<Rows> m_rows;
+};
+
+// A scripted row cursor: SetRow, next, getColumn.
+class ScriptCursor : public DispatchObject
+{
+public:
+    explicit ScriptCursor(Rows rows) : m_rows(std::move(rows)) {}
+    Variant invoke(const QString &member, DispatchKind, VariantArray &args) override
+    {
+        if (member.compare(QStringLiteral("SetRow"), Qt::CaseInsensitive) == 0) {
+            m_pos = args.first().toInt() - 1;
+            return {};
+        }
+        if (member.compare(QStringLiteral("next"), Qt::CaseInsensitive) == 0)
+            return ++m_pos < int(m_rows.size());
+        if (member.compare(QStringLiteral("getColumn"), Qt::CaseInsensitive) == 0)
+            return columnOf(m_rows, m_pos, args);
+        throw EOleException(QStringLiteral("unknown ") + member, 0);
+    }
+
+private:
+    Rows m_rows;
+    int m_pos = -1;
+};
+
+Variant cached(const Rows &rows)
+{
+    VariantArray a;
+    a.append(Variant(std::make_shared<ScriptNode>(std::make_shared<Rows>(rows))));
+    return Variant(a);
+}
+
+// The grid with a recording of its events and traces.
+struct LoadFixture {
+    TMemoryDataSet data;
+    TDataSource source;
+    TQelDxDBGrid grid;
+    QStringList log;
+    std::function<void(QObject *, const Variant &, int, int, int, Variant &)> select;
+    LoadFixture()
+    {
+        source.SetDataSet(&data);
+        grid.SetDataSource(&source);
+        grid.QelBroker = 1;
+        grid.OnBeforeLoadGrid = [this](QObject *) { log << QStringLiteral("before"); };
+        grid.OnLoadGrid = [this](QObject *, bool &handled) {
+            log << (handled ? QStringLiteral("load?") : QStringLiteral("load"));
+        };
+        grid.OnFinishLoadGrid = [this](QObject *) { log << QStringLiteral("finish"); };
+        grid.OnAfterLoadGrid = [this](QObject *) { log << QStringLiteral("after"); };
+        TQelDxDBGrid::Trace = [this](const QString &line) { log << line.section(QLatin1Char(':'), 0, 0); };
+    }
+    ~LoadFixture() { TQelDxDBGrid::Trace = nullptr; }
+    template <class T> T *column(const char *cls, const char *key, int decimals = -1)
+    {
+        auto *c = dynamic_cast<T *>(CreateColumnOfClass(QString::fromLatin1(cls), &grid));
+        const QString name = QString::fromLatin1(key);
+        c->SetName(QStringLiteral("col") + name);
+        dynamic_cast<TQelColumnKeyRights *>(static_cast<TdxTreeListColumn *>(c))->QelKey = name;
+        dynamic_cast<TdxDBGridColumnLink *>(static_cast<TdxTreeListColumn *>(c))->FieldName =
+            QStringLiteral("fld") + name;
+        data.AddField(QStringLiteral("fld") + name, ftString, 100);
+        if constexpr (requires { c->DecimalPlaces; })
+            if (decimals >= 0)
+                c->DecimalPlaces = decimals;
+        return c;
+    }
+    void answer(const Variant &result)
+    {
+        grid.OverrideSelect = [this, result](QObject *, const Variant &uid, int type, int level, int,
+                                             Variant &out) {
+            log << QStringLiteral("select %1 %2 %3")
+                       .arg(uid.isNull() ? QStringLiteral("null") : uid.toString())
+                       .arg(type)
+                       .arg(level);
+            out = result;
+        };
+    }
+    QString text(int record, const char *key)
+    {
+        return data.RecordText(record,
+                               data.FindField(QStringLiteral("fld") + QString::fromLatin1(key))->Index());
+    }
+};
+
+class PivotLoad : public BrokerFixture
+{
+};
+
+TEST_F(PivotLoad, StepsAndEventsInOrderWithEarlyEnds)
+{
+    LoadFixture f;
+    f.column<TQelGridColumn>("TQelGridColumn", "NAME");
+    f.answer(cached({{{"NAME", "a"}}, {{"NAME", "b"}}}));
+    f.grid.SetLoadKey(QString());
+    f.grid.LoadGrid(nullptr, false, true);
+    EXPECT_EQ(f.log, (QStringList{"before", ">> Pivot load", "select null 1 -1", ">> Pivot data received",
+                                  "load", ">> DataSet ready", "finish", ">> Pivot complete", "2", "after"}));
+    EXPECT_EQ(f.data.RecordCount(), 2);
+    EXPECT_EQ(f.grid.Count(), 2);
+    EXPECT_TRUE(f.grid.CurrentResultSet.isNull());
+    EXPECT_TRUE(f.grid.ShowSummaryFooter);
+    EXPECT_TRUE(f.grid.GridOptions().testFlag(egoExtCustomizing));
+    EXPECT_EQ(f.grid.SelectedCount(), 1);
+    EXPECT_FALSE(f.grid.IsUpdating());
+    EXPECT_FALSE(f.data.ControlsDisabled());
+
+    struct Case {
+        const char *name;
+        int broker;
+        Variant result;
+        QStringList log;
+        int records;
+    } cases[] = {
+        {"broker 0 makes no select", 0, cached({{{"NAME", "x"}}}), {"before", ">> Pivot load"}, 2},
+        {"an empty answer keeps the rows", 1, Variant(), {"before", ">> Pivot load", "select k 1 -1"}, 2},
+        {"no rows in cache mode",
+         1,
+         cached({}),
+         {"before", ">> Pivot load", "select k 1 -1", ">> Pivot data received", "load"},
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.log.clear();
+        f.grid.QelBroker = c.broker;
+        f.grid.SetLoadKey(QStringLiteral("k"));
+        f.answer(c.result);
+        f.grid.LoadGrid(nullptr, false, true);
+        EXPECT_EQ(f.log, c.log);
+        EXPECT_EQ(f.data.RecordCount(), c.records);
+        EXPECT_FALSE(f.grid.IsUpdating());
+        EXPECT_FALSE(f.data.ControlsDisabled());
+        EXPECT_EQ(BusyCursorLevel, 0);
+    }
+
+    // OverrideSelectEx wins over OverrideSelect.
+    f.log.clear();
+    f.grid.QelBroker = 1;
+    f.grid.OverrideSelectEx = [&](QObject *, const Variant &, int, int, int bits, TdxTreeListNode *node,
+                                  Variant &out) {
+        f.log << QStringLiteral("ex %1 %2").arg(bits).arg(node == nullptr);
+        out = cached({{{"NAME", "z"}}});
+    };
+    f.grid.SelectBitFlag = 5;
+    f.grid.LoadGrid(nullptr, false, false);
+    EXPECT_TRUE(f.log.contains(QStringLiteral("ex 5 1")));
+    EXPECT_FALSE(f.log.filter(QStringLiteral("select")).size());
+}
+
+TEST_F(PivotLoad, ValuesAreConvertedByColumnKind)
+{
+    LoadFixture f;
+    f.column<TQelGridColumn>("TQelGridColumn", "NAME");
+    f.column<TQelGridCurrencyColumn>("TQelGridCurrencyColumn", "COST");
+    f.column<TQelGridNumericColumn>("TQelGridNumericColumn", "QTY");
+    f.column<TQelGridNumericColumn>("TQelGridNumericColumn", "RATE", 4);
+    f.column<TQelGridImageColumn>("TQelGridImageColumn", "IMG");
+    f.column<TQelGridDateColumn>("TQelGridDateColumn", "DUE");
+    auto *pick = f.column<TQelGridPickColumn>("TQelGridPickColumn", "PICK");
+    pick->Items = {QStringLiteral("low"), QStringLiteral("mid"), QStringLiteral("high")};
+    auto *field = f.column<TQelGridDataFieldColumn>("TQelGridDataFieldColumn", "DF");
+    field->SetQelDataFieldType(7);
+    field->Items = {QStringLiteral("Red"), QStringLiteral("Blue")};
+    field->ItemKeys = {QStringLiteral("11"), QStringLiteral("12")};
+    f.column<TQelGridTimeColumn>("TQelGridTimeColumn", "TIME");
+    // The override keeps the column's own items; otherwise the lookup list replaces them.
+    f.grid.OverrideDataFieldLoad = [](QObject *, TdxTreeListColumn *, int, QStringList &) {};
+    struct Case {
+        const char *name;
+        const char *key;
+        QString value;
+        QString stored;
+    } cases[] = {
+        {"Unicode text kept", "NAME", QStringLiteral("Привет €"), QStringLiteral("Привет €")},
+        {"currency twelve and a half", "COST", QStringLiteral("12.5"), QStringLiteral("12.50")},
+        {"empty currency", "COST", QString(), QString()},
+        {"numeric three", "QTY", QStringLiteral("3"), QStringLiteral("3.00")},
+        {"numeric keeps four decimals", "RATE", QStringLiteral("1.23456"), QStringLiteral("1.2346")},
+        {"image 0", "IMG", QStringLiteral("0"), QStringLiteral("-1")},
+        {"image empty", "IMG", QString(), QStringLiteral("-1")},
+        {"image 4", "IMG", QStringLiteral("4"), QStringLiteral("4")},
+        {"date in 1899", "DUE", QStringLiteral("1899-12-30"), QString()},
+        {"date no date", "DUE", QStringLiteral("soon"), QString()},
+        {"pick 2 of three", "PICK", QStringLiteral("2"), QStringLiteral("high")},
+        {"pick 5 of three", "PICK", QStringLiteral("5"), QStringLiteral("5")},
+        {"pick empty counts as 0", "PICK", QString(), QStringLiteral("low")},
+        {"data field by code", "DF", QStringLiteral("12"), QStringLiteral("Blue")},
+        {"data field 0", "DF", QStringLiteral("0"), QString()},
+        {"data field unknown", "DF", QStringLiteral("99"), QString()},
+        {"time unchanged", "TIME", QStringLiteral("10:30"), QStringLiteral("10:30")},
+    };
+    Rows rows;
+    for (const Case &c : cases)
+        rows.push_back({{QString::fromLatin1(c.key), c.value}});
+    f.answer(cached(rows));
+    f.grid.LoadGrid(nullptr, false, true);
+    ASSERT_EQ(f.data.RecordCount(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(f.text(i, cases[i].key), cases[i].stored);
+    }
+    // Without the override the (here empty) lookup list of the type replaces the items.
+    f.grid.OverrideDataFieldLoad = nullptr;
+    f.answer(cached({{{"DF", "12"}}}));
+    f.grid.LoadGrid(nullptr, false, true);
+    EXPECT_TRUE(field->Items.isEmpty());
+    EXPECT_EQ(f.text(0, "DF"), QString());
+    // A stored date is a date.
+    Rows dated{{{"DUE", "2024-05-06 10:00:00"}}};
+    f.answer(cached(dated));
+    f.grid.LoadGrid(nullptr, false, true);
+    EXPECT_EQ(f.data.FieldByName(QStringLiteral("fldDUE"))->Value().toDateTime().date(), QDate(2024, 5, 6));
+}
+
+TEST_F(PivotLoad, OverrideEventsRichTextPercentAndTheLayoutListSteps)
+{
+    LoadFixture f;
+    auto *name = f.column<TQelGridColumn>("TQelGridColumn", "NAME");
+    auto *cost = f.column<TQelGridCurrencyColumn>("TQelGridCurrencyColumn", "COST");
+    auto *share = f.column<TQelGridPercentColumn>("TQelGridPercentColumn", "SHARE");
+    f.column<TQelGridRTFColumn>("TQelGridRTFColumn", "NOTE");
+    auto *field = f.column<TQelGridDataFieldColumn>("TQelGridDataFieldColumn", "DF");
+    field->SetQelDataFieldType(3);
+    QStringList seen;
+    name->OverrideValue = [&](QObject *sender, const Variant &row, QString &value) {
+        seen << QStringLiteral("name %1 %2").arg(sender == &f.grid).arg(row.isObject());
+        value += QStringLiteral("!");
+    };
+    cost->OverrideCurrencyValue = [&](QObject *, const Variant &, QString &value) {
+        seen << QStringLiteral("cost ") + value; // after the two-decimal text
+    };
+    share->OverridePercentValue = [&](QObject *, const Variant &, QString &value) {
+        value = QStringLiteral("2.5");
+    };
+    f.grid.OverrideDataFieldLoad = [&](QObject *, TdxTreeListColumn *column, int type, QStringList &items) {
+        seen << QStringLiteral("df %1 %2 %3").arg(column == field).arg(type).arg(items.size());
+    };
+    f.grid.ShowLayoutFilter = true;
+    int asked = 0;
+    f.grid.OnLoadLayoutIniFile = [&](TCustomdxTreeList *, QString &path, QString &section, QString &itemId) {
+        ++asked;
+        path = QStringLiteral("/layouts");
+        section = QStringLiteral("Grids");
+        itemId = QStringLiteral("Item7");
+    };
+    f.answer(cached(
+        {{{"NAME", "a"}, {"COST", "4"}, {"SHARE", "1"}, {"NOTE", "{\\rtf1\\ansi {\\b Bold} text\\par}"}}}));
+    f.grid.LoadGrid(nullptr, false, true);
+    EXPECT_EQ(seen, (QStringList{"df 1 3 0", "name 1 1", "cost 4.00"}));
+    EXPECT_EQ(f.text(0, "NAME"), QStringLiteral("a!"));
+    EXPECT_EQ(f.text(0, "SHARE"), QStringLiteral("2.5"));
+    EXPECT_EQ(f.text(0, "NOTE").trimmed(), QStringLiteral("Bold text"));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(f.grid.IniSectionName, QStringLiteral("Item7"));
+    EXPECT_EQ(f.grid.LayoutListDirectory, QStringLiteral("/layouts"));
+    EXPECT_EQ(f.grid.LayoutListSection, QStringLiteral("Grids"));
+    // Kept rich text stays as read; without a reloaded layout the list is not read.
+    f.grid.LoadGrid(nullptr, true, false);
+    EXPECT_TRUE(f.text(0, "NOTE").startsWith(QStringLiteral("{\\rtf1")));
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(PivotLoad, TheRememberedGroupLevelAppliesAfterTheLoad)
+{
+    LoadFixture f;
+    auto *region = f.column<TQelGridColumn>("TQelGridColumn", "REGION");
+    auto *town = f.column<TQelGridColumn>("TQelGridColumn", "TOWN");
+    region->SetGroupIndex(0);
+    town->SetGroupIndex(1);
+    f.grid.GroupExpandColumn = 0;
+    f.grid.GroupExpandMode = true;
+    f.answer(cached({{{"REGION", "n"}, {"TOWN", "a"}},
+                     {{"REGION", "n"}, {"TOWN", "b"}},
+                     {{"REGION", "s"}, {"TOWN", "c"}}}));
+    f.grid.LoadGrid(nullptr, false, true);
+    ASSERT_EQ(f.grid.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        TdxTreeListNode *top = f.grid.Items(i);
+        EXPECT_TRUE(top->Expanded());
+        for (int k = 0; k < top->Count(); ++k)
+            EXPECT_FALSE(top->Items(k)->Expanded());
+    }
+    EXPECT_EQ(f.grid.SelectedCount(), 1);
+}
+
+TEST_F(PivotLoad, BadNumbersEndTheLoadWithTheGridUsable)
+{
+    LoadFixture f;
+    f.column<TQelGridCurrencyColumn>("TQelGridCurrencyColumn", "COST");
+    auto *pick = f.column<TQelGridPickColumn>("TQelGridPickColumn", "PICK");
+    pick->Items = {QStringLiteral("a"), QStringLiteral("b")};
+    for (const char *bad : {"COST=twelve", "PICK=2.5"}) {
+        SCOPED_TRACE(bad);
+        const QStringList kv = QString::fromLatin1(bad).split(QLatin1Char('='));
+        f.log.clear();
+        f.answer(cached({{{kv[0], kv[1]}}}));
+        EXPECT_THROW(f.grid.LoadGrid(nullptr, false, true), EConvertError);
+        EXPECT_FALSE(f.log.contains(QStringLiteral("after")));
+        EXPECT_FALSE(f.grid.IsUpdating());
+        EXPECT_FALSE(f.data.ControlsDisabled());
+        EXPECT_EQ(BusyCursorLevel, 0);
+        EXPECT_TRUE(f.data.Active());
+        EXPECT_TRUE(f.grid.CurrentResultSet.isNull());
+    }
+    // The grid loads again afterwards.
+    f.answer(cached({{{"COST", "1"}}}));
+    f.grid.LoadGrid(nullptr, false, true);
+    EXPECT_EQ(f.text(0, "COST"), QStringLiteral("1.00"));
+}
+
+TEST_F(PivotLoad, CursorModeThroughTheBrokersSelectNoCache)
+{
+    logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), QStringLiteral("Wbs One"),
+                    storekinds::pmeFOLDER);
+    LoadFixture f;
+    f.column<TQelGridColumn>("TQelGridColumn", "ELEMENT_NAME");
+    f.grid.WithCache = false;
+    f.grid.QelBroker = storekinds::pebFINSYS_COMPLEXWBS;
+    f.grid.LoadGrid(nullptr, false, true);
+    QStringList names;
+    for (int i = 0; i < f.data.RecordCount(); ++i)
+        names << f.text(i, "ELEMENT_NAME");
+    EXPECT_TRUE(names.contains(QStringLiteral("Wbs One"))) << names.join(',').toStdString();
+    EXPECT_TRUE(f.log.contains(QStringLiteral("after")));
+    EXPECT_TRUE(f.grid.Broker.isObject());
+
+    // A scripted cursor gives the same rows as its SetRow and next walk them.
+    f.grid.QelBroker = 1;
+    f.answer(Variant(std::make_shared<ScriptCursor>(Rows{{{"ELEMENT_NAME", "p"}}, {{"ELEMENT_NAME", "q"}}})));
+    f.grid.LoadGrid(nullptr, false, true);
+    ASSERT_EQ(f.data.RecordCount(), 2);
+    EXPECT_EQ(f.text(1, "ELEMENT_NAME"), QStringLiteral("q"));
+}
+} // namespace

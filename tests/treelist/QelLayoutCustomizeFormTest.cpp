@@ -1,0 +1,427 @@
+#include "portlets/QelLayoutCustomizeForm.h"
+
+#include "QelCaptionedFrameUnit.h"
+#include "QelConstant.h"
+#include "QelCustomFields.h"
+#include "QelElementUtils.h"
+#include "QelInspectorRows.h"
+#include "portlets/QelDxLayoutControl.h"
+
+#include <QPainter>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QStringList rows(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+TdxLayoutItem *portlet(TQelDxLayoutControl &control, const QString &name, const QString &caption,
+                       int groupIndex, bool custom = false)
+{
+    TdxLayoutItem *item = control.CreateItem(nullptr, name);
+    item->Caption = caption;
+    item->GroupIndex = groupIndex;
+    item->CustomPortlet = custom;
+    return item;
+}
+
+TdxLayoutGroup *group(TQelDxLayoutControl &control, const QString &name, const QString &caption,
+                      int groupIndex)
+{
+    TdxLayoutGroup *g = control.CreateGroup(nullptr, name);
+    g->Caption = caption;
+    g->GroupIndex = groupIndex;
+    return g;
+}
+
+} // namespace
+
+TEST(PortletCustomizeForm, ListsAreOrderedByGroupIndexThenCaption)
+{
+    TQelDxLayoutControl control;
+    portlet(control, "lciTasks", "&Tasks", 0);
+    portlet(control, "lciBudget", "Budget", 1);
+    portlet(control, "lciRisks", "Risks", 0);
+    portlet(control, "lciMine", "Mine", 0, true);
+    control.CreateItem(control.Root(), "lciPlaced")->Caption = "Placed";
+    control.SetCustomizing(true);
+    TQelLayoutCustomizeForm *form = control.PortletCustomizeForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "Customize portlets");
+    EXPECT_EQ(rows(form->lbItems), (QStringList{"Risks", "Tasks", "Budget"}));
+    EXPECT_EQ(rows(form->lbCustomItems), QStringList{"Mine"});
+    // No custom fields for the page: only the portlets page.
+    EXPECT_TRUE(form->pcmain->isTabVisible(form->pcmain->indexOf(form->tshItems)));
+    EXPECT_FALSE(form->pcmain->isTabVisible(form->pcmain->indexOf(form->tshCustomPortlets)));
+    EXPECT_FALSE(form->pcmain->isTabVisible(form->pcmain->indexOf(form->tshCustomFields)));
+    EXPECT_FALSE(form->pcmain->isTabVisible(form->pcmain->indexOf(form->tshGroups)));
+
+    // A portlet taken out of the layout shows up selected on its page.
+    control.FindItem("lciPlaced")->SetParent(nullptr);
+    EXPECT_EQ(rows(form->lbItems), (QStringList{"Placed", "Risks", "Tasks", "Budget"}));
+    EXPECT_EQ(form->lbItems->currentItem()->text(), "Placed");
+    EXPECT_EQ(form->pcmain->currentWidget(), form->tshItems);
+    // One put back leaves the list.
+    control.FindItem("lciRisks")->SetParent(control.Root());
+    EXPECT_EQ(rows(form->lbItems), (QStringList{"Placed", "Tasks", "Budget"}));
+}
+
+TEST(PortletCustomizeForm, GroupRowsOpenAndCloseTheirItems)
+{
+    TQelDxLayoutControl control;
+    control.QelShowItemsInGroups = true;
+    group(control, "grpPlan", "Plan", 0);
+    group(control, "grpMoney", "Money", 1);
+    group(control, "grpEmpty", "Empty", 2);
+    portlet(control, "lciTasks", "Tasks", 0);
+    portlet(control, "lciRisks", "Risks", 0);
+    portlet(control, "lciBudget", "Budget", 1);
+    control.CreateItem(control.Root(), "lciPlaced")->GroupIndex = 2;
+    control.SetCustomizing(true);
+    TQelLayoutCustomizeForm *form = control.PortletCustomizeForm();
+    ASSERT_EQ(rows(form->lbItems), (QStringList{"Plan", "Money", "Empty"}));
+
+    const auto click = [&](int row) {
+        form->lbItems->setCurrentRow(row);
+        form->lbItemsClick(form->lbItems);
+    };
+    click(0);
+    EXPECT_EQ(rows(form->lbItems), (QStringList{"Plan", "Risks", "Tasks", "Money", "Empty"}));
+    click(3);
+    EXPECT_EQ(rows(form->lbItems), (QStringList{"Plan", "Risks", "Tasks", "Money", "Budget", "Empty"}));
+    click(0);
+    EXPECT_EQ(rows(form->lbItems), (QStringList{"Plan", "Money", "Budget", "Empty"}));
+    click(3); // its only item is placed
+    EXPECT_EQ(rows(form->lbItems), (QStringList{"Plan", "Money", "Budget", "Empty"}));
+    click(2); // an item row does nothing
+    EXPECT_EQ(rows(form->lbItems), (QStringList{"Plan", "Money", "Budget", "Empty"}));
+}
+
+TEST(PortletCustomizeForm, APortletThatMayNotBeDraggedStaysInTheList)
+{
+    TQelDxLayoutControl control;
+    TdxLayoutItem *fixed = portlet(control, "lciFixed", "Fixed", 0);
+    fixed->CanDrag = false;
+    portlet(control, "lciFree", "Free", 0);
+    control.SetCustomizing(true);
+    TQelLayoutCustomizeForm *form = control.PortletCustomizeForm();
+    TdxLayoutCustomizeListBox box(form->lbItems, &control);
+    form->lbItems->setCurrentRow(0);
+    ASSERT_EQ(TQelLayoutCustomizeForm::RowItem(form->lbItems->currentItem()), fixed);
+    EXPECT_FALSE(box.StartItemDrag());
+    control.DropDraggedItem(control.Root(), 0);
+    EXPECT_EQ(rows(form->lbItems), (QStringList{"Fixed", "Free"}));
+
+    form->lbItems->setCurrentRow(1);
+    EXPECT_TRUE(box.StartItemDrag());
+    // A portlet on its way is nothing an inspector takes from the dialog.
+    ASSERT_TRUE(TDragManager::Instance().Dragging());
+    EXPECT_EQ(CustomizeDialogOfDrag(TDragManager::Instance().DragObject()), nullptr);
+    control.DropDraggedItem(control.Root(), 0);
+    EXPECT_EQ(rows(form->lbItems), QStringList{"Fixed"});
+}
+
+TEST(PortletCustomizeForm, BoundsAreRememberedAndTheCursorDecidesTheClose)
+{
+    TQelDxLayoutControl control;
+    control.setGeometry(100, 100, 400, 300);
+    control.show();
+    control.SetCustomizing(true);
+    TQelLayoutCustomizeForm *form = control.PortletCustomizeForm();
+    const QRect moved(700, 120, 300, 350);
+    form->setGeometry(moved);
+
+    form->CursorPos = [&] { return control.mapToGlobal(QPoint(10, 10)); };
+    EXPECT_FALSE(form->FormCloseQuery());
+    control.LayoutExit(&control);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(control.IsCustomizing());
+    form->CursorPos = [&] { return form->geometry().center(); };
+    EXPECT_TRUE(form->FormCloseQuery());
+    form->CursorPos = [&] { return control.mapToGlobal(QPoint(-50, -50)); };
+    EXPECT_TRUE(form->FormCloseQuery());
+    form->close();
+    QTRY_VERIFY(!control.IsCustomizing());
+
+    control.SetCustomizing(true);
+    EXPECT_EQ(control.PortletCustomizeForm()->geometry(), moved);
+    // Unmoved, the next one opens at the same place again.
+    control.SetCustomizing(false);
+    control.SetCustomizing(true);
+    EXPECT_EQ(control.PortletCustomizeForm()->geometry(), moved);
+}
+
+TEST(PortletCustomizeForm, RowGeometry)
+{
+    const QRect row(0, 0, 200, 22);
+    const int w = 16;
+    const struct {
+        const char *name;
+        TQelCustomizeRowGeometry g;
+        QRect box;
+        QPoint text, image, icon1, icon2;
+        QRect iconBox;
+    } cases[] = {
+        {"item",
+         PortletRowGeometry(row, false, false, w, false),
+         QRect(4, 2, 192, 18),
+         {8, 4},
+         {-1, -1},
+         {180, 2},
+         {164, 2},
+         QRect(QPoint(163, 3), QPoint(194, 18))},
+        {"item in groups",
+         PortletRowGeometry(row, false, true, w, false),
+         QRect(15, 2, 181, 18),
+         {19, 4},
+         {-1, -1},
+         {180, 2},
+         {164, 2},
+         QRect(QPoint(163, 3), QPoint(194, 18))},
+        {"group",
+         PortletRowGeometry(row, true, true, w, false),
+         QRect(4, 2, 192, 18),
+         {26, 4},
+         {7, 2},
+         {-1, -1},
+         {-1, -1},
+         QRect(QPoint(163, 3), QPoint(194, 18))},
+        {"item right to left",
+         PortletRowGeometry(row, false, true, w, true),
+         QRect(4, 2, 181, 18),
+         {181, 4},
+         {-1, -1},
+         {5, 2},
+         {22, 2},
+         QRect(QPoint(5, 3), QPoint(36, 18))},
+        {"group right to left",
+         PortletRowGeometry(row, true, true, w, true),
+         QRect(4, 2, 196, 18),
+         {178, 4},
+         {181, 2},
+         {-1, -1},
+         {-1, -1},
+         QRect(QPoint(5, 3), QPoint(36, 18))},
+        {"field",
+         FieldsRowGeometry(row, 2, false, w, false),
+         QRect(38, 2, 158, 18),
+         {42, 4},
+         {-1, -1},
+         {-1, -1},
+         {-1, -1},
+         QRect(QPoint(163, 3), QPoint(194, 18))},
+        {"inspector",
+         FieldsRowGeometry(row, 0, true, w, false),
+         QRect(4, 2, 192, 18),
+         {24, 4},
+         {7, 2},
+         {-1, -1},
+         {-1, -1},
+         QRect(QPoint(163, 3), QPoint(194, 18))},
+        {"Fields group right to left",
+         FieldsRowGeometry(row, 1, true, w, true),
+         QRect(4, 2, 179, 18),
+         {163, 4},
+         {164, 2},
+         {-1, -1},
+         {-1, -1},
+         QRect(QPoint(5, 3), QPoint(36, 18))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.g.Box, c.box);
+        EXPECT_EQ(c.g.Text, c.text);
+        EXPECT_EQ(c.g.Image, c.image);
+        EXPECT_EQ(c.g.IconImage1, c.icon1);
+        EXPECT_EQ(c.g.IconImage2, c.icon2);
+        EXPECT_EQ(c.g.IconBox, c.iconBox);
+    }
+}
+
+namespace
+{
+
+// A page of a task with one portlet whose main inspector has rows R1 (mandatory) and R2, and the
+// definitions: group Costs (0) with Cost A and Cost B, group Dates (1) with Start.
+class PortletFields : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::vector<std::pair<QString, TQelCustomFieldHolder>> folders(1);
+        folders[0].first = GetCustomFieldFolderId(pmeTASK);
+        const auto add = [&](const char *key, const char *caption, int group, bool heading) {
+            auto f = std::make_unique<TQelCustomFieldData>();
+            f->Key = key;
+            f->Caption = caption;
+            f->GroupIndex = group;
+            f->GroupHeading = heading;
+            f->Kind = heading ? TQelCustomFieldData::GroupHeadingKind : 0;
+            f->SecurityLevel = 7;
+            folders[0].second.push_back(std::move(f));
+        };
+        add("G0", "Costs", 0, true);
+        add("CA", "Cost A", 0, false);
+        add("CB", "Cost B", 0, false);
+        add("G1", "Dates", 1, true);
+        add("ST", "Start", 1, false);
+        SetCustomFieldDefinitions(std::move(folders));
+
+        frame = new TQelCaptionedFrame(&control);
+        inspector = new TQelInspector(frame);
+        frame->QelCaptionPanel->SetMainInspector(inspector);
+        for (const char *name : {"R1", "R2"}) {
+            TdxInspectorRow *row = inspector->CreateRow<TQelInspectorTextRow>();
+            row->SetName(name);
+            row->SetCaption(QString(name) + " caption");
+        }
+        inspector->RowByName("R1")->IsMandatory = true;
+        frame->QelCaptionPanel->SetCaptionAsterisk(true);
+        TdxLayoutItem *item = control.CreateItem(control.Root(), "lciInfo");
+        item->Caption = "Info";
+        item->SetControl(frame);
+        control.SetCustomizing(true);
+        form = control.PortletCustomizeForm();
+        form->SetPortletId(pmeTASK);
+        form->pcmain->setCurrentWidget(form->tshCustomFields);
+    }
+    void TearDown() override { FreeCustomFieldDefinitions(); }
+
+    QStringList fields() const { return rows(form->lbxCustomFields); }
+    int rowOf(const QString &text) const { return int(fields().indexOf(text)); }
+
+    TQelDxLayoutControl control;
+    TQelCaptionedFrame *frame;
+    TQelInspector *inspector;
+    TQelLayoutCustomizeForm *form;
+};
+
+} // namespace
+
+TEST_F(PortletFields, ThePagesShowForAnElementTypeWithCustomFields)
+{
+    EXPECT_TRUE(form->pcmain->isTabVisible(form->pcmain->indexOf(form->tshCustomPortlets)));
+    EXPECT_TRUE(form->pcmain->isTabVisible(form->pcmain->indexOf(form->tshCustomFields)));
+    EXPECT_TRUE(control.FieldsPageActive);
+    form->pcmain->setCurrentWidget(form->tshItems);
+    EXPECT_FALSE(control.FieldsPageActive);
+    EXPECT_EQ(fields(), (QStringList{"Info", "[Custom Fields]"}));
+}
+
+TEST_F(PortletFields, InspectorEntriesAndGroupsOpenAndClose)
+{
+    inspector->RowByName("R1")->SetVisible(false);
+    inspector->RowByName("R2")->SetVisible(false);
+    form->lbxCustomFieldsClick(0);
+    EXPECT_EQ(fields(), (QStringList{"Info", "R2 caption", "R1 caption", "[Custom Fields]"}));
+    form->lbxCustomFieldsClick(0);
+    EXPECT_EQ(fields(), (QStringList{"Info", "[Custom Fields]"}));
+
+    form->lbxCustomFieldsClick(1);
+    EXPECT_EQ(fields(), (QStringList{"Info", "[Custom Fields]", "Dates", "Costs"}));
+    QList<int> asked;
+    control.OnQelCanAddCustomField = [&](QObject *sender, int level, bool &canAdd) {
+        EXPECT_EQ(sender, form);
+        asked << level;
+        canAdd = asked.size() != 3; // refuses Cost B
+    };
+    form->lbxCustomFieldsClick(rowOf("Costs"));
+    EXPECT_EQ(fields(), (QStringList{"Info", "[Custom Fields]", "Dates", "Costs", "Cost A"}));
+    EXPECT_EQ(asked.size(), 5);
+    control.OnQelCanAddCustomField = nullptr;
+    form->lbxCustomFieldsClick(rowOf("Dates"));
+    EXPECT_EQ(fields(), (QStringList{"Info", "[Custom Fields]", "Dates", "Start", "Costs", "Cost A"}));
+    form->lbxCustomFieldsClick(rowOf("Costs"));
+    EXPECT_EQ(fields(), (QStringList{"Info", "[Custom Fields]", "Dates", "Start", "Costs"}));
+    form->lbxCustomFieldsClick(1);
+    EXPECT_EQ(fields(), (QStringList{"Info", "[Custom Fields]"}));
+}
+
+TEST_F(PortletFields, ACustomFieldDroppedOnTheInspectorLeavesTheListAndComesBack)
+{
+    form->ToggleCustomFieldGroup(0, false);
+    ASSERT_EQ(fields(), (QStringList{"Info", "[Custom Fields]", "Dates", "Costs", "Cost B", "Cost A"}));
+    form->lbxCustomFields->setCurrentRow(rowOf("Cost A"));
+
+    TDragControlObject fromList(form->lbxCustomFields);
+    bool accept = false;
+    form->lbxCustomFieldsDragOver(&fromList, accept);
+    EXPECT_TRUE(accept);
+    ASSERT_EQ(CustomizeDialogOfDrag(&fromList), static_cast<IQelLayoutCustomizeDialog *>(form));
+    inspector->DragOver(&fromList, 1, 1, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+    inspector->DragDrop(&fromList, 1, 1);
+    TdxInspectorRow *row = inspector->RowByName(GetCustomFieldRowName(FindCustomFieldByKey("CA")));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->Visible());
+    EXPECT_EQ(control.FindCustomInspRow(row->Name()), row);
+    EXPECT_EQ(fields(), (QStringList{"Info", "[Custom Fields]", "Dates", "Costs", "Cost B"}));
+    // A refill skips the field shown in the inspector.
+    form->ToggleCustomFieldGroup(0, true);
+    EXPECT_EQ(fields(), (QStringList{"Info", "[Custom Fields]", "Dates", "Costs", "Cost B"}));
+
+    // A heading is no field to drag.
+    form->lbxCustomFields->setCurrentRow(rowOf("Costs"));
+    form->lbxCustomFieldsDragOver(&fromList, accept);
+    EXPECT_FALSE(accept);
+
+    TdxInspectorDragObject fromInspector(inspector, row);
+    form->lbxCustomFieldsDragOver(&fromInspector, accept);
+    EXPECT_TRUE(accept);
+    form->lbxCustomFieldsDragDrop(&fromInspector);
+    EXPECT_EQ(inspector->RowByName(GetCustomFieldRowName(FindCustomFieldByKey("CA"))), nullptr);
+    EXPECT_EQ(fields(), (QStringList{"Info", "[Custom Fields]", "Dates", "Costs", "Cost B", "Cost A"}));
+}
+
+TEST_F(PortletFields, AMandatoryRowDroppedOnTheListIsHiddenAndLosesItsFlag)
+{
+    TdxInspectorRow *r1 = inspector->RowByName("R1");
+    TdxInspectorDragObject drag(inspector, r1);
+    form->lbxCustomFieldsDragDrop(&drag);
+    EXPECT_FALSE(r1->Visible());
+    EXPECT_FALSE(r1->IsMandatory);
+    EXPECT_FALSE(frame->QelCaptionPanel->CaptionAsterisk());
+    EXPECT_EQ(fields(), (QStringList{"Info", "R1 caption", "[Custom Fields]"}));
+
+    // Dragged back onto the inspector, the row shows again and leaves the list.
+    form->lbxCustomFields->setCurrentRow(1);
+    TDragControlObject fromList(form->lbxCustomFields);
+    inspector->DragDrop(&fromList, 1, 1);
+    EXPECT_TRUE(r1->Visible());
+    EXPECT_EQ(fields(), (QStringList{"Info", "[Custom Fields]"}));
+}
+
+TEST(PortletCustomizeForm, RowsAreDrawnWithTheTextTheFormGives)
+{
+    TQelDxLayoutControl control;
+    portlet(control, "lciTasks", "Tasks", 0);
+    control.OnQelDrawItem = [](QObject *sender, QString &text) { text = sender->objectName() + ": " + text; };
+    control.SetCustomizing(true);
+    TQelLayoutCustomizeForm *form = control.PortletCustomizeForm();
+    auto *delegate = qobject_cast<TLayoutCustomizeRowDelegate *>(form->lbItems->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QModelIndex index = form->lbItems->model()->index(0, 0);
+    EXPECT_EQ(delegate->RowText(index), "lbItems: Tasks");
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 200, form->RowHeight());
+    option.font = form->font();
+    EXPECT_EQ(delegate->sizeHint(option, index).height(), form->RowHeight());
+
+    QImage image(200, form->RowHeight(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        delegate->paint(&painter, option, index);
+    }
+    EXPECT_EQ(image.pixelColor(6, 6), QColor(238, 237, 229)); // row colour inside the box
+    EXPECT_EQ(image.pixelColor(4, 6), QColor(Qt::gray));      // outline
+    EXPECT_EQ(image.pixelColor(1, 6), form->palette().color(QPalette::Window));
+}
