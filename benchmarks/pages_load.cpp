@@ -15,7 +15,10 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <functional>
 #include <map>
 
 namespace
@@ -135,14 +138,62 @@ BENCHMARK(BM_EmployeeTreeSearchByName)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
+// The same rows (every field) filled straight into the page's data set and grid, without the broker.
+void fillPlain(TXMLMessagePivot &page, int count)
+{
+    TMemoryDataSet &data = *page.XMLMemData;
+    data.DisableControls();
+    data.ReadOnly = false;
+    data.EmptyTable();
+    for (int m = 0; m < count; ++m) {
+        data.Append();
+        const QString values[] = {m % 5 ? QStringLiteral("Message %1").arg(m) : QStringLiteral("Currency"),
+                                  QStringLiteral("ACC-%1").arg(m),
+                                  QStringLiteral("N"),
+                                  QStringLiteral("PM"),
+                                  QStringLiteral("555"),
+                                  QStringLiteral("QELR%1").arg(m % 12),
+                                  QStringLiteral("Project"),
+                                  QStringLiteral("2024-03-01 10:00:00"),
+                                  QString::number(1 + m % 7),
+                                  QStringLiteral("MSG%1").arg(m)};
+        for (int f = 0; f < 10; ++f)
+            data.Fields(f + 1)->SetAsString(values[f]);
+        data.Post();
+    }
+    data.ReadOnly = true;
+    data.EnableControls();
+    page.XMLMessagePivot->ApplyPendingRefresh();
+    benchmark::DoNotOptimize(page.XMLMessagePivot->Count());
+}
+
+double secondsOf(const std::function<void()> &run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The counter "ratio" is the page's mean load over the mean plain fill of the same rows into the same
+// page, each after one run that fills the grid, so that both replace rows already shown.
 void BM_XmlPageLoad(benchmark::State &state)
 {
     const int count = int(state.range(0));
     storeOf(0, count);
     CreateDataModule();
     TXMLMessagePivot page;
+    page.LoadPivot();
+    double load = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(page.LoadPivot());
+        load += secondsOf([&page] { benchmark::DoNotOptimize(page.LoadPivot()); });
+    load /= double(state.iterations());
+    fillPlain(page, count);
+    constexpr int Fills = 5;
+    double fill = 0;
+    for (int i = 0; i < Fills; ++i)
+        fill += secondsOf([&page, count] { fillPlain(page, count); });
+    fill /= Fills;
+    state.counters["ratio"] = load / fill;
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_XmlPageLoad)
@@ -151,39 +202,13 @@ BENCHMARK(BM_XmlPageLoad)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
-// The same rows (every field) filled straight into the page's data set and grid, without the broker.
 void BM_XmlPlainGridFill(benchmark::State &state)
 {
     const int count = int(state.range(0));
     CreateDataModule();
     TXMLMessagePivot page;
-    TMemoryDataSet &data = *page.XMLMemData;
-    for (auto _ : state) {
-        data.DisableControls();
-        data.ReadOnly = false;
-        data.EmptyTable();
-        for (int m = 0; m < count; ++m) {
-            data.Append();
-            const QString values[] = {m % 5 ? QStringLiteral("Message %1").arg(m)
-                                            : QStringLiteral("Currency"),
-                                      QStringLiteral("ACC-%1").arg(m),
-                                      QStringLiteral("N"),
-                                      QStringLiteral("PM"),
-                                      QStringLiteral("555"),
-                                      QStringLiteral("QELR%1").arg(m % 12),
-                                      QStringLiteral("Project"),
-                                      QStringLiteral("2024-03-01 10:00:00"),
-                                      QString::number(1 + m % 7),
-                                      QStringLiteral("MSG%1").arg(m)};
-            for (int f = 0; f < 10; ++f)
-                data.Fields(f + 1)->SetAsString(values[f]);
-            data.Post();
-        }
-        data.ReadOnly = true;
-        data.EnableControls();
-        page.XMLMessagePivot->ApplyPendingRefresh();
-        benchmark::DoNotOptimize(page.XMLMessagePivot->Count());
-    }
+    for (auto _ : state)
+        fillPlain(page, count);
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_XmlPlainGridFill)

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -944,18 +946,20 @@ QList<RowPtr> EmbeddedStore::dataFields()
 
 QStringList EmbeddedStore::xmlMessageColumns()
 {
-    return {"UID",
-            "TYPE",
-            "NAME",
-            "TOLLAN_ACCOUNT_NO",
-            "STATE",
-            "PROJECT_MANAGER",
-            "CONTACT_TEL_NO",
-            "MESSAGE_DESTINATION",
-            "FLAG",
-            "SEND_COUNT",
-            "PROJECT_NAME",
-            "REC_DATE_TIME"};
+    // One list for the program: the rows read and their cursor share the column names.
+    static const QStringList columns = {"UID",
+                                        "TYPE",
+                                        "NAME",
+                                        "TOLLAN_ACCOUNT_NO",
+                                        "STATE",
+                                        "PROJECT_MANAGER",
+                                        "CONTACT_TEL_NO",
+                                        "MESSAGE_DESTINATION",
+                                        "FLAG",
+                                        "SEND_COUNT",
+                                        "PROJECT_NAME",
+                                        "REC_DATE_TIME"};
+    return columns;
 }
 
 QList<RowPtr> EmbeddedStore::xmlMessages()
@@ -965,10 +969,25 @@ QList<RowPtr> EmbeddedStore::xmlMessages()
     Stmt s(
         prepare("SELECT uid, type, name, account_no, state, project_manager, contact_tel, destination, flag, "
                 "send_count, project_name, rec_datetime FROM xml_messages ORDER BY seq"));
+    // Texts repeat from row to row (state, flag, destination...): a text equal to the previous row's
+    // in the same column shares it instead of holding a copy of its own.
+    std::vector<std::string> lastBytes(size_t(columns.size()));
+    const RowData *last = nullptr;
     while (s.step()) {
         auto row = std::make_shared<RowData>();
-        for (int i = 0; i < columns.size(); ++i)
-            row->cols.append({columns[i], s.text(i)});
+        row->cols.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i) {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s.raw(), i));
+            const std::string_view bytes =
+                p ? std::string_view(p, size_t(sqlite3_column_bytes(s.raw(), i))) : std::string_view();
+            if (last && p && !bytes.empty() && lastBytes[size_t(i)] == bytes) {
+                row->cols.append({columns[i], last->cols[i].second});
+                continue;
+            }
+            row->cols.append({columns[i], p ? QString::fromUtf8(p, qsizetype(bytes.size())) : QString()});
+            lastBytes[size_t(i)].assign(bytes); // empty or null never matches
+        }
+        last = row.get();
         out.append(row);
     }
     return out;

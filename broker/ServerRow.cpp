@@ -1,7 +1,5 @@
 #include "ServerRow.h"
 
-#include <QHash>
-
 #include "BrokerComponent.h"
 
 int RowData::indexOf(const QString &column) const
@@ -57,28 +55,56 @@ enum class Member {
     SetColumn
 };
 
-const QHash<QString, Member> &members()
+struct MemberName {
+    const char *name; // lower case ASCII
+    Member member;
+};
+
+constexpr MemberName MemberNames[] = {
+    {"getchild", Member::GetChild},
+    {"next", Member::Next},
+    {"prev", Member::Prev},
+    {"getuid", Member::GetUid},
+    {"name", Member::Name},
+    {"getcolumn", Member::GetColumn},
+    {"getintcolumn", Member::GetIntColumn},
+    {"getstring", Member::GetString},
+    {"getint", Member::GetInt},
+    {"findcolumn", Member::FindColumn},
+    {"removechildren", Member::RemoveChildren},
+    {"setrow", Member::SetRow},
+    {"getcolumncount", Member::GetColumnCount},
+    {"getcolumnnames", Member::GetColumnNames},
+    {"findbycolumnvalue", Member::FindByColumnValue},
+    {"getbroker", Member::GetBroker},
+    {"setcolumn", Member::SetColumn},
+};
+
+// Case-insensitive ASCII match against a lower-case name, without making a lowered copy.
+bool sameName(QStringView member, const char *lower)
 {
-    static const QHash<QString, Member> table = {
-        {"getchild", Member::GetChild},
-        {"next", Member::Next},
-        {"prev", Member::Prev},
-        {"getuid", Member::GetUid},
-        {"name", Member::Name},
-        {"getcolumn", Member::GetColumn},
-        {"getintcolumn", Member::GetIntColumn},
-        {"getstring", Member::GetString},
-        {"getint", Member::GetInt},
-        {"findcolumn", Member::FindColumn},
-        {"removechildren", Member::RemoveChildren},
-        {"setrow", Member::SetRow},
-        {"getcolumncount", Member::GetColumnCount},
-        {"getcolumnnames", Member::GetColumnNames},
-        {"findbycolumnvalue", Member::FindByColumnValue},
-        {"getbroker", Member::GetBroker},
-        {"setcolumn", Member::SetColumn},
-    };
-    return table;
+    qsizetype i = 0;
+    for (; lower[i]; ++i) {
+        if (i >= member.size())
+            return false;
+        char16_t c = member[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c != char16_t(lower[i]))
+            return false;
+    }
+    return i == member.size();
+}
+
+// The member a late-bound name asks for; false when there is none.
+bool findMember(QStringView member, Member &out)
+{
+    for (const MemberName &m : MemberNames)
+        if (sameName(member, m.name)) {
+            out = m.member;
+            return true;
+        }
+    return false;
 }
 
 [[noreturn]] void unknown(const QString &member, const char *cls)
@@ -98,6 +124,18 @@ Variant textOrNull(const RowData &row, const QString &column)
 {
     const int i = row.indexOf(column);
     return i < 0 ? Variant::null() : Variant(row.cols[i].second);
+}
+
+// The column's text, looked for first at the cursor's position of the column: rows read in the
+// cursor's column order share the column names, so no name is compared.
+Variant textOrNull(const RowData &row, int at, const QString &column)
+{
+    if (at < row.cols.size()) {
+        const QString &name = row.cols[at].first;
+        if ((name.constData() == column.constData() && name.size() == column.size()) || name == column)
+            return Variant(row.cols[at].second);
+    }
+    return textOrNull(row, column);
 }
 
 } // namespace
@@ -134,10 +172,10 @@ QString ServerNode::uid()
 
 Variant ServerNode::invoke(const QString &member, DispatchKind kind, VariantArray &args)
 {
-    const auto it = members().constFind(member.toLower());
-    if (it == members().constEnd())
+    Member which;
+    if (!findMember(member, which))
         unknown(member, "ServerNode");
-    switch (*it) {
+    switch (which) {
     case Member::GetChild:
         return firstChild();
     case Member::Next:
@@ -219,10 +257,10 @@ void RowCursor::setRowString(const QString &column, const QString &value)
 
 Variant RowCursor::invoke(const QString &member, DispatchKind, VariantArray &args)
 {
-    const auto it = members().constFind(member.toLower());
-    if (it == members().constEnd())
+    Member which;
+    if (!findMember(member, which))
         unknown(member, "RowCursor");
-    switch (*it) {
+    switch (which) {
     case Member::Next:
         return nextRow();
     case Member::Prev:
@@ -241,7 +279,9 @@ Variant RowCursor::invoke(const QString &member, DispatchKind, VariantArray &arg
             return Variant::null();
         if (args.first().isNumeric()) {
             const int i = args.first().toInt();
-            return i >= 0 && i < m_columns.size() ? textOrNull(*r, m_columns[i]) : Variant::null();
+            if (i < 0 || i >= m_columns.size())
+                return Variant::null();
+            return textOrNull(*r, i, m_columns[i]);
         }
         return textOrNull(*r, args.first().toString());
     }

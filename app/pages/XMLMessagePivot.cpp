@@ -239,6 +239,7 @@ bool TXMLMessagePivot::LoadPivot()
             fields[f] = data.FieldByName(QString::fromLatin1(XmlFields[f].Name));
         const QString getString = QStringLiteral("getString");
         const QString next = QStringLiteral("next");
+        QString captions[8]; // by message type, 0 for a type without caption; translated once a load
         while (rows.call(next).toBool()) {
             data.Append();
             QString values[std::size(XmlFields)];
@@ -249,8 +250,13 @@ bool TXMLMessagePivot::LoadPivot()
                     type = values[f];
             }
             for (size_t f = 0; f < std::size(XmlFields); ++f) {
-                if (XmlFields[f].Column == 2 && values[f].isEmpty())
-                    values[f] = MessageTypeCaption(type.toInt());
+                if (XmlFields[f].Column == 2 && values[f].isEmpty()) {
+                    const int t = type.toInt();
+                    const int slot = t >= 1 && t <= 7 ? t : 0;
+                    if (captions[slot].isNull())
+                        captions[slot] = MessageTypeCaption(t);
+                    values[f] = captions[slot];
+                }
                 fields[f]->SetAsString(values[f]);
             }
             data.Post();

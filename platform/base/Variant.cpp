@@ -341,9 +341,9 @@ Variant Variant::invoke(const QString &member, int kind, std::initializer_list<V
     values.reserve(qsizetype(args.size()));
     for (const VarArg &a : args)
         values.append(a.m_value);
-    // Keep the object alive through the call even if the call releases the last outside reference.
-    DispatchPtr keep = obj;
-    Variant result = keep->invoke(member, DispatchKind(kind), values);
+    // obj is a copy: it keeps the object alive through the call even if the call releases the last
+    // outside reference.
+    Variant result = obj->invoke(member, DispatchKind(kind), values);
     qsizetype i = 0;
     for (const VarArg &a : args) {
         if (a.m_ref && i < values.size())
