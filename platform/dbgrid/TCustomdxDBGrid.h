@@ -5,8 +5,8 @@
 #pragma once
 
 #include "TMemoryDataSet.h"
-#include "TdxDBGridOptions.h"
 #include "TdxDBGridColumns.h"
+#include "TdxDBGridOptions.h"
 #include "TdxDBGridRows.h"
 #include "treelist/TCustomdxTreeListControl.h"
 

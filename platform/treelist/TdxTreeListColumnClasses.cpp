@@ -1,52 +1,33 @@
 #include "TdxTreeListColumnClasses.h"
 
-#include <vector>
+#include "NamedClassRegistry.h"
 
 namespace
 {
-struct Entry {
-    QString name;
-    TdxColumnFactory factory;
-};
-
-std::vector<Entry> &entries()
+TNamedClassRegistry<TdxColumnFactory> &registry()
 {
-    static std::vector<Entry> list;
-    return list;
-}
-
-const Entry *find(const QString &name)
-{
-    for (const Entry &e : entries())
-        if (e.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &e;
-    return nullptr;
+    static TNamedClassRegistry<TdxColumnFactory> classes;
+    return classes;
 }
 } // namespace
 
 bool RegisterColumnClass(const QString &className, TdxColumnFactory factory)
 {
-    if (className.isEmpty() || !factory || find(className))
-        return false;
-    entries().push_back({className, std::move(factory)});
-    return true;
+    return registry().Add(className, std::move(factory));
 }
 
 bool IsColumnClassRegistered(const QString &className)
 {
-    return find(className) != nullptr;
+    return registry().Find(className) != nullptr;
 }
 
 QStringList RegisteredColumnClasses()
 {
-    QStringList names;
-    for (const Entry &e : entries())
-        names << e.name;
-    return names;
+    return registry().Names();
 }
 
 TdxTreeListColumn *CreateColumnOfClass(const QString &className, TCustomdxTreeList *owner)
 {
-    const Entry *e = find(className);
-    return e && owner ? e->factory(owner) : nullptr;
+    const TdxColumnFactory *factory = registry().Find(className);
+    return factory && owner ? (*factory)(owner) : nullptr;
 }
