@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Sorvath and runs every test: each test program once in shuffled order (no
 # test may lean on another's state or order), then through ctest with a process per test.
+# The shuffle seed is fixed (SORVATH_SHUFFLE_SEED, 1 by default) so that a run can be repeated; set another
+# seed to try other orders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -13,7 +15,7 @@ for folder in tests/*/; do
   name=tests_$(basename "$folder")
   program=$build/tests/$name
   [ -f "$program" ] && [ -x "$program" ] || continue
-  (cd "$logs" && LC_ALL=C.UTF-8 TZ=UTC "$OLDPWD/$program" --gtest_shuffle --gtest_brief=1 >"$name.log" 2>&1 \
+  (cd "$logs" && LC_ALL=C.UTF-8 TZ=UTC "$OLDPWD/$program" --gtest_shuffle --gtest_random_seed="${SORVATH_SHUFFLE_SEED:-1}" --gtest_brief=1 >"$name.log" 2>&1 \
      || echo "$name" >>failed) &
   pids+=($!)
 done

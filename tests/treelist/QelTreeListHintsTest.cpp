@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QTest>
 #include <QTimer>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace
@@ -362,6 +363,8 @@ TEST(TreeHintWindow, AnHourGridCellUsesTheOwnWindowUnlessItsGridDisablesHints)
 {
     HintTree t;
     bool disable = false;
+    const auto previous = TQelTreeList::HourGridHintOf;
+    const auto restore = qScopeGuard([&] { TQelTreeList::HourGridHintOf = previous; });
     TQelTreeList::HourGridHintOf = [&](const TdxTreeListColumn *column, THourGridHintCaptions &captions) {
         if (column != t.tree.Columns(1))
             return false;
@@ -382,5 +385,4 @@ TEST(TreeHintWindow, AnHourGridCellUsesTheOwnWindowUnlessItsGridDisablesHints)
     t.hover(t.cell(t.n, 1));
     EXPECT_FALSE(t.tree.HintTimer()->isActive());
     EXPECT_EQ(t.webCalls.size(), 1) << "like an ordinary cell";
-    TQelTreeList::HourGridHintOf = nullptr;
 }
