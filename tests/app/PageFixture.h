@@ -2,6 +2,8 @@
 // snapshot of every stored row so that a test can check exactly which rows its actions changed.
 #pragma once
 
+#include <QCoreApplication>
+
 #include "LogOnFixture.h"
 
 #include <QSet>
@@ -21,6 +23,8 @@ protected:
     }
     void TearDown() override
     {
+        // Work a page queued for later (a reload after a delete) runs while the session still stands.
+        QCoreApplication::processEvents();
         if (main)
             main->SetPageHost(nullptr);
         LogOnFixture::TearDown();
