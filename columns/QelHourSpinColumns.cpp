@@ -158,15 +158,7 @@ QString QelInplaceTreeListHourSpinEdit::fixedText(double value) const
 
 void QelInplaceTreeListHourSpinEdit::SetText(const QString &text)
 {
-    Cancelled = false;
-    Typed = false;
-    StoredValue = text;
-    double hours = 0;
-    try {
-        hours = QelTreeListHourSpinColumn::HoursFromMinutes(text);
-    } catch (const EConvertError &) {
-        hours = 0; // a stored text that is no whole minutes opens as 0; it comes back untouched
-    }
+    const double hours = OpenStoredText(text, &QelTreeListHourSpinColumn::HoursFromMinutes);
     InitialText = fixedText(hours);
     TdxInplaceTreeListSpinEdit::SetText(hours < 0 && m_column->HideNegtiveValue ? fixedText(0) : InitialText);
 }

@@ -50,3 +50,15 @@ double QelInplaceUnitSpinEdit::GetValue() const
     double value = 0;
     return TryStrToFloat(text, value, FormatSettings()) ? value : 0;
 }
+
+double QelInplaceUnitSpinEdit::OpenStoredText(const QString &text, double (*toUnits)(const QString &))
+{
+    Cancelled = false;
+    Typed = false;
+    StoredValue = text;
+    try {
+        return toUnits(text);
+    } catch (const EConvertError &) {
+        return 0;
+    }
+}

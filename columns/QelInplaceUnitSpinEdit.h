@@ -30,6 +30,9 @@ public:
 protected:
     // value in fixed notation with decimals decimals.
     QString fixedText(double value, int decimals) const;
+    // Starts an edit of the stored text: the flags cleared, the stored text kept, and the value
+    // toUnits reads from it (0 for a text that is no whole count; it comes back untouched).
+    double OpenStoredText(const QString &text, double (*toUnits)(const QString &));
 
 private:
     std::unique_ptr<QObject> m_escapeWatch;

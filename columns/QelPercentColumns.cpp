@@ -126,15 +126,7 @@ QString QelInplaceTreelistPercentEdit::fixedText(double value) const
 
 void QelInplaceTreelistPercentEdit::SetText(const QString &text)
 {
-    Cancelled = false;
-    Typed = false;
-    StoredValue = text;
-    double percent = 0;
-    try {
-        percent = QelTreelistPercentColumn::PercentFromHundredths(text);
-    } catch (const EConvertError &) {
-        percent = 0; // a stored text that is no whole hundredths opens as 0; it comes back untouched
-    }
+    const double percent = OpenStoredText(text, &QelTreelistPercentColumn::PercentFromHundredths);
     InitialText = fixedText(percent);
     TdxInplaceTreeListSpinEdit::SetText(InitialText);
 }
