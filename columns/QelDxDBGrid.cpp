@@ -73,6 +73,8 @@ void TQelDxDBGrid::enterEvent(QEnterEvent *event)
 void TQelDxDBGrid::leaveEvent(QEvent *event)
 {
     TdxDBGrid::leaveEvent(event);
+    CloseFilterDropDownOutside(
+        mapFromGlobal(TQelWebHint::CursorPos ? TQelWebHint::CursorPos() : QCursor::pos()));
     DoMouseLeave();
 }
 

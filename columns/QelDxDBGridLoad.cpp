@@ -321,6 +321,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                     IniSectionName = itemId;
                     QString fileName;
                     LoadLayoutList(path, section, fileName, itemId);
+                    Filter.CaseInsensitive = false;
                 };
                 readLayoutList();
                 readLayoutList(); // again after the attribute columns are built
