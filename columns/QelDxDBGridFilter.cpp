@@ -78,6 +78,8 @@ std::vector<TdxPopupCheckList::Item> TQelDxDBGrid::ColumnFilterItems(int column)
     };
     const auto addRecord = [&](int record, const QString &nodeText) {
         const QVariant value = data->RecordValue(record, fieldIndex);
+        if (isEmptyValue(value) ? hasEmpty : list.Contains(value))
+            return; // its caption is made once
         QString caption;
         if (FilterValueCaption(column, value, nodeText, list, caption))
             add(value, caption);
@@ -103,8 +105,9 @@ std::vector<TdxPopupCheckList::Item> TQelDxDBGrid::ColumnFilterItems(int column)
         } else {
             // The column's own conditions hide values the user may tick again: the records that pass
             // every other condition give them.
+            const auto passes = FilterPass(column);
             for (int r = 0; r < data->RecordCount(); ++r)
-                if (RecordPassesFilter(r, column))
+                if (passes(r))
                     addRecord(r, data->RecordText(r, fieldIndex));
         }
     } else if (OnEnumFilterValues) {
@@ -121,25 +124,24 @@ std::vector<TdxPopupCheckList::Item> TQelDxDBGrid::ColumnFilterItems(int column)
 
     // One entry per caption; an entry carries every value shown with it.
     QHash<QString, size_t> byCaption, byStored;
+    std::vector<QVariantList> values;
     if (hasEmpty) {
         byCaption.insert(noneCaption(), 0);
-        items.push_back({noneCaption(), QVariantList{QVariant()}, false});
+        items.push_back({noneCaption(), {}, false});
+        values.push_back({QVariant()});
     }
     for (const TdxFilterValueList::Entry &entry : list.Sorted()) {
-        const auto at = byCaption.constFind(entry.Text);
-        size_t index = 0;
-        if (at != byCaption.constEnd()) {
-            index = *at;
-            QVariantList values = items[index].Data.toList();
-            values << entry.Value;
-            items[index].Data = values;
-        } else {
-            index = items.size();
-            byCaption.insert(entry.Text, index);
-            items.push_back({entry.Text, QVariantList{entry.Value}, false});
+        auto at = byCaption.constFind(entry.Text);
+        if (at == byCaption.constEnd()) {
+            at = byCaption.insert(entry.Text, items.size());
+            items.push_back({entry.Text, {}, false});
+            values.emplace_back();
         }
-        byStored.insert(field->TextOf(entry.Value), index);
+        values[*at] << entry.Value;
+        byStored.insert(field->TextOf(entry.Value), *at);
     }
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i].Data = values[i];
 
     // Ticks: an include filter ticks what its conditions name, an exclude filter all but that.
     const auto conditions = criteria.ConditionsOn(fieldName);

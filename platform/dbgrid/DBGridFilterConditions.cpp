@@ -104,7 +104,7 @@ std::optional<double> numberOf(const QString &text, const TdxFilterMatchOptions 
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-QRegularExpression likePattern(const QString &pattern, bool caseInsensitive)
+QRegularExpression makeLikePattern(const QString &pattern, bool caseInsensitive)
 {
     QString expression;
     for (QChar c : pattern) {
@@ -118,6 +118,20 @@ QRegularExpression likePattern(const QString &pattern, bool caseInsensitive)
     return QRegularExpression(QRegularExpression::anchoredPattern(expression),
                               caseInsensitive ? QRegularExpression::CaseInsensitiveOption
                                               : QRegularExpression::NoPatternOption);
+}
+
+// The expression of the last pattern asked for: a pass over the rows asks for the same few.
+const QRegularExpression &likePattern(const QString &pattern, bool caseInsensitive)
+{
+    thread_local QHash<QString, QRegularExpression> cache;
+    const QString key = (caseInsensitive ? u'i' : u's') + pattern;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 64)
+            cache.clear();
+        it = cache.insert(key, makeLikePattern(pattern, caseInsensitive));
+    }
+    return *it;
 }
 
 const char *const kOperatorSymbols[kFilterOperatorCount] = {
@@ -530,17 +544,104 @@ TdxFilterMatchOptions TCustomdxDBGrid::FilterMatchOptions() const
 
 bool TCustomdxDBGrid::RecordPassesFilter(int record, int exceptColumn) const
 {
+    return FilterPass(exceptColumn)(record);
+}
+
+namespace
+{
+// The criteria made ready for a pass over many records: fields as indexes, and a group of equal
+// conditions on one field (OR) or of unequal ones (AND) as one set of texts.
+struct TCompiledFilterItem {
+    enum Kind { Condition, InSet, NotInSet, Group } kind = Condition;
+    const TdxDBGridFilterCondition *condition = nullptr;
+    int field = -1;
+    QSet<QString> texts; // folded when the filter ignores case
+    bool empty = false;  // a null value among them: the empty text counts
+    bool orGroup = true;
+    std::vector<TCompiledFilterItem> items;
+};
+
+TCompiledFilterItem compileItem(const TdxDBGridFilterItem &item, const TMemoryDataSet &data,
+                                bool caseInsensitive)
+{
+    const auto fieldOf = [&data](const QString &name) {
+        const TField *f = data.FindField(name);
+        return f ? f->Index() : -1;
+    };
+    TCompiledFilterItem out;
+    if (!item.IsGroup) {
+        out.condition = &item.Condition;
+        out.field = fieldOf(item.Condition.FieldName);
+        return out;
+    }
+    out.orGroup = item.Or;
+    const int op = item.Or ? foEqual : foNotEqual;
+    bool sets = !item.Items.empty();
+    for (const TdxDBGridFilterItem &child : item.Items)
+        sets = sets && !child.IsGroup && child.Condition.Operator == op &&
+               sameField(child.Condition.FieldName, item.Items.front().Condition.FieldName);
+    if (sets) {
+        out.kind = item.Or ? TCompiledFilterItem::InSet : TCompiledFilterItem::NotInSet;
+        out.field = fieldOf(item.Items.front().Condition.FieldName);
+        for (const TdxDBGridFilterItem &child : item.Items) {
+            const QVariant &v = child.Condition.Value;
+            if (!v.isValid() || v.isNull())
+                out.empty = true;
+            else
+                out.texts.insert(caseInsensitive ? v.toString().toCaseFolded() : v.toString());
+        }
+        return out;
+    }
+    out.kind = TCompiledFilterItem::Group;
+    for (const TdxDBGridFilterItem &child : item.Items)
+        out.items.push_back(compileItem(child, data, caseInsensitive));
+    return out;
+}
+
+bool passes(const TCompiledFilterItem &item, const TMemoryDataSet &data, int record,
+            const TdxFilterMatchOptions &options)
+{
+    const auto text = [&](int field) { return field >= 0 ? data.RecordText(record, field) : QString(); };
+    switch (item.kind) {
+    case TCompiledFilterItem::Condition:
+        return TdxDBGridFilterCriteria::Matches(*item.condition, text(item.field), options);
+    case TCompiledFilterItem::InSet:
+    case TCompiledFilterItem::NotInSet: {
+        const QString t = text(item.field);
+        const bool in = (item.empty && t.isEmpty()) ||
+                        item.texts.contains(options.CaseInsensitive ? t.toCaseFolded() : t);
+        return in == (item.kind == TCompiledFilterItem::InSet);
+    }
+    case TCompiledFilterItem::Group:
+        for (const TCompiledFilterItem &child : item.items)
+            if (passes(child, data, record, options) == item.orGroup)
+                return item.orGroup;
+        return !item.orGroup;
+    }
+    return false;
+}
+} // namespace
+
+std::function<bool(int record)> TCustomdxDBGrid::FilterPass(int exceptColumn) const
+{
     TMemoryDataSet *data = DataSet();
     if (!Filter.Active || m_criteria.IsEmpty() || !data)
-        return true;
+        return [](int) { return true; };
     const QString exceptField =
         exceptColumn >= 0 && ColumnLink(exceptColumn) ? ColumnLink(exceptColumn)->FieldName : QString();
-    return m_criteria.Evaluate(
-        [data, record](const QString &field) {
-            const TField *f = data->FindField(field);
-            return f ? data->RecordText(record, f->Index()) : QString();
-        },
-        FilterMatchOptions(), exceptField);
+    // The compiled items point into this copy of the criteria, which lives as long as the pass.
+    auto criteria = std::make_shared<const TdxDBGridFilterCriteria>(m_criteria);
+    auto compiled = std::make_shared<std::vector<TCompiledFilterItem>>();
+    const TdxFilterMatchOptions options = FilterMatchOptions();
+    for (const TdxDBGridFilterItem &item : criteria->Items())
+        if (exceptField.isEmpty() || !names(item, exceptField))
+            compiled->push_back(compileItem(item, *data, options.CaseInsensitive));
+    return [criteria, compiled, options, data](int record) {
+        for (const TCompiledFilterItem &item : *compiled)
+            if (!passes(item, *data, record, options))
+                return false;
+        return true;
+    };
 }
 
 void TCustomdxDBGrid::FilterChanged()

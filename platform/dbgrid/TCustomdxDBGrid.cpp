@@ -273,7 +273,7 @@ void TCustomdxDBGrid::RefreshRows()
                     spec.SummarySortColumn = c;
             }
             if (Filter.Active && !m_criteria.IsEmpty())
-                spec.Accept = [this](int r) { return recordPasses(r, -1); };
+                spec.Accept = FilterPass(-1);
             spec.SortKey = [this](int r, int c) { return RecordSortValue(r, c); };
             spec.GroupCaption = [this, data](int r, int c) {
                 const int field = fieldIndex(c);
@@ -573,8 +573,9 @@ TdxFilterValueList TCustomdxDBGrid::FilterValues(int column)
         // The column's own criterion hides values the user may check again: the records that pass
         // every other criterion give them.
         const int field = fieldIndex(column);
+        const auto passes = FilterPass(column);
         for (int r = 0; r < data->RecordCount(); ++r)
-            if (recordPasses(r, column))
+            if (passes(r))
                 addFilterValue(column, r, data->RecordText(r, field));
     }
     m_filling = previous;

@@ -118,6 +118,8 @@ public:
     TdxFilterMatchOptions FilterMatchOptions() const;
     // Whether a record passes the filter, the conditions naming the column's field left out.
     bool RecordPassesFilter(int record, int exceptColumn = -1) const;
+    // The same test for a pass over many records: the fields are looked up once.
+    std::function<bool(int record)> FilterPass(int exceptColumn = -1) const;
     // The caption a column's value gets in a value list, by the class rules; false keeps it out.
     bool FilterValueCaption(int column, const QVariant &value, const QString &nodeText,
                             TdxFilterValueList &list, QString &caption);

@@ -278,6 +278,51 @@ TEST(FilterConditions, TheGridKeepsRowsByConditionsThroughItsFilterChangedStep)
     EXPECT_EQ(events, 3);
 }
 
+// The grid's pass over the records reads value groups as sets; it keeps what the conditions keep.
+TEST(FilterConditions, TheGridsPassAgreesWithTheConditions)
+{
+    ConditionGrid f;
+    const auto t = [](const char *s) { return QVariant(QString::fromLatin1(s)); };
+    const struct {
+        const char *name;
+        std::vector<TdxDBGridFilterItem> items;
+    } cases[] = {
+        {"value group with the empty value",
+         {group(true, {condition("Name", foEqual, t("Chur")), condition("Name", foEqual, QVariant())},
+                "Name")}},
+        {"value group with an empty text",
+         {group(true, {condition("Name", foEqual, t("")), condition("name", foEqual, t("Bern"))})}},
+        {"unequal group",
+         {group(false,
+                {condition("Name", foNotEqual, t("Bern")), condition("Name", foNotEqual, QVariant())})}},
+        {"mixed operators stay conditions",
+         {group(true, {condition("Name", foEqual, t("Chur")), condition("Name", foLike, t("b%"))})}},
+        {"a group of another field's set", {group(true, {condition("Other", foEqual, t("x"))})}},
+        {"nested",
+         {group(false,
+                {group(true, {condition("Name", foEqual, t("bern")), condition("Name", foEqual, t("Chur"))}),
+                 condition("Name", foNotLike, t("C%"))})}},
+        {"an empty OR group", {group(true, {})}},
+    };
+    for (const bool caseInsensitive : {false, true}) {
+        f.grid.Filter.CaseInsensitive = caseInsensitive;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (caseInsensitive ? " (no case)" : ""));
+            TdxDBGridFilterCriteria criteria;
+            for (const auto &item : c.items)
+                criteria.AddItem(item);
+            f.grid.SetFilterCriteria(criteria);
+            const auto pass = f.grid.FilterPass();
+            for (int r = 0; r < f.data.RecordCount(); ++r) {
+                const QString text = f.data.RecordText(r, 1);
+                const bool expected =
+                    criteria.Evaluate([&](const QString &) { return text; }, f.grid.FilterMatchOptions());
+                EXPECT_EQ(pass(r), expected) << text.toStdString();
+            }
+        }
+    }
+}
+
 TEST(FilterConditions, TheValueListTakesTheFiltersCaseInsensitivity)
 {
     ConditionGrid f;
