@@ -8,9 +8,9 @@
 #include "QelGrComs.h"
 #include "treelist/TdxTreeListView.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace
@@ -77,15 +77,32 @@ std::optional<int> decimalPlaces(const TdxTreeListColumn *column)
     return std::nullopt;
 }
 
+// Whether a text has the server's number form: digits with an optional sign and decimal part.
+bool isServerNumber(const QString &text)
+{
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype start = i;
+    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    if (i == start)
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i] != u'.' || ++i == text.size())
+        return false;
+    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    return i == text.size();
+}
+
 // A stored cell text as a number: the server's "." form first, then the local form the editors
 // write; none for a text that is no number.
 std::optional<double> cellNumber(const QString &stored, const TFormatSettings &fs)
 {
-    static const QRegularExpression serverForm(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     const QString text = stored.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    if (serverForm.match(text).hasMatch())
+    if (isServerNumber(text))
         return text.toDouble();
     QString local = text;
     if (!fs.ThousandSeparator.isNull())

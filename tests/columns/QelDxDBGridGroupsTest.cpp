@@ -272,6 +272,24 @@ TEST(PivotFooterSummaries, DatesCurrencyAndTheDisplayText)
     EXPECT_EQ(f.grid.GetFooterText(f.note->Index()), QString());
 }
 
+TEST(PivotFooterSummaries, NumbersInACommaLocale)
+{
+    GroupFixture f;
+    f.count->GridSettings = testsupport::commaLocale();
+    f.count->DecimalPlaces = 2;
+    f.fill({{"north", "", "", "3", "", ""}, {"north", "", "", "4.5", "", ""}, {"south", "", "", "1,25", "", ""}});
+    f.region->SetGroupIndex(0);
+    f.grid.ApplyPendingRefresh();
+    // Server "." texts and a local text an editor stored.
+    f.count->SummaryGroupType = dstCustomSum;
+    EXPECT_EQ(f.grid.GetGroupRowText(f.count->Index(), f.group("north")), QStringLiteral("7,50"));
+    f.grid.RefreshSummaries();
+    EXPECT_EQ(f.count->SummaryFooterText, QStringLiteral("8,75"));
+    f.count->SummaryGroupType = dstCustomAvg;
+    f.grid.RefreshSummaries();
+    EXPECT_EQ(f.count->SummaryFooterText, QStringLiteral("2,92"));
+}
+
 TEST(PivotFooterSummaries, OnePassPerChangeAndAFilterChangeRecomputes)
 {
     GroupFixture f;
