@@ -277,7 +277,9 @@ TEST(PivotFooterSummaries, NumbersInACommaLocale)
     GroupFixture f;
     f.count->GridSettings = testsupport::commaLocale();
     f.count->DecimalPlaces = 2;
-    f.fill({{"north", "", "", "3", "", ""}, {"north", "", "", "4.5", "", ""}, {"south", "", "", "1,25", "", ""}});
+    f.fill({{"north", "", "", "3", "", ""},
+            {"north", "", "", "4.5", "", ""},
+            {"south", "", "", "1,25", "", ""}});
     f.region->SetGroupIndex(0);
     f.grid.ApplyPendingRefresh();
     // Server "." texts and a local text an editor stored.
@@ -510,9 +512,19 @@ TEST(PivotGroupDateEdit, TheNewDateReachesEveryRowOfTheGroup)
     EXPECT_EQ(f.data.RecNo(), 5); // the data set is back where it was
     EXPECT_EQ(f.grid.GetGroupRowText(when, f.group("north")), QStringLiteral("04/01/2024"));
 
+    // Through the editor: typed, posted, stored in every row.
+    updates.clear();
+    f.grid.SetFocusedNode(f.group("north"));
+    f.grid.SetFocusedColumn(when);
+    ASSERT_TRUE(f.grid.ShowEditor());
+    f.grid.InplaceEditor()->SetText(QStringLiteral("04/02/2024"));
+    EXPECT_TRUE(f.grid.PostEditor());
+    EXPECT_EQ(dates(), QStringLiteral("04/02/2024,04/02/2024,04/02/2024,01/02/2024,02/01/2024,02/01/2024,"));
+    EXPECT_EQ(updates, QStringList{QStringLiteral("north|4|04/02/2024")});
+
     // A text that is no date changes no row.
     EXPECT_FALSE(f.grid.SetEditedText(f.group("north"), when, QStringLiteral("soon")));
-    EXPECT_EQ(dates(), QStringLiteral("04/01/2024,04/01/2024,04/01/2024,01/02/2024,02/01/2024,02/01/2024,"));
+    EXPECT_EQ(dates(), QStringLiteral("04/02/2024,04/02/2024,04/02/2024,01/02/2024,02/01/2024,02/01/2024,"));
 }
 
 // ---------------------------------------------------------------- a load
