@@ -1,6 +1,6 @@
 // The grid's filter conditions: condition groups, operators, their text form and their evaluation;
-// and the grid's filter steps built on them (filter-changed step, value captions, the drop-down list
-// box, applying a column's chosen values).
+// and the grid's filter steps built on them (a pass over the records, value captions, the drop-down
+// list box, applying a column's chosen values).
 #include "TCustomdxDBGrid.h"
 
 #include "TdxPopupCheckList.h"
@@ -642,15 +642,6 @@ std::function<bool(int record)> TCustomdxDBGrid::FilterPass(int exceptColumn) co
                 return false;
         return true;
     };
-}
-
-void TCustomdxDBGrid::FilterChanged()
-{
-    UpdateFilterStates(false);
-    RefreshRows();
-    InvalidateColumnHeaders();
-    if (OnFilterChanged)
-        OnFilterChanged(this);
 }
 
 bool TCustomdxDBGrid::FilterValueCaption(int column, const QVariant &value, const QString &nodeText,

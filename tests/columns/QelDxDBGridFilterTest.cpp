@@ -293,12 +293,18 @@ TEST(PivotFilterDropDown, ThePopupCheckListFiltersWhenClosedAndDropsItsChoiceOth
     EXPECT_EQ(list->geometry().topLeft(), f.grid.mapToGlobal(QPoint(header.left(), header.bottom() + 1)));
     EXPECT_GE(list->width(), header.width());
 
-    // Unticking "Bern" and closing applies the choice.
+    // Unticking "Bern" and closing applies the choice; the footer summaries follow the filter.
+    auto *cost = dynamic_cast<TQelGridCurrencyColumn *>(f.grid.Columns(FilterGrid::Cost));
+    f.grid.RefreshSummaries();
+    const QString allCosts = cost->SummaryFooterText;
     list->Toggle(f.row(list, "Bern"));
     EXPECT_EQ(f.grid.Count(), 5); // nothing yet
     list->hide();
     EXPECT_EQ(f.towns(), (QStringList{"", "Chur", "", "bern"}));
     EXPECT_EQ(f.grid.Columns(FilterGrid::Town)->FilterState, 2);
+    EXPECT_NE(cost->SummaryFooterText, allCosts); // Bern's 12.5 left the sum
+    f.grid.RefreshSummaries();
+    const QString filteredCosts = cost->SummaryFooterText;
 
     // Reopened: "Bern" is still listed, unticked.
     list = f.open(FilterGrid::Town);
@@ -311,6 +317,7 @@ TEST(PivotFilterDropDown, ThePopupCheckListFiltersWhenClosedAndDropsItsChoiceOth
     QApplication::sendEvent(list, &escape);
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(f.grid.Count(), 4);
+    EXPECT_EQ(cost->SummaryFooterText, filteredCosts);
 
     // The pointer leaving over the grid keeps it open; leaving the grid closes it unapplied.
     list = f.open(FilterGrid::Town);

@@ -199,11 +199,10 @@ class RecordingGrid : public TdxDBGrid
 public:
     using TdxDBGrid::TdxDBGrid;
     QStringList steps;
-    void FilterChanged() override
+    void FilterChangedStep() override
     {
-        steps << QStringLiteral("before %1").arg(Count());
-        TdxDBGrid::FilterChanged();
-        steps << QStringLiteral("after %1").arg(Count());
+        steps << QStringLiteral("step %1").arg(Count());
+        TdxDBGrid::FilterChangedStep();
     }
 };
 
@@ -249,7 +248,7 @@ TEST(FilterConditions, TheGridKeepsRowsByConditionsThroughItsFilterChangedStep)
     exclude.AddCondition(QStringLiteral("Name"), foNotEqual, QVariant());
     f.grid.SetFilterCriteria(exclude);
     EXPECT_EQ(f.texts(), (QStringList{"bern", "Chur"}));
-    EXPECT_EQ(f.grid.steps, (QStringList{"before 4", "after 2"}));
+    EXPECT_EQ(f.grid.steps, (QStringList{"step 2"})); // after the rows were filtered
     EXPECT_EQ(events, 1);
     EXPECT_FALSE(f.grid.IsFilterIncludeField(QStringLiteral("name")));
     QString status;
@@ -271,7 +270,7 @@ TEST(FilterConditions, TheGridKeepsRowsByConditionsThroughItsFilterChangedStep)
     EXPECT_EQ(conditions[1]->Caption, QStringLiteral("Chur"));
     f.grid.GetStatusBarText(status);
     EXPECT_EQ(status, QStringLiteral("Town in ((None), Chur)"));
-    EXPECT_EQ(f.grid.steps.size(), 2);
+    EXPECT_EQ(f.grid.steps.size(), 1);
     f.grid.ApplyColumnFilterValues(0, {}, {}, true);
     EXPECT_TRUE(f.grid.FilterCriteria().IsEmpty());
     EXPECT_EQ(f.grid.Count(), 4);
