@@ -48,6 +48,8 @@ TQelDxDBGrid::TQelDxDBGrid(QWidget *parent)
 
 TQelDxDBGrid::~TQelDxDBGrid()
 {
+    if (FilterPopup())
+        FilterPopup()->OnClosed = nullptr; // the platform part closes it after this part is gone
     if (TheWebHint)
         TheWebHint->ControlRemoved(this);
 }

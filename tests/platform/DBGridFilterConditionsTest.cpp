@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "FormatFixtures.h"
+#include "IniFile.h"
+
 #include "dbgrid/TdxDBGrid.h"
+#include <QTemporaryDir>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -192,6 +195,49 @@ TEST(FilterConditions, TextFormReadsOlderLayoutsAndRoundTripsConditions)
     }
 }
 
+// Mutated texts: whatever the reader accepts it writes back to the same criteria.
+TEST(FilterConditions, AcceptedTextsRoundTrip)
+{
+    TdxDBGridFilterCriteria seed;
+    seed.Set(QStringLiteral("Name"), {QStringLiteral("a$b"), QString()});
+    seed.AddCondition(QStringLiteral("Sum"), foNotLike, QStringLiteral("1%"), QStringLiteral("c\tap"));
+    seed.AddItem(
+        group(false, {condition("A", foEqual, QVariant()), group(true, {condition("B", foLess, "2")}, "B")}));
+    const QString base = seed.ToText();
+    const QString alphabet = QStringLiteral("$\t\r\nceg0178ORAND sxN");
+    quint32 state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7fff;
+    };
+    int accepted = 0;
+    for (int i = 0; i < 3000; ++i) {
+        QString text = base;
+        for (int k = 0, n = 1 + int(next() % 3); k < n; ++k) {
+            const int at = int(next() % quint32(text.size() + 1));
+            switch (next() % 3) {
+            case 0:
+                text.insert(at, alphabet[int(next() % quint32(alphabet.size()))]);
+                break;
+            case 1:
+                text.remove(at, 1);
+                break;
+            default:
+                if (at < text.size())
+                    text[at] = alphabet[int(next() % quint32(alphabet.size()))];
+            }
+        }
+        const auto read = TdxDBGridFilterCriteria::FromText(text);
+        if (!read)
+            continue;
+        ++accepted;
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(TdxDBGridFilterCriteria::FromText(read->ToText()), read);
+        EXPECT_EQ(TdxDBGridFilterCriteria::FromLayoutText(read->ToLayoutText()), read);
+    }
+    EXPECT_GT(accepted, 0);
+}
+
 // ---------------------------------------------------------------- on the grid
 
 class RecordingGrid : public TdxDBGrid
@@ -320,6 +366,30 @@ TEST(FilterConditions, TheGridsPassAgreesWithTheConditions)
             }
         }
     }
+}
+
+TEST(FilterConditions, ALayoutKeepsConditionsAndRefusesABrokenText)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("grid.ini"));
+    TdxDBGridFilterCriteria criteria;
+    criteria.AddCondition(QStringLiteral("Name"), foNotEqual, QStringLiteral("Bern"), QStringLiteral("Bern"));
+    criteria.AddItem(group(true, {condition("Name", foLike, "C%"), condition("Name", foEqual, QVariant())}));
+    {
+        ConditionGrid f;
+        f.grid.SetFilterCriteria(criteria);
+        f.grid.SaveToIniFile(file);
+    }
+    ConditionGrid f;
+    f.grid.LoadFromIniFile(file);
+    f.grid.ApplyPendingRefresh();
+    EXPECT_EQ(f.grid.FilterCriteria(), criteria);
+    EXPECT_EQ(f.texts(), (QStringList{"Chur", ""}));
+    TIniFile ini(file);
+    const QString section = ini.ReadSections().front();
+    ini.WriteString(section, QStringLiteral("Filter"), QStringLiteral("$c\t7\tName\tBern\t$$$g\tOR\t"));
+    f.grid.LoadGridFromIni(ini, section);
+    EXPECT_EQ(f.grid.FilterCriteria(), criteria); // a group left open: the filter stays
 }
 
 TEST(FilterConditions, TheValueListTakesTheFiltersCaseInsensitivity)
