@@ -318,11 +318,12 @@ bool TdxDBGridFilterCriteria::Accepts(const QString &field, const QString &value
 
 QString TdxDBGridFilterCriteria::DisplayText(
     const std::function<QString(const QString &field)> &fieldCaption,
-    const std::function<QString(const QString &field, const QString &value)> &valueText) const
+    const std::function<QString(const QString &field, const QString &value)> &valueText,
+    const QString &noneText) const
 {
     const auto shown = [&](const TdxDBGridFilterCondition &c) {
         if (!c.Value.isValid() || c.Value.isNull())
-            return QStringLiteral("(None)");
+            return noneText;
         return c.Caption.isEmpty() ? valueText(c.FieldName, c.Value.toString()) : c.Caption;
     };
     std::function<QString(const TdxDBGridFilterItem &)> text = [&](const TdxDBGridFilterItem &item) {

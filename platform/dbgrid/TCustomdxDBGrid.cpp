@@ -681,7 +681,8 @@ void TCustomdxDBGrid::GetStatusBarText(QString &text)
         [this](const QString &field, const QString &value) {
             const TdxDBGridColumnLink *link = ColumnLink(ColumnOfField(field));
             return link ? link->FieldTextToDisplayText(value) : value;
-        });
+        },
+        u'(' + tr_(QStringLiteral("None")) + u')');
 }
 
 void TCustomdxDBGrid::GetStatusButtonHint(QString &text)

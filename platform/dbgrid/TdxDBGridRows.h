@@ -114,10 +114,11 @@ public:
                  const TdxFilterMatchOptions &options = {}) const;
     static bool Matches(const TdxDBGridFilterCondition &condition, const QString &text,
                         const TdxFilterMatchOptions &options);
-    // The status text: fieldCaption names a field, valueText shows a stored value.
-    QString
-    DisplayText(const std::function<QString(const QString &field)> &fieldCaption,
-                const std::function<QString(const QString &field, const QString &value)> &valueText) const;
+    // The status text: fieldCaption names a field, valueText shows a stored value, noneText the empty
+    // value.
+    QString DisplayText(const std::function<QString(const QString &field)> &fieldCaption,
+                        const std::function<QString(const QString &field, const QString &value)> &valueText,
+                        const QString &noneText = QStringLiteral("(None)")) const;
 
     // Lines joined with CR LF; the empty text for no criteria.
     QString ToText() const;
