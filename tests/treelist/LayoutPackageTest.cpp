@@ -387,6 +387,25 @@ TEST_F(LayoutPackages, AnUnwritablePackageIsReportedAndNothingIsLeftBehind)
     EXPECT_FALSE(QFileInfo::exists(root.filePath("blocked/x.qvl")));
 }
 
+TEST_F(LayoutPackages, APackageIsUnpackedInAPrivateFolderOfTmpdirThatGoesWithIt)
+{
+    auto a = makeUser("a", {}, {}, 10);
+    QFile::copy(QString(SORVATH_QVL_CORPUS) + "/ok-sub-files", root.filePath("p.qvl"));
+    TTreeListLayoutSource source(a->tree);
+    ASSERT_TRUE(source.BeginImport(root.path(), "p.qvl"));
+    const QString work = source.PackageDir();
+    EXPECT_TRUE(work.startsWith(watchedTmp + "/")) << work.toStdString();
+    EXPECT_EQ(source.FileCount(), 1);
+    EXPECT_EQ(source.GetFileName(0), "View_Layout_0500.qld");
+    EXPECT_EQ(source.GetSubFiles(0), QStringList{"extra/notes.txt"});
+    EXPECT_EQ(readFile(work + "extra/notes.txt"), "notes");
+    // A second package replaces the first one's folder.
+    ASSERT_TRUE(source.BeginImport(root.path(), "p.qvl"));
+    EXPECT_FALSE(QFileInfo::exists(work));
+    source.ClearPackage();
+    EXPECT_FALSE(source.PackageOpen());
+}
+
 TEST_F(LayoutPackages, TheDataGridSharesItsNamedLayoutsOnceInstalled)
 {
     const auto previous = TQelDxDBGrid::AddLayoutSharingItems;
@@ -496,6 +515,10 @@ TEST(QvlFuzzCorpus, SeedsImportOrAreRefusedCleanly)
         {"bad-control-char", "does not hold: ctl?.qld"},
         {"bad-path-name", "does not hold: sub/x.qld"},
         {"bad-sub-file-unsafe", "does not hold: ../canary.txt"},
+        {"bad-sub-count-above", "file count of View_Layout_0500.qld is not valid"},
+        {"bad-list-file-name", "does not hold: Layouts.ini"},
+        {"bad-drive", "does not hold: C:evil.qld"},
+        {"bad-absolute", "does not hold: /tmp/absolute.qld"},
         {"bad-layout-name-control", "no valid layout name"},
         {"bad-other-view", "no data for this view"},
     };

@@ -98,6 +98,9 @@ def main():
                              entry("View_Layout_0500.qld", LAYOUT)]))
     bad_sub = manifest(shared, extra="[File0]\r\nFileCount=1\r\n[SubFiles0]\r\nFile0=../canary.txt\r\n")
     write("bad-sub-file-unsafe", package([entry("MANIFEST.INI", bad_sub), entry("View_Layout_0500.qld", LAYOUT)]))
+    many_subs = manifest(shared, extra="[File0]\r\nFileCount=5\r\n[SubFiles0]\r\nFile0=extra.txt\r\n")
+    write("bad-sub-count-above", package([entry("MANIFEST.INI", many_subs), entry("View_Layout_0500.qld", LAYOUT),
+                                          entry("extra.txt", b"x")]))
     write("bad-layout-name-control", package([entry("MANIFEST.INI", manifest([("View_Layout_0500.qld", "a\x02b", "Global")])),
                                              entry("View_Layout_0500.qld", LAYOUT)]))
     write("bad-other-view", package([entry("MANIFEST.INI", manifest(shared, view="frmOther.tlView")),
