@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -166,6 +167,27 @@ public:
     // Trace lines of a load; written to standard output when it is a terminal, unless replaced.
     static std::function<void(const QString &line)> Trace;
 
+    // Calculated columns: the definition file, the columns every load makes from it (step 14), the
+    // "Calculated Columns" dialog and the evaluator's variables. A load evaluates their cells after
+    // the other columns of a row.
+    bool DesignTime = false;
+    // Empty while designing or without a usable LayoutFileName.
+    QString GetCalculatedColumnsFile() const;
+    // The formula names of the columns as the last load listed them (QelFormulaName, else the key),
+    // sorted without regard to case.
+    QStringList FormulaFieldNames() const;
+    TdxTreeListColumn *FormulaColumn(const QString &name) const;
+    void CreateCalculatedColumns();
+    void EditCalculatedColumns();
+    // The value of a formula name for the row being transferred: its column's key read from the row
+    // as a server number; 0 for a listed column without a key; none for a name not listed.
+    std::optional<double> FormulaVariable(const QString &name);
+    // Whether a column was made from a definition (only such a column is replaced by one).
+    bool IsDefinitionColumn(const TdxTreeListColumn *column) const;
+    // Definitions whose name could not be used (bad characters, taken by a column or field of
+    // another origin); each also gives a trace.
+    int RefusedCalculatedColumns = 0;
+
 protected:
     void CanEditNode(TdxTreeListNode *node, bool &allow) override;
     void enterEvent(QEnterEvent *event) override;
@@ -183,6 +205,14 @@ private:
     };
     void transferRow(const Variant &row, const std::vector<TransferColumn> &columns);
     void trace(const char *what);
+
+    struct TCalcState;
+    TCalcState &calc();
+    TdxTreeListColumn *applyCalculatedColumn(const QString &section, int kind, const QString &caption,
+                                             const QString &formula, bool fromDialog);
+    void prepareCalculatedCells();
+    void evaluateCalculatedCells(const Variant &row);
+    std::shared_ptr<TCalcState> m_calc;
 
     std::unique_ptr<TdxfExpressionExplorer> m_evaluator;
     QMenu *m_headerMenu = nullptr;

@@ -231,6 +231,7 @@ void TQelDxDBGrid::transferRow(const Variant &row, const std::vector<TransferCol
         else
             c.field->SetAsString(value);
     }
+    evaluateCalculatedCells(row);
     data->Post();
 }
 
@@ -312,6 +313,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                             dataField->ItemKeys << line.second->Key;
                         }
                 }
+                CreateCalculatedColumns();
                 CanCustomizeBands = true;
                 const auto readLayoutList = [this, reloadLayout] {
                     if (!OnLoadLayoutIniFile || !ShowLayoutFilter || !reloadLayout)
@@ -335,6 +337,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                         link && !link->FieldName.isEmpty() ? data->FindField(link->FieldName) : nullptr;
                     transfer.push_back({column, ColumnKind(column), key, field});
                 }
+                prepareCalculatedCells();
                 data->SetActive(true);
                 data->EmptyTable();
                 bool rows = true;
