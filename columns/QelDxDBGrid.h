@@ -187,6 +187,8 @@ public:
     // Definitions whose name could not be used (bad characters, taken by a column or field of
     // another origin); each also gives a trace.
     int RefusedCalculatedColumns = 0;
+    // Makes the grid known to the design-information export (kind 1); every grid calls it when made.
+    static void RegisterPivotDesignInfo();
 
 protected:
     void CanEditNode(TdxTreeListNode *node, bool &allow) override;
