@@ -33,6 +33,7 @@ struct TQelDxDBGrid::TCalcState {
     std::vector<Cell> Cells; // the calculated cells of the rows being transferred
     const Variant *Row = nullptr;
     const QStringList *Descriptions = nullptr; // the image names while an image formula runs
+    TFormatSettings ServerFormat;              // "." decimals, no grouping, as the server writes
 };
 
 namespace
@@ -284,6 +285,7 @@ void TQelDxDBGrid::prepareCalculatedCells()
     if (!m_calc)
         return;
     m_calc->Cells.clear();
+    m_calc->ServerFormat = serverFormat();
     TMemoryDataSet *data = DataSet();
     for (int i = 0; i < ColumnCount(); ++i) {
         TdxTreeListColumn *column = Columns(i);
@@ -302,7 +304,6 @@ void TQelDxDBGrid::evaluateCalculatedCells(const Variant &row)
     if (!m_calc || m_calc->Cells.empty())
         return;
     TCalcState &state = *m_calc;
-    const TFormatSettings dot = serverFormat();
     state.Row = &row;
     for (const TCalcState::Cell &cell : state.Cells) {
         if (!cell.Column)
@@ -312,7 +313,7 @@ void TQelDxDBGrid::evaluateCalculatedCells(const Variant &row)
         QString value;
         m_evaluator->SetExpression(cell.Formula);
         try {
-            value = FloatToStrF(m_evaluator->Evaluate(), ffGeneral, 15, 0, dot);
+            value = FloatToStrF(m_evaluator->Evaluate(), ffGeneral, 15, 0, state.ServerFormat);
         } catch (const Exception &) {
             value.clear(); // a formula that fails leaves the cell empty rather than a made-up number
         }
@@ -340,9 +341,8 @@ std::optional<double> TQelDxDBGrid::FormulaVariable(const QString &name)
     const auto *secured = dynamic_cast<const IQelSecuredColumn *>(found->second.data());
     if (!secured)
         return 0.0;
-    const Variant *row = state.Row ? state.Row : &CurrentResultSet;
-    if (!row->isObject())
+    if (!state.Row || !state.Row->isObject())
         return std::nullopt;
-    return ServerTextToFloat(row->call(QStringLiteral("getColumn"), {secured->GetQelKey()}).toString(),
-                             serverFormat());
+    return ServerTextToFloat(state.Row->call(QStringLiteral("getColumn"), {secured->GetQelKey()}).toString(),
+                             state.ServerFormat);
 }
