@@ -71,7 +71,8 @@ struct PdfCase {
     int rows, regions; // regions 0: not grouped
     int width, extraColumns;
     bool footer;
-    int pages; // worked out by hand below
+    int pages;       // worked out by hand below
+    int rowsPerPage; // rows of a page when not grouped
 };
 
 TEST(PivotGridReportPdf, GroupsHeadersAndFooterAsTheGridShowsThem)
@@ -84,10 +85,10 @@ TEST(PivotGridReportPdf, GroupsHeadersAndFooterAsTheGridShowsThem)
     //   (1201 - 17) / 17 = 69 rows; 100 rows and the footer take 2 pages.
     // - footer at a page end: 82 rows fill two pages; the footer row starts page 3.
     const PdfCase cases[] = {
-        {"flat", 100, 0, 200, 0, false, 3},
-        {"grouped", 60, 3, 200, 0, true, 2},
-        {"wide", 100, 0, 250, 4, true, 2},
-        {"footer at a page end", 82, 0, 200, 0, true, 3},
+        {"flat", 100, 0, 200, 0, false, 3, 41},
+        {"grouped", 60, 3, 200, 0, true, 2, 0},
+        {"wide", 100, 0, 250, 4, true, 2, 69},
+        {"footer at a page end", 82, 0, 200, 0, true, 3, 41},
     };
     for (const PdfCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,9 +114,14 @@ TEST(PivotGridReportPdf, GroupsHeadersAndFooterAsTheGridShowsThem)
         EXPECT_EQ(pdf.Pages, c.pages);
         for (const TdxTreeListColumn *column : f.columns)
             EXPECT_EQ(int(pdf.Find(column->Caption).size()), c.pages) << column->Caption.toStdString();
-        for (int r = 0; r < c.rows; ++r)
-            ASSERT_EQ(pdf.Find(QStringLiteral("row%1").arg(r, 3, 10, QLatin1Char('0'))).size(), 1u) << r;
-        // Each group row once; its records on or after its page.
+        for (int r = 0; r < c.rows; ++r) {
+            const auto row = pdf.Find(QStringLiteral("row%1").arg(r, 3, 10, QLatin1Char('0')));
+            ASSERT_EQ(row.size(), 1u) << r;
+            if (c.rowsPerPage > 0) {
+                EXPECT_EQ(row[0].Page, r / c.rowsPerPage) << r;
+            }
+        }
+        // Each group row once, beside its records' region cells.
         for (int g = 0; g < c.regions; ++g) {
             const auto groupRows = pdf.Find(QStringLiteral("region%1").arg(g));
             EXPECT_EQ(int(groupRows.size()), 1 + c.rows / c.regions) << g; // the group row and its records
@@ -150,6 +156,11 @@ TEST(PivotGridReportLink, DefaultsBorrowedSwitchesEmptyGridsAndCellSettings)
     EXPECT_EQ(link->Font().family(), QStringLiteral("Tahoma"));
     EXPECT_EQ(link->FooterFont, link->Font());
     EXPECT_FALSE(link->Transparent());
+    // A platform grid gets the platform's data-aware link.
+    TdxDBGrid plain;
+    auto platformLink = printer.CreateLink(&plain);
+    EXPECT_NE(qobject_cast<TdxDBGridReportLink *>(platformLink.get()), nullptr);
+    EXPECT_EQ(qobject_cast<TQelDxDBGridReportLink *>(platformLink.get()), nullptr);
 
     // An empty grid prints nothing, unless it prints empty: then the headers alone.
     link->RebuildReport();
