@@ -212,6 +212,7 @@ private:
     TCalcState &calc();
     TdxTreeListColumn *applyCalculatedColumn(const QString &section, int kind, const QString &caption,
                                              const QString &formula, bool fromDialog);
+    void collectFormulaNames();
     void prepareCalculatedCells();
     void evaluateCalculatedCells(const Variant &row);
     std::shared_ptr<TCalcState> m_calc;

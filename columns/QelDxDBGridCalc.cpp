@@ -214,7 +214,7 @@ TdxTreeListColumn *TQelDxDBGrid::applyCalculatedColumn(const QString &section, i
     return column;
 }
 
-void TQelDxDBGrid::CreateCalculatedColumns()
+void TQelDxDBGrid::collectFormulaNames()
 {
     TCalcState &state = calc();
     state.FormulaNames.clear();
@@ -225,6 +225,11 @@ void TQelDxDBGrid::CreateCalculatedColumns()
         if (!name.isEmpty() && !state.FormulaNames.contains(key))
             state.FormulaNames.insert(key, {name, column});
     }
+}
+
+void TQelDxDBGrid::CreateCalculatedColumns()
+{
+    collectFormulaNames();
     const QString fileName = GetCalculatedColumnsFile();
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return;
@@ -245,6 +250,7 @@ void TQelDxDBGrid::CreateCalculatedColumns()
 
 void TQelDxDBGrid::EditCalculatedColumns()
 {
+    collectFormulaNames(); // the names of the columns as they stand, also before a first load
     const QString fileName = GetCalculatedColumnsFile();
     TCalculatedColumnsFrm dialog(this, FormulaFieldNames());
     try {
