@@ -21,6 +21,12 @@ void TQelDxDBGridReportCellString::Draw(const TdxReportRenderContext &context, c
     QColor fontColour = TextColor;
     bool done = false;
     QPainter &canvas = *context.Painter;
+    // The group value of a group row is drawn by the grid itself, without the column's drawing.
+    auto *grid = qobject_cast<TCustomdxDBGrid *>(column->TreeList());
+    if (grid && Node && grid->GroupColumnOf(Node) == column->Index()) {
+        platformDraw(context, rect, text, colour, transparent, alignment, font);
+        return;
+    }
     if (column->OnCustomDrawCell)
         column->OnCustomDrawCell(column, canvas, rect, Node, false, false, text, colour, font, fontColour,
                                  alignment, done);

@@ -22,7 +22,16 @@ void TdxDBGridReportLink::CustomizeStringItem(TdxTLReportCellString *item, TdxTr
     if (!tree || !node || !column)
         return;
     if (node->RowKind() == rkGroup) {
-        item->Text = tree->GroupRowText(item->Text);
+        // As the grid draws a group row: its group value, and in the other columns the value the
+        // grid gives them, or nothing.
+        TCustomdxDBGrid *grid = DBGrid();
+        const int groupColumn = grid ? grid->GroupColumnOf(node) : -1;
+        if (groupColumn < 0 || column->Index() == groupColumn)
+            item->Text = tree->GroupRowText(item->Text);
+        else
+            item->Text = grid->GroupRowHasValue(column->Index())
+                             ? grid->GetGroupRowText(column->Index(), node)
+                             : QString();
         return;
     }
     // An image column prints the picture of the value over the cell's background and borders.
@@ -56,7 +65,7 @@ void TdxDBGridReportLink::ConstructReport(TdxReportCells &cells)
             continue;
         auto *item = row->AddItem<TdxReportCellString>();
         item->BoundsRect = QRect(left, 0, column->Width(), RowHeight);
-        item->Text = grid->Footer() ? grid->Footer()->CellText(index) : grid->FooterSummaryText(index);
+        item->Text = grid->Footer() ? grid->Footer()->CellText(index) : grid->GetFooterText(index);
         item->Color = FooterColor;
         item->Transparent = FixedTransparent;
         item->FontIndex = font;

@@ -1,6 +1,7 @@
 // The data-aware grid's report link: the tree-list link's bands, headers and rows as the grid shows
-// them (group rows with the grid's group texts), pictures for image columns, and the summary footer
-// row under the last row while the grid shows it. Printed in landscape.
+// them (group rows with the texts of the grid's group-row hooks), pictures for image columns, and the
+// summary footer row with the grid's footer texts under the last row while the grid shows it.
+// Printed in landscape.
 #pragma once
 
 #include "dxPSTLLnk.h"

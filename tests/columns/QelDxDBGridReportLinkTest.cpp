@@ -218,12 +218,15 @@ TEST(PivotGridReportLink, ImageColumnsPrintTheirPictureAndGroupRowsTheGridsText)
     QPixmap red(16, 16);
     red.fill(Qt::red);
     state->Images = {QIcon(), QIcon(red)};
+    // Group rows: Amount shows the value its rows share, Name (no summary type) nothing.
+    dynamic_cast<TQelGridColumn *>(f.columns[2])->SummaryGroupType = dstCustomHideDuplicate;
     dynamic_cast<TdxDBGridColumnLink *>(f.columns[0])->SetGroupIndex(0);
     f.data.DisableControls();
     for (const char *value : {"1", "0"}) {
         f.data.Append();
         f.data.FieldByName("Region")->SetAsString(QString());
         f.data.FieldByName("Name")->SetAsString(QStringLiteral("n") + value);
+        f.data.FieldByName("Amount")->SetAsString(QStringLiteral("2"));
         f.data.FieldByName("State")->SetAsString(QString::fromLatin1(value));
         f.data.Post();
     }
@@ -235,12 +238,17 @@ TEST(PivotGridReportLink, ImageColumnsPrintTheirPictureAndGroupRowsTheGridsText)
     link->RebuildReport();
     const TdxReportCell *body = link->ReportCells()->Body();
     ASSERT_EQ(body->CellCount(), 3); // the group row of the empty region and its two records
-    // The group row shows the grid's text for an empty group value.
-    bool groupText = false;
+    // The group row prints what the grid shows: the text for an empty group value in the group
+    // column, the grid's group-row value where it has one, nothing elsewhere.
+    TdxTreeListNode *group = f.grid.Items(0);
+    QStringList printed;
     for (int i = 0; i < body->Cells(0)->DataItemCount(); ++i)
-        if (auto *s = dynamic_cast<const TdxReportCellString *>(body->Cells(0)->DataItems(i)))
-            groupText = groupText || s->Text == f.grid.GroupTextEmpty;
-    EXPECT_TRUE(groupText);
+        if (auto *s = dynamic_cast<const TdxTLReportCellString *>(body->Cells(0)->DataItems(i)))
+            printed << s->Text;
+    ASSERT_EQ(printed.size(), 4);
+    const QString sum = f.grid.GetGroupRowText(2, group);
+    EXPECT_EQ(sum, "2");
+    EXPECT_EQ(printed, (QStringList{f.grid.GroupTextEmpty, QString(), sum, QString()}));
     // The record with value 1 has its picture; the one with 0 (no picture) none.
     auto pictures = [&](int row) {
         int n = 0;
