@@ -168,16 +168,15 @@ public:
     // Trace lines of a load; written to standard output when it is a terminal, unless replaced.
     static std::function<void(const QString &line)> Trace;
 
-    // Calculated columns: the definition file, the columns every load makes from it (step 14), the
+    // Calculated columns: the definition file, the columns every load makes from it, the
     // "Calculated Columns" dialog and the evaluator's variables. A load evaluates their cells after
     // the other columns of a row.
     bool DesignTime = false;
     // Empty while designing or without a usable LayoutFileName.
     QString GetCalculatedColumnsFile() const;
-    // The formula names of the columns as the last load listed them (QelFormulaName, else the key),
-    // sorted without regard to case.
+    // The formula names of the columns as the last load or dialog listed them (QelFormulaName, else
+    // the key), sorted without regard to case.
     QStringList FormulaFieldNames() const;
-    TdxTreeListColumn *FormulaColumn(const QString &name) const;
     void CreateCalculatedColumns();
     void EditCalculatedColumns();
     // The value of a formula name for the row being transferred: its column's key read from the row

@@ -117,14 +117,6 @@ QStringList TQelDxDBGrid::FormulaFieldNames() const
     return names;
 }
 
-TdxTreeListColumn *TQelDxDBGrid::FormulaColumn(const QString &name) const
-{
-    if (!m_calc)
-        return nullptr;
-    const auto found = m_calc->FormulaNames.constFind(name.toCaseFolded());
-    return found == m_calc->FormulaNames.constEnd() ? nullptr : found->second.data();
-}
-
 bool TQelDxDBGrid::IsDefinitionColumn(const TdxTreeListColumn *column) const
 {
     if (!m_calc || !column)
