@@ -296,6 +296,9 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                 }
                 for (int i = 0; i < ColumnCount(); ++i)
                     Columns(i)->SetSorted(csNone);
+                // The calculated columns are made before the data-field items are set; none is a
+                // data-field column, so the order does not matter.
+                CreateCalculatedColumns();
                 for (int i = 0; i < ColumnCount(); ++i) {
                     auto *dataField = dynamic_cast<TQelGridDataFieldColumn *>(Columns(i));
                     if (!dataField || dataField->QelDataFieldType() <= 0)
@@ -314,7 +317,6 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                             dataField->ItemKeys << line.second->Key;
                         }
                 }
-                CreateCalculatedColumns();
                 CanCustomizeBands = true;
                 const auto readLayoutList = [this, reloadLayout] {
                     if (!OnLoadLayoutIniFile || !ShowLayoutFilter || !reloadLayout)
