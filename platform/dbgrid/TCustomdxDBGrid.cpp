@@ -459,6 +459,16 @@ void TCustomdxDBGrid::CanEditNode(TdxTreeListNode *node, bool &allow)
 
 bool TCustomdxDBGrid::SetEditedText(TdxTreeListNode *node, int column, const QString &text)
 {
+    m_storedEdit = {node, 0, node->Level()};
+    if (DataSet()) {
+        int record = RecordIndexOf(node);
+        if (record < 0)
+            ForEachGroupDataRow(node, [&](TdxTreeListNode *row) {
+                if (record < 0)
+                    record = RecordIndexOf(row);
+            });
+        m_storedEdit.recId = record >= 0 ? DataSet()->RecIdOf(record) : 0;
+    }
     if (GroupColumnOf(node) >= 0)
         return SetGroupRowEditedText(node, column, text);
     TMemoryDataSet *data = DataSet();
@@ -480,6 +490,17 @@ bool TCustomdxDBGrid::SetEditedText(TdxTreeListNode *node, int column, const QSt
         return false; // the cell keeps the stored value
     }
     return true;
+}
+
+void TCustomdxDBGrid::EndCellEdit(TdxTreeListNode *node)
+{
+    if (node && node == m_storedEdit.node) {
+        node = m_storedEdit.recId ? NodeOfRecId(m_storedEdit.recId) : nullptr;
+        while (node && node->Level() > m_storedEdit.level)
+            node = node->Parent();
+    }
+    m_storedEdit = {};
+    TCustomdxTreeListControl::EndCellEdit(node);
 }
 
 // ---------------------------------------------------------------- filter

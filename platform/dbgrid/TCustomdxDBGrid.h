@@ -164,6 +164,8 @@ public:
     void HeaderDroppedFromList() override;
 
     bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
+    // A stored edit may rebuild the rows: the edit ends on the edited row found again.
+    void EndCellEdit(TdxTreeListNode *node) override;
 
     // Data set notifications
     void DataSetChanged() override;
@@ -220,6 +222,13 @@ protected:
     void DoSortColumn(int column, bool descending) override;
 
 private:
+    // The row an edit is being stored into, by a record and the row's level, kept while it may be rebuilt.
+    struct StoredEdit {
+        const TdxTreeListNode *node = nullptr;
+        int recId = 0;
+        int level = 0;
+    } m_storedEdit;
+
     void scheduleRefresh();
     bool isFlat() const; // no grouping, sorting or filter
     int fieldIndex(int column) const;
