@@ -780,8 +780,6 @@ private:
         ~TQelCustomizeLists() { Free(); }
     } m_customizeLists;
 
-public:
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void ColumnResizedByUser(int column, int oldWidth) override;

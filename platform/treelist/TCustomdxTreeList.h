@@ -203,7 +203,6 @@ private:
     bool m_flatLookAndFeel = false;
 
 public:
-
     // Infinite scrolling
     static TdxScrollInfo ComputeScrollInfo(int rowCount, int rowsPerPage, bool infinite);
     static int ClampTopRow(int top, int rowCount, int rowsPerPage, bool infinite);
