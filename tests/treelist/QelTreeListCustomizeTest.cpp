@@ -380,6 +380,18 @@ TEST_F(QelTreeListCustomizeForm, ACustomFieldDraggedFromItsPageBecomesASecuredCo
     EXPECT_EQ(form->PageControl()->tabText(2), "  Custom Fields  ");
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(1)->text(), "Budget");
+    // Focus going from the tree list into its customize form does not close the form.
+    tree.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tree));
+    tree.View()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.View()->hasFocus(); }));
+    QPointer<TdxTreeListCustomizeForm> formAlive = form;
+    QPointer<QListWidget> listAlive = list;
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listAlive || listAlive->hasFocus(); }));
+    ASSERT_TRUE(formAlive && listAlive && formAlive->isVisible());
 
     // "Budget" dragged onto the header through the drag manager: a currency column behind Name.
     const QPoint at = list->visualItemRect(list->item(1)).center();
