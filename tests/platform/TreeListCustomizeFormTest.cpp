@@ -412,6 +412,44 @@ TEST(TreeListCustomizeForm, GroupRowDragsCreateTheirColumnAndAreRefusedByRule)
     EXPECT_TRUE(f.tree.calls.isEmpty());
 }
 
+TEST(TreeListCustomizeForm, EscapeOrARefusedDropLeavesTheHeaderHidden)
+{
+    Fixture f;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
+    TdxTreeListCustomizeForm *form = f.open();
+    TdxGroupCustomizingListBox *list = f.group(0);
+    list->AddItem("New", row("ELEMENT_ID_N"));
+    form->ShowPage("tsCustomFields");
+
+    // Escape cancels the drag: it ends, the tree list hears of it, the column made for it goes.
+    Fixture::startRowDrag(list, 0);
+    ASSERT_TRUE(TDragManager::Instance().Dragging());
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(TDragManager::Instance().Dragging());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(f.tree.HeaderDragging);
+    EXPECT_EQ(f.tree.calls, QStringList({"CreateGroupColumn ELEMENT_ID_N", "HeaderDroppedFromList",
+                                         "RemoveGroupColumn ELEMENT_ID_N"}));
+
+    // A hidden header dropped on the refused margin of a left-fixed first band stays hidden.
+    f.tree.calls.clear();
+    f.tree.Bands(0)->SetFixed(bfLeft);
+    form->ShowPage("tsHeaders");
+    Fixture::startRowDrag(form->HeadersList(), 0);
+    ASSERT_TRUE(TDragManager::Instance().Dragging());
+    QWidget *vp = f.tree.Header()->viewport();
+    const QPoint margin = f.headerGlobal(0, -30);
+    TDragManager::Instance().DragMoveOver(vp, margin);
+    EXPECT_FALSE(TDragManager::Instance().Accepted());
+    TDragManager::Instance().DropOn(vp, margin);
+    QTest::mouseRelease(form->HeadersList()->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(f.tree.ColumnByName("C")->Visible());
+    EXPECT_EQ(f.order(), QStringList({"A", "B"}));
+    EXPECT_FALSE(f.tree.HeaderDragging);
+    EXPECT_EQ(f.tree.calls, QStringList({"HeaderDroppedFromList"}));
+    EXPECT_EQ(form->HeadersList()->count(), 1);
+}
+
 TEST(TreeListCustomizeForm, ClosingTellsTheTreeListThenEndsCustomizing)
 {
     Fixture f;
