@@ -440,3 +440,36 @@ TEST_F(QelTreeListCustomizeForm, ACustomFieldDraggedFromItsPageBecomesASecuredCo
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(tree.CustomFieldListBox(), nullptr);
 }
+
+TEST(QelTreeListCustomize, ABandDraggedOutOfTheHeaderTakesItsDynamicColumnsAlong)
+{
+    struct BandTree : TQelTreeList {
+        using TQelTreeList::BandHeaderRect;
+    } tree;
+    tree.AddBand()->Caption = "First";
+    tree.AddBand()->Caption = "Second";
+    TdxTreeListColumn *kept = tree.CreateColumn();
+    kept->SetName("Kept");
+    kept->SetBandIndex(1);
+    tree.CreateColumn()->SetName("Other");
+    auto data = item(pmeCUSTOM_FIELD, 0, "X");
+    TdxTreeListColumn *dynamic = tree.Columns(tree.CreateGroupColumn(data.get()));
+    dynamic->SetBandIndex(1);
+    dynamic->SetVisible(true);
+    tree.SetShowBands(true);
+    tree.resize(500, 300);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    QWidget *bandHeader = tree.findChild<TdxTreeListBandHeader *>();
+    ASSERT_NE(bandHeader, nullptr);
+    const QPoint from = tree.BandHeaderRect(1).center();
+    const QPoint out = from + QPoint(0, 200);
+    QTest::mousePress(bandHeader, Qt::LeftButton, {}, from);
+    QTest::mouseMove(bandHeader, from + QPoint(12, 0));
+    QTest::mouseMove(bandHeader, out);
+    QTest::mouseRelease(bandHeader, Qt::LeftButton, {}, out);
+    EXPECT_FALSE(tree.Bands(1)->Visible());
+    EXPECT_EQ(tree.ColumnByName("ELEMENT_ID_X"), nullptr);
+    EXPECT_EQ(tree.ColumnByName("Kept"), kept);
+    EXPECT_EQ(tree.ColumnCount(), 2);
+}
