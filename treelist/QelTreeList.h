@@ -14,6 +14,7 @@
 #include "QelSecurity.h"
 #include "QelTreeFilter.h"
 #include "Variant.h"
+#include "treelist/TdxGroupCustomizingListBox.h"
 #include "treelist/TdxTreeList.h"
 
 #include "ServerRow.h"
@@ -757,6 +758,29 @@ public:
     void ColumnWidthsChanged() override;
     // IDragSource: the drag that started here ended.
     void EndDrag(TDragObject *source, QWidget *target, int x, int y) override;
+
+    // ---- customize groups: the attribute and custom-field pages and their dynamic columns
+    void GetCustomizeGroups(std::optional<std::vector<TdxCustomizeGroup>> &groups) override;
+    // The column of an attribute or custom-field item, created hidden and read-only, typed by the
+    // item's kind; -1 for none. An item whose key has a line break, "[" or "]" gets none; one whose
+    // key already has a dynamic column gets that column.
+    int CreateGroupColumn(TCustomListBoxItemData *item) override;
+    bool IsGroupColumn(int column) override;
+    void RemoveGroupColumn(int column) override;
+    void BandHiddenByDrag(int band) override;
+    void CustomizeFormClosed() override;
+    void GetColumnGroupPage(int column, QString &pageName) override;
+    TdxHeadersAttributeListBox *AttributeListBox() const { return m_customizeLists.Attributes; }
+    TdxHeadersCustomFieldListBox *CustomFieldListBox() const { return m_customizeLists.CustomFields; }
+
+private:
+    // Created on first use without parent, freed when the customize form closes.
+    struct TQelCustomizeLists {
+        QPointer<TdxHeadersAttributeListBox> Attributes;
+        QPointer<TdxHeadersCustomFieldListBox> CustomFields;
+        void Free();
+        ~TQelCustomizeLists() { Free(); }
+    } m_customizeLists;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -26,6 +26,7 @@ class TdxTreeListHeader;
 class TdxTreeListBandHeader;
 class TdxTreeListStatusBar;
 class TdxTreeListCustomizeForm;
+class TCustomListBoxItemData;
 
 // One extra page of the customize form: its caption and its list box (the form takes it over).
 struct TdxCustomizeGroup {
@@ -183,7 +184,25 @@ public:
     void ColumnsCustomizing();
     void EndColumnsCustomizing();
     TdxTreeListCustomizeForm *CustomizeForm() const;
+    // The customize form without pages (only the hidden-headers list); a single band with the band
+    // row hidden has it too.
+    bool SimpleCustomizeBox = false;
+    // Flat look of the customize form's group lists; an open form's lists take a change at once.
+    bool FlatLookAndFeel() const { return m_flatLookAndFeel; }
+    void SetFlatLookAndFeel(bool flat);
+    std::function<void(TCustomdxTreeList *)> OnEndColumnsCustomizing;
+    // A header dragged out of a customize-form list: the start (false when the header may not be
+    // dragged), the drop on the header at pos in the control's coordinates (false when refused),
+    // and the end, which ends a drag not dropped, calls HeaderDroppedFromList and frees a group
+    // column created for the drag that stayed hidden.
+    bool BeginListHeaderDrag(int column);
+    bool DropListHeader(int column, const QPoint &pos);
+    void EndListHeaderDrag(TdxTreeListColumn *column, bool created);
 
+private:
+    bool m_flatLookAndFeel = false;
+
+public:
     // Infinite scrolling
     static TdxScrollInfo ComputeScrollInfo(int rowCount, int rowsPerPage, bool infinite);
     static int ClampTopRow(int top, int rowCount, int rowsPerPage, bool infinite);
@@ -429,7 +448,7 @@ public:
     virtual void GetLocalLayoutFolder(QString &name);
     virtual bool IsLocalLayout();
     virtual void GetCustomizeGroups(std::optional<std::vector<TdxCustomizeGroup>> &groups);
-    virtual int CreateGroupColumn(int groupItem);
+    virtual int CreateGroupColumn(TCustomListBoxItemData *item);
     virtual bool IsGroupColumn(int column);
     virtual void RemoveGroupColumn(int column);
     virtual void BandHiddenByDrag(int band);

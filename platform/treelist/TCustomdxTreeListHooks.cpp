@@ -286,7 +286,7 @@ void TCustomdxTreeList::GetCustomizeGroups(std::optional<std::vector<TdxCustomiz
     groups.reset();
 }
 
-int TCustomdxTreeList::CreateGroupColumn(int)
+int TCustomdxTreeList::CreateGroupColumn(TCustomListBoxItemData *)
 {
     return -1;
 }
