@@ -1,5 +1,7 @@
 // Named layouts of the tree-list base: loading the list, applying, saving, deleting and selecting.
 #include "DialogScript.h"
+#include "RzListBox.h"
+#include "SysUtils.h"
 #include "TCustomdxTreeList.h"
 
 #include <QApplication>
@@ -52,9 +54,14 @@ void TCustomdxTreeList::LoadLayoutList(const QString &directory, const QString &
     LayoutListSection = section;
     LayoutListItemId = itemId;
     fileName.clear();
+    HideLayoutEditors();
     prepareLayoutStore();
-    if (!LayoutStore.Load(directory, section, itemId))
+    QString error;
+    if (!LayoutStore.Load(directory, section, itemId, &error)) {
+        if (!error.isEmpty())
+            ShowLayoutError(error); // the list and the columns stay as they were
         return;
+    }
     if (LayoutStore.IndexOf(LayoutStore.DefaultText) < 0)
         AddLayoutItem(TdxLayoutListStore::DefaultLiteral);
     ApplyLayout(LayoutStore.CurrentName, fileName);
@@ -74,29 +81,63 @@ void TCustomdxTreeList::ApplyLayout(const QString &name, QString &fileName)
     const QString file = LayoutStore.FileOf(name);
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
-    LoadFromIniFile(file);
+    QString refused = TdxLayoutListStore::RefusedFileReason(file);
+    if (refused.isEmpty()) {
+        try {
+            LoadFromIniFile(file);
+        } catch (const EInOutError &e) {
+            refused = e.message();
+        }
+    }
+    if (!refused.isEmpty()) {
+        ShowLayoutError(refused);
+        return;
+    }
     fileName = file;
     if (OnLoadCustomInfo)
         OnLoadCustomInfo(this, file);
 }
 
-void TCustomdxTreeList::AddLayoutItem(const QString &name, int index)
+bool TCustomdxTreeList::AddLayoutItem(const QString &name, int index)
 {
     if (LayoutFileName.isEmpty())
-        return;
-    LayoutStore.AddItem(name, index);
-    SaveCurrentLayoutFile();
-    WriteLayoutList(false);
+        return true;
+    const int at = LayoutStore.AddItem(name, index);
+    LayoutChangedFlag = true; // a new named layout is always written
+    QString error;
+    if (!SaveCurrentLayoutFile(&error)) {
+        LayoutStore.Rows.erase(LayoutStore.Rows.begin() + at);
+        ShowLayoutError(error);
+        return false;
+    }
+    if (!WriteLayoutList(false, &error)) {
+        ShowLayoutError(error);
+        return false;
+    }
+    return true;
 }
 
-void TCustomdxTreeList::SaveCurrentLayoutFile()
+bool TCustomdxTreeList::SaveCurrentLayoutFile(QString *error)
 {
     const QString file = LayoutStore.FileOf(LayoutStore.CurrentName);
     if (file.isEmpty())
-        return;
-    SaveToIniFile(file);
+        return true;
+    QString refused = TdxLayoutListStore::RefusedFileReason(file);
+    if (refused.isEmpty()) {
+        try {
+            SaveToIniFile(file);
+        } catch (const EInOutError &e) {
+            refused = e.message();
+        }
+    }
+    if (!refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
     if (OnSaveCustomInfo)
         OnSaveCustomInfo(this, file);
+    return true;
 }
 
 int TCustomdxTreeList::DeleteLayoutItem(const QString &name)
@@ -179,7 +220,11 @@ void TCustomdxTreeList::LayoutListClick(const QString &name)
             ApplyLayout(name, file);
         }
         setLayoutStateFor(name);
-        WriteLayoutList(true);
+        if (m_layoutList)
+            m_layoutList->hide();
+        QString error;
+        if (!WriteLayoutList(true, &error))
+            ShowLayoutError(error);
         LayoutFileApplied(name);
     }
     QApplication::restoreOverrideCursor();
@@ -194,7 +239,8 @@ void TCustomdxTreeList::SaveOrDeleteLayout()
         if (s.IndexOf(s.CurrentName) >= 0 && OnShowLayoutMessage && askLayoutMessage(1, true)) {
             DeleteLayoutItem(s.CurrentName);
             s.CurrentName = s.DefaultText;
-            WriteLayoutList(false);
+            if (QString error; !WriteLayoutList(false, &error))
+                ShowLayoutError(error);
             StatusButtonClick(true, QString());
             QString file;
             ApplyLayout(s.DefaultText, file);
@@ -205,11 +251,16 @@ void TCustomdxTreeList::SaveOrDeleteLayout()
         QString filterUid;
         if (OnBeforeDeleteIniFile)
             OnBeforeDeleteIniFile(this, GetCurrentLayoutFile(), filterUid);
+        const QString previous = s.CurrentName;
         s.CurrentName = s.NewName;
         AddLayoutItem(s.NewName);
-        LayoutState = lsStored;
-        if (OnAfterSaveIniFile)
-            OnAfterSaveIniFile(this, GetCurrentLayoutFile(), filterUid);
+        if (s.IndexOf(s.NewName) >= 0) {
+            LayoutState = lsStored;
+            if (OnAfterSaveIniFile)
+                OnAfterSaveIniFile(this, GetCurrentLayoutFile(), filterUid);
+        } else {
+            s.CurrentName = previous; // its layout file could not be written: still modified
+        }
     } else if (s.IsDefault(s.NewName)) {
         LayoutState = lsDefaultLayout;
         if (OnShowLayoutMessage) {
