@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace
 {
@@ -208,10 +209,21 @@ bool TCustomdxTreeList::askLayoutMessage(int messageType, bool yesNo)
 void TCustomdxTreeList::LayoutListClick(const QString &name)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     {
         TTreeListUpdateLock lock(*this);
-        if (name != LayoutStore.CurrentName && !FilterIsEmpty())
-            StatusButtonClick(true, LayoutStore.FileOf(name));
+        if (name != LayoutStore.CurrentName && !FilterIsEmpty()) {
+            // A linked or unreadable file gives no filter; applying it below says why.
+            QString file = LayoutStore.FileOf(name);
+            if (!TdxLayoutListStore::RefusedFileReason(file).isEmpty() ||
+                (QFileInfo::exists(file) && !QFileInfo(file).isFile()))
+                file.clear();
+            try {
+                StatusButtonClick(true, file);
+            } catch (const EInOutError &e) {
+                ShowLayoutError(e.message());
+            }
+        }
         LayoutStore.CurrentName = name;
         LayoutStore.NewName = name;
         RemoveGroupColumn(-1);
@@ -227,7 +239,6 @@ void TCustomdxTreeList::LayoutListClick(const QString &name)
             ShowLayoutError(error);
         LayoutFileApplied(name);
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void TCustomdxTreeList::SaveOrDeleteLayout()

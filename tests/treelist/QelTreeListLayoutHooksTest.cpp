@@ -329,6 +329,28 @@ TEST_F(TreeLayoutHooks, ADamagedFilterInTheAppliedLayoutIsShownAndLeavesNoCriter
     EXPECT_EQ(tree.Columns(1)->Width(), 140); // the layout itself was applied
 }
 
+TEST_F(TreeLayoutHooks, SelectingALayoutWhoseFileCannotBeReadShowsOneMessageAndClearsTheFilter)
+{
+    writeText(global + "/Layouts.ini",
+              "[View_Layout]\nLayoutItemCout=2\nCustomLayoutItem0=Default Layout\n"
+              "CustomLayoutItemFileName0=View_Layout_0000.qld\nCustomLayoutItem1=Broken\n"
+              "CustomLayoutItemFileName1=View_Layout_0002.qld\n");
+    QDir().mkpath(global + "/View_Layout_0002.qld"); // a folder where the file should be
+    QString applied;
+    tree.LoadLayoutList(global, "View", applied, "7");
+    tree.Filter.SetActive(true);
+    tree.FilterValues.Add("ELEMENT_NAME", "Org", {"Org"}, 0, "colName");
+    const int width = tree.Columns(1)->Width();
+    TDialogScript script;
+    script.Press("OK");
+    EXPECT_NO_THROW(tree.LayoutListClick("Broken"));
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_TRUE(script.Shown()[0].Message.contains("View_Layout_0002.qld"));
+    EXPECT_TRUE(tree.FilterIsEmpty());
+    EXPECT_EQ(tree.Columns(1)->Width(), width);
+    EXPECT_EQ(tree.LayoutStore.CurrentName, "Broken");
+}
+
 TEST_F(TreeLayoutHooks, TheWebHelpKeyIsAskedThroughTheHelpInterface)
 {
     const auto savedCursor = TQelWebHint::CursorPos;
