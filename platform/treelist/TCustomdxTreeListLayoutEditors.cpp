@@ -7,6 +7,7 @@
 #include "TdxTreeListView.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -19,6 +20,20 @@ TCustomdxTreeList::TdxLayoutPopups &TCustomdxTreeList::LayoutPopups()
 namespace
 {
 constexpr int MaxListRows = 8;
+
+// The name list closes when the focus leaves it.
+class THideOnFocusLoss : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            if (auto *widget = qobject_cast<QWidget *>(watched))
+                widget->hide();
+        return false;
+    }
+};
 } // namespace
 
 void TCustomdxTreeList::HideLayoutEditors()
@@ -55,6 +70,7 @@ void TCustomdxTreeList::ShowLayoutList(int band)
         m_layoutList->setObjectName(QStringLiteral("LayoutNameList"));
         m_layoutList->hide();
         m_layoutList->OnClick = [this](QObject *) { layoutListClicked(); };
+        m_layoutList->installEventFilter(new THideOnFocusLoss(m_layoutList));
     }
     // The default layout leads the list.
     const int defaultRow = s.IndexOf(s.DefaultText);

@@ -5,6 +5,7 @@
 #include "TCustomdxTreeList.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -288,11 +289,22 @@ void TCustomdxTreeList::SaveOrDeleteLayout()
             QString filterUid;
             if (OnBeforeDeleteIniFile)
                 OnBeforeDeleteIniFile(this, GetCurrentLayoutFile(), filterUid);
-            const int index = DeleteLayoutItem(s.NewName);
+            // The old row's file is deleted only once the new one is written.
+            const int index = s.IndexOfIgnoringCase(s.NewName);
+            const TdxLayoutListStore::Row old = s.Rows[size_t(index)];
+            s.Rows.erase(s.Rows.begin() + index);
+            const QString previous = s.CurrentName;
             s.CurrentName = s.NewName;
             AddLayoutItem(s.NewName, index);
-            if (OnAfterSaveIniFile)
-                OnAfterSaveIniFile(this, GetCurrentLayoutFile(), filterUid);
+            if (s.IndexOf(s.NewName) >= 0) {
+                QFile::remove(old.File);
+                if (OnAfterSaveIniFile)
+                    OnAfterSaveIniFile(this, GetCurrentLayoutFile(), filterUid);
+            } else {
+                s.Rows.insert(s.Rows.begin() + index, old);
+                s.CurrentName = previous;
+                LayoutState = lsModified;
+            }
         }
     }
     if (LayoutState != lsModified)

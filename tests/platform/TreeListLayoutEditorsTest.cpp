@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "RzEdit.h"
 #include "RzListBox.h"
+#include "SysUtils.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListView.h"
 
@@ -23,7 +24,14 @@ public:
     using TdxTreeList::BandHeaderRect;
     using TdxTreeList::BandHeaderWidget;
     bool mayEditGlobal = false;
+    bool failWrites = false; // as a full disk would
     int applied = 0;
+    void SaveToIniFile(const QString &file) override
+    {
+        if (failWrites)
+            throw EInOutError(QStringLiteral("Cannot write file \"%1\".").arg(file));
+        TdxTreeList::SaveToIniFile(file);
+    }
     void GetGlobalLayoutFolder(QString &name) override { name = QStringLiteral("Global"); }
     void GetLocalLayoutFolder(QString &name) override { name = QStringLiteral("Local"); }
     bool MayEditGlobalLayouts() override { return mayEditGlobal; }
@@ -219,8 +227,8 @@ TEST_F(LayoutEditors, WhereGlobalLayoutsMayBeEditedTheNameStaysGlobal)
 TEST_F(LayoutEditors, DisablingTheBoxHidesBothEditorsAndLoadingHidesThemToo)
 {
     load();
-    tree.ShowLayoutList(0);
     tree.EditLayoutName(0);
+    tree.ShowLayoutList(0); // the plain edit stays open when the list takes the focus
     ASSERT_TRUE(tree.LayoutListBox()->isVisible());
     ASSERT_TRUE(tree.LayoutNameEdit()->isVisible());
     tree.SetDisableLayoutFilter(true);
@@ -232,6 +240,12 @@ TEST_F(LayoutEditors, DisablingTheBoxHidesBothEditorsAndLoadingHidesThemToo)
     tree.ShowLayoutList(0);
     ASSERT_TRUE(tree.LayoutListBox()->isVisible());
     load();
+    EXPECT_FALSE(tree.LayoutListBox()->isVisible());
+
+    // The list closes when the focus leaves it.
+    tree.ShowLayoutList(0);
+    ASSERT_TRUE(tree.LayoutListBox()->hasFocus());
+    tree.View()->setFocus();
     EXPECT_FALSE(tree.LayoutListBox()->isVisible());
 
     tree.SetShowLayoutFilter(false);
@@ -354,4 +368,42 @@ TEST_F(LayoutEditors, NamedLayoutScenarios)
         EXPECT_EQ(tree.LayoutState, c.state);
         c.check();
     }
+}
+
+TEST_F(LayoutEditors, OverwritingKeepsTheOldLayoutUntilTheNewFileIsWritten)
+{
+    load();
+    tree.SetLayoutModified(true);
+    tree.LayoutStore.NewName = "[Local] Wide";
+    tree.SaveOrDeleteLayout();
+    const QString oldFile = tree.GetCurrentLayoutFile();
+    ASSERT_TRUE(QFileInfo::exists(oldFile));
+    const QByteArray listBefore = bytes(localList());
+
+    tree.OnShowLayoutMessage = [](TCustomdxTreeList *, int type, int &number, QString &text) {
+        number = type;
+        text = "Overwrite?";
+    };
+    tree.SetLayoutModified(true);
+    tree.LayoutStore.NewName = "[Local] Wide";
+    tree.failWrites = true;
+    TDialogScript script;
+    script.Press("Yes").Press("OK");
+    tree.SaveOrDeleteLayout();
+    ASSERT_EQ(script.Shown().size(), 2);
+    EXPECT_TRUE(script.Shown()[1].Message.contains("Cannot write"))
+        << script.Shown()[1].Message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(oldFile));
+    EXPECT_EQ(tree.GetCurrentLayoutFile(), oldFile);
+    EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Wide"}));
+    EXPECT_EQ(tree.LayoutState, lsModified);
+    EXPECT_EQ(bytes(localList()), listBefore);
+
+    tree.failWrites = false;
+    script.Press("Yes");
+    tree.SaveOrDeleteLayout();
+    EXPECT_EQ(tree.LayoutState, lsStored);
+    EXPECT_FALSE(QFileInfo::exists(oldFile));
+    EXPECT_TRUE(QFileInfo::exists(tree.GetCurrentLayoutFile()));
+    EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Wide"}));
 }
