@@ -19,6 +19,7 @@
 #include "QelPlusMinusButtons.h"
 #include "SplashFrm.h"
 #include "WindowSystem.h"
+#include "layouts/TLayoutSharing.h"
 
 QString VersionText;
 
@@ -58,6 +59,7 @@ void InitialiseUnits()
     RegisterInspectorRowClasses();
     InstallControlInfoDragOver();
     InstallLayoutPopups();
+    InstallGridLayoutSharing();
     InitializePlusMinusButtons();
     InitializeDDButtonImages();
     RegisterQelTreeListReportLinks();
