@@ -13,6 +13,7 @@
 #include "QelControlInfoDragOver.h"
 #include "QelDDButtonImages.h"
 #include "QelInspectorRows.h"
+#include "QelLayoutPopupsFactory.h"
 #include "QelPSTLLnk.h"
 #include "QelPageFunctions.h"
 #include "QelPlusMinusButtons.h"
@@ -57,6 +58,7 @@ void InitialiseUnits()
     CreatePageFunctions();
     RegisterInspectorRowClasses();
     InstallControlInfoDragOver();
+    InstallLayoutPopups();
     InstallGridLayoutSharing();
     InitializePlusMinusButtons();
     InitializeDDButtonImages();

@@ -27,6 +27,8 @@ class TdxTreeListBandHeader;
 class TdxTreeListStatusBar;
 class TdxTreeListCustomizeForm;
 class TCustomListBoxItemData;
+class TRzListBox;
+class TRzEdit;
 
 // One extra page of the customize form: its caption and its list box (the form takes it over).
 struct TdxCustomizeGroup {
@@ -649,9 +651,13 @@ public:
     TdxLayoutListStore LayoutStore; // rows, current and new name; the files
     void ReloadLayoutList();
     // Reads the named layout's file when it is listed and exists; fileName = that file, else empty.
+    // A file that cannot be read is shown as an error and changes nothing.
     void ApplyLayout(const QString &name, QString &fileName);
-    void AddLayoutItem(const QString &name, int index = -1);
-    void SaveCurrentLayoutFile();
+    // Adds the row, writes its layout file and the lists; false (shown) when a file was not written,
+    // the row being dropped again when its layout file failed.
+    bool AddLayoutItem(const QString &name, int index = -1);
+    // False with a message when the layout file could not be written.
+    bool SaveCurrentLayoutFile(QString *error = nullptr);
     int DeleteLayoutItem(const QString &name);
     // False with a message when a list file could not be written.
     bool WriteLayoutList(bool onlyCurrent, QString *error = nullptr);
@@ -660,6 +666,31 @@ public:
     QString GetCurrentLayoutName() const;
     QString MapLayoutPath(const QString &path);
     QString NewLayoutFileNumber() const { return LayoutStore.NewLayoutFileNumber(); }
+
+    // The name list and the name edit of the layout-name box. The column layer installs the
+    // popup classes; without them a plain list box and edit serve.
+    struct TdxLayoutPopups {
+        std::function<TRzListBox *(TCustomdxTreeList *owner)> CreateList;
+        std::function<TRzEdit *(TCustomdxTreeList *owner)> CreateEdit;
+        // The width the edit keeps while the application lays out right to left.
+        std::function<void(TRzEdit *edit, int width)> SetRightToLeftWidth;
+    };
+    static TdxLayoutPopups &LayoutPopups();
+    void HideLayoutEditors();
+    TRzListBox *LayoutListBox() const { return m_layoutList; }
+    TRzEdit *LayoutNameEdit() const { return m_layoutEdit; }
+    // Setting ShowLayoutFilter repaints; setting DisableLayoutFilter hides the name edit and list.
+    void SetShowLayoutFilter(bool value);
+    void SetDisableLayoutFilter(bool value);
+    // A named-layout file that could not be read or written, shown in a message box (OK only).
+    void ShowLayoutError(const QString &message);
+
+private:
+    TRzListBox *m_layoutList = nullptr; // children, created on first use
+    TRzEdit *m_layoutEdit = nullptr;
+    void layoutNameChanged();
+    void layoutNameKeyDown(int &key);
+    void layoutListClicked();
 
 private:
     void prepareLayoutStore();

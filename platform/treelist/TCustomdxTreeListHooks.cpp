@@ -144,8 +144,6 @@ bool TCustomdxTreeList::StatusBarVisible()
 }
 
 void TCustomdxTreeList::FilterButtonClick(int) {}
-void TCustomdxTreeList::ShowLayoutList(int) {}
-void TCustomdxTreeList::EditLayoutName(int) {}
 void TCustomdxTreeList::StatusButtonClick(bool, const QString &) {}
 void TCustomdxTreeList::HeaderDroppedFromList() {}
 

@@ -98,13 +98,36 @@ bool TdxLayoutListStore::IsDefault(const QString &name) const
            name.compare(DefaultLiteral, Qt::CaseInsensitive) == 0;
 }
 
-bool TdxLayoutListStore::Load(const QString &directory, const QString &section, const QString &itemId)
+QString TdxLayoutListStore::RefusedFileReason(const QString &file)
+{
+    if (QFileInfo(file).isSymLink())
+        return QStringLiteral("The layout file \"%1\" is a link and is not used.").arg(file);
+    return {};
+}
+
+bool TdxLayoutListStore::Load(const QString &directory, const QString &section, const QString &itemId,
+                              QString *error)
 {
     LayoutDir = withoutTrailingDelimiter(directory);
     Section = section;
     ItemId = itemId;
     if (ListFileName.isEmpty() || Section.isEmpty() || ItemId.isEmpty() || LayoutDir.isEmpty())
         return false;
+    // Read into a copy: a list file that cannot be read leaves this store as it was.
+    TdxLayoutListStore next = *this;
+    try {
+        next.readLists();
+    } catch (const EInOutError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    *this = std::move(next);
+    return true;
+}
+
+void TdxLayoutListStore::readLists()
+{
     Rows.clear();
     const QString listSection = Section + QStringLiteral("_Layout");
     const QString currentKey = Section + QLatin1Char('_') + ItemId;
@@ -114,6 +137,9 @@ bool TdxLayoutListStore::Load(const QString &directory, const QString &section, 
             add(entry.Name, entry.File);
     };
 
+    for (const QString &file : {GlobalListFile(), LocalListFile()})
+        if (const QString refused = RefusedFileReason(file); !refused.isEmpty())
+            throw EInOutError(refused);
     const TIniFile global(GlobalListFile());
     readEntries(global, [&](const QString &name, const QString &file) {
         const QString path = LayoutDir + QLatin1Char('/') + file;
@@ -135,7 +161,6 @@ bool TdxLayoutListStore::Load(const QString &directory, const QString &section, 
     if (!localCurrent.isEmpty())
         CurrentName = LocalPrefix + localCurrent;
     NewName = CurrentName;
-    return true;
 }
 
 int TdxLayoutListStore::IndexOf(const QString &name) const
@@ -227,6 +252,9 @@ bool TdxLayoutListStore::WriteList(bool onlyCurrent, QString *error)
         ini.WriteInteger(listSection, CountKey, n);
     };
     try {
+        for (const QString &file : {GlobalListFile(), LocalListFile()})
+            if (const QString refused = RefusedFileReason(file); !refused.isEmpty())
+                throw EInOutError(refused);
         if (!currentLocal || !onlyCurrent) {
             TIniFile global(GlobalListFile());
             if (!currentLocal)
