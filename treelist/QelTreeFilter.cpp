@@ -73,6 +73,8 @@ namespace
 {
 
 const QByteArray CrLf("\r\n");
+// Stands for a CR LF inside a value, which would otherwise end it; UTF-8 text never holds this byte.
+const QByteArray LineBreakByte("\xFF");
 
 void putItem(QByteArray &out, const QString &text)
 {
@@ -108,8 +110,11 @@ QByteArray TQeldxCriteria::WriteCriteria() const
         putItem(out, e.Content->Text);
         putItem(out, e.Content->ColumnName);
         putItem(out, QString::number(e.Content->ColumnIndex));
-        for (const QString &v : e.Content->Values)
-            out.append(v.toUtf8()).append(CrLf);
+        for (const QString &v : e.Content->Values) {
+            QByteArray bytes = v.toUtf8();
+            bytes.replace(CrLf, LineBreakByte);
+            out.append(bytes).append(CrLf);
+        }
         if (i + 1 < m_list.Count())
             out.append(CrLf);
     }
@@ -158,7 +163,9 @@ bool TQeldxCriteria::ReadCriteria(const QByteArray &data, int count, QString *er
                 pos += 2;
                 break;
             }
-            rec.values.append(QString::fromUtf8(data.constData() + pos, end - pos));
+            QByteArray bytes(data.constData() + pos, end - pos);
+            bytes.replace(LineBreakByte, CrLf);
+            rec.values.append(QString::fromUtf8(bytes));
             pos = end + 2;
         }
         records.push_back(std::move(rec));

@@ -54,7 +54,8 @@ class TQelTreeFilterValues;
 
 // Reads and writes the criteria data: per criterion the key, Text, ColumnName and ColumnIndex (decimal),
 // each a 32-bit little-endian byte count and UTF-8 bytes, then every value followed by CR LF; an empty
-// line closes the values of every criterion but the last.
+// line closes the values of every criterion but the last. A CR LF inside a value is written as the
+// byte FF (never part of UTF-8) and read back as CR LF, so a value keeps its line breaks.
 class TQeldxCriteria
 {
 public:
