@@ -1,6 +1,8 @@
 // The column filter by column kind: the texts the drop-down lists and the row test compares, the
 // drawing events in between, the drop-down's size and place, its close button, the filter states
 // after a layout change and freeing the filter; values with line breaks through a layout file.
+#define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "BrokerFixture.h"
 #include "FormatFixtures.h"
 #include "IniFile.h"
 #include "QelColumns.h"
@@ -413,4 +415,52 @@ TEST(TreeFilterText, ValuesKeepTheirLineBreaksThroughALayoutFile)
     EXPECT_EQ(other.FilterValues.At(1).Content->Values, QStringList({"a\r\nb"}));
     EXPECT_TRUE(other.FilterValues.At(0).Content->Matches("LINE ONE\r\nLINE TWO"));
     EXPECT_FALSE(other.FilterValues.At(0).Content->Matches("line one"));
+}
+
+namespace
+{
+
+class TreeFilterOnServer : public BrokerFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrokerFixture::SetUp();
+        logOnAdmin();
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        tree.SetQelBroker(TQelEnumBroker(pebFINSYS_EMPLOYEE_FILTER));
+        for (const char *key : {"ELEMENT_NAME", "SERIAL"}) {
+            auto *column = new QelTreelistColumn(&tree);
+            column->QelKey = key;
+            column->setObjectName(QString("col") + key);
+            column->Caption = key == QString("SERIAL") ? "Serial" : "Name";
+            column->SetDisableFilter(false);
+        }
+        tree.Filter.SetActive(true);
+    }
+    TQelTreeList tree;
+};
+
+} // namespace
+
+TEST_F(TreeFilterOnServer, AcceptingNoneAloneFiltersForEmptyCellsAndSaysIsNull)
+{
+    tree.LoadTree(nullptr, true);
+    ASSERT_EQ(tree.Count(), 1); // "Org", no serial
+    tree.FillFilterList(1, false);
+    ASSERT_EQ(dropDownRows(tree), QStringList({"(All)", "(None)"}));
+    tree.FilterDropDown->Toggle(1);
+    tree.FilterDropDown->CloseUp(true);
+    QString status;
+    tree.GetStatusBarText(status);
+    EXPECT_EQ(status, "(Serial Is Null)");
+    EXPECT_EQ(tree.Count(), 1);
+    EXPECT_EQ(tree.Columns(1)->FilterState, 2);
+
+    // A second criterion on the name that no row has empties the tree; both are in the status text.
+    tree.FilterValues.Add("ELEMENT_NAME", "Office", {"Office"}, 0, "colELEMENT_NAME");
+    tree.RefreshFromCache();
+    EXPECT_EQ(tree.Count(), 0);
+    tree.GetStatusBarText(status);
+    EXPECT_EQ(status, "(Serial Is Null) AND (Name = Office)");
 }
