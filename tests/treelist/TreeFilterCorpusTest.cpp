@@ -20,8 +20,9 @@ TEST(TreeFilterFuzzCorpus, SeedsReadOrAreRefusedCleanly)
     ASSERT_GE(files.size(), 20);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    TQelTreeList tree;
+    TQelTreeList tree, reread;
     PrepareFilterTree(tree);
+    PrepareFilterTree(reread);
     int good = 0, bad = 0;
     for (const QString &name : files) {
         QFile f(corpus.filePath(name));
@@ -32,7 +33,7 @@ TEST(TreeFilterFuzzCorpus, SeedsReadOrAreRefusedCleanly)
         bool whole = false;
         const int count = parts[1].toInt(&whole);
         ASSERT_TRUE(whole) << name.toStdString();
-        const TreeFilterOutcome outcome = LoadUntrustedFilter(tree, data, count, folder.path());
+        const TreeFilterOutcome outcome = LoadUntrustedFilter(tree, reread, data, count, folder.path());
         EXPECT_TRUE(outcome.promisesKept) << name.toStdString() << ": " << outcome.error.toStdString();
         if (parts[0] == QLatin1String("ok")) {
             ++good;
@@ -45,7 +46,7 @@ TEST(TreeFilterFuzzCorpus, SeedsReadOrAreRefusedCleanly)
         }
         // The seed is also well-behaved under the other counts the fuzzer tries.
         for (int other = 0; other <= 3; ++other)
-            EXPECT_TRUE(LoadUntrustedFilter(tree, data, other, folder.path()).promisesKept)
+            EXPECT_TRUE(LoadUntrustedFilter(tree, reread, data, other, folder.path()).promisesKept)
                 << name.toStdString() << " with count " << other;
     }
     EXPECT_GE(good, 6);

@@ -4,6 +4,7 @@
 #include "QelTreeList.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -41,8 +42,8 @@ void PrepareFilterTree(TQelTreeList &tree)
     tree.Filter.SetActive(true);
 }
 
-TreeFilterOutcome LoadUntrustedFilter(TQelTreeList &tree, const QByteArray &filter, int count,
-                                      const QString &folder)
+TreeFilterOutcome LoadUntrustedFilter(TQelTreeList &tree, TQelTreeList &reread, const QByteArray &filter,
+                                      int count, const QString &folder)
 {
     TreeFilterOutcome outcome;
     tree.FilterValues.Clear();
@@ -70,11 +71,10 @@ TreeFilterOutcome LoadUntrustedFilter(TQelTreeList &tree, const QByteArray &filt
     const QString again = folder + QStringLiteral("/again.qld");
     QFile::remove(again);
     tree.SaveFilterToFile(again);
-    TQelTreeList other;
-    PrepareFilterTree(other);
+    reread.FilterValues.Clear();
     QString error;
-    const bool reread = other.LoadFilterFromFile(again, &error);
-    outcome.promisesKept = inRange && reread && dump(other.FilterValues) == dump(tree.FilterValues);
+    const bool readAgain = reread.LoadFilterFromFile(again, &error);
+    outcome.promisesKept = inRange && readAgain && dump(reread.FilterValues) == dump(tree.FilterValues);
     return outcome;
 }
 
@@ -87,15 +87,19 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static QTemporaryDir folder;
-    static TQelTreeList *tree = [] {
-        auto *t = new TQelTreeList;
-        PrepareFilterTree(*t);
+    // Saving syncs the file: a folder in memory keeps the runs fast.
+    static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
+                                    ? QStringLiteral("/dev/shm/treefilter-fuzz-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/treefilter-fuzz-XXXXXX"));
+    static TQelTreeList *trees = [] {
+        auto *t = new TQelTreeList[2];
+        PrepareFilterTree(t[0]);
+        PrepareFilterTree(t[1]);
         return t;
     }();
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     for (int count = 0; count <= 3; ++count)
-        if (!LoadUntrustedFilter(*tree, bytes, count, folder.path()).promisesKept)
+        if (!LoadUntrustedFilter(trees[0], trees[1], bytes, count, folder.path()).promisesKept)
             std::abort();
     return 0;
 }

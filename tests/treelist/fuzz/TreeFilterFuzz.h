@@ -18,6 +18,7 @@ struct TreeFilterOutcome {
 
 // The tree list the outcome is read into: three filter columns.
 void PrepareFilterTree(TQelTreeList &tree);
-// folder: where the layout files are written.
-TreeFilterOutcome LoadUntrustedFilter(TQelTreeList &tree, const QByteArray &filter, int count,
-                                      const QString &folder);
+// reread: a second such tree list, for reading an accepted filter back; folder: where the layout
+// files are written.
+TreeFilterOutcome LoadUntrustedFilter(TQelTreeList &tree, TQelTreeList &reread, const QByteArray &filter,
+                                      int count, const QString &folder);
