@@ -173,19 +173,24 @@ void BM_FillDropDown(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
-// Keeps the mean time of every run for the checks after the run.
+// Keeps the least CPU time per iteration over the repetitions of every run for the checks after the
+// run (the machine may be shared: the least time is the one least disturbed).
 class CheckingReporter : public benchmark::ConsoleReporter
 {
 public:
-    // "name/rows" -> CPU seconds per iteration (the machine may be shared: wall time is noisier)
-    std::map<std::string, double> times;
+    std::map<std::string, double> times; // "name/rows" -> seconds per iteration
     bool errors = false;
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
             errors = errors || run.error_occurred;
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.cpu_accumulated_time / double(run.iterations);
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                continue;
+            const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+            const double t = run.cpu_accumulated_time / double(run.iterations);
+            const auto found = times.find(key);
+            if (found == times.end() || t < found->second)
+                times[key] = t;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -206,12 +211,12 @@ int main(int argc, char **argv)
             auto *b = benchmark::RegisterBenchmark(name.c_str(), BM_Refresh, nested, filtered);
             for (int n : Sizes)
                 b->Arg(n);
-            b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+            b->Unit(benchmark::kMillisecond)->Repetitions(3)->Complexity(benchmark::oN);
         }
     auto *fill = benchmark::RegisterBenchmark("FillDropDown", BM_FillDropDown);
     for (int n : Sizes)
         fill->Arg(n);
-    fill->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    fill->Unit(benchmark::kMillisecond)->Repetitions(3)->Complexity(benchmark::oN);
 
     benchmark::Initialize(&argc, argv);
     CheckingReporter reporter;

@@ -26,8 +26,23 @@ void TPQelTreeFilterContent::AddValue(const QString &value)
     if (value.isEmpty() || m_exact.contains(value))
         return;
     m_exact.insert(value);
-    m_match.insert(value.toCaseFolded());
+    m_match.insert(value);
     Values.append(value);
+}
+
+size_t TPQelTreeFilterContent::FoldedHash::operator()(const QString &text) const
+{
+    // FNV-1a over the case-folded code points.
+    size_t h = 1469598103934665603ull;
+    const qsizetype n = text.size();
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t ch = p[i];
+        if (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+            ch = QChar::surrogateToUcs4(char16_t(ch), p[++i]);
+        h = (h ^ QChar::toCaseFolded(ch)) * 1099511628211ull;
+    }
+    return h;
 }
 
 TQelTreeFilterValues::TQelTreeFilterValues() : m_criteria(*this) {}

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class TQelTreeList;
@@ -41,13 +42,23 @@ struct TPQelTreeFilterContent {
     QString ColumnName;
 
     // True when text is one of the values, letter case ignored.
-    bool Matches(const QString &text) const { return m_match.contains(text.toCaseFolded()); }
+    bool Matches(const QString &text) const { return m_match.count(text) != 0; }
     // Adds a value unless the very same text is there already.
     void AddValue(const QString &value);
 
 private:
+    // Hash and equality of texts with letter case ignored (case folding), without folded copies.
+    struct FoldedHash {
+        size_t operator()(const QString &text) const;
+    };
+    struct FoldedEqual {
+        bool operator()(const QString &a, const QString &b) const
+        {
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        }
+    };
     QSet<QString> m_exact;
-    QSet<QString> m_match;
+    std::unordered_set<QString, FoldedHash, FoldedEqual> m_match;
 };
 
 class TQelTreeFilterValues;

@@ -464,3 +464,35 @@ TEST_F(TreeFilterOnServer, AcceptingNoneAloneFiltersForEmptyCellsAndSaysIsNull)
     tree.GetStatusBarText(status);
     EXPECT_EQ(status, "(Serial Is Null) AND (Name = Office)");
 }
+
+TEST(TreeFilterText, ValuesMatchByCaseFolding)
+{
+    struct Case {
+        QString value, text;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Office", "oFFICE", true},
+        {"Office", "Offices", false},
+        {"Ünï", "üNÏ", true},
+        {"σας", "ΣΑΣ", true}, // final sigma folds like sigma
+        {QString::fromUcs4(U"\U00010428"), QString::fromUcs4(U"\U00010400"), true}, // beyond 16 bits
+        {"straße", "STRASSE", false}, // one character never becomes two
+        {"", "", false},              // no empty value is kept
+        {"(None)", "(none)", true},
+    };
+    for (const Case &c : cases) {
+        TPQelTreeFilterContent content;
+        content.AddValue(c.value);
+        EXPECT_EQ(content.Matches(c.text), c.matches)
+            << c.value.toStdString() << " / " << c.text.toStdString();
+        EXPECT_EQ(content.Matches(c.value), !c.value.isEmpty());
+    }
+    // Values that differ in letter case stay two values and match alike.
+    TPQelTreeFilterContent content;
+    content.AddValue("S-1");
+    content.AddValue("s-1");
+    content.AddValue("S-1");
+    EXPECT_EQ(content.Values, QStringList({"S-1", "s-1"}));
+    EXPECT_TRUE(content.Matches("s-1"));
+}
