@@ -18,7 +18,17 @@ TEST(TreeFilterFuzzCorpus, SeedsReadOrAreRefusedCleanly)
     const QDir corpus(SORVATH_TREEFILTER_CORPUS);
     const QStringList files = corpus.entryList(QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 20);
-    QTemporaryDir folder;
+    // The data folder sits inside a watched folder, beside a canary file.
+    QTemporaryDir watched;
+    ASSERT_TRUE(watched.isValid());
+    const QString canary = watched.filePath("canary.txt");
+    {
+        QFile f(canary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("canary");
+    }
+    ASSERT_TRUE(QDir(watched.path()).mkdir("data"));
+    QTemporaryDir folder(watched.filePath("data/XXXXXX"));
     ASSERT_TRUE(folder.isValid());
     TQelTreeList tree, reread;
     PrepareFilterTree(tree);
@@ -51,6 +61,14 @@ TEST(TreeFilterFuzzCorpus, SeedsReadOrAreRefusedCleanly)
     }
     EXPECT_GE(good, 6);
     EXPECT_GE(bad, 12);
+    // Only the two layout files the harness writes are there; the canary is untouched.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"again.qld", "layout.qld"}));
+    EXPECT_EQ(QDir(watched.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"canary.txt", "data"}));
+    QFile f(canary);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "canary");
 }
 
 } // namespace

@@ -58,8 +58,11 @@ TreeFilterOutcome LoadUntrustedFilter(TQelTreeList &tree, TQelTreeList &reread, 
         return outcome;
     outcome.loaded = tree.LoadFilterFromFile(path, &outcome.error);
     outcome.criteria = tree.FilterValues.Count();
+    // Reading never writes the layout file.
+    QFile read(path);
+    const bool fileKept = read.open(QIODevice::ReadOnly) && read.readAll() == file;
     if (!outcome.loaded) {
-        outcome.promisesKept = !outcome.error.isEmpty() && dump(tree.FilterValues) == before;
+        outcome.promisesKept = fileKept && !outcome.error.isEmpty() && dump(tree.FilterValues) == before;
         return outcome;
     }
     bool inRange = true;
@@ -74,7 +77,8 @@ TreeFilterOutcome LoadUntrustedFilter(TQelTreeList &tree, TQelTreeList &reread, 
     reread.FilterValues.Clear();
     QString error;
     const bool readAgain = reread.LoadFilterFromFile(again, &error);
-    outcome.promisesKept = inRange && readAgain && dump(reread.FilterValues) == dump(tree.FilterValues);
+    outcome.promisesKept =
+        fileKept && inRange && readAgain && dump(reread.FilterValues) == dump(tree.FilterValues);
     return outcome;
 }
 
