@@ -268,6 +268,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                 }
                 grid->ApplyGroupExpandLevel();
                 grid->EndUpdate();
+                grid->RefreshGroupSummaries();
             }
         };
         trace(">> Pivot load: ");

@@ -12,9 +12,9 @@
 #include "QelEnums.h"
 #include "QelScheduleHost.h"
 #include "QelSecurity.h"
+#include "QelTreeFilter.h"
 #include "Variant.h"
 #include "treelist/TdxTreeList.h"
-#include "QelTreeFilter.h"
 
 #include "ServerRow.h"
 
@@ -667,11 +667,11 @@ protected:
     void DeleteNodeStep(TdxTreeListNode *node) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The header-menu actions of the calculated columns, CSV export and design information, and
-    // the layout-sharing items after the "mnuLSSep" separator; the base has none of them.
+    // the layout-sharing items after the "mnuLSSep" separator (share this layout, share all, import).
     virtual void CalculatedColumnsClick();
     virtual void BandColumnInfoClick(QAction *item);
     virtual void AllColumnsInfoClick();
-    virtual void AddLayoutSharingItems(QMenu *) {}
+    virtual void AddLayoutSharingItems(QMenu *menu);
     // Fired after HintPause with the mouse over a node.
     virtual void HintTimerFired();
 
@@ -700,7 +700,9 @@ public:
 
 private:
     TCsvExport *m_csv = nullptr; // the columns of the export being written
-    void writeCsvNode(TdxTreeListNode *node, QByteArray &number);
+    // Writes node's line (and, when children is set, its expanded subtree) through csv.
+    void writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArray &number, bool children = true);
+    bool writeCsvParallel();
     // ================================================================ end of CSV export
 
     // ================================================================ mouse, focus and in-place editing
