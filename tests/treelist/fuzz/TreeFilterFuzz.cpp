@@ -82,6 +82,8 @@ TreeFilterOutcome LoadUntrustedFilter(TQelTreeList &tree, TQelTreeList &reread, 
     return outcome;
 }
 
+// The entry points only in the fuzz target: the test program holds other harnesses beside this one.
+#ifdef SORVATH_FUZZ_TREEFILTER
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -107,3 +109,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
     return 0;
 }
+#endif
