@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <iostream>
 #include <map>
 
 namespace
@@ -178,6 +179,7 @@ void BM_FillDropDown(benchmark::State &state)
 class CheckingReporter : public benchmark::ConsoleReporter
 {
 public:
+    CheckingReporter() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> times; // "name/rows" -> seconds per iteration
     bool errors = false;
     void ReportRuns(const std::vector<Run> &runs) override
@@ -223,6 +225,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    std::cout.flush(); // the reporter writes through the stream, the checks below through stdio
     bool ok = !reporter.errors;
     auto time = [&](const std::string &name, int n) {
         const auto found = reporter.times.find(name + "/" + std::to_string(n));
