@@ -26,8 +26,23 @@ void TPQelTreeFilterContent::AddValue(const QString &value)
     if (value.isEmpty() || m_exact.contains(value))
         return;
     m_exact.insert(value);
-    m_match.insert(value.toCaseFolded());
+    m_match.insert(value);
     Values.append(value);
+}
+
+size_t TPQelTreeFilterContent::FoldedHash::operator()(const QString &text) const
+{
+    // FNV-1a over the case-folded code points.
+    size_t h = 1469598103934665603ull;
+    const qsizetype n = text.size();
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t ch = p[i];
+        if (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+            ch = QChar::surrogateToUcs4(char16_t(ch), p[++i]);
+        h = (h ^ QChar::toCaseFolded(ch)) * 1099511628211ull;
+    }
+    return h;
 }
 
 TQelTreeFilterValues::TQelTreeFilterValues() : m_criteria(*this) {}
@@ -73,6 +88,8 @@ namespace
 {
 
 const QByteArray CrLf("\r\n");
+// Stands for a CR LF inside a value, which would otherwise end it; UTF-8 text never holds this byte.
+const QByteArray LineBreakByte("\xFF");
 
 void putItem(QByteArray &out, const QString &text)
 {
@@ -108,8 +125,11 @@ QByteArray TQeldxCriteria::WriteCriteria() const
         putItem(out, e.Content->Text);
         putItem(out, e.Content->ColumnName);
         putItem(out, QString::number(e.Content->ColumnIndex));
-        for (const QString &v : e.Content->Values)
-            out.append(v.toUtf8()).append(CrLf);
+        for (const QString &v : e.Content->Values) {
+            QByteArray bytes = v.toUtf8();
+            bytes.replace(CrLf, LineBreakByte);
+            out.append(bytes).append(CrLf);
+        }
         if (i + 1 < m_list.Count())
             out.append(CrLf);
     }
@@ -158,7 +178,9 @@ bool TQeldxCriteria::ReadCriteria(const QByteArray &data, int count, QString *er
                 pos += 2;
                 break;
             }
-            rec.values.append(QString::fromUtf8(data.constData() + pos, end - pos));
+            QByteArray bytes(data.constData() + pos, end - pos);
+            bytes.replace(LineBreakByte, CrLf);
+            rec.values.append(QString::fromUtf8(bytes));
             pos = end + 2;
         }
         records.push_back(std::move(rec));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class TQelTreeList;
@@ -41,20 +42,31 @@ struct TPQelTreeFilterContent {
     QString ColumnName;
 
     // True when text is one of the values, letter case ignored.
-    bool Matches(const QString &text) const { return m_match.contains(text.toCaseFolded()); }
+    bool Matches(const QString &text) const { return m_match.count(text) != 0; }
     // Adds a value unless the very same text is there already.
     void AddValue(const QString &value);
 
 private:
+    // Hash and equality of texts with letter case ignored (case folding), without folded copies.
+    struct FoldedHash {
+        size_t operator()(const QString &text) const;
+    };
+    struct FoldedEqual {
+        bool operator()(const QString &a, const QString &b) const
+        {
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        }
+    };
     QSet<QString> m_exact;
-    QSet<QString> m_match;
+    std::unordered_set<QString, FoldedHash, FoldedEqual> m_match;
 };
 
 class TQelTreeFilterValues;
 
 // Reads and writes the criteria data: per criterion the key, Text, ColumnName and ColumnIndex (decimal),
 // each a 32-bit little-endian byte count and UTF-8 bytes, then every value followed by CR LF; an empty
-// line closes the values of every criterion but the last.
+// line closes the values of every criterion but the last. A CR LF inside a value is written as the
+// byte FF (never part of UTF-8) and read back as CR LF, so a value keeps its line breaks.
 class TQeldxCriteria
 {
 public:

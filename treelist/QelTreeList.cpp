@@ -83,6 +83,7 @@ TQelTreeList::~TQelTreeList()
             qWarning("tree-list layout of %s not saved: %s", qPrintable(objectName()), e.what());
         }
     }
+    FreeFilter();
     if (RootNodeData && RootNodeData->Security.get() == RootSecurity.get())
         (void)RootNodeData->Security.release(); // RootSecurity owns it
     RootSecurity.reset();

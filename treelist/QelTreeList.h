@@ -1149,11 +1149,16 @@ public:
     // Applies the ticked rows of the drop-down as the criterion of its column.
     void ApplyFilterDropDown();
     class TQelTreeFilterPopupListBox *FilterDropDown = nullptr; // created on first use, a child
-    // The text of a node's cell as the drop-down lists it (forRowTest: as the row test compares it).
-    QString FilterCellText(TdxTreeListNode *node, int columnIndex, bool forRowTest);
+    // The text of a node's cell as the drop-down lists it and the row test compares it; value: the
+    // value the drop-down row carries.
+    QString FilterCellText(TdxTreeListNode *node, int columnIndex, QString *value = nullptr);
     // Rebuilds the tree from the cache of the last server answer.
     void RefreshFromCache();
     // OnSavedToIniFile; then, only with the layout-changed flag set, the band and column layout and
     // the criteria ("FILTER_INFO" dropped when there are none).
     void SaveToIniFile(const QString &fileName) override;
+    // Columns without DisableFilter get FilterState 1; unless reset, those named by a criterion 2.
+    void UpdateFilterStates(bool reset) override;
+    // Frees the drop-down and the criteria (the destructor's step).
+    void FreeFilter();
 };

@@ -3,10 +3,20 @@
 #include "QelBusyCursor.h"
 #include "QelColumns.h"
 #include "QelColumnsDate.h"
+#include "QelColumnsHour.h"
+#include "QelColumnsNumber.h"
+#include "QelColumnsPick.h"
+#include "QelNumberTexts.h"
+#include "QelPercentColumns.h"
 #include "QelTreeFilterPopupListBox.h"
 #include "QelTreeList.h"
 
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QStyle>
 #include <algorithm>
 
 namespace
@@ -23,28 +33,136 @@ const QString FilterSection = QStringLiteral("FILTER_INFO");
 
 QString TQelTreeList::FilterRowText(TdxTreeListNode *node, int columnIndex)
 {
-    return FilterCellText(node, columnIndex, true);
+    return FilterCellText(node, columnIndex);
 }
 
-QString TQelTreeList::FilterCellText(TdxTreeListNode *node, int columnIndex, bool forRowTest)
+namespace
+{
+
+// How the filter converts the cells of a column; a function of the column's class only.
+enum class FilterKind : quint8 { Plain, Hour, Date, Percent, Currency, DateTime, Image, Check };
+
+FilterKind filterKindOf(const TdxTreeListColumn *column)
+{
+    static QHash<const QMetaObject *, FilterKind> kinds;
+    const QMetaObject *meta = column->metaObject();
+    const auto found = kinds.constFind(meta);
+    if (found != kinds.constEnd())
+        return *found;
+    FilterKind kind = FilterKind::Plain;
+    const QLatin1String cls(meta->className());
+    // The date kinds go by exact class: the multi-type column descends from the date column.
+    if (qobject_cast<const QelHourColumn *>(column))
+        kind = FilterKind::Hour;
+    else if (cls == QLatin1String("QelTreeListDateColumn"))
+        kind = FilterKind::Date;
+    else if (qobject_cast<const QelTreelistPercentColumn *>(column))
+        kind = FilterKind::Percent;
+    else if (qobject_cast<const QelTreeListCurrencyColumn *>(column))
+        kind = FilterKind::Currency;
+    else if (cls == QLatin1String("QelTreeListDateTimeColumn"))
+        kind = FilterKind::DateTime;
+    else if (qobject_cast<const QelTreeListImageColumn *>(column))
+        kind = FilterKind::Image;
+    else if (qobject_cast<const QelTreeListCheckColumn *>(column))
+        kind = FilterKind::Check;
+    kinds.insert(meta, kind);
+    return kind;
+}
+
+} // namespace
+
+QString TQelTreeList::FilterCellText(TdxTreeListNode *node, int columnIndex, QString *value)
 {
     TdxTreeListColumn *column = Columns(columnIndex);
-    QString text = node->Strings(columnIndex);
-    if (Filter.CaseInsensitive())
-        text = text.toUpper();
-    const QString cls = column->ClassName();
-    if (cls == QLatin1String("QelTreeListDateColumn")) {
+    const QString stored = node->Strings(columnIndex);
+    QString text = Filter.CaseInsensitive() ? stored.toUpper() : stored;
+    QString val = stored;
+    auto display = [&] {
         QString shown;
-        column->GetDisplayText(node, text, shown);
-        text = forRowTest ? shown.left(10) : shown;
-    } else if (cls == QLatin1String("QelTreeListDateTimeColumn") && !text.isEmpty()) {
-        // The drop-down offers the display text, so the row test compares the same form.
-        QString shown;
-        column->GetDisplayText(node, text, shown);
-        text = shown;
+        column->GetDisplayText(node, stored, shown);
+        return shown;
+    };
+    switch (filterKindOf(column)) {
+    case FilterKind::Plain:
+        break;
+    case FilterKind::Hour: {
+        const auto *hour = static_cast<const QelHourColumn *>(column);
+        val = text.section(QLatin1Char('#'), 0, 0);
+        text = display();
+        if (val.isEmpty() && !text.isEmpty() && hour->ShowZero)
+            val = QStringLiteral("0");
+        if (val == QLatin1String("0") && text.isEmpty() && !hour->ShowZero)
+            val.clear();
+        break;
     }
-    if (text.trimmed().isEmpty())
+    case FilterKind::Date:
+        // Cut in the drop-down as in the row test, so that every listed text can match.
+        text = display().left(10);
+        val = text;
+        break;
+    case FilterKind::Percent: {
+        const auto *percent = static_cast<const QelTreelistPercentColumn *>(column);
+        if (!text.isEmpty() || percent->HideZeroPercent) {
+            text = display();
+            if (percent->HideZeroPercent && text.trimmed() == QLatin1String("%"))
+                text.clear();
+        }
+        val = text;
+        break;
+    }
+    case FilterKind::Currency: {
+        const auto *currency = static_cast<const QelTreeListCurrencyColumn *>(column);
+        if (currency->HideZero && text == currency->ZeroText())
+            text.clear();
+        val = text;
+        break;
+    }
+    case FilterKind::DateTime:
+        // The drop-down offers the display text, so the row test compares the same form.
+        if (!text.isEmpty())
+            text = display();
+        val = text;
+        break;
+    case FilterKind::Image:
+        text = static_cast<const QelTreeListImageColumn *>(column)->GetDisplayValue(node, stored);
+        if (text.isEmpty())
+            val.clear();
+        break;
+    case FilterKind::Check: {
+        const auto *check = static_cast<const QelTreeListCheckColumn *>(column);
+        if (stored == check->ValueChecked)
+            text = tr_(QStringLiteral("Checked"));
+        else if (stored == check->ValueUnchecked)
+            text = tr_(QStringLiteral("UnChecked"));
+        else
+            text.clear();
+        if (text.isEmpty())
+            val.clear();
+        break;
+    }
+    }
+    // The drawing events may rewrite the text, as they do on the screen; there is no canvas.
+    if (column->OnCustomDrawCell || OnCustomDrawCell) {
+        static QPainter noCanvas;
+        const QRect noRect;
+        QFont font;
+        QColor colour, fontColour;
+        Qt::Alignment alignment = column->Alignment;
+        bool done = false;
+        if (column->OnCustomDrawCell)
+            column->OnCustomDrawCell(column, noCanvas, noRect, node, false, false, text, colour, font,
+                                     fontColour, alignment, done);
+        if (OnCustomDrawCell)
+            OnCustomDrawCell(this, noCanvas, noRect, node, columnIndex, false, false, text, colour, font,
+                             alignment, done);
+    }
+    if (text.trimmed().isEmpty()) {
         text = tr_(QStringLiteral("(None)"));
+        val.clear();
+    }
+    if (value)
+        *value = val;
     return text;
 }
 
@@ -207,12 +325,16 @@ void TQelTreeList::FillFilterList(int column, bool show)
     }
     FilterDropDown->hide();
     FilterDropDown->Column = column;
-    FilterDropDown->setFont(font());
+    FilterDropDown->setPalette(palette());
+    QFont listFont = font();
+    if (!TGUISettings::FontName.isEmpty())
+        listFont.setFamily(TGUISettings::FontName);
+    FilterDropDown->setFont(listFont);
 
     // Distinct texts (exact comparison) of the first level, or of the children of a custom first row.
     const QString none = tr_(QStringLiteral("(None)"));
     bool hasNone = false;
-    QStringList texts;
+    std::vector<TdxPopupCheckList::Item> items;
     QSet<QString> seen;
     TdxTreeListNode *first = TopNode();
     std::vector<TdxTreeListNode *> scanned;
@@ -227,23 +349,21 @@ void TQelTreeList::FillFilterList(int column, bool show)
         }
     }
     for (TdxTreeListNode *node : scanned) {
-        const QString text = FilterCellText(node, column, false);
+        QString value;
+        const QString text = FilterCellText(node, column, &value);
         if (seen.contains(text))
             continue;
         seen.insert(text);
         if (text == none)
             hasNone = true;
         else
-            texts << text;
+            items.push_back({text, value, false});
     }
     // "(All)" first and "(None)" second stay on top; the other texts are sorted.
-    std::sort(texts.begin(), texts.end(),
-              [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) < 0; });
+    std::sort(items.begin(), items.end(),
+              [](const auto &a, const auto &b) { return QString::localeAwareCompare(a.Text, b.Text) < 0; });
     if (hasNone)
-        texts.prepend(none);
-    std::vector<TdxPopupCheckList::Item> items;
-    for (const QString &t : texts)
-        items.push_back({t, t, false});
+        items.insert(items.begin(), {none, QString(), false});
     auto *typed = dynamic_cast<QelTreelistColumn *>(Columns(column));
     const bool withAll = first && !(typed && typed->HideAllInFilter);
     FilterDropDown->SetItems(items, withAll ? tr_(QStringLiteral("(All)")) : QString());
@@ -251,14 +371,32 @@ void TQelTreeList::FillFilterList(int column, bool show)
         return;
 
     const QRect header = ColumnHeaderRect(column);
-    int width = Filter.DropDownWidth;
-    if (width <= 0)
+    TQelFilterDropDownPlacement place;
+    place.header = QRect(mapToGlobal(header.topLeft()), header.size());
+    place.fixedWidth = Filter.DropDownWidth;
+    place.clientWidth = FilterDropDown->viewport()->width();
+    if (place.fixedWidth == 0) {
+        const QFontMetrics metrics(FilterDropDown->font());
         for (int r = 0; r < FilterDropDown->count(); ++r)
-            width = std::max(
-                width, FilterDropDown->fontMetrics().horizontalAdvance(FilterDropDown->item(r)->text()) + 25);
-    width = std::max({width, header.width(), FilterDropDown->MinWidth});
-    const int rows = Filter.DropDownCount >= 1 ? Filter.DropDownCount : FilterDropDown->count();
-    FilterDropDown->Popup(mapToGlobal(header.bottomLeft()), width, rows);
+            place.textWidth =
+                std::max(place.textWidth, metrics.horizontalAdvance(FilterDropDown->item(r)->text()));
+    }
+    place.minWidth = FilterDropDown->MinWidth;
+    place.dropDownCount = Filter.DropDownCount;
+    place.rowCount = FilterDropDown->count();
+    place.rowHeight = FilterDropDown->RowHeight();
+    place.extraHeight = FilterDropDown->ExtraHeight();
+    place.frameWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2;
+    QScreen *screen = QGuiApplication::screenAt(place.header.bottomLeft());
+    if (!screen)
+        screen = this->screen();
+    place.screenWidth = screen ? screen->geometry().width() : 1 << 20;
+    place.workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
+    place.rightToLeft = QGuiApplication::isRightToLeft();
+    const auto placed = place.Compute();
+    FilterDropDown->setHorizontalScrollBarPolicy(placed.horizontalExtent > 0 ? Qt::ScrollBarAsNeeded
+                                                                             : Qt::ScrollBarAlwaysOff);
+    FilterDropDown->ShowAt(placed.geometry);
 }
 
 void TQelTreeList::ApplyFilterDropDown()
@@ -302,4 +440,20 @@ void TQelTreeList::SaveToIniFile(const QString &fileName)
         ini.EraseSection(FilterSection);
         ini.UpdateFile();
     }
+}
+
+void TQelTreeList::UpdateFilterStates(bool reset)
+{
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (!Columns(i)->DisableFilter())
+            Columns(i)->FilterState = 1;
+    if (!reset)
+        FlagFilteredColumns();
+}
+
+void TQelTreeList::FreeFilter()
+{
+    delete FilterDropDown;
+    FilterDropDown = nullptr;
+    FilterValues.Clear();
 }

@@ -1,0 +1,264 @@
+// The column filter over a 100,000-row tree: refreshing from the cache of the last server answer
+// under three criteria of 50 values each, beside the same refresh without criteria, for a flat tree
+// and for 1,000 parents of 100 rows; and filling the drop-down over 100,000 rows with 10,000
+// distinct texts. Every family must grow linearly, and the filtered refresh may take at most 1.5
+// times the unfiltered one: the program checks both after the run and fails otherwise.
+#include "QelColumns.h"
+#include "QelTreeFilterPopupListBox.h"
+#include "QelTreeList.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <iostream>
+#include <map>
+
+namespace
+{
+
+const char *const Keys[] = {"C1", "C2", "C3", "C4"};
+
+// The cell texts of row i: the first three columns take 60 texts each, the fourth 10,000.
+QString cell(int column, int i)
+{
+    switch (column) {
+    case 0:
+        return QStringLiteral("A%1").arg(i % 60);
+    case 1:
+        return QStringLiteral("B%1").arg((i / 60) % 60);
+    case 2:
+        return QStringLiteral("C%1").arg((i / 7) % 60);
+    default:
+        return QStringLiteral("Text %1").arg(i % 10000);
+    }
+}
+
+bool passes(int i)
+{
+    return i % 60 < 50 && (i / 60) % 60 < 50 && (i / 7) % 60 < 50;
+}
+
+ServerNodePtr row(int i, int type, int children)
+{
+    auto data = std::make_shared<RowData>();
+    data->set(QStringLiteral("ELEMENT_ID"), QString::number(i));
+    data->set(QStringLiteral("ELEMENT_NAME"), QStringLiteral("Element %1").arg(i));
+    data->set(QStringLiteral("TYPE_ID"), QString::number(type));
+    data->set(QStringLiteral("CHILD_COUNT"), QString::number(children));
+    for (int c = 0; c < 4; ++c)
+        data->set(QString::fromLatin1(Keys[c]), cell(c, i));
+    return ServerNode::make(data);
+}
+
+// The broker's data after a select: its root node holds the answer.
+class CacheBroker : public DispatchObject
+{
+public:
+    explicit CacheBroker(ServerNodePtr root) : m_root(std::move(root)) {}
+    Variant invoke(const QString &member, DispatchKind, VariantArray &) override
+    {
+        if (member == QLatin1String("getData"))
+            return Variant(shared_from_this());
+        if (member == QLatin1String("getRootNode"))
+            return Variant(m_root);
+        return Variant::null();
+    }
+
+private:
+    ServerNodePtr m_root;
+};
+
+// count rows: flat below the hidden root, or parents of 100 rows each. Expected rows under the
+// criteria are counted alongside (a parent that fails takes its rows with it).
+struct Answer {
+    ServerNodePtr root;
+    int rows = 0;
+    int passing = 0;
+};
+
+Answer answer(int count, bool nested)
+{
+    Answer a;
+    std::vector<ServerNodePtr> top;
+    int next = 0;
+    if (!nested) {
+        for (; next < count; ++next) {
+            top.push_back(row(next, pmeRESOURCE, 0));
+            a.passing += passes(next);
+        }
+    } else {
+        for (int p = 0; p < count / 100; ++p) {
+            const int parentId = next++;
+            std::vector<ServerNodePtr> children;
+            int passingChildren = 0;
+            for (int c = 0; c < 99; ++c, ++next) {
+                children.push_back(row(next, pmeRESOURCE, 0));
+                passingChildren += passes(next);
+            }
+            ServerNodePtr parent = row(parentId, pmeORGANIZATION, 99);
+            parent->setChildren(std::move(children));
+            top.push_back(parent);
+            if (passes(parentId))
+                a.passing += 1 + passingChildren;
+        }
+    }
+    a.rows = next;
+    ServerNodePtr root = row(-1, pmeCUSTOM, int(top.size()));
+    root->setChildren(std::move(top));
+    a.root = root;
+    return a;
+}
+
+struct FilterTree {
+    TQelTreeList tree;
+    explicit FilterTree(const Answer &a)
+    {
+        tree.SetQelBroker(pebFINSYS_EMPLOYEE_FILTER);
+        tree.BestFitAfterLoad = false;
+        tree.UseSecurity = false;
+        for (const char *key : Keys) {
+            auto *column = new QelTreelistColumn(&tree);
+            column->QelKey = QString::fromLatin1(key);
+            column->setObjectName(QStringLiteral("col") + column->QelKey);
+            column->SetDisableFilter(false);
+        }
+        tree.Filter.SetActive(true);
+        tree.SetBroker(Variant(std::make_shared<CacheBroker>(a.root)));
+        tree.LoadFromCache = true;
+    }
+    void addCriteria()
+    {
+        for (int c = 0; c < 3; ++c) {
+            QStringList values;
+            for (int v = 0; v < 50; ++v)
+                values << QString(QChar(u'A' + c)) + QString::number(v);
+            tree.FilterValues.Add(QString::fromLatin1(Keys[c]), values.join(QStringLiteral(" or ")), values,
+                                  c, QStringLiteral("col") + QString::fromLatin1(Keys[c]));
+        }
+    }
+};
+
+void BM_Refresh(benchmark::State &state, bool nested, bool filtered)
+{
+    const Answer a = answer(int(state.range(0)), nested);
+    FilterTree t(a);
+    if (filtered)
+        t.addCriteria();
+    for (auto _ : state) {
+        t.tree.RefreshFromCache();
+        state.PauseTiming();
+        const int expected = filtered ? a.passing : a.rows;
+        if (t.tree.AbsoluteCount() != expected) {
+            state.SkipWithError("the refresh did not build the expected rows");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(t.tree.AbsoluteCount());
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_FillDropDown(benchmark::State &state)
+{
+    const Answer a = answer(int(state.range(0)), false);
+    FilterTree t(a);
+    t.tree.RefreshFromCache();
+    for (auto _ : state) {
+        t.tree.FillFilterList(3, false);
+        // "(All)" and the distinct texts.
+        if (t.tree.FilterDropDown->count() != 1 + std::min(int(state.range(0)), 10000)) {
+            state.SkipWithError("the drop-down does not list the distinct texts");
+            break;
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Keeps the least CPU time per iteration over the repetitions of every run for the checks after the
+// run (the machine may be shared: the least time is the one least disturbed).
+class CheckingReporter : public benchmark::ConsoleReporter
+{
+public:
+    CheckingReporter() : ConsoleReporter(OO_Tabular) {}
+    std::map<std::string, double> times; // "name/rows" -> seconds per iteration
+    bool errors = false;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            errors = errors || run.error_occurred;
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                continue;
+            const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+            const double t = run.cpu_accumulated_time / double(run.iterations);
+            const auto found = times.find(key);
+            if (found == times.end() || t < found->second)
+                times[key] = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+const int Sizes[] = {25000, 50000, 100000};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (const bool nested : {false, true})
+        for (const bool filtered : {false, true}) {
+            const std::string name = std::string("Refresh/") + (nested ? "nested" : "flat") + "/" +
+                                     (filtered ? "filtered" : "unfiltered");
+            auto *b = benchmark::RegisterBenchmark(name.c_str(), BM_Refresh, nested, filtered);
+            for (int n : Sizes)
+                b->Arg(n);
+            b->Unit(benchmark::kMillisecond)->Repetitions(3)->Complexity(benchmark::oN);
+        }
+    auto *fill = benchmark::RegisterBenchmark("FillDropDown", BM_FillDropDown);
+    for (int n : Sizes)
+        fill->Arg(n);
+    fill->Unit(benchmark::kMillisecond)->Repetitions(3)->Complexity(benchmark::oN);
+
+    benchmark::Initialize(&argc, argv);
+    CheckingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::cout.flush(); // the reporter writes through the stream, the checks below through stdio
+    bool ok = !reporter.errors;
+    auto time = [&](const std::string &name, int n) {
+        const auto found = reporter.times.find(name + "/" + std::to_string(n));
+        return found == reporter.times.end() ? -1.0 : found->second;
+    };
+    for (const char *shape : {"flat", "nested"}) {
+        const std::string base = std::string("Refresh/") + shape;
+        for (int n : Sizes) {
+            const double plain = time(base + "/unfiltered", n), filtered = time(base + "/filtered", n);
+            if (plain <= 0 || filtered <= 0)
+                continue; // not run (benchmark filter)
+            const double ratio = filtered / plain;
+            std::printf("%s, %d rows: filtered %.1f ms, unfiltered %.1f ms, ratio %.2f\n", shape, n,
+                        filtered * 1000, plain * 1000, ratio);
+            if (ratio > 1.5) {
+                std::printf("FAILED: the filtered refresh takes more than 1.5 times the unfiltered one\n");
+                ok = false;
+            }
+        }
+    }
+    // Linear: the time per row at 100,000 rows stays within 1.5 times that at 25,000.
+    for (const char *name : {"Refresh/flat/unfiltered", "Refresh/flat/filtered", "Refresh/nested/unfiltered",
+                             "Refresh/nested/filtered", "FillDropDown"}) {
+        const double small = time(name, Sizes[0]), large = time(name, Sizes[2]);
+        if (small <= 0 || large <= 0)
+            continue;
+        const double growth = (large / Sizes[2]) / (small / Sizes[0]);
+        std::printf("%s: %.1f ms at %d rows, %.1f ms at %d rows, per-row growth %.2f\n", name, small * 1000,
+                    Sizes[0], large * 1000, Sizes[2], growth);
+        if (growth > 1.5) {
+            std::printf("FAILED: %s does not grow linearly\n", name);
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
+}
