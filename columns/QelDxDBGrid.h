@@ -230,8 +230,11 @@ private:
     void forEachResultRow(const Variant &resultSet, const std::function<void(const Variant &row)> &visit);
     void indexNames();
     std::vector<TQelPerValue> m_perValues;
-    QHash<QString, int> m_perValueIndex;                 // value -> index in m_perValues
-    QHash<QString, TAttributeTarget> m_attributeTargets; // lower-case base name ("att_name" + key)
+    QHash<QString, int> m_perValueIndex; // value -> index in m_perValues
+    const TAttributeTarget *attributeTarget(const QString &baseName) const;
+    void addAttributeTarget(const QString &baseName, const TAttributeTarget &target);
+    QHash<QString, TAttributeTarget> m_attributeTargets; // base name ("Att_Name" + key) as first met
+    QHash<QString, QString> m_attributeNames;            // lower-case base name -> base name
     QHash<QString, TQelNameOrigin> m_fieldOrigins;       // lower-case field name
     QHash<QString, TdxTreeListColumn *> m_columnNames;   // lower-case column name, while indexed
     QSet<QString> m_fieldNames;                          // lower-case field name, while indexed

@@ -396,6 +396,7 @@ void TQelDxDBGrid::ClearRunTimeColumns()
     AttributeColumns.clear();
     AttributeBands.clear();
     m_attributeTargets.clear();
+    m_attributeNames.clear();
     if (data)
         data->SetActive(active);
     SetShowBands(bands);
@@ -550,6 +551,25 @@ void TQelDxDBGrid::BuildDynamicColumns(const Variant &resultSet)
 
 // ---------------------------------------------------------------- attribute columns
 
+const TQelDxDBGrid::TAttributeTarget *TQelDxDBGrid::attributeTarget(const QString &baseName) const
+{
+    // Keys come back as first met; another letter case finds the same columns.
+    auto at = m_attributeTargets.constFind(baseName);
+    if (at == m_attributeTargets.constEnd()) {
+        const auto name = m_attributeNames.constFind(lowerKey(baseName));
+        if (name == m_attributeNames.constEnd())
+            return nullptr;
+        at = m_attributeTargets.constFind(*name);
+    }
+    return at == m_attributeTargets.constEnd() ? nullptr : &*at;
+}
+
+void TQelDxDBGrid::addAttributeTarget(const QString &baseName, const TAttributeTarget &target)
+{
+    m_attributeTargets.insert(baseName, target);
+    m_attributeNames.insert(lowerKey(baseName), baseName);
+}
+
 void TQelDxDBGrid::BuildAttributeColumns(const Variant &resultSet)
 {
     if (AttributesField.isEmpty())
@@ -606,8 +626,8 @@ void TQelDxDBGrid::buildAttributeLine(const QString &attributesColumn, const QSt
     const QString nameBase = QStringLiteral("Att_Name") + key;
     const QString valueKey = a.multi() ? key : key + typeSuffix(a.type);
     const QString valueBase = QStringLiteral("Att_Val") + valueKey;
-    const bool hasName = m_attributeTargets.contains(lowerKey(nameBase));
-    if (hasName && (a.multi() || m_attributeTargets.contains(lowerKey(valueBase))))
+    const bool hasName = attributeTarget(nameBase);
+    if (hasName && (a.multi() || attributeTarget(valueBase)))
         return; // nothing new: the usual case once the first rows made the columns
 
     const QString group = a.local() ? a.group : TranslateDataValue(a.group);
@@ -642,12 +662,12 @@ void TQelDxDBGrid::buildAttributeLine(const QString &attributesColumn, const QSt
         if (field)
             field->DisplayLabel = bandCaption + QStringLiteral(" - ") + labelSuffix;
         AttributeColumns.push_back(column);
-        m_attributeTargets.insert(lowerKey(nameBase), {column, field, false});
+        addAttributeTarget(nameBase, {column, field, false});
     } else if (a.multi()) {
         return;
     }
 
-    if (m_attributeTargets.contains(lowerKey(valueBase)))
+    if (attributeTarget(valueBase))
         return;
     const char *captionFormat = nullptr;
     const char *labelFormat = nullptr;
@@ -684,7 +704,7 @@ void TQelDxDBGrid::buildAttributeLine(const QString &attributesColumn, const QSt
     if (field)
         field->DisplayLabel = formatted(labelFormat, {bandCaption, labelSuffix});
     AttributeColumns.push_back(column);
-    m_attributeTargets.insert(lowerKey(valueBase), {column, field, currency});
+    addAttributeTarget(valueBase, {column, field, currency});
 }
 
 // ---------------------------------------------------------------- per-value columns
@@ -794,20 +814,19 @@ void TQelDxDBGrid::fillAttributeText(const QString &attributesColumn, const QStr
         QString key = a.key();
         if (OnGetColInfo)
             OnGetColInfo(this, attributesColumn, key);
-        const TAttributeTarget name = m_attributeTargets.value(lowerKey(QStringLiteral("Att_Name") + key));
-        if (!name.Field)
+        const TAttributeTarget *name = attributeTarget(QStringLiteral("Att_Name") + key);
+        if (!name || !name->Field)
             continue;
-        name.Field->SetAsString(a.local() ? a.name : TranslateDataValue(a.name));
+        name->Field->SetAsString(a.local() ? a.name : TranslateDataValue(a.name));
         const QString valueKey = a.multi() ? key : key + typeSuffix(a.type);
-        const TAttributeTarget value =
-            m_attributeTargets.value(lowerKey(QStringLiteral("Att_Val") + valueKey));
-        if (!value.Field)
+        const TAttributeTarget *value = attributeTarget(QStringLiteral("Att_Val") + valueKey);
+        if (!value || !value->Field)
             continue;
-        if (value.Currency)
-            value.Field->SetAsString(a.value.isEmpty() ? QString()
-                                                       : QString::number(dotNumber(a.value), 'f', 2));
+        if (value->Currency)
+            value->Field->SetAsString(a.value.isEmpty() ? QString()
+                                                        : QString::number(dotNumber(a.value), 'f', 2));
         else
-            value.Field->SetAsString(a.value);
+            value->Field->SetAsString(a.value);
     }
 }
 
