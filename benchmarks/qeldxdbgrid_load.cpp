@@ -296,14 +296,16 @@ public:
             if (small == times.end() || large == times.end())
                 continue;
             const double growth = large->second / small->second;
-            const bool ok = growth <= 2.2;
+            // The item-model fill is the yardstick, not a subject of the check.
+            const bool reference = name == "BM_StandardItemModelFill";
+            const bool ok = reference || growth <= 2.2;
             linear = linear && ok;
             double model = 0;
             if (baseline != m_times.end())
                 if (const auto m = baseline->second.find(100000); m != baseline->second.end())
                     model = small->second / m->second;
             std::printf("%-26s %9.1f ms %9.1f ms %7.2fx %9.2fx %s\n", name.c_str(), small->second,
-                        large->second, growth, model, ok ? "" : "NOT LINEAR");
+                        large->second, growth, model, reference ? "(reference)" : ok ? "" : "NOT LINEAR");
         }
         return linear;
     }

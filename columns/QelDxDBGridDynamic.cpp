@@ -95,19 +95,31 @@ struct AttributeLine {
 
 AttributeLine parseAttributeLine(const QString &line)
 {
-    const QStringList fields = line.split(u'\n');
+    // The fields before the value, each up to the next line feed; the value is the rest.
+    qsizetype pos = 0;
+    bool more = true;
+    const auto next = [&]() {
+        if (!more)
+            return QString();
+        const qsizetype end = line.indexOf(u'\n', pos);
+        const QString field = line.mid(pos, end < 0 ? -1 : end - pos);
+        more = end >= 0;
+        pos = end + 1;
+        return field;
+    };
     AttributeLine a;
-    int at = 0;
-    const QString first = fields.value(0).toLower();
-    if (first == u"s" || first == u"m" || first == u"ls" || first == u"lm") {
-        a.kind = first;
-        a.type = fields.value(1);
-        at = 2;
+    const QString first = next();
+    const QString kind = first.toLower();
+    if (kind == u"s" || kind == u"m" || kind == u"ls" || kind == u"lm") {
+        a.kind = kind;
+        a.type = next();
+        a.group = next();
+    } else {
+        // Without a kind field the line is a single attribute and starts with its group text.
+        a.group = first;
     }
-    // Without a kind field the line is a single attribute and starts with its group text.
-    a.group = fields.value(at);
-    a.label = fields.value(at + 1);
-    const QString ids = fields.value(at + 2);
+    a.label = next();
+    const QString ids = next();
     constexpr int idLength = 32;
     if (ids.size() > 3 * idLength) {
         a.id1 = ids.mid(0, idLength);
@@ -117,8 +129,8 @@ AttributeLine parseAttributeLine(const QString &line)
     } else if (ids.size() < 3 * idLength) {
         a.name = ids;
     }
-    if (fields.size() > at + 3)
-        a.value = fields.mid(at + 3).join(u'\n');
+    if (more)
+        a.value = line.mid(pos);
     return a;
 }
 
