@@ -644,6 +644,40 @@ TEST_F(PivotDynamic, ANumericAttributeValueThatIsNoNumberEndsTheLoad)
     EXPECT_FALSE(after);
     EXPECT_FALSE(f.grid.IsUpdating());
     EXPECT_FALSE(f.data.ControlsDisabled());
+    // The next load makes the same columns again and fills them.
+    QString good = text;
+    good.replace(QStringLiteral("many"), QStringLiteral("3"));
+    f.load({{QStringLiteral("ATTS")}, {{{"ATTS", good}}}});
+    EXPECT_TRUE(after);
+    EXPECT_EQ(f.grid.AttributeColumns.size(), 2u);
+    EXPECT_EQ(f.text(0, QStringLiteral("fldAtt_Val") + id('a') + id('b') + QStringLiteral("_numeric")),
+              QStringLiteral("3.00"));
+}
+
+TEST_F(PivotDynamic, TheHostNamesBandsAndARefusedBandMakesNothing)
+{
+    DynamicFixture f;
+    f.grid.AttributesField = QStringLiteral("ATTS");
+    f.grid.OnGetBandInfo = [](QObject *, const QString &, QString &name, QString &caption) {
+        if (caption.contains(QStringLiteral("Colours")))
+            name = QStringLiteral("BAD]BAND");
+        else {
+            name = QStringLiteral("MY_BAND");
+            caption = QStringLiteral("Mine");
+        }
+    };
+    const QString ids = id('a') + id('b') + id('c');
+    const QString text = line("s", "1", "G", "L", ids, "N", "v") + u'\r' +
+                         line("m", "1", "Colours", "Paint", id('d') + id('e') + id('f'), "Red", "r");
+    f.load({{QStringLiteral("ATTS")}, {{{"ATTS", text}}}});
+    ASSERT_EQ(f.grid.AttributeBands.size(), 1u);
+    EXPECT_EQ(f.grid.AttributeBands[0]->Name(), QStringLiteral("MY_BAND"));
+    EXPECT_EQ(f.grid.AttributeBands[0]->Caption, QStringLiteral("Mine"));
+    EXPECT_EQ(f.grid.AttributeColumns.size(), 2u);
+    EXPECT_EQ(f.column(QStringLiteral("colAtt_Name") + id('d') + id('e') + id('f')), nullptr);
+    EXPECT_EQ(f.grid.FindBandByName(QStringLiteral("BAD]BAND")), nullptr);
+    EXPECT_EQ(f.grid.RefusedNameCount, 1);
+    EXPECT_EQ(f.text(0, QStringLiteral("fldAtt_Name") + id('a') + id('b')), QStringLiteral("N"));
 }
 
 // ---------------------------------------------------------------- per-value columns and clean-ups
