@@ -115,6 +115,22 @@ void BM_CsvExport(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * t.bytes.size());
 }
 
+// The lines alone, built into memory: what the export adds to the file write.
+void BM_CsvExportToMemory(benchmark::State &state)
+{
+    BigTree &t = bigTree();
+    QByteArray bytes;
+    for (auto _ : state) {
+        bytes.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        benchmark::DoNotOptimize(t.tree.WriteCsv(buffer));
+    }
+    if (bytes != t.bytes)
+        state.SkipWithError("the lines differ from the export's bytes");
+    state.SetBytesProcessed(state.iterations() * t.bytes.size());
+}
+
 void BM_CsvRawWrite(benchmark::State &state)
 {
     BigTree &t = bigTree();
@@ -159,6 +175,7 @@ void BM_CsvExportOverRaw(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvExportToMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvRawWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvExportOverRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

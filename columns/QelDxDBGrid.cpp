@@ -255,13 +255,24 @@ void TQelDxDBGrid::HeaderDroppedFromList()
 bool TQelDxDBGrid::SetEditedText(TdxTreeListNode *node, int column, const QString &text)
 {
     const int record = RecordIndexOf(node);
-    const int recId = record >= 0 && DataSet() ? DataSet()->RecIdOf(record) : 0;
+    int recId = record >= 0 && DataSet() ? DataSet()->RecIdOf(record) : 0;
+    // A group row's edit rebuilds the rows: the row is found again through one of its records.
+    const int groupLevel = GroupColumnOf(node) >= 0 ? node->Level() : -1;
+    if (groupLevel >= 0)
+        ForEachGroupDataRow(node, [&](TdxTreeListNode *row) {
+            if (recId == 0 && RecordIndexOf(row) >= 0)
+                recId = DataSet()->RecIdOf(RecordIndexOf(row));
+        });
     if (!TdxDBGrid::SetEditedText(node, column, text))
         return false;
     if (GridState != 2) {
         RefreshRows();
         ApplyPendingRefresh();
+    }
+    if (GridState != 2 || groupLevel >= 0) {
         node = NodeOfRecId(recId);
+        while (node && groupLevel >= 0 && node->Level() > groupLevel)
+            node = node->Parent();
     }
     if (OnUpdateEx)
         OnUpdateEx(this, node, column, text);

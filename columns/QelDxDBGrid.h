@@ -264,4 +264,50 @@ private:
     QMenu *m_groupMenu = nullptr;
     int m_summaryColumn = -1;
     int m_groupTarget = -1;
+
+    // ---------------------------------------------------------------- group rows and summaries
+    // (QelDxDBGridGroups.cpp)
+public:
+    // One summarised column of RefreshSummaries.
+    struct TSummaryData {
+        double Sum = 0;
+        QString MinText;
+        QString MaxText;
+        int ColumnIndex = -1;
+        TdxDBGridSummaryType SummaryType = dstNone;
+    };
+    // The footer summaries of the currency, numeric and date columns over the leaf rows, one pass,
+    // into each column's SummaryFooterText. The grid runs it after a load, a summary choice and a
+    // filter change, and before the footer shows texts of rows changed since.
+    void RefreshSummaries();
+    void RefreshGroupSummaries() { RefreshSummaries(); }
+    // How many times the summaries were worked out.
+    int SummaryPasses() const { return m_summaryPasses; }
+    // The header menu's summary item of that component name was chosen for the remembered column.
+    void SummaryItemChosen(const QString &itemName);
+    // A caption with the suffix of a summary type ("Max", "Min", "Avg", "Sum"), and the caption proper.
+    static QString SummaryCaption(const QString &captionProper, TdxDBGridSummaryType type);
+    static QString CaptionProper(const QString &caption);
+
+    bool GroupRowHasValue(int column) override;
+    QString GetGroupRowText(int column, TdxTreeListNode *groupNode) override;
+    bool CanEditGroupRow(TdxTreeListNode *groupNode, int column) override;
+    bool SetGroupRowEditedText(TdxTreeListNode *groupNode, int column, const QString &text) override;
+    QString GetFooterText(int column) override;
+    void GridRowsChanged() override;
+    void FilterChangedStep() override;
+    void LoadColumnFromIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column) override;
+    void SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column) override;
+
+private:
+    struct TGroupCell {
+        TdxDBGridSummaryType type = dstNone;
+        QString text;
+        bool mixed = false;
+    };
+    TGroupCell groupCell(TdxTreeListNode *groupNode, int column, TdxDBGridSummaryType type);
+    // Group-row texts by built row and column, worked out on first paint after the rows change.
+    QHash<quint64, TGroupCell> m_groupCells;
+    bool m_summariesDirty = true;
+    int m_summaryPasses = 0;
 };

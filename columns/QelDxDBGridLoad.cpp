@@ -271,6 +271,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                 }
                 grid->ApplyGroupExpandLevel();
                 grid->EndUpdate();
+                grid->RefreshGroupSummaries();
             }
         };
         trace(">> Pivot load: ");

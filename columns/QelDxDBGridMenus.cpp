@@ -110,9 +110,8 @@ QMenu *TQelDxDBGrid::BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint
                 item->setCheckable(true);
                 item->setChecked(type == itemType);
                 group->addAction(item);
-                const int column = hit.column;
                 connect(item, &QAction::triggered, this,
-                        [this, column, itemType] { summaryChosen(column, itemType); });
+                        [this, item] { SummaryItemChosen(item->objectName()); });
             };
             addSummary("Max", dstCustomMax);
             addSummary("Min", dstCustomMin);
@@ -125,18 +124,6 @@ QMenu *TQelDxDBGrid::BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint
     if (show)
         m_headerMenu->popup(mapToGlobal(pos));
     return m_headerMenu;
-}
-
-void TQelDxDBGrid::summaryChosen(int column, TdxDBGridSummaryType type)
-{
-    bool isDate = false;
-    if (column < 0 || column >= ColumnCount())
-        return;
-    if (TQelGridSummarySettings *settings = summarySettings(Columns(column), isDate)) {
-        settings->SummaryGroupType = type;
-        SetLayoutModified(true);
-        RefreshRows();
-    }
 }
 
 void TQelDxDBGrid::GroupPanelRightClick(const QPoint &pos, bool show)

@@ -12,9 +12,9 @@
 #include "QelEnums.h"
 #include "QelScheduleHost.h"
 #include "QelSecurity.h"
+#include "QelTreeFilter.h"
 #include "Variant.h"
 #include "treelist/TdxTreeList.h"
-#include "QelTreeFilter.h"
 
 #include "ServerRow.h"
 
@@ -700,7 +700,9 @@ public:
 
 private:
     TCsvExport *m_csv = nullptr; // the columns of the export being written
-    void writeCsvNode(TdxTreeListNode *node, QByteArray &number);
+    // Writes node's line (and, when children is set, its expanded subtree) through csv.
+    void writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArray &number, bool children = true);
+    bool writeCsvParallel();
     // ================================================================ end of CSV export
 
     // ================================================================ mouse, focus and in-place editing

@@ -2,6 +2,7 @@
 // with their element types and the texts of the visible columns.
 #include "QelTreeList.h"
 
+#include "BlockWriter.h"
 #include "FileDialogs.h"
 #include "MessageBoxCodes.h"
 #include "QelColumns.h"
@@ -12,10 +13,14 @@
 #include "QelLinks.h"
 #include "QelPercentColumns.h"
 
+#include <QFileDevice>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <typeinfo>
 
 namespace
@@ -78,11 +83,32 @@ struct TQelTreeList::TCsvExport {
     QIODevice *stream = nullptr;
     QByteArray buffer;
     qsizetype used = 0;
+    // While a whole export goes to a file, full blocks are written on a thread of their own.
+    std::unique_ptr<TBlockWriter> writer;
+    // A part written on a helper thread keeps its blocks here for the writing thread.
+    std::vector<std::pair<QByteArray, qsizetype>> *sink = nullptr;
     void flush()
     {
-        if (stream && used > 0 && stream->write(buffer.constData(), used) != used)
-            failed = true;
+        if (sink && used > 0) {
+            sink->emplace_back(std::move(buffer), used);
+            buffer = QByteArray();
+        } else if (stream && used > 0) {
+            if (writer) {
+                buffer = writer->Write(std::move(buffer), used);
+                failed = failed || writer->Failed();
+            } else if (stream->write(buffer.constData(), used) != used) {
+                failed = true;
+            }
+        }
         used = 0;
+    }
+    // Everything handed over is written; the writer is gone, so the device is the caller's again.
+    void drain()
+    {
+        flush();
+        if (writer && !writer->Finish())
+            failed = true;
+        writer.reset();
     }
     // Room for n more bytes at the end of the buffer; advance(end) then keeps what was written.
     char *room(qsizetype n)
@@ -121,7 +147,7 @@ struct CsvScope {
     ~CsvScope()
     {
         if (m_owned) {
-            m_owned->flush();
+            m_owned->drain();
             m_slot = nullptr;
         }
     }
@@ -154,7 +180,7 @@ void TQelTreeList::WriteCsvLine(const QString &text, QIODevice &stream)
         return;
     }
     if (m_csv->stream != &stream) {
-        m_csv->flush();
+        m_csv->drain();
         m_csv->stream = &stream;
     }
     const QByteArray bytes = text.toUtf8();
@@ -384,11 +410,11 @@ void TQelTreeList::WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const 
         return;
     CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(*this, csv); });
     if (m_csv->stream != &stream) {
-        m_csv->flush();
+        m_csv->drain();
         m_csv->stream = &stream;
     }
     QByteArray path = number.toUtf8();
-    writeCsvNode(node, path);
+    writeCsvNode(*m_csv, node, path);
 }
 
 namespace
@@ -440,23 +466,23 @@ QString csvCellText(TQelTreeList &tree, QPainter &painter, TdxTreeListNode *node
 }
 } // namespace
 
-void TQelTreeList::writeCsvNode(TdxTreeListNode *node, QByteArray &number)
+void TQelTreeList::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArray &number, bool children)
 {
     const TFormatSettings &fs = CsvFormatSettings;
     // The element type, with the cast done once for the node data class every node has.
     quint16 type = 0;
     if (const TdxNodeData *data = node->Data()) {
         const std::type_info &info = typeid(*data);
-        if (&info == m_csv->nodeDataType) {
+        if (&info == csv.nodeDataType) {
             type = static_cast<const TQelNodeData *>(data)->ElementType;
         } else {
             type = GetNodeType(node);
             if (info == typeid(TQelNodeData))
-                m_csv->nodeDataType = &info;
+                csv.nodeDataType = &info;
         }
     }
     const bool folder = type == kFolder || type == kCustom;
-    auto &captions = m_csv->typeCaptions;
+    auto &captions = csv.typeCaptions;
     auto known =
         std::find_if(captions.begin(), captions.end(), [type](const auto &c) { return c.first == type; });
     if (known == captions.end()) {
@@ -468,17 +494,16 @@ void TQelTreeList::writeCsvNode(TdxTreeListNode *node, QByteArray &number)
         // The event sees and may change the line written so far.
         const QString s(fs.ListSeparator);
         QString line = u'[' + QString::fromUtf8(number) + u']' + s + QString::fromUtf8(typeCaption) + s;
-        for (const TCsvExport::Column &c : m_csv->columns) {
-            QString text = csvCellText(*this, m_csv->painter, node, c, folder);
+        for (const TCsvExport::Column &c : csv.columns) {
+            QString text = csvCellText(*this, csv.painter, node, c, folder);
             OnOverrideCSVCaption(this, node, c.column, text, line);
             text = CsvFormulaGuard(text, fs);
             text.replace(u'"', QStringLiteral("\"\""));
             line += u'"' + text + u'"' + s;
         }
         line.chop(s.size());
-        WriteCsvLine(line, *m_csv->stream);
+        WriteCsvLine(line, *csv.stream);
     } else {
-        TCsvExport &csv = *m_csv;
         if (csv.separator.isEmpty())
             csv.separator = QString(fs.ListSeparator).toUtf8();
         if (csv.cellStart.isEmpty())
@@ -535,12 +560,12 @@ void TQelTreeList::writeCsvNode(TdxTreeListNode *node, QByteArray &number)
         csv.advance(p);
         csv.blockDone();
     }
-    if (!node->Expanded())
+    if (!children || !node->Expanded())
         return;
     const qsizetype length = number.size();
     const int count = node->Count();
-    const std::vector<TCsvExport::Column> &columns = m_csv->columns;
-    for (int k = 0; k < count && !m_csv->failed; ++k) {
+    const std::vector<TCsvExport::Column> &columns = csv.columns;
+    for (int k = 0; k < count && !csv.failed; ++k) {
         // The nodes and their texts lie apart in memory: fetch the ones a few siblings ahead while
         // this one is written (the node, then its text list, then the texts).
         if (k + 6 < count) {
@@ -551,40 +576,216 @@ void TQelTreeList::writeCsvNode(TdxTreeListNode *node, QByteArray &number)
         if (k + 4 < count && !columns.empty()) {
             const TdxTreeListNode *ahead = node->Items(k + 4);
             __builtin_prefetch(ahead->Data());
-            const char *from = reinterpret_cast<const char *>(&ahead->ValueById(m_csv->firstId));
-            const char *to = reinterpret_cast<const char *>(&ahead->ValueById(m_csv->lastId) + 1);
+            const char *from = reinterpret_cast<const char *>(&ahead->ValueById(csv.firstId));
+            const char *to = reinterpret_cast<const char *>(&ahead->ValueById(csv.lastId) + 1);
             if (from < to && to - from <= 1024)
                 for (; from < to; from += 64)
                     __builtin_prefetch(from);
         }
         if (k + 2 < count)
-            if (const QString *texts = exportedTexts(node->Items(k + 2), m_csv->firstId, m_csv->lastId))
+            if (const QString *texts = exportedTexts(node->Items(k + 2), csv.firstId, csv.lastId))
                 for (const TCsvExport::Column &c : columns)
-                    __builtin_prefetch(texts[c.column->Id() - m_csv->firstId].constData());
+                    __builtin_prefetch(texts[c.column->Id() - csv.firstId].constData());
         char digits[12];
         int at = 12;
         for (int v = k + 1; v > 0; v /= 10)
             digits[--at] = char('0' + v % 10);
         digits[--at] = '.';
         number.append(digits + at, 12 - at);
-        writeCsvNode(node->Items(k), number);
+        writeCsvNode(csv, node->Items(k), number);
         number.truncate(length);
     }
+}
+
+namespace
+{
+// A node whose line, and perhaps subtree, a helper thread writes.
+struct CsvUnit {
+    TdxTreeListNode *node;
+    QByteArray number;
+    bool children;
+};
+
+// Roots, or for a tree of few roots the roots' lines and their children's subtrees.
+std::vector<CsvUnit> csvUnits(TQelTreeList &tree)
+{
+    constexpr int kEnough = 64;
+    std::vector<CsvUnit> units;
+    const bool fewRoots = tree.Count() < kEnough;
+    for (int i = 0; i < tree.Count(); ++i) {
+        TdxTreeListNode *root = tree.Items(i);
+        QByteArray number = QByteArray::number(i + 1);
+        if (!fewRoots || !root->Expanded()) {
+            units.push_back({root, number, true});
+            continue;
+        }
+        units.push_back({root, number, false});
+        for (int k = 0; k < root->Count(); ++k)
+            units.push_back({root->Items(k), number + '.' + QByteArray::number(k + 1), true});
+    }
+    return units;
+}
+} // namespace
+
+// A large export whose cells are all stored texts or whole numbers (no hook can see or change them)
+// is written by several threads, each building whole subtrees, while this one hands the parts to the
+// file in order. False when the export does not qualify; nothing is written then.
+bool TQelTreeList::writeCsvParallel()
+{
+    TCsvExport &csv = *m_csv;
+    if (OnOverrideCSVCaption || OnCustomDrawCell || Count() == 0)
+        return false;
+    // The digit columns are of our own classes, whose cell drawing leaves a number's text alone.
+    for (const TCsvExport::Column &c : csv.columns)
+        if (c.column->OnCustomDrawCell || !((c.digits && !c.nameColumn) || (c.storedText && !c.customDraw)))
+            return false;
+    const int helpers = std::min(3, int(std::thread::hardware_concurrency()) - 1);
+    if (helpers < 1)
+        return false;
+    std::vector<CsvUnit> units = csvUnits(*this);
+    if (units.size() < 64)
+        return false;
+
+    // Parts of a few units each, written in order; a helper stays at most a window ahead of the
+    // part being written.
+    const size_t partCount = std::min(units.size(), size_t(helpers + 1) * 16);
+    const size_t window = size_t(helpers + 1) * 4;
+    struct Part {
+        std::vector<std::pair<QByteArray, qsizetype>> blocks;
+        bool done = false;
+    };
+    std::vector<Part> parts(partCount);
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t nextPart = 0, nextToWrite = 0;
+    bool stop = false;
+    std::exception_ptr error;
+
+    csv.flush(); // the BOM and the header go first
+    // Each thread builds into its own copy of the export's set-up (made here: it holds a painter).
+    std::vector<std::unique_ptr<TCsvExport>> builders;
+    for (int t = 0; t <= helpers; ++t) {
+        auto b = std::make_unique<TCsvExport>();
+        b->columns = csv.columns;
+        b->typeCaptions = csv.typeCaptions;
+        b->nodeDataType = csv.nodeDataType;
+        b->firstId = csv.firstId;
+        b->lastId = csv.lastId;
+        builders.push_back(std::move(b));
+    }
+    auto build = [&](TCsvExport &b, size_t part) {
+        b.sink = &parts[part].blocks;
+        const size_t from = part * units.size() / partCount, to = (part + 1) * units.size() / partCount;
+        for (size_t u = from; u < to && !b.failed; ++u) {
+            QByteArray number = units[u].number;
+            writeCsvNode(b, units[u].node, number, units[u].children);
+        }
+        b.flush();
+    };
+    auto work = [&](TCsvExport &b) {
+        for (;;) {
+            size_t part;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(
+                    lock, [&] { return stop || nextPart >= partCount || nextPart < nextToWrite + window; });
+                if (stop || nextPart >= partCount)
+                    return;
+                part = nextPart++;
+            }
+            try {
+                build(b, part);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!error)
+                    error = std::current_exception();
+                stop = true;
+            }
+            {
+                std::lock_guard lock(mutex);
+                parts[part].done = true;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t <= helpers; ++t)
+        threads.emplace_back(work, std::ref(*builders[size_t(t)]));
+
+    // This thread writes the finished parts in order and builds the next part while none is ready.
+    TCsvExport &own = *builders[0];
+    for (;;) {
+        std::unique_lock lock(mutex);
+        if (stop || nextToWrite >= partCount)
+            break;
+        if (parts[nextToWrite].done) {
+            auto blocks = std::move(parts[nextToWrite].blocks);
+            ++nextToWrite;
+            lock.unlock();
+            changed.notify_all();
+            for (auto &[block, n] : blocks) {
+                csv.buffer = std::move(block);
+                csv.used = n;
+                csv.flush();
+            }
+            if (csv.failed) {
+                lock.lock();
+                stop = true;
+                lock.unlock();
+                changed.notify_all();
+            }
+            continue;
+        }
+        if (nextPart < partCount && nextPart < nextToWrite + window) {
+            const size_t part = nextPart++;
+            lock.unlock();
+            try {
+                build(own, part);
+            } catch (...) {
+                lock.lock();
+                if (!error)
+                    error = std::current_exception();
+                stop = true;
+                lock.unlock();
+            }
+            lock.lock();
+            parts[part].done = true;
+            lock.unlock();
+            changed.notify_all();
+            continue;
+        }
+        changed.wait(lock);
+    }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
+    for (std::thread &t : threads)
+        t.join();
+    if (error)
+        std::rethrow_exception(error);
+    return true;
 }
 
 bool TQelTreeList::WriteCsv(QIODevice &stream)
 {
     CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(*this, csv); });
-    m_csv->flush();
+    m_csv->drain();
     m_csv->stream = &stream;
     m_csv->used = 0;
+    // A file takes the blocks on the writer's thread; other devices (buffers, sockets) may signal
+    // their owners and stay on this one.
+    if (qobject_cast<QFileDevice *>(&stream))
+        m_csv->writer = std::make_unique<TBlockWriter>(&stream);
     m_csv->append("\xEF\xBB\xBF", 3);
     WriteCsvHeader(stream);
-    for (int i = 0; i < Count() && !m_csv->failed; ++i) {
-        QByteArray number = QByteArray::number(i + 1);
-        writeCsvNode(Items(i), number);
-    }
-    m_csv->flush();
+    if (!writeCsvParallel())
+        for (int i = 0; i < Count() && !m_csv->failed; ++i) {
+            QByteArray number = QByteArray::number(i + 1);
+            writeCsvNode(*m_csv, Items(i), number);
+        }
+    m_csv->drain();
     return !m_csv->failed;
 }
 

@@ -349,6 +349,8 @@ void TCustomdxDBGrid::RefreshRows()
             SetFocusedNode(n);
     }
     m_rebuilding = false;
+    CalculateCustomGroupSummaries();
+    GridRowsChanged();
     m_groupPanel->update();
     if (m_footer->isHidden() == ShowSummaryFooter)
         m_footer->setVisible(ShowSummaryFooter);
@@ -403,6 +405,7 @@ void TCustomdxDBGrid::RecordAppended(int index)
     node->SetData(std::make_unique<TdxDBGridNodeData>(recId, -1));
     fillNode(node, index);
     m_nodeOfRecId.insert(recId, node);
+    GridRowsChanged();
     m_footer->Invalidate();
 }
 
@@ -415,6 +418,7 @@ void TCustomdxDBGrid::RecordChanged(int index)
         return;
     }
     fillNode(node, index);
+    GridRowsChanged();
     m_footer->Invalidate();
 }
 
@@ -456,7 +460,8 @@ void TCustomdxDBGrid::DoChangeNode(TdxTreeListNode *oldNode, TdxTreeListNode *no
 
 void TCustomdxDBGrid::CanEditNode(TdxTreeListNode *node, bool &allow)
 {
-    if (RecordIndexOf(node) < 0 || (DataSet() && DataSet()->ReadOnly))
+    const bool groupEdit = GroupColumnOf(node) >= 0 && CanEditGroupRow(node, FocusedColumn());
+    if ((RecordIndexOf(node) < 0 && !groupEdit) || (DataSet() && DataSet()->ReadOnly))
         allow = false;
     else
         TCustomdxTreeListControl::CanEditNode(node, allow);
@@ -464,6 +469,18 @@ void TCustomdxDBGrid::CanEditNode(TdxTreeListNode *node, bool &allow)
 
 bool TCustomdxDBGrid::SetEditedText(TdxTreeListNode *node, int column, const QString &text)
 {
+    m_storedEdit = {node, 0, node->Level()};
+    if (DataSet()) {
+        int record = RecordIndexOf(node);
+        if (record < 0)
+            ForEachGroupDataRow(node, [&](TdxTreeListNode *row) {
+                if (record < 0)
+                    record = RecordIndexOf(row);
+            });
+        m_storedEdit.recId = record >= 0 ? DataSet()->RecIdOf(record) : 0;
+    }
+    if (GroupColumnOf(node) >= 0)
+        return SetGroupRowEditedText(node, column, text);
     TMemoryDataSet *data = DataSet();
     const int record = RecordIndexOf(node);
     TdxDBGridColumnLink *link = ColumnLink(column);
@@ -485,6 +502,17 @@ bool TCustomdxDBGrid::SetEditedText(TdxTreeListNode *node, int column, const QSt
     return true;
 }
 
+void TCustomdxDBGrid::EndCellEdit(TdxTreeListNode *node)
+{
+    if (node && node == m_storedEdit.node) {
+        node = m_storedEdit.recId ? NodeOfRecId(m_storedEdit.recId) : nullptr;
+        while (node && node->Level() > m_storedEdit.level)
+            node = node->Parent();
+    }
+    m_storedEdit = {};
+    TCustomdxTreeListControl::EndCellEdit(node);
+}
+
 // ---------------------------------------------------------------- filter
 
 void TCustomdxDBGrid::filterChanged()
@@ -492,8 +520,7 @@ void TCustomdxDBGrid::filterChanged()
     UpdateFilterStates(false);
     RefreshRows();
     InvalidateColumnHeaders();
-    if (OnFilterChanged)
-        OnFilterChanged(this);
+    FilterChangedStep();
 }
 
 void TCustomdxDBGrid::SetFilterCriteria(const TdxDBGridFilterCriteria &criteria)
@@ -1075,7 +1102,7 @@ void TdxDBGridFooter::compute()
 {
     m_texts.assign(size_t(std::max(m_grid->ColumnCount(), 0)), QString());
     for (int c = 0; c < m_grid->ColumnCount(); ++c)
-        m_texts[size_t(c)] = m_grid->FooterSummaryText(c);
+        m_texts[size_t(c)] = m_grid->GetFooterText(c);
     m_dirty = false;
 }
 

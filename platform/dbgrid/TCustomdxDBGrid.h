@@ -164,6 +164,8 @@ public:
     void HeaderDroppedFromList() override;
 
     bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
+    // A stored edit may rebuild the rows: the edit ends on the edited row found again.
+    void EndCellEdit(TdxTreeListNode *node) override;
 
     // Data set notifications
     void DataSetChanged() override;
@@ -186,6 +188,33 @@ public:
     void ExpandToGroupLevel(int level, bool expand);
     void ApplyGroupExpandLevel() { ExpandToGroupLevel(GroupExpandColumn, GroupExpandMode); }
 
+    // Group rows and the footer as a grid's column classes shape them (DBGridGroupHooks.cpp). A group
+    // row shows a value in a column other than its group column only where GroupRowHasValue holds; on
+    // the platform those are the group summaries, in the column's display.
+    virtual bool GroupRowHasValue(int column);
+    virtual QString GetGroupRowText(int column, TdxTreeListNode *groupNode);
+    // Whether a group row's cell may be edited, and the store of such an edit; never on the platform.
+    virtual bool CanEditGroupRow(TdxTreeListNode *groupNode, int column);
+    virtual bool SetGroupRowEditedText(TdxTreeListNode *groupNode, int column, const QString &text);
+    // The text under a column in the summary footer: its footer summary, or the custom summary.
+    virtual QString GetFooterText(int column);
+    // After the rows were rebuilt, or a shown record changed in place.
+    virtual void GridRowsChanged() {}
+    // After the filter changed: the filter-changed event.
+    virtual void FilterChangedStep();
+    // The value of a custom summary (cstCustom): the column, the group row or null for the footer, and
+    // the value, null at the call.
+    std::function<void(TCustomdxDBGrid *sender, int column, TdxTreeListNode *groupNode, QVariant &value)>
+        OnCalculateSummaryEx;
+    // A group row's column, -1 for a data row; its data rows in display order, each once.
+    int GroupColumnOf(TdxTreeListNode *node) const;
+    void ForEachGroupDataRow(TdxTreeListNode *groupNode,
+                             const std::function<void(TdxTreeListNode *)> &visit) const;
+    void DrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, int column, bool selected,
+                  bool focused) override;
+    // Fills the custom group summaries of the built group rows.
+    void CalculateCustomGroupSummaries();
+
 protected:
     void changeEvent(QEvent *event) override;
     void CanEditNode(TdxTreeListNode *node, bool &allow) override;
@@ -193,6 +222,13 @@ protected:
     void DoSortColumn(int column, bool descending) override;
 
 private:
+    // The row an edit is being stored into, by a record and the row's level, kept while it may be rebuilt.
+    struct StoredEdit {
+        const TdxTreeListNode *node = nullptr;
+        int recId = 0;
+        int level = 0;
+    } m_storedEdit;
+
     void scheduleRefresh();
     bool isFlat() const; // no grouping, sorting or filter
     int fieldIndex(int column) const;
@@ -244,6 +280,9 @@ public:
     int PositionAt(const QPoint &pos) const;
     // The place among the boxes a drop at the point takes: the boxes whose middle lies left of it.
     int InsertPositionAt(const QPoint &pos) const;
+    // The box of a grouped column (empty when it does not group), and the grouped column at a point.
+    QRect ColumnBoxRect(int column) const;
+    int ColumnAt(const QPoint &pos) const;
     QSize sizeHint() const override;
 
 protected:

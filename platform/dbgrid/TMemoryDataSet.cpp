@@ -46,6 +46,12 @@ QVariant TField::Convert(const QVariant &value) const
         return StrToFloat(text.trimmed(), m_owner->m_fs);
     }
     case ftDateTime: {
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().isValid()
+                       ? QVariant(EncodeDateTime(value.toDate(), value.toDateTime().time()))
+                       : QVariant();
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().isValid() ? QVariant(EncodeDateTime(value.toDate())) : QVariant();
         if (!isText)
             return value.toDouble();
         if (text.trimmed().isEmpty())

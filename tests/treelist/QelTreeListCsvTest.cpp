@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QFile>
+#include <QSaveFile>
 #include <QUrl>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -352,3 +353,104 @@ TEST(TreeListCsv, FailuresShowTheErrorKeepTheEarlierFileAndOfferNothing)
 }
 
 #include "QelTreeListCsvTest.moc"
+
+namespace
+{
+// Trees large enough to be written by several threads: many roots, or few roots with many children.
+struct LargeCsvTree {
+    LargeCsvTree(int roots, int children)
+    {
+        name = new QelTreelistColumn(&tree);
+        name->SetName("colName");
+        hours = new QelTreeListHourSpinColumn(&tree);
+        done = new QelTreelistPercentColumn(&tree);
+        note = new QelTreelistColumn(&tree);
+        tree.CsvFormatSettings = dotLocale();
+        const char *minutes[] = {"90", "", "abc", "-30", "0", "150000"};
+        const char *percent[] = {"5000", "-1", "", "3333", "x", "0"};
+        const char *notes[] = {"plain", "He said \"x\"", "=SUM(A1)", "-5", "\u00c4rger \u20ac", "@cmd"};
+        tree.BeginUpdate();
+        for (int r = 0; r < roots; ++r) {
+            TdxTreeListNode *root = tree.Add();
+            GetNodeData(root)->ElementType = r % 5 == 4 ? pmeFOLDER : pmePROJECT;
+            root->SetStrings(name->Index(), QStringLiteral("Root %1").arg(r));
+            root->SetStrings(hours->Index(), "60");
+            for (int c = 0; c < children; ++c) {
+                TdxTreeListNode *n = tree.AddChild(root);
+                const int k = (r + c) % 6;
+                GetNodeData(n)->ElementType = c % 9 == 8 ? pmeFOLDER : pmeTASK;
+                n->SetStrings(name->Index(), QStringLiteral("Task %1.%2").arg(r).arg(c));
+                n->SetStrings(hours->Index(), minutes[k]);
+                n->SetStrings(done->Index(), percent[k]);
+                n->SetStrings(note->Index(), QString::fromUtf8(notes[k]));
+                if (c % 7 == 0)
+                    tree.AddChild(n)->SetStrings(name->Index(), "grandchild"); // shown when n is expanded
+                if (c % 14 == 0)
+                    n->SetExpanded(true);
+            }
+            root->SetExpanded(r % 10 != 3); // a few collapsed roots
+        }
+        tree.EndUpdate();
+    }
+    // The export with a tree hook that changes nothing, which keeps it on one thread.
+    QByteArray oneThread()
+    {
+        tree.OnCustomDrawCell = [](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *, int,
+                                   bool, bool, QString &, QColor &, QFont &, Qt::Alignment &, bool &) {};
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(tree.WriteCsv(buffer));
+        tree.OnCustomDrawCell = nullptr;
+        return buffer.data();
+    }
+    TQelTreeList tree;
+    QelTreelistColumn *name, *note;
+    QelTreeListHourSpinColumn *hours;
+    QelTreelistPercentColumn *done;
+};
+} // namespace
+
+TEST(TreeListCsv, LargeExportsWriteTheSameBytesAsOneThread)
+{
+    struct Case {
+        int roots, children;
+    } cases[] = {{400, 30}, {3, 300}, {70, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.roots << " x " << c.children);
+        LargeCsvTree f(c.roots, c.children);
+        const QByteArray expected = f.oneThread();
+        ASSERT_GT(expected.size(), 1000);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(f.tree.WriteCsv(buffer));
+        EXPECT_EQ(buffer.data(), expected);
+        testsupport::ScratchDir dir;
+        QSaveFile file(dir.file("large.csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        EXPECT_TRUE(f.tree.WriteCsv(file));
+        ASSERT_TRUE(file.commit());
+        EXPECT_EQ(dir.read("large.csv"), expected);
+    }
+}
+
+TEST(TreeListCsv, LargeExportStopsAtAFailedWriteAndKeepsTheEarlierFile)
+{
+    testsupport::ScratchDir dir;
+    const QByteArray old = "old export\r\n";
+    dir.write("kept.csv", old);
+    LargeCsvTree f(400, 30);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 100000; // a few blocks in
+    setrlimit(RLIMIT_FSIZE, &small);
+    TDialogScript script;
+    script.Enter(dir.file("kept.csv")).Press("Yes").Press("OK");
+    f.tree.ExportToCsv();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_EQ(script.Shown().size(), 3);
+    EXPECT_TRUE(script.Shown()[2].Message.startsWith(
+        "Unable to create file. File might be open by another application"));
+    EXPECT_EQ(dir.read("kept.csv"), old);
+}

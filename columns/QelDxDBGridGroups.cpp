@@ -1,0 +1,549 @@
+// Group rows and footer summaries of the pivot data grid: the text a group row shows per column by
+// the column's summary type, group-row date edits, the summary choice of the header menu, the summary
+// type in layouts, and the footer summaries over the leaf rows.
+#include "QelDxDBGrid.h"
+
+#include "IniFile.h"
+#include "Kx7DateUtils.h"
+#include "QelGrComs.h"
+#include "treelist/TdxTreeListView.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace
+{
+const QString kSummaryKey = QStringLiteral("SummaryGroupType");
+constexpr QChar kSuffixSeparator(29);
+
+QString tr_(const QString &key)
+{
+    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(key) : key;
+}
+
+// The summary settings of the classes whose group rows show a summary value.
+TQelGridSummarySettings *groupSettings(TdxTreeListColumn *column)
+{
+    return dynamic_cast<TQelGridSummarySettings *>(column);
+}
+
+// The settings of the classes with a footer summary and a summary type in layouts.
+TQelGridSummarySettings *footerSettings(TdxTreeListColumn *column, bool &isDate)
+{
+    isDate = false;
+    if (auto *currency = dynamic_cast<TQelGridCurrencyColumn *>(column))
+        return currency;
+    if (auto *numeric = dynamic_cast<TQelGridNumericColumn *>(column))
+        return numeric;
+    if (auto *date = dynamic_cast<TQelGridDateColumn *>(column)) {
+        isDate = true;
+        return date;
+    }
+    return nullptr;
+}
+
+enum class ValueKind { Text, Number, Date };
+
+ValueKind valueKind(const TdxTreeListColumn *column)
+{
+    if (dynamic_cast<const TQelGridPercentColumn *>(column) ||
+        dynamic_cast<const TQelGridCurrencyColumn *>(column) ||
+        dynamic_cast<const TQelGridNumericColumn *>(column))
+        return ValueKind::Number;
+    if (dynamic_cast<const TQelGridDateColumn *>(column) ||
+        dynamic_cast<const TQelGridDateTimeColumn *>(column))
+        return ValueKind::Date;
+    return ValueKind::Text;
+}
+
+// The number settings of a typed column's display; the desktop's for any other.
+TFormatSettings columnSettings(const TdxTreeListColumn *column)
+{
+    const auto *typed = dynamic_cast<const TQelGridKeyRights *>(column);
+    return typed ? typed->GridSettings : SystemFormatSettings();
+}
+
+// The decimal places of the classes whose sums and averages are shown; none for the others.
+std::optional<int> decimalPlaces(const TdxTreeListColumn *column)
+{
+    if (const auto *percent = dynamic_cast<const TQelGridPercentColumn *>(column))
+        return percent->DecimalPlaces;
+    if (const auto *currency = dynamic_cast<const TQelGridCurrencyColumn *>(column))
+        return currency->DecimalPlaces;
+    if (const auto *numeric = dynamic_cast<const TQelGridNumericColumn *>(column))
+        return numeric->DecimalPlaces;
+    return std::nullopt;
+}
+
+// Whether a text has the server's number form: digits with an optional sign and decimal part.
+bool isServerNumber(const QString &text)
+{
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype start = i;
+    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    if (i == start)
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i] != u'.' || ++i == text.size())
+        return false;
+    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    return i == text.size();
+}
+
+// A stored cell text as a number: the server's "." form first, then the local form the editors
+// write; none for a text that is no number.
+std::optional<double> cellNumber(const QString &stored, const TFormatSettings &fs)
+{
+    const QString text = stored.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (isServerNumber(text))
+        return text.toDouble();
+    QString local = text;
+    if (!fs.ThousandSeparator.isNull())
+        local.remove(fs.ThousandSeparator);
+    local.remove(u' ');
+    double value = 0;
+    if (!TryStrToFloat(local, value, fs) || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<TDateTime> cellDate(const QString &text, const TFormatSettings &fs)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    try {
+        return AnyTextToDateTime(text, fs);
+    } catch (const Exception &) {
+        return std::nullopt;
+    }
+}
+
+bool isFooterSummarised(TdxDBGridSummaryType type)
+{
+    return type != dstNone && type != dstCustomNotSupported;
+}
+} // namespace
+
+// ---------------------------------------------------------------- captions
+
+QString TQelDxDBGrid::CaptionProper(const QString &caption)
+{
+    const qsizetype at = caption.indexOf(kSuffixSeparator);
+    return at < 0 ? caption : caption.left(at);
+}
+
+QString TQelDxDBGrid::SummaryCaption(const QString &captionProper, TdxDBGridSummaryType type)
+{
+    const char *name = type == dstCustomMax   ? "Max"
+                       : type == dstCustomMin ? "Min"
+                       : type == dstCustomAvg ? "Avg"
+                       : type == dstCustomSum ? "Sum"
+                                              : nullptr;
+    if (!name)
+        return captionProper;
+    return captionProper + kSuffixSeparator + QStringLiteral(" (") + tr_(QString::fromLatin1(name)) + u')';
+}
+
+// ---------------------------------------------------------------- group rows
+
+TQelDxDBGrid::TGroupCell TQelDxDBGrid::groupCell(TdxTreeListNode *groupNode, int column,
+                                                 TdxDBGridSummaryType type)
+{
+    TGroupCell cell;
+    cell.type = type;
+    if (type == dstNone || type == dstCustomNotSupported)
+        return cell;
+    TdxTreeListColumn *c = Columns(column);
+    const ValueKind kind = valueKind(c);
+    const TFormatSettings fs = columnSettings(c);
+    const auto *percent = dynamic_cast<const TQelGridPercentColumn *>(c);
+    const bool everyRow = type == dstCustomAvg || type == dstCustomSum;
+
+    struct Record {
+        double number;
+        QString text;
+    };
+    std::vector<Record> records;
+    QSet<QString> seen;
+    ForEachGroupDataRow(groupNode, [&](TdxTreeListNode *row) {
+        const QString stored = row->Strings(column);
+        const double number = kind == ValueKind::Number ? cellNumber(stored, fs).value_or(0) : 0;
+        QString text = CellDisplayText(row, column);
+        if (!everyRow) {
+            if (percent && percent->HideZeroPercent && number == 0)
+                return;
+            if (seen.contains(text))
+                return;
+            seen.insert(text);
+        }
+        records.push_back({number, std::move(text)});
+    });
+
+    if (type == dstCustomHideDuplicate) {
+        if (records.size() == 1)
+            cell.text = records.front().text;
+        return cell;
+    }
+    if (records.empty())
+        return cell;
+    if (records.size() == 1) {
+        cell.text = records.front().text;
+        return cell;
+    }
+    cell.mixed = true;
+    if (everyRow) {
+        const std::optional<int> decimals = decimalPlaces(c);
+        if (!decimals)
+            return cell;
+        double sum = 0;
+        for (const Record &r : records)
+            sum += r.number;
+        const double value = type == dstCustomAvg ? sum / double(records.size()) : sum;
+        // A percent cell stores hundredths: its sum is shown as the column shows a cell.
+        cell.text = percent ? percent->GetDisplayValue(nullptr, FloatToStrF(value, ffGeneral, 15, 0, fs))
+                            : FloatToStrF(value, ffFixed, 15, *decimals, fs);
+        return cell;
+    }
+    if (kind == ValueKind::Number) {
+        std::stable_sort(records.begin(), records.end(),
+                         [](const Record &a, const Record &b) { return a.number < b.number; });
+    } else if (kind == ValueKind::Date) {
+        std::vector<std::pair<TDateTime, Record>> dated;
+        dated.reserve(records.size());
+        for (Record &r : records)
+            dated.emplace_back(cellDate(r.text, fs).value_or(0), std::move(r));
+        std::stable_sort(dated.begin(), dated.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t i = 0; i < dated.size(); ++i)
+            records[i] = std::move(dated[i].second);
+    } else {
+        std::vector<std::pair<QString, Record>> keyed;
+        keyed.reserve(records.size());
+        for (Record &r : records)
+            keyed.emplace_back(r.text.toUpper(), std::move(r));
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+            return QString::localeAwareCompare(a.first, b.first) < 0;
+        });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            records[i] = std::move(keyed[i].second);
+    }
+    switch (type) {
+    case dstCustomMax:
+        cell.text = records.back().text;
+        break;
+    case dstCustomMin:
+        cell.text = records.front().text.isEmpty() ? records[1].text : records.front().text;
+        break;
+    case dstCustMaxEQMin:
+        cell.text = records.back().text == records.front().text ? records.back().text : QString();
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
+bool TQelDxDBGrid::GroupRowHasValue(int column)
+{
+    TQelGridSummarySettings *settings =
+        column >= 0 && column < ColumnCount() ? groupSettings(Columns(column)) : nullptr;
+    if (!settings)
+        return TdxDBGrid::GroupRowHasValue(column);
+    return isFooterSummarised(settings->SummaryGroupType);
+}
+
+QString TQelDxDBGrid::GetGroupRowText(int column, TdxTreeListNode *groupNode)
+{
+    TQelGridSummarySettings *settings =
+        column >= 0 && column < ColumnCount() ? groupSettings(Columns(column)) : nullptr;
+    if (!settings || settings->SummaryGroupType == dstNone)
+        return TdxDBGrid::GetGroupRowText(column, groupNode);
+    const auto *data = groupNode ? dynamic_cast<const TdxDBGridNodeData *>(groupNode->Data()) : nullptr;
+    if (!data || GroupColumnOf(groupNode) < 0)
+        return {};
+    const quint64 key = (quint64(quint32(data->Row)) << 32) | quint32(column);
+    auto at = m_groupCells.find(key);
+    if (at == m_groupCells.end() || at->type != settings->SummaryGroupType)
+        at = m_groupCells.insert(key, groupCell(groupNode, column, settings->SummaryGroupType));
+    if (auto *date = dynamic_cast<TQelGridDateColumn *>(Columns(column)))
+        date->SetGrayInGroupRow(at->mixed);
+    return at->text;
+}
+
+bool TQelDxDBGrid::CanEditGroupRow(TdxTreeListNode *groupNode, int column)
+{
+    auto *date =
+        column >= 0 && column < ColumnCount() ? dynamic_cast<TQelGridDateColumn *>(Columns(column)) : nullptr;
+    if (!date || date->SummaryGroupType == dstNone || !date->EditableInGroupLevel ||
+        column == GroupColumnOf(groupNode))
+        return false;
+    QString shared;
+    int distinct = 0;
+    ForEachGroupDataRow(groupNode, [&](TdxTreeListNode *row) {
+        const QString text = row->Strings(column);
+        if (distinct == 0 || (distinct == 1 && text != shared)) {
+            shared = text;
+            ++distinct;
+        }
+    });
+    if (distinct != 1 || shared.trimmed().isEmpty())
+        return false;
+    // The editor opens on the group's date.
+    groupNode->SetStrings(column, shared);
+    return true;
+}
+
+bool TQelDxDBGrid::SetGroupRowEditedText(TdxTreeListNode *groupNode, int column, const QString &text)
+{
+    TMemoryDataSet *data = DataSet();
+    auto *date =
+        column >= 0 && column < ColumnCount() ? dynamic_cast<TQelGridDateColumn *>(Columns(column)) : nullptr;
+    TField *field = date ? date->Field() : nullptr;
+    if (!data || !field || !groupNode || groupNode->Count() == 0)
+        return false;
+    std::vector<TdxTreeListNode *> rows;
+    ForEachGroupDataRow(groupNode, [&](TdxTreeListNode *row) { rows.push_back(row); });
+    const int current = data->RecNo();
+    // Undo list: the record and its former value, for a store refused half way.
+    std::vector<std::pair<int, QVariant>> stored;
+    data->DisableControls();
+    bool ok = true;
+    try {
+        for (TdxTreeListNode *row : rows) {
+            const int record = RecordIndexOf(row);
+            if (record < 0)
+                continue;
+            data->MoveTo(record);
+            const QVariant before = field->Value();
+            data->Edit();
+            date->UpdateFieldText(*field, text);
+            data->Post();
+            stored.emplace_back(record, before);
+            row->SetStrings(column, text);
+        }
+    } catch (const Exception &) {
+        ok = false;
+        if (data->State() != dsBrowse)
+            data->Cancel();
+        for (const auto &[record, before] : stored) {
+            data->MoveTo(record);
+            data->Edit();
+            field->SetValue(before);
+            data->Post();
+        }
+    }
+    data->MoveTo(current);
+    data->EnableControls();
+    return ok;
+}
+
+// ---------------------------------------------------------------- footer summaries
+
+void TQelDxDBGrid::RefreshSummaries()
+{
+    std::vector<TSummaryData> list;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        bool isDate = false;
+        TQelGridSummarySettings *settings = footerSettings(Columns(i), isDate);
+        if (!settings)
+            continue;
+        TSummaryData d;
+        d.ColumnIndex = i;
+        d.SummaryType = settings->SummaryGroupType == dstNone ? dstCustomSum : settings->SummaryGroupType;
+        list.push_back(d);
+    }
+    ++m_summaryPasses;
+    m_summariesDirty = false;
+    if (list.empty())
+        return;
+
+    struct Extra {
+        bool date = false;
+        TFormatSettings fs;
+        double min = 0, max = 0; // the numbers or dates of MinText and MaxText
+    };
+    std::vector<Extra> extras(list.size());
+    for (size_t k = 0; k < list.size(); ++k) {
+        bool isDate = false;
+        footerSettings(Columns(list[k].ColumnIndex), isDate);
+        extras[k].date = isDate;
+        extras[k].fs = columnSettings(Columns(list[k].ColumnIndex));
+    }
+
+    int count = 0;
+    std::vector<TdxTreeListNode *> stack;
+    for (int i = Count() - 1; i >= 0; --i)
+        stack.push_back(Items(i));
+    while (!stack.empty()) {
+        TdxTreeListNode *node = stack.back();
+        stack.pop_back();
+        if (node->Count() > 0) {
+            for (int i = node->Count() - 1; i >= 0; --i)
+                stack.push_back(node->Items(i));
+            continue;
+        }
+        ++count;
+        for (size_t k = 0; k < list.size(); ++k) {
+            TSummaryData &d = list[k];
+            Extra &e = extras[k];
+            const QString text = node->Strings(d.ColumnIndex);
+            if (text.isEmpty())
+                continue;
+            if (!e.date) {
+                const std::optional<double> value = cellNumber(text, e.fs);
+                if (!value)
+                    continue; // a text that is no number counts for nothing
+                d.Sum += *value;
+                if (d.MaxText.isEmpty() || e.max < *value) {
+                    d.MaxText = text;
+                    e.max = *value;
+                }
+                if (d.MinText.isEmpty() || e.min > *value) {
+                    d.MinText = text;
+                    e.min = *value;
+                }
+            } else {
+                const std::optional<TDateTime> value = cellDate(text, e.fs);
+                if (!value)
+                    continue;
+                if (d.MaxText.isEmpty() || e.max < *value) {
+                    d.MaxText = DateToStr(*value, e.fs);
+                    e.max = *value;
+                }
+                if (d.MinText.isEmpty() || e.min > *value) {
+                    d.MinText = DateToStr(*value, e.fs);
+                    e.min = *value;
+                }
+            }
+        }
+    }
+
+    for (size_t k = 0; k < list.size(); ++k) {
+        const TSummaryData &d = list[k];
+        const Extra &e = extras[k];
+        QString text;
+        switch (d.SummaryType) {
+        case dstCustomMax:
+            text = d.MaxText;
+            break;
+        case dstCustomMin:
+            text = d.MinText;
+            break;
+        case dstCustomAvg:
+            if (!e.date && count > 0)
+                text = FloatToStrF(d.Sum / count, ffGeneral, 15, 0, e.fs);
+            break;
+        case dstCustomSum:
+            if (!e.date)
+                text = FloatToStrF(d.Sum, ffGeneral, 15, 0, e.fs);
+            break;
+        case dstCustMaxEQMin:
+            if (d.MinText == d.MaxText)
+                text = d.MaxText;
+            break;
+        default:
+            break;
+        }
+        TdxTreeListColumn *c = Columns(d.ColumnIndex);
+        bool isDate = false;
+        TQelGridSummarySettings *settings = footerSettings(c, isDate);
+        if (auto *currency = dynamic_cast<TQelGridCurrencyColumn *>(c))
+            text = currency->GetDisplayValue(nullptr, text);
+        else if (auto *numeric = dynamic_cast<TQelGridNumericColumn *>(c))
+            text = text.isEmpty() ? text : numeric->GetDisplayValue(nullptr, text);
+        settings->SummaryFooterText = text;
+    }
+    if (Footer())
+        Footer()->Invalidate();
+}
+
+QString TQelDxDBGrid::GetFooterText(int column)
+{
+    bool isDate = false;
+    TQelGridSummarySettings *settings =
+        column >= 0 && column < ColumnCount() ? footerSettings(Columns(column), isDate) : nullptr;
+    if (!settings)
+        return TdxDBGrid::GetFooterText(column);
+    if (m_summariesDirty)
+        RefreshSummaries();
+    return settings->SummaryGroupType == dstCustomNotSupported ? QString() : settings->SummaryFooterText;
+}
+
+void TQelDxDBGrid::GridRowsChanged()
+{
+    TdxDBGrid::GridRowsChanged();
+    m_groupCells.clear();
+    m_summariesDirty = true;
+}
+
+void TQelDxDBGrid::FilterChangedStep()
+{
+    TdxDBGrid::FilterChangedStep();
+    RefreshSummaries();
+}
+
+// ---------------------------------------------------------------- summary choice and layouts
+
+void TQelDxDBGrid::SummaryItemChosen(const QString &itemName)
+{
+    const QString name = objectName();
+    const TdxDBGridSummaryType type = itemName == name + QStringLiteral("Sum")   ? dstCustomSum
+                                      : itemName == name + QStringLiteral("Avg") ? dstCustomAvg
+                                      : itemName == name + QStringLiteral("Min") ? dstCustomMin
+                                      : itemName == name + QStringLiteral("Max") ? dstCustomMax
+                                                                                 : dstNone;
+    summaryChosen(m_summaryColumn, type);
+}
+
+void TQelDxDBGrid::summaryChosen(int column, TdxDBGridSummaryType type)
+{
+    bool isDate = false;
+    if (column < 0 || column >= ColumnCount())
+        return;
+    TdxTreeListColumn *c = Columns(column);
+    TQelGridSummarySettings *settings = footerSettings(c, isDate);
+    if (!settings)
+        return;
+    settings->SummaryGroupType = type;
+    if (TdxDBGridColumnLink *link = ColumnLink(column))
+        link->SummaryFooterType = type != dstNone ? cstCustom : cstNone;
+    c->Caption = SummaryCaption(CaptionProper(c->Caption), type);
+    SetLayoutModified(true);
+    m_groupCells.clear();
+    RefreshGroupSummaries();
+    InvalidateColumnHeaders();
+    if (View())
+        View()->viewport()->update();
+}
+
+void TQelDxDBGrid::LoadColumnFromIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
+{
+    TdxDBGrid::LoadColumnFromIni(ini, section, column);
+    bool isDate = false;
+    TQelGridSummarySettings *settings = footerSettings(column, isDate);
+    if (!settings)
+        return;
+    const int value = ini.ReadInteger(section, kSummaryKey, isDate ? dstCustomMax : dstCustomSum);
+    if (value < dstNone || value > dstCustomNotSupported)
+        return; // no summary type has that number: the column keeps its own
+    settings->SummaryGroupType = TdxDBGridSummaryType(value);
+    if (settings->SummaryGroupType != dstNone)
+        column->Caption = SummaryCaption(CaptionProper(column->Caption), settings->SummaryGroupType);
+    m_groupCells.clear();
+    m_summariesDirty = true;
+}
+
+void TQelDxDBGrid::SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
+{
+    TdxDBGrid::SaveColumnToIni(ini, section, column);
+    bool isDate = false;
+    if (TQelGridSummarySettings *settings = footerSettings(column, isDate))
+        ini.WriteInteger(section, kSummaryKey, int(settings->SummaryGroupType));
+}

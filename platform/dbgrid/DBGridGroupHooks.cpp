@@ -1,0 +1,176 @@
+// The grid's hooks for group rows and the footer: which group-row cells show a value and which text,
+// group-row edits, the footer texts, custom summaries, and the group panel's boxes by column.
+#include "TCustomdxDBGrid.h"
+
+#include <QPainter>
+
+namespace
+{
+const TdxDBGridNodeData *groupData(const TdxTreeListNode *node)
+{
+    const auto *d = node ? dynamic_cast<const TdxDBGridNodeData *>(node->Data()) : nullptr;
+    return d && d->RecId == 0 && node->RowKind() == rkGroup ? d : nullptr;
+}
+} // namespace
+
+int TCustomdxDBGrid::GroupColumnOf(TdxTreeListNode *node) const
+{
+    const TdxDBGridNodeData *d = groupData(node);
+    if (!d || d->Row < 0 || size_t(d->Row) >= m_rows.Rows().size())
+        return -1;
+    return m_rows.Rows()[size_t(d->Row)].GroupColumn;
+}
+
+void TCustomdxDBGrid::ForEachGroupDataRow(TdxTreeListNode *groupNode,
+                                          const std::function<void(TdxTreeListNode *)> &visit) const
+{
+    if (!groupNode)
+        return;
+    // Depth first without recursion: a deep grouping costs no stack.
+    std::vector<std::pair<TdxTreeListNode *, int>> stack{{groupNode, 0}};
+    while (!stack.empty()) {
+        auto &[node, next] = stack.back();
+        if (next >= node->Count()) {
+            stack.pop_back();
+            continue;
+        }
+        TdxTreeListNode *child = node->Items(next++);
+        if (child->Count() > 0)
+            stack.emplace_back(child, 0);
+        else
+            visit(child);
+    }
+}
+
+bool TCustomdxDBGrid::GroupRowHasValue(int column)
+{
+    const TdxDBGridColumnLink *link = ColumnLink(column);
+    return ShowGroupSummary && link && link->SummaryType != cstNone;
+}
+
+QString TCustomdxDBGrid::GetGroupRowText(int column, TdxTreeListNode *groupNode)
+{
+    return CellDisplayText(groupNode, column);
+}
+
+bool TCustomdxDBGrid::CanEditGroupRow(TdxTreeListNode *, int)
+{
+    return false;
+}
+
+bool TCustomdxDBGrid::SetGroupRowEditedText(TdxTreeListNode *, int, const QString &)
+{
+    return false;
+}
+
+QString TCustomdxDBGrid::GetFooterText(int column)
+{
+    const TdxDBGridColumnLink *link = ColumnLink(column);
+    if (!link || link->SummaryFooterType != cstCustom)
+        return FooterSummaryText(column);
+    QVariant value;
+    if (OnCalculateSummaryEx)
+        OnCalculateSummaryEx(this, column, nullptr, value);
+    return FormatSummary(column, value);
+}
+
+void TCustomdxDBGrid::FilterChangedStep()
+{
+    if (OnFilterChanged)
+        OnFilterChanged(this);
+}
+
+void TCustomdxDBGrid::CalculateCustomGroupSummaries()
+{
+    if (!OnCalculateSummaryEx || !ShowGroupSummary || m_rows.Rows().empty())
+        return;
+    std::vector<int> custom;
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (ColumnLink(c) && ColumnLink(c)->SummaryType == cstCustom)
+            custom.push_back(c);
+    if (custom.empty())
+        return;
+    // Group rows only: data rows have no children and are not entered.
+    std::vector<TdxTreeListNode *> stack;
+    for (int i = Count() - 1; i >= 0; --i)
+        stack.push_back(Items(i));
+    while (!stack.empty()) {
+        TdxTreeListNode *node = stack.back();
+        stack.pop_back();
+        const int groupColumn = GroupColumnOf(node);
+        if (groupColumn < 0)
+            continue;
+        for (int c : custom) {
+            if (c == groupColumn)
+                continue;
+            QVariant value;
+            OnCalculateSummaryEx(this, c, node, value);
+            node->SetStrings(c, FormatSummary(c, value));
+        }
+        for (int i = node->Count() - 1; i >= 0; --i)
+            stack.push_back(node->Items(i));
+    }
+}
+
+void TCustomdxDBGrid::DrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, int column,
+                               bool selected, bool focused)
+{
+    const int groupColumn = GroupColumnOf(node);
+    TdxTreeListColumn *c = column >= 0 && column < ColumnCount() ? Columns(column) : nullptr;
+    if (groupColumn < 0 || column == groupColumn || !c) {
+        TCustomdxTreeListControl::DrawCell(painter, rect, node, column, selected, focused);
+        return;
+    }
+    // Another column of a group row: its value when it has one, else nothing.
+    QString text = GroupRowHasValue(column) ? GetGroupRowText(column, node) : QString();
+    const bool highlight = selected && !PrintMode();
+    QColor colour = highlight ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base);
+    if (!highlight && c->Color.isValid())
+        colour = c->Color;
+    QFont font = !c->ParentFont ? c->Font : this->font();
+    Qt::Alignment alignment = c->Alignment;
+    QColor fontColour = palette().color(QPalette::Text);
+    bool done = false;
+    // The column may colour its group-row value (a mixed date is drawn grey).
+    c->DoCustomDrawCell(painter, rect, node, selected, focused, text, colour, font, fontColour, alignment,
+                        done);
+    if (!done && OnCustomDrawCell)
+        OnCustomDrawCell(this, painter, rect, node, column, selected, focused, text, colour, font, alignment,
+                         done);
+    if (done)
+        return;
+    painter.save();
+    painter.fillRect(rect, colour);
+    painter.setFont(font);
+    painter.setPen(highlight ? palette().color(QPalette::HighlightedText) : fontColour);
+    const QRect textRect = rect.adjusted(2, 0, -2, 0);
+    if (Options().testFlag(aoDrawEndEllipsis))
+        text = painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
+    painter.drawText(textRect, int(alignment), text);
+    if (focused && !PrintMode() && !GetHideFocusRect()) {
+        painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+    if (ShowGrid) {
+        painter.setPen(GridLineColor.isValid() ? GridLineColor : palette().color(QPalette::Mid));
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    }
+    painter.restore();
+}
+
+// ---------------------------------------------------------------- group panel boxes
+
+QRect TdxDBGridGroupPanel::ColumnBoxRect(int column) const
+{
+    const std::vector<int> grouped = m_grid->GroupColumns();
+    const auto at = std::find(grouped.begin(), grouped.end(), column);
+    return at == grouped.end() ? QRect() : BoxRect(int(at - grouped.begin()));
+}
+
+int TdxDBGridGroupPanel::ColumnAt(const QPoint &pos) const
+{
+    const int position = PositionAt(pos);
+    const std::vector<int> grouped = m_grid->GroupColumns();
+    return position >= 0 && size_t(position) < grouped.size() ? grouped[size_t(position)] : -1;
+}
