@@ -159,9 +159,17 @@ struct Subject {
     int column(const char *name) const { return grid.ColumnByName(QString::fromLatin1(name))->Index(); }
 };
 
+// Both row counts, five times each: the least time of the five counts (see LinearityReporter).
+void shortRuns(benchmark::internal::Benchmark *b)
+{
+    b->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+}
+
+// The same with one run per repetition, for the runs of seconds.
 void sizes(benchmark::internal::Benchmark *b)
 {
-    b->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+    shortRuns(b);
+    b->Iterations(1);
 }
 
 void load(benchmark::State &state, bool dynamic, bool cache)
@@ -251,7 +259,7 @@ void BM_FillFilterDropDown(benchmark::State &state)
         benchmark::DoNotOptimize(list.Sorted().size());
     }
 }
-BENCHMARK(BM_FillFilterDropDown)->Apply(sizes);
+BENCHMARK(BM_FillFilterDropDown)->Apply(shortRuns);
 
 void BM_StandardItemModelFill(benchmark::State &state)
 {
@@ -272,7 +280,7 @@ void BM_StandardItemModelFill(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StandardItemModelFill)->Apply(sizes);
+BENCHMARK(BM_StandardItemModelFill)->Apply(shortRuns);
 
 // Collects the processor time per row count of each benchmark while the console shows the runs.
 class LinearityReporter : public benchmark::ConsoleReporter
