@@ -18,6 +18,7 @@
 #include "QelPlusMinusButtons.h"
 #include "SplashFrm.h"
 #include "WindowSystem.h"
+#include "layouts/TLayoutSharing.h"
 
 QString VersionText;
 
@@ -56,6 +57,7 @@ void InitialiseUnits()
     CreatePageFunctions();
     RegisterInspectorRowClasses();
     InstallControlInfoDragOver();
+    InstallGridLayoutSharing();
     InitializePlusMinusButtons();
     InitializeDDButtonImages();
     RegisterQelTreeListReportLinks();

@@ -48,6 +48,8 @@ TQelDxDBGrid::TQelDxDBGrid(QWidget *parent)
 
 TQelDxDBGrid::~TQelDxDBGrid()
 {
+    if (FilterPopup())
+        FilterPopup()->OnClosed = nullptr; // the platform part closes it after this part is gone
     if (TheWebHint)
         TheWebHint->ControlRemoved(this);
 }
@@ -73,6 +75,8 @@ void TQelDxDBGrid::enterEvent(QEnterEvent *event)
 void TQelDxDBGrid::leaveEvent(QEvent *event)
 {
     TdxDBGrid::leaveEvent(event);
+    CloseFilterDropDownOutside(
+        mapFromGlobal(TQelWebHint::CursorPos ? TQelWebHint::CursorPos() : QCursor::pos()));
     DoMouseLeave();
 }
 

@@ -8,6 +8,7 @@
 #include "QelFrameUnit.h"
 #include "Variant.h"
 #include "dbgrid/TdxDBGrid.h"
+#include "dbgrid/TdxPopupCheckList.h"
 
 #include <QHash>
 #include <QIcon>
@@ -171,6 +172,27 @@ public:
     // Trace lines of a load; written to standard output when it is a terminal, unless replaced.
     static std::function<void(const QString &line)> Trace;
 
+    // The filter drop-down: the column's distinct values with captions by column kind, the empty
+    // value first, the current filter's values ticked, sized to fit below the header.
+    void FilterButtonClick(int column) override;
+    virtual void DropDownColumnFilter(int columnIndex);
+    // The entries of the column's drop-down in list order; Data holds the list of values an entry
+    // stands for.
+    std::vector<TdxPopupCheckList::Item> ColumnFilterItems(int column);
+    struct TFilterDropDownPlacement {
+        int Rows = 0;
+        int ItemHeight = 0;
+        int ClientWidth = 0;
+        bool HorizontalScroll = false; // the entries are wider than the screen
+        QRect Geometry;                // in screen coordinates; empty when no row fits
+    };
+    // Where the drop-down goes under the column's header for the entries it holds now.
+    TFilterDropDownPlacement FilterDropDownPlacement(int column);
+    // The header rectangle the drop-down hangs from: the column's header, or its group-panel box.
+    QRect FilterHeaderRect(int column) const;
+    // Closes a shown drop-down without applying it when the pointer is outside the client area.
+    void CloseFilterDropDownOutside(const QPoint &cursorInGrid);
+
     // Run-time columns: dynamic columns from the result set's column names, attribute columns from
     // the attribute texts of AttributesField and AttributesFieldEx, and a per-value column for each
     // value met in a multi-value column. Each comes with a string field of its own.
@@ -258,6 +280,11 @@ private:
     };
     void transferRow(const Variant &row, const std::vector<TransferColumn> &columns);
     void trace(const char *what);
+
+    void filterDropDownClosed();
+    int m_dropDownColumn = -1;
+    bool m_dropDownDiscard = false;
+    std::vector<TdxPopupCheckList::Item> m_dropDownOpened;
 
     std::unique_ptr<TdxfExpressionExplorer> m_evaluator;
     QMenu *m_headerMenu = nullptr;

@@ -327,6 +327,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                     IniSectionName = itemId;
                     QString fileName;
                     LoadLayoutList(path, section, fileName, itemId);
+                    Filter.CaseInsensitive = false;
                 };
                 readLayoutList();
                 BuildAttributeColumns(result);

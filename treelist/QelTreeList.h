@@ -667,11 +667,11 @@ protected:
     void DeleteNodeStep(TdxTreeListNode *node) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The header-menu actions of the calculated columns, CSV export and design information, and
-    // the layout-sharing items after the "mnuLSSep" separator; the base has none of them.
+    // the layout-sharing items after the "mnuLSSep" separator (share this layout, share all, import).
     virtual void CalculatedColumnsClick();
     virtual void BandColumnInfoClick(QAction *item);
     virtual void AllColumnsInfoClick();
-    virtual void AddLayoutSharingItems(QMenu *) {}
+    virtual void AddLayoutSharingItems(QMenu *menu);
     // Fired after HintPause with the mouse over a node.
     virtual void HintTimerFired();
 

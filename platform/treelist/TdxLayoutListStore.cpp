@@ -49,6 +49,36 @@ QString TdxLayoutListStore::StoredFileName(const QString &stored)
     return part;
 }
 
+std::vector<TdxLayoutListStore::Row> TdxLayoutListStore::ReadEntries(const TIniFile &ini,
+                                                                     const QString &listSection)
+{
+    // A count far above the keys present stops at the keys there are.
+    const int count =
+        std::min(ini.ReadInteger(listSection, CountKey, 0), int(ini.ReadSection(listSection).size()));
+    std::vector<Row> entries;
+    for (int n = 0; n < count; ++n) {
+        const QString name = ini.ReadString(listSection, NameKey + QString::number(n), QString());
+        const QString file =
+            StoredFileName(ini.ReadString(listSection, FileKey + QString::number(n), QString()));
+        if (!name.isEmpty() && !file.isEmpty())
+            entries.push_back({name, file});
+    }
+    return entries;
+}
+
+void TdxLayoutListStore::WriteEntries(TIniFile &ini, const QString &listSection,
+                                      const std::vector<Row> &entries)
+{
+    ini.EraseSection(listSection);
+    int n = 0;
+    for (const Row &entry : entries) {
+        ini.WriteString(listSection, NameKey + QString::number(n), entry.Name);
+        ini.WriteString(listSection, FileKey + QString::number(n), entry.File);
+        ++n;
+    }
+    ini.WriteInteger(listSection, CountKey, n);
+}
+
 QString TdxLayoutListStore::LocalListFile() const
 {
     const QString localDir = LocalDir();
@@ -78,18 +108,10 @@ bool TdxLayoutListStore::Load(const QString &directory, const QString &section, 
     Rows.clear();
     const QString listSection = Section + QStringLiteral("_Layout");
     const QString currentKey = Section + QLatin1Char('_') + ItemId;
-    // Entries of one list file; a count far above the keys present stops at the keys there are.
     auto readEntries = [&](const TIniFile &ini,
                            const std::function<void(const QString &, const QString &)> &add) {
-        const int count =
-            std::min(ini.ReadInteger(listSection, CountKey, 0), int(ini.ReadSection(listSection).size()));
-        for (int n = 0; n < count; ++n) {
-            const QString name = ini.ReadString(listSection, NameKey + QString::number(n), QString());
-            const QString file =
-                StoredFileName(ini.ReadString(listSection, FileKey + QString::number(n), QString()));
-            if (!name.isEmpty() && !file.isEmpty())
-                add(name, file);
-        }
+        for (const Row &entry : ReadEntries(ini, listSection))
+            add(entry.Name, entry.File);
     };
 
     const TIniFile global(GlobalListFile());

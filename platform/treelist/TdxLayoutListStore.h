@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+class TIniFile;
+
 class TdxLayoutListStore
 {
 public:
@@ -33,6 +35,12 @@ public:
                                  const QString &localFolder);
     // A stored file name reduced to its last part; empty for an empty, ".", ".." or control-character part.
     static QString StoredFileName(const QString &stored);
+
+    // The entries of a list file's section Section + "_Layout" in entry order, File reduced by
+    // StoredFileName; entries with an empty name or file are left out.
+    static std::vector<Row> ReadEntries(const TIniFile &ini, const QString &listSection);
+    // Replaces that section with the entries (Name and File as stored) and their count.
+    static void WriteEntries(TIniFile &ini, const QString &listSection, const std::vector<Row> &entries);
 
     QString LocalDir() const { return MapLayoutPath(LayoutDir, GlobalFolder, LocalFolder); }
     QString GlobalListFile() const { return LayoutDir + QLatin1Char('/') + ListFileName; }
