@@ -16,6 +16,8 @@
 TQelDxDBGrid::TQelDxDBGrid(QWidget *parent)
     : TdxDBGrid(parent), m_evaluator(std::make_unique<TdxfExpressionExplorer>())
 {
+    static const bool describable = (RegisterPivotDesignInfo(), true);
+    Q_UNUSED(describable);
     SetDefaultLayout(false);
     SetShowGroupPanel(true);
     LookAndFeel = lfFlat;

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -337,4 +338,39 @@ private:
     QHash<quint64, TGroupCell> m_groupCells;
     bool m_summariesDirty = true;
     int m_summaryPasses = 0;
+
+    // ---------------------------------------------------------------- calculated columns, design
+    // information (QelDxDBGridCalc.cpp, QelDxDBGridDesignInfo.cpp)
+public:
+    // Calculated columns: the definition file, the columns every load makes from it, the
+    // "Calculated Columns" dialog and the evaluator's variables. A load evaluates their cells after
+    // the other columns of a row.
+    bool DesignTime = false;
+    // Empty while designing or without a usable LayoutFileName.
+    QString GetCalculatedColumnsFile() const;
+    // The formula names of the columns as the last load or dialog listed them (QelFormulaName, else
+    // the key), sorted without regard to case.
+    QStringList FormulaFieldNames() const;
+    void CreateCalculatedColumns();
+    void EditCalculatedColumns();
+    // The value of a formula name for the row being transferred: its column's key read from the row
+    // as a server number; 0 for a listed column without a key; none for a name not listed.
+    std::optional<double> FormulaVariable(const QString &name);
+    // Whether a column was made from a definition (only such a column is replaced by one).
+    bool IsDefinitionColumn(const TdxTreeListColumn *column) const;
+    // Definitions whose name could not be used (bad characters, taken by a column or field of
+    // another origin); each also gives a trace.
+    int RefusedCalculatedColumns = 0;
+    // Makes the grid known to the design-information export (kind 1); every grid calls it when made.
+    static void RegisterPivotDesignInfo();
+
+private:
+    struct TCalcState;
+    TCalcState &calc();
+    TdxTreeListColumn *applyCalculatedColumn(const QString &section, int kind, const QString &caption,
+                                             const QString &formula, bool fromDialog);
+    void collectFormulaNames();
+    void prepareCalculatedCells();
+    void evaluateCalculatedCells(const Variant &row);
+    std::shared_ptr<TCalcState> m_calc;
 };

@@ -234,6 +234,7 @@ void TQelDxDBGrid::transferRow(const Variant &row, const std::vector<TransferCol
         else
             c.field->SetAsString(value);
     }
+    evaluateCalculatedCells(row);
     data->Post();
 }
 
@@ -299,6 +300,9 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                 PrepareRunTimeColumns(result);
                 for (int i = 0; i < ColumnCount(); ++i)
                     Columns(i)->SetSorted(csNone);
+                // The calculated columns are made before the data-field items are set; none is a
+                // data-field column, so the order does not matter.
+                CreateCalculatedColumns();
                 for (int i = 0; i < ColumnCount(); ++i) {
                     auto *dataField = dynamic_cast<TQelGridDataFieldColumn *>(Columns(i));
                     if (!dataField || dataField->QelDataFieldType() <= 0)
@@ -344,6 +348,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                         link && !link->FieldName.isEmpty() ? data->FindField(link->FieldName) : nullptr;
                     transfer.push_back({column, ColumnKind(column), key, field});
                 }
+                prepareCalculatedCells();
                 data->SetActive(true);
                 data->EmptyTable();
                 bool rows = true;
