@@ -206,6 +206,8 @@ DynamicKind dynamicKind(const QString &suffix)
 
 TQelNameOrigin TQelDxDBGrid::ColumnOrigin(const TdxTreeListColumn *column) const
 {
+    if (IsDefinitionColumn(column))
+        return TQelNameOrigin::Calculated;
     const QVariant origin = column ? column->property(OriginProperty) : QVariant();
     return origin.isValid() ? TQelNameOrigin(origin.toInt()) : TQelNameOrigin::Designed;
 }
