@@ -4,6 +4,7 @@
 // the help key of the item under the mouse.
 #pragma once
 
+#include "QelDxDBGridNames.h"
 #include "QelFrameUnit.h"
 #include "Variant.h"
 #include "dbgrid/TdxDBGrid.h"
@@ -13,6 +14,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +23,8 @@
 class QMenu;
 class TdxfExpressionExplorer;
 class IQelControllerNodeData;
+class TQelGridMultyColumn;
+class TQelGridNewColumn;
 
 class TQelDxDBGrid : public TdxDBGrid, public IQelWebHelp
 {
@@ -189,6 +193,76 @@ public:
     QRect FilterHeaderRect(int column) const;
     // Closes a shown drop-down without applying it when the pointer is outside the client area.
     void CloseFilterDropDownOutside(const QPoint &cursorInGrid);
+
+    // Run-time columns: dynamic columns from the result set's column names, attribute columns from
+    // the attribute texts of AttributesField and AttributesFieldEx, and a per-value column for each
+    // value met in a multi-value column. Each comes with a string field of its own.
+    using TOnGetBandInfo =
+        std::function<void(QObject *sender, const QString &key, QString &bandName, QString &bandCaption)>;
+    using TOnGetColInfo = std::function<void(QObject *sender, const QString &key, QString &colName)>;
+    using TOnAddNewColumn = std::function<void(QObject *sender, TQelGridMultyColumn *column,
+                                               TQelGridNewColumn *newColumn, TField *field)>;
+    TOnGetBandInfo OnGetBandInfo;
+    TOnGetColInfo OnGetColInfo;
+    TOnAddNewColumn OnAddNewColumn;
+    // The column step of a load: frees what the previous load made at run time (with DynamicColumns
+    // every field but "RecId", every column and band) and, with DynamicColumns, builds the columns.
+    void PrepareRunTimeColumns(const Variant &resultSet);
+    void ClearRunTimeColumns();
+    void BuildDynamicColumns(const Variant &resultSet);
+    // The attribute pass over every row, and the column builder over one attribute text.
+    void BuildAttributeColumns(const Variant &resultSet);
+    void BuildAttributeColumnsFromText(const QString &attributesColumn, const QString &text);
+    // The multi-value pass: a per-value column and field for each value not met before.
+    void BuildPerValueColumns(const Variant &resultSet);
+    struct TQelPerValue {
+        QString Value;
+        QPointer<TdxTreeListColumn> Column; // null when its name was refused
+        TField *Field = nullptr;
+    };
+    const std::vector<TQelPerValue> &PerValues() const { return m_perValues; }
+    // Before the rows are transferred; then, per row, the attribute values and the per-value marks.
+    void PrepareRunTimeTransfer();
+    void FillRunTimeCells(const Variant &row);
+    void MarkPerValues(TdxTreeListColumn *multiColumn, const QString &value);
+
+    // Names from the server. A column or field name belongs to the origin that took it first; a
+    // name that breaks the name rules or is taken makes no column, field or band. Each refused name
+    // is traced once and counted in the load.
+    int RefusedNameCount = 0;
+    TQelNameOrigin ColumnOrigin(const TdxTreeListColumn *column) const;
+    TQelNameOrigin FieldOrigin(const QString &fieldName) const;
+    void SetNameOrigin(TdxTreeListColumn *column, const QString &fieldName, TQelNameOrigin origin);
+    // Whether origin may use the server name serverName for a column columnName and a field
+    // fieldName (either may be empty). A calculated definition may take over only a calculated column.
+    bool ClaimNames(TQelNameOrigin origin, const QString &serverName, const QString &columnName,
+                    const QString &fieldName);
+    void RefuseName(TQelNameOrigin origin, const QString &name, const char *why);
+
+private:
+    struct TAttributeTarget {
+        QPointer<TdxTreeListColumn> Column;
+        TField *Field = nullptr;
+        bool Currency = false;
+    };
+    TField *newRunTimeColumn(TdxTreeListColumn *column, TQelNameOrigin origin, const QString &baseName,
+                             const QString &caption, int band, int fieldSize);
+    TdxTreeListBand *runTimeBand(const QString &name, const QString &caption, bool attribute);
+    void buildAttributeLine(const QString &attributesColumn, const QString &line);
+    void fillAttributeText(const QString &attributesColumn, const QString &text);
+    void forEachResultRow(const Variant &resultSet, const std::function<void(const Variant &row)> &visit);
+    void indexNames();
+    std::vector<TQelPerValue> m_perValues;
+    QHash<QString, int> m_perValueIndex; // value -> index in m_perValues
+    const TAttributeTarget *attributeTarget(const QString &baseName) const;
+    void addAttributeTarget(const QString &baseName, const TAttributeTarget &target);
+    QHash<QString, TAttributeTarget> m_attributeTargets; // base name ("Att_Name" + key) as first met
+    QHash<QString, QString> m_attributeNames;            // lower-case base name -> base name
+    QHash<QString, TQelNameOrigin> m_fieldOrigins;       // lower-case field name
+    QHash<QString, TdxTreeListColumn *> m_columnNames;   // lower-case column name, while indexed
+    QSet<QString> m_fieldNames;                          // lower-case field name, while indexed
+    bool m_namesIndexed = false;
+    QSet<QString> m_refusedNames;
 
 protected:
     void CanEditNode(TdxTreeListNode *node, bool &allow) override;

@@ -63,15 +63,10 @@ QString formulaNameOf(const TdxTreeListColumn *column)
     return {};
 }
 
-// A section name becomes a component and a field name: 1 to 128 letters, digits or "_".
+// A section name becomes a component and a field name: the server-name rule.
 bool usableName(const QString &name)
 {
-    if (name.isEmpty() || name.size() > 128)
-        return false;
-    for (const QChar c : name)
-        if (!(c.isLetterOrNumber() || c == u'_'))
-            return false;
-    return true;
+    return IsQelServerName(name);
 }
 
 QString formulaOf(const TdxTreeListColumn *column)

@@ -220,9 +220,12 @@ void TQelDxDBGrid::transferRow(const Variant &row, const std::vector<TransferCol
 {
     TMemoryDataSet *data = DataSet();
     data->Append();
+    FillRunTimeCells(row);
     for (const TransferColumn &c : columns) {
-        const QString value =
-            ConvertValue(c.column, c.kind, row.call(QStringLiteral("getColumn"), {c.key}).toString(), row);
+        const QString read = row.call(QStringLiteral("getColumn"), {c.key}).toString();
+        if (c.kind == ckMultiValue)
+            MarkPerValues(c.column, read);
+        const QString value = ConvertValue(c.column, c.kind, read, row);
         if (!c.field)
             continue;
         if (c.kind == ckDate && !value.isEmpty())
@@ -294,6 +297,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                     bool handled = false;
                     OnLoadGrid(this, handled);
                 }
+                PrepareRunTimeColumns(result);
                 for (int i = 0; i < ColumnCount(); ++i)
                     Columns(i)->SetSorted(csNone);
                 // The calculated columns are made before the data-field items are set; none is a
@@ -317,6 +321,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                             dataField->ItemKeys << line.second->Key;
                         }
                 }
+                BuildPerValueColumns(result);
                 CanCustomizeBands = true;
                 const auto readLayoutList = [this, reloadLayout] {
                     if (!OnLoadLayoutIniFile || !ShowLayoutFilter || !reloadLayout)
@@ -329,7 +334,9 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                     Filter.CaseInsensitive = false;
                 };
                 readLayoutList();
+                BuildAttributeColumns(result);
                 readLayoutList(); // again after the attribute columns are built
+                PrepareRunTimeTransfer();
                 std::vector<TransferColumn> transfer;
                 for (int i = 0; i < ColumnCount(); ++i) {
                     TdxTreeListColumn *column = Columns(i);

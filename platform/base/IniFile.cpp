@@ -134,6 +134,14 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool def) co
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
+bool IsIniWritableName(const QString &name)
+{
+    for (const QChar c : name)
+        if (c == u'\r' || c == u'\n' || c == u'[' || c == u']')
+            return false;
+    return true;
+}
+
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     Section *s = findSection(section);

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <vector>
 
+// A section or key name the file can hold: no CR, LF, "[" or "]".
+bool IsIniWritableName(const QString &name);
+
 // Sections and keys match without regard to case; a value runs to the end of its line
 // with the blanks around it trimmed and one pair of enclosing quotes removed.
 // Lines before the first section and lines without "=" are ignored on reading.

@@ -97,12 +97,22 @@ int TCustomdxDBGrid::ColumnOfField(const QString &fieldName) const
 
 int TCustomdxDBGrid::fieldIndex(int column) const
 {
-    const TdxDBGridColumnLink *link = ColumnLink(column);
     TMemoryDataSet *data = DataSet();
-    if (!link || !data || link->FieldName.isEmpty())
+    if (!data || column < 0 || column >= ColumnCount())
         return -1;
-    const TField *f = data->FindField(link->FieldName);
-    return f ? f->Index() : -1;
+    if (m_fieldSlots.size() < size_t(ColumnCount()))
+        m_fieldSlots.resize(size_t(ColumnCount()));
+    FieldSlot &slot = m_fieldSlots[size_t(column)];
+    // Column ids and field revisions are never reused: the same pair means the same column and
+    // fields, and only the field name may have changed (it detaches from the kept copy then).
+    const int id = Columns(column)->Id();
+    if (slot.columnId == id && slot.revision == data->FieldsRevision() &&
+        (!slot.link || slot.link->FieldName.constData() == slot.fieldName.constData()))
+        return slot.field;
+    const TdxDBGridColumnLink *link = ColumnLink(column);
+    const TField *f = link && !link->FieldName.isEmpty() ? data->FindField(link->FieldName) : nullptr;
+    slot = {id, link, data->FieldsRevision(), link ? link->FieldName : QString(), f ? f->Index() : -1};
+    return slot.field;
 }
 
 int TCustomdxDBGrid::RecordIndexOf(TdxTreeListNode *node) const

@@ -282,6 +282,16 @@ private:
     TdxDBGridOptions m_gridOptions;
     TdxDBGridOptionsEx m_optionsEx;
     void syncTreeListOptions();
+    // The field of each column as last found, kept while the column, its field name and the data
+    // set's fields stay the same: the walks over rows ask for it once per cell.
+    struct FieldSlot {
+        int columnId = -1;
+        const TdxDBGridColumnLink *link = nullptr;
+        int revision = -1;
+        QString fieldName;
+        int field = -1;
+    };
+    mutable std::vector<FieldSlot> m_fieldSlots;
 };
 
 // The box row above the headers that lists the grouped columns; a click on a box turns its groups'

@@ -1,6 +1,7 @@
 #include "TMemoryDataSet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -17,10 +18,7 @@ TField::TField(TMemoryDataSet *owner, QString name, TFieldType type, int size)
 
 int TField::Index() const
 {
-    for (int i = 0; i < m_owner->FieldCount(); ++i)
-        if (m_owner->Fields(i) == this)
-            return i;
-    return -1;
+    return m_index;
 }
 
 QVariant TField::Convert(const QVariant &value) const
@@ -125,9 +123,32 @@ double TField::AsFloat() const
 
 // ---------------------------------------------------------------- data set
 
+namespace
+{
+int nextFieldsRevision()
+{
+    static std::atomic<int> revision{0};
+    return ++revision;
+}
+} // namespace
+
 TMemoryDataSet::TMemoryDataSet()
 {
     m_fields.push_back(std::make_unique<TField>(this, kRecId, ftAutoInc, 4));
+    indexFields();
+}
+
+void TMemoryDataSet::indexFields()
+{
+    m_fieldsRevision = nextFieldsRevision();
+    m_fieldByName.clear();
+    m_fieldByLowerName.clear();
+    for (int i = 0; i < FieldCount(); ++i) {
+        TField *f = m_fields[size_t(i)].get();
+        f->m_index = i;
+        m_fieldByName.insert(f->FieldName(), i);
+        m_fieldByLowerName.insert(f->FieldName().toLower(), i);
+    }
 }
 
 TMemoryDataSet::~TMemoryDataSet()
@@ -139,10 +160,13 @@ TMemoryDataSet::~TMemoryDataSet()
 
 TField *TMemoryDataSet::FindField(const QString &name) const
 {
-    for (const auto &f : m_fields)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    auto at = m_fieldByName.constFind(name);
+    if (at == m_fieldByName.constEnd()) {
+        at = m_fieldByLowerName.constFind(name.toLower());
+        if (at == m_fieldByLowerName.constEnd())
+            return nullptr;
+    }
+    return m_fields[size_t(*at)].get();
 }
 
 TField *TMemoryDataSet::FieldByName(const QString &name) const
@@ -159,6 +183,11 @@ TField *TMemoryDataSet::AddField(const QString &name, TFieldType type, int size)
     if (name.isEmpty() || FindField(name) || type == ftAutoInc)
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be added").arg(name));
     m_fields.push_back(std::make_unique<TField>(this, name, type, size));
+    TField *added = m_fields.back().get();
+    added->m_index = FieldCount() - 1;
+    m_fieldsRevision = nextFieldsRevision();
+    m_fieldByName.insert(name, added->m_index);
+    m_fieldByLowerName.insert(name.toLower(), added->m_index);
     for (Record &r : m_records)
         r.values.resize(m_fields.size());
     notify([](IDataSetObserver *o) { o->DataSetChanged(); });
@@ -174,6 +203,7 @@ void TMemoryDataSet::RemoveField(const QString &name)
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be removed").arg(name));
     const int index = f->Index();
     m_fields.erase(m_fields.begin() + index);
+    indexFields();
     for (Record &r : m_records)
         if (size_t(index) < r.values.size())
             r.values.erase(r.values.begin() + index);

@@ -60,6 +60,8 @@ private:
     QString m_name;
     TFieldType m_type;
     int m_size;
+    friend class TMemoryDataSet;
+    int m_index = 0; // kept by the data set
 };
 
 // What a data source tells its controls. RecordChanged and RecordAppended name a record index.
@@ -91,6 +93,8 @@ public:
     TField *FieldByName(const QString &name) const; // raises EDatabaseError when none
     TField *AddField(const QString &name, TFieldType type, int size = 20);
     void RemoveField(const QString &name);
+    // Changes whenever a field is added or removed; never the same in two data sets.
+    int FieldsRevision() const { return m_fieldsRevision; }
 
     bool Active() const { return m_state != dsInactive; }
     void SetActive(bool value);
@@ -150,10 +154,15 @@ private:
     void checkWritable() const;
     void notify(const std::function<void(IDataSetObserver *)> &step);
     void rebuildIndex() const;
+    void indexFields();
     QVariant bufferValue(int field) const;
     void setBufferValue(int field, const QVariant &value);
 
     std::vector<std::unique_ptr<TField>> m_fields;
+    // Field positions by name as given and lower-cased: a lookup is a hash probe, not a walk.
+    QHash<QString, int> m_fieldByName;
+    QHash<QString, int> m_fieldByLowerName;
+    int m_fieldsRevision = 0;
     std::vector<Record> m_records;
     Record m_buffer;
     TDataSetState m_state = dsInactive;

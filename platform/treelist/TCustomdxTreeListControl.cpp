@@ -404,7 +404,8 @@ void TCustomdxTreeListControl::SaveGridToIni(TIniFile &ini, const QString &secti
                      Options().testFlag(aoAutoHeaderPanelHeight) ? -1 : m_headerPanelRowCount);
     for (int i = 0; i < BandCount(); ++i) {
         const TdxTreeListBand *b = Bands(i);
-        if (!b->SaveToIni)
+        // A value runs to the end of its line: a band name with a line break cannot be stored.
+        if (!b->SaveToIni || b->Name().contains(u'\r') || b->Name().contains(u'\n'))
             continue;
         const QString s = bandSection(section, i);
         ini.WriteString(s, QStringLiteral("Name"), b->Name());
@@ -413,7 +414,8 @@ void TCustomdxTreeListControl::SaveGridToIni(TIniFile &ini, const QString &secti
         ini.WriteInteger(s, QStringLiteral("Index"), i);
         ini.WriteInteger(s, QStringLiteral("Width"), b->Width());
         if (b->QVNCanCustomizeCaption)
-            ini.WriteString(s, QStringLiteral("CustomCaption"), b->Caption);
+            ini.WriteString(s, QStringLiteral("CustomCaption"),
+                            QString(b->Caption).remove(u'\r').remove(u'\n'));
     }
 }
 
@@ -474,6 +476,9 @@ void TCustomdxTreeListControl::LoadColumnFromIni(TIniFile &ini, const QString &s
 void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path, bool iniFile)
 {
     const QString p = withoutTrailingDelimiters(path);
+    // A section name the file cannot hold would break the lines after it: such a layout is not written.
+    if (!IsIniWritableName(p))
+        return;
     if (iniFile) // the view's own section and its sub-sections go; "Tree10" is not a part of "Tree1"
         for (const QString &s : ini.ReadSections())
             if (s.compare(p, Qt::CaseInsensitive) == 0 || s.startsWith(p + u'\\', Qt::CaseInsensitive))
@@ -483,6 +488,8 @@ void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path, 
         TdxTreeListColumn *c = Columns(i);
         const int band = c->BandIndex();
         if (band >= 0 && band < BandCount() && !Bands(band)->SaveToIni)
+            continue;
+        if (!IsIniWritableName(c->Name()))
             continue;
         SaveColumnToIni(ini, p + QStringLiteral("\\Columns\\") + c->Name(), c);
     }

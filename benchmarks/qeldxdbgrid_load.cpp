@@ -1,0 +1,356 @@
+// The pivot grid over 100,000 and 200,000 rows of 20 result-set columns: a dynamic load (the
+// columns rebuilt from names of every kind and an attribute column), a load with a multi-value
+// column as well, each from a cached result and from a cursor; regrouping by one and by two
+// columns; filling a column's filter drop-down; and, beside them, a QStandardItemModel fill of the
+// same cells. Each must grow linearly: the program fails when 200,000 rows take more than 2.2 times
+// as long as 100,000.
+#include "BrokerDataFolder.h"
+#include "CoQelBroker.h"
+#include "QelDxDBGrid.h"
+#include "QelGrComs.h"
+#include "ServerRow.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <malloc.h>
+#include <map>
+
+namespace
+{
+
+// 18 dynamic names of every kind, the attributes column and the multi-value column.
+const char *const ColumnNames[] = {"MAIN_NAME__T",   "MAIN_REGION__T",   "MAIN_TOWN__T",   "MAIN_CODE_ID",
+                                   "MAIN_PIC_IM",    "MAIN_SECRET__H",   "COSTS_PLAN__D",  "COSTS_UNITS__I",
+                                   "COSTS_SHARE__P", "COSTS_RATE_P3",    "COSTS_PRICE__M", "DATES_DUE_DA",
+                                   "DATES_DAY_DT",   "DATES_MONTH_MM",   "DATES_YEAR_YY",  "DATES_QTR_QQ",
+                                   "DATES_TIME_TM",  "MAIN_STATUS_7_DF", "MAIN_ATTS_AT",   "TAGS"};
+constexpr int ColumnTotal = int(std::size(ColumnNames));
+
+QString ident(int k, char c)
+{
+    return QStringLiteral("%1").arg(k, 31, 10, QLatin1Char('0')) + QLatin1Char(c);
+}
+
+// The rows of one size, made once: texts drawn from small pools share their storage.
+struct Rows {
+    QStringList columns;
+    QList<RowPtr> rows;
+    std::vector<QStringList> cells; // the same texts for the item-model fill
+
+    explicit Rows(int count)
+    {
+        for (const char *name : ColumnNames)
+            columns << QString::fromLatin1(name);
+        QStringList regions, towns, attributes, tags, dates;
+        for (int i = 0; i < 100; ++i)
+            regions << QStringLiteral("Region %1").arg(i);
+        for (int i = 0; i < 1000; ++i) // ten towns in each region
+            towns << QStringLiteral("Town %1").arg(i);
+        for (int k = 0; k < 5; ++k)
+            attributes << QStringLiteral(
+                              "s\n1\nProject\nColour\n%1Name %2\nred %2\rm\n3\nRisks\nLevel\n%3Risk %2\n%2.5")
+                              .arg(ident(k, 'a') + ident(k, 'b') + ident(k, 'c'))
+                              .arg(k)
+                              .arg(ident(k, 'd') + ident(k, 'e') + ident(k, 'f'));
+        for (int k = 0; k < 7; ++k)
+            tags << QStringLiteral("t%1;t%2").arg(k).arg((k * 3) % 7);
+        for (int d = 1; d <= 28; ++d)
+            dates << QStringLiteral("2024-03-%1 10:00:00").arg(d, 2, 10, QLatin1Char('0'));
+        rows.reserve(count);
+        cells.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const QStringList values{QStringLiteral("Element %1").arg(i),
+                                     regions[(i * 7919) % 100],
+                                     towns[(i * 7919) % 100 * 10 + i % 10],
+                                     QString::number(i),
+                                     QStringLiteral("1"),
+                                     QStringLiteral("hidden"),
+                                     QString::number((i % 1000) / 8.0),
+                                     QString::number(i % 50),
+                                     QString::number(i % 10000),
+                                     QString::number(i % 333),
+                                     QString::number((i * 31) % 100000 / 100.0),
+                                     dates[i % 28],
+                                     QString::number(1 + i % 28),
+                                     QString::number(1 + i % 12),
+                                     QStringLiteral("2024"),
+                                     QString::number(1 + i % 4),
+                                     QStringLiteral("10:00"),
+                                     QString::number(i % 3),
+                                     attributes[i % 5],
+                                     tags[i % 7]};
+            auto row = std::make_shared<RowData>();
+            row->cols.reserve(ColumnTotal);
+            for (int c = 0; c < ColumnTotal; ++c)
+                row->cols.append({columns[c], values[c]});
+            rows.append(row);
+            cells.push_back(values);
+        }
+    }
+
+    // A cached result: element 0 is the tree node whose children are the rows.
+    Variant cached() const
+    {
+        std::vector<ServerNodePtr> children;
+        children.reserve(size_t(rows.size()));
+        for (const RowPtr &row : rows)
+            children.push_back(ServerNode::make(row));
+        auto head = std::make_shared<RowData>();
+        for (const QString &column : columns)
+            head->cols.append({column, QString()});
+        ServerNodePtr node = ServerNode::make(head);
+        node->setChildren(std::move(children));
+        VariantArray result;
+        result.append(Variant(node));
+        return Variant(result);
+    }
+    Variant cursor() const { return Variant(std::make_shared<RowCursor>(columns, rows)); }
+};
+
+const Rows &rowsOf(int count)
+{
+    static std::map<int, std::unique_ptr<Rows>> made;
+    auto &rows = made[count];
+    if (!rows)
+        rows = std::make_unique<Rows>(count);
+    return *rows;
+}
+
+// The grid on its data set. Without DynamicColumns its columns are the ones a dynamic load makes
+// from the same names, built once, with a multi-value column beside them.
+struct Subject {
+    TMemoryDataSet data;
+    TDataSource source;
+    TQelDxDBGrid grid;
+    Variant result;
+
+    Subject(const Rows &rows, bool dynamic, bool cache)
+    {
+        source.SetDataSet(&data);
+        grid.SetDataSource(&source);
+        grid.QelBroker = 1;
+        grid.WithCache = cache;
+        grid.OverrideSelect = [this](QObject *, const Variant &, int, int, int, Variant &out) {
+            out = result;
+        };
+        grid.resize(800, 600);
+        if (!dynamic) {
+            grid.WithCache = false;
+            grid.BuildDynamicColumns(rows.cursor());
+            grid.WithCache = cache;
+            auto *tags = new TQelGridMultyColumn(&grid);
+            tags->SetName(QStringLiteral("colTAGS"));
+            tags->QelKey = QStringLiteral("TAGS");
+            tags->Separator = QStringLiteral(";");
+        }
+        grid.DynamicColumns = dynamic;
+    }
+    // The server's answer, made before the load as the broker would hand it over.
+    void prepare(const Rows &rows) { result = grid.WithCache ? rows.cached() : rows.cursor(); }
+    void load() { grid.LoadGrid(nullptr, false, false); }
+    void load(const Rows &rows)
+    {
+        prepare(rows);
+        load();
+    }
+    int column(const char *name) const { return grid.ColumnByName(QString::fromLatin1(name))->Index(); }
+};
+
+// Both row counts, five times each: the least time of the five counts (see LinearityReporter).
+void shortRuns(benchmark::internal::Benchmark *b)
+{
+    b->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+}
+
+// The same with one run per repetition, for the runs of seconds.
+void sizes(benchmark::internal::Benchmark *b)
+{
+    shortRuns(b);
+    b->Iterations(1);
+}
+
+void load(benchmark::State &state, bool dynamic, bool cache)
+{
+    const Rows &rows = rowsOf(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto subject = std::make_unique<Subject>(rows, dynamic, cache);
+        subject->prepare(rows);
+        state.ResumeTiming();
+        subject->load();
+        benchmark::DoNotOptimize(subject->data.RecordCount());
+        state.PauseTiming();
+        if (subject->data.RecordCount() != rows.rows.size())
+            state.SkipWithError("rows missing");
+        subject.reset();
+        malloc_trim(0); // the next run starts from a tidy heap
+        state.ResumeTiming();
+    }
+}
+
+void BM_LoadDynamicCached(benchmark::State &state)
+{
+    load(state, true, true);
+}
+BENCHMARK(BM_LoadDynamicCached)->Apply(sizes);
+
+void BM_LoadDynamicCursor(benchmark::State &state)
+{
+    load(state, true, false);
+}
+BENCHMARK(BM_LoadDynamicCursor)->Apply(sizes);
+
+void BM_LoadMultiValueCached(benchmark::State &state)
+{
+    load(state, false, true);
+}
+BENCHMARK(BM_LoadMultiValueCached)->Apply(sizes);
+
+void BM_LoadMultiValueCursor(benchmark::State &state)
+{
+    load(state, false, false);
+}
+BENCHMARK(BM_LoadMultiValueCursor)->Apply(sizes);
+
+void regroup(benchmark::State &state, int columns)
+{
+    const Rows &rows = rowsOf(int(state.range(0)));
+    Subject subject(rows, false, true);
+    subject.load(rows);
+    auto *region = subject.grid.ColumnLink(subject.column("colMAIN_REGION__T"));
+    auto *town = subject.grid.ColumnLink(subject.column("colMAIN_TOWN__T"));
+    for (auto _ : state) {
+        region->SetGroupIndex(0);
+        if (columns > 1)
+            town->SetGroupIndex(1);
+        subject.grid.ApplyPendingRefresh();
+        benchmark::DoNotOptimize(subject.grid.Count());
+        state.PauseTiming();
+        town->SetGroupIndex(-1);
+        region->SetGroupIndex(-1);
+        subject.grid.ApplyPendingRefresh();
+        state.ResumeTiming();
+    }
+}
+
+void BM_RegroupByOneColumn(benchmark::State &state)
+{
+    regroup(state, 1);
+}
+BENCHMARK(BM_RegroupByOneColumn)->Apply(sizes);
+
+void BM_RegroupByTwoColumns(benchmark::State &state)
+{
+    regroup(state, 2);
+}
+BENCHMARK(BM_RegroupByTwoColumns)->Apply(sizes);
+
+void BM_FillFilterDropDown(benchmark::State &state)
+{
+    const Rows &rows = rowsOf(int(state.range(0)));
+    Subject subject(rows, false, true);
+    subject.load(rows);
+    const int town = subject.column("colMAIN_TOWN__T");
+    for (auto _ : state) {
+        const TdxFilterValueList list = subject.grid.FilterValues(town);
+        benchmark::DoNotOptimize(list.Sorted().size());
+    }
+}
+BENCHMARK(BM_FillFilterDropDown)->Apply(shortRuns);
+
+void BM_StandardItemModelFill(benchmark::State &state)
+{
+    const Rows &rows = rowsOf(int(state.range(0)));
+    for (auto _ : state) {
+        QStandardItemModel model(0, ColumnTotal);
+        for (const QStringList &values : rows.cells) {
+            QList<QStandardItem *> items;
+            items.reserve(ColumnTotal);
+            for (const QString &value : values)
+                items.append(new QStandardItem(value));
+            model.appendRow(items);
+        }
+        benchmark::DoNotOptimize(model.rowCount());
+        state.PauseTiming();
+        model.clear();
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StandardItemModelFill)->Apply(shortRuns);
+
+// Collects the processor time per row count of each benchmark while the console shows the runs.
+class LinearityReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            // The machine may be shared: the least processor time of the repetitions counts.
+            const int rows = std::stoi(run.run_name.args);
+            auto &entry = m_times[run.run_name.function_name];
+            const double time = run.GetAdjustedCPUTime();
+            if (!entry.count(rows) || time < entry[rows])
+                entry[rows] = time;
+        }
+    }
+    // Prints each benchmark's least processor times, its growth and its time beside the item-model
+    // fill; false when one grows faster than linearly.
+    bool Summary() const
+    {
+        const auto baseline = m_times.find("BM_StandardItemModelFill");
+        bool linear = true;
+        std::printf("\n%-26s %12s %12s %8s %10s\n", "benchmark", "100k rows", "200k rows", "growth",
+                    "vs model");
+        for (const auto &[name, times] : m_times) {
+            const auto small = times.find(100000), large = times.find(200000);
+            if (small == times.end() || large == times.end())
+                continue;
+            const double growth = large->second / small->second;
+            // The item-model fill is the yardstick, not a subject of the check.
+            const bool reference = name == "BM_StandardItemModelFill";
+            const bool ok = reference || growth <= 2.2;
+            linear = linear && ok;
+            double model = 0;
+            if (baseline != m_times.end())
+                if (const auto m = baseline->second.find(100000); m != baseline->second.end())
+                    model = small->second / m->second;
+            std::printf("%-26s %9.1f ms %9.1f ms %7.2fx %9.2fx %s\n", name.c_str(), small->second,
+                        large->second, growth, model,
+                        reference ? "(reference)"
+                        : ok      ? ""
+                                  : "NOT LINEAR");
+        }
+        return linear;
+    }
+
+private:
+    std::map<std::string, std::map<int, double>> m_times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    SetBrokerDataFolder(dir.path());
+    CoQelBroker::ResetComponent();
+    RegisterQelGridColumnClasses();
+    TQelDxDBGrid::Trace = nullptr;
+    benchmark::Initialize(&argc, argv);
+    LinearityReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const bool linear = reporter.Summary();
+    CoQelBroker::ResetComponent();
+    SetBrokerDataFolder({});
+    return linear ? 0 : 1;
+}
