@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -525,4 +526,40 @@ TEST(LayoutControl, MouseDragsDropIntoNestedAndHorizontalGroups)
               QApplication::widgetAt(target)->mapFromGlobal(target));
     EXPECT_EQ(page.Tree(), "Root(grpMain) grpMain(lciA,lciD,grpRow,lciB) grpRow(lciC,lciF,lciE)");
     EXPECT_FALSE(TDragManager::Instance().Dragging());
+}
+
+TEST(LayoutControl, ThePlainCustomizeFormMirrorsItsPagesButKeepsItsRows)
+{
+    DesignedLayout page;
+    page.c->Caption = "Charlie";
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    page.control.SetCustomizing(true);
+    auto *form = qobject_cast<TLayoutCustomizeForm *>(page.control.CustomizeForm());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->pcmain->testAttribute(Qt::WA_SetLayoutDirection));
+    EXPECT_EQ(form->pcmain->layoutDirection(), Qt::RightToLeft);
+    EXPECT_FALSE(form->RowsRightToLeft());
+
+    // The row's text starts 8 pixels in from the left as in a left-to-right program.
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 240, form->RowHeight());
+    option.font = form->lbItems->font();
+    QImage image(option.rect.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        form->lbItems->itemDelegate()->paint(&painter, option, form->lbItems->model()->index(0, 0));
+    }
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 3; y < image.height() - 3; ++y)
+            if (qGray(image.pixel(x, y)) < 100) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_GE(first, 8);
+    EXPECT_LT(first, 14);
+    EXPECT_LT(last, 120);
+    EXPECT_EQ(form->pcmain->layoutDirection(), Qt::LeftToRight);
 }
