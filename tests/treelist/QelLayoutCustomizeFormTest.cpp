@@ -529,3 +529,35 @@ TEST_F(PortletFieldsRightToLeft, RowsAreDrawnInTheirMirroredVariants)
     EXPECT_GE(plain.first(), 4 + imageWidth + 4);
     EXPECT_LT(plain.last(), width / 2);
 }
+
+TEST(PortletCustomizeForm, DeactivationClosesTheDialogOnlyWhenTheCursorIsAwayFromTheLayout)
+{
+    TQelDxLayoutControl control;
+    control.setGeometry(60, 60, 400, 300);
+    control.show();
+    QWidget elsewhere;
+    elsewhere.setGeometry(60, 500, 200, 100);
+    elsewhere.show();
+    control.SetCustomizing(true);
+    QPointer<TQelLayoutCustomizeForm> form = control.PortletCustomizeForm();
+    form->move(600, 60);
+    form->CursorPos = [&] { return control.mapToGlobal(QPoint(20, 20)); };
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.data()));
+
+    // Over the layout control: the deactivated dialog stays.
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(control.IsCustomizing());
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+
+    // Anywhere else: it closes and customisation ends.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.data()));
+    form->CursorPos = [&] { return elsewhere.mapToGlobal(QPoint(5, 5)); };
+    elsewhere.activateWindow();
+    QTRY_VERIFY(!control.IsCustomizing());
+    EXPECT_TRUE(form.isNull());
+}
