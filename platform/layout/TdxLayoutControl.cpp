@@ -264,10 +264,15 @@ TdxLayoutControl::TdxLayoutDropPlace TdxLayoutControl::DropPlace(const QPoint &p
     return {group, group->Count()};
 }
 
-void TdxLayoutControl::DragOver(TDragObject *source, int, int, TDragState, bool &accept)
+bool TdxLayoutControl::TakesDragFromChildren(TDragObject *source) const
 {
     auto *drag = dynamic_cast<TdxLayoutDragObject *>(source);
-    accept = m_customizing && !FieldsPageActive && drag && drag->Item() && drag->Item()->Container() == this;
+    return m_customizing && !FieldsPageActive && drag && drag->Item() && drag->Item()->Container() == this;
+}
+
+void TdxLayoutControl::DragOver(TDragObject *source, int, int, TDragState, bool &accept)
+{
+    accept = TakesDragFromChildren(source);
 }
 
 void TdxLayoutControl::DragDrop(TDragObject *source, int x, int y)

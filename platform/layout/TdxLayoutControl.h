@@ -212,6 +212,8 @@ public:
     // in the group's direction (below it; right of it, or left of it right to left).
     void DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept) override;
     void DragDrop(TDragObject *source, int x, int y) override;
+    // While customised (Fields page not active) an item's drag passes over the controls inside.
+    bool TakesDragFromChildren(TDragObject *source) const override;
     struct TdxLayoutDropPlace {
         TdxLayoutGroup *Group = nullptr;
         int Index = 0;

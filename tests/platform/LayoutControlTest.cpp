@@ -405,7 +405,7 @@ struct NestedLayout : DesignedLayout {
         return nullptr;
     }
     // Every group with its members in order.
-    QString Tree() const
+    std::string Tree() const
     {
         QStringList out;
         for (TdxLayoutGroup *g : {control.Root(), grpMain, row}) {
@@ -414,7 +414,7 @@ struct NestedLayout : DesignedLayout {
                 names << g->Items(k)->Name();
             out << g->Name() + "(" + names.join(',') + ")";
         }
-        return out.join(' ');
+        return out.join(' ').toStdString();
     }
 
     TdxLayoutGroup *row;
@@ -482,7 +482,7 @@ TEST(LayoutControl, MouseDragsDropIntoNestedAndHorizontalGroups)
     ASSERT_NE(form, nullptr);
     form->move(page.control.frameGeometry().right() + 40, 40);
     ASSERT_FALSE(form->frameGeometry().intersects(page.control.frameGeometry()));
-    const QString designed = page.Tree();
+    const std::string designed = page.Tree();
     ASSERT_EQ(designed, "Root(grpMain,lciD) grpMain(lciA,grpRow,lciB) grpRow(lciE,lciF)");
 
     // From the list between the two members of the horizontal group.
@@ -562,4 +562,48 @@ TEST(LayoutControl, ThePlainCustomizeFormMirrorsItsPagesButKeepsItsRows)
     EXPECT_LT(first, 14);
     EXPECT_LT(last, 120);
     EXPECT_EQ(form->pcmain->layoutDirection(), Qt::LeftToRight);
+}
+
+namespace
+{
+
+// A control inside the layout that takes drops of its own; it refuses everything and counts.
+class InnerDropTarget : public QWidget, public IDragTarget
+{
+public:
+    void DragOver(TDragObject *, int, int, TDragState, bool &) override { ++asked; }
+    void DragDrop(TDragObject *, int, int) override { ++asked; }
+    int asked = 0;
+};
+
+} // namespace
+
+TEST(LayoutControl, ItemDragsPassOverDropTargetsInsideTheLayout)
+{
+    NestedLayout page;
+    auto *inner = new InnerDropTarget;
+    TdxLayoutControl::SetControlHeight(inner, 60);
+    page.control.CreateItem(page.row, "lciG", inner)->Caption = "Golf";
+    page.settle();
+    page.control.SetCustomizing(true);
+    auto *form = qobject_cast<TLayoutCustomizeForm *>(page.control.CustomizeForm());
+    ASSERT_NE(form, nullptr);
+    form->move(page.control.frameGeometry().right() + 40, 40);
+
+    QWidget *list = form->lbItems->viewport();
+    const QPoint charlie = form->lbItems->visualItemRect(form->lbItems->item(0)).center();
+    mouseDrag(list, charlie, inner, QPoint(inner->width() / 5, 30));
+    EXPECT_EQ(page.Tree(), "Root(grpMain,lciD) grpMain(lciA,grpRow,lciB) grpRow(lciE,lciF,lciC,lciG)");
+    EXPECT_EQ(inner->asked, 0);
+
+    // Other drags, and item drags while the Fields page is active, still reach the inner target.
+    TdxLayoutDragObject item(&page.control, page.d);
+    EXPECT_EQ(TDragManager::FindDragTarget(inner, &item), &page.control);
+    TDragControlObject other(form->lbItems);
+    EXPECT_EQ(TDragManager::FindDragTarget(inner, &other), inner);
+    page.control.FieldsPageActive = true;
+    EXPECT_EQ(TDragManager::FindDragTarget(inner, &item), inner);
+    page.control.FieldsPageActive = false;
+    page.control.SetCustomizing(false);
+    EXPECT_EQ(TDragManager::FindDragTarget(inner, &item), inner);
 }
