@@ -13,11 +13,13 @@
 #include "QelControlInfoDragOver.h"
 #include "QelDDButtonImages.h"
 #include "QelInspectorRows.h"
+#include "QelLayoutPopupsFactory.h"
 #include "QelPSTLLnk.h"
 #include "QelPageFunctions.h"
 #include "QelPlusMinusButtons.h"
 #include "SplashFrm.h"
 #include "WindowSystem.h"
+#include "layouts/TLayoutSharing.h"
 
 QString VersionText;
 
@@ -56,6 +58,8 @@ void InitialiseUnits()
     CreatePageFunctions();
     RegisterInspectorRowClasses();
     InstallControlInfoDragOver();
+    InstallLayoutPopups();
+    InstallGridLayoutSharing();
     InitializePlusMinusButtons();
     InitializeDDButtonImages();
     RegisterQelTreeListReportLinks();

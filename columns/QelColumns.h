@@ -75,6 +75,10 @@ public:
     quint8 ExtraSecureByte1 = 20; // tested as a bit of the custom-field levels word
     quint8 ExtraSecureByte2 = 20;
     QString QelFormulaName;
+    // The column shows an attribute, or a custom field, of the rows (a column added from a
+    // customize group).
+    bool QelAttributeColumn = false;
+    bool QelCustomFieldColumn = false;
     // Design state of the column: only then does a new default column clear the others.
     bool Designing = false;
 

@@ -16,6 +16,8 @@
 TQelDxDBGrid::TQelDxDBGrid(QWidget *parent)
     : TdxDBGrid(parent), m_evaluator(std::make_unique<TdxfExpressionExplorer>())
 {
+    static const bool describable = (RegisterPivotDesignInfo(), true);
+    Q_UNUSED(describable);
     SetDefaultLayout(false);
     SetShowGroupPanel(true);
     LookAndFeel = lfFlat;
@@ -48,6 +50,8 @@ TQelDxDBGrid::TQelDxDBGrid(QWidget *parent)
 
 TQelDxDBGrid::~TQelDxDBGrid()
 {
+    if (FilterPopup())
+        FilterPopup()->OnClosed = nullptr; // the platform part closes it after this part is gone
     if (TheWebHint)
         TheWebHint->ControlRemoved(this);
 }
@@ -73,6 +77,8 @@ void TQelDxDBGrid::enterEvent(QEnterEvent *event)
 void TQelDxDBGrid::leaveEvent(QEvent *event)
 {
     TdxDBGrid::leaveEvent(event);
+    CloseFilterDropDownOutside(
+        mapFromGlobal(TQelWebHint::CursorPos ? TQelWebHint::CursorPos() : QCursor::pos()));
     DoMouseLeave();
 }
 

@@ -7,6 +7,7 @@
 #include "QelFrameUnit.h"
 #include "Variant.h"
 #include "dbgrid/TdxDBGrid.h"
+#include "dbgrid/TdxPopupCheckList.h"
 
 #include <QHash>
 #include <QIcon>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -167,6 +169,27 @@ public:
     // Trace lines of a load; written to standard output when it is a terminal, unless replaced.
     static std::function<void(const QString &line)> Trace;
 
+    // The filter drop-down: the column's distinct values with captions by column kind, the empty
+    // value first, the current filter's values ticked, sized to fit below the header.
+    void FilterButtonClick(int column) override;
+    virtual void DropDownColumnFilter(int columnIndex);
+    // The entries of the column's drop-down in list order; Data holds the list of values an entry
+    // stands for.
+    std::vector<TdxPopupCheckList::Item> ColumnFilterItems(int column);
+    struct TFilterDropDownPlacement {
+        int Rows = 0;
+        int ItemHeight = 0;
+        int ClientWidth = 0;
+        bool HorizontalScroll = false; // the entries are wider than the screen
+        QRect Geometry;                // in screen coordinates; empty when no row fits
+    };
+    // Where the drop-down goes under the column's header for the entries it holds now.
+    TFilterDropDownPlacement FilterDropDownPlacement(int column);
+    // The header rectangle the drop-down hangs from: the column's header, or its group-panel box.
+    QRect FilterHeaderRect(int column) const;
+    // Closes a shown drop-down without applying it when the pointer is outside the client area.
+    void CloseFilterDropDownOutside(const QPoint &cursorInGrid);
+
 protected:
     void CanEditNode(TdxTreeListNode *node, bool &allow) override;
     void enterEvent(QEnterEvent *event) override;
@@ -184,6 +207,11 @@ private:
     };
     void transferRow(const Variant &row, const std::vector<TransferColumn> &columns);
     void trace(const char *what);
+
+    void filterDropDownClosed();
+    int m_dropDownColumn = -1;
+    bool m_dropDownDiscard = false;
+    std::vector<TdxPopupCheckList::Item> m_dropDownOpened;
 
     std::unique_ptr<TdxfExpressionExplorer> m_evaluator;
     QMenu *m_headerMenu = nullptr;
@@ -236,4 +264,39 @@ private:
     QHash<quint64, TGroupCell> m_groupCells;
     bool m_summariesDirty = true;
     int m_summaryPasses = 0;
+
+    // ---------------------------------------------------------------- calculated columns, design
+    // information (QelDxDBGridCalc.cpp, QelDxDBGridDesignInfo.cpp)
+public:
+    // Calculated columns: the definition file, the columns every load makes from it, the
+    // "Calculated Columns" dialog and the evaluator's variables. A load evaluates their cells after
+    // the other columns of a row.
+    bool DesignTime = false;
+    // Empty while designing or without a usable LayoutFileName.
+    QString GetCalculatedColumnsFile() const;
+    // The formula names of the columns as the last load or dialog listed them (QelFormulaName, else
+    // the key), sorted without regard to case.
+    QStringList FormulaFieldNames() const;
+    void CreateCalculatedColumns();
+    void EditCalculatedColumns();
+    // The value of a formula name for the row being transferred: its column's key read from the row
+    // as a server number; 0 for a listed column without a key; none for a name not listed.
+    std::optional<double> FormulaVariable(const QString &name);
+    // Whether a column was made from a definition (only such a column is replaced by one).
+    bool IsDefinitionColumn(const TdxTreeListColumn *column) const;
+    // Definitions whose name could not be used (bad characters, taken by a column or field of
+    // another origin); each also gives a trace.
+    int RefusedCalculatedColumns = 0;
+    // Makes the grid known to the design-information export (kind 1); every grid calls it when made.
+    static void RegisterPivotDesignInfo();
+
+private:
+    struct TCalcState;
+    TCalcState &calc();
+    TdxTreeListColumn *applyCalculatedColumn(const QString &section, int kind, const QString &caption,
+                                             const QString &formula, bool fromDialog);
+    void collectFormulaNames();
+    void prepareCalculatedCells();
+    void evaluateCalculatedCells(const Variant &row);
+    std::shared_ptr<TCalcState> m_calc;
 };

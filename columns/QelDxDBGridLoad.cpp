@@ -231,6 +231,7 @@ void TQelDxDBGrid::transferRow(const Variant &row, const std::vector<TransferCol
         else
             c.field->SetAsString(value);
     }
+    evaluateCalculatedCells(row);
     data->Post();
 }
 
@@ -295,6 +296,9 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                 }
                 for (int i = 0; i < ColumnCount(); ++i)
                     Columns(i)->SetSorted(csNone);
+                // The calculated columns are made before the data-field items are set; none is a
+                // data-field column, so the order does not matter.
+                CreateCalculatedColumns();
                 for (int i = 0; i < ColumnCount(); ++i) {
                     auto *dataField = dynamic_cast<TQelGridDataFieldColumn *>(Columns(i));
                     if (!dataField || dataField->QelDataFieldType() <= 0)
@@ -322,6 +326,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                     IniSectionName = itemId;
                     QString fileName;
                     LoadLayoutList(path, section, fileName, itemId);
+                    Filter.CaseInsensitive = false;
                 };
                 readLayoutList();
                 readLayoutList(); // again after the attribute columns are built
@@ -336,6 +341,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                         link && !link->FieldName.isEmpty() ? data->FindField(link->FieldName) : nullptr;
                     transfer.push_back({column, ColumnKind(column), key, field});
                 }
+                prepareCalculatedCells();
                 data->SetActive(true);
                 data->EmptyTable();
                 bool rows = true;

@@ -14,7 +14,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-std::function<void(TQelDxDBGrid *)> TQelDxDBGrid::OpenCalculatedColumns;
+std::function<void(TQelDxDBGrid *)> TQelDxDBGrid::OpenCalculatedColumns = [](TQelDxDBGrid *grid) {
+    grid->EditCalculatedColumns();
+};
 std::function<void(TQelDxDBGrid *, QMenu *)> TQelDxDBGrid::AddLayoutSharingItems;
 std::function<void(QWidget *, const QRect &, bool, const QString &, const QString &, const QString &)>
     TQelDxDBGrid::ShowWebHint = [](QWidget *target, const QRect &rect, bool cellMode, const QString &fallback,

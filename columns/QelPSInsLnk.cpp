@@ -1,6 +1,8 @@
 #include "QelPSInsLnk.h"
 
 #include "QelComponentPrinter.h"
+#include "QelDxDBGrid.h"
+#include "QelDxDBGridReportLink.h"
 #include "QelInspector.h"
 #include "QelNumberTexts.h"
 
@@ -26,4 +28,6 @@ void RegisterQelInspectorReportLinks()
     RegisterQelUIReportLinks();
     TdxPSRegistry::Register(TQelInspector::staticMetaObject,
                             [] { return std::make_unique<TQelInspectorReportLink>(); });
+    TdxPSRegistry::Register(TQelDxDBGrid::staticMetaObject,
+                            [] { return std::make_unique<TQelDxDBGridReportLink>(); });
 }

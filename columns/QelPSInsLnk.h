@@ -14,5 +14,5 @@ public:
     TQelInspector *QelInspector() const;
 };
 
-// Registers the inspector link (and the layers' below); once however often called.
+// Registers the inspector and pivot-grid links (and the layers' below); once however often called.
 void RegisterQelInspectorReportLinks();

@@ -24,6 +24,13 @@ QString TOpenDialog::DefaultTitle() const
     return Title.isEmpty() ? (IsSave() ? QStringLiteral("Save As") : QStringLiteral("Open")) : Title;
 }
 
+QString TOpenDialog::withDefaultExt(const QString &chosen) const
+{
+    if (DefaultExt.isEmpty() || chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    return DefaultExt.startsWith(u'.') ? chosen + DefaultExt : chosen + u'.' + DefaultExt;
+}
+
 bool TOpenDialog::confirmOverwrite(const QString &chosen)
 {
     if (!IsSave() || !Options.testFlag(ofOverwritePrompt) || !QFileInfo::exists(chosen))
@@ -91,6 +98,7 @@ bool TOpenDialog::scripted(QString &chosen)
     case TDialogScript::TAnswer::Close:
         return false;
     }
+    chosen = withDefaultExt(chosen);
     if (chosen.isEmpty())
         return false;
     if (!IsSave() && Options.testFlag(ofFileMustExist) && !QFileInfo::exists(chosen))
@@ -114,6 +122,8 @@ bool TOpenDialog::Execute()
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.testFlag(ofOverwritePrompt));
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(Options.testFlag(ofEnableSizing));
+    if (!DefaultExt.isEmpty())
+        dialog.setDefaultSuffix(DefaultExt.startsWith(u'.') ? DefaultExt.mid(1) : DefaultExt);
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

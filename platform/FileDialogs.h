@@ -29,6 +29,8 @@ public:
     // The name shown when the dialog opens; the chosen one after Execute returned True.
     QString FileName;
     TOpenOptions Options;
+    // Added to a chosen name that has no extension (".qvl"); empty adds nothing.
+    QString DefaultExt;
 
     // True with FileName set when the user chose a file; False, FileName unchanged, otherwise.
     // Under a dialog script: Enter(name) chooses name, Press("OK") keeps FileName, anything else
@@ -46,6 +48,7 @@ protected:
 private:
     bool scripted(QString &chosen);
     bool confirmOverwrite(const QString &chosen);
+    QString withDefaultExt(const QString &chosen) const;
     QWidget *m_owner;
 };
 

@@ -54,6 +54,7 @@ void TQelGrid::LoadTree(TQelNodeData *parentNodeData, bool active)
     KeepRootNodeData(parentNodeData);
 
     TTreeListUpdateLock lock(*this);
+    LoadNamedLayout(true); // a handler must ask for no refresh to keep the filter
     prepareColumnInfo();
     ShowGrid = true;
     SetShowRoot(false);

@@ -77,6 +77,7 @@ TQelTreeList::~TQelTreeList()
         if (file.exists())
             file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
         try {
+            LayoutChangedFlag = true; // with SaveSetting the layout is always kept
             SaveToIniFile(IniFileName);
         } catch (const std::exception &e) {
             qWarning("tree-list layout of %s not saved: %s", qPrintable(objectName()), e.what());

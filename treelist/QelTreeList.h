@@ -10,10 +10,12 @@
 #include "QelControlsUnit.h"
 #include "QelDragDropButtons.h"
 #include "QelEnums.h"
+#include "QelFrameUnit.h"
 #include "QelScheduleHost.h"
 #include "QelSecurity.h"
 #include "QelTreeFilter.h"
 #include "Variant.h"
+#include "treelist/TdxGroupCustomizingListBox.h"
 #include "treelist/TdxTreeList.h"
 
 #include "ServerRow.h"
@@ -191,7 +193,8 @@ class TQelTreeList : public TdxTreeList,
                      public IDragSource,
                      public IDragTarget,
                      public TQelCheckInTreeListFlags,
-                     public IQelScheduleHost
+                     public IQelScheduleHost,
+                     public IQelWebHelp
 {
     Q_OBJECT
 public:
@@ -476,6 +479,27 @@ public:
     void SetLayoutModified(bool modified) override;
     std::function<void(QObject *sender, const QString &uid, QObject *&itemData)>
         OnQelGetInfoForDynamicColumnbyUID;
+    // Named-layout hooks: the layout storage reads a file, then OnLoadedFromIniFile; a layout
+    // applied from the list raises OnFinishLoadLayoutFile(True) and best-fits the first column
+    // under the default layout; the settings folders hold the layouts; global layouts are edited
+    // only where the application-wide tree-list hook allows it.
+    void LoadFromIniFile(const QString &fileName) override;
+    void LayoutFileApplied(const QString &fileName) override;
+    bool MayEditGlobalLayouts() override;
+    void GetGlobalLayoutFolder(QString &name) override;
+    void GetLocalLayoutFolder(QString &name) override;
+    // The dynamic column of a stored column section named with "ELEMENT_ID_" and a uid: the item
+    // OnQelGetInfoForDynamicColumnbyUID supplies, made a column as the customize lists make it;
+    // -1 otherwise.
+    int FindGroupColumnIndex(const QString &sectionName) override;
+    // The load's layout step: with ShowLayoutFilter and a layout-file handler, asks the handlers for
+    // the list's path, section and item id; on the first load or when asked to refresh, the filter
+    // is reset, the layout list loaded and the filter of the applied layout file read.
+    void LoadNamedLayout(bool needRefresh);
+    // IQelWebHelp: the help key under the mouse, prefixed with QelWebPrefix (or the control's name).
+    QString GetWebPrefix() const override { return QelWebPrefix; }
+    void SetWebPrefix(const QString &value) override { QelWebPrefix = value; }
+    QString GetWebHelpKey() const override;
     TNotifyEvent OnBeforeFilter;
     std::function<void(int key, bool &continueKey)> OverrideKeyPress;
     TNotifyEvent OnExit; // the published OnExit; the control's own exit step is DoExit
@@ -667,11 +691,11 @@ protected:
     void DeleteNodeStep(TdxTreeListNode *node) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The header-menu actions of the calculated columns, CSV export and design information, and
-    // the layout-sharing items after the "mnuLSSep" separator; the base has none of them.
+    // the layout-sharing items after the "mnuLSSep" separator (share this layout, share all, import).
     virtual void CalculatedColumnsClick();
     virtual void BandColumnInfoClick(QAction *item);
     virtual void AllColumnsInfoClick();
-    virtual void AddLayoutSharingItems(QMenu *) {}
+    virtual void AddLayoutSharingItems(QMenu *menu);
     // Fired after HintPause with the mouse over a node.
     virtual void HintTimerFired();
 
@@ -757,6 +781,29 @@ public:
     void ColumnWidthsChanged() override;
     // IDragSource: the drag that started here ended.
     void EndDrag(TDragObject *source, QWidget *target, int x, int y) override;
+
+    // ---- customize groups: the attribute and custom-field pages and their dynamic columns
+    void GetCustomizeGroups(std::optional<std::vector<TdxCustomizeGroup>> &groups) override;
+    // The column of an attribute or custom-field item, created hidden and read-only, typed by the
+    // item's kind; -1 for none. An item whose key has a line break, "[" or "]" gets none; one whose
+    // key already has a dynamic column gets that column.
+    int CreateGroupColumn(TCustomListBoxItemData *item) override;
+    bool IsGroupColumn(int column) override;
+    void RemoveGroupColumn(int column) override;
+    void BandHiddenByDrag(int band) override;
+    void CustomizeFormClosed() override;
+    void GetColumnGroupPage(int column, QString &pageName) override;
+    TdxHeadersAttributeListBox *AttributeListBox() const { return m_customizeLists.Attributes; }
+    TdxHeadersCustomFieldListBox *CustomFieldListBox() const { return m_customizeLists.CustomFields; }
+
+private:
+    // Created on first use without parent, freed when the customize form closes.
+    struct TQelCustomizeLists {
+        QPointer<TdxHeadersAttributeListBox> Attributes;
+        QPointer<TdxHeadersCustomFieldListBox> CustomFields;
+        void Free();
+        ~TQelCustomizeLists() { Free(); }
+    } m_customizeLists;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -1106,6 +1153,7 @@ public:
     QString FilterCellText(TdxTreeListNode *node, int columnIndex, bool forRowTest);
     // Rebuilds the tree from the cache of the last server answer.
     void RefreshFromCache();
-    // The band and column layout, then the criteria ("FILTER_INFO" dropped when there are none).
+    // OnSavedToIniFile; then, only with the layout-changed flag set, the band and column layout and
+    // the criteria ("FILTER_INFO" dropped when there are none).
     void SaveToIniFile(const QString &fileName) override;
 };

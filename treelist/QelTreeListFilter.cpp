@@ -287,6 +287,10 @@ void TQelTreeList::ApplyFilterDropDown()
 
 void TQelTreeList::SaveToIniFile(const QString &fileName)
 {
+    if (OnSavedToIniFile)
+        OnSavedToIniFile(this, fileName);
+    if (!LayoutChangedFlag)
+        return; // an unchanged layout is not written
     TdxTreeList::SaveToIniFile(fileName);
     if (!FilterValues.IsEmpty()) {
         SaveFilterToFile(fileName);

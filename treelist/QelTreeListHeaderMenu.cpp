@@ -40,8 +40,6 @@ void TQelTreeList::buildHeaderMenu()
             &TQelTreeList::ColumnsCustomizing);
     QAction *bandName = addItem(m_headerMenu, "QVNChangeBandName", "Change Band Name");
     connect(bandName, &QAction::triggered, this, [this, bandName] { ChangeBandNameClick(bandName); });
-    // Layout sharing is not built yet: its items keep their places but stay hidden, so no item
-    // does nothing when clicked.
     if (QelCalculatedColumns) {
         QAction *calculated = addItem(m_headerMenu, "QelContmenu", "Calculated Columns");
         connect(calculated, &QAction::triggered, this, &TQelTreeList::CalculatedColumnsClick);

@@ -2,6 +2,7 @@
 // summary tables, the road of ordinary cells, headers and bands to the shared web hint, arming,
 // showing and hiding; and the tree list's event handling that serves them and the context menu.
 #include "QelTreeList.h"
+#include "treelist/TdxTreeListCustomizeForm.h"
 
 #include "Kx7DateUtils.h"
 #include "QelColumns.h"
@@ -638,7 +639,9 @@ void TQelTreeList::initInteraction()
     });
     connect(qApp, &QApplication::focusChanged, context, [this](QWidget *old, QWidget *now) {
         const bool wasInside = old && (old == this || isAncestorOf(old));
-        const bool nowInside = now && (now == this || isAncestorOf(now));
+        // The tree list's own customize form counts as inside: its lists drag headers into it.
+        const bool nowInside = now && (now == this || isAncestorOf(now) ||
+                                       (CustomizeForm() && CustomizeForm()->isAncestorOf(now)));
         if (wasInside && !nowInside)
             DoExit();
     });

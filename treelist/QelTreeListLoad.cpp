@@ -112,6 +112,7 @@ void TQelTreeList::LoadTree(TQelNodeData *parentNodeData, bool active)
     TTreeListUpdateLock lock(*this);
     if (FirstLoad)
         LoadCalculatedColumns();
+    LoadNamedLayout(false);
 
     SetInfiniteScroll(true);
     ConnectBroker();

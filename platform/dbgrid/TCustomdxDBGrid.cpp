@@ -139,20 +139,7 @@ bool TCustomdxDBGrid::isFlat() const
 
 bool TCustomdxDBGrid::recordPasses(int record, int exceptColumn) const
 {
-    if (!Filter.Active || m_criteria.IsEmpty())
-        return true;
-    TMemoryDataSet *data = DataSet();
-    const QString exceptField =
-        exceptColumn >= 0 && ColumnLink(exceptColumn) ? ColumnLink(exceptColumn)->FieldName : QString();
-    for (const QString &field : m_criteria.FieldNames()) {
-        if (!exceptField.isEmpty() && field.compare(exceptField, Qt::CaseInsensitive) == 0)
-            continue;
-        const TField *f = data->FindField(field);
-        const QString text = f ? data->RecordText(record, f->Index()) : QString();
-        if (!m_criteria.Accepts(field, text))
-            return false;
-    }
-    return true;
+    return RecordPassesFilter(record, exceptColumn);
 }
 
 QVariant TCustomdxDBGrid::RecordSortValue(int record, int column)
@@ -286,7 +273,7 @@ void TCustomdxDBGrid::RefreshRows()
                     spec.SummarySortColumn = c;
             }
             if (Filter.Active && !m_criteria.IsEmpty())
-                spec.Accept = [this](int r) { return recordPasses(r, -1); };
+                spec.Accept = FilterPass(-1);
             spec.SortKey = [this](int r, int c) { return RecordSortValue(r, c); };
             spec.GroupCaption = [this, data](int r, int c) {
                 const int field = fieldIndex(c);
@@ -459,6 +446,16 @@ void TCustomdxDBGrid::CanEditNode(TdxTreeListNode *node, bool &allow)
 
 bool TCustomdxDBGrid::SetEditedText(TdxTreeListNode *node, int column, const QString &text)
 {
+    m_storedEdit = {node, 0, node->Level()};
+    if (DataSet()) {
+        int record = RecordIndexOf(node);
+        if (record < 0)
+            ForEachGroupDataRow(node, [&](TdxTreeListNode *row) {
+                if (record < 0)
+                    record = RecordIndexOf(row);
+            });
+        m_storedEdit.recId = record >= 0 ? DataSet()->RecIdOf(record) : 0;
+    }
     if (GroupColumnOf(node) >= 0)
         return SetGroupRowEditedText(node, column, text);
     TMemoryDataSet *data = DataSet();
@@ -480,6 +477,17 @@ bool TCustomdxDBGrid::SetEditedText(TdxTreeListNode *node, int column, const QSt
         return false; // the cell keeps the stored value
     }
     return true;
+}
+
+void TCustomdxDBGrid::EndCellEdit(TdxTreeListNode *node)
+{
+    if (node && node == m_storedEdit.node) {
+        node = m_storedEdit.recId ? NodeOfRecId(m_storedEdit.recId) : nullptr;
+        while (node && node->Level() > m_storedEdit.level)
+            node = node->Parent();
+    }
+    m_storedEdit = {};
+    TCustomdxTreeListControl::EndCellEdit(node);
 }
 
 // ---------------------------------------------------------------- filter
@@ -559,19 +567,8 @@ void TCustomdxDBGrid::addFilterValue(int column, int record, const QString &node
     if (!m_filling || !data || field < 0)
         return;
     const QVariant value = data->RecordValue(record, field);
-    const TdxDBGridColumnLink *link = ColumnLink(column);
-    QString text = link ? link->FieldTextToDisplayText(nodeText) : nodeText;
-    bool add = true;
-    if (!ColumnRules || !ColumnRules->FilterValue(*this, column, value, text, *m_filling, add)) {
-        if (const auto *image = qobject_cast<const TdxTreeListImageColumn *>(Columns(column))) {
-            m_filling->Mode = 2;
-            add = image->Values.contains(nodeText);
-            text = tr_(nodeText);
-        } else {
-            m_filling->Mode = 0;
-        }
-    }
-    if (add)
+    QString text;
+    if (FilterValueCaption(column, value, nodeText, *m_filling, text))
         m_filling->Add(value, text);
 }
 
@@ -594,6 +591,7 @@ TdxFilterValueList TCustomdxDBGrid::FilterValues(int column)
     TdxFilterValueList list;
     TMemoryDataSet *data = DataSet();
     list.Settings = data ? &data->FormatSettings() : nullptr;
+    list.CaseInsensitive = Filter.CaseInsensitive;
     const TdxDBGridColumnLink *link = ColumnLink(column);
     if (!data || !link || fieldIndex(column) < 0)
         return list;
@@ -606,8 +604,9 @@ TdxFilterValueList TCustomdxDBGrid::FilterValues(int column)
         // The column's own criterion hides values the user may check again: the records that pass
         // every other criterion give them.
         const int field = fieldIndex(column);
+        const auto passes = FilterPass(column);
         for (int r = 0; r < data->RecordCount(); ++r)
-            if (recordPasses(r, column))
+            if (passes(r))
                 addFilterValue(column, r, data->RecordText(r, field));
     }
     m_filling = previous;
@@ -622,14 +621,11 @@ void TCustomdxDBGrid::DropDownFilter(int column)
         return;
     const TdxFilterValueList list = FilterValues(column);
     const bool has = m_criteria.Has(link->FieldName);
-    const QStringList accepted = m_criteria.Values(link->FieldName);
+    const TdxFilterMatchOptions match = FilterMatchOptions();
     std::vector<TdxPopupCheckList::Item> items;
     for (const auto &entry : list.Sorted()) {
-        const QString key = entry.Value.isNull() ? QString() : entry.Value.toString();
-        const int field = fieldIndex(column);
-        const QString stored = DataSet()->Fields(field)->TextOf(entry.Value);
-        items.push_back({entry.Text, stored, !has || accepted.contains(stored)});
-        (void)key;
+        const QString stored = DataSet()->Fields(fieldIndex(column))->TextOf(entry.Value);
+        items.push_back({entry.Text, stored, !has || m_criteria.Accepts(link->FieldName, stored, match)});
     }
     if (!m_popup)
         m_popup = std::make_unique<TdxPopupCheckList>(this);
@@ -698,17 +694,16 @@ bool TCustomdxDBGrid::StatusBarHasButton()
 
 void TCustomdxDBGrid::GetStatusBarText(QString &text)
 {
-    QStringList parts;
-    for (const QString &field : m_criteria.FieldNames()) {
-        const int column = ColumnOfField(field);
-        const QString caption =
-            column >= 0 && !Columns(column)->Caption.isEmpty() ? Columns(column)->Caption : field;
-        QStringList shown;
-        for (const QString &v : m_criteria.Values(field))
-            shown << (ColumnLink(column) ? ColumnLink(column)->FieldTextToDisplayText(v) : v);
-        parts << caption + QStringLiteral(" in (") + shown.join(QStringLiteral(", ")) + u')';
-    }
-    text = parts.join(QStringLiteral(" and "));
+    text = m_criteria.DisplayText(
+        [this](const QString &field) {
+            const int column = ColumnOfField(field);
+            return column >= 0 && !Columns(column)->Caption.isEmpty() ? Columns(column)->Caption : field;
+        },
+        [this](const QString &field, const QString &value) {
+            const TdxDBGridColumnLink *link = ColumnLink(ColumnOfField(field));
+            return link ? link->FieldTextToDisplayText(value) : value;
+        },
+        u'(' + tr_(QStringLiteral("None")) + u')');
 }
 
 void TCustomdxDBGrid::GetStatusButtonHint(QString &text)

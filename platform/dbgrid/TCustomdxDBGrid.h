@@ -44,6 +44,9 @@ public:
 struct TdxDBGridFilter {
     TdxDBGridFilterStatus FilterStatus = TdxDBGridFilterStatus::fsAuto;
     bool Active = true;
+    bool CaseInsensitive = false; // texts of conditions and of the value list compare without case
+    int DropDownCount = 0;        // rows of the drop-down at most; 0: as many as fit
+    int DropDownWidth = 0;        // the drop-down's width; 0: as wide as its texts
 };
 
 class TCustomdxDBGrid : public TCustomdxTreeListControl, public IDataSetObserver
@@ -101,6 +104,31 @@ public:
     void DropDownFilter(int column);
     TdxPopupCheckList *FilterPopup() const { return m_popup.get(); }
     int FilterPopupColumn() const { return m_filterColumn; }
+
+    // Filter conditions, enumerated filter values and the parts of a filter drop-down.
+    // Asked for the values of a column the grid does not hold as nodes: called with continueEnum
+    // true, an empty caption and a null value until it leaves continueEnum false.
+    using TdxEnumFilterValues = std::function<void(TCustomdxDBGrid *sender, int column, bool &continueEnum,
+                                                   QString &caption, QVariant &value)>;
+    TdxEnumFilterValues OnEnumFilterValues;
+    // Whether every record of the data set is a node (egoLoadAllRecords).
+    bool HoldsAllRecordsAsNodes() const;
+    // False when the first condition on the field has an exclude operator.
+    bool IsFilterIncludeField(const QString &field) const { return m_criteria.IsIncludeField(field); }
+    TdxFilterMatchOptions FilterMatchOptions() const;
+    // Whether a record passes the filter, the conditions naming the column's field left out.
+    bool RecordPassesFilter(int record, int exceptColumn = -1) const;
+    // The same test for a pass over many records: the fields are looked up once.
+    std::function<bool(int record)> FilterPass(int exceptColumn = -1) const;
+    // The caption a column's value gets in a value list, by the class rules; false keeps it out.
+    bool FilterValueCaption(int column, const QVariant &value, const QString &nodeText,
+                            TdxFilterValueList &list, QString &caption);
+    // The drop-down list box, created once, owned by the grid.
+    TdxPopupCheckList *FilterDropDown();
+    // The column's conditions become "equal to one of" these values (null: the empty value), each
+    // with its caption; all drops them.
+    void ApplyColumnFilterValues(int column, const QList<QVariant> &values, const QStringList &captions,
+                                 bool all);
 
     // The sort key of a node for a column: its summary when the column groups by summary and the node
     // is a group row; the class rules; otherwise the field's value (the text, upper-cased while the
@@ -164,6 +192,8 @@ public:
     void HeaderDroppedFromList() override;
 
     bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
+    // A stored edit may rebuild the rows: the edit ends on the edited row found again.
+    void EndCellEdit(TdxTreeListNode *node) override;
 
     // Data set notifications
     void DataSetChanged() override;
@@ -220,6 +250,13 @@ protected:
     void DoSortColumn(int column, bool descending) override;
 
 private:
+    // The row an edit is being stored into, by a record and the row's level, kept while it may be rebuilt.
+    struct StoredEdit {
+        const TdxTreeListNode *node = nullptr;
+        int recId = 0;
+        int level = 0;
+    } m_storedEdit;
+
     void scheduleRefresh();
     bool isFlat() const; // no grouping, sorting or filter
     int fieldIndex(int column) const;

@@ -131,109 +131,6 @@ std::optional<QString> TdxDBGridFilterCriteria::Unescape(const QString &text)
     return out;
 }
 
-QStringList TdxDBGridFilterCriteria::FieldNames() const
-{
-    QStringList names;
-    for (const auto &[name, values] : m_values)
-        names << name;
-    return names;
-}
-
-bool TdxDBGridFilterCriteria::Has(const QString &field) const
-{
-    return m_values.count(field) > 0;
-}
-
-QStringList TdxDBGridFilterCriteria::Values(const QString &field) const
-{
-    const auto it = m_values.find(field);
-    return it == m_values.end() ? QStringList() : it->second;
-}
-
-void TdxDBGridFilterCriteria::Set(const QString &field, const QStringList &values)
-{
-    QStringList unique;
-    for (const QString &v : values)
-        if (!unique.contains(v))
-            unique << v;
-    m_values[field] = unique;
-}
-
-void TdxDBGridFilterCriteria::Remove(const QString &field)
-{
-    m_values.erase(field);
-}
-
-bool TdxDBGridFilterCriteria::Accepts(const QString &field, const QString &valueText) const
-{
-    const auto it = m_values.find(field);
-    return it == m_values.end() || it->second.contains(valueText);
-}
-
-QString TdxDBGridFilterCriteria::ToText() const
-{
-    QStringList lines;
-    for (const auto &[name, values] : m_values) {
-        QStringList parts{Escape(name)};
-        for (const QString &v : values)
-            parts << Escape(v);
-        lines << parts.join(u'\t');
-    }
-    return lines.join(QStringLiteral("\r\n"));
-}
-
-std::optional<TdxDBGridFilterCriteria> TdxDBGridFilterCriteria::FromText(const QString &text)
-{
-    TdxDBGridFilterCriteria criteria;
-    if (text.isEmpty())
-        return criteria;
-    QString normalised = text;
-    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const QString &line : normalised.split(u'\n')) {
-        const QStringList parts = line.split(u'\t');
-        const auto name = Unescape(parts.front());
-        if (!name || name->trimmed().isEmpty() || criteria.Has(*name))
-            return std::nullopt;
-        QStringList values;
-        for (qsizetype i = 1; i < parts.size(); ++i) {
-            const auto v = Unescape(parts[i]);
-            if (!v)
-                return std::nullopt;
-            values << *v;
-        }
-        criteria.Set(*name, values);
-    }
-    return criteria;
-}
-
-QString TdxDBGridFilterCriteria::ToLayoutText() const
-{
-    QString text = ToText();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("$$"));
-    return text;
-}
-
-std::optional<TdxDBGridFilterCriteria> TdxDBGridFilterCriteria::FromLayoutText(const QString &text)
-{
-    // Scanned left to right: "$$" is a line break, any other "$" pair is left for the unescape step.
-    QString lines;
-    lines.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'$' && i + 1 < text.size()) {
-            if (text[i + 1] == u'$')
-                lines += QStringLiteral("\r\n");
-            else
-                lines += text.mid(i, 2);
-            ++i;
-        } else if (text[i] == u'\r' || text[i] == u'\n') {
-            return std::nullopt; // the layout form holds no raw line break
-        } else {
-            lines += text[i];
-        }
-    }
-    return FromText(lines);
-}
-
 // ---------------------------------------------------------------- value list
 
 std::optional<double> TdxFilterValueList::number(const QVariant &value) const
@@ -269,9 +166,16 @@ int TdxFilterValueList::Compare(const QVariant &a, const QVariant &b) const
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+QString TdxFilterValueList::keyOf(const QVariant &value) const
+{
+    if (kindOf(value) == 0)
+        return QStringLiteral("\x01null");
+    return CaseInsensitive ? value.toString().toUpper() : value.toString();
+}
+
 bool TdxFilterValueList::Add(const QVariant &value, const QString &text)
 {
-    const QString key = kindOf(value) == 0 ? QStringLiteral("\x01null") : value.toString();
+    const QString key = keyOf(value);
     if (m_seen.contains(key))
         return false;
     m_seen.insert(key, int(m_entries.size()));
@@ -281,7 +185,7 @@ bool TdxFilterValueList::Add(const QVariant &value, const QString &text)
 
 bool TdxFilterValueList::Contains(const QVariant &value) const
 {
-    return m_seen.contains(kindOf(value) == 0 ? QStringLiteral("\x01null") : value.toString());
+    return m_seen.contains(keyOf(value));
 }
 
 std::vector<TdxFilterValueList::Entry> TdxFilterValueList::Sorted() const

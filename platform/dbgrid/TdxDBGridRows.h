@@ -27,28 +27,103 @@ enum TdxSummaryType { cstNone, cstSum, cstMin, cstMax, cstCount, cstAvg, cstCust
 // When the status panel shows the filter: while one is set, never, always.
 enum class TdxDBGridFilterStatus { fsAuto, fsNone, fsAlways };
 
-// The grid's filter: per field the set of value texts a row must hold one of. Its text form has one
-// line per field, the field name and then every value, separated by tabs, each "$" written "$s", a tab
-// "$t", a carriage return "$r" and a line feed "$n". FromText reads that form strictly.
+// Filter operators. The two exclude operators (7 and 8) keep the rows that do not match.
+enum TdxFilterOperator {
+    foEqual,
+    foLess,
+    foLessEqual,
+    foGreater,
+    foGreaterEqual,
+    foLike, // "%" any run of characters, "_" one character
+    foBeginsWith,
+    foNotEqual,
+    foNotLike,
+};
+constexpr int kFilterOperatorCount = foNotLike + 1;
+inline bool IsExcludeFilterOperator(int op)
+{
+    return op == foNotEqual || op == foNotLike;
+}
+
+// One condition: the field's stored text against Value (null: the empty value), with the caption the
+// value had in the drop-down (empty when none).
+struct TdxDBGridFilterCondition {
+    QString FieldName;
+    int Operator = foEqual;
+    QVariant Value;
+    QString Caption;
+    bool operator==(const TdxDBGridFilterCondition &) const = default;
+};
+
+// A condition or a group of items joined by OR or AND. A value group (GroupField set) is the "equal to
+// one of" group a field's value list makes; with no items it keeps no row.
+struct TdxDBGridFilterItem {
+    bool IsGroup = false;
+    TdxDBGridFilterCondition Condition;
+    bool Or = true;
+    QString GroupField;
+    std::vector<TdxDBGridFilterItem> Items;
+    bool operator==(const TdxDBGridFilterItem &) const = default;
+};
+
+// How conditions compare: texts with or without case, numbers in these settings when both sides are
+// numbers.
+struct TdxFilterMatchOptions {
+    bool CaseInsensitive = false;
+    const TFormatSettings *Settings = nullptr; // the desktop's when unset
+};
+
+// The grid's filter: top-level items that a row must all pass, in order. Field names compare without
+// case.
+//
+// Text form, one line per entry:
+// - a field's value group: the field name and then every value, separated by tabs, each "$" written
+//   "$s", a tab "$t", a carriage return "$r" and a line feed "$n" (the form of older layouts);
+// - "$c", operator, field, value ("$0" for null), caption: a condition;
+// - "$g", "OR" or "AND", value-group field (may be empty): opens a group, "$e" closes it.
+// FromText reads that form strictly.
 class TdxDBGridFilterCriteria
 {
 public:
-    bool IsEmpty() const { return m_values.empty(); }
-    int Count() const { return int(m_values.size()); }
+    bool IsEmpty() const { return m_items.empty(); }
+    int Count() const { return int(m_items.size()); }
+    const std::vector<TdxDBGridFilterItem> &Items() const { return m_items; }
+    void AddItem(const TdxDBGridFilterItem &item) { m_items.push_back(item); }
+    void AddCondition(const QString &field, int op, const QVariant &value, const QString &caption = {});
+    // The fields the criteria name, in order of first mention.
     QStringList FieldNames() const;
+    // A condition on the field, or a value group of it.
     bool Has(const QString &field) const;
-    // The accepted value texts of a field; empty when the field has no criterion.
+    // The conditions on a field, top-level ones and those inside groups, in order.
+    std::vector<const TdxDBGridFilterCondition *> ConditionsOn(const QString &field) const;
+    // False when the first condition on the field has an exclude operator; true otherwise.
+    bool IsIncludeField(const QString &field) const;
+    // The texts of the field's equal-to conditions; empty when the field has no criterion.
     QStringList Values(const QString &field) const;
-    // An empty list keeps no row; Remove drops the criterion.
+    // Replaces the field's items (at the place of the first) by a value group of these texts. An
+    // empty list keeps no row; Remove drops the field's conditions.
     void Set(const QString &field, const QStringList &values);
+    void SetGroup(const QString &field, const TdxDBGridFilterItem &group);
     void Remove(const QString &field);
-    void Clear() { m_values.clear(); }
-    bool Accepts(const QString &field, const QString &valueText) const;
+    void Clear() { m_items.clear(); }
+    // Whether a row passes; textOf gives a field's stored text. Items that name exceptField are left out.
+    bool Evaluate(const std::function<QString(const QString &field)> &textOf,
+                  const TdxFilterMatchOptions &options = {}, const QString &exceptField = {}) const;
+    // Whether a value passes the items that name only this field.
+    bool Accepts(const QString &field, const QString &valueText,
+                 const TdxFilterMatchOptions &options = {}) const;
+    static bool Matches(const TdxDBGridFilterCondition &condition, const QString &text,
+                        const TdxFilterMatchOptions &options);
+    // The status text: fieldCaption names a field, valueText shows a stored value, noneText the empty
+    // value.
+    QString DisplayText(const std::function<QString(const QString &field)> &fieldCaption,
+                        const std::function<QString(const QString &field, const QString &value)> &valueText,
+                        const QString &noneText = QStringLiteral("(None)")) const;
 
     // Lines joined with CR LF; the empty text for no criteria.
     QString ToText() const;
-    // Nothing on failure (a line without a field name, a "$" with an unknown code, a field named
-    // twice).
+    // Nothing on failure (a line without a field name, a "$" with an unknown code, a field's value
+    // group named twice, an unknown operator, a group left open or closed twice).
     static std::optional<TdxDBGridFilterCriteria> FromText(const QString &text);
     // The layout form: line breaks written "$$"; a "$$" (or "$S", "$T" ..., any case) read back.
     QString ToLayoutText() const;
@@ -58,16 +133,10 @@ public:
     // Nothing for a "$" that starts no known code.
     static std::optional<QString> Unescape(const QString &text);
 
-    bool operator==(const TdxDBGridFilterCriteria &other) const { return m_values == other.m_values; }
+    bool operator==(const TdxDBGridFilterCriteria &other) const { return m_items == other.m_items; }
 
 private:
-    struct Less {
-        bool operator()(const QString &a, const QString &b) const
-        {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        }
-    };
-    std::map<QString, QStringList, Less> m_values;
+    std::vector<TdxDBGridFilterItem> m_items;
 };
 
 // ---------------------------------------------------------------- filter value list
@@ -84,6 +153,7 @@ public:
     };
     int Mode = 0;
     const TFormatSettings *Settings = nullptr; // numbers of mode 1; the desktop's when unset
+    bool CaseInsensitive = false;              // texts that differ only in case are one value
 
     // False when the value is there already.
     bool Add(const QVariant &value, const QString &text);
@@ -97,6 +167,7 @@ public:
 
 private:
     std::optional<double> number(const QVariant &value) const;
+    QString keyOf(const QVariant &value) const;
     std::vector<Entry> m_entries;
     QHash<QString, int> m_seen; // the value's key text
 };

@@ -1,8 +1,10 @@
 #include "dxPSCore.h"
 
+#include "dbgrid/TCustomdxDBGrid.h"
 #include "dxPSInsLnk.h"
 #include "dxPSOCLnk.h"
 #include "dxPSTLLnk.h"
+#include "dxPSdxDBGrLnk.h"
 #include "inspector/TCustomdxInspector.h"
 #include "orgchart/TdxOrgChart.h"
 #include "treelist/TCustomdxTreeList.h"
@@ -706,6 +708,8 @@ void RegisterPlatformReportLinks()
 {
     TdxPSRegistry::Register(TCustomdxTreeList::staticMetaObject,
                             [] { return std::make_unique<TdxTreeListReportLink>(); });
+    TdxPSRegistry::Register(TCustomdxDBGrid::staticMetaObject,
+                            [] { return std::make_unique<TdxDBGridReportLink>(); });
     TdxPSRegistry::Register(TCustomdxInspector::staticMetaObject,
                             [] { return std::make_unique<TdxInspectorReportLink>(); });
     TdxPSRegistry::Register(TdxCustomOrgChart::staticMetaObject,

@@ -26,6 +26,9 @@ class TdxTreeListHeader;
 class TdxTreeListBandHeader;
 class TdxTreeListStatusBar;
 class TdxTreeListCustomizeForm;
+class TCustomListBoxItemData;
+class TRzListBox;
+class TRzEdit;
 
 // One extra page of the customize form: its caption and its list box (the form takes it over).
 struct TdxCustomizeGroup {
@@ -183,7 +186,25 @@ public:
     void ColumnsCustomizing();
     void EndColumnsCustomizing();
     TdxTreeListCustomizeForm *CustomizeForm() const;
+    // The customize form without pages (only the hidden-headers list); a single band with the band
+    // row hidden has it too.
+    bool SimpleCustomizeBox = false;
+    // Flat look of the customize form's group lists; an open form's lists take a change at once.
+    bool FlatLookAndFeel() const { return m_flatLookAndFeel; }
+    void SetFlatLookAndFeel(bool flat);
+    std::function<void(TCustomdxTreeList *)> OnEndColumnsCustomizing;
+    // A header dragged out of a customize-form list: the start (false when the header may not be
+    // dragged), the drop on the header at pos in the control's coordinates (false when refused),
+    // and the end, which ends a drag not dropped, calls HeaderDroppedFromList and frees a group
+    // column created for the drag that stayed hidden.
+    bool BeginListHeaderDrag(int column);
+    bool DropListHeader(int column, const QPoint &pos);
+    void EndListHeaderDrag(TdxTreeListColumn *column, bool created);
 
+private:
+    bool m_flatLookAndFeel = false;
+
+public:
     // Infinite scrolling
     static TdxScrollInfo ComputeScrollInfo(int rowCount, int rowsPerPage, bool infinite);
     static int ClampTopRow(int top, int rowCount, int rowsPerPage, bool infinite);
@@ -429,7 +450,7 @@ public:
     virtual void GetLocalLayoutFolder(QString &name);
     virtual bool IsLocalLayout();
     virtual void GetCustomizeGroups(std::optional<std::vector<TdxCustomizeGroup>> &groups);
-    virtual int CreateGroupColumn(int groupItem);
+    virtual int CreateGroupColumn(TCustomListBoxItemData *item);
     virtual bool IsGroupColumn(int column);
     virtual void RemoveGroupColumn(int column);
     virtual void BandHiddenByDrag(int band);
@@ -630,9 +651,13 @@ public:
     TdxLayoutListStore LayoutStore; // rows, current and new name; the files
     void ReloadLayoutList();
     // Reads the named layout's file when it is listed and exists; fileName = that file, else empty.
+    // A file that cannot be read is shown as an error and changes nothing.
     void ApplyLayout(const QString &name, QString &fileName);
-    void AddLayoutItem(const QString &name, int index = -1);
-    void SaveCurrentLayoutFile();
+    // Adds the row, writes its layout file and the lists; false (shown) when a file was not written,
+    // the row being dropped again when its layout file failed.
+    bool AddLayoutItem(const QString &name, int index = -1);
+    // False with a message when the layout file could not be written.
+    bool SaveCurrentLayoutFile(QString *error = nullptr);
     int DeleteLayoutItem(const QString &name);
     // False with a message when a list file could not be written.
     bool WriteLayoutList(bool onlyCurrent, QString *error = nullptr);
@@ -641,6 +666,31 @@ public:
     QString GetCurrentLayoutName() const;
     QString MapLayoutPath(const QString &path);
     QString NewLayoutFileNumber() const { return LayoutStore.NewLayoutFileNumber(); }
+
+    // The name list and the name edit of the layout-name box. The column layer installs the
+    // popup classes; without them a plain list box and edit serve.
+    struct TdxLayoutPopups {
+        std::function<TRzListBox *(TCustomdxTreeList *owner)> CreateList;
+        std::function<TRzEdit *(TCustomdxTreeList *owner)> CreateEdit;
+        // The width the edit keeps while the application lays out right to left.
+        std::function<void(TRzEdit *edit, int width)> SetRightToLeftWidth;
+    };
+    static TdxLayoutPopups &LayoutPopups();
+    void HideLayoutEditors();
+    TRzListBox *LayoutListBox() const { return m_layoutList; }
+    TRzEdit *LayoutNameEdit() const { return m_layoutEdit; }
+    // Setting ShowLayoutFilter repaints; setting DisableLayoutFilter hides the name edit and list.
+    void SetShowLayoutFilter(bool value);
+    void SetDisableLayoutFilter(bool value);
+    // A named-layout file that could not be read or written, shown in a message box (OK only).
+    void ShowLayoutError(const QString &message);
+
+private:
+    TRzListBox *m_layoutList = nullptr; // children, created on first use
+    TRzEdit *m_layoutEdit = nullptr;
+    void layoutNameChanged();
+    void layoutNameKeyDown(int &key);
+    void layoutListClicked();
 
 private:
     void prepareLayoutStore();

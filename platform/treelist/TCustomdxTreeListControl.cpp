@@ -704,7 +704,7 @@ void TCustomdxTreeListControl::CreateBandClick()
 void TCustomdxTreeListControl::DeleteBandClick()
 {
     TdxTreeListCustomizeForm *form = CustomizeForm();
-    if (!form || !form->BandsList()->currentItem())
+    if (!form || !form->BandsList() || !form->BandsList()->currentItem())
         return;
     DeleteBand(form->BandsList()->currentItem()->data(Qt::UserRole).toInt());
     LayoutChanged();

@@ -86,6 +86,9 @@ public:
     void SaveToIniFile(const QString &fileName) override;
     void CreateBandClick() override;
     void DeleteBandClick() override;
+    // Right to left, the active page is laid out inside the page control's client area; the
+    // band-button panel shows only on the bands page.
+    void CustomizePageChange(QTabWidget *pageControl) override;
     bool BandHasLayoutBox(int band) override;
     bool BandShowsLayoutName(int band) override;
     bool IsBandHighlighted(int band) override;

@@ -144,8 +144,6 @@ bool TCustomdxTreeList::StatusBarVisible()
 }
 
 void TCustomdxTreeList::FilterButtonClick(int) {}
-void TCustomdxTreeList::ShowLayoutList(int) {}
-void TCustomdxTreeList::EditLayoutName(int) {}
 void TCustomdxTreeList::StatusButtonClick(bool, const QString &) {}
 void TCustomdxTreeList::HeaderDroppedFromList() {}
 
@@ -286,7 +284,7 @@ void TCustomdxTreeList::GetCustomizeGroups(std::optional<std::vector<TdxCustomiz
     groups.reset();
 }
 
-int TCustomdxTreeList::CreateGroupColumn(int)
+int TCustomdxTreeList::CreateGroupColumn(TCustomListBoxItemData *)
 {
     return -1;
 }

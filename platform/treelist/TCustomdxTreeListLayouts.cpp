@@ -1,11 +1,15 @@
 // Named layouts of the tree-list base: loading the list, applying, saving, deleting and selecting.
 #include "DialogScript.h"
+#include "RzListBox.h"
+#include "SysUtils.h"
 #include "TCustomdxTreeList.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace
 {
@@ -52,9 +56,14 @@ void TCustomdxTreeList::LoadLayoutList(const QString &directory, const QString &
     LayoutListSection = section;
     LayoutListItemId = itemId;
     fileName.clear();
+    HideLayoutEditors();
     prepareLayoutStore();
-    if (!LayoutStore.Load(directory, section, itemId))
+    QString error;
+    if (!LayoutStore.Load(directory, section, itemId, &error)) {
+        if (!error.isEmpty())
+            ShowLayoutError(error); // the list and the columns stay as they were
         return;
+    }
     if (LayoutStore.IndexOf(LayoutStore.DefaultText) < 0)
         AddLayoutItem(TdxLayoutListStore::DefaultLiteral);
     ApplyLayout(LayoutStore.CurrentName, fileName);
@@ -74,29 +83,63 @@ void TCustomdxTreeList::ApplyLayout(const QString &name, QString &fileName)
     const QString file = LayoutStore.FileOf(name);
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
-    LoadFromIniFile(file);
+    QString refused = TdxLayoutListStore::RefusedFileReason(file);
+    if (refused.isEmpty()) {
+        try {
+            LoadFromIniFile(file);
+        } catch (const EInOutError &e) {
+            refused = e.message();
+        }
+    }
+    if (!refused.isEmpty()) {
+        ShowLayoutError(refused);
+        return;
+    }
     fileName = file;
     if (OnLoadCustomInfo)
         OnLoadCustomInfo(this, file);
 }
 
-void TCustomdxTreeList::AddLayoutItem(const QString &name, int index)
+bool TCustomdxTreeList::AddLayoutItem(const QString &name, int index)
 {
     if (LayoutFileName.isEmpty())
-        return;
-    LayoutStore.AddItem(name, index);
-    SaveCurrentLayoutFile();
-    WriteLayoutList(false);
+        return true;
+    const int at = LayoutStore.AddItem(name, index);
+    LayoutChangedFlag = true; // a new named layout is always written
+    QString error;
+    if (!SaveCurrentLayoutFile(&error)) {
+        LayoutStore.Rows.erase(LayoutStore.Rows.begin() + at);
+        ShowLayoutError(error);
+        return false;
+    }
+    if (!WriteLayoutList(false, &error)) {
+        ShowLayoutError(error);
+        return false;
+    }
+    return true;
 }
 
-void TCustomdxTreeList::SaveCurrentLayoutFile()
+bool TCustomdxTreeList::SaveCurrentLayoutFile(QString *error)
 {
     const QString file = LayoutStore.FileOf(LayoutStore.CurrentName);
     if (file.isEmpty())
-        return;
-    SaveToIniFile(file);
+        return true;
+    QString refused = TdxLayoutListStore::RefusedFileReason(file);
+    if (refused.isEmpty()) {
+        try {
+            SaveToIniFile(file);
+        } catch (const EInOutError &e) {
+            refused = e.message();
+        }
+    }
+    if (!refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
     if (OnSaveCustomInfo)
         OnSaveCustomInfo(this, file);
+    return true;
 }
 
 int TCustomdxTreeList::DeleteLayoutItem(const QString &name)
@@ -167,10 +210,21 @@ bool TCustomdxTreeList::askLayoutMessage(int messageType, bool yesNo)
 void TCustomdxTreeList::LayoutListClick(const QString &name)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     {
         TTreeListUpdateLock lock(*this);
-        if (name != LayoutStore.CurrentName && !FilterIsEmpty())
-            StatusButtonClick(true, LayoutStore.FileOf(name));
+        if (name != LayoutStore.CurrentName && !FilterIsEmpty()) {
+            // A linked or unreadable file gives no filter; applying it below says why.
+            QString file = LayoutStore.FileOf(name);
+            if (!TdxLayoutListStore::RefusedFileReason(file).isEmpty() ||
+                (QFileInfo::exists(file) && !QFileInfo(file).isFile()))
+                file.clear();
+            try {
+                StatusButtonClick(true, file);
+            } catch (const EInOutError &e) {
+                ShowLayoutError(e.message());
+            }
+        }
         LayoutStore.CurrentName = name;
         LayoutStore.NewName = name;
         RemoveGroupColumn(-1);
@@ -179,10 +233,13 @@ void TCustomdxTreeList::LayoutListClick(const QString &name)
             ApplyLayout(name, file);
         }
         setLayoutStateFor(name);
-        WriteLayoutList(true);
+        if (m_layoutList)
+            m_layoutList->hide();
+        QString error;
+        if (!WriteLayoutList(true, &error))
+            ShowLayoutError(error);
         LayoutFileApplied(name);
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void TCustomdxTreeList::SaveOrDeleteLayout()
@@ -194,7 +251,8 @@ void TCustomdxTreeList::SaveOrDeleteLayout()
         if (s.IndexOf(s.CurrentName) >= 0 && OnShowLayoutMessage && askLayoutMessage(1, true)) {
             DeleteLayoutItem(s.CurrentName);
             s.CurrentName = s.DefaultText;
-            WriteLayoutList(false);
+            if (QString error; !WriteLayoutList(false, &error))
+                ShowLayoutError(error);
             StatusButtonClick(true, QString());
             QString file;
             ApplyLayout(s.DefaultText, file);
@@ -205,11 +263,16 @@ void TCustomdxTreeList::SaveOrDeleteLayout()
         QString filterUid;
         if (OnBeforeDeleteIniFile)
             OnBeforeDeleteIniFile(this, GetCurrentLayoutFile(), filterUid);
+        const QString previous = s.CurrentName;
         s.CurrentName = s.NewName;
         AddLayoutItem(s.NewName);
-        LayoutState = lsStored;
-        if (OnAfterSaveIniFile)
-            OnAfterSaveIniFile(this, GetCurrentLayoutFile(), filterUid);
+        if (s.IndexOf(s.NewName) >= 0) {
+            LayoutState = lsStored;
+            if (OnAfterSaveIniFile)
+                OnAfterSaveIniFile(this, GetCurrentLayoutFile(), filterUid);
+        } else {
+            s.CurrentName = previous; // its layout file could not be written: still modified
+        }
     } else if (s.IsDefault(s.NewName)) {
         LayoutState = lsDefaultLayout;
         if (OnShowLayoutMessage) {
@@ -226,11 +289,22 @@ void TCustomdxTreeList::SaveOrDeleteLayout()
             QString filterUid;
             if (OnBeforeDeleteIniFile)
                 OnBeforeDeleteIniFile(this, GetCurrentLayoutFile(), filterUid);
-            const int index = DeleteLayoutItem(s.NewName);
+            // The old row's file is deleted only once the new one is written.
+            const int index = s.IndexOfIgnoringCase(s.NewName);
+            const TdxLayoutListStore::Row old = s.Rows[size_t(index)];
+            s.Rows.erase(s.Rows.begin() + index);
+            const QString previous = s.CurrentName;
             s.CurrentName = s.NewName;
             AddLayoutItem(s.NewName, index);
-            if (OnAfterSaveIniFile)
-                OnAfterSaveIniFile(this, GetCurrentLayoutFile(), filterUid);
+            if (s.IndexOf(s.NewName) >= 0) {
+                QFile::remove(old.File);
+                if (OnAfterSaveIniFile)
+                    OnAfterSaveIniFile(this, GetCurrentLayoutFile(), filterUid);
+            } else {
+                s.Rows.insert(s.Rows.begin() + index, old);
+                s.CurrentName = previous;
+                LayoutState = lsModified;
+            }
         }
     }
     if (LayoutState != lsModified)

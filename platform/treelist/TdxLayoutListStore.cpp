@@ -49,6 +49,36 @@ QString TdxLayoutListStore::StoredFileName(const QString &stored)
     return part;
 }
 
+std::vector<TdxLayoutListStore::Row> TdxLayoutListStore::ReadEntries(const TIniFile &ini,
+                                                                     const QString &listSection)
+{
+    // A count far above the keys present stops at the keys there are.
+    const int count =
+        std::min(ini.ReadInteger(listSection, CountKey, 0), int(ini.ReadSection(listSection).size()));
+    std::vector<Row> entries;
+    for (int n = 0; n < count; ++n) {
+        const QString name = ini.ReadString(listSection, NameKey + QString::number(n), QString());
+        const QString file =
+            StoredFileName(ini.ReadString(listSection, FileKey + QString::number(n), QString()));
+        if (!name.isEmpty() && !file.isEmpty())
+            entries.push_back({name, file});
+    }
+    return entries;
+}
+
+void TdxLayoutListStore::WriteEntries(TIniFile &ini, const QString &listSection,
+                                      const std::vector<Row> &entries)
+{
+    ini.EraseSection(listSection);
+    int n = 0;
+    for (const Row &entry : entries) {
+        ini.WriteString(listSection, NameKey + QString::number(n), entry.Name);
+        ini.WriteString(listSection, FileKey + QString::number(n), entry.File);
+        ++n;
+    }
+    ini.WriteInteger(listSection, CountKey, n);
+}
+
 QString TdxLayoutListStore::LocalListFile() const
 {
     const QString localDir = LocalDir();
@@ -68,30 +98,48 @@ bool TdxLayoutListStore::IsDefault(const QString &name) const
            name.compare(DefaultLiteral, Qt::CaseInsensitive) == 0;
 }
 
-bool TdxLayoutListStore::Load(const QString &directory, const QString &section, const QString &itemId)
+QString TdxLayoutListStore::RefusedFileReason(const QString &file)
+{
+    if (QFileInfo(file).isSymLink())
+        return QStringLiteral("The layout file \"%1\" is a link and is not used.").arg(file);
+    return {};
+}
+
+bool TdxLayoutListStore::Load(const QString &directory, const QString &section, const QString &itemId,
+                              QString *error)
 {
     LayoutDir = withoutTrailingDelimiter(directory);
     Section = section;
     ItemId = itemId;
     if (ListFileName.isEmpty() || Section.isEmpty() || ItemId.isEmpty() || LayoutDir.isEmpty())
         return false;
+    // Read into a copy: a list file that cannot be read leaves this store as it was.
+    TdxLayoutListStore next = *this;
+    try {
+        next.readLists();
+    } catch (const EInOutError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    *this = std::move(next);
+    return true;
+}
+
+void TdxLayoutListStore::readLists()
+{
     Rows.clear();
     const QString listSection = Section + QStringLiteral("_Layout");
     const QString currentKey = Section + QLatin1Char('_') + ItemId;
-    // Entries of one list file; a count far above the keys present stops at the keys there are.
     auto readEntries = [&](const TIniFile &ini,
                            const std::function<void(const QString &, const QString &)> &add) {
-        const int count =
-            std::min(ini.ReadInteger(listSection, CountKey, 0), int(ini.ReadSection(listSection).size()));
-        for (int n = 0; n < count; ++n) {
-            const QString name = ini.ReadString(listSection, NameKey + QString::number(n), QString());
-            const QString file =
-                StoredFileName(ini.ReadString(listSection, FileKey + QString::number(n), QString()));
-            if (!name.isEmpty() && !file.isEmpty())
-                add(name, file);
-        }
+        for (const Row &entry : ReadEntries(ini, listSection))
+            add(entry.Name, entry.File);
     };
 
+    for (const QString &file : {GlobalListFile(), LocalListFile()})
+        if (const QString refused = RefusedFileReason(file); !refused.isEmpty())
+            throw EInOutError(refused);
     const TIniFile global(GlobalListFile());
     readEntries(global, [&](const QString &name, const QString &file) {
         const QString path = LayoutDir + QLatin1Char('/') + file;
@@ -113,7 +161,6 @@ bool TdxLayoutListStore::Load(const QString &directory, const QString &section, 
     if (!localCurrent.isEmpty())
         CurrentName = LocalPrefix + localCurrent;
     NewName = CurrentName;
-    return true;
 }
 
 int TdxLayoutListStore::IndexOf(const QString &name) const
@@ -205,6 +252,9 @@ bool TdxLayoutListStore::WriteList(bool onlyCurrent, QString *error)
         ini.WriteInteger(listSection, CountKey, n);
     };
     try {
+        for (const QString &file : {GlobalListFile(), LocalListFile()})
+            if (const QString refused = RefusedFileReason(file); !refused.isEmpty())
+                throw EInOutError(refused);
         if (!currentLocal || !onlyCurrent) {
             TIniFile global(GlobalListFile());
             if (!currentLocal)

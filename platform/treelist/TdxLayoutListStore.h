@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+class TIniFile;
+
 class TdxLayoutListStore
 {
 public:
@@ -34,16 +36,26 @@ public:
     // A stored file name reduced to its last part; empty for an empty, ".", ".." or control-character part.
     static QString StoredFileName(const QString &stored);
 
+    // The entries of a list file's section Section + "_Layout" in entry order, File reduced by
+    // StoredFileName; entries with an empty name or file are left out.
+    static std::vector<Row> ReadEntries(const TIniFile &ini, const QString &listSection);
+    // Replaces that section with the entries (Name and File as stored) and their count.
+    static void WriteEntries(TIniFile &ini, const QString &listSection, const std::vector<Row> &entries);
+
     QString LocalDir() const { return MapLayoutPath(LayoutDir, GlobalFolder, LocalFolder); }
     QString GlobalListFile() const { return LayoutDir + QLatin1Char('/') + ListFileName; }
     // Where the local directory is the global one, the local list gets its own name so that neither
     // list overwrites the other.
     QString LocalListFile() const;
     QString DefaultFile() const;
+    // Empty when the file may be read and written, else why not (a link is refused).
+    static QString RefusedFileReason(const QString &file);
 
     // Reads both list files and the current name (NewName = CurrentName); false when the list file
-    // name, section, item id or directory is empty (nothing read).
-    bool Load(const QString &directory, const QString &section, const QString &itemId);
+    // name, section, item id or directory is empty (nothing read). A list file that cannot be read
+    // or is a link also gives false, with the message in error; rows and names are then unchanged.
+    bool Load(const QString &directory, const QString &section, const QString &itemId,
+              QString *error = nullptr);
     int IndexOf(const QString &name) const; // exact comparison
     int IndexOfIgnoringCase(const QString &name) const;
     QString FileOf(const QString &name) const; // empty when not listed
@@ -55,6 +67,10 @@ public:
     int AddItem(const QString &name, int index = -1);
     // Deletes the name's file and row (letter case ignored); its index, -1 when not listed.
     int DeleteItem(const QString &name);
-    // Writes the current name and, unless onlyCurrent, the lists. False with a message on a write error.
+    // Writes the current name and, unless onlyCurrent, the lists. False with a message on a write error;
+    // a list file that is a link is not written.
     bool WriteList(bool onlyCurrent, QString *error = nullptr);
+
+private:
+    void readLists(); // throws EInOutError for a list file that cannot be read
 };

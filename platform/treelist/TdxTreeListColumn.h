@@ -109,6 +109,8 @@ public:
     int HomeBandIndex = -1;
     bool NumericSort = false;  // the numeric-sort flag of the typed numeric and date columns
     int PendingSortOrder = -1; // the sort position a layout file gave, -1 when unsorted
+    // Made at run time from a customize group: stored in layouts and found again by its key (name).
+    bool DynamicColumn = false;
     // Supplies a cell's sort value in place of every built-in rule; Value starts as the cell text.
     using TQeldxTLGetNodeVariantSort = std::function<void(
         TCustomdxTreeList *Sender, TdxTreeListColumn *AColumn, TdxTreeListNode *ANode, QString &Value)>;

@@ -1,6 +1,7 @@
 #include "TdxTreeListView.h"
 
 #include "TCustomdxTreeList.h"
+#include "TdxGroupCustomizingListBox.h"
 #include "TdxTreeListModel.h"
 
 #include <QApplication>
@@ -192,6 +193,21 @@ void TdxTreeListHeader::mouseDoubleClickEvent(QMouseEvent *event)
     QHeaderView::mouseDoubleClickEvent(event);
     const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
     m_owner->MouseDoublePress(m_owner->GetHitInfo(pos), event->button(), event->modifiers());
+}
+
+void TdxTreeListHeader::DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept)
+{
+    auto *drag = dynamic_cast<TdxHeaderDragObject *>(source);
+    if (state == dsDragLeave || !drag || drag->TreeList() != m_owner || !drag->Column())
+        return;
+    accept = m_owner->HeaderDropAt(drag->Column()->Index(), mapTo(m_owner, QPoint(x, y))) == hdMove;
+}
+
+void TdxTreeListHeader::DragDrop(TDragObject *source, int x, int y)
+{
+    auto *drag = dynamic_cast<TdxHeaderDragObject *>(source);
+    if (drag && drag->TreeList() == m_owner && drag->Column())
+        m_owner->DropListHeader(drag->Column()->Index(), mapTo(m_owner, QPoint(x, y)));
 }
 
 TdxTreeListBandHeader::TdxTreeListBandHeader(TCustomdxTreeList *owner) : QWidget(owner), m_owner(owner)

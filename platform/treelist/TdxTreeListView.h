@@ -2,6 +2,8 @@
 // the band row above it, the status bar, and the delegate that paints through the tree list.
 #pragma once
 
+#include "DragManager.h"
+
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -35,13 +37,16 @@ private:
     bool m_clickArmed = false; // a left press on the rows waits for its release
 };
 
-class TdxTreeListHeader : public QHeaderView
+class TdxTreeListHeader : public QHeaderView, public IDragTarget
 {
     Q_OBJECT
 public:
     explicit TdxTreeListHeader(TCustomdxTreeList *owner);
 
     bool Dragging() const { return m_dragColumn >= 0 && m_dragging; }
+    // Headers dragged out of the customize form's lists are dropped here.
+    void DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept) override;
+    void DragDrop(TDragObject *source, int x, int y) override;
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;

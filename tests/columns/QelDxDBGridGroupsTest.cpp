@@ -512,13 +512,16 @@ TEST(PivotGroupDateEdit, TheNewDateReachesEveryRowOfTheGroup)
     EXPECT_EQ(f.data.RecNo(), 5); // the data set is back where it was
     EXPECT_EQ(f.grid.GetGroupRowText(when, f.group("north")), QStringLiteral("04/01/2024"));
 
-    // Through the editor: typed, posted, stored in every row.
+    // Through the editor: typed, posted, stored in every row; the edit ends on the rebuilt group row.
     updates.clear();
+    std::vector<TdxTreeListNode *> edited;
+    f.grid.OnEdited = [&](TCustomdxTreeList *, TdxTreeListNode *node) { edited.push_back(node); };
     f.grid.SetFocusedNode(f.group("north"));
     f.grid.SetFocusedColumn(when);
     ASSERT_TRUE(f.grid.ShowEditor());
     f.grid.InplaceEditor()->SetText(QStringLiteral("04/02/2024"));
     EXPECT_TRUE(f.grid.PostEditor());
+    EXPECT_EQ(edited, std::vector<TdxTreeListNode *>{f.group("north")});
     EXPECT_EQ(dates(), QStringLiteral("04/02/2024,04/02/2024,04/02/2024,01/02/2024,02/01/2024,02/01/2024,"));
     EXPECT_EQ(updates, QStringList{QStringLiteral("north|4|04/02/2024")});
 

@@ -245,6 +245,9 @@ TEST(QelDxDBGrid, HeaderMenuOffersSummariesByColumnKind)
 
     // Calculated columns show only with somewhere to open them; no menu with the box hidden.
     f.grid.QelCalculatedColumns = true;
+    const auto opener = TQelDxDBGrid::OpenCalculatedColumns;
+    ASSERT_TRUE(opener); // the dialog by default
+    TQelDxDBGrid::OpenCalculatedColumns = nullptr;
     EXPECT_FALSE(item(f.grid.BuildHeaderMenu(hit, {}, false), QStringLiteral("QelContmenu"))->isVisible());
     int opened = 0;
     TQelDxDBGrid::OpenCalculatedColumns = [&](TQelDxDBGrid *) { ++opened; };
@@ -252,7 +255,7 @@ TEST(QelDxDBGrid, HeaderMenuOffersSummariesByColumnKind)
     EXPECT_TRUE(calculated->isVisible());
     calculated->trigger();
     EXPECT_EQ(opened, 1);
-    TQelDxDBGrid::OpenCalculatedColumns = nullptr;
+    TQelDxDBGrid::OpenCalculatedColumns = opener;
     hit.hitType = htLabel;
     EXPECT_EQ(f.grid.BuildHeaderMenu(hit, {}, false), nullptr);
     hit.hitType = htColumn;

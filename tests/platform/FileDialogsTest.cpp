@@ -54,6 +54,36 @@ TEST(FileDialogs, ScriptedAnswersChooseKeepOrCancel)
     EXPECT_EQ(TOpenDialog::QtFilter("Text|*.txt;*.log|All|*"), "Text (*.txt *.log);;All (*)");
 }
 
+TEST(FileDialogs, TheDefaultExtensionCompletesANameWithoutOneBeforeTheOverwriteQuestion)
+{
+    testsupport::ScratchDir dir;
+    dir.write("exists.qvl", "x");
+    struct Case {
+        const char *entered;
+        const char *defaultExt;
+        QStringList more; // answers after the name
+        QString fileName;
+    } cases[] = {
+        {"new", ".qvl", {}, "new.qvl"},
+        {"new", "qvl", {}, "new.qvl"},
+        {"new.txt", ".qvl", {}, "new.txt"},
+        {"new", "", {}, "new"},
+        {"exists", ".qvl", {"Yes"}, "exists.qvl"}, // the completed name is the one asked about
+    };
+    for (const Case &c : cases) {
+        TDialogScript script;
+        script.Enter(dir.file(c.entered));
+        for (const QString &a : c.more)
+            script.Press(a);
+        TSaveDialog dialog;
+        dialog.DefaultExt = c.defaultExt;
+        dialog.Options = ofOverwritePrompt;
+        EXPECT_TRUE(dialog.Execute()) << c.entered;
+        EXPECT_EQ(dialog.FileName, dir.file(c.fileName)) << c.entered;
+        EXPECT_EQ(script.PendingAnswers(), 0) << c.entered;
+    }
+}
+
 TEST(FileDialogs, TheRealDialogHandsBackTheFileATestChose)
 {
     testsupport::ScratchDir dir;

@@ -98,7 +98,7 @@ public:
     {
         calls << "GetCustomizeGroups";
         groups.emplace();
-        groups->push_back({"Attributes", new QListWidget});
+        groups->push_back({"Attributes", new TdxGroupCustomizingListBox});
     }
     void CustomizePageChange(QTabWidget *) override { calls << "CustomizePageChange"; }
     void CustomizeFormClosed() override { calls << "CustomizeFormClosed"; }
@@ -396,7 +396,7 @@ TEST(TreeListHooks, CustomizeFormGroupsPagesAndClose)
     TdxTreeList plain;
     plain.ColumnsCustomizing();
     EXPECT_EQ(plain.CustomizeForm()->PageControl()->count(), 2);
-    EXPECT_FALSE(plain.CustomizeForm()->CreateButton()->isVisibleTo(plain.CustomizeForm()));
+    EXPECT_EQ(plain.CustomizeForm()->CreateButton(), nullptr); // no band-button panel
 }
 
 TEST(TreeListHooks, DefaultsOfADescendantThatOverridesNothing)
@@ -411,7 +411,7 @@ TEST(TreeListHooks, DefaultsOfADescendantThatOverridesNothing)
     std::optional<std::vector<TdxCustomizeGroup>> groups = std::vector<TdxCustomizeGroup>{};
     tree.GetCustomizeGroups(groups);
     EXPECT_FALSE(groups.has_value());
-    EXPECT_EQ(tree.CreateGroupColumn(0), -1);
+    EXPECT_EQ(tree.CreateGroupColumn(nullptr), -1);
     EXPECT_EQ(tree.FindGroupColumnIndex("ELEMENT_ID_1"), -1);
     EXPECT_TRUE(tree.CanShowLevelSummaryText(3));
     tree.Columns(0)->SetHeaderImageIndex(4);

@@ -42,7 +42,7 @@ public:
     void GetCustomizeGroups(std::optional<std::vector<TdxCustomizeGroup>> &groups) override
     {
         groups.emplace();
-        groups->push_back({"Custom Fields", new QListWidget});
+        groups->push_back({"Custom Fields", new TdxGroupCustomizingListBox});
     }
 };
 

@@ -377,6 +377,7 @@ TEST_F(TreeFilter, AcceptingTheDropDownSetsOrDropsTheColumnsCriterion)
 
 TEST_F(TreeFilter, ALayoutFileKeepsTheCriteriaOnlyWhileThereAreAny)
 {
+    tree.LayoutChangedFlag = true; // only a changed layout is written
     tree.FilterValues.Add("ELEMENT_NAME", "Org", {"Org"}, 0, "colName");
     tree.SaveToIniFile(layoutFile());
     EXPECT_EQ(TIniFile(layoutFile()).ReadInteger("FILTER_INFO", "FilterCriteriaCount", 0), 1);

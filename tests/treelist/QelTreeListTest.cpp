@@ -295,7 +295,12 @@ TEST(QelTreeListHeaderMenu, ItemsFollowTheSwitchesInOrder)
     const Case cases[] = {
         {"defaults", false, true, false, {"Contmenu", "QVNChangeBandName", "Excelmenu"}},
         {"no export", false, false, false, {"Contmenu", "QVNChangeBandName"}},
-        {"all", true, true, true, {"Contmenu", "QVNChangeBandName", "QelContmenu", "Excelmenu", "mnuLSSep"}},
+        {"all",
+         true,
+         true,
+         true,
+         {"Contmenu", "QVNChangeBandName", "QelContmenu", "Excelmenu", "mnuLSSep", "mnuShareItem",
+          "mnuShareAllItems", "mnuImportItems"}},
     };
     for (const Case &c : cases) {
         BandedTree f;
@@ -339,8 +344,8 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
     for (QAction *a : f.tree.HeaderMenu()->actions())
         if (a->isVisible())
             shown << a->objectName();
-    // Layout sharing is not built yet.
-    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName", "QelContmenu", "Excelmenu", "GetBandColInfo",
+    EXPECT_EQ(shown, (QStringList{"Contmenu", "QVNChangeBandName", "QelContmenu", "Excelmenu", "mnuLSSep",
+                                  "mnuShareItem", "mnuShareAllItems", "mnuImportItems", "GetBandColInfo",
                                   "GetAllBandColInfo"}));
     f.tree.HeaderMenu()->close();
 
@@ -355,6 +360,13 @@ TEST(QelTreeListHeaderMenu, ShowsNoItemThatDoesNothingWhenClicked)
         menuItem(f.tree, "Excelmenu")->trigger();
         ASSERT_EQ(script.Shown().size(), 1); // the export asks for its file
         EXPECT_EQ(script.Shown()[0].Message, "*.csv|*.csv");
+    }
+    for (const char *sharing : {"mnuShareItem", "mnuShareAllItems", "mnuImportItems"}) {
+        TDialogScript script;
+        script.Press("Cancel");
+        menuItem(f.tree, sharing)->trigger();
+        ASSERT_EQ(script.Shown().size(), 1) << sharing; // each asks for its package file
+        EXPECT_EQ(script.Shown()[0].Message, "QVN Layout Package (*.qvl)|*.qvl;*.QVL") << sharing;
     }
     TDialogScript script;
     script.Press("btnCancel");

@@ -351,7 +351,7 @@ void TDDMenuToolbar::SetMenuEnabled(int index, bool enabled)
     if (index == mbDependency && !enabled && m_treeList)
         m_treeList->DependencyDrag = false;
     if (index == mbRefreshAll && m_treeList)
-        m_treeList->DisableLayoutFilter = AlwaysEnableLayoutButton ? false : !enabled;
+        m_treeList->SetDisableLayoutFilter(AlwaysEnableLayoutButton ? false : !enabled);
 }
 
 void TDDMenuToolbar::SetOnButtonStartDrag(std::function<void(QObject *, TQelDragObject *)> handler)

@@ -1,0 +1,310 @@
+// The pivot grid's filter drop-down: the column's distinct values with captions by column kind, the
+// empty-value entry, the ticks of the current filter, the size and place below the header, and closing
+// it when the pointer leaves the grid.
+#include "QelDxDBGrid.h"
+
+#include "QelTranslateHook.h"
+#include "QelWebHint.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace
+{
+QString noneCaption()
+{
+    return u'(' + QelTranslate(QStringLiteral("None")) + u')';
+}
+
+bool isEmptyValue(const QVariant &value)
+{
+    return !value.isValid() || value.isNull() ||
+           (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+}
+
+// Tells the grid that Escape closed its drop-down, so the choice is dropped.
+class TEscapeWatch : public QObject
+{
+public:
+    TEscapeWatch(QObject *parent, std::function<void()> onEscape)
+        : QObject(parent), m_onEscape(std::move(onEscape))
+    {
+        setObjectName(QStringLiteral("FilterEscapeWatch"));
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            m_onEscape();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onEscape;
+};
+} // namespace
+
+void TQelDxDBGrid::FilterButtonClick(int column)
+{
+    DropDownColumnFilter(column);
+}
+
+std::vector<TdxPopupCheckList::Item> TQelDxDBGrid::ColumnFilterItems(int column)
+{
+    std::vector<TdxPopupCheckList::Item> items;
+    TMemoryDataSet *data = DataSet();
+    const TdxDBGridColumnLink *link = ColumnLink(column);
+    TField *field = data && link && !link->FieldName.isEmpty() ? data->FindField(link->FieldName) : nullptr;
+    if (!field)
+        return items;
+    const int fieldIndex = field->Index();
+    const QString fieldName = link->FieldName;
+    const TdxDBGridFilterCriteria &criteria = FilterCriteria();
+
+    TdxFilterValueList list;
+    list.Settings = &data->FormatSettings();
+    list.CaseInsensitive = Filter.CaseInsensitive;
+    bool hasEmpty = false;
+    const auto add = [&](const QVariant &value, const QString &caption) {
+        if (isEmptyValue(value))
+            hasEmpty = true;
+        else
+            list.Add(value, caption);
+    };
+    const auto addRecord = [&](int record, const QString &nodeText) {
+        const QVariant value = data->RecordValue(record, fieldIndex);
+        if (isEmptyValue(value) ? hasEmpty : list.Contains(value))
+            return; // its caption is made once
+        QString caption;
+        if (FilterValueCaption(column, value, nodeText, list, caption))
+            add(value, caption);
+    };
+    if (HoldsAllRecordsAsNodes()) {
+        if (!criteria.Has(fieldName)) {
+            // Every node, children before the next sibling; only nodes without children give values.
+            std::vector<TdxTreeListNode *> stack;
+            for (int i = Count() - 1; i >= 0; --i)
+                stack.push_back(Items(i));
+            while (!stack.empty()) {
+                TdxTreeListNode *node = stack.back();
+                stack.pop_back();
+                if (node->Count() > 0) {
+                    for (int i = node->Count() - 1; i >= 0; --i)
+                        stack.push_back(node->Items(i));
+                    continue;
+                }
+                const int record = RecordIndexOf(node);
+                if (record >= 0)
+                    addRecord(record, node->Strings(column));
+            }
+        } else {
+            // The column's own conditions hide values the user may tick again: the records that pass
+            // every other condition give them.
+            const auto passes = FilterPass(column);
+            for (int r = 0; r < data->RecordCount(); ++r)
+                if (passes(r))
+                    addRecord(r, data->RecordText(r, fieldIndex));
+        }
+    } else if (OnEnumFilterValues) {
+        for (;;) {
+            bool more = true;
+            QString caption;
+            QVariant value;
+            OnEnumFilterValues(this, column, more, caption, value);
+            if (!more)
+                break;
+            add(value, caption);
+        }
+    }
+
+    // One entry per caption; an entry carries every value shown with it.
+    QHash<QString, size_t> byCaption, byStored;
+    std::vector<QVariantList> values;
+    if (hasEmpty) {
+        byCaption.insert(noneCaption(), 0);
+        items.push_back({noneCaption(), {}, false});
+        values.push_back({QVariant()});
+    }
+    for (const TdxFilterValueList::Entry &entry : list.Sorted()) {
+        auto at = byCaption.constFind(entry.Text);
+        if (at == byCaption.constEnd()) {
+            at = byCaption.insert(entry.Text, items.size());
+            items.push_back({entry.Text, {}, false});
+            values.emplace_back();
+        }
+        values[*at] << entry.Value;
+        byStored.insert(field->TextOf(entry.Value), *at);
+    }
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i].Data = values[i];
+
+    // Ticks: an include filter ticks what its conditions name, an exclude filter all but that.
+    const auto conditions = criteria.ConditionsOn(fieldName);
+    if (criteria.IsEmpty() || !criteria.Has(fieldName)) {
+        for (auto &item : items)
+            item.Checked = true;
+        return items;
+    }
+    const bool include = IsFilterIncludeField(fieldName);
+    for (auto &item : items)
+        item.Checked = !include;
+    for (const TdxDBGridFilterCondition *c : conditions) {
+        std::optional<size_t> index;
+        if (isEmptyValue(c->Value)) {
+            if (hasEmpty)
+                index = 0;
+        } else if (!c->Caption.isEmpty()) {
+            if (const auto at = byCaption.constFind(c->Caption); at != byCaption.constEnd())
+                index = *at;
+        } else if (const auto at = byStored.constFind(c->Value.toString()); at != byStored.constEnd()) {
+            index = *at; // a condition from a stored layout carries no caption
+        }
+        if (index)
+            items[*index].Checked = include;
+    }
+    return items;
+}
+
+QRect TQelDxDBGrid::FilterHeaderRect(int column) const
+{
+    if (const TdxDBGridColumnLink *link = ColumnLink(column);
+        link && link->GroupIndex() >= 0 && GroupPanel()) {
+        const std::vector<int> grouped = GroupColumns();
+        const auto at = std::find(grouped.begin(), grouped.end(), column);
+        const QRect box = at != grouped.end() ? GroupPanel()->BoxRect(int(at - grouped.begin())) : QRect();
+        return box.isEmpty() ? QRect() : QRect(GroupPanel()->mapTo(this, box.topLeft()), box.size());
+    }
+    return ColumnHeaderRect(column);
+}
+
+TQelDxDBGrid::TFilterDropDownPlacement TQelDxDBGrid::FilterDropDownPlacement(int column)
+{
+    TFilterDropDownPlacement placement;
+    const QRect header = FilterHeaderRect(column);
+    TdxPopupCheckList *list = FilterDropDown();
+    if (header.isEmpty() || list->count() == 0)
+        return placement;
+    placement.ItemHeight = std::max(list->sizeHintForRow(0), 1);
+    int rows = list->count();
+    if (Filter.DropDownCount > 0 && Filter.DropDownCount <= rows)
+        rows = Filter.DropDownCount;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int headerBottom = header.top() + header.height();
+    while (rows > 0 && scrollBar + rows * placement.ItemHeight + headerBottom + 2 >= height())
+        --rows;
+    placement.Rows = rows;
+    if (rows == 0)
+        return placement;
+
+    const QFontMetrics metrics(list->font());
+    int value = Filter.DropDownWidth;
+    if (value <= 0) {
+        int widest = 0;
+        for (int r = 0; r < list->count(); ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(list->item(r)->text()));
+        value = std::max(header.width(), widest + 25);
+    }
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    const int frame = list->frameWidth();
+    placement.ClientWidth = value + 4;
+    int width = std::min(placement.ClientWidth + 2 * frame, available.width() - frame);
+    width = std::max(width, list->minimumWidth());
+    placement.HorizontalScroll = value > available.width();
+    const int height = rows * placement.ItemHeight + 2 * frame;
+
+    QPoint at = mapToGlobal(QPoint(header.left(), headerBottom));
+    if (QApplication::isRightToLeft() || layoutDirection() == Qt::RightToLeft) {
+        at = mapToGlobal(QPoint(header.left() + header.width(), headerBottom));
+        if (width >= header.width()) {
+            at.rx() -= width;
+        } else {
+            at.rx() -= header.width();
+            width = header.width();
+        }
+    }
+    // Kept on the screen.
+    at.setX(std::clamp(at.x(), available.left(), std::max(available.left(), available.right() + 1 - width)));
+    at.setY(std::clamp(at.y(), available.top(), std::max(available.top(), available.bottom() + 1 - height)));
+    placement.Geometry = QRect(at, QSize(width, height));
+    return placement;
+}
+
+void TQelDxDBGrid::DropDownColumnFilter(int columnIndex)
+{
+    if (FilterHeaderRect(columnIndex).isEmpty())
+        return;
+    TdxPopupCheckList *list = FilterDropDown();
+    if (list->isVisible())
+        list->hide(); // the open one applies its choice first
+    if (!list->findChild<QObject *>(QStringLiteral("FilterEscapeWatch"), Qt::FindDirectChildrenOnly))
+        list->installEventFilter(new TEscapeWatch(list, [this] { m_dropDownDiscard = true; }));
+
+    // Prepare: hidden, on the grid, for this column, with the grid's colour and font, filled.
+    m_dropDownColumn = -1;
+    list->OnChanged = nullptr;
+    list->OnClosed = [this] { filterDropDownClosed(); };
+    list->setUniformItemSizes(true);
+    list->setFont(font());
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, this->palette().color(QPalette::Base));
+    list->setPalette(palette);
+    m_dropDownOpened = ColumnFilterItems(columnIndex);
+    list->SetItems(m_dropDownOpened, QString());
+
+    const TFilterDropDownPlacement placement = FilterDropDownPlacement(columnIndex);
+    if (placement.Rows == 0)
+        return;
+    list->setHorizontalScrollBarPolicy(placement.HorizontalScroll ? Qt::ScrollBarAsNeeded
+                                                                  : Qt::ScrollBarAlwaysOff);
+    list->setAttribute(Qt::WA_ShowWithoutActivating);
+    list->setMouseTracking(true);
+    list->setGeometry(placement.Geometry);
+    m_dropDownColumn = columnIndex;
+    m_dropDownDiscard = false;
+    list->show();
+}
+
+void TQelDxDBGrid::filterDropDownClosed()
+{
+    const int column = std::exchange(m_dropDownColumn, -1);
+    const bool discard = std::exchange(m_dropDownDiscard, false);
+    TdxPopupCheckList *list = FilterPopup();
+    if (column < 0 || discard || !list || size_t(list->count()) != m_dropDownOpened.size())
+        return;
+    bool changed = false, all = true;
+    QList<QVariant> values;
+    QStringList captions;
+    for (int r = 0; r < list->count(); ++r) {
+        const bool checked = list->item(r)->checkState() == Qt::Checked;
+        changed = changed || checked != m_dropDownOpened[size_t(r)].Checked;
+        all = all && checked;
+        if (!checked)
+            continue;
+        for (const QVariant &v : m_dropDownOpened[size_t(r)].Data.toList()) {
+            values << v;
+            captions << m_dropDownOpened[size_t(r)].Text;
+        }
+    }
+    if (changed)
+        ApplyColumnFilterValues(column, values, captions, all);
+}
+
+void TQelDxDBGrid::CloseFilterDropDownOutside(const QPoint &cursorInGrid)
+{
+    TdxPopupCheckList *list = FilterPopup();
+    if (!list || !list->isVisible())
+        return;
+    QPoint p = cursorInGrid;
+    if (layoutDirection() == Qt::RightToLeft)
+        p.setX(width() - 1 - p.x());
+    if (rect().contains(p))
+        return;
+    m_dropDownDiscard = true;
+    list->hide();
+}

@@ -1,0 +1,409 @@
+// The layout-name box's name list and name edit on a shown tree list, its two switches, and the
+// named-layout scenarios of the store as the tree list drives them.
+#include "DialogScript.h"
+#include "IniFile.h"
+#include "RzEdit.h"
+#include "RzListBox.h"
+#include "SysUtils.h"
+#include "treelist/TdxTreeList.h"
+#include "treelist/TdxTreeListView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class EditorTree : public TdxTreeList
+{
+public:
+    using TdxTreeList::BandHeaderRect;
+    using TdxTreeList::BandHeaderWidget;
+    bool mayEditGlobal = false;
+    bool failWrites = false; // as a full disk would
+    int applied = 0;
+    void SaveToIniFile(const QString &file) override
+    {
+        if (failWrites)
+            throw EInOutError(QStringLiteral("Cannot write file \"%1\".").arg(file));
+        TdxTreeList::SaveToIniFile(file);
+    }
+    void GetGlobalLayoutFolder(QString &name) override { name = QStringLiteral("Global"); }
+    void GetLocalLayoutFolder(QString &name) override { name = QStringLiteral("Local"); }
+    bool MayEditGlobalLayouts() override { return mayEditGlobal; }
+    void LoadFromIniFile(const QString &file) override
+    {
+        ++applied;
+        TdxTreeList::LoadFromIniFile(file);
+    }
+};
+
+void writeList(const QString &file, const QString &text)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    TIniFile ini(file);
+    ini.SetText(text);
+    ini.UpdateFile();
+}
+
+QByteArray bytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A shown tree list with a left-fixed band of two 100-pixel columns and the layout-name box.
+class LayoutEditors : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        global = tmp.filePath("Global");
+        QDir().mkpath(global);
+        tree.IniSectionName = "View";
+        tree.AddBand()->SetName("B0");
+        tree.Bands(0)->SetFixed(bfLeft);
+        for (const char *n : {"a", "b"}) {
+            TdxTreeListColumn *c = tree.CreateColumn();
+            c->SetName(n);
+            c->SetWidth(100);
+        }
+        tree.SetShowBands(true);
+        tree.ShowLayoutFilter = true;
+        tree.LayoutFileName = "Layouts.ini";
+        int next = 10;
+        tree.LayoutStore.Random = [next]() mutable { return next++; };
+        tree.resize(500, 300);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    }
+    void load()
+    {
+        QString file;
+        tree.LoadLayoutList(global, "View", file, "7");
+    }
+    QStringList rows() const
+    {
+        QStringList out;
+        for (const auto &r : tree.LayoutStore.Rows)
+            out << r.Name;
+        return out;
+    }
+    QString localList() const { return tmp.filePath("Local/Layouts.ini"); }
+    QRect bandBox() const
+    {
+        const QRect r = tree.BandHeaderRect(0);
+        return QRect(tree.BandHeaderWidget()->mapTo(&tree, r.topLeft()), r.size());
+    }
+
+    QTemporaryDir tmp;
+    QString global;
+    EditorTree tree;
+};
+
+} // namespace
+
+TEST_F(LayoutEditors, TheNameListOpensUnderTheBandHeaderWithTheDefaultLayoutFirst)
+{
+    writeList(global + "/Layouts.ini",
+              "[View_Layout]\nLayoutItemCout=2\nCustomLayoutItem0=Default Layout\n"
+              "CustomLayoutItemFileName0=View_Layout_0000.qld\nCustomLayoutItem1=Wide\n"
+              "CustomLayoutItemFileName1=View_Layout_0001.qld\n");
+    writeList(localList(),
+              "[View_Layout]\nLayoutItemCout=3\nCustomLayoutItem0=L0\nCustomLayoutItemFileName0=a.qld\n"
+              "CustomLayoutItem1=L1\nCustomLayoutItemFileName1=b.qld\nCustomLayoutItem2=L2\n"
+              "CustomLayoutItemFileName2=c.qld\n");
+    const QByteArray localBefore = bytes(localList());
+    load();
+    EXPECT_EQ(rows(), (QStringList{"[Local] L2", "[Local] L1", "[Local] L0", "Default Layout", "Wide"}));
+
+    tree.ShowLayoutList(0);
+    TRzListBox *list = tree.LayoutListBox();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->parentWidget(), &tree);
+    EXPECT_TRUE(list->isVisible());
+    const QStringList shown{"Default Layout", "[Local] L2", "[Local] L1", "[Local] L0", "Wide"};
+    EXPECT_EQ(rows(), shown);
+    ASSERT_EQ(list->Count(), 5);
+    for (int i = 0; i < list->Count(); ++i)
+        EXPECT_EQ(list->ItemText(i), shown[i]);
+    EXPECT_EQ(list->ItemObject(1).toString(), tmp.filePath("Local/c.qld"));
+    EXPECT_EQ(list->ItemIndex(), 0); // the current layout
+    const QRect box = bandBox();
+    const int rowHeight = QFontMetrics(list->font()).size(Qt::TextSingleLine, "Wg").height();
+    EXPECT_EQ(list->geometry(),
+              QRect(box.left(), box.top() + box.height() - 1, box.width(), 5 * rowHeight + 6));
+    // Moving the default layout up changes neither list file.
+    EXPECT_EQ(bytes(localList()), localBefore);
+
+    // A click selects the row's layout, hides the list and keeps it as the item's current layout.
+    const QRect rowRect = list->visualItemRect(list->item(2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowRect.center());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(tree.LayoutStore.CurrentName, "[Local] L1");
+    EXPECT_EQ(tree.LayoutState, lsStored);
+    EXPECT_EQ(TIniFile(localList()).ReadString("View", "View_7", ""), "L1");
+}
+
+TEST_F(LayoutEditors, TheNameListIsAtMostEightRowsHighAndNeedsRows)
+{
+    tree.ShowLayoutList(0); // nothing listed yet
+    EXPECT_EQ(tree.LayoutListBox(), nullptr);
+
+    QString text = "[View_Layout]\nLayoutItemCout=12\n";
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("CustomLayoutItem%1=N%1\nCustomLayoutItemFileName%1=n%1.qld\n").arg(i);
+    writeList(global + "/Layouts.ini", text);
+    load();
+    ASSERT_EQ(rows().size(), 13); // and the default layout
+    tree.ShowLayoutList(0);
+    TRzListBox *list = tree.LayoutListBox();
+    ASSERT_NE(list, nullptr);
+    const int rowHeight = QFontMetrics(list->font()).size(Qt::TextSingleLine, "Wg").height();
+    EXPECT_EQ(list->height(), 8 * rowHeight + 6);
+    EXPECT_EQ(list->Count(), 13);
+}
+
+TEST_F(LayoutEditors, TheNameEditCoversTheNameAreaAndTurnsTypedNamesLocal)
+{
+    load();
+    tree.EditLayoutName(0);
+    TRzEdit *edit = tree.LayoutNameEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->parentWidget(), &tree);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_FALSE(edit->AutoSize());
+    EXPECT_FALSE(edit->hasFrame());
+    const QRect box = bandBox();
+    EXPECT_EQ(edit->geometry(), QRect(box.left(), box.top() + 1, box.width() - 53, box.height() - 1));
+    // Global layouts may not be edited: the edit offers the name as a local one.
+    EXPECT_EQ(edit->text(), "[Local] Default Layout");
+    EXPECT_EQ(edit->selectedText(), edit->text());
+    EXPECT_EQ(tree.LayoutStore.NewName, "Default Layout");
+    EXPECT_EQ(tree.LayoutState, lsDefaultLayout);
+
+    QTest::keyClicks(edit, "Wide");
+    EXPECT_EQ(tree.LayoutState, lsModified);
+    EXPECT_EQ(tree.LayoutStore.NewName, "[Local] Wide");
+    EXPECT_EQ(tree.LayoutName, "[Local] Wide");
+    edit->setText("Narrow"); // the prefix is added to whatever the box holds
+    EXPECT_EQ(tree.LayoutStore.NewName, "[Local] Narrow");
+
+    // A second request while the edit shows changes nothing; Esc hides it.
+    tree.EditLayoutName(0);
+    EXPECT_EQ(edit->text(), "Narrow");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(edit->isVisible());
+
+    // The save button then stores the typed name as a new local layout.
+    tree.SaveOrDeleteLayout();
+    EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Narrow"}));
+    EXPECT_EQ(tree.LayoutState, lsStored);
+}
+
+TEST_F(LayoutEditors, WhereGlobalLayoutsMayBeEditedTheNameStaysGlobal)
+{
+    tree.mayEditGlobal = true;
+    load();
+    tree.EditLayoutName(0);
+    TRzEdit *edit = tree.LayoutNameEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "Default Layout");
+    edit->selectAll();
+    QTest::keyClicks(edit, "Shared");
+    EXPECT_EQ(tree.LayoutStore.NewName, "Shared");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    tree.SaveOrDeleteLayout();
+    EXPECT_EQ(rows(), (QStringList{"Default Layout", "Shared"}));
+    EXPECT_EQ(TIniFile(global + "/Layouts.ini").ReadString("View_Layout", "CustomLayoutItem1", ""), "Shared");
+}
+
+TEST_F(LayoutEditors, DisablingTheBoxHidesBothEditorsAndLoadingHidesThemToo)
+{
+    load();
+    tree.EditLayoutName(0);
+    tree.ShowLayoutList(0); // the plain edit stays open when the list takes the focus
+    ASSERT_TRUE(tree.LayoutListBox()->isVisible());
+    ASSERT_TRUE(tree.LayoutNameEdit()->isVisible());
+    tree.SetDisableLayoutFilter(true);
+    EXPECT_TRUE(tree.DisableLayoutFilter);
+    EXPECT_FALSE(tree.LayoutListBox()->isVisible());
+    EXPECT_FALSE(tree.LayoutNameEdit()->isVisible());
+
+    tree.SetDisableLayoutFilter(false);
+    tree.ShowLayoutList(0);
+    ASSERT_TRUE(tree.LayoutListBox()->isVisible());
+    load();
+    EXPECT_FALSE(tree.LayoutListBox()->isVisible());
+
+    // The list closes when the focus leaves it.
+    tree.ShowLayoutList(0);
+    ASSERT_TRUE(tree.LayoutListBox()->hasFocus());
+    tree.View()->setFocus();
+    EXPECT_FALSE(tree.LayoutListBox()->isVisible());
+
+    tree.SetShowLayoutFilter(false);
+    EXPECT_FALSE(tree.ShowLayoutFilter);
+}
+
+// The named-layout scenarios: list files before, what the user does, the rows, state and files after.
+TEST_F(LayoutEditors, NamedLayoutScenarios)
+{
+    struct Case {
+        const char *what;
+        QString globalList, localList;
+        std::function<void(EditorTree &)> act;
+        QStringList rows;
+        TdxLayoutState state;
+        std::function<void()> check;
+    };
+    const QString globalWide =
+        "[View]\nView_7=Wide\n[View_Layout]\nLayoutItemCout=2\n"
+        "CustomLayoutItem0=Default Layout\nCustomLayoutItemFileName0=View_Layout_0000.qld\n"
+        "CustomLayoutItem1=Wide\nCustomLayoutItemFileName1=View_Layout_0001.qld\n";
+    const Case cases[] = {
+        {"a first load lists only the default layout and writes it",
+         {},
+         {},
+         [](EditorTree &) {},
+         {"Default Layout"},
+         lsDefaultLayout,
+         [&] {
+             const TIniFile ini(global + "/Layouts.ini");
+             EXPECT_EQ(ini.ReadInteger("View_Layout", "LayoutItemCout", 0), 1);
+             EXPECT_EQ(ini.ReadString("View_Layout", "CustomLayoutItemFileName0", ""),
+                       "View_Layout_0000.qld");
+         }},
+        {"a changed global layout is saved as a new local one beside it",
+         globalWide,
+         {},
+         [](EditorTree &t) {
+             t.SetLayoutModified(true);
+             t.SaveOrDeleteLayout();
+         },
+         {"Default Layout", "Wide", "[Local] Wide"},
+         lsStored,
+         [&] {
+             EXPECT_EQ(tree.GetCurrentLayoutFile(), tmp.filePath("Local/View_Layout_0010.qld"));
+             EXPECT_TRUE(QFileInfo::exists(tree.GetCurrentLayoutFile()));
+             EXPECT_EQ(TIniFile(global + "/Layouts.ini").ReadInteger("View_Layout", "LayoutItemCout", 0), 2);
+             EXPECT_EQ(TIniFile(localList()).ReadString("View", "View_7", ""), "Wide");
+         }},
+        {"saving under the default name writes nothing and reads the layout again",
+         globalWide,
+         {},
+         [](EditorTree &t) {
+             QFile wide(t.LayoutStore.FileOf("Wide"));
+             ASSERT_TRUE(wide.open(QIODevice::WriteOnly));
+             wide.close();
+             t.applied = 0;
+             t.SetLayoutModified(true);
+             t.LayoutStore.NewName = "default layout";
+             t.SaveOrDeleteLayout();
+         },
+         {"Default Layout", "Wide"},
+         lsDefaultLayout,
+         [&] {
+             EXPECT_EQ(tree.applied, 1); // Wide's file, still the current layout
+             EXPECT_EQ(tree.LayoutStore.CurrentName, "Wide");
+             EXPECT_EQ(tree.LayoutNameEdit()->isVisible(), true);
+         }},
+        {"local entries lead in reverse order, the shown list starts with the default layout",
+         globalWide,
+         "[View_Layout]\nLayoutItemCout=3\nCustomLayoutItem0=L0\nCustomLayoutItemFileName0=a.qld\n"
+         "CustomLayoutItem1=L1\nCustomLayoutItemFileName1=b.qld\nCustomLayoutItem2=L2\n"
+         "CustomLayoutItemFileName2=c.qld\n",
+         [](EditorTree &t) { t.ShowLayoutList(0); },
+         {"Default Layout", "[Local] L2", "[Local] L1", "[Local] L0", "Wide"},
+         lsStored,
+         [] {}},
+        {"a count of 0 lists nothing of stale keys",
+         "[View_Layout]\nLayoutItemCout=0\nCustomLayoutItem0=Old\nCustomLayoutItemFileName0=o.qld\n",
+         {},
+         [](EditorTree &) {},
+         {"Default Layout"},
+         lsDefaultLayout,
+         [] {}},
+        {"without a message handler a listed name is not overwritten and stays modified",
+         globalWide,
+         {},
+         [](EditorTree &t) {
+             t.SetLayoutModified(true);
+             t.LayoutStore.NewName = "Wide";
+             t.SaveOrDeleteLayout();
+         },
+         {"Default Layout", "Wide"},
+         lsModified,
+         [] {}},
+        {"a listed layout whose file is missing is listed and leaves the columns",
+         globalWide,
+         {},
+         [](EditorTree &t) { t.LayoutListClick("Wide"); },
+         {"Default Layout", "Wide"},
+         lsStored,
+         [&] { EXPECT_EQ(tree.applied, 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(global).removeRecursively();
+        QDir(tmp.filePath("Local")).removeRecursively();
+        QDir().mkpath(global);
+        if (!c.globalList.isEmpty())
+            writeList(global + "/Layouts.ini", c.globalList);
+        if (!c.localList.isEmpty())
+            writeList(localList(), c.localList);
+        tree.LayoutStore.Random = [next = 10]() mutable { return next++; };
+        tree.SetLayoutModified(false);
+        tree.HideLayoutEditors();
+        load();
+        tree.applied = 0;
+        c.act(tree);
+        EXPECT_EQ(rows(), c.rows);
+        EXPECT_EQ(tree.LayoutState, c.state);
+        c.check();
+    }
+}
+
+TEST_F(LayoutEditors, OverwritingKeepsTheOldLayoutUntilTheNewFileIsWritten)
+{
+    load();
+    tree.SetLayoutModified(true);
+    tree.LayoutStore.NewName = "[Local] Wide";
+    tree.SaveOrDeleteLayout();
+    const QString oldFile = tree.GetCurrentLayoutFile();
+    ASSERT_TRUE(QFileInfo::exists(oldFile));
+    const QByteArray listBefore = bytes(localList());
+
+    tree.OnShowLayoutMessage = [](TCustomdxTreeList *, int type, int &number, QString &text) {
+        number = type;
+        text = "Overwrite?";
+    };
+    tree.SetLayoutModified(true);
+    tree.LayoutStore.NewName = "[Local] Wide";
+    tree.failWrites = true;
+    TDialogScript script;
+    script.Press("Yes").Press("OK");
+    tree.SaveOrDeleteLayout();
+    ASSERT_EQ(script.Shown().size(), 2);
+    EXPECT_TRUE(script.Shown()[1].Message.contains("Cannot write"))
+        << script.Shown()[1].Message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(oldFile));
+    EXPECT_EQ(tree.GetCurrentLayoutFile(), oldFile);
+    EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Wide"}));
+    EXPECT_EQ(tree.LayoutState, lsModified);
+    EXPECT_EQ(bytes(localList()), listBefore);
+
+    tree.failWrites = false;
+    script.Press("Yes");
+    tree.SaveOrDeleteLayout();
+    EXPECT_EQ(tree.LayoutState, lsStored);
+    EXPECT_FALSE(QFileInfo::exists(oldFile));
+    EXPECT_TRUE(QFileInfo::exists(tree.GetCurrentLayoutFile()));
+    EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Wide"}));
+}

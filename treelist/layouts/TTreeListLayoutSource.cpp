@@ -1,0 +1,214 @@
+#include "TTreeListLayoutSource.h"
+
+#include "IniFile.h"
+#include "QVNDialogs.h"
+#include "SysUtils.h"
+#include "Translation.h"
+#include "treelist/TCustomdxTreeList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace
+{
+
+const QString GlobalAccess = QStringLiteral("Global");
+const QString LocalAccess = QStringLiteral("Local");
+const QString NameKey = QStringLiteral("Name");
+const QString AccessKey = QStringLiteral("Access");
+
+QString noDataMessage()
+{
+    return TranslateText(QStringLiteral("Layout package contains no data for this view."));
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+qsizetype indexIgnoringCase(const QStringList &list, const QString &text)
+{
+    for (qsizetype k = 0; k < list.size(); ++k)
+        if (list[k].compare(text, Qt::CaseInsensitive) == 0)
+            return k;
+    return -1;
+}
+
+// Replaces target with a copy of source in one step; the reason when that failed.
+QString copyReplacing(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    const QByteArray data = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return in.errorString();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+        return out.errorString();
+    return {};
+}
+
+} // namespace
+
+TTreeListLayoutSource::TTreeListLayoutSource(TCustomdxTreeList *treeList)
+    : TLayoutSource(treeList), m_tree(treeList)
+{
+}
+
+void TTreeListLayoutSource::ExportCurrent()
+{
+    const TdxLayoutListStore &store = m_tree->LayoutStore;
+    WriteManifestInfo(QStringLiteral("SectionName"), store.Section);
+    const int index = AddFile(m_tree->GetCurrentLayoutFile());
+    if (index < 0)
+        return;
+    QString name = m_tree->GetCurrentLayoutName();
+    if (store.IsDefault(name))
+        name = TdxLayoutListStore::DefaultLiteral;
+    WriteFileInfo(index, NameKey, name);
+    WriteFileInfo(index, AccessKey, m_tree->IsLocalLayout() ? LocalAccess : GlobalAccess);
+}
+
+void TTreeListLayoutSource::ExportAll()
+{
+    const TdxLayoutListStore &store = m_tree->LayoutStore;
+    WriteManifestInfo(QStringLiteral("SectionName"), store.Section);
+    if (store.LayoutDir.isEmpty() || store.Section.isEmpty() || store.ListFileName.isEmpty())
+        return;
+    const QString listSection = store.Section + QStringLiteral("_Layout");
+    for (const bool local : {false, true}) {
+        const QString directory = local ? store.LocalDir() : store.LayoutDir;
+        try {
+            const TIniFile list(local ? store.LocalListFile() : store.GlobalListFile());
+            for (const TdxLayoutListStore::Row &entry : TdxLayoutListStore::ReadEntries(list, listSection)) {
+                const int index = AddFile(directory + u'/' + entry.File);
+                if (index < 0)
+                    continue;
+                WriteFileInfo(index, NameKey, entry.Name);
+                WriteFileInfo(index, AccessKey, local ? LocalAccess : GlobalAccess);
+            }
+        } catch (const Exception &e) {
+            if (m_exportError.isEmpty())
+                m_exportError = e.message();
+        }
+    }
+}
+
+void TTreeListLayoutSource::ImportAll()
+{
+    const TdxLayoutListStore &store = m_tree->LayoutStore;
+    if (store.LayoutDir.isEmpty() || store.Section.isEmpty() || store.ListFileName.isEmpty()) {
+        ShowError(TranslateText(QStringLiteral("This view keeps no named layouts to import into.")));
+        return;
+    }
+    // Every layout needs a name that a list file can hold; otherwise nothing is imported.
+    for (int i = 0; i < FileCount(); ++i) {
+        const QString name = ReadFileInfo(i, NameKey);
+        if (name.trimmed().isEmpty() || hasControlCharacter(name)) {
+            ShowError(TranslateText(QStringLiteral("The layout package cannot be imported.")) + u'\n' +
+                      TranslateText(QStringLiteral("The manifest gives file %1 no valid layout name."))
+                          .arg(GetFileName(i)));
+            return;
+        }
+    }
+    importPass(false);
+    importPass(true);
+}
+
+void TTreeListLayoutSource::importPass(bool local)
+{
+    const TdxLayoutListStore &store = m_tree->LayoutStore;
+    if (!CheckViewName(ReadManifestInfo(QStringLiteral("SectionName")), store.Section, noDataMessage()))
+        return;
+    std::vector<int> files;
+    for (int i = 0; i < FileCount(); ++i)
+        if ((ReadFileInfo(i, AccessKey) == LocalAccess) == local)
+            files.push_back(i);
+    if (files.empty())
+        return;
+
+    const QString directory = local ? store.LocalDir() : store.LayoutDir;
+    const QString listFile = local ? store.LocalListFile() : store.GlobalListFile();
+    const QString listSection = store.Section + QStringLiteral("_Layout");
+    QStringList created; // new files of this pass, removed again when the pass fails
+    bool added = false;  // overwriting listed layouts leaves the list as it is
+    const auto fail = [&](const QString &message) {
+        for (const QString &file : created)
+            QFile::remove(file);
+        ShowError(TranslateText(QStringLiteral("The layouts could not be imported.")) + u'\n' + message);
+    };
+    try {
+        TIniFile list(listFile);
+        std::vector<TdxLayoutListStore::Row> entries = TdxLayoutListStore::ReadEntries(list, listSection);
+        QStringList names, fileNames;
+        for (const auto &entry : entries) {
+            names << entry.Name;
+            fileNames << entry.File;
+        }
+        if (!QDir().mkpath(directory)) {
+            fail(directory);
+            return;
+        }
+        for (const int i : files) {
+            const QString stored = GetFileName(i);
+            const QString name = ReadFileInfo(i, NameKey);
+            QString newName = name;
+            QString newFile = stored;
+            const qsizetype existing = indexIgnoringCase(names, name);
+            if (existing >= 0) {
+                const QString unique = UniqueItemName(name, names);
+                const QString question =
+                    TranslateText(QStringLiteral("An existing item with the name ")) + name +
+                    TranslateText(QStringLiteral(" was found.")) + QStringLiteral("\r\n\r\n") +
+                    TranslateText(
+                        QStringLiteral("Click Yes to overwrite it.\r\nClick No to save the new item as ")) +
+                    unique + u'.';
+                if (QVNDialogs::MessageDlg(question, QVNDialogs::mtConfirmation,
+                                           {QVNDialogs::mbYes, QVNDialogs::mbNo}, 0) != QVNDialogs::mrYes)
+                    newName = unique;
+            }
+            if (newName != name || existing < 0) {
+                // A new file never replaces one on disk or either list file.
+                QStringList taken = fileNames;
+                taken << QFileInfo(store.GlobalListFile()).fileName()
+                      << QFileInfo(store.LocalListFile()).fileName();
+                newFile = UniqueFileName(stored, taken);
+                while (QFileInfo::exists(directory + u'/' + newFile)) {
+                    taken << newFile;
+                    newFile = UniqueFileName(stored, taken);
+                }
+                names << newName;
+                fileNames << newFile;
+                entries.push_back({newName, newFile});
+                created << directory + u'/' + newFile;
+                added = true;
+            } else {
+                newFile = fileNames[existing];
+            }
+            const QString target = directory + u'/' + newFile;
+            if (const QString reason = copyReplacing(PackageDir() + stored, target); !reason.isEmpty()) {
+                fail(QStringLiteral("%1: %2").arg(target, reason));
+                return;
+            }
+        }
+        if (added) {
+            TdxLayoutListStore::WriteEntries(list, listSection, entries);
+            list.UpdateFile();
+        }
+    } catch (const Exception &e) {
+        fail(e.message());
+    }
+}
+
+void TTreeListLayoutSource::FinishImport()
+{
+    TLayoutSource::FinishImport();
+    m_tree->ReloadLayoutList();
+}

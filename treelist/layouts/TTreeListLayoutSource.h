@@ -1,0 +1,27 @@
+// The layout-package source of a tree list's named layouts: shares the current layout or every
+// listed one (global and local), and imports a package's layouts into the tree list's lists.
+#pragma once
+
+#include "TLayoutSource.h"
+
+class TCustomdxTreeList;
+
+class TTreeListLayoutSource : public TLayoutSource
+{
+    Q_OBJECT
+public:
+    explicit TTreeListLayoutSource(TCustomdxTreeList *treeList);
+
+    void ExportCurrent() override;
+    void ExportAll() override;
+    // Two passes, global then local; a pass whose copy or list write fails shows the first failure,
+    // writes no list file and removes the files it added.
+    void ImportAll() override;
+    void FinishImport() override;
+
+    TCustomdxTreeList *TreeList() const { return m_tree; }
+
+private:
+    void importPass(bool local);
+    TCustomdxTreeList *m_tree;
+};
