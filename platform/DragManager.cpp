@@ -59,6 +59,18 @@ QWidget *TDragManager::FindDragTarget(QWidget *widget)
     return nullptr;
 }
 
+QWidget *TDragManager::FindDragTarget(QWidget *widget, TDragObject *object)
+{
+    QWidget *target = FindDragTarget(widget);
+    for (QWidget *w = target; w && object; w = w->parentWidget()) {
+        if (w != target && AsTarget(w) && w->isEnabled() && AsTarget(w)->TakesDragFromChildren(object))
+            return w;
+        if (w->isWindow())
+            break;
+    }
+    return target;
+}
+
 void TDragManager::BeginDrag(QWidget *source, std::unique_ptr<TDragObject> object, const QPoint &globalPos)
 {
     if (m_dropping)
@@ -87,7 +99,7 @@ void TDragManager::DragMoveOver(QWidget *widgetUnderMouse, const QPoint &globalP
 {
     if (!m_object || m_dropping)
         return;
-    MoveTo(FindDragTarget(widgetUnderMouse), globalPos);
+    MoveTo(FindDragTarget(widgetUnderMouse, m_object.get()), globalPos);
 }
 
 void TDragManager::MoveTo(QWidget *target, const QPoint &globalPos)
@@ -134,7 +146,7 @@ void TDragManager::DropOn(QWidget *widgetUnderMouse, const QPoint &globalPos)
 {
     if (!m_object || m_dropping)
         return;
-    MoveTo(FindDragTarget(widgetUnderMouse), globalPos);
+    MoveTo(FindDragTarget(widgetUnderMouse, m_object.get()), globalPos);
     if (!m_object)
         return;
     QWidget *target = m_target;

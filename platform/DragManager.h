@@ -60,6 +60,8 @@ public:
     virtual ~IDragTarget() = default;
     virtual void DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept) = 0;
     virtual void DragDrop(TDragObject *source, int x, int y) = 0;
+    // True when this target takes the drag object from the targets inside it.
+    virtual bool TakesDragFromChildren(TDragObject *) const { return false; }
 };
 
 // Implemented by widgets that start drags; told where the drag ended (target none when it was not dropped).
@@ -102,6 +104,8 @@ public:
 
     // The drop target that owns a widget: the widget itself or its nearest enabled ancestor that takes drops.
     static QWidget *FindDragTarget(QWidget *widget);
+    // FindDragTarget, unless an enabled target around it takes this drag object from its children.
+    static QWidget *FindDragTarget(QWidget *widget, TDragObject *object);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -158,7 +157,7 @@ QString TLayoutCustomizeRowDelegate::RowText(const QModelIndex &index) const
 void TLayoutCustomizeRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
-    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    const bool rtl = m_form->RowsRightToLeft();
     const bool focused = option.state.testFlag(QStyle::State_Selected);
     const QColor fill = focused ? QColor(0x00, 0x54, 0xE3) : QColor(238, 237, 229);
     const QColor pen = focused ? QColor(0x00, 0x54, 0xE3) : QColor(Qt::gray);
@@ -241,9 +240,18 @@ TLayoutCustomizeForm::TLayoutCustomizeForm(TdxLayoutControl *layoutControl)
     }
     RestoreBounds();
     FocusItem(nullptr, false);
+    ApplyLayoutDirection();
 }
 
 TLayoutCustomizeForm::~TLayoutCustomizeForm() = default;
+
+void TLayoutCustomizeForm::ApplyLayoutDirection()
+{
+    if (isRightToLeft())
+        pcmain->setLayoutDirection(Qt::RightToLeft);
+    else if (pcmain->testAttribute(Qt::WA_SetLayoutDirection))
+        pcmain->setLayoutDirection(Qt::LeftToRight);
+}
 
 void TLayoutCustomizeForm::RestoreBounds()
 {
@@ -439,6 +447,8 @@ void TLayoutCustomizeForm::closeEvent(QCloseEvent *event)
 void TLayoutCustomizeForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        ApplyLayoutDirection();
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
         close();
 }

@@ -84,8 +84,12 @@ public:
     // An item dragged out of the layout onto the form becomes available.
     void DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept) override;
     void DragDrop(TDragObject *source, int x, int y) override;
+    // Rows drawn in their right-to-left variants; this form keeps the left-to-right look.
+    virtual bool RowsRightToLeft() const { return false; }
 
 protected:
+    // A right-to-left form mirrors its page control (at creation and on every direction change).
+    virtual void ApplyLayoutDirection();
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     // Places the form at the remembered bounds, else beside the layout control; keeps them.

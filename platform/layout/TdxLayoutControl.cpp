@@ -231,50 +231,61 @@ bool TdxLayoutControl::StartLayoutItemDrag(TdxCustomLayoutItem *item, const QPoi
     return true;
 }
 
-namespace
+TdxLayoutControl::TdxLayoutDropPlace TdxLayoutControl::DropPlace(const QPoint &pos,
+                                                                 const TdxCustomLayoutItem *dragged) const
 {
-
-QWidget *firstControl(const TdxCustomLayoutItem *item)
-{
-    if (auto *li = qobject_cast<const TdxLayoutItem *>(item))
-        return li->Control();
-    if (auto *g = qobject_cast<const TdxLayoutGroup *>(item))
-        for (int k = 0; k < g->Count(); ++k)
-            if (QWidget *w = firstControl(g->Items(k)))
-                return w;
-    return nullptr;
+    QWidget *content = widget();
+    if (content->layout())
+        content->layout()->activate();
+    const QPoint p = content->mapFrom(this, pos);
+    TdxLayoutGroup *group = m_root;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (int k = 0; k < group->Count() && !deeper; ++k) {
+            auto *g = qobject_cast<TdxLayoutGroup *>(group->Items(k));
+            const QWidget *frame = g && g != dragged ? ItemFrame(g) : nullptr;
+            if (frame && frame->geometry().contains(p)) {
+                group = g;
+                deeper = true;
+            }
+        }
+    }
+    // The root's members always stand one below the other.
+    const bool horizontal = group != m_root && group->LayoutDirection == ldHorizontal;
+    const bool rtl = content->isRightToLeft();
+    for (int k = 0; k < group->Count(); ++k) {
+        const QWidget *frame = ItemFrame(group->Items(k));
+        if (!frame)
+            continue;
+        const QPoint mid = frame->geometry().center();
+        if (horizontal ? (rtl ? mid.x() < p.x() : mid.x() > p.x()) : mid.y() > p.y())
+            return {group, k};
+    }
+    return {group, group->Count()};
 }
 
-} // namespace
-
-int TdxLayoutControl::DropIndex(int y) const
+bool TdxLayoutControl::TakesDragFromChildren(TDragObject *source) const
 {
-    for (int k = 0; k < m_root->Count(); ++k) {
-        TdxCustomLayoutItem *i = m_root->Items(k);
-        QWidget *w = i->IsShown() ? firstControl(i) : nullptr;
-        if (w && w->mapTo(this, QPoint(0, w->height() / 2)).y() > y)
-            return k;
-    }
-    return m_root->Count();
+    auto *drag = dynamic_cast<TdxLayoutDragObject *>(source);
+    return m_customizing && !FieldsPageActive && drag && drag->Item() && drag->Item()->Container() == this;
 }
 
 void TdxLayoutControl::DragOver(TDragObject *source, int, int, TDragState, bool &accept)
 {
-    auto *drag = dynamic_cast<TdxLayoutDragObject *>(source);
-    accept = m_customizing && !FieldsPageActive && drag && drag->Item() && drag->Item()->Container() == this;
+    accept = TakesDragFromChildren(source);
 }
 
-void TdxLayoutControl::DragDrop(TDragObject *source, int, int y)
+void TdxLayoutControl::DragDrop(TDragObject *source, int x, int y)
 {
     auto *drag = dynamic_cast<TdxLayoutDragObject *>(source);
     if (!m_customizing || FieldsPageActive || !drag || !drag->Item() || drag->Item()->Container() != this)
         return;
     TdxCustomLayoutItem *item = drag->Item();
     m_dragged = nullptr;
-    int index = DropIndex(y);
-    if (item->Parent() == m_root && item->Index() < index)
-        --index;
-    item->SetParent(m_root, index);
+    TdxLayoutDropPlace place = DropPlace(QPoint(x, y), item);
+    if (item->Parent() == place.Group && item->Index() < place.Index)
+        --place.Index;
+    item->SetParent(place.Group, place.Index);
 }
 
 // ---------------------------------------------------------------- control
@@ -337,6 +348,7 @@ void TdxLayoutControl::itemAdded(TdxCustomLayoutItem *item)
 void TdxLayoutControl::itemRemoved(TdxCustomLayoutItem *item)
 {
     m_items.erase(std::remove(m_items.begin(), m_items.end(), item), m_items.end());
+    m_frames.remove(item);
     Changed();
 }
 
@@ -384,6 +396,7 @@ void TdxLayoutControl::Changed()
         content->findChildren<QWidget *>(QStringLiteral("dxLayoutFrame"), Qt::FindDirectChildrenOnly);
     delete content->layout();
     qDeleteAll(frames);
+    m_frames.clear();
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -402,6 +415,7 @@ void TdxLayoutControl::buildGroup(TdxLayoutGroup *group, QBoxLayout *layout)
             continue;
         auto *frame = new QFrame(widget());
         frame->setObjectName(QStringLiteral("dxLayoutFrame"));
+        m_frames.insert(i, frame);
         auto *inner = new QVBoxLayout(frame);
         inner->setContentsMargins(0, 0, 0, 0);
         inner->setSpacing(1);

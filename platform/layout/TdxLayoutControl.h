@@ -5,6 +5,7 @@
 
 #include "DragManager.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
@@ -206,11 +207,22 @@ public:
     void CancelItemDrag() { m_dragged = nullptr; }
     // Starts dragging a placed item out of the layout (customisation mode only).
     bool StartLayoutItemDrag(TdxCustomLayoutItem *item, const QPoint &globalPos);
-    // Drops from the customise lists: the item goes into the root group before the first shown
-    // item whose middle lies below the drop point.
+    // Drops from the customise lists and out of the layout: the item goes into the deepest shown
+    // group under the drop point, before the first shown member whose middle lies past the point
+    // in the group's direction (below it; right of it, or left of it right to left).
     void DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept) override;
     void DragDrop(TDragObject *source, int x, int y) override;
-    int DropIndex(int y) const;
+    // While customised (Fields page not active) an item's drag passes over the controls inside.
+    bool TakesDragFromChildren(TDragObject *source) const override;
+    struct TdxLayoutDropPlace {
+        TdxLayoutGroup *Group = nullptr;
+        int Index = 0;
+    };
+    // Where a drop at a point of the control (its own coordinates) goes; the dragged item's own
+    // group is never entered.
+    TdxLayoutDropPlace DropPlace(const QPoint &pos, const TdxCustomLayoutItem *dragged = nullptr) const;
+    // The frame that shows an item in the layout; none while it is not shown.
+    QWidget *ItemFrame(const TdxCustomLayoutItem *item) const { return m_frames.value(item); }
 
     // Hook slots, in order.
     virtual void ControlVisibilityChanged(TdxLayoutItem *item, bool visible);
@@ -249,4 +261,5 @@ private:
     bool m_rebuildQueued = false;
     std::unique_ptr<QWidget> m_customizeForm;
     QPointer<TdxCustomLayoutItem> m_dragged;
+    QHash<const TdxCustomLayoutItem *, QPointer<QWidget>> m_frames;
 };

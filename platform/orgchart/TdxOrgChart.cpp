@@ -300,34 +300,50 @@ int TdxCustomOrgChart::FontHeight() const
     return mulDiv(mulDiv(QFontMetrics(font()).height(), m_platformZoom, 100), m_customZoom, 100);
 }
 
+// Top-down, siblings stand side by side and levels one below the other; rotated, siblings stand one
+// below the other and levels run from left to right. Horizontal gaps are IndentX, vertical IndentY.
+int TdxCustomOrgChart::siblingGap() const
+{
+    return Rotated ? IndentY() : IndentX();
+}
+
+int TdxCustomOrgChart::levelGap() const
+{
+    return Rotated ? IndentX() : IndentY();
+}
+
 int TdxCustomOrgChart::subtreeWidth(TdxOcNode *node) const
 {
     int children = 0;
     if (node->m_expanded && node->HasChildren()) {
         for (auto &c : node->m_children)
             children += subtreeWidth(c.get());
-        children += IndentX() * (node->Count() - 1);
+        children += siblingGap() * (node->Count() - 1);
     }
-    return std::max(NodeWidth(node), children);
+    return std::max(Rotated ? NodeHeight(node) : NodeWidth(node), children);
 }
 
 void TdxCustomOrgChart::layoutNode(TdxOcNode *node, int left, int top, int &right)
 {
+    // left runs along the siblings, top along the levels; right is the farthest sibling extent.
     const int width = subtreeWidth(node);
-    const int w = NodeWidth(node);
-    node->m_rect = QRect(left + (width - w) / 2, top, w, NodeHeight(node));
+    const int w = NodeWidth(node), h = NodeHeight(node);
+    const int along = Rotated ? h : w;
+    const int across = Rotated ? w : h;
+    const int at = left + (width - along) / 2;
+    node->m_rect = Rotated ? QRect(top, at, w, h) : QRect(at, top, w, h);
     right = std::max(right, left + width);
     if (node->m_expanded) {
         int x = left;
         int childrenWidth = 0;
         for (auto &c : node->m_children)
             childrenWidth += subtreeWidth(c.get());
-        childrenWidth += IndentX() * std::max(0, node->Count() - 1);
+        childrenWidth += siblingGap() * std::max(0, node->Count() - 1);
         x += (width - childrenWidth) / 2;
         for (auto &c : node->m_children) {
             int r = 0;
-            layoutNode(c.get(), x, top + NodeHeight(node) + IndentY(), r);
-            x += subtreeWidth(c.get()) + IndentX();
+            layoutNode(c.get(), x, top + across + levelGap(), r);
+            x += subtreeWidth(c.get()) + siblingGap();
         }
     }
 }
@@ -335,15 +351,18 @@ void TdxCustomOrgChart::layoutNode(TdxOcNode *node, int left, int top, int &righ
 void TdxCustomOrgChart::Relayout()
 {
     const auto pass = [this] {
-        int x = IndentX();
+        int x = siblingGap();
         int right = 0;
-        int bottom = 0;
+        int deepest = 0;
         for (auto &r : m_roots) {
-            layoutNode(r.get(), x, IndentY(), right);
-            x = right + IndentX();
+            layoutNode(r.get(), x, levelGap(), right);
+            x = right + siblingGap();
         }
-        forEachVisible([&](TdxOcNode *n) { bottom = std::max(bottom, n->m_rect.bottom() + 1); });
-        m_chartSize = QSize(right + IndentX(), bottom + IndentY());
+        forEachVisible([&](TdxOcNode *n) {
+            deepest = std::max(deepest, (Rotated ? n->m_rect.right() : n->m_rect.bottom()) + 1);
+        });
+        m_chartSize = Rotated ? QSize(deepest + IndentX(), right + IndentY())
+                              : QSize(right + IndentX(), deepest + IndentY());
     };
     m_platformZoom = 100;
     pass();
@@ -358,6 +377,14 @@ void TdxCustomOrgChart::Relayout()
     }
     UpdateScrollPos();
     viewport()->update();
+}
+
+void TdxCustomOrgChart::SetRotated(bool on)
+{
+    if (on == Rotated)
+        return;
+    Rotated = on;
+    Relayout();
 }
 
 void TdxCustomOrgChart::forEachVisible(const std::function<void(TdxOcNode *)> &f) const
@@ -420,6 +447,9 @@ bool TdxCustomOrgChart::canHaveButton(const TdxOcNode *node) const
 QRect TdxCustomOrgChart::ButtonRect(const TdxOcNode *node) const
 {
     const QRect r = NodeClientRect(node);
+    // Rotated, the children lie to the right: the button stands in the node's right 6 pixels.
+    if (Rotated)
+        return QRect(r.right() - 5, r.center().y() - 5, 6, 11);
     return QRect(r.center().x() - 5, r.bottom() - 5, 11, 6);
 }
 
@@ -730,14 +760,26 @@ void TdxCustomOrgChart::paintNode(QPainter &p, TdxOcNode *node)
     const QRect r = NodeClientRect(node);
     const int level = node->Level();
     p.setPen(LineColor);
-    if (node->Parent() && DrawLineLevel >= level)
-        p.drawLine(r.center().x(), r.top(), r.center().x(), r.top() - IndentY() / 2);
-    if (node->Expanded() && node->HasChildren() && DrawLineLevel >= level + 1) {
-        const int y = r.bottom() + IndentY() / 2;
-        p.drawLine(r.center().x(), r.bottom(), r.center().x(), y);
-        const QRect first = NodeClientRect(node->Items(0)),
-                    last = NodeClientRect(node->Items(node->Count() - 1));
-        p.drawLine(first.center().x(), y, last.center().x(), y);
+    if (Rotated) {
+        if (node->Parent() && DrawLineLevel >= level)
+            p.drawLine(r.left(), r.center().y(), r.left() - IndentX() / 2, r.center().y());
+        if (node->Expanded() && node->HasChildren() && DrawLineLevel >= level + 1) {
+            const int x = r.right() + IndentX() / 2;
+            p.drawLine(r.right(), r.center().y(), x, r.center().y());
+            const QRect first = NodeClientRect(node->Items(0)),
+                        last = NodeClientRect(node->Items(node->Count() - 1));
+            p.drawLine(x, first.center().y(), x, last.center().y());
+        }
+    } else {
+        if (node->Parent() && DrawLineLevel >= level)
+            p.drawLine(r.center().x(), r.top(), r.center().x(), r.top() - IndentY() / 2);
+        if (node->Expanded() && node->HasChildren() && DrawLineLevel >= level + 1) {
+            const int y = r.bottom() + IndentY() / 2;
+            p.drawLine(r.center().x(), r.bottom(), r.center().x(), y);
+            const QRect first = NodeClientRect(node->Items(0)),
+                        last = NodeClientRect(node->Items(node->Count() - 1));
+            p.drawLine(first.center().x(), y, last.center().x(), y);
+        }
     }
     const bool selected = node == m_selected && (Options & ocSelect);
     p.setBrush(selected ? SelectedClolor : node->Color);
@@ -769,7 +811,9 @@ void TdxCustomOrgChart::paintNode(QPainter &p, TdxOcNode *node)
     if (!drawButton || !(Options & ocButtons))
         return;
     const QRect b = ButtonRect(node);
-    const int x = b.center().x(), y = b.bottom() - 5 + 5;
+    // The button's centre point lies on the node's edge towards its children.
+    const int x = Rotated ? b.right() : b.center().x();
+    const int y = Rotated ? b.center().y() : b.bottom();
     p.setBrush(palette().color(QPalette::Base));
     p.setPen(QPen(LineColor, 1));
     if (OnOverrideButtonDraw) {

@@ -104,7 +104,9 @@ public:
     int DefaultNodeHeight = 40;
     int IndentXStored = 16;
     int IndentYStored = 16;
+    // Rotated: levels run from left to right; set it through SetRotated to lay out again.
     bool Rotated = false;
+    void SetRotated(bool on);
     int Options = ocSelect | ocButtons | ocDblClick;
     // Fits the chart into the client area (never enlarges).
     bool Zoom() const { return m_zoom; }
@@ -221,6 +223,8 @@ private:
     void headerButtonUp(QObject *button);
     void layoutNode(TdxOcNode *node, int left, int top, int &right);
     int subtreeWidth(TdxOcNode *node) const;
+    int siblingGap() const;
+    int levelGap() const;
     void paintNode(QPainter &p, TdxOcNode *node);
     void forEachVisible(const std::function<void(TdxOcNode *)> &f) const;
     TdxOcNode *nodeAt(const QPoint &chartPos) const;

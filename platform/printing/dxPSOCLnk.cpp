@@ -37,6 +37,16 @@ void TdxOrgChartReportLink::addNode(TdxReportCell *body, TdxOcNode *node, QRect 
     for (int i = 0; i < node->Count(); ++i) {
         TdxOcNode *child = node->Items(i);
         const QRect c = chart->NodeClientRect(child);
+        if (chart->Rotated) {
+            // Levels run from left to right.
+            const int py = rect.center().y(), cy = c.center().y();
+            const int mid = (rect.right() + 1 + c.left()) / 2;
+            addLine(body, QRect(QPoint(rect.right() + 1, py), QPoint(mid, py)), chart->LineColor);
+            addLine(body, QRect(QPoint(mid, qMin(py, cy)), QPoint(mid, qMax(py, cy))), chart->LineColor);
+            addLine(body, QRect(QPoint(mid, cy), QPoint(c.left() - 1, cy)), chart->LineColor);
+            addNode(body, child, bounds);
+            continue;
+        }
         const int px = rect.center().x(), cx = c.center().x();
         const int mid = (rect.bottom() + 1 + c.top()) / 2;
         addLine(body, QRect(QPoint(px, rect.bottom() + 1), QPoint(px, mid)), chart->LineColor);

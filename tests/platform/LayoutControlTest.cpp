@@ -5,7 +5,10 @@
 #include "TestPaths.h"
 #include "TestSupport.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QListWidget>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -355,4 +358,252 @@ TEST(LayoutControl, AFailedWriteIsReportedAndLeavesNoFile)
     EXPECT_EQ(dir.read("blocker"), "a file where a folder should be");
     // The destructor's save swallows the failure.
     page.control.StoreInIniFile = true;
+}
+
+namespace
+{
+
+// The designed layout with captions, and inside grpMain between lciA and lciB the horizontal
+// group grpRow holding lciE and lciF.
+struct NestedLayout : DesignedLayout {
+    NestedLayout()
+    {
+        a->Caption = "Alpha";
+        b->Caption = "Bravo";
+        c->Caption = "Charlie";
+        d->Caption = "Delta";
+        row = control.CreateGroup(nullptr, "grpRow");
+        row->Caption = "Row";
+        row->LayoutDirection = ldHorizontal;
+        row->SetParent(grpMain, 1);
+        e = control.CreateItem(row, "lciE", panel("pnlE", 50));
+        e->Caption = "Echo";
+        f = control.CreateItem(row, "lciF", panel("pnlF", 50));
+        f->Caption = "Foxtrot";
+        control.setGeometry(40, 40, 400, 600);
+        control.show();
+        settle();
+    }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        control.widget()->layout()->activate();
+    }
+    // A point of an item's frame in the control's coordinates, as fractions of the frame.
+    QPoint at(const TdxCustomLayoutItem *item, double fx, double fy) const
+    {
+        const QWidget *frame = control.ItemFrame(item);
+        EXPECT_NE(frame, nullptr);
+        return frame ? frame->mapTo(&control, QPoint(int(frame->width() * fx), int(frame->height() * fy)))
+                     : QPoint();
+    }
+    QLabel *caption(const QString &text) const
+    {
+        for (QLabel *l : control.findChildren<QLabel *>())
+            if (l->text() == text)
+                return l;
+        return nullptr;
+    }
+    // Every group with its members in order.
+    std::string Tree() const
+    {
+        QStringList out;
+        for (TdxLayoutGroup *g : {control.Root(), grpMain, row}) {
+            QStringList names;
+            for (int k = 0; k < g->Count(); ++k)
+                names << g->Items(k)->Name();
+            out << g->Name() + "(" + names.join(',') + ")";
+        }
+        return out.join(' ').toStdString();
+    }
+
+    TdxLayoutGroup *row;
+    TdxLayoutItem *e, *f;
+};
+
+// A drag with the mouse through the drag manager: press, a move past the drag distance, a move
+// onto the target and the release there.
+void mouseDrag(QWidget *from, const QPoint &fromPos, QWidget *onto, const QPoint &ontoPos)
+{
+    QTest::mousePress(from, Qt::LeftButton, {}, fromPos);
+    QTest::mouseMove(from, fromPos + QPoint(QApplication::startDragDistance() + 4, 0));
+    QTest::mouseMove(onto, ontoPos);
+    QTest::mouseRelease(onto, Qt::LeftButton, {}, ontoPos);
+}
+
+} // namespace
+
+TEST(LayoutControl, DropPlaceIsTheDeepestGroupUnderThePointByItsDirection)
+{
+    NestedLayout page;
+    const auto place = [&](const QPoint &p, const TdxCustomLayoutItem *dragged = nullptr) {
+        const TdxLayoutControl::TdxLayoutDropPlace r = page.control.DropPlace(p, dragged);
+        return r.Group->Name() + ":" + QString::number(r.Index);
+    };
+    const struct {
+        const char *name;
+        QPoint point;
+        const TdxCustomLayoutItem *dragged;
+        QString expected;
+    } cases[] = {
+        {"upper half of a root item", page.at(page.d, 0.5, 0.2), nullptr, "Root:1"},
+        {"lower half of a root item", page.at(page.d, 0.5, 0.8), nullptr, "Root:2"},
+        {"below everything", QPoint(200, 590), nullptr, "Root:2"},
+        {"upper half of a nested item", page.at(page.a, 0.5, 0.2), nullptr, "grpMain:0"},
+        {"lower half of a nested item", page.at(page.a, 0.5, 0.8), nullptr, "grpMain:1"},
+        {"lower half of the group's last item", page.at(page.b, 0.5, 0.9), nullptr, "grpMain:3"},
+        {"left half of a horizontal member", page.at(page.e, 0.2, 0.5), nullptr, "grpRow:0"},
+        {"right half of the first member", page.at(page.e, 0.8, 0.5), nullptr, "grpRow:1"},
+        {"right half of the last member", page.at(page.f, 0.9, 0.5), nullptr, "grpRow:2"},
+        {"the horizontal group's caption, left", page.at(page.row, 0.1, 0.02), nullptr, "grpRow:0"},
+        {"a group's own frame is never entered", page.at(page.e, 0.8, 0.5), page.row, "grpMain:2"},
+        {"nor the groups inside it", page.at(page.e, 0.8, 0.5), page.grpMain, "Root:1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(place(c.point, c.dragged), c.expected);
+    }
+
+    // Right to left a horizontal group runs from the right.
+    page.control.setLayoutDirection(Qt::RightToLeft);
+    page.settle();
+    ASSERT_GT(page.at(page.e, 0.5, 0.5).x(), page.at(page.f, 0.5, 0.5).x());
+    EXPECT_EQ(place(page.at(page.e, 0.8, 0.5)), "grpRow:0");
+    EXPECT_EQ(place(page.at(page.e, 0.2, 0.5)), "grpRow:1");
+    EXPECT_EQ(place(page.at(page.f, 0.1, 0.5)), "grpRow:2");
+    EXPECT_EQ(place(page.at(page.d, 0.5, 0.8)), "Root:2");
+}
+
+TEST(LayoutControl, MouseDragsDropIntoNestedAndHorizontalGroups)
+{
+    NestedLayout page;
+    page.control.SetCustomizing(true);
+    auto *form = qobject_cast<TLayoutCustomizeForm *>(page.control.CustomizeForm());
+    ASSERT_NE(form, nullptr);
+    form->move(page.control.frameGeometry().right() + 40, 40);
+    ASSERT_FALSE(form->frameGeometry().intersects(page.control.frameGeometry()));
+    const std::string designed = page.Tree();
+    ASSERT_EQ(designed, "Root(grpMain,lciD) grpMain(lciA,grpRow,lciB) grpRow(lciE,lciF)");
+
+    // From the list between the two members of the horizontal group.
+    ASSERT_EQ(form->lbItems->count(), 1);
+    QWidget *list = form->lbItems->viewport();
+    const QPoint charlie = form->lbItems->visualItemRect(form->lbItems->item(0)).center();
+    const auto onto = [&](const TdxCustomLayoutItem *item, double fx, double fy) {
+        return page.control.mapToGlobal(page.at(item, fx, fy));
+    };
+    QPoint target = onto(page.e, 0.8, 0.5);
+    mouseDrag(list, charlie, QApplication::widgetAt(target),
+              QApplication::widgetAt(target)->mapFromGlobal(target));
+    EXPECT_FALSE(TDragManager::Instance().Dragging());
+    EXPECT_EQ(page.Tree(), "Root(grpMain,lciD) grpMain(lciA,grpRow,lciB) grpRow(lciE,lciC,lciF)");
+    EXPECT_EQ(form->lbItems->count(), 0);
+    page.settle();
+
+    // Out of the root into the vertical group, below lciA.
+    QLabel *delta = page.caption("Delta");
+    ASSERT_NE(delta, nullptr);
+    target = onto(page.a, 0.5, 0.9);
+    mouseDrag(delta, QPoint(3, 3), QApplication::widgetAt(target),
+              QApplication::widgetAt(target)->mapFromGlobal(target));
+    EXPECT_EQ(page.Tree(), "Root(grpMain) grpMain(lciA,lciD,grpRow,lciB) grpRow(lciE,lciC,lciF)");
+    page.settle();
+
+    // Within the horizontal group, from the first place to the last.
+    QLabel *echo = page.caption("Echo");
+    ASSERT_NE(echo, nullptr);
+    target = onto(page.f, 0.9, 0.5);
+    mouseDrag(echo, QPoint(3, 3), QApplication::widgetAt(target),
+              QApplication::widgetAt(target)->mapFromGlobal(target));
+    EXPECT_EQ(page.Tree(), "Root(grpMain) grpMain(lciA,lciD,grpRow,lciB) grpRow(lciC,lciF,lciE)");
+    page.settle();
+
+    // A group dropped inside itself stays where it is.
+    QLabel *rowCaption = page.caption("Row");
+    ASSERT_NE(rowCaption, nullptr);
+    target = onto(page.f, 0.5, 0.5);
+    mouseDrag(rowCaption, QPoint(3, 3), QApplication::widgetAt(target),
+              QApplication::widgetAt(target)->mapFromGlobal(target));
+    EXPECT_EQ(page.Tree(), "Root(grpMain) grpMain(lciA,lciD,grpRow,lciB) grpRow(lciC,lciF,lciE)");
+    EXPECT_FALSE(TDragManager::Instance().Dragging());
+}
+
+TEST(LayoutControl, ThePlainCustomizeFormMirrorsItsPagesButKeepsItsRows)
+{
+    DesignedLayout page;
+    page.c->Caption = "Charlie";
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    page.control.SetCustomizing(true);
+    auto *form = qobject_cast<TLayoutCustomizeForm *>(page.control.CustomizeForm());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->pcmain->testAttribute(Qt::WA_SetLayoutDirection));
+    EXPECT_EQ(form->pcmain->layoutDirection(), Qt::RightToLeft);
+    EXPECT_FALSE(form->RowsRightToLeft());
+
+    // The row's text starts 8 pixels in from the left as in a left-to-right program.
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 240, form->RowHeight());
+    option.font = form->lbItems->font();
+    QImage image(option.rect.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        form->lbItems->itemDelegate()->paint(&painter, option, form->lbItems->model()->index(0, 0));
+    }
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 3; y < image.height() - 3; ++y)
+            if (qGray(image.pixel(x, y)) < 100) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_GE(first, 8);
+    EXPECT_LT(first, 14);
+    EXPECT_LT(last, 120);
+    EXPECT_EQ(form->pcmain->layoutDirection(), Qt::LeftToRight);
+}
+
+namespace
+{
+
+// A control inside the layout that takes drops of its own; it refuses everything and counts.
+class InnerDropTarget : public QWidget, public IDragTarget
+{
+public:
+    void DragOver(TDragObject *, int, int, TDragState, bool &) override { ++asked; }
+    void DragDrop(TDragObject *, int, int) override { ++asked; }
+    int asked = 0;
+};
+
+} // namespace
+
+TEST(LayoutControl, ItemDragsPassOverDropTargetsInsideTheLayout)
+{
+    NestedLayout page;
+    auto *inner = new InnerDropTarget;
+    TdxLayoutControl::SetControlHeight(inner, 60);
+    page.control.CreateItem(page.row, "lciG", inner)->Caption = "Golf";
+    page.settle();
+    page.control.SetCustomizing(true);
+    auto *form = qobject_cast<TLayoutCustomizeForm *>(page.control.CustomizeForm());
+    ASSERT_NE(form, nullptr);
+    form->move(page.control.frameGeometry().right() + 40, 40);
+
+    QWidget *list = form->lbItems->viewport();
+    const QPoint charlie = form->lbItems->visualItemRect(form->lbItems->item(0)).center();
+    mouseDrag(list, charlie, inner, QPoint(inner->width() / 5, 30));
+    EXPECT_EQ(page.Tree(), "Root(grpMain,lciD) grpMain(lciA,grpRow,lciB) grpRow(lciE,lciF,lciC,lciG)");
+    EXPECT_EQ(inner->asked, 0);
+
+    // Other drags, and item drags while the Fields page is active, still reach the inner target.
+    TdxLayoutDragObject item(&page.control, page.d);
+    EXPECT_EQ(TDragManager::FindDragTarget(inner, &item), &page.control);
+    TDragControlObject other(form->lbItems);
+    EXPECT_EQ(TDragManager::FindDragTarget(inner, &other), inner);
+    page.control.FieldsPageActive = true;
+    EXPECT_EQ(TDragManager::FindDragTarget(inner, &item), inner);
+    page.control.FieldsPageActive = false;
+    page.control.SetCustomizing(false);
+    EXPECT_EQ(TDragManager::FindDragTarget(inner, &item), inner);
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace
@@ -379,4 +380,199 @@ TEST(OrgChart, NodesAreDraggedWithTheMouseOntoOtherNodes)
     QTest::mouseRelease(view, Qt::LeftButton, {}, c.centre(c.boss));
     EXPECT_EQ(c.bob->Parent(), c.boss);
     EXPECT_EQ(c.chart.HoverNode(), c.boss);
+}
+
+namespace
+{
+
+bool isLine(const QImage &image, const QPoint &p)
+{
+    return image.pixelColor(p) == QColor(Qt::black);
+}
+
+} // namespace
+
+TEST(OrgChart, RotatedChartsRunFromLeftToRight)
+{
+    Chart c;
+    c.chart.IndentXStored = 16; // between siblings, now one below the other
+    c.chart.IndentYStored = 30; // between levels, now side by side
+    c.chart.SetRotated(true);
+    EXPECT_EQ(c.chart.IndentX(), 30);
+    EXPECT_EQ(c.chart.IndentY(), 16);
+    const QRect boss = c.boss->DisplayRect(), ann = c.ann->DisplayRect(), bob = c.bob->DisplayRect(),
+                cid = c.cid->DisplayRect();
+    EXPECT_EQ(boss.size(), QSize(64, 40));
+    EXPECT_EQ(boss.left(), 30);
+    EXPECT_EQ(ann.left(), boss.right() + 1 + 30);
+    EXPECT_EQ(bob.left(), ann.left());
+    EXPECT_EQ(bob.top(), ann.bottom() + 1 + 16);
+    EXPECT_EQ(cid.left(), bob.right() + 1 + 30);
+    EXPECT_EQ(cid.center().y(), bob.center().y());
+    EXPECT_EQ(boss.center().y(), (ann.top() + bob.bottom()) / 2);
+    EXPECT_EQ(ann.top(), 16);
+    EXPECT_EQ(c.chart.ChartSize(), QSize(cid.right() + 1 + 30, bob.bottom() + 1 + 16));
+
+    // The expand button sits on the edge towards the children.
+    const QRect button = c.chart.ButtonRect(c.bob);
+    EXPECT_EQ(button, QRect(c.chart.NodeClientRect(c.bob).right() - 5,
+                            c.chart.NodeClientRect(c.bob).center().y() - 5, 6, 11));
+    EXPECT_TRUE(c.chart.HitTest(button.center()).OnButton);
+    const QRect r = c.chart.NodeClientRect(c.bob);
+    EXPECT_FALSE(c.chart.HitTest(QPoint(r.center().x(), r.bottom() - 2)).OnButton);
+
+    // Lines run from the right of a parent to the left of its children.
+    c.chart.DrawLineLevel = 2;
+    QImage image = c.chart.viewport()->grab().toImage();
+    const QRect annC = c.chart.NodeClientRect(c.ann), bossC = c.chart.NodeClientRect(c.boss),
+                bobC = c.chart.NodeClientRect(c.bob);
+    EXPECT_TRUE(isLine(image, QPoint(annC.left() - 4, annC.center().y())));
+    EXPECT_TRUE(isLine(image, QPoint(bossC.right() + 10, bossC.center().y())));
+    EXPECT_TRUE(isLine(image, QPoint(bossC.right() + 15, (annC.center().y() + bobC.center().y()) / 2)));
+    EXPECT_FALSE(isLine(image, QPoint(annC.center().x(), annC.top() - 4)));
+
+    // A click on the button collapses; the child leaves the chart.
+    c.chart.MousePressAt(button.center(), Qt::LeftButton);
+    EXPECT_FALSE(c.bob->Expanded());
+    EXPECT_EQ(c.chart.ChartSize().width(), bob.right() + 1 + 30);
+
+    // Back to top-down.
+    c.chart.SetRotated(false);
+    EXPECT_EQ(c.ann->DisplayRect().top(), c.boss->DisplayRect().bottom() + 1 + 30);
+    EXPECT_EQ(c.bob->DisplayRect().left(), c.ann->DisplayRect().right() + 1 + 16);
+}
+
+TEST(OrgChart, ConnectorLinesAreDrawnDownToDrawLineLevel)
+{
+    const struct {
+        int level;
+        bool bossDown, annUp, bobDown, cidUp;
+    } cases[] = {
+        {0, false, false, false, false},
+        {1, true, true, false, false},
+        {2, true, true, true, true},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.level);
+        Chart c;
+        c.chart.DrawLineLevel = t.level;
+        const QImage image = c.chart.viewport()->grab().toImage();
+        const QRect boss = c.chart.NodeClientRect(c.boss), ann = c.chart.NodeClientRect(c.ann),
+                    bob = c.chart.NodeClientRect(c.bob), cid = c.chart.NodeClientRect(c.cid);
+        // Below a parent's button, the bar over the children, the stub above a child.
+        EXPECT_EQ(isLine(image, QPoint(boss.center().x(), boss.bottom() + 7)), t.bossDown);
+        EXPECT_EQ(isLine(image, QPoint(ann.center().x() + 5, boss.bottom() + 8)), t.bossDown);
+        EXPECT_EQ(isLine(image, QPoint(ann.center().x(), ann.top() - 4)), t.annUp);
+        EXPECT_EQ(isLine(image, QPoint(bob.center().x(), bob.bottom() + 7)), t.bobDown);
+        EXPECT_EQ(isLine(image, QPoint(cid.center().x(), cid.top() - 4)), t.cidUp);
+    }
+}
+
+TEST(OrgChart, BeforeDrawExpandDecidesWhichButtonsAreDrawn)
+{
+    Chart c;
+    const auto boxDrawn = [&](const QImage &image, TdxOcNode *n) {
+        // The left side of the 11-pixel box below the node's bottom edge.
+        const QRect r = c.chart.NodeClientRect(n);
+        return isLine(image, QPoint(r.center().x() - 5, r.bottom() + 3));
+    };
+    QImage image = c.chart.viewport()->grab().toImage();
+    EXPECT_TRUE(boxDrawn(image, c.boss));
+    EXPECT_TRUE(boxDrawn(image, c.bob));
+    EXPECT_FALSE(boxDrawn(image, c.ann));
+
+    QList<TdxOcNode *> asked;
+    c.chart.OnBeforeDrawExpand = [&](QObject *sender, TdxOcNode *node, bool &canDrawn) {
+        EXPECT_EQ(sender, &c.chart);
+        asked << node;
+        canDrawn = node != c.boss;
+    };
+    c.bob->Collapse();
+    image = c.chart.viewport()->grab().toImage();
+    EXPECT_EQ(asked, (QList<TdxOcNode *>{c.boss, c.ann, c.bob})); // Cid is not shown
+    EXPECT_FALSE(boxDrawn(image, c.boss));
+    EXPECT_TRUE(boxDrawn(image, c.ann)); // a leaf the handler wants a button on
+    EXPECT_TRUE(boxDrawn(image, c.bob));
+    // The expanded leaf shows a minus only, the collapsed Bob a plus.
+    const QRect ann = c.chart.NodeClientRect(c.ann), bob = c.chart.NodeClientRect(c.bob);
+    EXPECT_TRUE(isLine(image, QPoint(ann.center().x() + 1, ann.bottom() - 1)));
+    EXPECT_FALSE(isLine(image, QPoint(ann.center().x(), ann.bottom() + 1)));
+    EXPECT_TRUE(isLine(image, QPoint(bob.center().x() + 1, bob.bottom() - 1)));
+    EXPECT_TRUE(isLine(image, QPoint(bob.center().x(), bob.bottom() + 1)));
+}
+
+TEST(OrgChart, ShowVerticalScrollPlacesTheHeaderBarWhereTheFormSays)
+{
+    Chart c;
+    c.chart.SetHeaderItems({"Boss"});
+    int headerAsked = 0;
+    c.chart.OnShowScrollHeader = [&](QObject *, TdxOcNode *, bool &canShown) {
+        ++headerAsked;
+        canShown = true;
+    };
+    bool allow = false;
+    const QRect bounds(40, 30, 20, 60);
+    QList<QPair<TdxOcNode *, QPoint>> asked;
+    c.chart.OnShowVerticalScroll = [&](QObject *sender, TdxOcNode *node, int x, int y, bool &a, QRect &r) {
+        EXPECT_EQ(sender, &c.chart);
+        EXPECT_FALSE(a);
+        EXPECT_TRUE(r.isEmpty());
+        asked << qMakePair(node, QPoint(x, y));
+        a = allow;
+        r = bounds;
+    };
+    TOrgChartScrollBar *bar = c.chart.HeaderBar();
+    const QPoint onBoss = c.chart.NodeClientRect(c.boss).topLeft() + QPoint(10, 5);
+    c.chart.MouseMoveAt(onBoss);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(headerAsked, 0); // the top strip is the form's now
+    allow = true;
+    c.chart.MouseMoveAt(onBoss);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry(), bounds);
+    // A visible bar stays where it is; a refusal hides it.
+    const QPoint onAnn = c.centre(c.ann);
+    c.chart.MouseMoveAt(onAnn);
+    EXPECT_EQ(bar->geometry(), bounds);
+    allow = false;
+    c.chart.MouseMoveAt(onAnn);
+    EXPECT_FALSE(bar->isVisible());
+    c.chart.MouseMoveAt(QPoint(2, 2)); // on no node: not asked
+    EXPECT_EQ(asked, (QList<QPair<TdxOcNode *, QPoint>>{
+                         {c.boss, onBoss}, {c.boss, onBoss}, {c.ann, onAnn}, {c.ann, onAnn}}));
+}
+
+TEST(OrgChart, TheCloseButtonLooksPressedAndHot)
+{
+    Chart c;
+    TOrgChartStatusBar *bar = c.chart.StatusBar();
+    bar->SetCaption("Filtered");
+    c.chart.UpdateScrollPos();
+    TOrgChartStatusBarButton *button = bar->CloseButton;
+    ASSERT_TRUE(button->isVisible());
+    const QColor face(240, 240, 240), frame(100, 100, 100), window(255, 255, 255), text(0, 0, 0);
+    const auto look = [&] {
+        const QImage image = button->grab().toImage();
+        // The fill at a corner and the cross on its diagonal.
+        return qMakePair(image.pixelColor(0, 0), image.pixelColor(4, 4));
+    };
+    EXPECT_EQ(look(), qMakePair(face, text));
+
+    // The pointer enters through the window system.
+    QWindow *window_ = c.chart.window()->windowHandle();
+    ASSERT_NE(window_, nullptr);
+    QTest::mouseMove(window_, button->mapTo(c.chart.window(), QPoint(6, 5)));
+    QTRY_VERIFY(button->Hot());
+    EXPECT_EQ(look(), qMakePair(window, frame));
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(6, 5));
+    EXPECT_TRUE(button->Pressed());
+    EXPECT_EQ(look(), qMakePair(frame, window));
+    int clicks = 0;
+    c.chart.OnStatusBarCloseBtnClick = [&](QObject *) { ++clicks; };
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(30, 5)); // released outside: no click
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->Pressed());
+    QTest::mouseMove(window_, QPoint(c.chart.width() / 2, 5));
+    QTRY_VERIFY(!button->Hot());
+    EXPECT_EQ(look(), qMakePair(face, text));
 }

@@ -1,5 +1,6 @@
 #include "portlets/QelLayoutCustomizeForm.h"
 
+#include "ImageList.h"
 #include "QelCaptionedFrameUnit.h"
 #include "QelConstant.h"
 #include "QelCustomFields.h"
@@ -7,9 +8,12 @@
 #include "QelInspectorRows.h"
 #include "portlets/QelDxLayoutControl.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace
@@ -424,4 +428,136 @@ TEST(PortletCustomizeForm, RowsAreDrawnWithTheTextTheFormGives)
     EXPECT_EQ(image.pixelColor(6, 6), QColor(238, 237, 229)); // row colour inside the box
     EXPECT_EQ(image.pixelColor(4, 6), QColor(Qt::gray));      // outline
     EXPECT_EQ(image.pixelColor(1, 6), form->palette().color(QPalette::Window));
+}
+
+namespace
+{
+
+// Columns of a painted row that hold text (dark pixels on the light row colour).
+QList<int> textColumns(const QImage &image)
+{
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 100) {
+                columns << x;
+                break;
+            }
+    return columns;
+}
+
+QImage paintRow(QListWidget *list, int row, int width)
+{
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, width, list->sizeHintForRow(row));
+    option.font = list->font();
+    QImage image(option.rect.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    list->itemDelegate()->paint(&painter, option, list->model()->index(row, 0));
+    return image;
+}
+
+// The portlet page of a right-to-left application.
+class PortletFieldsRightToLeft : public PortletFields
+{
+protected:
+    void SetUp() override
+    {
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        PortletFields::SetUp();
+    }
+    void TearDown() override
+    {
+        PortletFields::TearDown();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+};
+
+} // namespace
+
+TEST_F(PortletFieldsRightToLeft, ThePageControlIsMirroredAndKeepsItsPagesAndArrowsRightToLeft)
+{
+    ASSERT_TRUE(form->isRightToLeft());
+    EXPECT_TRUE(form->pcmain->testAttribute(Qt::WA_SetLayoutDirection));
+    EXPECT_EQ(form->pcmain->layoutDirection(), Qt::RightToLeft);
+    QTabBar *tabs = form->pcmain->tabBar();
+    EXPECT_GT(tabs->tabRect(form->pcmain->indexOf(form->tshItems)).left(),
+              tabs->tabRect(form->pcmain->indexOf(form->tshCustomFields)).left());
+
+    // A resize gives arrows that lost the mirrored layout their right-to-left layout again.
+    const QList<QToolButton *> arrows = tabs->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(arrows.size(), 2);
+    for (QToolButton *arrow : arrows)
+        arrow->setLayoutDirection(Qt::LeftToRight);
+    QWidget *page = form->pcmain->currentWidget();
+    ASSERT_EQ(page, form->tshCustomFields);
+    form->resize(120, 300);
+    EXPECT_TRUE(arrows[0]->isVisible() || arrows[1]->isVisible()); // the tabs do not fit any more
+    for (QToolButton *arrow : arrows)
+        EXPECT_EQ(arrow->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(page->geometry(), page->parentWidget()->contentsRect());
+
+    // A page that becomes active is placed in the display area again.
+    form->tshItems->setGeometry(30, 7, 50, 50);
+    form->pcmain->setCurrentWidget(form->tshItems);
+    EXPECT_FALSE(control.FieldsPageActive);
+    EXPECT_EQ(form->tshItems->geometry(), form->tshItems->parentWidget()->contentsRect());
+
+    // Back to left to right the page control follows and the handler is gone.
+    form->setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(form->pcmain->layoutDirection(), Qt::LeftToRight);
+    arrows[0]->setLayoutDirection(Qt::RightToLeft);
+    form->resize(140, 300);
+    EXPECT_EQ(arrows[0]->layoutDirection(), Qt::RightToLeft);
+}
+
+TEST_F(PortletFieldsRightToLeft, RowsAreDrawnInTheirMirroredVariants)
+{
+    // "Info", an inspector row with its image: the text ends image width + 4 before the right edge.
+    const int width = 240;
+    const int imageWidth = form->CaptionPanelImages ? form->CaptionPanelImages->Width() : 16;
+    const QImage mirrored = paintRow(form->lbxCustomFields, 0, width);
+    const QList<int> text = textColumns(mirrored);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_LE(text.last(), width - imageWidth - 4);
+    EXPECT_GT(text.first(), width / 2);
+
+    form->setLayoutDirection(Qt::LeftToRight);
+    const QList<int> plain = textColumns(paintRow(form->lbxCustomFields, 0, width));
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_GE(plain.first(), 4 + imageWidth + 4);
+    EXPECT_LT(plain.last(), width / 2);
+}
+
+TEST(PortletCustomizeForm, DeactivationClosesTheDialogOnlyWhenTheCursorIsAwayFromTheLayout)
+{
+    TQelDxLayoutControl control;
+    control.setGeometry(60, 60, 400, 300);
+    control.show();
+    QWidget elsewhere;
+    elsewhere.setGeometry(60, 500, 200, 100);
+    elsewhere.show();
+    control.SetCustomizing(true);
+    QPointer<TQelLayoutCustomizeForm> form = control.PortletCustomizeForm();
+    form->move(600, 60);
+    form->CursorPos = [&] { return control.mapToGlobal(QPoint(20, 20)); };
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.data()));
+
+    // Over the layout control: the deactivated dialog stays.
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(control.IsCustomizing());
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+
+    // Anywhere else: it closes and customisation ends.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.data()));
+    form->CursorPos = [&] { return elsewhere.mapToGlobal(QPoint(5, 5)); };
+    elsewhere.activateWindow();
+    QTRY_VERIFY(!control.IsCustomizing());
+    EXPECT_TRUE(form.isNull());
 }

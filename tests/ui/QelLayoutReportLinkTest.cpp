@@ -13,6 +13,7 @@
 #include "orgchart/TdxOrgChart.h"
 
 #include <QScrollBar>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -243,6 +244,41 @@ struct PdfCase {
     std::function<QWidget *(QWidget *holder)> make;
     QStringList words;
 };
+
+TEST(OrgChartReportLink, ConnectorsRunBetweenTheNodesTopDownAndRotated)
+{
+    for (const bool rotated : {false, true}) {
+        SCOPED_TRACE(rotated ? "rotated" : "top-down");
+        TdxOrgChart chart;
+        chart.resize(600, 400);
+        TdxOcNode *board = chart.Add(nullptr, "Board");
+        TdxOcNode *first = chart.Add(board, "Unit1");
+        chart.Add(board, "Unit2");
+        chart.Add(first, "Team");
+        chart.SetRotated(rotated);
+        TdxOrgChartReportLink link;
+        link.SetComponent(&chart);
+        link.RebuildReport();
+        const TdxReportCell *body = link.ReportCells()->Body();
+        ASSERT_EQ(body->CellCount(), 4);
+        QList<QRect> lines;
+        for (int i = 0; i < body->DataItemCount(); ++i)
+            lines << body->DataItems(i)->BoundsRect;
+        ASSERT_EQ(lines.size(), 9); // three per child
+        for (int i = 0; i < body->CellCount(); ++i)
+            for (const QRect &line : lines)
+                EXPECT_FALSE(line.intersects(body->Cells(i)->BoundsRect));
+        // Each child is reached on its side towards the parent.
+        for (TdxOcNode *child : {first, board->Items(1), first->Items(0)}) {
+            const QRect c = chart.NodeClientRect(child);
+            const QRect reach = rotated ? QRect(QPoint(c.left() - 1, c.center().y()), QSize(1, 1))
+                                        : QRect(QPoint(c.center().x(), c.top() - 1), QSize(1, 1));
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QRect &line) {
+                return line.contains(reach.topLeft());
+            })) << child->Text.toStdString();
+        }
+    }
+}
 
 TEST(LayoutAndOrgChartReportPdf, EveryWordPrintsOnceInsideThePage)
 {

@@ -13,8 +13,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace
@@ -73,9 +75,54 @@ TQelLayoutCustomizeForm::TQelLayoutCustomizeForm(TQelDxLayoutControl *layoutCont
             FillCustomFieldsList();
     });
     SyncFieldsPage();
+    ApplyLayoutDirection();
 }
 
 TQelLayoutCustomizeForm::~TQelLayoutCustomizeForm() = default;
+
+// ---------------------------------------------------------------- right to left
+
+void TQelLayoutCustomizeForm::ApplyLayoutDirection()
+{
+    TLayoutCustomizeForm::ApplyLayoutDirection();
+    const bool rtl = isRightToLeft();
+    if (rtl == m_resizeHandler)
+        return;
+    m_resizeHandler = rtl;
+    if (rtl)
+        pcmain->installEventFilter(this);
+    else
+        pcmain->removeEventFilter(this);
+}
+
+bool TQelLayoutCustomizeForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == pcmain && event->type() == QEvent::Resize && m_resizeHandler) {
+        // The page control lays itself out first; the handler corrects what it placed.
+        static_cast<QObject *>(pcmain)->event(event);
+        pcmainResize();
+        return true;
+    }
+    return TLayoutCustomizeForm::eventFilter(watched, event);
+}
+
+void TQelLayoutCustomizeForm::PlaceActivePage()
+{
+    QWidget *page = pcmain->currentWidget();
+    QWidget *area = page ? page->parentWidget() : nullptr;
+    if (area)
+        page->setGeometry(area->contentsRect());
+}
+
+void TQelLayoutCustomizeForm::pcmainResize()
+{
+    if (!isRightToLeft())
+        return;
+    PlaceActivePage();
+    for (QToolButton *arrow : pcmain->tabBar()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+        if (arrow->layoutDirection() != Qt::RightToLeft)
+            arrow->setLayoutDirection(Qt::RightToLeft);
+}
 
 void TQelLayoutCustomizeForm::FocusItem(TdxCustomLayoutItem *item, bool added)
 {
@@ -257,6 +304,8 @@ void TQelLayoutCustomizeForm::ToggleCustomFieldGroup(int groupIndex, bool refres
 void TQelLayoutCustomizeForm::SyncFieldsPage()
 {
     m_layout->FieldsPageActive = pcmain->currentWidget() == tshCustomFields;
+    if (isRightToLeft())
+        PlaceActivePage();
 }
 
 void TQelLayoutCustomizeForm::lbxCustomFieldsClick(int rowIndex)

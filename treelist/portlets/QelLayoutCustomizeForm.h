@@ -84,6 +84,16 @@ public:
     // The screen cursor; tests set it.
     std::function<QPoint()> CursorPos;
 
+    // Right to left: rows in their mirrored variants, and the page control's resize handler
+    // places the active page in its display area again and mirrors the tab scroll arrows.
+    bool RowsRightToLeft() const override { return isRightToLeft(); }
+    void pcmainResize();
+    void PlaceActivePage();
+
+protected:
+    void ApplyLayoutDirection() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void insertFieldsRow(int at, TFieldsRowKind kind, const QString &text, QObject *object,
                          TQelCustomFieldData *field);
@@ -92,4 +102,5 @@ private:
     TQelDxLayoutControl *m_layout;
     int m_portletId = -1;
     bool m_fieldsPending = false;
+    bool m_resizeHandler = false;
 };
