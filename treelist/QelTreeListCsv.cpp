@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
+#include <QThread>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -639,7 +640,8 @@ bool TQelTreeList::writeCsvParallel()
     for (const TCsvExport::Column &c : csv.columns)
         if (c.column->OnCustomDrawCell || !((c.digits && !c.nameColumn) || (c.storedText && !c.customDraw)))
             return false;
-    const int helpers = std::min(3, int(std::thread::hardware_concurrency()) - 1);
+    // Helpers for the processors this process may run on (the writer mostly waits on the disk).
+    const int helpers = std::min(3, QThread::idealThreadCount() - 1);
     if (helpers < 1)
         return false;
     std::vector<CsvUnit> units = csvUnits(*this);
