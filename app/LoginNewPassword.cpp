@@ -138,6 +138,8 @@ TLoginNewPassword::TLoginNewPassword(QWidget *owner) : QDialog(owner)
 
 TLoginNewPassword::~TLoginNewPassword()
 {
+    // The focused field gives up the focus while the widgets go: no longer this dialog's business.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     WipeFields();
 }
 

@@ -52,6 +52,23 @@ public:
     {
     }
 
+    Variant(const Variant &) = default;
+    Variant(Variant &&) noexcept = default;
+    // The source may live inside this value (an element of its own array): it is copied before the
+    // old value goes.
+    Variant &operator=(const Variant &other)
+    {
+        auto copy = other.m_value;
+        m_value = std::move(copy);
+        return *this;
+    }
+    Variant &operator=(Variant &&other) noexcept
+    {
+        auto taken = std::move(other.m_value);
+        m_value = std::move(taken);
+        return *this;
+    }
+
     static Variant null();
     static Variant currency(qint64 scaledBy10000);
     static Variant date(double dayNumber);

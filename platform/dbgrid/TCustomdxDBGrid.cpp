@@ -56,6 +56,10 @@ TCustomdxDBGrid::TCustomdxDBGrid(QWidget *parent) : TCustomdxTreeListControl(par
 
 TCustomdxDBGrid::~TCustomdxDBGrid()
 {
+    // The header goes later, with the tree list below: its last mouse events (the leave sent while its
+    // widgets go) must not reach the group panel of a grid that is already gone.
+    if (Header())
+        Header()->viewport()->removeEventFilter(m_groupPanel);
     if (m_dataSource)
         m_dataSource->RemoveControl(this);
     m_dataSource = nullptr;

@@ -54,7 +54,7 @@ struct NodeEntry {
 class NodesReader
 {
 public:
-    explicit NodesReader(const QByteArray &data) : m_data(data) {}
+    explicit NodesReader(QByteArray data) : m_data(std::move(data)) {}
     bool read(std::vector<NodeEntry> &nodes, int depth = 0)
     {
         int count = 0;
@@ -90,7 +90,7 @@ private:
         m_pos += 2;
         return true;
     }
-    const QByteArray &m_data;
+    const QByteArray m_data;
     qsizetype m_pos = 0;
     std::set<QString> m_names;
 };

@@ -236,7 +236,7 @@ void TCustomdxTreeList::DeleteNode(TdxTreeListNode *node)
     if (focusInside && newFocus)
         platformMoveFocus(newFocus, m_focusedColumn, false);
     else if (focusInside)
-        announce(node, nullptr);
+        announce(nullptr, nullptr); // the node is gone: nothing to hand on as the old focus
     if (wasSelected && OnSelectionChanged)
         OnSelectionChanged(this);
 }

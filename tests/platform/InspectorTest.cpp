@@ -281,6 +281,40 @@ TEST(InspectorLayout, CorruptRowTreeRaisesAndChangesNothing)
     }
 }
 
+// A large stored row tree (rows the form no longer has, with long names) is read whole: the known rows
+// take its order and the others are passed over.
+TEST(InspectorLayout, ALargeRowTreeIsReadWhole)
+{
+    QByteArray block = QByteArrayLiteral("DXI1");
+    const auto put16 = [&block](int v) { block.append(char(v & 0xff)).append(char(v >> 8)); };
+    const auto putRow = [&](const QByteArray &name, int children) {
+        put16(int(name.size()));
+        block.append(name).append(char(1));
+        put16(children);
+    };
+    const int gone = 40;
+    put16(gone + 3);
+    for (int i = 0; i < gone; ++i)
+        putRow(QByteArray::number(i) + QByteArray(60000, 'x'), 0);
+    putRow("rowE", 0);
+    putRow("rowD", 0);
+    putRow("rowA", 2);
+    putRow("rowC", 0);
+    putRow("rowB", 0);
+
+    testsupport::ScratchDir dir;
+    TIniFile ini(dir.file("large.ini"));
+    ini.WriteString("Sheet", "Nodes", QString::fromLatin1(block.toHex()));
+    ini.UpdateFile();
+    Sheet s;
+    s.inspector.IniSectionName = QStringLiteral("Sheet");
+    s.inspector.LoadFromIniFile(dir.file("large.ini"));
+    EXPECT_EQ(s.topNames(), QStringList({"rowE", "rowD", "rowA"}));
+    ASSERT_EQ(s.a->Node()->Count(), 2);
+    EXPECT_EQ(s.a->Node()->Items(0), s.c->Node());
+    EXPECT_EQ(s.inspector.RowCount(), 5);
+}
+
 TEST(InspectorLayout, UnknownRowsAndMissingValuesTakeDefaults)
 {
     testsupport::ScratchDir dir;

@@ -243,6 +243,31 @@ TEST(TreeListFocus, FocusApartFromSelectionInSelectionOrder)
     EXPECT_EQ(tree.SelectedNodes(0), n[1]);
 }
 
+// Deleting the focused node moves the focus to a sibling or the parent; deleting the last one leaves no
+// focus, and its announcement never hands on the node that went.
+TEST(TreeListFocus, DeletingTheFocusedNodeAnnouncesWithoutIt)
+{
+    TdxTreeList tree;
+    tree.CreateColumn();
+    TdxTreeListNode *parent = add(tree, nullptr, "parent");
+    TdxTreeListNode *a = add(tree, parent, "a");
+    TdxTreeListNode *b = add(tree, parent, "b");
+    QList<std::pair<TdxTreeListNode *, TdxTreeListNode *>> changes;
+    tree.OnChangeNode = [&](TCustomdxTreeList *, TdxTreeListNode *o, TdxTreeListNode *n) {
+        changes.append(std::make_pair(o, n));
+    };
+    tree.SetFocusedNode(a);
+    a->Free();
+    EXPECT_EQ(tree.FocusedNode(), b);
+    b->Free();
+    EXPECT_EQ(tree.FocusedNode(), parent);
+    changes.clear();
+    parent->Free();
+    EXPECT_EQ(tree.FocusedNode(), nullptr);
+    using Change = std::pair<TdxTreeListNode *, TdxTreeListNode *>;
+    EXPECT_EQ(changes, QList<Change>({{nullptr, nullptr}})) << "the node that went is not handed on";
+}
+
 TEST(TreeListExpand, VetoAndChildrenOnDemand)
 {
     TdxTreeList tree;

@@ -168,4 +168,30 @@ TEST(Variant, ObjectsAreReferenceCounted)
     EXPECT_TRUE(weak.expired());
 }
 
+// A value that takes an element of its own array (the first node of a select answer) keeps that element
+// alive: the array it replaces goes only after the element was copied.
+TEST(Variant, AValueTakesAnElementOfItsOwnArray)
+{
+    struct Tracked : Counter {
+        explicit Tracked(int &destroyed) : m_destroyed(destroyed) {}
+        ~Tracked() override { ++m_destroyed; }
+        int &m_destroyed;
+    };
+    int destroyed = 0;
+    {
+        Variant v = VariantArray{Variant(std::make_shared<Tracked>(destroyed)), "rest"};
+        v = v.at(0);
+        EXPECT_EQ(destroyed, 0) << "the element went with the array it came from";
+        ASSERT_TRUE(v.isObject());
+        v.put("Value", 7);
+        EXPECT_EQ(v.get("Value").toInt(), 7);
+    }
+    EXPECT_EQ(destroyed, 1);
+
+    Variant nested = VariantArray{VariantArray{"a", "b"}, 3};
+    nested = nested.at(0);
+    ASSERT_TRUE(nested.isArray());
+    EXPECT_EQ(nested.at(1).toString(), "b");
+}
+
 } // namespace

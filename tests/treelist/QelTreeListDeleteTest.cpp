@@ -467,10 +467,11 @@ TEST_F(TreeDelete, WithoutAutoSubmitTheNodeGoesAndNothingIsSent)
 TEST_F(TreeDelete, ThePagesDeleteHooks)
 {
     // OverrideDeleteSelectedNode: the page deletes; the node goes only when it says so.
+    int after = 0;
+    tree.OnAfterDelete = [&](QObject *) { ++after; };
     for (bool deleted : {false, true}) {
         SCOPED_TRACE(deleted ? "deleted" : "not deleted");
-        int after = 0;
-        tree.OnAfterDelete = [&](QObject *) { ++after; };
+        after = 0;
         tree.OverrideDeleteSelectedNode = [&](QObject *, const QString &uid, bool &d) {
             EXPECT_EQ(uid, project1);
             d = deleted;
@@ -484,6 +485,7 @@ TEST_F(TreeDelete, ThePagesDeleteHooks)
         EXPECT_TRUE(stored(project1));
     }
     tree.OverrideDeleteSelectedNode = nullptr;
+    tree.OnAfterDelete = nullptr;
 
     // OverrideDelete replaces the broker's delete; its answer is submitted as usual.
     QString flagSeen;
