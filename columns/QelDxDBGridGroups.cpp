@@ -7,6 +7,7 @@
 #include "Kx7DateUtils.h"
 #include "QelGrComs.h"
 #include "treelist/TdxTreeListView.h"
+#include "treelist/TreeListLeafWalk.h"
 
 #include <QSet>
 #include <algorithm>
@@ -378,17 +379,7 @@ void TQelDxDBGrid::RefreshSummaries()
     }
 
     int count = 0;
-    std::vector<TdxTreeListNode *> stack;
-    for (int i = Count() - 1; i >= 0; --i)
-        stack.push_back(Items(i));
-    while (!stack.empty()) {
-        TdxTreeListNode *node = stack.back();
-        stack.pop_back();
-        if (node->Count() > 0) {
-            for (int i = node->Count() - 1; i >= 0; --i)
-                stack.push_back(node->Items(i));
-            continue;
-        }
+    ForEachLeafNode(*this, [&](TdxTreeListNode *node) {
         ++count;
         for (size_t k = 0; k < list.size(); ++k) {
             TSummaryData &d = list[k];
@@ -423,7 +414,7 @@ void TQelDxDBGrid::RefreshSummaries()
                 }
             }
         }
-    }
+    });
 
     for (size_t k = 0; k < list.size(); ++k) {
         const TSummaryData &d = list[k];
