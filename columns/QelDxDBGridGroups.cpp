@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "Kx7DateUtils.h"
 #include "QelGrComs.h"
+#include "QelGridSummaryOf.h"
 #include "treelist/TdxTreeListView.h"
 #include "treelist/TreeListLeafWalk.h"
 
@@ -28,21 +29,6 @@ QString tr_(const QString &key)
 TQelGridSummarySettings *groupSettings(TdxTreeListColumn *column)
 {
     return dynamic_cast<TQelGridSummarySettings *>(column);
-}
-
-// The settings of the classes with a footer summary and a summary type in layouts.
-TQelGridSummarySettings *footerSettings(TdxTreeListColumn *column, bool &isDate)
-{
-    isDate = false;
-    if (auto *currency = dynamic_cast<TQelGridCurrencyColumn *>(column))
-        return currency;
-    if (auto *numeric = dynamic_cast<TQelGridNumericColumn *>(column))
-        return numeric;
-    if (auto *date = dynamic_cast<TQelGridDateColumn *>(column)) {
-        isDate = true;
-        return date;
-    }
-    return nullptr;
 }
 
 enum class ValueKind { Text, Number, Date };
@@ -352,7 +338,7 @@ void TQelDxDBGrid::RefreshSummaries()
     std::vector<TSummaryData> list;
     for (int i = 0; i < ColumnCount(); ++i) {
         bool isDate = false;
-        TQelGridSummarySettings *settings = footerSettings(Columns(i), isDate);
+        TQelGridSummarySettings *settings = QelGridSummarySettingsOf(Columns(i), isDate);
         if (!settings)
             continue;
         TSummaryData d;
@@ -373,7 +359,7 @@ void TQelDxDBGrid::RefreshSummaries()
     std::vector<Extra> extras(list.size());
     for (size_t k = 0; k < list.size(); ++k) {
         bool isDate = false;
-        footerSettings(Columns(list[k].ColumnIndex), isDate);
+        QelGridSummarySettingsOf(Columns(list[k].ColumnIndex), isDate);
         extras[k].date = isDate;
         extras[k].fs = columnSettings(Columns(list[k].ColumnIndex));
     }
@@ -444,7 +430,7 @@ void TQelDxDBGrid::RefreshSummaries()
         }
         TdxTreeListColumn *c = Columns(d.ColumnIndex);
         bool isDate = false;
-        TQelGridSummarySettings *settings = footerSettings(c, isDate);
+        TQelGridSummarySettings *settings = QelGridSummarySettingsOf(c, isDate);
         if (auto *currency = dynamic_cast<TQelGridCurrencyColumn *>(c))
             text = currency->GetDisplayValue(nullptr, text);
         else if (auto *numeric = dynamic_cast<TQelGridNumericColumn *>(c))
@@ -459,7 +445,7 @@ QString TQelDxDBGrid::GetFooterText(int column)
 {
     bool isDate = false;
     TQelGridSummarySettings *settings =
-        column >= 0 && column < ColumnCount() ? footerSettings(Columns(column), isDate) : nullptr;
+        column >= 0 && column < ColumnCount() ? QelGridSummarySettingsOf(Columns(column), isDate) : nullptr;
     if (!settings)
         return TdxDBGrid::GetFooterText(column);
     if (m_summariesDirty)
@@ -499,7 +485,7 @@ void TQelDxDBGrid::summaryChosen(int column, TdxDBGridSummaryType type)
     if (column < 0 || column >= ColumnCount())
         return;
     TdxTreeListColumn *c = Columns(column);
-    TQelGridSummarySettings *settings = footerSettings(c, isDate);
+    TQelGridSummarySettings *settings = QelGridSummarySettingsOf(c, isDate);
     if (!settings)
         return;
     settings->SummaryGroupType = type;
@@ -518,7 +504,7 @@ void TQelDxDBGrid::LoadColumnFromIni(TIniFile &ini, const QString &section, TdxT
 {
     TdxDBGrid::LoadColumnFromIni(ini, section, column);
     bool isDate = false;
-    TQelGridSummarySettings *settings = footerSettings(column, isDate);
+    TQelGridSummarySettings *settings = QelGridSummarySettingsOf(column, isDate);
     if (!settings)
         return;
     const int value = ini.ReadInteger(section, kSummaryKey, isDate ? dstCustomMax : dstCustomSum);
@@ -535,6 +521,6 @@ void TQelDxDBGrid::SaveColumnToIni(TIniFile &ini, const QString &section, TdxTre
 {
     TdxDBGrid::SaveColumnToIni(ini, section, column);
     bool isDate = false;
-    if (TQelGridSummarySettings *settings = footerSettings(column, isDate))
+    if (TQelGridSummarySettings *settings = QelGridSummarySettingsOf(column, isDate))
         ini.WriteInteger(section, kSummaryKey, int(settings->SummaryGroupType));
 }
