@@ -3,6 +3,7 @@
 // into the cells of each transferred row.
 #include "QelDxDBGrid.h"
 
+#include "CalculatedColumnsFile.h"
 #include "CalculatedColumnsForm.h"
 #include "IniFile.h"
 #include "QVNDialogs.h"
@@ -90,17 +91,7 @@ TQelDxDBGrid::TCalcState &TQelDxDBGrid::calc()
 
 QString TQelDxDBGrid::GetCalculatedColumnsFile() const
 {
-    if (DesignTime)
-        return {};
-    // The layout name becomes part of a path: one that could leave the settings folder names none.
-    const QString name = LayoutFileName;
-    if (name.trimmed().isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
-        name.contains(QLatin1String("..")) || name.contains(u':'))
-        return {};
-    if (AppFormX.SettingsDir.trimmed().isEmpty())
-        return {};
-    return IncludeTrailingPathDelimiter(AppFormX.SettingsDir) + GetSettingsFolderName() +
-           QStringLiteral("/CalCol_") + name;
+    return CalculatedColumnsFileName(DesignTime, LayoutFileName);
 }
 
 QStringList TQelDxDBGrid::FormulaFieldNames() const
@@ -218,21 +209,15 @@ void TQelDxDBGrid::CreateCalculatedColumns()
 {
     collectFormulaNames();
     const QString fileName = GetCalculatedColumnsFile();
-    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
-        return;
     std::vector<TCalculatedColumnDef> defs;
-    try {
-        defs = ReadCalculatedColumnDefs(TIniFile(fileName));
-    } catch (const Exception &e) {
+    QString error;
+    if (!ReadCalculatedColumnsFile(fileName, defs, &error)) {
         if (Trace)
-            Trace(QStringLiteral("Calculated columns not read: ") + e.message());
+            Trace(QStringLiteral("Calculated columns not read: ") + error);
         return; // the dialog shows why when it is opened
     }
-    for (const TCalculatedColumnDef &def : defs) {
-        bool number = false;
-        const int kind = def.Type.toInt(&number);
-        applyCalculatedColumn(def.Section, number ? kind : -1, def.Caption, def.Formula, false);
-    }
+    for (const TCalculatedColumnDef &def : defs)
+        applyCalculatedColumn(def.Section, CalculatedColumnKind(def.Type), def.Caption, def.Formula, false);
 }
 
 void TQelDxDBGrid::EditCalculatedColumns()
@@ -240,18 +225,7 @@ void TQelDxDBGrid::EditCalculatedColumns()
     collectFormulaNames(); // the names of the columns as they stand, also before a first load
     const QString fileName = GetCalculatedColumnsFile();
     TCalculatedColumnsFrm dialog(this, FormulaFieldNames());
-    try {
-        if (!fileName.isEmpty())
-            QDir().mkpath(QFileInfo(fileName).absolutePath());
-        dialog.LoadFromFile(fileName);
-    } catch (const Exception &e) {
-        QVNDialogs::MessageDlg(e.message(), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
-        return;
-    }
-    const int result = dialog.ShowModal();
-    if (AppFormX.MainForm)
-        AppFormX.MainForm->update();
-    if (result != QVNDialogs::mrOk)
+    if (!RunCalculatedColumnsDialog(dialog, fileName))
         return;
 
     const QStringList types = dialog.TypeItems();

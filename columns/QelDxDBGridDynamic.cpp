@@ -3,6 +3,7 @@
 // clean-up between loads, and the name rules every server name passes first.
 #include "QelDxDBGrid.h"
 
+#include "QelDotNumber.h"
 #include "QelGrComs.h"
 #include "QelTranslateHook.h"
 #include "SysUtils.h"
@@ -58,15 +59,6 @@ QString formatted(const char *format, std::initializer_list<QString> args)
         }
     }
     return text;
-}
-
-double dotNumber(const QString &value)
-{
-    bool ok = false;
-    const double number = value.trimmed().toDouble(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value));
-    return number;
 }
 
 // The type suffix of an attribute value type; none for another type.
@@ -838,7 +830,7 @@ void TQelDxDBGrid::fillAttributeText(const QString &attributesColumn, const QStr
             continue;
         if (value->Currency)
             value->Field->SetAsString(a.value.isEmpty() ? QString()
-                                                        : QString::number(dotNumber(a.value), 'f', 2));
+                                                        : QString::number(QelDotNumber(a.value), 'f', 2));
         else
             value->Field->SetAsString(a.value);
     }

@@ -5,6 +5,7 @@
 
 #include "QelTranslateHook.h"
 #include "QelWebHint.h"
+#include "treelist/TreeListLeafWalk.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -86,22 +87,12 @@ std::vector<TdxPopupCheckList::Item> TQelDxDBGrid::ColumnFilterItems(int column)
     };
     if (HoldsAllRecordsAsNodes()) {
         if (!criteria.Has(fieldName)) {
-            // Every node, children before the next sibling; only nodes without children give values.
-            std::vector<TdxTreeListNode *> stack;
-            for (int i = Count() - 1; i >= 0; --i)
-                stack.push_back(Items(i));
-            while (!stack.empty()) {
-                TdxTreeListNode *node = stack.back();
-                stack.pop_back();
-                if (node->Count() > 0) {
-                    for (int i = node->Count() - 1; i >= 0; --i)
-                        stack.push_back(node->Items(i));
-                    continue;
-                }
+            // Only nodes without children give values.
+            ForEachLeafNode(*this, [&](TdxTreeListNode *node) {
                 const int record = RecordIndexOf(node);
                 if (record >= 0)
                     addRecord(record, node->Strings(column));
-            }
+            });
         } else {
             // The column's own conditions hide values the user may tick again: the records that pass
             // every other condition give them.

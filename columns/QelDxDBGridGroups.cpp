@@ -6,7 +6,9 @@
 #include "IniFile.h"
 #include "Kx7DateUtils.h"
 #include "QelGrComs.h"
+#include "QelGridSummaryOf.h"
 #include "treelist/TdxTreeListView.h"
+#include "treelist/TreeListLeafWalk.h"
 
 #include <QSet>
 #include <algorithm>
@@ -27,21 +29,6 @@ QString tr_(const QString &key)
 TQelGridSummarySettings *groupSettings(TdxTreeListColumn *column)
 {
     return dynamic_cast<TQelGridSummarySettings *>(column);
-}
-
-// The settings of the classes with a footer summary and a summary type in layouts.
-TQelGridSummarySettings *footerSettings(TdxTreeListColumn *column, bool &isDate)
-{
-    isDate = false;
-    if (auto *currency = dynamic_cast<TQelGridCurrencyColumn *>(column))
-        return currency;
-    if (auto *numeric = dynamic_cast<TQelGridNumericColumn *>(column))
-        return numeric;
-    if (auto *date = dynamic_cast<TQelGridDateColumn *>(column)) {
-        isDate = true;
-        return date;
-    }
-    return nullptr;
 }
 
 enum class ValueKind { Text, Number, Date };
@@ -351,7 +338,7 @@ void TQelDxDBGrid::RefreshSummaries()
     std::vector<TSummaryData> list;
     for (int i = 0; i < ColumnCount(); ++i) {
         bool isDate = false;
-        TQelGridSummarySettings *settings = footerSettings(Columns(i), isDate);
+        TQelGridSummarySettings *settings = QelGridSummarySettingsOf(Columns(i), isDate);
         if (!settings)
             continue;
         TSummaryData d;
@@ -372,23 +359,13 @@ void TQelDxDBGrid::RefreshSummaries()
     std::vector<Extra> extras(list.size());
     for (size_t k = 0; k < list.size(); ++k) {
         bool isDate = false;
-        footerSettings(Columns(list[k].ColumnIndex), isDate);
+        QelGridSummarySettingsOf(Columns(list[k].ColumnIndex), isDate);
         extras[k].date = isDate;
         extras[k].fs = columnSettings(Columns(list[k].ColumnIndex));
     }
 
     int count = 0;
-    std::vector<TdxTreeListNode *> stack;
-    for (int i = Count() - 1; i >= 0; --i)
-        stack.push_back(Items(i));
-    while (!stack.empty()) {
-        TdxTreeListNode *node = stack.back();
-        stack.pop_back();
-        if (node->Count() > 0) {
-            for (int i = node->Count() - 1; i >= 0; --i)
-                stack.push_back(node->Items(i));
-            continue;
-        }
+    ForEachLeafNode(*this, [&](TdxTreeListNode *node) {
         ++count;
         for (size_t k = 0; k < list.size(); ++k) {
             TSummaryData &d = list[k];
@@ -423,7 +400,7 @@ void TQelDxDBGrid::RefreshSummaries()
                 }
             }
         }
-    }
+    });
 
     for (size_t k = 0; k < list.size(); ++k) {
         const TSummaryData &d = list[k];
@@ -453,7 +430,7 @@ void TQelDxDBGrid::RefreshSummaries()
         }
         TdxTreeListColumn *c = Columns(d.ColumnIndex);
         bool isDate = false;
-        TQelGridSummarySettings *settings = footerSettings(c, isDate);
+        TQelGridSummarySettings *settings = QelGridSummarySettingsOf(c, isDate);
         if (auto *currency = dynamic_cast<TQelGridCurrencyColumn *>(c))
             text = currency->GetDisplayValue(nullptr, text);
         else if (auto *numeric = dynamic_cast<TQelGridNumericColumn *>(c))
@@ -468,7 +445,7 @@ QString TQelDxDBGrid::GetFooterText(int column)
 {
     bool isDate = false;
     TQelGridSummarySettings *settings =
-        column >= 0 && column < ColumnCount() ? footerSettings(Columns(column), isDate) : nullptr;
+        column >= 0 && column < ColumnCount() ? QelGridSummarySettingsOf(Columns(column), isDate) : nullptr;
     if (!settings)
         return TdxDBGrid::GetFooterText(column);
     if (m_summariesDirty)
@@ -508,7 +485,7 @@ void TQelDxDBGrid::summaryChosen(int column, TdxDBGridSummaryType type)
     if (column < 0 || column >= ColumnCount())
         return;
     TdxTreeListColumn *c = Columns(column);
-    TQelGridSummarySettings *settings = footerSettings(c, isDate);
+    TQelGridSummarySettings *settings = QelGridSummarySettingsOf(c, isDate);
     if (!settings)
         return;
     settings->SummaryGroupType = type;
@@ -527,7 +504,7 @@ void TQelDxDBGrid::LoadColumnFromIni(TIniFile &ini, const QString &section, TdxT
 {
     TdxDBGrid::LoadColumnFromIni(ini, section, column);
     bool isDate = false;
-    TQelGridSummarySettings *settings = footerSettings(column, isDate);
+    TQelGridSummarySettings *settings = QelGridSummarySettingsOf(column, isDate);
     if (!settings)
         return;
     const int value = ini.ReadInteger(section, kSummaryKey, isDate ? dstCustomMax : dstCustomSum);
@@ -544,6 +521,6 @@ void TQelDxDBGrid::SaveColumnToIni(TIniFile &ini, const QString &section, TdxTre
 {
     TdxDBGrid::SaveColumnToIni(ini, section, column);
     bool isDate = false;
-    if (TQelGridSummarySettings *settings = footerSettings(column, isDate))
+    if (TQelGridSummarySettings *settings = QelGridSummarySettingsOf(column, isDate))
         ini.WriteInteger(section, kSummaryKey, int(settings->SummaryGroupType));
 }

@@ -8,6 +8,7 @@
 #include "QelBusyCursor.h"
 #include "QelCheckInTargets.h"
 #include "QelDataFieldLists.h"
+#include "QelDotNumber.h"
 #include "QelGrComs.h"
 #include "QelRichEdit.h"
 #include "QelServerMessages.h"
@@ -37,16 +38,6 @@ void TQelDxDBGrid::trace(const char *what)
 
 namespace
 {
-// A "." decimal text as a number; EConvertError for a text that is none.
-double dotNumber(const QString &value)
-{
-    bool ok = false;
-    const double number = value.trimmed().toDouble(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value));
-    return number;
-}
-
 // The "0.00" text of a number; a column with more decimal places keeps them.
 QString fixedText(double number, int decimals)
 {
@@ -103,7 +94,7 @@ QString TQelDxDBGrid::ConvertValue(TdxTreeListColumn *column, TQelColumnKind kin
 {
     QString value = read;
     if ((kind == ckCurrency || kind == ckNumeric) && !value.isEmpty())
-        value = fixedText(dotNumber(value), decimalPlaces(column));
+        value = fixedText(QelDotNumber(value), decimalPlaces(column));
     switch (kind) {
     case ckText: {
         auto *c = static_cast<TQelGridColumn *>(column);
@@ -125,7 +116,7 @@ QString TQelDxDBGrid::ConvertValue(TdxTreeListColumn *column, TQelColumnKind kin
             c->OverridePercentValue(this, row, value);
         if (value.isEmpty())
             return value;
-        return QString::number(dotNumber(value), 'g', 15)
+        return QString::number(QelDotNumber(value), 'g', 15)
             .replace(QLatin1Char('.'), SystemFormatSettings().DecimalSeparator);
     }
     case ckDataField: {

@@ -5,6 +5,7 @@
 #include "QelApplicationForm.h"
 #include "QelDesignInfo.h"
 #include "QelGrComs.h"
+#include "QelGridSummaryOf.h"
 #include "QelWebHint.h"
 #include "treelist/TdxTreeListView.h"
 
@@ -38,20 +39,6 @@ QAction *addItem(QMenu *menu, const QString &name, const char *caption)
     return item;
 }
 
-// The summary type a column's group rows use, when the header menu may change it.
-TQelGridSummarySettings *summarySettings(TdxTreeListColumn *column, bool &isDate)
-{
-    isDate = false;
-    if (auto *currency = dynamic_cast<TQelGridCurrencyColumn *>(column))
-        return currency;
-    if (auto *numeric = dynamic_cast<TQelGridNumericColumn *>(column))
-        return numeric;
-    if (auto *date = dynamic_cast<TQelGridDateColumn *>(column)) {
-        isDate = true;
-        return date;
-    }
-    return nullptr;
-}
 } // namespace
 
 QMenu *TQelDxDBGrid::BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint &pos, bool show)
@@ -100,7 +87,7 @@ QMenu *TQelDxDBGrid::BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint
     }
     if (onColumn && hit.column >= 0 && hit.column < ColumnCount()) {
         bool isDate = false;
-        TQelGridSummarySettings *settings = summarySettings(Columns(hit.column), isDate);
+        TQelGridSummarySettings *settings = QelGridSummarySettingsOf(Columns(hit.column), isDate);
         const TdxDBGridSummaryType type = settings ? settings->SummaryGroupType : dstNone;
         if (settings && type != dstCustomHideDuplicate && type != dstCustMaxEQMin &&
             type != dstCustomNotSupported) {

@@ -3,6 +3,7 @@
 #include "QelColumns.h"
 #include "QelDxDBGrid.h"
 #include "QelNumberTexts.h"
+#include "QelReportLinkLook.h"
 
 #include <QPainter>
 
@@ -27,36 +28,17 @@ void TQelDxDBGridReportCellString::Draw(const TdxReportRenderContext &context, c
         platformDraw(context, rect, text, colour, transparent, alignment, font);
         return;
     }
-    if (column->OnCustomDrawCell)
-        column->OnCustomDrawCell(column, canvas, rect, Node, false, false, text, colour, font, fontColour,
-                                 alignment, done);
-    if (done)
+    if (DrawPrintedCellThroughColumn(column, canvas, rect, Node, Color, text, colour, transparent, alignment,
+                                     font, fontColour, done))
         return;
-    if (auto *custom = dynamic_cast<IQelColumnCustomDraw *>(column)) {
-        custom->CustomDrawCell(&canvas, rect, Node, column, text, colour, font, fontColour, alignment, done);
-        if (done)
-            return;
-        if (TCustomdxTreeList *grid = column->TreeList(); grid && colour != Color)
-            transparent = colour == grid->palette().color(QPalette::Base);
-    }
     platformDraw(context, rect, text, colour, transparent, alignment, font);
 }
 
 TQelDxDBGridReportLink::TQelDxDBGridReportLink(QObject *owner) : TdxDBGridReportLink(owner)
 {
-    const QFont font(TGUISettings::FontName, TGUISettings::FontSize);
-    SetFont(font);
-    HeaderFont = BandFont = FooterFont = font;
-    BandColor = QColor(0xC0, 0xC0, 0xC0);
-    SetColor(QColor(0xFF, 0xFF, 0xFF));
-    DrawMode = tldmBorrowSource;
-    GroupNodeColor = QColor(0xF0, 0xF0, 0xF0);
-    HeaderColor = FooterColor = QColor(0xD0, 0xD0, 0xD0);
-    EvenColor = QColor(0xF0, 0xF0, 0xF0);
-    Options = tlpoBands | tlpoHeaders | tlpoFooters | tlpoGrid | tlpoImages | tlpoStateImages |
-              tlpoTransparentColumnGraphic | tlpoSoft3D;
-    SetTransparent(false);
-    FixedTransparent = false;
+    ApplyQelReportLinkLook(*this);
+    FooterFont = BandFont; // the footers as the bands and headers
+    FooterColor = HeaderColor;
 }
 
 TQelDxDBGrid *TQelDxDBGridReportLink::QelDxDBGrid() const
@@ -70,9 +52,8 @@ void TQelDxDBGridReportLink::SetComponent(QObject *component)
     TQelDxDBGrid *grid = QelDxDBGrid();
     if (!grid || DrawMode != tldmBorrowSource)
         return;
-    auto follow = [this](int option, bool on) { Options = on ? (Options | option) : (Options & ~option); };
-    follow(tlpoBands, grid->ShowBands());
-    follow(tlpoHeaders, grid->ShowHeader());
+    SetQelReportOption(*this, tlpoBands, grid->ShowBands());
+    SetQelReportOption(*this, tlpoHeaders, grid->ShowHeader());
 }
 
 void TQelDxDBGridReportLink::ConstructReport(TdxReportCells &cells)

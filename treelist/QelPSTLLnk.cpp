@@ -11,6 +11,7 @@
 #include "QelPSPCLnk.h"
 #include "QelPlusMinusButtons.h"
 #include "QelReportCellLink.h"
+#include "QelReportLinkLook.h"
 #include "QelTreeList.h"
 
 #include <QPainter>
@@ -74,18 +75,9 @@ void TQelTLReportCellString::Draw(const TdxReportRenderContext &context, const Q
                                   font, alignment, done);
     }
     QColor fontColour = TextColor;
-    if (!done && column->OnCustomDrawCell)
-        column->OnCustomDrawCell(column, canvas, rect, Node, false, false, text, colour, font, fontColour,
-                                 alignment, done);
-    if (done)
+    if (DrawPrintedCellThroughColumn(column, canvas, rect, Node, Color, text, colour, transparent, alignment,
+                                     font, fontColour, done))
         return;
-    if (auto *custom = dynamic_cast<IQelColumnCustomDraw *>(column)) {
-        custom->CustomDrawCell(&canvas, rect, Node, column, text, colour, font, fontColour, alignment, done);
-        if (done)
-            return;
-        if (tree && colour != Color)
-            transparent = colour == tree->palette().color(QPalette::Base);
-    }
     if (const TQelColumnCellPrinter *printer = TQelTreeListReportLink::ColumnCellPrinter(column)) {
         TPrintModeScope printing(tree);
         if ((*printer)(canvas, rect, text, font, colour, Node, column, DeviceLineWidth(canvas)))
@@ -96,19 +88,7 @@ void TQelTLReportCellString::Draw(const TdxReportRenderContext &context, const Q
 
 TQelTreeListReportLink::TQelTreeListReportLink(QObject *owner) : TdxTreeListReportLink(owner)
 {
-    const QFont font(TGUISettings::FontName, TGUISettings::FontSize);
-    SetFont(font);
-    HeaderFont = BandFont = font;
-    BandColor = QColor(0xC0, 0xC0, 0xC0);
-    SetColor(QColor(0xFF, 0xFF, 0xFF));
-    DrawMode = tldmBorrowSource;
-    GroupNodeColor = QColor(0xF0, 0xF0, 0xF0);
-    HeaderColor = QColor(0xD0, 0xD0, 0xD0);
-    EvenColor = QColor(0xF0, 0xF0, 0xF0);
-    Options = tlpoBands | tlpoHeaders | tlpoFooters | tlpoGrid | tlpoImages | tlpoStateImages |
-              tlpoTransparentColumnGraphic | tlpoSoft3D;
-    SetTransparent(false);
-    FixedTransparent = false;
+    ApplyQelReportLinkLook(*this);
     SupportedCustomDraw = true;
 }
 
@@ -123,10 +103,9 @@ void TQelTreeListReportLink::SetComponent(QObject *component)
     TQelTreeList *tree = QelTreeList();
     if (!tree || DrawMode != tldmBorrowSource)
         return;
-    auto follow = [this](int option, bool on) { Options = on ? (Options | option) : (Options & ~option); };
-    follow(tlpoBands, tree->ShowBands());
-    follow(tlpoHeaders, tree->ShowHeader());
-    follow(tlpoFooters, tree->ShowFooter);
+    SetQelReportOption(*this, tlpoBands, tree->ShowBands());
+    SetQelReportOption(*this, tlpoHeaders, tree->ShowHeader());
+    SetQelReportOption(*this, tlpoFooters, tree->ShowFooter);
 }
 
 const TImageList *TQelTreeListReportLink::ExpandButtonImages() const

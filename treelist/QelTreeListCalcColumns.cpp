@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "CalculatedColumnsFile.h"
 #include "CalculatedColumnsForm.h"
 #include "IniFile.h"
 #include "QVNDialogs.h"
@@ -106,17 +107,7 @@ QStringList TQelTreeList::FormulaFieldNames() const
 
 QString TQelTreeList::GetCalculatedColumnsFile() const
 {
-    if (DesignTime)
-        return {};
-    // The layout name becomes part of a path: one that could leave the settings folder names none.
-    const QString name = LayoutFileName;
-    if (name.trimmed().isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
-        name.contains(QLatin1String("..")) || name.contains(u':'))
-        return {};
-    if (AppFormX.SettingsDir.trimmed().isEmpty())
-        return {};
-    return IncludeTrailingPathDelimiter(AppFormX.SettingsDir) + GetSettingsFolderName() +
-           QStringLiteral("/CalCol_") + name;
+    return CalculatedColumnsFileName(DesignTime, LayoutFileName);
 }
 
 void TQelTreeList::CalculatedColumnsClick()
@@ -139,20 +130,11 @@ void TQelTreeList::LoadCalculatedColumns()
         state.FormulaNames.insert(key, name);
     }
 
-    const QString fileName = GetCalculatedColumnsFile();
-    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
-        return;
+    // An unreadable file makes no columns; the dialog shows why when it is opened.
     std::vector<TCalculatedColumnDef> defs;
-    try {
-        defs = ReadCalculatedColumnDefs(TIniFile(fileName));
-    } catch (const Exception &) {
-        return; // an unreadable file makes no columns; the dialog shows why when it is opened
-    }
-    for (const TCalculatedColumnDef &def : defs) {
-        bool number = false;
-        const int kind = def.Type.toInt(&number);
-        applyCalculatedColumn(def.Section, number ? kind : -1, def.Caption, def.Formula, false);
-    }
+    ReadCalculatedColumnsFile(GetCalculatedColumnsFile(), defs);
+    for (const TCalculatedColumnDef &def : defs)
+        applyCalculatedColumn(def.Section, CalculatedColumnKind(def.Type), def.Caption, def.Formula, false);
 }
 
 int TQelTreeList::calcColumnsBand()
@@ -222,18 +204,7 @@ void TQelTreeList::EditCalculatedColumns()
 {
     const QString fileName = GetCalculatedColumnsFile();
     TCalculatedColumnsFrm dialog(this, FormulaFieldNames());
-    try {
-        if (!fileName.isEmpty())
-            QDir().mkpath(QFileInfo(fileName).absolutePath());
-        dialog.LoadFromFile(fileName);
-    } catch (const Exception &e) {
-        QVNDialogs::MessageDlg(e.message(), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
-        return;
-    }
-    const int result = dialog.ShowModal();
-    if (AppFormX.MainForm)
-        AppFormX.MainForm->update();
-    if (result != QVNDialogs::mrOk)
+    if (!RunCalculatedColumnsDialog(dialog, fileName))
         return;
 
     const QStringList types = dialog.TypeItems();

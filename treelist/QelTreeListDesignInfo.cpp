@@ -4,6 +4,7 @@
 
 #include "QelColumns.h"
 #include "QelColumnsDate.h"
+#include "QelColumnsDesignInfo.h"
 #include "QelColumnsHour.h"
 #include "QelColumnsMultyType.h"
 #include "QelColumnsNumber.h"
@@ -15,8 +16,6 @@
 
 namespace
 {
-const QString Yes = QStringLiteral("Yes");
-
 QString multyTypeName(TQelMultyTypeColumnType type)
 {
     static const char *const names[] = {"pmtText",      "pmtCurrency", "pmtDate",  "pmtNumeric",
@@ -25,27 +24,15 @@ QString multyTypeName(TQelMultyTypeColumnType type)
     return i >= 0 && i < 8 ? QString::fromLatin1(names[i]) : QString::number(i);
 }
 
-void keyAndMax(TQelDesignInfoWriter &w, const TQelColumnKeyRights &k)
-{
-    w.Attribute(QStringLiteral("QELKey"), k.QelKey);
-    w.Attribute(QStringLiteral("MaxChar"), QString::number(k.MaxChar));
-}
-
-void flag(TQelDesignInfoWriter &w, const char *name, bool assigned)
-{
-    if (assigned)
-        w.Attribute(QString::fromLatin1(name), Yes);
-}
-
 // The class attributes of a column; false for a class that is not written.
 bool classAttributes(TQelDesignInfoWriter &w, TdxTreeListColumn *column)
 {
     if (auto *c = qobject_cast<QelTreelistColumn *>(column)) {
-        keyAndMax(w, *c);
-        flag(w, "OverrideValue", bool(c->OverrideValue));
-        flag(w, "OverrideValueEx", bool(c->OverrideValueEx));
+        QelDesignInfoKeyAndMax(w, *c);
+        QelDesignInfoFlag(w, "OverrideValue", bool(c->OverrideValue));
+        QelDesignInfoFlag(w, "OverrideValueEx", bool(c->OverrideValueEx));
         if (auto *hour = qobject_cast<QelHourColumn *>(column))
-            flag(w, "OverrideHourValue", bool(hour->OverrideHourValue));
+            QelDesignInfoFlag(w, "OverrideHourValue", bool(hour->OverrideHourValue));
         return true;
     }
     if (auto *c = qobject_cast<QelTreeListDataFieldColumn *>(column)) {
@@ -56,35 +43,35 @@ bool classAttributes(TQelDesignInfoWriter &w, TdxTreeListColumn *column)
         return true;
     }
     if (auto *c = qobject_cast<QelTreeListDateColumn *>(column)) {
-        keyAndMax(w, *c);
+        QelDesignInfoKeyAndMax(w, *c);
         if (auto *multy = qobject_cast<QelTreeListMultyTypeColumn *>(column))
             w.Attribute(QStringLiteral("MultyTypeColumnType"),
                         multyTypeName(multy->QelMultyTypeColumnType()));
         return true;
     }
     if (auto *c = qobject_cast<QelTreeListTimeColumn *>(column)) {
-        keyAndMax(w, *c);
+        QelDesignInfoKeyAndMax(w, *c);
         return true;
     }
     if (auto *c = qobject_cast<QelTreeListCurrencyColumn *>(column)) {
-        keyAndMax(w, *c);
-        flag(w, "OverrideCurrencyValue", bool(c->OverrideCurrencyValue));
+        QelDesignInfoKeyAndMax(w, *c);
+        QelDesignInfoFlag(w, "OverrideCurrencyValue", bool(c->OverrideCurrencyValue));
         if (auto *calc = qobject_cast<QelTreeListCalculatedColumn *>(column)) {
-            flag(w, "OverrideValueEx", bool(calc->ValueHandler()));
+            QelDesignInfoFlag(w, "OverrideValueEx", bool(calc->ValueHandler()));
             w.Attribute(QStringLiteral("FormulaName"), calc->QelFormulaName);
             w.Attribute(QStringLiteral("Formula"), calc->QelFormula());
         }
         return true;
     }
     if (auto *c = qobject_cast<QelTreeListPickColumn *>(column)) {
-        keyAndMax(w, *c);
-        flag(w, "OverrideValue", bool(c->OverrideValue));
-        flag(w, "OverrideValueEx", bool(c->OverrideValueEx));
+        QelDesignInfoKeyAndMax(w, *c);
+        QelDesignInfoFlag(w, "OverrideValue", bool(c->OverrideValue));
+        QelDesignInfoFlag(w, "OverrideValueEx", bool(c->OverrideValueEx));
         return true;
     }
     if (auto *c = qobject_cast<QelTreeListImageColumn *>(column)) {
-        keyAndMax(w, *c);
-        flag(w, "OverrideValue", bool(c->OverrideValue));
+        QelDesignInfoKeyAndMax(w, *c);
+        QelDesignInfoFlag(w, "OverrideValue", bool(c->OverrideValue));
         if (auto *calc = qobject_cast<QelTreeListCalculatedImageColumn *>(column)) {
             w.Attribute(QStringLiteral("FormulaName"), calc->QelFormulaName);
             w.Attribute(QStringLiteral("Formula"), calc->QelFormula());
@@ -92,85 +79,29 @@ bool classAttributes(TQelDesignInfoWriter &w, TdxTreeListColumn *column)
         return true;
     }
     if (auto *c = qobject_cast<QelTreeListSpinColumn *>(column)) {
-        keyAndMax(w, *c);
-        flag(w, "OverrideValue", bool(c->OverrideValue));
+        QelDesignInfoKeyAndMax(w, *c);
+        QelDesignInfoFlag(w, "OverrideValue", bool(c->OverrideValue));
         return true;
     }
     if (auto *c = qobject_cast<QelTreeListMemoColumn *>(column)) {
-        keyAndMax(w, *c);
-        flag(w, "OverrideMemoValue", bool(c->OverrideMemoValue));
+        QelDesignInfoKeyAndMax(w, *c);
+        QelDesignInfoFlag(w, "OverrideMemoValue", bool(c->OverrideMemoValue));
         return true;
     }
     if (auto *c = qobject_cast<QelTreeListButtonColumn *>(column)) {
-        keyAndMax(w, *c);
+        QelDesignInfoKeyAndMax(w, *c);
         return true;
     }
     if (auto *c = qobject_cast<QelTreeListBitColumn *>(column)) {
-        keyAndMax(w, *c);
+        QelDesignInfoKeyAndMax(w, *c);
         w.Attribute(QStringLiteral("ClearanceID"), QString::number(c->ClearanceID));
         return true;
     }
     if (auto *c = qobject_cast<QelTreeListCheckColumn *>(column)) {
-        keyAndMax(w, *c);
+        QelDesignInfoKeyAndMax(w, *c);
         return true;
     }
     return false;
-}
-
-void security(TQelDesignInfoWriter &w, const TQelSecureBytes8 &b)
-{
-    w.EmptyElement(QStringLiteral("SECURITY"));
-    w.Attribute(QStringLiteral("SecureReadByte1"), QelEnumName(b.SecureReadByte1));
-    w.Attribute(QStringLiteral("SecureReadByte2"), QelEnumName(b.SecureReadByte2));
-    w.Attribute(QStringLiteral("SecureWriteByte3"), QelEnumName(b.SecureWriteByte3));
-    w.Attribute(QStringLiteral("SecureWriteByte4"), QelEnumName(b.SecureWriteByte4));
-    w.Attribute(QStringLiteral("SecureReadByte5"), QelEnumName(b.SecureReadByte5));
-    w.Attribute(QStringLiteral("SecureWriteByte6"), QelEnumName(b.SecureWriteByte6));
-    w.Attribute(QStringLiteral("SecureWriteByte7"), QelEnumName(b.SecureWriteByte7));
-    w.Attribute(QStringLiteral("SecureWriteByte8"), QelEnumName(b.SecureWriteByte8));
-}
-
-void writeColumn(TQelDesignInfoWriter &w, TdxTreeListColumn *column)
-{
-    auto *rights = dynamic_cast<TQelColumnKeyRights *>(column);
-    if (!rights)
-        return;
-    // The class attributes decide whether the column is written; try them on a scratch writer first.
-    TQelDesignInfoWriter probe;
-    probe.StartElement(QStringLiteral("P"));
-    if (!classAttributes(probe, column))
-        return;
-    w.StartElement(QStringLiteral("COLUMN"));
-    w.Attribute(QStringLiteral("name"), column->Name());
-    w.Attribute(QStringLiteral("caption"), column->Caption);
-    w.Attribute(QStringLiteral("type"), column->ClassName());
-    w.Attribute(QStringLiteral("width"), QString::number(column->Width()));
-    flag(w, "OnCustomDrawCell", bool(column->OnCustomDrawCell));
-    classAttributes(w, column);
-    security(w, *rights);
-    w.EndElement();
-}
-
-bool hiddenAndFixed(bool visible, bool disableCustomizing)
-{
-    return !visible && disableCustomizing;
-}
-
-void writeBand(TQelDesignInfoWriter &w, TQelTreeList &tree, int band, bool skipHiddenColumns)
-{
-    TdxTreeListBand *b = tree.Bands(band);
-    w.StartElement(QStringLiteral("BAND"));
-    w.Attribute(QStringLiteral("name"), b->Name());
-    w.Attribute(QStringLiteral("caption"), b->Caption);
-    for (int i = 0; i < tree.ColumnCount(); ++i) {
-        TdxTreeListColumn *column = tree.Columns(i);
-        if (column->BandIndex() != band)
-            continue;
-        if (skipHiddenColumns && hiddenAndFixed(column->Visible(), column->DisableCustomizing))
-            continue;
-        writeColumn(w, column);
-    }
-    w.EndElement();
 }
 
 bool describeTreeList(QObject *control, int columnIndex, int hitKind, int x, int y, TQelDesignInfoWriter &w)
@@ -180,20 +111,9 @@ bool describeTreeList(QObject *control, int columnIndex, int hitKind, int x, int
         return false;
     w.StartElement(qobject_cast<TQelGrid *>(control) ? QStringLiteral("GRID") : QStringLiteral("TREE"));
     w.Attribute(QStringLiteral("name"), tree->objectName());
-    flag(w, "OnCustomDrawCell", bool(tree->OnCustomDrawCell));
+    QelDesignInfoFlag(w, "OnCustomDrawCell", bool(tree->OnCustomDrawCell));
     w.Attribute(QStringLiteral("QelBroker"), QelEnumName(tree->QelBroker()));
-    if (hitKind == QelInfoHitAll) {
-        for (int band = 0; band < tree->BandCount(); ++band)
-            if (!hiddenAndFixed(tree->Bands(band)->Visible(), tree->Bands(band)->DisableCustomizing))
-                writeBand(w, *tree, band, false);
-    } else if (hitKind == QelInfoHitColumn) {
-        if (columnIndex >= 0 && columnIndex < tree->ColumnCount())
-            writeColumn(w, tree->Columns(columnIndex));
-    } else if (hitKind == QelInfoHitBand) {
-        const TdxTreeListHitInfo hit = tree->GetHitInfo(QPoint(x, y));
-        if (hit.band >= 0 && hit.band < tree->BandCount())
-            writeBand(w, *tree, hit.band, true);
-    }
+    QelDesignInfoWriteHit(w, *tree, columnIndex, hitKind, x, y, &classAttributes);
     w.EndElement();
     return true;
 }

@@ -139,24 +139,7 @@ void TCustomdxDBGrid::DrawCell(QPainter &painter, const QRect &rect, TdxTreeList
                          done);
     if (done)
         return;
-    painter.save();
-    painter.fillRect(rect, colour);
-    painter.setFont(font);
-    painter.setPen(highlight ? palette().color(QPalette::HighlightedText) : fontColour);
-    const QRect textRect = rect.adjusted(2, 0, -2, 0);
-    if (Options().testFlag(aoDrawEndEllipsis))
-        text = painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
-    painter.drawText(textRect, int(alignment), text);
-    if (focused && !PrintMode() && !GetHideFocusRect()) {
-        painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
-        painter.drawRect(rect.adjusted(0, 0, -1, -1));
-    }
-    if (ShowGrid) {
-        painter.setPen(GridLineColor.isValid() ? GridLineColor : palette().color(QPalette::Mid));
-        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-        painter.drawLine(rect.topRight(), rect.bottomRight());
-    }
-    painter.restore();
+    PaintSettledCell(painter, rect, text, colour, font, fontColour, alignment, highlight, focused);
 }
 
 // ---------------------------------------------------------------- group panel boxes

@@ -151,11 +151,6 @@ bool TCustomdxDBGrid::isFlat() const
 
 // ---------------------------------------------------------------- rows
 
-bool TCustomdxDBGrid::recordPasses(int record, int exceptColumn) const
-{
-    return RecordPassesFilter(record, exceptColumn);
-}
-
 QVariant TCustomdxDBGrid::RecordSortValue(int record, int column)
 {
     TMemoryDataSet *data = DataSet();

@@ -262,7 +262,6 @@ private:
     int fieldIndex(int column) const;
     void fillNode(TdxTreeListNode *node, int record);
     void addFilterValue(int column, int record, const QString &nodeText);
-    bool recordPasses(int record, int exceptColumn) const;
     void filterChanged();
     void applyStatusPanelHeight();
 

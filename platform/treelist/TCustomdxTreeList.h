@@ -536,6 +536,11 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void updateStatusBar();
+    // Paints a cell whose text, colours, font and alignment are settled: the fill, the text (elided
+    // with aoDrawEndEllipsis), the focus rectangle and the grid lines.
+    void PaintSettledCell(QPainter &painter, const QRect &rect, QString text, const QColor &colour,
+                          const QFont &font, const QColor &fontColour, Qt::Alignment alignment,
+                          bool highlight, bool focused);
 
 private:
     void nodeValueChanged(TdxTreeListNode *node, int columnId);

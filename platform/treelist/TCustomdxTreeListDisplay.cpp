@@ -210,6 +210,13 @@ void TCustomdxTreeList::DrawCell(QPainter &painter, const QRect &rect, TdxTreeLi
                          done);
     if (done)
         return;
+    PaintSettledCell(painter, rect, text, colour, font, fontColour, alignment, highlight, focused);
+}
+
+void TCustomdxTreeList::PaintSettledCell(QPainter &painter, const QRect &rect, QString text,
+                                         const QColor &colour, const QFont &font, const QColor &fontColour,
+                                         Qt::Alignment alignment, bool highlight, bool focused)
+{
     painter.save();
     painter.fillRect(rect, colour);
     painter.setFont(font);

@@ -19,6 +19,21 @@ QString tr_(const QString &text)
     return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
 }
 
+// Why a layout file could not be used: the store's refusal of the file, else the failure of the
+// step on it; empty when the step went well.
+template <class Step> QString layoutFileFailure(const QString &file, Step step)
+{
+    QString refused = TdxLayoutListStore::RefusedFileReason(file);
+    if (refused.isEmpty()) {
+        try {
+            step();
+        } catch (const EInOutError &e) {
+            refused = e.message();
+        }
+    }
+    return refused;
+}
+
 } // namespace
 
 void TCustomdxTreeList::prepareLayoutStore()
@@ -83,14 +98,7 @@ void TCustomdxTreeList::ApplyLayout(const QString &name, QString &fileName)
     const QString file = LayoutStore.FileOf(name);
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
-    QString refused = TdxLayoutListStore::RefusedFileReason(file);
-    if (refused.isEmpty()) {
-        try {
-            LoadFromIniFile(file);
-        } catch (const EInOutError &e) {
-            refused = e.message();
-        }
-    }
+    const QString refused = layoutFileFailure(file, [&] { LoadFromIniFile(file); });
     if (!refused.isEmpty()) {
         ShowLayoutError(refused);
         return;
@@ -124,14 +132,7 @@ bool TCustomdxTreeList::SaveCurrentLayoutFile(QString *error)
     const QString file = LayoutStore.FileOf(LayoutStore.CurrentName);
     if (file.isEmpty())
         return true;
-    QString refused = TdxLayoutListStore::RefusedFileReason(file);
-    if (refused.isEmpty()) {
-        try {
-            SaveToIniFile(file);
-        } catch (const EInOutError &e) {
-            refused = e.message();
-        }
-    }
+    const QString refused = layoutFileFailure(file, [&] { SaveToIniFile(file); });
     if (!refused.isEmpty()) {
         if (error)
             *error = refused;

@@ -54,6 +54,29 @@ private:
     std::shared_ptr<Rows> m_rows;
 };
 
+// A row cursor: SetRow(n) stands before row n - 1, next moves on, getColumn reads the row.
+class Cursor : public DispatchObject
+{
+public:
+    explicit Cursor(Rows rows) : m_rows(std::move(rows)) {}
+    Variant invoke(const QString &member, DispatchKind, VariantArray &args) override
+    {
+        if (member.compare(QStringLiteral("SetRow"), Qt::CaseInsensitive) == 0) {
+            m_pos = args.first().toInt() - 1;
+            return {};
+        }
+        if (member.compare(QStringLiteral("next"), Qt::CaseInsensitive) == 0)
+            return ++m_pos < int(m_rows.size());
+        if (member.compare(QStringLiteral("getColumn"), Qt::CaseInsensitive) == 0)
+            return columnOf(m_rows, m_pos, args);
+        throw EOleException(QStringLiteral("unknown ") + member, 0);
+    }
+
+private:
+    Rows m_rows;
+    int m_pos = -1;
+};
+
 // The answer of a cached select: an array whose element 0 is the tree node of the rows.
 inline Variant Cached(const Rows &rows)
 {

@@ -1,4 +1,5 @@
 // Design information of the pivot grid, through the export and the header menu.
+#include "DesignInfoExportScope.h"
 #include "QelApplicationForm.h"
 #include "QelDesignInfo.h"
 #include "QelDxDBGrid.h"
@@ -34,13 +35,6 @@ class PivotDesignInfo : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_oldDataDir = AppFormX.DataDir;
-        AppFormX.DataDir = dir.path() + "/";
-        m_oldBox = SetAppMessageBoxHook([this](const QString &, const QString &, unsigned) {
-            ++questions;
-            return IDNO;
-        });
-        m_oldOpener = SetDesignInfoOpener([](const QString &) {});
         grid.setObjectName("Pivot");
         grid.QelBroker = pebFINSYS_REPOSITORIES;
         grid.SetShowBands(true);
@@ -54,12 +48,6 @@ protected:
         TdxTreeListBand *cost = grid.AddBand();
         cost->SetName("bandCost");
         cost->Caption = "Cost & <Sum>";
-    }
-    void TearDown() override
-    {
-        AppFormX.DataDir = m_oldDataDir;
-        SetAppMessageBoxHook(std::move(m_oldBox));
-        SetDesignInfoOpener(std::move(m_oldOpener));
     }
     TdxTreeListColumn *add(const char *cls, const char *name, int band, const char *key = "")
     {
@@ -79,11 +67,7 @@ protected:
     ScratchDir dir;
     int questions = 0;
     TQelDxDBGrid grid;
-
-private:
-    QString m_oldDataDir;
-    TAppMessageBoxHook m_oldBox;
-    TQelDesignInfoOpener m_oldOpener;
+    DesignInfoExportScope exportScope{dir.path(), questions, true};
 };
 
 // One column of each kind the export knows, and some it does not write.

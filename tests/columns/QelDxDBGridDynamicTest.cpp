@@ -43,6 +43,17 @@ bool is(const QString &member, const char *name)
     return member.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// What rows and cursors answer alike: the result's column names and their count; any other
+// member is unknown.
+Variant resultMember(const Script &s, const QString &member)
+{
+    if (is(member, "getColumnNames"))
+        return columnNames(s);
+    if (is(member, "getColumnCount"))
+        return int(s.names.size());
+    throw EOleException(QStringLiteral("unknown ") + member, 0);
+}
+
 // A row of a cached result: getColumn, next and the result's column names.
 class ScriptRow : public DispatchObject
 {
@@ -56,11 +67,7 @@ public:
             return m_index + 1 < int(m_s->rows.size())
                        ? Variant(std::make_shared<ScriptRow>(m_s, m_index + 1))
                        : Variant::null();
-        if (is(member, "getColumnNames"))
-            return columnNames(*m_s);
-        if (is(member, "getColumnCount"))
-            return int(m_s->names.size());
-        throw EOleException(QStringLiteral("unknown ") + member, 0);
+        return resultMember(*m_s, member);
     }
 
 private:
@@ -101,11 +108,7 @@ public:
             return m_pos >= 0 && m_pos < int(m_s->rows.size())
                        ? Variant(m_s->rows[size_t(m_pos)].value(args.value(0).toString()))
                        : Variant::null();
-        if (is(member, "getColumnNames"))
-            return columnNames(*m_s);
-        if (is(member, "getColumnCount"))
-            return int(m_s->names.size());
-        throw EOleException(QStringLiteral("unknown ") + member, 0);
+        return resultMember(*m_s, member);
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "PivotResultScript.h"
 #include "QelBusyCursor.h"
 #include "QelDxDBGrid.h"
 #include "QelGrComs.h"
@@ -21,78 +22,12 @@ struct Registered {
     Registered() { RegisterQelGridColumnClasses(); }
 } registered;
 
-using Rows = std::vector<QHash<QString, QString>>;
-
-QString columnOf(const Rows &rows, int index, const VariantArray &args)
-{
-    return args.isEmpty() ? QString() : rows[size_t(index)].value(args.first().toString());
-}
-
-// A scripted row object of a cached result: getColumn and next.
-class ScriptRow : public DispatchObject
-{
-public:
-    ScriptRow(std::shared_ptr<Rows> rows, int index) : m_rows(std::move(rows)), m_index(index) {}
-    Variant invoke(const QString &member, DispatchKind, VariantArray &args) override
-    {
-        if (member.compare(QStringLiteral("getColumn"), Qt::CaseInsensitive) == 0)
-            return columnOf(*m_rows, m_index, args);
-        if (member.compare(QStringLiteral("next"), Qt::CaseInsensitive) == 0)
-            return m_index + 1 < int(m_rows->size())
-                       ? Variant(std::make_shared<ScriptRow>(m_rows, m_index + 1))
-                       : Variant::null();
-        throw EOleException(QStringLiteral("unknown ") + member, 0);
-    }
-
-private:
-    std::shared_ptr<Rows> m_rows;
-    int m_index;
-};
-
-// The tree node of a cached result: getChild gives the first row or Empty.
-class ScriptNode : public DispatchObject
-{
-public:
-    explicit ScriptNode(std::shared_ptr<Rows> rows) : m_rows(std::move(rows)) {}
-    Variant invoke(const QString &member, DispatchKind, VariantArray &) override
-    {
-        if (member.compare(QStringLiteral("getChild"), Qt::CaseInsensitive) == 0)
-            return m_rows->empty() ? Variant() : Variant(std::make_shared<ScriptRow>(m_rows, 0));
-        throw EOleException(QStringLiteral("unknown ") + member, 0);
-    }
-
-private:
-    std::shared_ptr<Rows> m_rows;
-};
-
-// A scripted row cursor: SetRow, next, getColumn.
-class ScriptCursor : public DispatchObject
-{
-public:
-    explicit ScriptCursor(Rows rows) : m_rows(std::move(rows)) {}
-    Variant invoke(const QString &member, DispatchKind, VariantArray &args) override
-    {
-        if (member.compare(QStringLiteral("SetRow"), Qt::CaseInsensitive) == 0) {
-            m_pos = args.first().toInt() - 1;
-            return {};
-        }
-        if (member.compare(QStringLiteral("next"), Qt::CaseInsensitive) == 0)
-            return ++m_pos < int(m_rows.size());
-        if (member.compare(QStringLiteral("getColumn"), Qt::CaseInsensitive) == 0)
-            return columnOf(m_rows, m_pos, args);
-        throw EOleException(QStringLiteral("unknown ") + member, 0);
-    }
-
-private:
-    Rows m_rows;
-    int m_pos = -1;
-};
+using pivotscript::Rows;
+using ScriptCursor = pivotscript::Cursor;
 
 Variant cached(const Rows &rows)
 {
-    VariantArray a;
-    a.append(Variant(std::make_shared<ScriptNode>(std::make_shared<Rows>(rows))));
-    return Variant(a);
+    return pivotscript::Cached(rows);
 }
 
 // The grid with a recording of its events and traces.

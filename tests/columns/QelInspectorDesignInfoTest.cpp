@@ -1,5 +1,6 @@
 // Design and rights information of a real inspector: flat list, visible tree and security export.
 #include "QelInspectorDesignInfo.h"
+#include "DesignInfoExportScope.h"
 #include "PopupMenu.h"
 #include "QelApplicationForm.h"
 #include "QelDesignInfo.h"
@@ -24,12 +25,6 @@ class InspectorInfo : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_oldDataDir = AppFormX.DataDir;
-        AppFormX.DataDir = dir.path() + "/";
-        m_oldBox = SetAppMessageBoxHook([this](const QString &, const QString &, unsigned) {
-            ++questions;
-            return IDNO;
-        });
         inspector.setObjectName("inspWbs");
         inspector.QelBroker = 3;
         // name (text)
@@ -68,11 +63,6 @@ protected:
         popup->QelKey = "RISK";
         popup->PopupText = "Risk";
     }
-    void TearDown() override
-    {
-        AppFormX.DataDir = m_oldDataDir;
-        SetAppMessageBoxHook(std::move(m_oldBox));
-    }
     // Element names and their name attributes, as "ELEMENT:name".
     QStringList outline(const QByteArray &xml) const
     {
@@ -97,10 +87,7 @@ protected:
     ScratchDir dir;
     TQelInspector inspector;
     int questions = 0;
-
-private:
-    QString m_oldDataDir;
-    TAppMessageBoxHook m_oldBox;
+    DesignInfoExportScope exportScope{dir.path(), questions, false};
 };
 
 TEST_F(InspectorInfo, FlatListHasEveryRowInRowOrder)

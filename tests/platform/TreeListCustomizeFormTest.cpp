@@ -1,6 +1,7 @@
 // The customize form of a tree list: its pages and group pages, the band-button panel, right to
 // left, the owner-drawn group lists, and headers dragged out of its lists through the drag manager.
 #include "DragManager.h"
+#include "ShownColumnNames.h"
 #include "treelist/TdxGroupCustomizingListBox.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListCustomizeForm.h"
@@ -82,13 +83,7 @@ struct Fixture {
         return form;
     }
     TdxGroupCustomizingListBox *group(int i) const { return tree.lists[size_t(i)].get(); }
-    QStringList order() const
-    {
-        QStringList names;
-        for (int i : tree.VisibleColumnOrder())
-            names << tree.Columns(i)->Name();
-        return names;
-    }
+    QStringList order() const { return ShownColumnNames(tree); }
     // Screen point of a column header's centre shifted by dx.
     QPoint headerGlobal(int column, int dx = 0) const
     {

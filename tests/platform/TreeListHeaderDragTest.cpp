@@ -1,5 +1,6 @@
 // Header and band dragging, the layout-name box of band headers, band best fit and band widths,
 // driven with real mouse events on an offscreen tree list.
+#include "ShownColumnNames.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListCustomizeForm.h"
 #include "treelist/TdxTreeListModel.h"
@@ -70,13 +71,7 @@ struct Fixture {
         header = tree.Header();
         bandHeader = tree.findChild<TdxTreeListBandHeader *>();
     }
-    QStringList order() const
-    {
-        QStringList names;
-        for (int i : tree.VisibleColumnOrder())
-            names << tree.Columns(i)->Name();
-        return names;
-    }
+    QStringList order() const { return ShownColumnNames(tree); }
     // Centre of a column's header in the header viewport.
     QPoint headerPoint(int column, int dx = 0) const
     {

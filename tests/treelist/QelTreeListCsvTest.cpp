@@ -107,6 +107,19 @@ TFormatSettings semicolonLocale()
     return fs;
 }
 
+// Runs a step with files limited to bytes: a write past the limit fails as on a full disk.
+template <class Step> void withFileSizeLimit(rlim_t bytes, Step step)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+    step();
+    setrlimit(RLIMIT_FSIZE, &saved);
+}
+
 } // namespace
 
 TEST(TreeListCsv, WritesTheShownRowsAsTheGoldenFiles)
@@ -301,16 +314,9 @@ TEST(TreeListCsv, FailuresShowTheErrorKeepTheEarlierFileAndOfferNothing)
     {
         // The disk refuses the write half-way (a file-size limit).
         CsvTree f(dotLocale());
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &small);
         TDialogScript script;
         script.Enter(dir.file("kept.csv")).Press("Yes").Press("OK");
-        f.tree.ExportToCsv();
-        setrlimit(RLIMIT_FSIZE, &saved);
+        withFileSizeLimit(64, [&] { f.tree.ExportToCsv(); });
         ASSERT_EQ(script.Shown().size(), 3);
         EXPECT_TRUE(script.Shown()[2].Message.startsWith(
             "Unable to create file. File might be open by another application"));
@@ -439,16 +445,9 @@ TEST(TreeListCsv, LargeExportStopsAtAFailedWriteAndKeepsTheEarlierFile)
     const QByteArray old = "old export\r\n";
     dir.write("kept.csv", old);
     LargeCsvTree f(400, 30);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 100000; // a few blocks in
-    setrlimit(RLIMIT_FSIZE, &small);
     TDialogScript script;
     script.Enter(dir.file("kept.csv")).Press("Yes").Press("OK");
-    f.tree.ExportToCsv();
-    setrlimit(RLIMIT_FSIZE, &saved);
+    withFileSizeLimit(100000, [&] { f.tree.ExportToCsv(); }); // a few blocks in
     ASSERT_EQ(script.Shown().size(), 3);
     EXPECT_TRUE(script.Shown()[2].Message.startsWith(
         "Unable to create file. File might be open by another application"));

@@ -1,4 +1,5 @@
 // Design information of tree lists and flat grids, through the header menu and the export.
+#include "DesignInfoExportScope.h"
 #include "DialogScript.h"
 #include "QelApplicationForm.h"
 #include "QelColumns.h"
@@ -24,23 +25,6 @@ using testsupport::ScratchDir;
 class TreeDesignInfo : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_oldDataDir = AppFormX.DataDir;
-        AppFormX.DataDir = dir.path() + "/";
-        m_oldBox = SetAppMessageBoxHook([this](const QString &, const QString &, unsigned) {
-            ++questions;
-            return IDNO;
-        });
-        m_oldOpener = SetDesignInfoOpener([](const QString &) {});
-    }
-    void TearDown() override
-    {
-        AppFormX.DataDir = m_oldDataDir;
-        SetAppMessageBoxHook(std::move(m_oldBox));
-        SetDesignInfoOpener(std::move(m_oldOpener));
-    }
-
     // Two shown bands and one hidden band; a typed column in each shown band, a calculated one and a
     // plain column, which is not described.
     void build(TQelTreeList &tree)
@@ -87,11 +71,7 @@ protected:
     ScratchDir dir;
     int questions = 0;
     bool hiddenBandFixed = true;
-
-private:
-    QString m_oldDataDir;
-    TAppMessageBoxHook m_oldBox;
-    TQelDesignInfoOpener m_oldOpener;
+    DesignInfoExportScope exportScope{dir.path(), questions, true};
 };
 
 const char *const kSecurityDefault =
