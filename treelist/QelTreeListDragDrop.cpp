@@ -53,6 +53,24 @@ TQelNodeData *existingData(TdxTreeListNode *node)
     return node ? dynamic_cast<TQelNodeData *>(node->Data()) : nullptr;
 }
 
+// The node a handler may have freed by reloading the tree: itself while the tree still holds it,
+// else the first node of the same element; null when neither is there.
+TdxTreeListNode *nodeStillShown(TQelTreeList &tree, const TdxTreeListNode *old, const QString &uid,
+                                quint16 type)
+{
+    if (!old)
+        return nullptr;
+    TdxTreeListNode *same = nullptr;
+    for (TdxTreeListNode *n = tree.Count() > 0 ? tree.Items(0) : nullptr; n; n = n->GetNext()) {
+        if (n == old)
+            return n;
+        const TQelNodeData *data = existingData(n);
+        if (!same && data && data->Uid == uid && data->ElementType == type)
+            same = n;
+    }
+    return same;
+}
+
 int firstVisibleColumn(const TQelTreeList &tree)
 {
     const std::vector<int> order = tree.VisibleColumnOrder();
@@ -465,8 +483,17 @@ void TQelTreeList::DragDrop(TDragObject *source, int x, int y)
         bool successful = false;
         bool expandAfterTransfer = true;
         TQelNodeData *targetData = GetNodeData(node);
+        const QString targetUid = targetData->Uid,
+                      focusedUid = existingData(focused) ? existingData(focused)->Uid : QString();
+        const quint16 targetType = targetData->ElementType;
+        const quint16 focusedType = existingData(focused) ? existingData(focused)->ElementType : 0;
         ConnectBroker();
         OnElementTransfer(sourceTree, sourceData, targetData, Broker, successful, expandAfterTransfer);
+        // The handler may have read the tree again, freeing both nodes.
+        node = nodeStillShown(*this, node, targetUid, targetType);
+        focused = nodeStillShown(*this, focused, focusedUid, focusedType);
+        if (!node)
+            return;
         SetFocusedNode(node);
         ClearSelection();
         if (focused) {

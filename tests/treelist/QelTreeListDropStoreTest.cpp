@@ -270,6 +270,28 @@ TEST_F(TreeDropStore, ANodeOfAnotherTreeListGoesToThePagesTransfer)
     EXPECT_EQ(tree.FocusedNode(), focused) << "the focus goes back to where it was";
 }
 
+TEST_F(TreeDropStore, ATransferThatReadsTheTreeAgainKeepsTheFocusOnTheSameElements)
+{
+    TQelTreeList source;
+    prepare(source);
+    tree.OnElementTransfer = [&](QObject *, TQelNodeData *from, TQelNodeData *to, const Variant &broker,
+                                 bool &successful, bool &) {
+        Variant target = broker;
+        target.call("Move", {to->Uid, from->Uid, 4});
+        successful = target.call("getBroker").call("getError").toString() == "0";
+        tree.ClearNodes(); // every node is made anew
+        tree.LoadTree(nullptr, true);
+        expandAll(tree);
+    };
+    tree.SetFocusedNode(nodeOf(tree, a));
+    beginDrag(source, nodeOf(source, p3));
+    dropAt(tree, label(tree, nodeOf(tree, b)));
+    EXPECT_EQ(stored(b), QStringList({"P3"}));
+    ASSERT_NE(tree.FocusedNode(), nullptr);
+    EXPECT_EQ(tree.FocusedNode(), nodeOf(tree, a)) << "the focus goes back to the element that had it";
+    EXPECT_EQ(childrenShown(nodeOf(tree, b)), QStringList({"P3"}));
+}
+
 TEST_F(TreeDropStore, AToolbarButtonDroppedOnAFolderCreatesTheElement)
 {
     ToolbarButton button(&tree);
