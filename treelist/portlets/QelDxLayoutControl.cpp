@@ -17,7 +17,7 @@
 
 TQelDxLayoutControl::TQelDxLayoutControl(QWidget *parent) : TdxLayoutControl(parent)
 {
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const auto inside = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
         if (inside(old) && !inside(now))
             LayoutExit(this);
@@ -28,6 +28,8 @@ TQelDxLayoutControl::TQelDxLayoutControl(QWidget *parent) : TdxLayoutControl(par
 
 TQelDxLayoutControl::~TQelDxLayoutControl()
 {
+    // Focus leaving the children while the bases are destroyed must not reach this control.
+    disconnect(m_focusWatch);
     SaveOnDestroy();
     DestroyCustomizeForm();
     RemoveLayoutKeyboardHook();

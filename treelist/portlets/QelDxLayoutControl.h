@@ -90,6 +90,7 @@ public:
     bool InCustomizationMode() const override { return IsCustomizing(); }
 
 private:
+    QMetaObject::Connection m_focusWatch;
     void walkTreeLists(QWidget *container, const QString &prefix, bool save);
     void updateVScrollBar();
 
