@@ -338,4 +338,7 @@ TEST(PortletLayout, AltDownScrollsTheControlThroughTheKeyboardHook)
     QTest::keyPress(edit, Qt::Key_Down, Qt::AltModifier);
     EXPECT_EQ(control->VertScrollPos(), 10);
     EXPECT_TRUE(control->hasFocus());
+    // The keys go up again, so later tests do not see Alt held.
+    QTest::keyRelease(control, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
 }
