@@ -31,6 +31,19 @@
 
 namespace
 {
+// Presses the left button on a node's first cell and moves 10 pixels: a drag starts from there.
+void pressAndMove(TQelTreeList *tree, TdxTreeListNode *node)
+{
+    QWidget *viewport = tree->View()->viewport();
+    const QPoint at = viewport->mapFrom(tree, tree->CellRect(node, 0).center());
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    const QPoint away = at + QPoint(10, 0);
+    QMouseEvent move(QEvent::MouseMove, away, viewport->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+}
 
 using Snapshot = QMap<QString, QString>;
 
@@ -175,15 +188,7 @@ protected:
     }
     void beginDrag(TdxTreeListNode *n)
     {
-        QWidget *viewport = tree->View()->viewport();
-        const QPoint at = viewport->mapFrom(tree, tree->CellRect(n, 0).center());
-        QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &press);
-        const QPoint away = at + QPoint(10, 0);
-        QMouseEvent move(QEvent::MouseMove, away, viewport->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
+        pressAndMove(tree, n);
         ASSERT_TRUE(TDragManager::Instance().Dragging());
     }
     void dropOn(TdxTreeListNode *n)
@@ -503,15 +508,7 @@ TEST_F(ComplexWbsPage, TheAccountDialogSearchesOnceByKeywordAndTakesAccountsDrop
         upper->SetFocusedNode(upper->Items(0));
         assign.btnAdd->click();
         ASSERT_EQ(lower->Count(), 1);
-        QWidget *viewport = upper->View()->viewport();
-        const QPoint at = viewport->mapFrom(upper, upper->CellRect(upper->Items(1), 0).center());
-        QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &press);
-        const QPoint away = at + QPoint(10, 0);
-        QMouseEvent move(QEvent::MouseMove, away, viewport->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
+        pressAndMove(upper, upper->Items(1));
         EXPECT_TRUE(TDragManager::Instance().Dragging());
         const QPoint target = lower->mapToGlobal(lower->CellRect(lower->Items(0), 0).center());
         TDragManager::Instance().DragMoveOver(lower->View()->viewport(), target);
@@ -602,15 +599,7 @@ TEST_F(ComplexWbsPage, AnAccountDroppedOnTheEmptyAssignedTreeIsAssigned)
         TQelTreeList *upper = assign.SharedFerrowAccTree1->SharedFerrowAccTree;
         TQelTreeList *lower = assign.SharedFerrowAccTree2->SharedFerrowAccTree;
         ASSERT_EQ(lower->Count(), 0);
-        QWidget *viewport = upper->View()->viewport();
-        const QPoint at = viewport->mapFrom(upper, upper->CellRect(upper->Items(1), 0).center());
-        QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &press);
-        const QPoint away = at + QPoint(10, 0);
-        QMouseEvent move(QEvent::MouseMove, away, viewport->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
+        pressAndMove(upper, upper->Items(1));
         ASSERT_TRUE(TDragManager::Instance().Dragging());
         const QPoint target = lower->mapToGlobal(QPoint(lower->width() / 2, lower->height() / 2));
         TDragManager::Instance().DragMoveOver(lower->View()->viewport(), target);
