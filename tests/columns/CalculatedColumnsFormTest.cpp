@@ -13,6 +13,7 @@
 #include "treelist/TdxTreeListPickColumn.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -194,7 +195,8 @@ TEST_F(CalculatedColumnsFile, CaptionsAndFormulasComeBackAsTyped)
         {" ", "\"quoted\""},          {"plain", "Qty"},
     };
     for (const TFormatSettings &fs : {testsupport::dotLocale(), testsupport::commaLocale()}) {
-        const TFormatSettings saved = SetSystemFormatSettings(fs);
+        const auto restore =
+            qScopeGuard([saved = SetSystemFormatSettings(fs)] { SetSystemFormatSettings(saved); });
         SCOPED_TRACE(QString(fs.DecimalSeparator).toStdString());
         QFile::remove(path());
         TCalculatedColumnsFrm written(nullptr, {"Price", "Qty"});
@@ -214,7 +216,6 @@ TEST_F(CalculatedColumnsFile, CaptionsAndFormulasComeBackAsTyped)
             EXPECT_EQ(defs[size_t(i)].Caption, cases[i].caption);
             EXPECT_EQ(defs[size_t(i)].Formula, cases[i].formula);
         }
-        SetSystemFormatSettings(saved);
     }
 }
 

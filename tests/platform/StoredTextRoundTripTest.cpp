@@ -10,6 +10,7 @@
 #include "treelist/TdxTreeList.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,10 +27,10 @@ const QStringList kEdgeTexts{
 template <typename Body> void inBothLocales(Body body)
 {
     for (const TFormatSettings &fs : {testsupport::dotLocale(), testsupport::commaLocale()}) {
-        const TFormatSettings saved = SetSystemFormatSettings(fs);
+        const auto restore =
+            qScopeGuard([saved = SetSystemFormatSettings(fs)] { SetSystemFormatSettings(saved); });
         SCOPED_TRACE(QString(fs.DecimalSeparator).toStdString());
         body();
-        SetSystemFormatSettings(saved);
     }
 }
 

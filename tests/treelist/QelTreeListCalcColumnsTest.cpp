@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -381,7 +382,8 @@ TEST_F(CalcColumnsTree, CaptionsTypedInTheDialogReachTheColumnsAsTyped)
 {
     const QStringList captions{"  padded  ", "\"Q\"", "'single'", " "};
     for (const TFormatSettings &fs : {testsupport::dotLocale(), testsupport::commaLocale()}) {
-        const TFormatSettings saved = SetSystemFormatSettings(fs);
+        const auto restore =
+            qScopeGuard([saved = SetSystemFormatSettings(fs)] { SetSystemFormatSettings(saved); });
         SCOPED_TRACE(QString(fs.DecimalSeparator).toStdString());
         QFile::remove(fileName());
         load();
@@ -412,7 +414,6 @@ TEST_F(CalcColumnsTree, CaptionsTypedInTheDialogReachTheColumnsAsTyped)
             EXPECT_EQ(defs[size_t(i)].Formula, " Price * Qty ");
         }
         EXPECT_EQ(cell(0, "CalculatedColumn2000"), fs.DecimalSeparator == u',' ? "50,00" : "50.00");
-        SetSystemFormatSettings(saved);
     }
 }
 
