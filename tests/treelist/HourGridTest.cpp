@@ -43,6 +43,15 @@ struct GridTree {
             *data = d;
         return n;
     }
+    // A node whose planned days start on the first shown day.
+    TdxTreeListNode *planned(int actualEffort, const QString &text, TSchedData **data)
+    {
+        TdxTreeListNode *n = node(data);
+        (*data)->ActualEffort = actualEffort;
+        (*data)->SetPlannedStartDate(grid->FirstDate);
+        (*data)->SetPlannedText(text);
+        return n;
+    }
 };
 
 } // namespace
@@ -135,10 +144,7 @@ TEST(HourGridCells, PastActualDaysDrawShadedWithADoubleLineAndTwoValuesInTwoColo
 {
     GridTree f;
     TSchedData *d = nullptr;
-    TdxTreeListNode *n = f.node(&d);
-    d->ActualEffort = 1000;
-    d->SetPlannedStartDate(f.grid->FirstDate);
-    d->SetPlannedText("480,480,480,480");
+    TdxTreeListNode *n = f.planned(1000, "480,480,480,480", &d);
     f.grid->SetShowState(ssSetA);
     QImage image(40, 18, QImage::Format_RGB32);
     for (int i = 0; i < 4; ++i) {
@@ -424,10 +430,7 @@ TEST(HourGridDays, ANewPlannedTextFindsTheDayOfActualEffortAgain)
     // The shading follows the new figures.
     GridTree f;
     TSchedData *d = nullptr;
-    TdxTreeListNode *n = f.node(&d);
-    d->ActualEffort = 1000;
-    d->SetPlannedStartDate(f.grid->FirstDate);
-    d->SetPlannedText("480,480,480,480");
+    TdxTreeListNode *n = f.planned(1000, "480,480,480,480", &d);
     d->SetPlannedText("1000,480,480,480");
     f.grid->SetShowState(ssSetA);
     for (int i = 0; i < 4; ++i) {

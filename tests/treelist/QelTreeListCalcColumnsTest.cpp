@@ -351,31 +351,22 @@ TEST_F(CalcColumnsTree, TheDialogsOkAppliesItsRowsAndCancelChangesNothing)
     EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join("; ").toStdString();
 }
 
-TEST_F(CalcColumnsTree, ACounterThatIsNoNumberIsShownAndNothingIsWritten)
+TEST_F(CalcColumnsTree, ACounterThatIsNoUsableNumberIsShownAndNothingIsWritten)
 {
-    const QString text = "[CalculatedColumnMax]\nCalculatedColumnMax=20x0\n[CalculatedColumn1]\nType=0\n";
-    writeFile(text);
-    load();
-    TDialogScript script;
-    script.Press("OK"); // the conversion error's message
-    list.EditCalculatedColumns();
-    ASSERT_EQ(script.Shown().size(), 1);
-    EXPECT_TRUE(script.Shown().first().Message.contains("20x0"));
-    EXPECT_EQ(readFile(), text);
-}
-
-TEST_F(CalcColumnsTree, ACounterAtTheEndOfTheIntegersIsShownAndNothingIsWritten)
-{
-    const QString text =
-        "[CalculatedColumnMax]\nCalculatedColumnMax=2147483647\n[CalculatedColumn1]\nType=0\n";
-    writeFile(text);
-    load();
-    TDialogScript script;
-    script.Press("OK"); // the conversion error's message
-    list.EditCalculatedColumns();
-    ASSERT_EQ(script.Shown().size(), 1);
-    EXPECT_TRUE(script.Shown().first().Message.contains("2147483647"));
-    EXPECT_EQ(readFile(), text);
+    for (const char *counter : {"20x0", "2147483647"}) {
+        SCOPED_TRACE(counter);
+        const QString text =
+            QStringLiteral("[CalculatedColumnMax]\nCalculatedColumnMax=%1\n[CalculatedColumn1]\nType=0\n")
+                .arg(counter);
+        writeFile(text);
+        load();
+        TDialogScript script;
+        script.Press("OK"); // the conversion error's message
+        list.EditCalculatedColumns();
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_TRUE(script.Shown().first().Message.contains(counter));
+        EXPECT_EQ(readFile(), text);
+    }
 }
 
 TEST_F(CalcColumnsTree, CaptionsTypedInTheDialogReachTheColumnsAsTyped)
