@@ -84,7 +84,13 @@ std::vector<TCalculatedColumnDef> ReadCalculatedColumnDefs(const TIniFile &ini)
 int ReadCalculatedColumnMax(const TIniFile &ini)
 {
     const QString text = ini.ReadString(CalculatedColumnMaxName, CalculatedColumnMaxName, QString());
-    return text.isEmpty() ? CalculatedColumnFirstNumber : StrToInt(text);
+    if (text.isEmpty())
+        return CalculatedColumnFirstNumber;
+    const int counter = StrToInt(text);
+    if (counter >= CalculatedColumnLastCounter)
+        throw EConvertError(
+            QStringLiteral("'%1' is out of the range of %2").arg(text, CalculatedColumnMaxName));
+    return counter;
 }
 
 TCalculatedColumnsFrm::TCalculatedColumnsFrm(QWidget *owner, const QStringList &formulaFieldNames)
@@ -221,9 +227,14 @@ int TCalculatedColumnsFrm::NextColumnNumber()
     QStringList used = m_removed;
     for (int i = 0; i < RowCount(); ++i)
         used << Row(i).Section;
-    while (used.contains(CalculatedColumnPrefix + QString::number(m_counter), Qt::CaseInsensitive))
-        ++m_counter;
-    return m_counter++;
+    for (;; ++m_counter) {
+        if (m_counter >= CalculatedColumnLastCounter - 1)
+            throw EConvertError(QStringLiteral("No number is left for a new column after %1 %2")
+                                    .arg(CalculatedColumnMaxName)
+                                    .arg(m_counter));
+        if (!used.contains(CalculatedColumnPrefix + QString::number(m_counter), Qt::CaseInsensitive))
+            return m_counter++;
+    }
 }
 
 void TCalculatedColumnsFrm::SaveColumns()

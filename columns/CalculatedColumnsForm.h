@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <vector>
 
 #include "QelEditDialog.h"
@@ -22,6 +23,8 @@ inline const QString CalculatedColumnMaxName = QStringLiteral("CalculatedColumnM
 inline const QString CalculatedColumnPrefix = QStringLiteral("CalculatedColumn");
 inline constexpr int CalculatedColumnFirstNumber = 2000;
 inline constexpr int CalculatedFormulaMaxLength = 500;
+// A stored counter must stay below this, so that the number after it is still an integer.
+inline constexpr int CalculatedColumnLastCounter = std::numeric_limits<int>::max();
 
 // One definition as the file holds it.
 struct TCalculatedColumnDef {
@@ -35,7 +38,7 @@ struct TCalculatedColumnDef {
 // of type "0" with empty caption and formula.
 std::vector<TCalculatedColumnDef> ReadCalculatedColumnDefs(const TIniFile &ini);
 // The number the next new definition gets; 2000 when missing or empty. Raises EConvertError when
-// the value is not an integer.
+// the value is not an integer or not below CalculatedColumnLastCounter.
 int ReadCalculatedColumnMax(const TIniFile &ini);
 
 class TCalculatedColumnsFrm : public TQelModalForm, public IFormulaEditOwner
@@ -54,7 +57,8 @@ public:
     // save; nothing without a file name. Raises EInOutError when the file cannot be written.
     void SaveColumns();
     // The counter, then one more; numbers whose section a row or a removed definition holds are
-    // skipped, so no two definitions share a section.
+    // skipped, so no two definitions share a section. Raises EConvertError rather than store a
+    // counter the file could not give back.
     int NextColumnNumber();
 
     const QString &FileName() const { return m_fileName; }

@@ -158,6 +158,9 @@ void TSchedData::SetScheduledDuration(int value)
 
 void TSchedData::SetPlannedText(const QString &text)
 {
+    // The day of actual effort is found again in the new planned days.
+    ActualFlag = -1;
+    ActualRemainder = 0;
     ParseValues(text, PlannedValues);
     SetPlannedDuration(int(PlannedValues.size()));
 }
@@ -544,7 +547,7 @@ void TQelHourGrid::GetCellText(TdxTreeListNode *node, const TQelHourGridColumn *
     if (chosen.empty())
         return;
     const auto valueType = [this](int n) {
-        if (FourthValueHintCaption.isEmpty() && n > 0)
+        if (FourthValueHintCaption().isEmpty() && n > 0)
             ++n;
         if (n > 1)
             ++n;
@@ -678,8 +681,11 @@ void TQelHourGrid::DrawBand(QPainter &p, const QRect &rect, const QColor &colour
 
 void TQelHourGrid::ScrollEarlier()
 {
-    if (EarliestStart != 99999 && EarliestStart >= 2 && EarliestStart != FirstDate)
-        SetFirstDate(std::max(FirstDate - ScrollStep, EarliestStart));
+    if (EarliestStart == 99999 || EarliestStart < 2 || EarliestStart == FirstDate)
+        return;
+    // The earliest start holds the view only when the view starts after it.
+    const TDateTime earlier = FirstDate - ScrollStep;
+    SetFirstDate(FirstDate > EarliestStart ? std::max(earlier, EarliestStart) : earlier);
 }
 
 void TQelHourGrid::ScrollLater()
@@ -783,37 +789,9 @@ void TQelHourGrid::buildMenu()
     m_menu = std::make_unique<QMenu>();
     m_menu->setObjectName(QStringLiteral("HourGridMenu"));
     m_showItems.clear();
-    m_showMenu = nullptr;
-    m_showSeparator = nullptr;
-    const QString captions[4] = {FirstValueHintCaption, SecondValueHintCaption, ThirdValueHintCaption,
-                                 FourthValueHintCaption};
-    int lastSet = -1;
-    for (int i = 0; i < 4; ++i)
-        if (!captions[i].isEmpty())
-            lastSet = i;
-    CaptionCount = lastSet;
-    if (!FirstValueHintCaption.isEmpty()) {
-        m_showMenu = m_menu->addMenu(gtr(QStringLiteral("Show")));
-        auto *group = new QActionGroup(m_showMenu);
-        const auto add = [&](const QString &caption, int tag) {
-            QAction *a = m_showMenu->addAction(caption);
-            a->setCheckable(true);
-            a->setData(tag);
-            group->addAction(a);
-            connect(a, &QAction::triggered, this, [this, tag] { ShowItemCommand(tag); });
-            m_showItems.push_back(a);
-        };
-        for (int i = 0; i <= lastSet; ++i)
-            add(captions[i], i);
-        for (int pair = 0; pair < 6; ++pair)
-            if (kPairs[pair][1] <= lastSet)
-                add(captions[kPairs[pair][0]] + QStringLiteral(" / ") + captions[kPairs[pair][1]], 4 + pair);
-        for (QAction *a : m_showItems)
-            if (a->data().toInt() == 4)
-                a->setChecked(true);
-        m_showSeparator = m_menu->addSeparator();
-        m_showSeparator->setVisible(!m_plannedOnly);
-    }
+    m_showMenu.reset();
+    m_showSeparator.reset();
+    m_firstDateItem = nullptr;
     const std::pair<const char *, int> items[] = {{"Item Earliest Start", 43},
                                                   {"Item Latest Finish", 44},
                                                   {"-", 0},
@@ -830,6 +808,60 @@ void TQelHourGrid::buildMenu()
         a->setData(tag);
         const int t = tag;
         connect(a, &QAction::triggered, this, [this, t] { MenuCommand(t); });
+        if (!m_firstDateItem)
+            m_firstDateItem = a;
+    }
+    buildShowItems(m_firstDateItem);
+}
+
+void TQelHourGrid::buildShowItems(QAction *before)
+{
+    m_showItems.clear();
+    m_showMenu.reset(); // its item leaves the menu with it
+    m_showSeparator.reset();
+    int lastSet = -1;
+    for (int i = 0; i < 4; ++i)
+        if (!m_captions[i].isEmpty())
+            lastSet = i;
+    CaptionCount = lastSet;
+    if (m_captions[0].isEmpty())
+        return;
+    m_showMenu = std::make_unique<QMenu>(gtr(QStringLiteral("Show")));
+    m_menu->insertMenu(before, m_showMenu.get());
+    auto *group = new QActionGroup(m_showMenu.get());
+    const auto add = [&](const QString &caption, int tag) {
+        QAction *a = m_showMenu->addAction(caption);
+        a->setCheckable(true);
+        a->setData(tag);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, tag] { ShowItemCommand(tag); });
+        m_showItems.push_back(a);
+    };
+    for (int i = 0; i <= lastSet; ++i)
+        add(m_captions[i], i);
+    for (int pair = 0; pair < 6; ++pair)
+        if (kPairs[pair][1] <= lastSet)
+            add(m_captions[kPairs[pair][0]] + QStringLiteral(" / ") + m_captions[kPairs[pair][1]], 4 + pair);
+    for (QAction *a : m_showItems)
+        if (a->data().toInt() == 4)
+            a->setChecked(true);
+    m_showSeparator = std::make_unique<QAction>();
+    m_showSeparator->setSeparator(true);
+    m_showSeparator->setVisible(!m_plannedOnly);
+    m_menu->insertAction(before, m_showSeparator.get());
+}
+
+void TQelHourGrid::setCaption(int slot, const QString &value)
+{
+    if (m_captions[slot] == value)
+        return;
+    m_captions[slot] = value;
+    if (!m_menu)
+        return; // attaching builds the menu
+    buildShowItems(m_firstDateItem);
+    if (m_showMenu) {
+        m_showMenu->menuAction()->setVisible(!m_plannedOnly);
+        tickShowItem();
     }
 }
 
@@ -837,8 +869,7 @@ void TQelHourGrid::tickShowItem()
 {
     for (QAction *a : m_showItems) {
         const int tag = a->data().toInt();
-        if (tag >= 0 && tag < 10 && kTagStates[tag] == m_showState)
-            a->setChecked(true);
+        a->setChecked(tag >= 0 && tag < 10 && kTagStates[tag] == m_showState);
     }
 }
 

@@ -110,7 +110,15 @@ public:
     void SetShowState(TShowState value);
     bool PlannedOnly() const { return m_plannedOnly; }
     void SetPlannedOnly(bool value);
-    QString FirstValueHintCaption, SecondValueHintCaption, ThirdValueHintCaption, FourthValueHintCaption;
+    // Captions of the slots A to D; a change rebuilds the "Show" items of a menu already built.
+    const QString &FirstValueHintCaption() const { return m_captions[0]; }
+    void SetFirstValueHintCaption(const QString &value) { setCaption(0, value); }
+    const QString &SecondValueHintCaption() const { return m_captions[1]; }
+    void SetSecondValueHintCaption(const QString &value) { setCaption(1, value); }
+    const QString &ThirdValueHintCaption() const { return m_captions[2]; }
+    void SetThirdValueHintCaption(const QString &value) { setCaption(2, value); }
+    const QString &FourthValueHintCaption() const { return m_captions[3]; }
+    void SetFourthValueHintCaption(const QString &value) { setCaption(3, value); }
     QString UnderlineValueHintCaption;
     TColor AfterSlashFontColor = TColor::Rgb(0x00, 0x55, 0xE5);
     bool DisableHint = false;
@@ -140,7 +148,7 @@ public:
     int ScrollStep = 0;
     bool ScrollPressed = false;
     QMenu *GridMenu() const { return m_menu.get(); }
-    QMenu *ShowMenu() const { return m_showMenu; }
+    QMenu *ShowMenu() const { return m_showMenu.get(); }
     int CaptionCount = -1;
     int MenuBuilds = 0;
 
@@ -169,6 +177,9 @@ protected:
 private:
     void detach();
     void buildMenu();
+    // The "Show" submenu and its separator in front of the date commands.
+    void buildShowItems(QAction *before);
+    void setCaption(int slot, const QString &value);
     void tickShowItem();
     void forgetMade(TdxTreeListNode *first);
     void forgetAllMade(bool nodesAlive);
@@ -177,8 +188,11 @@ private:
     std::vector<QPointer<TQelHourGridColumn>> m_columns;
     std::unique_ptr<QTimer> m_scrollTimer;
     std::unique_ptr<QMenu> m_menu;
-    QMenu *m_showMenu = nullptr;
-    QAction *m_showSeparator = nullptr;
+    // Replaced when the captions change; released before the menu that shows them.
+    std::unique_ptr<QMenu> m_showMenu;
+    std::unique_ptr<QAction> m_showSeparator;
+    QAction *m_firstDateItem = nullptr;
+    QString m_captions[4];
     std::vector<QAction *> m_showItems;
     QElapsedTimer m_lastScrollTick;
     std::vector<QPointer<QObject>> m_hooked;

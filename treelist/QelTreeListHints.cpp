@@ -45,11 +45,11 @@ std::function<bool(const TdxTreeListColumn *, THourGridHintCaptions &)> TQelTree
         if (!grid)
             return false;
         captions.DisableHint = grid->DisableHint;
-        captions.FirstValueHintCaption = grid->FirstValueHintCaption;
+        captions.FirstValueHintCaption = grid->FirstValueHintCaption();
         captions.UnderlineValueHintCaption = grid->UnderlineValueHintCaption;
-        captions.SecondValueHintCaption = grid->SecondValueHintCaption;
-        captions.ThirdValueHintCaption = grid->ThirdValueHintCaption;
-        captions.FourthValueHintCaption = grid->FourthValueHintCaption;
+        captions.SecondValueHintCaption = grid->SecondValueHintCaption();
+        captions.ThirdValueHintCaption = grid->ThirdValueHintCaption();
+        captions.FourthValueHintCaption = grid->FourthValueHintCaption();
         captions.ShowState = grid->ShowState();
         captions.AfterSlashFontColor = grid->AfterSlashFontColor.ToQColor();
         return true;

@@ -24,6 +24,16 @@ QString unquote(QString value)
     return value;
 }
 
+// A value the reader would trim or unquote goes inside a pair of quotes, which the reader takes off
+// again; every other value is written as it is, as before.
+QString storedValue(const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    const auto altered = [](QChar c) { return c.isSpace() || c == u'"' || c == u'\''; };
+    return altered(value.front()) || altered(value.back()) ? u'"' + value + u'"' : value;
+}
+
 } // namespace
 
 TIniFile::TIniFile(QString fileName) : m_fileName(std::move(fileName))
@@ -73,7 +83,7 @@ QString TIniFile::Text() const
     for (const Section &s : m_sections) {
         out += u'[' + s.name + QStringLiteral("]\r\n");
         for (const Entry &e : s.entries)
-            out += e.key + u'=' + e.value + QStringLiteral("\r\n");
+            out += e.key + u'=' + storedValue(e.value) + QStringLiteral("\r\n");
         out += QStringLiteral("\r\n");
     }
     return out;

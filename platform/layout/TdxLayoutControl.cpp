@@ -510,6 +510,19 @@ bool strictInt(const TIniFile &ini, const QString &section, const QString &key, 
     return ok;
 }
 
+// Heights a layout file may hold; anything else is damage, never a page to build.
+constexpr int kMaxStoredHeight = 32767;
+
+bool saneHeight(int height)
+{
+    return height >= 0 && height <= kMaxStoredHeight;
+}
+
+QString heightOutOfRange(const QString &key, int height)
+{
+    return QStringLiteral("%1 %2 is outside 0 to %3.").arg(key).arg(height).arg(kMaxStoredHeight);
+}
+
 } // namespace
 
 TdxLayoutLoadResult TdxLayoutControl::LoadFromIniFile()
@@ -541,6 +554,8 @@ TdxLayoutLoadResult TdxLayoutControl::LoadFromIniFile()
     int clientHeight = 631;
     if (!strictInt(ini, kRootSection, QStringLiteral("DefaultClientHeight"), 631, clientHeight))
         return fail(QStringLiteral("DefaultClientHeight is not a number."));
+    if (!saneHeight(clientHeight))
+        return fail(heightOutOfRange(QStringLiteral("DefaultClientHeight"), clientHeight));
 
     std::vector<FileEntry> entries;
     QHash<QString, size_t> byName;
@@ -560,6 +575,9 @@ TdxLayoutLoadResult TdxLayoutControl::LoadFromIniFile()
             !strictInt(ini, s, QStringLiteral("ControlHeight"), 200, e.height) ||
             !strictInt(ini, s, QStringLiteral("ControlState"), 1, e.state))
             return fail(QStringLiteral("item %1 has a value that is not a number.").arg(e.name));
+        if (!saneHeight(e.height))
+            return fail(QStringLiteral("item %1: %2")
+                            .arg(e.name, heightOutOfRange(QStringLiteral("ControlHeight"), e.height)));
         int hidden = 0;
         if (!strictInt(ini, s, QStringLiteral("Hidden"), 0, hidden) ||
             !strictInt(ini, s, QStringLiteral("LayoutDirection"), ldVertical, e.direction) ||

@@ -1,5 +1,6 @@
 #include "CalculatedColumnsForm.h"
 #include "DialogScript.h"
+#include "FormatFixtures.h"
 #include "IniFile.h"
 #include "QVNDialogs.h"
 #include "QelButtons.h"
@@ -12,6 +13,7 @@
 #include "treelist/TdxTreeListPickColumn.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -121,6 +123,100 @@ TEST_F(CalculatedColumnsFile, ACounterThatIsNoIntegerRaisesAndChangesNothing)
     ASSERT_EQ(dialog.RowCount(), 1);
     EXPECT_EQ(dialog.Row(0).Name, "One");
     EXPECT_EQ(read(), text);
+}
+
+TEST_F(CalculatedColumnsFile, ACounterAtTheEndOfTheIntegersIsRefusedAndChangesNothing)
+{
+    const struct {
+        const char *counter;
+        bool refused;
+    } cases[] = {
+        {"2147483646", false},
+        {"2147483647", true},
+        {"2147483648", true},
+        {"99999999999", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.counter);
+        write("[CalculatedColumn1]\nCaption=One\n");
+        TCalculatedColumnsFrm loaded(nullptr, {});
+        loaded.LoadFromFile(path());
+        const QString text = QStringLiteral("[CalculatedColumnMax]\nCalculatedColumnMax=%1\n"
+                                            "[CalculatedColumn9]\nCaption=Nine\n")
+                                 .arg(c.counter);
+        write(text);
+        if (c.refused) {
+            EXPECT_THROW(loaded.LoadFromFile(path()), EConvertError);
+            ASSERT_EQ(loaded.RowCount(), 1);
+            EXPECT_EQ(loaded.Row(0).Name, "One");
+        } else {
+            loaded.LoadFromFile(path());
+            EXPECT_EQ(QString::number(loaded.Counter()), c.counter);
+            EXPECT_EQ(loaded.Row(0).Name, "Nine");
+        }
+        EXPECT_EQ(read(), text);
+    }
+}
+
+TEST_F(CalculatedColumnsFile, NewColumnsNeverTakeTheCounterPastTheIntegers)
+{
+    // The last number a new column gets leaves a counter that loads again.
+    write("[CalculatedColumnMax]\nCalculatedColumnMax=2147483645\n");
+    dialog.LoadFromFile(path());
+    dialog.btnAddClick();
+    dialog.SaveColumns();
+    EXPECT_EQ(dialog.Row(0).Section, "CalculatedColumn2147483645");
+    const QString saved = read();
+    EXPECT_EQ(TIniFile(path()).ReadString("CalculatedColumnMax", "CalculatedColumnMax", ""), "2147483646");
+
+    TCalculatedColumnsFrm again(nullptr, {});
+    again.LoadFromFile(path());
+    EXPECT_EQ(again.Counter(), 2147483646);
+    again.btnAddClick();
+    EXPECT_THROW(again.SaveColumns(), EConvertError);
+    EXPECT_EQ(read(), saved);
+
+    // Skipping a number in use runs into the end as well.
+    write("[CalculatedColumnMax]\nCalculatedColumnMax=2147483645\n[CalculatedColumn2147483645]\nType=0\n");
+    TCalculatedColumnsFrm skipping(nullptr, {});
+    skipping.LoadFromFile(path());
+    skipping.btnAddClick();
+    EXPECT_THROW(skipping.SaveColumns(), EConvertError);
+}
+
+TEST_F(CalculatedColumnsFile, CaptionsAndFormulasComeBackAsTyped)
+{
+    const struct {
+        QString caption;
+        QString formula;
+    } cases[] = {
+        {"  padded  ", "Qty * 1,5 "}, {"\"Q\"", " Price * 1.5"},
+        {"'single'", "'x'"},          {"it's", "if (Qty > 1) then Result := 1 else Result := 'none'"},
+        {" ", "\"quoted\""},          {"plain", "Qty"},
+    };
+    for (const TFormatSettings &fs : {testsupport::dotLocale(), testsupport::commaLocale()}) {
+        const auto restore =
+            qScopeGuard([saved = SetSystemFormatSettings(fs)] { SetSystemFormatSettings(saved); });
+        SCOPED_TRACE(QString(fs.DecimalSeparator).toStdString());
+        QFile::remove(path());
+        TCalculatedColumnsFrm written(nullptr, {"Price", "Qty"});
+        written.LoadFromFile(path());
+        for (const auto &c : cases)
+            written.AddRow({c.caption, {}, c.formula, "Number"});
+        written.SaveColumns();
+
+        TCalculatedColumnsFrm read(nullptr, {});
+        read.LoadFromFile(path());
+        ASSERT_EQ(read.RowCount(), int(std::size(cases)));
+        const std::vector<TCalculatedColumnDef> defs = ReadCalculatedColumnDefs(TIniFile(path()));
+        ASSERT_EQ(defs.size(), std::size(cases));
+        for (int i = 0; i < read.RowCount(); ++i) {
+            EXPECT_EQ(read.Row(i).Name, cases[i].caption);
+            EXPECT_EQ(read.Row(i).Formula, cases[i].formula);
+            EXPECT_EQ(defs[size_t(i)].Caption, cases[i].caption);
+            EXPECT_EQ(defs[size_t(i)].Formula, cases[i].formula);
+        }
+    }
 }
 
 TEST_F(CalculatedColumnsFile, AFailedSaveIsShownAndTheDialogStaysOpen)

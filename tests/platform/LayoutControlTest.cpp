@@ -155,6 +155,55 @@ TEST(LayoutControl, CorruptFilesLeaveTheLayoutAsDesigned)
     }
 }
 
+TEST(LayoutControl, StoredHeightsOutsideTheSaneRangeAreRefusedByName)
+{
+    const struct {
+        const char *key; // in Item0 or, for DefaultClientHeight, in Root
+        const char *value;
+        bool refused;
+    } cases[] = {
+        {"ControlHeight", "-1", true},
+        {"ControlHeight", "0", false},
+        {"ControlHeight", "32767", false},
+        {"ControlHeight", "32768", true},
+        {"ControlHeight", "2147483647", true},
+        {"ControlHeight", "-2147483648", true},
+        {"DefaultClientHeight", "-1", true},
+        {"DefaultClientHeight", "0", false},
+        {"DefaultClientHeight", "32767", false},
+        {"DefaultClientHeight", "32768", true},
+        {"DefaultClientHeight", "2147483647", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        const bool client = QByteArray(c.key) == "DefaultClientHeight";
+        const QByteArray line = QByteArray(c.key) + "=" + c.value + "\n";
+        const QByteArray text = "[Root]\nItemCount=1\n" + (client ? line : QByteArray()) +
+                                "[Item0]\nName=lciA\nParentName=grpMain\nIndex=1\nControlState=1\n" +
+                                (client ? QByteArray("ControlHeight=50\n") : line);
+        ScratchDir dir;
+        dir.write("Portal.ini", text);
+        DesignedLayout page;
+        const QString designed = page.Describe();
+        page.control.IniFileName = dir.file("Portal.ini");
+        const TdxLayoutLoadResult r = page.control.LoadFromIniFile();
+        EXPECT_EQ(dir.read("Portal.ini"), text);
+        if (c.refused) {
+            EXPECT_FALSE(r.Ok());
+            EXPECT_TRUE(r.Error.contains("Portal.ini")) << r.Error.toStdString();
+            EXPECT_TRUE(r.Error.contains(c.key)) << r.Error.toStdString();
+            EXPECT_TRUE(r.Error.contains(c.value)) << r.Error.toStdString();
+            EXPECT_EQ(page.Describe(), designed);
+            continue;
+        }
+        ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+        if (client)
+            EXPECT_EQ(page.control.DefaultClientHeight, QByteArray(c.value).toInt());
+        else
+            EXPECT_EQ(page.a->Control()->height(), QByteArray(c.value).toInt());
+    }
+}
+
 TEST(LayoutControl, UnknownNamesBecomePlaceholdersOnlyForRtfItems)
 {
     ScratchDir dir;

@@ -27,10 +27,10 @@ struct GridTree {
     GridTree()
     {
         tree.CreateColumn()->Caption = "Name";
-        grid->FirstValueHintCaption = "Planned";
-        grid->SecondValueHintCaption = "Scheduled";
-        grid->ThirdValueHintCaption = "Affected";
-        grid->FourthValueHintCaption = "Actual";
+        grid->SetFirstValueHintCaption("Planned");
+        grid->SetSecondValueHintCaption("Scheduled");
+        grid->SetThirdValueHintCaption("Affected");
+        grid->SetFourthValueHintCaption("Actual");
         grid->SetVisible(true);
         grid->SetTreeList(&tree);
     }
@@ -41,6 +41,15 @@ struct GridTree {
         TSchedData *d = grid->GetSchedData(n);
         if (data)
             *data = d;
+        return n;
+    }
+    // A node whose planned days start on the first shown day.
+    TdxTreeListNode *planned(int actualEffort, const QString &text, TSchedData **data)
+    {
+        TdxTreeListNode *n = node(data);
+        (*data)->ActualEffort = actualEffort;
+        (*data)->SetPlannedStartDate(grid->FirstDate);
+        (*data)->SetPlannedText(text);
         return n;
     }
 };
@@ -123,7 +132,7 @@ TEST(HourGridCells, CellTextsBySlots)
         {"empty set", 0, true, 0, ""},
     };
     for (const Case &c : cases) {
-        f.grid->FourthValueHintCaption = c.fourth ? "Actual" : "";
+        f.grid->SetFourthValueHintCaption(c.fourth ? "Actual" : "");
         f.grid->SetShowState(c.state);
         QString text;
         f.grid->GetCellText(n, f.grid->DayColumn(c.dayIndex), text);
@@ -135,10 +144,7 @@ TEST(HourGridCells, PastActualDaysDrawShadedWithADoubleLineAndTwoValuesInTwoColo
 {
     GridTree f;
     TSchedData *d = nullptr;
-    TdxTreeListNode *n = f.node(&d);
-    d->ActualEffort = 1000;
-    d->SetPlannedStartDate(f.grid->FirstDate);
-    d->SetPlannedText("480,480,480,480");
+    TdxTreeListNode *n = f.planned(1000, "480,480,480,480", &d);
     f.grid->SetShowState(ssSetA);
     QImage image(40, 18, QImage::Format_RGB32);
     for (int i = 0; i < 4; ++i) {
@@ -355,4 +361,177 @@ TEST(HourGridTooltip, ADayCellArmsTheTreeListsOwnWindowInHourGridModeWithTheGrid
     t.tree.HintCellRect = QRect();
     t.tree.PrepareNodeHint(at.x(), at.y(), day->Index(), n);
     EXPECT_FALSE(t.tree.HintControl()->HourGridMode());
+}
+
+TEST(HourGridScroll, ScrollingEarlierNeverMovesTheViewLater)
+{
+    GridTree f;
+    const TDateTime earliest = day(2024, 3, 1);
+    struct Case {
+        const char *name;
+        TDateTime earliestStart;
+        int firstAfterEarliest; // days from the earliest start to the first shown day
+        int step;
+        int expectedMove; // days the first shown day moves
+    } cases[] = {
+        {"a full step after the earliest start", earliest, 5, 3, -3},
+        {"the step ends on the earliest start", earliest, 3, 3, -3},
+        {"the step would pass the earliest start", earliest, 2, 3, -2},
+        {"on the earliest start", earliest, 0, 3, 0},
+        {"a day before the earliest start", earliest, -1, 1, -1},
+        {"four weeks before the earliest start", earliest, -28, 3, -3},
+        {"no earliest start", 99999, 0, 3, 0},
+    };
+    for (const Case &c : cases) {
+        f.grid->EarliestStart = c.earliestStart;
+        const TDateTime first = earliest + c.firstAfterEarliest;
+        f.grid->SetFirstDate(first);
+        f.grid->ScrollStep = c.step;
+        f.grid->ScrollEarlier();
+        EXPECT_DOUBLE_EQ(f.grid->FirstDate, first + c.expectedMove) << c.name;
+    }
+    // Held on the left half, the press scrolls one day earlier, before the earliest start too.
+    f.grid->EarliestStart = earliest;
+    f.grid->SetFirstDate(earliest - 28);
+    f.grid->StopScroll();
+    f.grid->ScrollDirection = 1;
+    f.grid->StartScroll();
+    f.grid->StopScroll();
+    EXPECT_DOUBLE_EQ(f.grid->FirstDate, earliest - 29);
+}
+
+TEST(HourGridDays, ANewPlannedTextFindsTheDayOfActualEffortAgain)
+{
+    struct Case {
+        const char *name;
+        int effort;
+        QString text;
+        int newEffort;
+        QString newText;
+        int flag;
+        double remainder;
+    } cases[] = {
+        {"reached a day earlier, with a rest", 1000, "480,480,480", 1000, "600,600", 1, 400.0 / 60.0},
+        {"reached a day later, exactly", 1000, "480,480,480", 1000, "250,250,250,250,250", 3, 0},
+        {"not reached: after the last day", 1000, "480,480,480", 1000, "480", 1, 0},
+        {"same day, a rest where there was none", 960, "480,480,480", 960, "100,1000", 1, 860.0 / 60.0},
+        {"same day, no rest where there was one", 1000, "480,480,480", 1000, "480,520", 1, 0},
+        {"no actual effort any more", 1000, "480,480,480", -1, "480,480,480", -1, 0},
+    };
+    for (const Case &c : cases) {
+        TSchedData data;
+        data.ActualEffort = c.effort;
+        data.SetPlannedText(c.text);
+        data.ActualEffort = c.newEffort;
+        data.SetPlannedText(c.newText);
+        EXPECT_EQ(data.ActualFlag, c.flag) << c.name;
+        EXPECT_DOUBLE_EQ(data.ActualRemainder, c.remainder) << c.name;
+    }
+    // The shading follows the new figures.
+    GridTree f;
+    TSchedData *d = nullptr;
+    TdxTreeListNode *n = f.planned(1000, "480,480,480,480", &d);
+    d->SetPlannedText("1000,480,480,480");
+    f.grid->SetShowState(ssSetA);
+    for (int i = 0; i < 4; ++i) {
+        QString text;
+        f.grid->GetCellText(n, f.grid->DayColumn(i), text);
+        EXPECT_EQ(f.grid->IsPastActual(n, i, text), i == 0) << i;
+    }
+}
+
+TEST(HourGridMenu, CaptionsSetAfterAttachingBuildTheShowItems)
+{
+    testsupport::ScopedClock clock{QDate(2024, 3, 4)};
+    TQelTreeList tree, other;
+    tree.CreateColumn();
+    other.CreateColumn();
+    auto grid = std::make_unique<TQelHourGrid>();
+    grid->SetTreeList(&tree);
+    QMenu *menu = grid->GridMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(grid->ShowMenu(), nullptr);
+    const auto texts = [](QMenu *m) {
+        QStringList list;
+        for (QAction *a : m->actions())
+            list << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return list;
+    };
+    const QStringList dates{
+        "Item Earliest Start", "Item Latest Finish", "-", "Earliest Start", "Latest Finish", "-", "Today"};
+    EXPECT_EQ(texts(menu), dates);
+
+    grid->SetFirstValueHintCaption("Planned");
+    ASSERT_NE(grid->ShowMenu(), nullptr);
+    EXPECT_EQ(texts(grid->ShowMenu()), QStringList{"Planned"});
+    EXPECT_EQ(texts(menu), QStringList({"Show", "-"}) + dates);
+    grid->SetSecondValueHintCaption("Scheduled");
+    EXPECT_EQ(texts(grid->ShowMenu()), QStringList({"Planned", "Scheduled", "Planned / Scheduled"}));
+    EXPECT_EQ(texts(menu), QStringList({"Show", "-"}) + dates) << "one Show item";
+    EXPECT_EQ(grid->CaptionCount, 1);
+    grid->ShowMenu()->actions()[1]->trigger();
+    EXPECT_EQ(grid->ShowState(), ssSetB);
+    EXPECT_TRUE(grid->ShowMenu()->actions()[1]->isChecked());
+
+    // Without a first caption there is no Show item; with one again while detached, re-attaching shows it.
+    grid->SetFirstValueHintCaption("");
+    EXPECT_EQ(grid->ShowMenu(), nullptr);
+    EXPECT_EQ(texts(menu), dates);
+    grid->SetTreeList(nullptr);
+    grid->SetFirstValueHintCaption("Booked");
+    grid->SetTreeList(&other);
+    ASSERT_NE(grid->ShowMenu(), nullptr);
+    EXPECT_EQ(texts(grid->ShowMenu()), QStringList({"Booked", "Scheduled", "Booked / Scheduled"}));
+    EXPECT_EQ(grid->MenuBuilds, 1);
+
+    // Planned only keeps a rebuilt Show item hidden.
+    grid->SetPlannedOnly(true);
+    grid->SetThirdValueHintCaption("Affected");
+    EXPECT_FALSE(grid->ShowMenu()->menuAction()->isVisible());
+    grid->SetPlannedOnly(false);
+    EXPECT_TRUE(grid->ShowMenu()->menuAction()->isVisible());
+}
+
+TEST(HourGridMenu, ARightClickTicksTheItemOfTheShowStateOrNone)
+{
+    testsupport::ScopedClock clock{QDate(2024, 3, 4)};
+    TQelTreeList tree;
+    tree.CreateColumn()->Caption = "Name";
+    auto grid = std::make_unique<TQelHourGrid>();
+    grid->SetFirstValueHintCaption("Planned");
+    grid->SetSecondValueHintCaption("Scheduled");
+    grid->SetVisible(true);
+    grid->SetTreeList(&tree);
+    TdxTreeListNode *n = tree.Add();
+    GetNodeData(n)->ElementType = pmeTASK_ASSIGNMENT;
+    tree.resize(700, 300);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    QWidget *viewport = tree.View()->viewport();
+    const QPoint cell = viewport->mapFrom(&tree, tree.CellRect(n, grid->DayColumn(3)->Index()).center());
+    // Items: Planned, Scheduled, Planned / Scheduled.
+    struct Case {
+        const char *name;
+        TShowState state;
+        int ticked; // -1: none
+    } cases[] = {
+        {"slot A", ssSetA, 0},
+        {"slot B", ssSetB, 1},
+        {"the pair", ssSetA | ssSetB, 2},
+        {"a pair without an item", ssSetB | ssSetC, -1},
+        {"three slots", ssSetA | ssSetB | ssSetC, -1},
+        {"no slot", 0, -1},
+        {"slot A again", ssSetA, 0},
+    };
+    for (const Case &c : cases) {
+        grid->SetShowState(c.state);
+        QTest::mousePress(viewport, Qt::RightButton, {}, cell);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, cell);
+        ASSERT_TRUE(grid->GridMenu()->isVisible()) << c.name;
+        grid->GridMenu()->hide();
+        const QList<QAction *> items = grid->ShowMenu()->actions();
+        ASSERT_EQ(items.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(items[i]->isChecked(), i == c.ticked) << c.name << " item " << i;
+    }
 }

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -350,17 +351,61 @@ TEST_F(CalcColumnsTree, TheDialogsOkAppliesItsRowsAndCancelChangesNothing)
     EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join("; ").toStdString();
 }
 
-TEST_F(CalcColumnsTree, ACounterThatIsNoNumberIsShownAndNothingIsWritten)
+TEST_F(CalcColumnsTree, ACounterThatIsNoUsableNumberIsShownAndNothingIsWritten)
 {
-    const QString text = "[CalculatedColumnMax]\nCalculatedColumnMax=20x0\n[CalculatedColumn1]\nType=0\n";
-    writeFile(text);
-    load();
-    TDialogScript script;
-    script.Press("OK"); // the conversion error's message
-    list.EditCalculatedColumns();
-    ASSERT_EQ(script.Shown().size(), 1);
-    EXPECT_TRUE(script.Shown().first().Message.contains("20x0"));
-    EXPECT_EQ(readFile(), text);
+    for (const char *counter : {"20x0", "2147483647"}) {
+        SCOPED_TRACE(counter);
+        const QString text =
+            QStringLiteral("[CalculatedColumnMax]\nCalculatedColumnMax=%1\n[CalculatedColumn1]\nType=0\n")
+                .arg(counter);
+        writeFile(text);
+        load();
+        TDialogScript script;
+        script.Press("OK"); // the conversion error's message
+        list.EditCalculatedColumns();
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_TRUE(script.Shown().first().Message.contains(counter));
+        EXPECT_EQ(readFile(), text);
+    }
+}
+
+TEST_F(CalcColumnsTree, CaptionsTypedInTheDialogReachTheColumnsAsTyped)
+{
+    const QStringList captions{"  padded  ", "\"Q\"", "'single'", " "};
+    for (const TFormatSettings &fs : {testsupport::dotLocale(), testsupport::commaLocale()}) {
+        const auto restore =
+            qScopeGuard([saved = SetSystemFormatSettings(fs)] { SetSystemFormatSettings(saved); });
+        SCOPED_TRACE(QString(fs.DecimalSeparator).toStdString());
+        QFile::remove(fileName());
+        load();
+        TDialogScript script;
+        script.Interact([&](QDialog &d) {
+            auto &dialog = static_cast<TCalculatedColumnsFrm &>(d);
+            for (const QString &caption : captions) {
+                dialog.btnAdd->click();
+                TdxTreeListNode *node = dialog.CalcColumnsGrid->FocusedNode();
+                node->SetStrings(dialog.colName->Index(), caption);
+                node->SetStrings(dialog.colFormula->Index(), " Price * Qty ");
+                node->SetStrings(dialog.colType->Index(), "Number");
+            }
+            dialog.btnOK->click();
+        });
+        list.EditCalculatedColumns();
+        EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join("; ").toStdString();
+        for (int i = 0; i < captions.size(); ++i) {
+            TdxTreeListColumn *column = list.ColumnByName(QStringLiteral("CalculatedColumn%1").arg(2000 + i));
+            ASSERT_NE(column, nullptr);
+            EXPECT_EQ(column->Caption, captions[i]);
+        }
+        // The file holds them as typed.
+        const std::vector<TCalculatedColumnDef> defs = ReadCalculatedColumnDefs(TIniFile(fileName()));
+        ASSERT_EQ(int(defs.size()), captions.size());
+        for (int i = 0; i < captions.size(); ++i) {
+            EXPECT_EQ(defs[size_t(i)].Caption, captions[i]);
+            EXPECT_EQ(defs[size_t(i)].Formula, " Price * Qty ");
+        }
+        EXPECT_EQ(cell(0, "CalculatedColumn2000"), fs.DecimalSeparator == u',' ? "50,00" : "50.00");
+    }
 }
 
 } // namespace
