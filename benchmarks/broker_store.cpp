@@ -118,8 +118,9 @@ void bindText(sqlite3_stmt *s, int i, const QString &text)
     sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
-const char *const RawRows = "SELECT e.id, e.name, e.type, e.sub_type, e.parent, e.child_count, e.original_id, "
-                            "e.security_id FROM elements e ";
+const char *const RawRows =
+    "SELECT e.id, e.name, e.type, e.sub_type, e.parent, e.child_count, e.original_id, "
+    "e.security_id FROM elements e ";
 const char *const RawValues = "SELECT key, value FROM element_values WHERE element_id = ?1";
 
 // The rows of a statement and, for each, its values: what every broker read delivers.
@@ -211,9 +212,9 @@ void BM_SelectFirstLevel(benchmark::State &state)
 {
     fixture();
     Variant b = employeeBroker();
-    sqlite3_stmt *rows = raw().prepare(QByteArray(RawRows) +
-                                       "INDEXED BY elements_by_parent WHERE e.parent IS NULL AND "
-                                       "e.type IN (9, 48, 49, 50, 13) ORDER BY e.rowid");
+    sqlite3_stmt *rows =
+        raw().prepare(QByteArray(RawRows) + "INDEXED BY elements_by_parent WHERE e.parent IS NULL AND "
+                                            "e.type IN (9, 48, 49, 50, 13) ORDER BY e.rowid");
     sqlite3_stmt *values = raw().prepare("SELECT v.element_id, v.key, v.value FROM elements e INDEXED BY "
                                          "elements_by_parent JOIN element_values v ON v.element_id = e.id "
                                          "WHERE e.parent IS NULL AND e.type IN (9, 48, 49, 50, 13)");
@@ -380,7 +381,8 @@ void BM_SubmitUpdates(benchmark::State &state)
             QElapsedTimer queue;
             queue.start();
             for (int i = 0; i < count; ++i)
-                b.call("update", {f.resources[i], "FS_CODE", mark + QString::number(i), pebFINSYS_EMPLOYEE_FILTER});
+                b.call("update",
+                       {f.resources[i], "FS_CODE", mark + QString::number(i), pebFINSYS_EMPLOYEE_FILTER});
             untimed += double(queue.nsecsElapsed()) / 1e6;
             if (!b.call("submit", {ByRef(b)}).toBool())
                 return -1;
@@ -400,8 +402,12 @@ void BM_SubmitUpdates(benchmark::State &state)
     sqlite3_finalize(up);
     sqlite3_finalize(changed);
 }
-BENCHMARK(BM_SubmitUpdates)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_SubmitUpdates)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

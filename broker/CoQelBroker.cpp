@@ -283,8 +283,8 @@ public:
             args[3].toInt() == 1 ? QStringLiteral("FS_CODE") : QStringLiteral("ELEMENT_NAME");
         const QList<RowPtr> rows =
             text.isEmpty() ? QList<RowPtr>()
-                           : comp().request().search(types, column, {text}, EmbeddedStore::SearchMode::AllWords,
-                                                     SearchLimit);
+                           : comp().request().search(types, column, {text},
+                                                     EmbeddedStore::SearchMode::AllWords, SearchLimit);
         return remember(treeOf(rows));
     }
 

@@ -156,7 +156,8 @@ void checkName(const QString &name, Blank blank = Blank::Refused)
                           (u >= 0x2066 && u <= 0x2069);
         if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029 || bidi)
             throw StoreError{InvalidEntry, QStringLiteral("the name holds a control character")};
-        if (QChar::isHighSurrogate(u) && i + 1 < name.size() && QChar::isLowSurrogate(name[i + 1].unicode())) {
+        if (QChar::isHighSurrogate(u) && i + 1 < name.size() &&
+            QChar::isLowSurrogate(name[i + 1].unicode())) {
             ++i;
             continue;
         }
@@ -174,7 +175,8 @@ bool isReservedKey(const QString &key)
 
 bool isValidKey(const QString &key)
 {
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]{1,64}")));
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]{1,64}")));
     return re.match(key).hasMatch();
 }
 
@@ -201,8 +203,8 @@ bool isWholeNumberText(const QString &v)
 // A server date "yyyy-MM-dd", optionally with a time "hh:mm", "hh:mm:ss" or "hh:mm:ss.zzz".
 bool isServerDateTime(const QString &v)
 {
-    static const QRegularExpression form(QRegularExpression::anchoredPattern(
-        QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2})( ([0-9]{2}):([0-9]{2})(:([0-9]{2})(\\.([0-9]{1,3}))?)?)?")));
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral(
+        "([0-9]{4})-([0-9]{2})-([0-9]{2})( ([0-9]{2}):([0-9]{2})(:([0-9]{2})(\\.([0-9]{1,3}))?)?)?")));
     const QRegularExpressionMatch m = form.match(v);
     if (!m.hasMatch())
         return false;
@@ -247,7 +249,8 @@ void containsFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_int(ctx, 0);
         return;
     }
-    sqlite3_result_int(ctx, QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).contains(*word, Qt::CaseInsensitive));
+    sqlite3_result_int(
+        ctx, QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).contains(*word, Qt::CaseInsensitive));
 }
 
 bool isAscii(const QString &s)
@@ -503,7 +506,8 @@ std::optional<QString> EmbeddedStore::unusableReason(const QString &path, bool f
             return QStringLiteral("not a store file");
     }
     // Immutable: no lock, no journal, no write-ahead log is read or changed, nothing is created beside it.
-    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+    const QByteArray uri =
+        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
     sqlite3 *db = nullptr;
     const auto close = qScopeGuard([&db] { sqlite3_close_v2(db); });
     if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
@@ -528,7 +532,8 @@ std::optional<QString> EmbeddedStore::unusableReason(const QString &path, bool f
     if (fullCheck) {
         const auto check = value("PRAGMA integrity_check");
         if (check != QStringLiteral("ok"))
-            return QStringLiteral("the file is damaged (%1)").arg(check.value_or(QStringLiteral("unreadable")));
+            return QStringLiteral("the file is damaged (%1)")
+                .arg(check.value_or(QStringLiteral("unreadable")));
     }
     return std::nullopt;
 }
@@ -538,7 +543,8 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw StoreError{ConnectionLost, QStringLiteral("no store at %1").arg(path)};
     if (QFile f(path); !f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3", 16))
-        throw StoreError{ConnectionLost, QStringLiteral("%1 is not a usable store: not a store file").arg(path)};
+        throw StoreError{ConnectionLost,
+                         QStringLiteral("%1 is not a usable store: not a store file").arg(path)};
     // A store being replaced or restored is held exclusively for a moment; the replaced file is not the one
     // to use.
     int fd = -1;

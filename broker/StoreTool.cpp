@@ -182,8 +182,9 @@ public:
     StorePlacement(const QString &name, const QString &path) : m_name(name), m_path(path)
     {
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-            throw std::runtime_error(
-                QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath()).toStdString());
+            throw std::runtime_error(QStringLiteral("cannot create the folder %1")
+                                         .arg(QFileInfo(path).absolutePath())
+                                         .toStdString());
         const QByteArray lock = QFile::encodeName(path + QStringLiteral(".lock"));
         m_setUpLock = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_setUpLock < 0)
@@ -215,8 +216,9 @@ public:
     void holdExisting()
     {
         const auto inUse = [this] {
-            return std::runtime_error(
-                QStringLiteral("store in use: a program has \"%1\" open; end it first").arg(m_name).toStdString());
+            return std::runtime_error(QStringLiteral("store in use: a program has \"%1\" open; end it first")
+                                          .arg(m_name)
+                                          .toStdString());
         };
         m_storeLock = EmbeddedStore::lockFile(m_path, true, 0);
         if (m_storeLock < 0)
@@ -255,11 +257,10 @@ public:
             return;
         }
         if (::link(from.constData(), to.constData()) != 0)
-            throw std::runtime_error(errno == EEXIST
-                                         ? QStringLiteral("the store \"%1\" exists (%2)")
-                                               .arg(m_name, m_path)
-                                               .toStdString()
-                                         : QStringLiteral("cannot move the new store to %1").arg(m_path).toStdString());
+            throw std::runtime_error(
+                errno == EEXIST
+                    ? QStringLiteral("the store \"%1\" exists (%2)").arg(m_name, m_path).toStdString()
+                    : QStringLiteral("cannot move the new store to %1").arg(m_path).toStdString());
         QFile::remove(file);
     }
 
@@ -342,7 +343,8 @@ int cmdRestore(const QStringList &args, StoreToolIo &io)
                                          .arg(file, QLatin1String(suffix))
                                          .toStdString());
     if (const auto reason = EmbeddedStore::unusableReason(file, true))
-        throw std::runtime_error(QStringLiteral("%1 is not a usable store: %2").arg(file, *reason).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("%1 is not a usable store: %2").arg(file, *reason).toStdString());
     StorePlacement placement(name, path);
     const QString temp = uniqueTemp(path);
     auto dropTemp = qScopeGuard([&] { removeStoreFiles(temp); });
@@ -355,13 +357,15 @@ int cmdRestore(const QStringList &args, StoreToolIo &io)
         while (!in.atEnd()) {
             const QByteArray chunk = in.read(1 << 20);
             if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-                throw std::runtime_error(QStringLiteral("cannot copy %1 to %2").arg(file, temp).toStdString());
+                throw std::runtime_error(
+                    QStringLiteral("cannot copy %1 to %2").arg(file, temp).toStdString());
         }
         if (!out.flush() || ::fsync(out.handle()) != 0)
             throw std::runtime_error(QStringLiteral("cannot write %1").arg(temp).toStdString());
     }
     if (const auto reason = EmbeddedStore::unusableReason(temp, false))
-        throw std::runtime_error(QStringLiteral("the copy %1 is not usable: %2").arg(temp, *reason).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("the copy %1 is not usable: %2").arg(temp, *reason).toStdString());
     if (QFileInfo::exists(path))
         placement.holdExisting();
     placement.place(temp, true);

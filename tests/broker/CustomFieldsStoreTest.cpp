@@ -167,7 +167,8 @@ TEST_F(CustomFieldsStore, ValuesMatchTheirTypeWholeAndWithinRangeInEitherLocale)
             SCOPED_TRACE(std::string(locale) + " " + c.key + " " + c.value);
             Variant b = setValue(QStringLiteral("%range%1").arg(++n), c.key, c.value);
             EXPECT_EQ(b.call("submit", {ByRef(b)}).toBool(), c.accepted);
-            EXPECT_EQ(b.call("getError").toString(), c.accepted ? "0" : QString::number(storecodes::InvalidEntry));
+            EXPECT_EQ(b.call("getError").toString(),
+                      c.accepted ? "0" : QString::number(storecodes::InvalidEntry));
             EXPECT_EQ(values(element).contains(QString(c.key) + "=" + c.value), c.accepted);
             b.call("ClearShadow");
         }

@@ -112,8 +112,8 @@ protected:
         sqlite3 *db = nullptr;
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM elements WHERE type = 219 ORDER BY rowid", -1, &s, nullptr) ==
-            SQLITE_OK)
+        if (sqlite3_prepare_v2(db, "SELECT name FROM elements WHERE type = 219 ORDER BY rowid", -1, &s,
+                               nullptr) == SQLITE_OK)
             while (sqlite3_step(s) == SQLITE_ROW)
                 names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
         sqlite3_finalize(s);
@@ -536,11 +536,12 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
     // A commit still in the log when the store turns read-only (the program that wrote it was killed).
     {
         sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(storePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_open_v2(QFile::encodeName(storePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        EXPECT_EQ(sqlite3_exec(db, "INSERT INTO settings(key, setting_value) VALUES('HOT_MARK', 'kept')", nullptr,
-                               nullptr, nullptr),
+        EXPECT_EQ(sqlite3_exec(db, "INSERT INTO settings(key, setting_value) VALUES('HOT_MARK', 'kept')",
+                               nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close_v2(db);
         QFile::remove(storePath() + "-shm");
@@ -556,7 +557,8 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
     CoQelBroker::ResetComponent();
     writable.dismiss();
     QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // The files the read-only time left beside it do not keep the store read-only, and the log keeps its commit.
+    // The files the read-only time left beside it do not keep the store read-only, and the log keeps its
+    // commit.
     logOnAdmin();
     ASSERT_TRUE(lastSubmit == Variant(true));
     EXPECT_TRUE(submitRepository("Written")) << lastError.toStdString();
@@ -634,7 +636,8 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
         const QString folder = QFileInfo(storePath()).absolutePath();
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const auto back = qScopeGuard([&] {
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         });
         Variant login = logOnAdmin();
         EXPECT_TRUE(lastSubmit == Variant(false));

@@ -263,7 +263,8 @@ TEST_F(StoreSafety, AnswersOfTheLogOnBrokerAndTheLastRequest)
     for (const Credentials &c : credentials) {
         login.call("update", {"", "USER_NAME", c.user, pebLOGIN});
         login.call("update", {"", "PASSWORD", c.password, pebLOGIN});
-        EXPECT_TRUE(login.call("submit", {ByRef(login)}) == Variant(c.accepted)) << c.user << " " << c.password;
+        EXPECT_TRUE(login.call("submit", {ByRef(login)}) == Variant(c.accepted))
+            << c.user << " " << c.password;
         EXPECT_EQ(login.call("getRequestError").toInt(), c.accepted ? 0 : 200005) << c.user;
     }
     EXPECT_NE(login.call("getSessionID").toString(), session);
@@ -303,7 +304,10 @@ TEST_F(StoreSafety, NamesRefuseControlCharactersAndCopiesNameTheirOriginal)
     // The nearest names that pass: a pair of surrogates, a blank between words; each stored as it was.
     for (const QString &name : {QString::fromUtf8("Smile \xf0\x9f\x98\x80"), QStringLiteral(" a b ")}) {
         const QString id = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), name, pmeQUEUE);
-        EXPECT_EQ(brokerOf(pebFINSYS_REPOSITORIES).call("Find", {id}).call("getColumn", {"ELEMENT_NAME"}).toString(),
+        EXPECT_EQ(brokerOf(pebFINSYS_REPOSITORIES)
+                      .call("Find", {id})
+                      .call("getColumn", {"ELEMENT_NAME"})
+                      .toString(),
                   name);
     }
     // An element type that is no number, or none that fits, raises with an invalid parameter in the state.
@@ -407,7 +411,8 @@ TEST_F(StoreSafety, SearchesAreBoundedByTheirTextAndKeepNoStatements)
     logOnAdmin();
     constexpr int Rows = 40;
     for (int i = 0; i < Rows; ++i)
-        insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), QString::fromUtf8("Größe %1").arg(i), pmeQUEUE);
+        insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), QString::fromUtf8("Größe %1").arg(i),
+                        pmeQUEUE);
     Variant inner = brokerOf(pebFINSYS_REPOSITORIES).call("getBroker");
     const auto search = [&](const QString &text) { return inner.call("select", {1, "", text, 0, false}); };
     ASSERT_EQ(childNames(search(QString::fromUtf8("7größe"))).size(), Rows);
@@ -417,7 +422,8 @@ TEST_F(StoreSafety, SearchesAreBoundedByTheirTextAndKeepNoStatements)
     const qint64 conversions = EmbeddedStore::searchWordConversions();
     int words = 0;
     for (int n = 1; n <= 12; ++n) {
-        EXPECT_EQ(childNames(search("7" + QStringList(n, QString::fromUtf8("größe")).join(u' '))).size(), Rows);
+        EXPECT_EQ(childNames(search("7" + QStringList(n, QString::fromUtf8("größe")).join(u' '))).size(),
+                  Rows);
         words += n;
     }
     EXPECT_EQ(BrokerTestHooks::StoreStatementCount(), kept);

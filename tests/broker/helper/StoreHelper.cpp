@@ -1,9 +1,9 @@
 // The other process of the broker tests. "hold PATH" keeps a write transaction open on a store until a line
 // arrives on standard input; "write PATH" does the same with a new setting RAW_MARK and commits it then;
-// "lock PATH" ("share PATH") holds the file's exclusive (shared) lock until a line arrives; "submit FOLDER SERVER LOGIN PASSWORD
-// COUNT" logs on and submits COUNT inserts, telling "submitting" first; "fill FOLDER SERVER LOGIN PASSWORD"
-// logs on, lets the process write no file further than 64 KiB past its files' sizes (a full disk) and
-// submits large inserts, telling the submit's error code.
+// "lock PATH" ("share PATH") holds the file's exclusive (shared) lock until a line arrives; "submit FOLDER
+// SERVER LOGIN PASSWORD COUNT" logs on and submits COUNT inserts, telling "submitting" first; "fill FOLDER
+// SERVER LOGIN PASSWORD" logs on, lets the process write no file further than 64 KiB past its files' sizes (a
+// full disk) and submits large inserts, telling the submit's error code.
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
@@ -45,7 +45,8 @@ int writeMark(const char *path)
     if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 3;
     sqlite3_busy_timeout(db, 20000);
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO settings(key, setting_value) VALUES('RAW_MARK', 'raw');",
+    if (sqlite3_exec(db,
+                     "BEGIN IMMEDIATE; INSERT INTO settings(key, setting_value) VALUES('RAW_MARK', 'raw');",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         return 4;
     std::printf("ready\n");
@@ -124,8 +125,8 @@ int fill(char **argv)
     const QString name(200, u'x');
     const int count = int(4 * largest / 200) + 2000;
     for (int i = 0; i < count; ++i)
-        b.call("Insert", {QStringLiteral("%%1").arg(i + 1), Variant::null(), QStringLiteral("Full %1 ").arg(i) + name,
-                          pmeQUEUE});
+        b.call("Insert", {QStringLiteral("%%1").arg(i + 1), Variant::null(),
+                          QStringLiteral("Full %1 ").arg(i) + name, pmeQUEUE});
     const bool ok = b.call("submit", {ByRef(b)}).toBool();
     std::printf("%s %d\n", ok ? "stored" : "refused", b.call("getRequestError").toInt());
     std::fflush(stdout);
@@ -147,7 +148,8 @@ int main(int argc, char **argv)
         return submit(argv + 2);
     if (cmd == "fill" && argc == 6)
         return fill(argv + 2);
-    std::fprintf(stderr, "usage: hold PATH | write PATH | lock PATH | share PATH | submit FOLDER SERVER LOGIN PASSWORD COUNT | "
+    std::fprintf(stderr, "usage: hold PATH | write PATH | lock PATH | share PATH | submit FOLDER SERVER "
+                         "LOGIN PASSWORD COUNT | "
                          "fill FOLDER SERVER LOGIN PASSWORD\n");
     return 2;
 }
