@@ -208,64 +208,52 @@ Variant employeeBroker()
     return b;
 }
 
-void BM_SelectFirstLevel(benchmark::State &state)
+// One level of the tree, rounds times: the broker's select1 against the level's rows and values.
+void compareLevel(benchmark::State &state, int rounds, const Variant &uid, sqlite3_stmt *rows,
+                  sqlite3_stmt *values)
 {
-    fixture();
     Variant b = employeeBroker();
-    sqlite3_stmt *rows =
-        raw().prepare(QByteArray(RawRows) + "INDEXED BY elements_by_parent WHERE e.parent IS NULL AND "
-                                            "e.type IN (9, 48, 49, 50, 13) ORDER BY e.rowid");
-    sqlite3_stmt *values = raw().prepare("SELECT v.element_id, v.key, v.value FROM elements e INDEXED BY "
-                                         "elements_by_parent JOIN element_values v ON v.element_id = e.id "
-                                         "WHERE e.parent IS NULL AND e.type IN (9, 48, 49, 50, 13)");
     compare(
-        state, 20,
-        [&](int rounds, double &) {
+        state, rounds,
+        [&](int n, double &) {
             Variant answer;
-            for (int i = 0; i < rounds; ++i)
-                answer = b.call("select1", {Variant::null(), -1, 0});
+            for (int i = 0; i < n; ++i)
+                answer = b.call("select1", {uid, uid.isNull() ? -1 : 1, 0});
             return childCount(answer);
         },
-        [&](int rounds, double &) {
-            int n = 0;
-            for (int i = 0; i < rounds; ++i) {
-                n = Raw::drain(rows);
+        [&](int n, double &) {
+            int found = 0;
+            for (int i = 0; i < n; ++i) {
+                found = Raw::drain(rows);
                 Raw::drain(values);
             }
-            return n;
+            return found;
         });
     sqlite3_finalize(rows);
     sqlite3_finalize(values);
+}
+
+void BM_SelectFirstLevel(benchmark::State &state)
+{
+    fixture();
+    compareLevel(state, 20, Variant::null(),
+                 raw().prepare(QByteArray(RawRows) + "INDEXED BY elements_by_parent WHERE e.parent IS NULL AND "
+                                                     "e.type IN (9, 48, 49, 50, 13) ORDER BY e.rowid"),
+                 raw().prepare("SELECT v.element_id, v.key, v.value FROM elements e INDEXED BY "
+                               "elements_by_parent JOIN element_values v ON v.element_id = e.id "
+                               "WHERE e.parent IS NULL AND e.type IN (9, 48, 49, 50, 13)"));
 }
 BENCHMARK(BM_SelectFirstLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SelectOneLevel(benchmark::State &state)
 {
     Fixture &f = fixture();
-    Variant b = employeeBroker();
     sqlite3_stmt *rows = raw().prepare(QByteArray(RawRows) + "WHERE e.parent = ?1 ORDER BY e.rowid");
     sqlite3_stmt *values = raw().prepare("SELECT v.element_id, v.key, v.value FROM elements e JOIN "
                                          "element_values v ON v.element_id = e.id WHERE e.parent = ?1");
     bindText(rows, 1, f.firstOrg);
     bindText(values, 1, f.firstOrg);
-    compare(
-        state, 5,
-        [&](int rounds, double &) {
-            Variant answer;
-            for (int i = 0; i < rounds; ++i)
-                answer = b.call("select1", {f.firstOrg, 1, 0});
-            return childCount(answer);
-        },
-        [&](int rounds, double &) {
-            int n = 0;
-            for (int i = 0; i < rounds; ++i) {
-                n = Raw::drain(rows);
-                Raw::drain(values);
-            }
-            return n;
-        });
-    sqlite3_finalize(rows);
-    sqlite3_finalize(values);
+    compareLevel(state, 5, f.firstOrg, rows, values);
 }
 BENCHMARK(BM_SelectOneLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -87,13 +87,22 @@ Variant logOn(char **argv)
     return login.call("submit", {ByRef(login)});
 }
 
+// A repositories broker of a session logged on with FOLDER SERVER LOGIN PASSWORD; Empty when refused.
+Variant repositories(char **argv)
+{
+    if (!logOn(argv).toBool())
+        return {};
+    Variant b = CoQelBroker::Create();
+    b.put("brokerType", storekinds::pebFINSYS_REPOSITORIES);
+    return b;
+}
+
 int submit(char **argv)
 {
     using namespace storekinds;
-    if (!logOn(argv).toBool())
+    Variant b = repositories(argv);
+    if (b.isEmpty())
         return 5;
-    Variant b = CoQelBroker::Create();
-    b.put("brokerType", pebFINSYS_REPOSITORIES);
     const int count = std::stoi(argv[4]);
     for (int i = 0; i < count; ++i)
         b.call("Insert", {QStringLiteral("%%1").arg(i + 1), Variant::null(),
@@ -109,10 +118,9 @@ int submit(char **argv)
 int fill(char **argv)
 {
     using namespace storekinds;
-    if (!logOn(argv).toBool())
+    Variant b = repositories(argv);
+    if (b.isEmpty())
         return 5;
-    Variant b = CoQelBroker::Create();
-    b.put("brokerType", pebFINSYS_REPOSITORIES);
     b.call("select1", {Variant::null(), -1, 0}); // the store and its log are open before the limit
     const QString store = StorePathForServer(QString::fromLocal8Bit(argv[1]));
     qint64 largest = 0;
