@@ -237,8 +237,9 @@ void BM_SelectFirstLevel(benchmark::State &state)
 {
     fixture();
     compareLevel(state, 20, Variant::null(),
-                 raw().prepare(QByteArray(RawRows) + "INDEXED BY elements_by_parent WHERE e.parent IS NULL AND "
-                                                     "e.type IN (9, 48, 49, 50, 13) ORDER BY e.rowid"),
+                 raw().prepare(QByteArray(RawRows) +
+                               "INDEXED BY elements_by_parent WHERE e.parent IS NULL AND "
+                               "e.type IN (9, 48, 49, 50, 13) ORDER BY e.rowid"),
                  raw().prepare("SELECT v.element_id, v.key, v.value FROM elements e INDEXED BY "
                                "elements_by_parent JOIN element_values v ON v.element_id = e.id "
                                "WHERE e.parent IS NULL AND e.type IN (9, 48, 49, 50, 13)"));
