@@ -1,8 +1,15 @@
-// Broker over the embedded store: selects, searches, finds with pending changes and submits on a
-// 100,000-element tree, each beside the raw SQLite statements that do the same work (BM_Raw...).
+// Broker over the embedded store beside the raw SQLite statements that do the same work on the same file:
+// selects, searches, finds with pending changes and submits on a 100,000-element tree. Every case runs
+// both sides in each of five repetitions, alternating which goes first, checks that both saw the same
+// rows, and reports the medians and their ratio (store / raw), with the machine's load.
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <sqlite3.h>
+#include <vector>
 
 #include "BrokerDataFolder.h"
 #include "CoQelBroker.h"
@@ -17,6 +24,8 @@ namespace
 
 constexpr int Organisations = 100;
 constexpr int ResourcesPerOrganisation = 999; // 100 + 99,900 = 100,000 elements
+constexpr int Repetitions = 5;
+constexpr int FindsPerRound = 100;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -65,70 +74,7 @@ Fixture &fixture()
     return f;
 }
 
-int walk(const Variant &answer)
-{
-    const Variant root = answer.isArray() ? answer.at(0) : answer;
-    int n = 0;
-    for (Variant node = root.call("getChild"); !node.isEmptyOrNull(); node = node.call("next")) {
-        benchmark::DoNotOptimize(node.call("getColumn", {"ELEMENT_NAME"}));
-        ++n;
-    }
-    return n;
-}
-
-void BM_SelectFirstLevel(benchmark::State &state)
-{
-    fixture();
-    Variant b = CoQelBroker::Create();
-    b.put("brokerType", pebFINSYS_EMPLOYEE_FILTER);
-    int rows = 0;
-    for (auto _ : state)
-        rows = walk(b.call("select1", {Variant::null(), -1, 0}));
-    state.counters["rows"] = rows;
-    state.SetItemsProcessed(state.iterations() * rows);
-}
-BENCHMARK(BM_SelectFirstLevel)->Unit(benchmark::kMillisecond);
-
-void BM_SelectOneLevel(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    Variant b = CoQelBroker::Create();
-    b.put("brokerType", pebFINSYS_EMPLOYEE_FILTER);
-    int rows = 0;
-    for (auto _ : state)
-        rows = walk(b.call("select1", {f.firstOrg, 1, 0}));
-    state.counters["rows"] = rows;
-    state.SetItemsProcessed(state.iterations() * rows);
-}
-BENCHMARK(BM_SelectOneLevel)->Unit(benchmark::kMillisecond);
-
-void BM_SubmitQueuedUpdates(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    const int count = int(state.range(0));
-    Variant b = CoQelBroker::Create();
-    b.put("brokerType", pebFINSYS_EMPLOYEE_FILTER);
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ++round;
-        for (int i = 0; i < count; ++i)
-            b.call("update", {f.resources[i], "FS_CODE", QStringLiteral("R%1-%2").arg(round).arg(i),
-                              pebFINSYS_EMPLOYEE_FILTER});
-        state.ResumeTiming();
-        if (!b.call("submit", {ByRef(b)}).toBool())
-            state.SkipWithError("submit failed");
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-    state.SetComplexityN(count);
-}
-BENCHMARK(BM_SubmitQueuedUpdates)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-
-// ---- the same work in plain SQLite, on a connection of its own
+// ---- the raw side: plain SQLite on a connection of its own
 
 struct Raw {
     sqlite3 *db = nullptr;
@@ -139,10 +85,10 @@ struct Raw {
                         SQLITE_OPEN_READWRITE, nullptr);
     }
     ~Raw() { sqlite3_close_v2(db); }
-    sqlite3_stmt *prepare(const char *sql)
+    sqlite3_stmt *prepare(const QByteArray &sql)
     {
         sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) != SQLITE_OK)
             abort();
         return s;
     }
@@ -173,7 +119,8 @@ void bindText(sqlite3_stmt *s, int i, const QString &text)
 }
 
 const char *const RawRows =
-    "SELECT id, name, type, sub_type, parent, child_count, original_id, security_id FROM elements ";
+    "SELECT e.id, e.name, e.type, e.sub_type, e.parent, e.child_count, e.original_id, "
+    "e.security_id FROM elements e ";
 const char *const RawValues = "SELECT key, value FROM element_values WHERE element_id = ?1";
 
 // The rows of a statement and, for each, its values: what every broker read delivers.
@@ -192,116 +139,264 @@ int rowsAndValues(sqlite3_stmt *rows, sqlite3_stmt *values)
     return n;
 }
 
-void BM_RawSelectOneLevel(benchmark::State &state)
+// ---- the comparison
+
+int childCount(const Variant &answer)
+{
+    const Variant root = answer.isArray() ? answer.at(0) : answer;
+    int n = 0;
+    if (!root.isEmptyOrNull())
+        for (Variant node = root.call("getChild"); !node.isEmptyOrNull(); node = node.call("next"))
+            ++n;
+    return n;
+}
+
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readLine().split(' ').value(0).toDouble() : -1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One side of a case: does the work `rounds` times and answers the rows the last round saw; time spent on
+// what is not compared (preparing the work, counting the result) goes into untimedMs.
+using Side = std::function<int(int rounds, double &untimedMs)>;
+
+// Runs the store side and the raw side in every repetition, in turn first; the benchmark's time is the
+// store side's median.
+void compare(benchmark::State &state, int rounds, const Side &store, const Side &rawSide)
+{
+    const double loadBefore = loadAverage();
+    std::vector<double> storeMs, rawMs;
+    int storeRows = -1, rawRows = -1;
+    for (auto _ : state) {
+        for (int rep = 0; rep < Repetitions; ++rep) {
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool storeTurn = (rep + turn) % 2 == 0;
+                double untimed = 0;
+                QElapsedTimer t;
+                t.start();
+                const int rows = storeTurn ? store(rounds, untimed) : rawSide(rounds, untimed);
+                const double ms = double(t.nsecsElapsed()) / 1e6 - untimed;
+                (storeTurn ? storeMs : rawMs).push_back(ms);
+                (storeTurn ? storeRows : rawRows) = rows;
+            }
+        }
+        state.SetIterationTime(median(storeMs) / 1000);
+    }
+    if (storeRows != rawRows || storeRows < 0) {
+        state.SkipWithError(
+            QStringLiteral("store %1 rows, raw %2 rows").arg(storeRows).arg(rawRows).toUtf8().constData());
+        return;
+    }
+    state.counters["rows"] = storeRows;
+    state.counters["store_ms"] = median(storeMs);
+    state.counters["raw_ms"] = median(rawMs);
+    state.counters["ratio"] = median(storeMs) / median(rawMs);
+    state.counters["load"] = (loadBefore + loadAverage()) / 2;
+}
+
+Variant employeeBroker()
+{
+    Variant b = CoQelBroker::Create();
+    b.put("brokerType", pebFINSYS_EMPLOYEE_FILTER);
+    return b;
+}
+
+// One level of the tree, rounds times: the broker's select1 against the level's rows and values.
+void compareLevel(benchmark::State &state, int rounds, const Variant &uid, sqlite3_stmt *rows,
+                  sqlite3_stmt *values)
+{
+    Variant b = employeeBroker();
+    compare(
+        state, rounds,
+        [&](int n, double &) {
+            Variant answer;
+            for (int i = 0; i < n; ++i)
+                answer = b.call("select1", {uid, uid.isNull() ? -1 : 1, 0});
+            return childCount(answer);
+        },
+        [&](int n, double &) {
+            int found = 0;
+            for (int i = 0; i < n; ++i) {
+                found = Raw::drain(rows);
+                Raw::drain(values);
+            }
+            return found;
+        });
+    sqlite3_finalize(rows);
+    sqlite3_finalize(values);
+}
+
+void BM_SelectFirstLevel(benchmark::State &state)
+{
+    fixture();
+    compareLevel(state, 20, Variant::null(),
+                 raw().prepare(QByteArray(RawRows) +
+                               "INDEXED BY elements_by_parent WHERE e.parent IS NULL AND "
+                               "e.type IN (9, 48, 49, 50, 13) ORDER BY e.rowid"),
+                 raw().prepare("SELECT v.element_id, v.key, v.value FROM elements e INDEXED BY "
+                               "elements_by_parent JOIN element_values v ON v.element_id = e.id "
+                               "WHERE e.parent IS NULL AND e.type IN (9, 48, 49, 50, 13)"));
+}
+BENCHMARK(BM_SelectFirstLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SelectOneLevel(benchmark::State &state)
 {
     Fixture &f = fixture();
-    sqlite3_stmt *rows =
-        raw().prepare((QByteArray(RawRows) + "WHERE parent = ?1 ORDER BY rowid").constData());
-    sqlite3_stmt *values =
-        raw().prepare("SELECT v.element_id, v.key, v.value FROM elements e JOIN element_values v "
-                      "ON v.element_id = e.id WHERE e.parent = ?1");
+    sqlite3_stmt *rows = raw().prepare(QByteArray(RawRows) + "WHERE e.parent = ?1 ORDER BY e.rowid");
+    sqlite3_stmt *values = raw().prepare("SELECT v.element_id, v.key, v.value FROM elements e JOIN "
+                                         "element_values v ON v.element_id = e.id WHERE e.parent = ?1");
     bindText(rows, 1, f.firstOrg);
     bindText(values, 1, f.firstOrg);
-    int n = 0;
-    for (auto _ : state) {
-        n = Raw::drain(rows);
-        Raw::drain(values);
-    }
-    state.counters["rows"] = n;
-    sqlite3_finalize(rows);
-    sqlite3_finalize(values);
+    compareLevel(state, 5, f.firstOrg, rows, values);
 }
-BENCHMARK(BM_RawSelectOneLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectOneLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // An organisation search by name and by serial number: 111 rows of 100,000.
-void BM_SearchByName(benchmark::State &state)
+void BM_Search(benchmark::State &state)
 {
     fixture();
-    Variant b = CoQelBroker::Create();
-    b.put("brokerType", pebFINSYS_EMPLOYEE_FILTER);
-    Variant inner = b.call("getBroker");
-    const char *text = state.range(0) ? "E71" : "Res 7.1";
-    int rows = 0;
-    for (auto _ : state)
-        rows = walk(inner.call("selectOrgFilter", {pmeRESOURCE, "", text, int(state.range(0)), true}));
-    state.counters["rows"] = rows;
-}
-BENCHMARK(BM_SearchByName)->Arg(0)->Arg(1)->ArgName("serial")->Unit(benchmark::kMillisecond);
-
-void BM_RawSearchByName(benchmark::State &state)
-{
-    fixture();
+    const bool serial = state.range(0) != 0;
+    Variant inner = employeeBroker().call("getBroker");
+    const char *text = serial ? "E71" : "Res 7.1";
     const QByteArray where =
-        state.range(0) ? "e JOIN element_values v ON v.element_id = e.id AND v.key = 'FS_CODE' "
-                         "WHERE e.type IN (9, 48, 49, 50, 13) AND v.value LIKE ?1 ESCAPE '\\' LIMIT 1000"
-                       : "e WHERE e.type IN (9, 48, 49, 50, 13) AND e.name LIKE ?1 ESCAPE '\\' LIMIT 1000";
-    QByteArray sql = QByteArray(RawRows) + where;
-    sql.replace("SELECT id, name", "SELECT e.id, e.name");
-    sqlite3_stmt *rows = raw().prepare(sql.constData());
+        serial ? "JOIN element_values v ON v.element_id = e.id AND v.key = 'FS_CODE' "
+                 "WHERE e.type IN (9, 48, 49, 50, 13) AND v.value LIKE ?1 ESCAPE '\\' "
+                 "ORDER BY CASE e.type WHEN 9 THEN 0 WHEN 48 THEN 1 WHEN 49 THEN 2 WHEN 50 THEN 3 "
+                 "WHEN 13 THEN 4 END, e.rowid LIMIT 1000"
+               : "WHERE e.type IN (9, 48, 49, 50, 13) AND e.name LIKE ?1 ESCAPE '\\' "
+                 "ORDER BY CASE e.type WHEN 9 THEN 0 WHEN 48 THEN 1 WHEN 49 THEN 2 WHEN 50 THEN 3 "
+                 "WHEN 13 THEN 4 END, e.rowid LIMIT 1000";
+    sqlite3_stmt *rows = raw().prepare(QByteArray(RawRows) + where);
     sqlite3_stmt *values = raw().prepare(RawValues);
-    bindText(rows, 1, state.range(0) ? QStringLiteral("%E71%") : QStringLiteral("%Res 7.1%"));
-    int n = 0;
-    for (auto _ : state)
-        n = rowsAndValues(rows, values);
-    state.counters["rows"] = n;
+    bindText(rows, 1, QStringLiteral("%%1%").arg(QLatin1String(text)));
+    compare(
+        state, 2,
+        [&](int rounds, double &) {
+            Variant answer;
+            for (int i = 0; i < rounds; ++i)
+                answer = inner.call("selectOrgFilter", {Variant(), "", text, serial ? 1 : 0, true});
+            return childCount(answer);
+        },
+        [&](int rounds, double &) {
+            int n = 0;
+            for (int i = 0; i < rounds; ++i)
+                n = rowsAndValues(rows, values);
+            return n;
+        });
     sqlite3_finalize(rows);
     sqlite3_finalize(values);
 }
-BENCHMARK(BM_RawSearchByName)->Arg(0)->Arg(1)->ArgName("serial")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search)->Arg(0)->Arg(1)->ArgName("serial")->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
-// 100 finds with this many changes pending.
-void BM_FindWithPending(benchmark::State &state)
+// Finds with this many changes pending.
+void BM_Find(benchmark::State &state)
 {
     Fixture &f = fixture();
-    Variant b = CoQelBroker::Create();
-    b.put("brokerType", pebFINSYS_EMPLOYEE_FILTER);
+    Variant b = employeeBroker();
     b.call("ClearShadow");
     for (int i = 0; i < state.range(0); ++i)
         b.call("update",
                {f.resources[i], "FS_CODE", QStringLiteral("P%1").arg(i), pebFINSYS_EMPLOYEE_FILTER});
-    for (auto _ : state)
-        for (int i = 0; i < 100; ++i)
-            benchmark::DoNotOptimize(b.call("Find", {f.resources[i * 7]}).call("getColumn", {"FS_CODE"}));
-    b.call("ClearShadow");
-}
-BENCHMARK(BM_FindWithPending)->Arg(0)->Arg(10000)->ArgName("pending")->Unit(benchmark::kMillisecond);
-
-void BM_RawFind(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    sqlite3_stmt *rows = raw().prepare((QByteArray(RawRows) + "WHERE id = ?1").constData());
+    sqlite3_stmt *rows = raw().prepare(QByteArray(RawRows) + "WHERE e.id = ?1");
     sqlite3_stmt *values = raw().prepare(RawValues);
-    for (auto _ : state)
-        for (int i = 0; i < 100; ++i) {
-            bindText(rows, 1, f.resources[i * 7]);
-            rowsAndValues(rows, values);
-        }
+    compare(
+        state, 20,
+        [&](int rounds, double &) {
+            int found = 0;
+            for (int r = 0; r < rounds; ++r) {
+                found = 0;
+                for (int i = 0; i < FindsPerRound; ++i)
+                    found += b.call("Find", {f.resources[i * 7]}).isObject() ? 1 : 0;
+            }
+            return found;
+        },
+        [&](int rounds, double &) {
+            int found = 0;
+            for (int r = 0; r < rounds; ++r) {
+                found = 0;
+                for (int i = 0; i < FindsPerRound; ++i) {
+                    bindText(rows, 1, f.resources[i * 7]);
+                    found += rowsAndValues(rows, values);
+                }
+            }
+            return found;
+        });
+    b.call("ClearShadow");
     sqlite3_finalize(rows);
     sqlite3_finalize(values);
 }
-BENCHMARK(BM_RawFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Find)->Arg(0)->Arg(10000)->ArgName("pending")->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
-void BM_RawSubmitUpdates(benchmark::State &state)
+// Queued value updates committed in one transaction (the queueing is not timed).
+void BM_SubmitUpdates(benchmark::State &state)
 {
     Fixture &f = fixture();
     const int count = int(state.range(0));
+    Variant b = employeeBroker();
     sqlite3_stmt *up =
         raw().prepare("INSERT INTO element_values(element_id, key, value) VALUES(?1, 'FS_CODE', ?2) "
                       "ON CONFLICT(element_id, key) DO UPDATE SET value = ?2");
+    sqlite3_stmt *changed = raw().prepare("SELECT count(*) FROM element_values WHERE key = 'FS_CODE' AND "
+                                          "value LIKE ?1");
     int round = 0;
-    for (auto _ : state) {
-        ++round;
-        sqlite3_exec(raw().db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (int i = 0; i < count; ++i) {
-            bindText(up, 1, f.resources[i]);
-            bindText(up, 2, QStringLiteral("W%1-%2").arg(round).arg(i));
-            Raw::drain(up);
-        }
-        sqlite3_exec(raw().db, "COMMIT", nullptr, nullptr, nullptr);
-    }
+    // Rows whose value carries the round's mark: the count both sides must have written.
+    const auto marked = [&](const QString &mark) {
+        bindText(changed, 1, mark + u'%');
+        sqlite3_step(changed);
+        const int n = sqlite3_column_int(changed, 0);
+        sqlite3_reset(changed);
+        return n;
+    };
+    const auto counted = [&](const QString &mark, double &untimed) {
+        QElapsedTimer t;
+        t.start();
+        const int n = marked(mark);
+        untimed += double(t.nsecsElapsed()) / 1e6;
+        return n;
+    };
+    compare(
+        state, 1,
+        [&](int, double &untimed) {
+            const QString mark = QStringLiteral("S%1-").arg(++round);
+            QElapsedTimer queue;
+            queue.start();
+            for (int i = 0; i < count; ++i)
+                b.call("update",
+                       {f.resources[i], "FS_CODE", mark + QString::number(i), pebFINSYS_EMPLOYEE_FILTER});
+            untimed += double(queue.nsecsElapsed()) / 1e6;
+            if (!b.call("submit", {ByRef(b)}).toBool())
+                return -1;
+            return counted(mark, untimed);
+        },
+        [&](int, double &untimed) {
+            const QString mark = QStringLiteral("W%1-").arg(++round);
+            sqlite3_exec(raw().db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            for (int i = 0; i < count; ++i) {
+                bindText(up, 1, f.resources[i]);
+                bindText(up, 2, mark + QString::number(i));
+                Raw::drain(up);
+            }
+            sqlite3_exec(raw().db, "COMMIT", nullptr, nullptr, nullptr);
+            return counted(mark, untimed);
+        });
     sqlite3_finalize(up);
+    sqlite3_finalize(changed);
 }
-BENCHMARK(BM_RawSubmitUpdates)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubmitUpdates)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

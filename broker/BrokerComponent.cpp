@@ -24,6 +24,7 @@ void BrokerComponent::reset()
 {
     clearSession();
     m_store.reset();
+    m_storeChecked = false;
     m_server.clear();
     m_connected = false;
     m_requestHook = nullptr;
@@ -55,8 +56,10 @@ void BrokerComponent::setConnection(const QString &, const QString &server, int,
 {
     // The server name picks the store; protocol, port, path and application have no meaning for it.
     endSession();
-    if (server != m_server)
+    if (server != m_server) {
         m_store.reset();
+        m_storeChecked = false;
+    }
     m_server = server;
     m_connected = true;
 }
@@ -67,8 +70,8 @@ EmbeddedStore &BrokerComponent::request()
         const std::function<void()> hook = m_requestHook; // the hook may remove itself
         hook();
     }
-    if (m_store && !m_store->fileInPlace()) {
-        // Replaced or removed under the program: never write into the file that is gone.
+    if (m_store && !m_storeChecked && !m_store->fileInPlace()) {
+        // Replaced, copied over or removed under the program: never write into the file that is there now.
         m_store.reset();
         clearSession();
         throw StoreError{ConnectionLost, QStringLiteral("the store file was replaced or removed")};
@@ -79,8 +82,12 @@ EmbeddedStore &BrokerComponent::request()
         const QString path = StorePathForServer(m_server);
         if (path.isEmpty())
             throw StoreError{ConnectionLost, QStringLiteral("invalid server name")};
-        m_store = EmbeddedStore::open(path);
+        auto store = EmbeddedStore::open(path);
+        // Made now, so that the first log-on of an unknown user costs what a known user's does.
+        store->prepareStandIn();
+        m_store = std::move(store);
     }
+    m_storeChecked = m_callDepth > 0;
     return *m_store;
 }
 

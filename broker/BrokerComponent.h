@@ -28,8 +28,22 @@ public:
     QString serverName() const { return m_server; }
 
     // Starts one request to the store: opens it on first use and makes sure its file is still the one
-    // opened. Throws StoreError (100012 when the store cannot be reached or was replaced or removed).
+    // opened, once per call of a broker member. Throws StoreError (100012 when the store cannot be reached
+    // or was replaced, copied over or removed).
     EmbeddedStore &request();
+    // One call of a broker member: the store file is checked at its first request only.
+    class CallScope
+    {
+    public:
+        CallScope() { ++instance().m_callDepth; }
+        ~CallScope()
+        {
+            if (--instance().m_callDepth == 0)
+                instance().m_storeChecked = false;
+        }
+        CallScope(const CallScope &) = delete;
+        CallScope &operator=(const CallScope &) = delete;
+    };
     // Runs before every request; a test-only library installs one to make requests fail.
     void setRequestHook(std::function<void()> hook) { m_requestHook = std::move(hook); }
     // Told the name of every member called on a broker object (tests of call orders); no values.
@@ -85,6 +99,8 @@ private:
     std::function<void()> m_requestHook;
     std::function<void(const QString &)> m_callObserver;
     std::unique_ptr<EmbeddedStore> m_store;
+    int m_callDepth = 0;
+    bool m_storeChecked = false;
     std::optional<EmbeddedStore::Session> m_session;
     QHash<int, QList<PendingOp>> m_pending;
     Overlay m_overlay;

@@ -4,6 +4,7 @@
 #include "BrokerComponent.h"
 #include "PasswordHash.h"
 #include "StoreKinds.h"
+#include "UTF8Utils.h"
 
 using namespace storekinds;
 using namespace storecodes;
@@ -62,6 +63,11 @@ class DataObject : public AutomationObject
 public:
     explicit DataObject(std::shared_ptr<BrokerCore> core);
     QString className() const override { return QStringLiteral("QelBrokerData"); }
+    Variant invoke(const QString &member, DispatchKind kind, VariantArray &args) override
+    {
+        const BrokerComponent::CallScope scope;
+        return AutomationObject::invoke(member, kind, args);
+    }
 };
 
 class CacheObject : public AutomationObject
@@ -93,6 +99,7 @@ public:
     // Log-on and password-change values, held (each in a buffer of its own) only until the submit.
     QString userName, password, version, oldPassword, newPassword;
     bool loggedOn = false;
+    bool newCredentials = false; // put on the broker after its log-on
 
     BrokerComponent &comp() { return BrokerComponent::instance(); }
 
@@ -225,6 +232,7 @@ public:
     {
         // (search flag, uid, search text, uid flag, Boolean)
         storeRequest();
+        checkSearchText(args[2].toString());
         const bool searching = args[0].toInt() != 0 && !args[2].toString().trimmed().isEmpty();
         if (!searching)
             return selectLevel(args[3].toInt() != 0 ? args[1] : Variant());
@@ -251,16 +259,31 @@ public:
         return remember(treeOf(rows));
     }
 
+    static void checkSearchText(const QString &text)
+    {
+        if (Utf8Length(text) > EmbeddedStore::MaxSearchTextBytes)
+            throw StoreError{TextTooLong, QStringLiteral("the search text is too long")};
+    }
+
     Variant selectOrgFilter(VariantArray &args)
     {
-        // (var element type, text, search text, search kind: 0 name, 1 serial number, Boolean)
+        // (var element type, text, search text, search kind: 0 name, 1 serial number, Boolean): elements of
+        // the organisation type given, of every organisation type when it is Empty or 0.
         storeRequest();
+        QList<int> types = rootTypesOf(pebFINSYS_EMPLOYEE_FILTER);
+        if (!args[0].isEmptyOrNull() && args[0].toInt() != 0) {
+            const int type = args[0].toInt();
+            if (!types.contains(type))
+                throw StoreError{InvalidParameter, QStringLiteral("element type %1").arg(type)};
+            types = {type};
+        }
+        checkSearchText(args[2].toString());
         const QString text = args[2].toString().trimmed();
         const QString column =
             args[3].toInt() == 1 ? QStringLiteral("FS_CODE") : QStringLiteral("ELEMENT_NAME");
         const QList<RowPtr> rows =
             text.isEmpty() ? QList<RowPtr>()
-                           : comp().request().search(rootTypesOf(pebFINSYS_EMPLOYEE_FILTER), column, {text},
+                           : comp().request().search(types, column, {text},
                                                      EmbeddedStore::SearchMode::AllWords, SearchLimit);
         return remember(treeOf(rows));
     }
@@ -276,9 +299,8 @@ public:
             EmbeddedStore &store = storeRequest();
             return cursor(EmbeddedStore::xmlMessageColumns(), store.xmlMessages());
         }
-        if (kind == pebCUSTOM_FIELDS) { // the definitions, read by any user
-            EmbeddedStore &store = comp().request();
-            comp().currentSession();
+        if (kind == pebCUSTOM_FIELDS) {
+            EmbeddedStore &store = storeRequest();
             return cursor(EmbeddedStore::customFieldColumns(), store.customFields());
         }
         if (kind == pebDATAFIELD) { // read at every log-on, by any user
@@ -455,6 +477,8 @@ public:
                 password = value;
             else if (key == u"VERSION")
                 version = value;
+            if (loggedOn && (key == u"USER_NAME" || key == u"PASSWORD"))
+                newCredentials = true;
             ok();
             return {};
         }
@@ -497,10 +521,12 @@ public:
             comp().setSession(store.logOn(user, pass, ver));
             passwordhash::wipe(pass);
             loggedOn = true;
+            newCredentials = false;
             ok();
             return true;
         } catch (const StoreError &e) {
             passwordhash::wipe(pass);
+            loggedOn = newCredentials = false;
             fail(e.code);
             return false;
         }
@@ -527,7 +553,9 @@ public:
 
     Variant submit()
     {
-        if (kind == pebLOGIN && loggedOn) { // the kept log-on broker: its session stays as it is
+        // The kept log-on broker: its session stays as it is, unless new credentials were put on it; those
+        // are a new log-on.
+        if (kind == pebLOGIN && loggedOn && !newCredentials) {
             ok();
             return true;
         }
@@ -614,7 +642,13 @@ public:
         else if (member.compare(u"update", Qt::CaseInsensitive) == 0 && args.size() > 1)
             call += u':' + args[1].toString();
         m_core->comp().noteCall(call);
-        return AutomationObject::invoke(member, kind, args);
+        const BrokerComponent::CallScope scope;
+        try {
+            return AutomationObject::invoke(member, kind, args);
+        } catch (const EVariantError &) {
+            // An argument of the wrong type: the error state says so, as for a refused request.
+            m_core->raise(InvalidParameter, QStringLiteral("Invalid parameter"));
+        }
     }
 
 protected:
@@ -965,6 +999,7 @@ public:
     int GetRowSet(std::shared_ptr<IQelRowSet> &rows) override
     {
         core()->comp().noteCall(QStringLiteral("GetRowSet"));
+        const BrokerComponent::CallScope scope;
         const Variant r = core()->request([&]() { return core()->selectNoCache(); }, Variant::null());
         if (core()->error != u"0")
             return core()->requestError;

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QUrl>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -47,6 +49,14 @@ StoreError sqliteError(int rc, sqlite3 *db)
         return StoreError{StoreReadOnly, QStringLiteral("the store is read-only (%1)").arg(text)};
     case SQLITE_CONSTRAINT:
         return StoreError{InvalidParameter, text};
+    case SQLITE_FULL:
+        return StoreError{DiskFull, QStringLiteral("the disk holding the store is full (%1)").arg(text)};
+    case SQLITE_IOERR: {
+        const int e = sqlite3_system_errno(db);
+        if (e == ENOSPC || e == EDQUOT || e == EFBIG)
+            return StoreError{DiskFull, QStringLiteral("the disk holding the store is full (%1)").arg(text)};
+        return StoreError{StoreReadOnly, QStringLiteral("the store file cannot be written (%1)").arg(text)};
+    }
     default:
         return StoreError{InternalException, text};
     }
@@ -132,15 +142,27 @@ RowPtr rowFromElement(const Stmt &s)
     return row;
 }
 
-// Names hold no control characters (C0, DEL, C1) and no bidirectional controls.
-void checkName(const QString &name)
+// Names are not blank and hold no control characters (C0, DEL, C1), no line or paragraph separators, no
+// bidirectional controls and no lone surrogates. An insert may leave the name blank for an update of the
+// same commit to give (the commit checks it at its end).
+enum class Blank { Refused, Allowed };
+void checkName(const QString &name, Blank blank = Blank::Refused)
 {
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
+    if (blank == Blank::Refused && name.trimmed().isEmpty())
+        throw StoreError{InvalidEntry, QStringLiteral("the name is empty")};
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name[i].unicode();
         const bool bidi = u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) ||
                           (u >= 0x2066 && u <= 0x2069);
-        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || bidi)
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029 || bidi)
             throw StoreError{InvalidEntry, QStringLiteral("the name holds a control character")};
+        if (QChar::isHighSurrogate(u) && i + 1 < name.size() &&
+            QChar::isLowSurrogate(name[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(u))
+            throw StoreError{InvalidEntry, QStringLiteral("the name holds a lone surrogate")};
     }
 }
 
@@ -153,8 +175,45 @@ bool isReservedKey(const QString &key)
 
 bool isValidKey(const QString &key)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]{1,64}")));
     return re.match(key).hasMatch();
+}
+
+bool matchesWhole(const QRegularExpression &re, const QString &text)
+{
+    return re.match(text).hasMatch();
+}
+
+bool isNumberText(const QString &v)
+{
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+(\\.[0-9]+)?")));
+    return matchesWhole(number, v);
+}
+
+bool isWholeNumberText(const QString &v)
+{
+    static const QRegularExpression whole(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+")));
+    bool ok = false;
+    v.toLongLong(&ok);
+    return matchesWhole(whole, v) && ok;
+}
+
+// A server date "yyyy-MM-dd", optionally with a time "hh:mm", "hh:mm:ss" or "hh:mm:ss.zzz".
+bool isServerDateTime(const QString &v)
+{
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral(
+        "([0-9]{4})-([0-9]{2})-([0-9]{2})( ([0-9]{2}):([0-9]{2})(:([0-9]{2})(\\.([0-9]{1,3}))?)?)?")));
+    const QRegularExpressionMatch m = form.match(v);
+    if (!m.hasMatch())
+        return false;
+    if (!QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid())
+        return false;
+    if (m.captured(4).isEmpty())
+        return true;
+    return QTime(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(8).toInt(), m.captured(10).toInt())
+        .isValid();
 }
 
 } // namespace
@@ -162,16 +221,36 @@ bool isValidKey(const QString &key)
 namespace
 {
 
-// Case-insensitive containment for words that SQLite's LIKE does not fold (non-ASCII letters).
+qint64 wordConversions = 0;
+qint64 searchVmSteps = 0;
+
+// Case-insensitive containment for words that SQLite's LIKE does not fold (non-ASCII letters). The word is
+// the same for every row of a statement: it is converted once and kept with the statement.
 void containsFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    const auto *word = static_cast<const QString *>(sqlite3_get_auxdata(ctx, 1));
+    if (!word) {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+        if (!bytes) {
+            sqlite3_result_int(ctx, 0);
+            return;
+        }
+        ++wordConversions;
+        sqlite3_set_auxdata(ctx, 1, new QString(QString::fromUtf8(bytes, sqlite3_value_bytes(argv[1]))),
+                            [](void *p) { delete static_cast<QString *>(p); });
+        word = static_cast<const QString *>(sqlite3_get_auxdata(ctx, 1));
+        if (!word) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+    }
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const auto *word = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-    if (!text || !word) {
+    if (!text) {
         sqlite3_result_int(ctx, 0);
         return;
     }
-    sqlite3_result_int(ctx, QString::fromUtf8(text).contains(QString::fromUtf8(word), Qt::CaseInsensitive));
+    sqlite3_result_int(
+        ctx, QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).contains(*word, Qt::CaseInsensitive));
 }
 
 bool isAscii(const QString &s)
@@ -195,8 +274,55 @@ QString likePattern(const QString &word, bool wordStart)
 
 } // namespace
 
+namespace
+{
+
+struct FileHeader {
+    bool valid = false;
+    qint32 applicationId = 0, identity = 0;
+};
+
+// The store header of an open file: the SQLite magic, the application id and the identity (user version).
+FileHeader readHeader(int fd)
+{
+    unsigned char h[100];
+    if (fd < 0 || ::pread(fd, h, sizeof h, 0) != qint64(sizeof h) || memcmp(h, "SQLite format 3", 16) != 0)
+        return {};
+    const auto word = [&h](int at) {
+        return qint32(quint32(h[at]) << 24 | quint32(h[at + 1]) << 16 | quint32(h[at + 2]) << 8 | h[at + 3]);
+    };
+    return {true, word(68), word(60)};
+}
+
+std::optional<std::pair<quint64, quint64>> fileId(const QString &path)
+{
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return std::pair<quint64, quint64>(quint64(st.st_dev), quint64(st.st_ino));
+}
+
+const char *const SideSuffixes[] = {"-wal", "-shm"};
+
+// Writable as its permissions say (the store keeps to them even where the user could write anyway).
+bool writable(const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {
+    };
+    return ::stat(p.constData(), &st) == 0 && (st.st_mode & 0222) != 0 && ::access(p.constData(), W_OK) == 0;
+}
+
+} // namespace
+
 EmbeddedStore::~EmbeddedStore()
 {
+    // A store removed, replaced or copied over: its connection writes nothing into the file now at the path,
+    // and the journal files it used are removed after closing when no other program holds the file.
+    const bool gone = m_lockFd >= 0 && !fileInPlace();
+    if (gone || m_keepFilesOnClose)
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     for (sqlite3_stmt *s : std::as_const(m_statements))
         sqlite3_finalize(s);
     for (sqlite3_stmt *s : std::as_const(m_liveStatements))
@@ -204,6 +330,14 @@ EmbeddedStore::~EmbeddedStore()
     sqlite3_close_v2(m_db);
     if (m_live)
         sqlite3_close_v2(m_live);
+    if (gone && soleHolder(m_lockFd)) {
+        for (const char *suffix : SideSuffixes) {
+            const QString side = m_path + QLatin1String(suffix);
+            const auto id = fileId(side);
+            if (id && m_sideFiles.contains(*id))
+                QFile::remove(side);
+        }
+    }
     releaseFileLock(m_lockFd);
 }
 
@@ -228,18 +362,51 @@ int EmbeddedStore::lockFile(const QString &path, bool exclusive, int waitMs)
     return fd;
 }
 
+bool EmbeddedStore::soleHolder(int fd)
+{
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    ::flock(fd, LOCK_SH);
+    return true;
+}
+
 void EmbeddedStore::releaseFileLock(int fd)
 {
     if (fd >= 0)
         ::close(fd);
 }
 
+void EmbeddedStore::removeSideFiles(const QString &path)
+{
+    for (const char *suffix : SideSuffixes)
+        QFile::remove(path + QLatin1String(suffix));
+}
+
 bool EmbeddedStore::fileInPlace() const
 {
-    struct stat st {
-    };
-    return ::stat(QFile::encodeName(m_path).constData(), &st) == 0 && quint64(st.st_dev) == m_device &&
-           quint64(st.st_ino) == m_inode;
+    const auto id = fileId(m_path);
+    if (!id || id->first != m_device || id->second != m_inode)
+        return false;
+    const FileHeader h = readHeader(m_lockFd);
+    return h.valid && h.applicationId == m_applicationId && h.identity == m_identity;
+}
+
+int EmbeddedStore::statementCount() const
+{
+    int n = 0;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(m_db, nullptr); s; s = sqlite3_next_stmt(m_db, s))
+        ++n;
+    return n;
+}
+
+qint64 EmbeddedStore::searchSteps()
+{
+    return searchVmSteps;
+}
+
+qint64 EmbeddedStore::searchWordConversions()
+{
+    return wordConversions;
 }
 
 sqlite3_stmt *EmbeddedStore::prepare(const char *sql)
@@ -269,12 +436,8 @@ sqlite3_stmt *EmbeddedStore::prepareLive(const char *sql)
     return s;
 }
 
-sqlite3 *EmbeddedStore::live()
+sqlite3 *EmbeddedStore::openLive(const QString &path, bool existed)
 {
-    if (m_live)
-        return m_live;
-    const QString path = sessionsPath(m_path);
-    const bool existed = QFileInfo::exists(path);
     sqlite3 *db = nullptr;
     const QByteArray p = QFile::encodeName(path);
     int rc = sqlite3_open_v2(p.constData(), &db,
@@ -289,13 +452,39 @@ sqlite3 *EmbeddedStore::live()
                           "created_at INTEGER NOT NULL, last_used INTEGER NOT NULL) WITHOUT ROWID;",
                           nullptr, nullptr, nullptr);
     }
-    if (rc != SQLITE_OK) {
-        const StoreError e = sqliteError(rc, db);
-        sqlite3_close_v2(db);
-        throw StoreError{(rc & 0xff) == SQLITE_BUSY ? StoreBusy : StoreReadOnly,
-                         QStringLiteral("cannot keep sessions in %1: %2").arg(path, e.detail)};
+    if (rc == SQLITE_OK)
+        return db;
+    const StoreError e = sqliteError(rc, db);
+    sqlite3_close_v2(db);
+    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+        return nullptr;
+    throw StoreError{(rc & 0xff) == SQLITE_BUSY ? StoreBusy : StoreReadOnly,
+                     QStringLiteral("cannot keep sessions in %1: %2").arg(path, e.detail)};
+}
+
+sqlite3 *EmbeddedStore::live()
+{
+    if (m_live)
+        return m_live;
+    const QString path = sessionsPath(m_path);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!writable(folder))
+        throw StoreError{StoreReadOnly,
+                         QStringLiteral("the folder %1 is not writable: the store keeps its sessions there, "
+                                        "so no one can log on")
+                             .arg(folder)};
+    m_live = openLive(path, QFileInfo::exists(path));
+    if (!m_live) {
+        // A damaged sessions file holds nothing but sessions: it is set aside and a new one started.
+        const QString aside = path + QStringLiteral(".damaged");
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(aside + QLatin1String(suffix));
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
+        m_live = openLive(path, false);
+        if (!m_live)
+            throw StoreError{StoreReadOnly, QStringLiteral("cannot start a new sessions file %1").arg(path)};
     }
-    m_live = db;
     return m_live;
 }
 
@@ -306,27 +495,68 @@ void EmbeddedStore::exec(const char *sql)
         throw sqliteError(rc, m_db);
 }
 
+std::optional<QString> EmbeddedStore::unusableReason(const QString &path, bool fullCheck)
+{
+    {
+        // Only an SQLite file is opened at all.
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot read it");
+        if (f.read(16) != QByteArray("SQLite format 3", 16))
+            return QStringLiteral("not a store file");
+    }
+    // Immutable: no lock, no journal, no write-ahead log is read or changed, nothing is created beside it.
+    const QByteArray uri =
+        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+    sqlite3 *db = nullptr;
+    const auto close = qScopeGuard([&db] { sqlite3_close_v2(db); });
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        return QStringLiteral("cannot open it");
+    const auto value = [db](const char *sql) -> std::optional<QString> {
+        sqlite3_stmt *st = nullptr;
+        std::optional<QString> out;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return out;
+    };
+    const auto application = value("PRAGMA application_id");
+    if (!application || (application->toInt() != 0 && application->toInt() != ApplicationId))
+        return QStringLiteral("not a store file");
+    const auto version = value("SELECT value FROM meta WHERE key = 'schema_version'");
+    if (!version)
+        return QStringLiteral("not a store file");
+    if (*version != QString::number(SchemaVersion))
+        return QStringLiteral("unsupported store schema version \"%1\"").arg(*version);
+    if (fullCheck) {
+        const auto check = value("PRAGMA integrity_check");
+        if (check != QStringLiteral("ok"))
+            return QStringLiteral("the file is damaged (%1)")
+                .arg(check.value_or(QStringLiteral("unreadable")));
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw StoreError{ConnectionLost, QStringLiteral("no store at %1").arg(path)};
-    {
-        // Only an SQLite file is opened at all: an empty or foreign file stays exactly as it is.
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw StoreError{ConnectionLost, QStringLiteral("cannot read %1").arg(path)};
-        if (f.read(16) != QByteArray("SQLite format 3", 16))
-            throw StoreError{ConnectionLost,
-                             QStringLiteral("%1 is not a usable store: not a store file").arg(path)};
-    }
-    // A store being replaced holds its exclusive lock for a moment; the replaced file is not the one to use.
+    if (QFile f(path); !f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3", 16))
+        throw StoreError{ConnectionLost,
+                         QStringLiteral("%1 is not a usable store: not a store file").arg(path)};
+    // A store being replaced or restored is held exclusively for a moment; the replaced file is not the one
+    // to use.
     int fd = -1;
     struct stat st {
     };
     for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
         fd = lockFile(path, false, 2000);
         if (fd < 0)
-            throw StoreError{StoreBusy, QStringLiteral("the store %1 is being replaced").arg(path)};
+            throw StoreError{ConnectionLost,
+                             QStringLiteral("the store %1 is held by another process (being replaced or "
+                                            "restored)")
+                                 .arg(path)};
         struct stat named {
         };
         if (::fstat(fd, &st) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0 ||
@@ -337,36 +567,74 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
     }
     if (fd < 0)
         throw StoreError{ConnectionLost, QStringLiteral("the store %1 keeps changing").arg(path)};
-    const bool readOnly =
-        (st.st_mode & 0222) == 0 || ::access(QFile::encodeName(path).constData(), W_OK) != 0;
-    sqlite3 *db = nullptr;
+    auto unlock = qScopeGuard([&fd] { releaseFileLock(fd); });
+    // The file is checked before anything opens it for writing: a foreign or newer file with a hot journal
+    // stays exactly as it is.
+    if (const auto reason = unusableReason(path, false))
+        throw StoreError{ConnectionLost, QStringLiteral("%1 is not a usable store: %2").arg(path, *reason)};
+    const FileHeader header = readHeader(fd);
     const QByteArray p = QFile::encodeName(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    bool readOnly = !writable(path);
+    QString reason = readOnly ? QStringLiteral("the store file %1 is not writable").arg(path) : QString();
+    if (!readOnly && !writable(folder)) {
+        readOnly = true;
+        reason = QStringLiteral("the folder %1 is not writable").arg(folder);
+    }
+    // Journal files left without write permission (by a read-only time of the store) make it read-only for
+    // good: the shared-memory file is made again from the log, the log gets its write permission back.
+    for (const char *suffix : SideSuffixes) {
+        const QString side = path + QLatin1String(suffix);
+        if (readOnly || !QFileInfo::exists(side) || writable(side))
+            continue;
+        if (soleHolder(fd)) {
+            if (qstrcmp(suffix, "-shm") == 0)
+                QFile::remove(side);
+            else
+                QFile::setPermissions(side, QFile::permissions(side) | QFileDevice::WriteOwner);
+        }
+        if (QFileInfo::exists(side) && !writable(side)) {
+            readOnly = true;
+            reason = QStringLiteral("the file %1 is not writable and another program has the store open")
+                         .arg(side);
+        }
+    }
+    sqlite3 *db = nullptr;
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(p.constData(), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
-        releaseFileLock(fd);
         throw StoreError{ConnectionLost, QStringLiteral("cannot open %1").arg(path)};
     }
     std::unique_ptr<EmbeddedStore> store(new EmbeddedStore(db, path));
+    unlock.dismiss();
     store->m_lockFd = fd;
     store->m_device = quint64(st.st_dev);
     store->m_inode = quint64(st.st_ino);
+    store->m_applicationId = header.applicationId;
+    store->m_identity = header.identity;
     store->m_readOnly = readOnly;
+    store->m_readOnlyReason = reason;
     try {
         sqlite3_busy_timeout(db, busyTimeoutMs);
         sqlite3_create_function_v2(db, "sorvath_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    containsFunction, nullptr, nullptr, nullptr);
-        // The schema is checked before anything is changed in the file.
+        // The log may hold a newer schema than the file: checked again before anything is written.
         const QString version = store->meta(QStringLiteral("schema_version"));
-        if (version != QString::number(SchemaVersion))
+        if (version != QString::number(SchemaVersion)) {
+            store->m_keepFilesOnClose = true;
             throw StoreError{ConnectionLost,
                              QStringLiteral("unsupported store schema version \"%1\"").arg(version)};
+        }
         if (!readOnly && store->journalMode() != u"wal")
             store->exec("PRAGMA journal_mode = WAL");
         if (!readOnly && !store->hasCustomFieldSchema())
             store->createCustomFieldSchema(); // a store made before custom fields were kept
         store->exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
+        for (const char *suffix : SideSuffixes)
+            if (const auto id = fileId(path + QLatin1String(suffix)))
+                store->m_sideFiles.append(*id);
     } catch (const StoreError &e) {
+        store->m_keepFilesOnClose = true;
         throw StoreError{ConnectionLost, QStringLiteral("%1 is not a usable store: %2").arg(path, e.detail)};
     }
     return store;
@@ -391,6 +659,16 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::create(const QString &path, int ha
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     std::unique_ptr<EmbeddedStore> store(new EmbeddedStore(db, path));
     try {
+        // The header names the store before the file takes its log: a store copied over it is told apart.
+        qint32 identity = 0;
+        while (identity == 0) {
+            const QByteArray r = passwordhash::randomBytes(4);
+            identity = qint32(quint32(quint8(r[0])) << 24 | quint32(quint8(r[1])) << 16 |
+                              quint32(quint8(r[2])) << 8 | quint8(r[3]));
+        }
+        store->exec(QByteArray("PRAGMA application_id = " + QByteArray::number(ApplicationId) +
+                               "; PRAGMA user_version = " + QByteArray::number(identity) + ";")
+                        .constData());
         store->exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
         store->begin();
         store->createSchema();
@@ -494,6 +772,8 @@ int EmbeddedStore::hashIterations()
 void EmbeddedStore::begin()
 {
     m_sessionCache.reset();
+    if (m_readOnly)
+        throw StoreError{StoreReadOnly, QStringLiteral("the store is read-only: %1").arg(m_readOnlyReason)};
     exec("BEGIN IMMEDIATE");
 }
 
@@ -726,9 +1006,10 @@ QString EmbeddedStore::addUser(const QString &logonName, const QString &displayN
     const int parentType = parentId.isEmpty() ? -1 : elementType(parentId);
     if (!parentId.isEmpty() && !IsOrganisationType(parentType))
         throw StoreError{CannotCreateUnder, QStringLiteral("the parent is not an organisation element")};
+    const QString name = displayName.isEmpty() ? logonName : displayName;
     checkName(logonName);
-    checkName(displayName);
-    const QString id = insertElement(pmeRESOURCE, parentId, displayName.isEmpty() ? logonName : displayName,
+    checkName(name);
+    const QString id = insertElement(pmeRESOURCE, parentId, name,
                                      {{"FS_CODE", QString()},
                                       {"CLEARANCE_LEVEL_1", QString::number(clearance1)},
                                       {"CLEARANCE_LEVEL_6", QString::number(clearance6)},
@@ -854,9 +1135,23 @@ QList<RowPtr> EmbeddedStore::children(const QString &parentId, const QList<int> 
 QList<RowPtr> EmbeddedStore::search(const QList<int> &types, const QString &column, const QStringList &words,
                                     SearchMode mode, int limit)
 {
-    if (types.isEmpty() || words.isEmpty() || limit <= 0)
-        return {};
+    qsizetype textBytes = 0;
+    for (const QString &word : words)
+        textBytes += Utf8Length(word);
+    if (textBytes > MaxSearchTextBytes || words.size() > MaxSearchWords)
+        throw StoreError{TextTooLong, QStringLiteral("the search text is too long")};
     const bool byName = column == u"ELEMENT_NAME";
+    // A word longer than the column holds never matches.
+    const qsizetype columnBytes = byName ? MaxNameBytes : MaxValueBytes;
+    QStringList fitting;
+    for (const QString &word : words) {
+        if (Utf8Length(word) <= columnBytes)
+            fitting << word;
+        else if (mode == SearchMode::AllWords)
+            return {};
+    }
+    if (types.isEmpty() || fitting.isEmpty() || limit <= 0)
+        return {};
     const bool wordStart = mode == SearchMode::AnyWordStart;
     const QByteArray target = byName ? "e.name" : "v.value";
     const QByteArray haystack = wordStart ? "(' ' || " + target + ")" : target;
@@ -870,7 +1165,7 @@ QList<RowPtr> EmbeddedStore::search(const QList<int> &types, const QString &colu
     QByteArray where;
     int param = byName ? 1 : 2;
     QList<std::pair<int, QString>> binds;
-    for (const QString &word : words) {
+    for (const QString &word : std::as_const(fitting)) {
         const bool ascii = isAscii(word);
         const QByteArray n = QByteArray::number(param);
         const QByteArray test = ascii ? haystack + " LIKE ?" + n + " ESCAPE '\\'"
@@ -885,7 +1180,17 @@ QList<RowPtr> EmbeddedStore::search(const QList<int> &types, const QString &colu
         QByteArray::number(limit);
     QList<RowPtr> out;
     {
-        Stmt s(prepare(sql.constData()));
+        // Search statements differ with every text: prepared for this search only, never kept.
+        sqlite3_stmt *raw = nullptr;
+        const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), 0, &raw, nullptr);
+        const auto finalize = qScopeGuard([&raw] {
+            if (raw)
+                searchVmSteps += sqlite3_stmt_status(raw, SQLITE_STMTSTATUS_VM_STEP, 0);
+            sqlite3_finalize(raw);
+        });
+        if (rc != SQLITE_OK)
+            throw sqliteError(rc, m_db);
+        Stmt s(raw);
         if (!byName)
             s.bind(1, column);
         for (const auto &[i, text] : std::as_const(binds))
@@ -1315,7 +1620,7 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
             throw StoreError{InvalidParameter, QStringLiteral("element type %1").arg(op.type)};
         if (Utf8Length(op.name) > MaxNameBytes)
             throw StoreError{TextTooLong, {}};
-        checkName(op.name);
+        checkName(op.name, Blank::Allowed);
         const QString parent = op.parentNull ? QString() : resolve(op.parent, tempMap);
         if (!op.parentNull && !op.parent.isEmpty() && parent.isEmpty())
             throw StoreError{CannotCreateUnder, QStringLiteral("the parent does not exist")};
@@ -1439,6 +1744,14 @@ void EmbeddedStore::commit(const QList<PendingOp> &ops, const CommitContext &ctx
     });
     for (const PendingOp &op : ops)
         applyOp(op, ctx, tempMap, added);
+    for (const PendingOp &op : ops) {
+        if (op.kind != PendingOp::Insert || IsCustomFieldValuesKind(ctx.kind))
+            continue;
+        Stmt s(prepare("SELECT name FROM elements WHERE id = ?1"));
+        s.bind(1, tempMap.value(op.uid));
+        if (s.step())
+            checkName(s.text(0));
+    }
     commitTransaction();
     undo.dismiss();
 }
@@ -1576,14 +1889,12 @@ void EmbeddedStore::applyCustomFieldOp(const PendingOp &op, QHash<QString, QStri
     const qint64 type = row.int64(0);
     if (Utf8Length(op.value) > MaxValueBytes)
         throw StoreError{TextTooLong, {}};
-    // The value must be of the field's data type: "." numbers, whole numbers, server dates, Y or N.
-    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
-    static const QRegularExpression date(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}( [0-9:.]+)?$"));
+    // The value must be of the field's data type: "." numbers, 64-bit whole numbers, valid server dates and
+    // times, Y or N; every pattern covers the whole value.
     const QString &v = op.value;
-    const bool valid = v.isEmpty() || (type == 1   ? number.match(v).hasMatch()
-                                       : type == 2 ? date.match(v).hasMatch()
-                                       : type == 3 ? whole.match(v).hasMatch()
+    const bool valid = v.isEmpty() || (type == 1   ? isNumberText(v)
+                                       : type == 2 ? isServerDateTime(v)
+                                       : type == 3 ? isWholeNumberText(v)
                                        : type == 5 ? (v == u"Y" || v == u"N")
                                                    : true);
     if (!valid)

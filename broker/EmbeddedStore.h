@@ -20,16 +20,30 @@ class EmbeddedStore
 {
 public:
     static constexpr int SchemaVersion = 1;
+    // The file header names a store file: this application id, and a random identity as its user version.
+    static constexpr int ApplicationId = 0x53767468;
+    // A search text longer than this (UTF-8 bytes) or with more words is refused with 100011.
+    static constexpr int MaxSearchTextBytes = 4000;
+    static constexpr int MaxSearchWords = 64;
 
     // Opens an existing store and holds a shared lock on its file while open. A missing, empty, foreign or
-    // newer file throws StoreError(100012) and is left as it was; a file without write permission opens
+    // newer file throws StoreError(100012) and is left as it was (it is checked over a read-only open); a
+    // file another process holds exclusively is 100012 too. A file without write permission opens
     // read-only (writes answer 100014).
     static std::unique_ptr<EmbeddedStore> open(const QString &path);
+    // Checks a file without changing it: an SQLite file of this schema with a store header, intact. The
+    // reason it is not, or nothing.
+    static std::optional<QString> unusableReason(const QString &path, bool fullCheck);
+    // Removes the journal and shared-memory files beside a store path.
+    static void removeSideFiles(const QString &path);
     // How long a write waits for another process's commit before it answers 100019.
     static void setBusyTimeout(int milliseconds);
     // A lock on a store file (shared for a program, exclusive for replacing it), waiting up to waitMs
     // for another holder; the file descriptor that holds it, or -1. releaseFileLock closes it.
     static int lockFile(const QString &path, bool exclusive, int waitMs);
+    // Whether no other process holds a lock on the file the descriptor names (the caller's own shared
+    // lock is kept).
+    static bool soleHolder(int fd);
     static void releaseFileLock(int fd);
     // The sessions live beside the store, so that a log-on never waits for another process's commit.
     static QString sessionsPath(const QString &storePath) { return storePath + QStringLiteral(".sessions"); }
@@ -41,8 +55,16 @@ public:
 
     QString path() const { return m_path; }
     bool isReadOnly() const { return m_readOnly; }
-    // Whether the path still names the file that was opened (not removed, not replaced).
+    // Whether the path still names the file that was opened (not removed, not replaced) and that file still
+    // has the header it had (not copied over or truncated): one stat and one read of the header.
     bool fileInPlace() const;
+    // Makes the hash checked for unknown users, so that every log-on costs the same from the first on.
+    void prepareStandIn() { standInHash(); }
+    // Prepared statements the store keeps on its connection (tests of bounded work).
+    int statementCount() const;
+    // Virtual-machine steps of every search so far, and how often a search word was converted from UTF-8.
+    static qint64 searchSteps();
+    static qint64 searchWordConversions();
     QString meta(const QString &key, const QString &def = {});
     void setMeta(const QString &key, const QString &value);
     int hashIterations();
@@ -129,6 +151,7 @@ private:
     sqlite3_stmt *prepareLive(const char *sql);
     void exec(const char *sql);
     sqlite3 *live();
+    sqlite3 *openLive(const QString &path, bool existed);
     qint64 idleSeconds();
     const QString &standInHash();
     void createSchema();
@@ -157,7 +180,13 @@ private:
     QHash<QByteArray, sqlite3_stmt *> m_liveStatements;
     int m_lockFd = -1;
     quint64 m_device = 0, m_inode = 0;
+    qint32 m_applicationId = 0, m_identity = 0;
     bool m_readOnly = false;
+    QString m_readOnlyReason;
+    // The journal and shared-memory files this connection uses (device, inode), and whether closing must
+    // leave the files alone (a refused file: no checkpoint into it).
+    QList<std::pair<quint64, quint64>> m_sideFiles;
+    bool m_keepFilesOnClose = false;
     qint64 m_idleSeconds = -1;
     // The last session answer, valid while no connection has changed the store and its use was just written.
     struct SessionCache {

@@ -84,6 +84,7 @@ constexpr int InternalException = 100010;      // "Internal exception"
 constexpr int TextTooLong = 100011;            // "Text entry too long for input field"
 constexpr int ConnectionLost = 100012;         // cannot reach the store
 constexpr int StoreReadOnly = 100014;          // "IO exception": the store file is read-only
+constexpr int DiskFull = 100014;               // "IO exception": the disk holding the store is full
 constexpr int StoreBusy = 100019;              // "Server temporarily unavailable": another process writes
 constexpr int CannotCreateUnder = 200003;      // "Cannot create under selected item"
 constexpr int RecordNotFound = 200004;         // "Record not found"

@@ -7,7 +7,12 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <cerrno>
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "BrokerDataFolder.h"
 #include "EmbeddedStore.h"
@@ -26,6 +31,7 @@ const char *const Usage =
     "usage:\n"
     "  sorvath-store init NAME [--demo] [--admin LOGIN] [--generate-password] [--if-missing] [--force]\n"
     "                          [--hash-iterations N]\n"
+    "  sorvath-store restore NAME FILE\n"
     "  sorvath-store add-user NAME LOGIN [--name TEXT] [--parent ID] [--admin] [--complex-wbs]\n"
     "                          [--expires-days N] [--generate-password]\n"
     "  sorvath-store set-password NAME LOGIN [--expires-days N] [--generate-password]\n"
@@ -33,7 +39,9 @@ const char *const Usage =
     "  sorvath-store list [NAME]\n"
     "  sorvath-store add-profile NAME PROFILE [--if-none]\n"
     "init creates the administrator LOGIN (default admin), with the demo data when --demo is given;\n"
-    "--force replaces a store that no program has open. Passwords are read from standard input or the\n"
+    "--force replaces a store that no program has open. restore puts a copy of the store file FILE in\n"
+    "place of the store NAME when no program has it open; never copy a file over a store in use.\n"
+    "Passwords are read from standard input or the\n"
     "terminal unless --generate-password prints a new one. --expires-days 0 means the password never\n"
     "expires (default 90). --hash-iterations is at least 100000 (default 310000).\n"
     "add-profile writes the connection profile PROFILE for the store NAME into the program's user.qld;\n"
@@ -92,20 +100,24 @@ QString storePath(const QString &name)
     return path;
 }
 
-// The password of a command: generated and printed once, or read.
+// The password of a command: generated (printed by the command once it took effect), or read.
 QString obtainPassword(const Options &o, StoreToolIo &io, const QString &logon)
 {
-    if (o.flags.contains(QStringLiteral("--generate-password"))) {
-        const QString pw = passwordhash::generatePassword();
-        *io.out << "Password for " << logon << ": " << pw << "\n";
-        io.out->flush();
-        return pw;
-    }
+    if (o.flags.contains(QStringLiteral("--generate-password")))
+        return passwordhash::generatePassword();
     std::optional<QString> pw =
         io.readPassword ? io.readPassword(QStringLiteral("Password for %1: ").arg(logon)) : std::nullopt;
     if (!pw || pw->isEmpty())
         throw UsageError("no password given (standard input, terminal or --generate-password)");
     return *pw;
+}
+
+void printGenerated(const Options &o, StoreToolIo &io, const QString &logon, const QString &password)
+{
+    if (!o.flags.contains(QStringLiteral("--generate-password")))
+        return;
+    *io.out << "Password for " << logon << ": " << password << "\n";
+    io.out->flush();
 }
 
 // Runs fn in one store transaction; a refused change rolls everything back and ends the call with its
@@ -145,12 +157,123 @@ std::optional<QDateTime> expiry(const Options &o, int defDays)
     return QDateTime::currentDateTimeUtc().addDays(days);
 }
 
-// Removes a store file with its journal and sessions files.
+// Removes the journal files beside a store path and its sessions files.
+void removeStoreSideFiles(const QString &path)
+{
+    EmbeddedStore::removeSideFiles(path);
+    const QString sessions = EmbeddedStore::sessionsPath(path);
+    QFile::remove(sessions);
+    EmbeddedStore::removeSideFiles(sessions);
+}
+
 void removeStoreFiles(const QString &path)
 {
-    for (const QString &file : {path, EmbeddedStore::sessionsPath(path)})
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(file + suffix);
+    QFile::remove(path);
+    removeStoreSideFiles(path);
+}
+
+constexpr int SetUpWaitMs = 120000; // another init or restore of the same store, demo data included
+
+// The hold of a command that puts a new file in place of a store: the lock file beside the store for the
+// whole command and, when a store is there, its own exclusive lock and SQLite's.
+class StorePlacement
+{
+public:
+    StorePlacement(const QString &name, const QString &path) : m_name(name), m_path(path)
+    {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            throw std::runtime_error(QStringLiteral("cannot create the folder %1")
+                                         .arg(QFileInfo(path).absolutePath())
+                                         .toStdString());
+        const QByteArray lock = QFile::encodeName(path + QStringLiteral(".lock"));
+        m_setUpLock = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_setUpLock < 0)
+            throw std::runtime_error(QStringLiteral("cannot create %1.lock").arg(path).toStdString());
+        const qint64 until = QDateTime::currentMSecsSinceEpoch() + SetUpWaitMs;
+        while (::flock(m_setUpLock, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || QDateTime::currentMSecsSinceEpoch() >= until)
+                throw std::runtime_error(
+                    QStringLiteral("another sorvath-store is setting up \"%1\"; try again later")
+                        .arg(name)
+                        .toStdString());
+            ::usleep(20000);
+        }
+    }
+    ~StorePlacement()
+    {
+        if (m_old) {
+            sqlite3_exec(m_old, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(m_old);
+        }
+        EmbeddedStore::releaseFileLock(m_storeLock);
+        EmbeddedStore::releaseFileLock(m_setUpLock);
+    }
+    StorePlacement(const StorePlacement &) = delete;
+    StorePlacement &operator=(const StorePlacement &) = delete;
+
+    // Holds the store there now against every program: a Sorvath program by its lock, any other SQLite
+    // writer by SQLite's own lock, after the log was written into the file.
+    void holdExisting()
+    {
+        const auto inUse = [this] {
+            return std::runtime_error(QStringLiteral("store in use: a program has \"%1\" open; end it first")
+                                          .arg(m_name)
+                                          .toStdString());
+        };
+        m_storeLock = EmbeddedStore::lockFile(m_path, true, 0);
+        if (m_storeLock < 0)
+            throw inUse();
+        QFile f(m_path);
+        if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3", 16))
+            return;
+        f.close();
+        if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_old, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK)
+            return;
+        // Closing leaves the old files alone: nothing is checkpointed into a path that names the new store.
+        sqlite3_db_config(m_old, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_busy_timeout(m_old, 250);
+        sqlite3_stmt *checkpoint = nullptr;
+        bool busy = sqlite3_prepare_v2(m_old, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &checkpoint, nullptr) !=
+                        SQLITE_OK ||
+                    sqlite3_step(checkpoint) != SQLITE_ROW || sqlite3_column_int(checkpoint, 0) != 0;
+        sqlite3_finalize(checkpoint);
+        const int rc = busy ? SQLITE_BUSY : sqlite3_exec(m_old, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        if (busy)
+            throw inUse();
+    }
+
+    // Puts the complete file in place of the store (replacing one only when replace is set), with no
+    // journal or sessions file of an earlier store beside it.
+    void place(const QString &file, bool replace)
+    {
+        removeStoreSideFiles(m_path);
+        const QByteArray from = QFile::encodeName(file), to = QFile::encodeName(m_path);
+        if (replace) {
+            if (::rename(from.constData(), to.constData()) != 0)
+                throw std::runtime_error(
+                    QStringLiteral("cannot move the new store to %1").arg(m_path).toStdString());
+            return;
+        }
+        if (::link(from.constData(), to.constData()) != 0)
+            throw std::runtime_error(
+                errno == EEXIST
+                    ? QStringLiteral("the store \"%1\" exists (%2)").arg(m_name, m_path).toStdString()
+                    : QStringLiteral("cannot move the new store to %1").arg(m_path).toStdString());
+        QFile::remove(file);
+    }
+
+private:
+    QString m_name, m_path;
+    int m_setUpLock = -1, m_storeLock = -1;
+    sqlite3 *m_old = nullptr;
+};
+
+// A file name beside the store for a file that becomes the store when complete.
+QString uniqueTemp(const QString &path)
+{
+    return path + QStringLiteral(".new-") + QString::fromLatin1(passwordhash::randomBytes(8).toHex());
 }
 
 int cmdInit(const QStringList &args, StoreToolIo &io)
@@ -164,31 +287,25 @@ int cmdInit(const QStringList &args, StoreToolIo &io)
     const int iterations =
         intOption(o, QStringLiteral("--hash-iterations"), passwordhash::DefaultIterations, minimumIterations);
     const bool demo = o.flags.contains(QStringLiteral("--demo"));
+    const bool force = o.flags.contains(QStringLiteral("--force"));
     const QString admin = o.values.value(QStringLiteral("--admin"), QStringLiteral("admin"));
     if (admin.trimmed().isEmpty() || admin.size() > 64)
         throw UsageError("--admin needs a log-on name of 1 to 64 characters");
-    int lock = -1;
-    const auto unlock = qScopeGuard([&] { EmbeddedStore::releaseFileLock(lock); });
+    // Held for the whole command: a second init of the same store waits for this one.
+    StorePlacement placement(name, path);
     if (QFileInfo::exists(path)) {
         if (o.flags.contains(QStringLiteral("--if-missing")))
-            return 0;
-        if (!o.flags.contains(QStringLiteral("--force"))) {
+            return 0; // the store is there: nothing to say, as on every start of the program
+        if (!force) {
             *io.err << "sorvath-store: the store \"" << name << "\" exists (" << path
                     << "); use --force to replace it\n";
             return 1;
         }
-        // Held until the new store is in place: a program that has the store open keeps it.
-        lock = EmbeddedStore::lockFile(path, true, 0);
-        if (lock < 0)
-            throw std::runtime_error(QStringLiteral("store in use: a program has \"%1\" open; end it first")
-                                         .arg(name)
-                                         .toStdString());
+        placement.holdExisting();
     }
     QString password = obtainPassword(o, io, admin);
     const auto wipe = qScopeGuard([&] { passwordhash::wipe(password); });
-    // Build beside the final name and move it in place only when complete.
-    const QString temp = path + QStringLiteral(".new");
-    removeStoreFiles(temp);
+    const QString temp = uniqueTemp(path);
     auto dropTemp = qScopeGuard([&] { removeStoreFiles(temp); });
     {
         auto store = EmbeddedStore::create(temp, iterations);
@@ -201,12 +318,59 @@ int cmdInit(const QStringList &args, StoreToolIo &io)
                                storekinds::ExtendedRight, password, std::nullopt);
         });
     }
-    removeStoreFiles(path);
-    if (!QFile::rename(temp, path))
-        throw std::runtime_error(QStringLiteral("cannot move the new store to %1").arg(path).toStdString());
+    placement.place(temp, force);
     dropTemp.dismiss();
     *io.out << "Created store \"" << name << "\" at " << path << (demo ? " with demo data" : "")
             << " and the administrator \"" << admin << "\"\n";
+    printGenerated(o, io, admin, password);
+    return 0;
+}
+
+// Puts a copy of a store file in place of a store that no program has open.
+int cmdRestore(const QStringList &args, StoreToolIo &io)
+{
+    const Options o = parse(args, {}, {});
+    if (o.positional.size() != 2)
+        throw UsageError("restore needs a store name and a store file");
+    const QString name = o.positional[0], file = o.positional[1];
+    const QString path = storePath(name);
+    if (!QFileInfo(file).isFile())
+        throw std::runtime_error(QStringLiteral("there is no file %1").arg(file).toStdString());
+    for (const char *suffix : {"-wal", "-journal"})
+        if (QFileInfo(file + QLatin1String(suffix)).size() > 0)
+            throw std::runtime_error(QStringLiteral("%1 has a journal beside it (%1%2): it is not a complete "
+                                                    "copy of a store")
+                                         .arg(file, QLatin1String(suffix))
+                                         .toStdString());
+    if (const auto reason = EmbeddedStore::unusableReason(file, true))
+        throw std::runtime_error(
+            QStringLiteral("%1 is not a usable store: %2").arg(file, *reason).toStdString());
+    StorePlacement placement(name, path);
+    const QString temp = uniqueTemp(path);
+    auto dropTemp = qScopeGuard([&] { removeStoreFiles(temp); });
+    {
+        QFile in(file);
+        QFile out(temp);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw std::runtime_error(QStringLiteral("cannot copy %1 to %2").arg(file, temp).toStdString());
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        while (!in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 20);
+            if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+                throw std::runtime_error(
+                    QStringLiteral("cannot copy %1 to %2").arg(file, temp).toStdString());
+        }
+        if (!out.flush() || ::fsync(out.handle()) != 0)
+            throw std::runtime_error(QStringLiteral("cannot write %1").arg(temp).toStdString());
+    }
+    if (const auto reason = EmbeddedStore::unusableReason(temp, false))
+        throw std::runtime_error(
+            QStringLiteral("the copy %1 is not usable: %2").arg(temp, *reason).toStdString());
+    if (QFileInfo::exists(path))
+        placement.holdExisting();
+    placement.place(temp, true);
+    dropTemp.dismiss();
+    *io.out << "Restored store \"" << name << "\" at " << path << " from " << file << "\n";
     return 0;
 }
 
@@ -235,6 +399,7 @@ int cmdAddUser(const QStringList &args, StoreToolIo &io)
                        password, expires);
     });
     *io.out << "Added user \"" << logon << "\"\n";
+    printGenerated(o, io, logon, password);
     return 0;
 }
 
@@ -253,6 +418,7 @@ int cmdSetPassword(const QStringList &args, StoreToolIo &io)
     const auto wipe = qScopeGuard([&] { passwordhash::wipe(password); });
     inTransaction(*store, [&] { store->setPassword(logon, password, expires); });
     *io.out << "Password of \"" << logon << "\" set\n";
+    printGenerated(o, io, logon, password);
     return 0;
 }
 
@@ -269,6 +435,11 @@ int cmdSetSetting(const QStringList &args, StoreToolIo &io)
     bool ok = false;
     if (key == u"SESSION_IDLE_HOURS" && (value.toInt(&ok) <= 0 || !ok))
         throw UsageError("SESSION_IDLE_HOURS needs a whole number of at least 1");
+    if (key == u"REPOSITORY_TYPE" && value != u"1" && value != u"2")
+        throw UsageError("REPOSITORY_TYPE is 1 or 2 (2: complex repository)");
+    if (key == u"PASSWORD_MASK" && o.values.contains(QStringLiteral("--description")) &&
+        o.values.value(QStringLiteral("--description")) != value)
+        throw UsageError("the password mask is kept in the description: give the same --description or none");
     auto store = openExisting(o.positional[0]);
     const RowPtr old = store->setting(key);
     // The password mask is read from the description; the value follows it.
@@ -349,6 +520,8 @@ int RunStoreTool(const QStringList &args, StoreToolIo &io)
         const QStringList rest = args.mid(1);
         if (cmd == u"init")
             return cmdInit(rest, io);
+        if (cmd == u"restore")
+            return cmdRestore(rest, io);
         if (cmd == u"add-user")
             return cmdAddUser(rest, io);
         if (cmd == u"set-password")

@@ -31,6 +31,11 @@ void AllowWeakHashIterations(bool allow)
                                         : passwordhash::ToolMinimumIterations);
 }
 
+int StoreStatementCount()
+{
+    return BrokerComponent::instance().request().statementCount();
+}
+
 void ObserveCalls(std::function<void(const QString &call)> observer)
 {
     BrokerComponent::instance().setCallObserver(std::move(observer));

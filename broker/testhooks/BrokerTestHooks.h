@@ -14,6 +14,9 @@ void SetBusyTimeout(int milliseconds);
 // Lets the store tool create stores with cheap password hashes (for fast tests).
 void AllowWeakHashIterations(bool allow);
 
+// The statements the open store keeps prepared (opens the store when it is not open).
+int StoreStatementCount();
+
 // Every member called on a broker object from now on, by name (with the key of update and the value put
 // into a property); an empty observer ends it.
 void ObserveCalls(std::function<void(const QString &call)> observer);

@@ -136,6 +136,7 @@ TEST_F(EmployeeFilterPage, RefreshShowsTheWorldAndSearchesShowTheirResults)
         {"by name", 0, "ann", {"Ann Smith"}},
         {"by serial number", 1, "E200", {"Bob Jones"}},
         {"nothing matches", 0, "Zed", {}},
+        {"an office's name: the page searches resources only", 0, "Harbour", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +158,9 @@ TEST_F(EmployeeFilterPage, RefreshShowsTheWorldAndSearchesShowTheirResults)
 
 TEST_F(EmployeeFilterPage, AccessBitsAreSetAndClearedOnResourcesOnly)
 {
-    search(0, "Harbour");
+    frame->btnRefresh->click();
+    for (const char *name : {"Northwind", "Sales", "Field"})
+        ASSERT_TRUE(tree->ExpandNode(findNode(tree, name))) << name;
     TdxTreeListNode *office = findNode(tree, "Harbour Office");
     ASSERT_NE(office, nullptr);
     EXPECT_FALSE(edit(office, frame->colCL1)) << "an office has no access bits";

@@ -2,6 +2,8 @@
 // through a custom-field broker and committed by its submit, checked by the field's data type.
 #include "BrokerFixture.h"
 
+#include <QLocale>
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -120,10 +122,56 @@ TEST_F(CustomFieldsStore, ValuesAreCheckedByTheFieldsDataTypeAndAFailedSubmitSto
         b.call("update", {temp, "FIELD_VALUE", c.value, pebASSIGN_CUSTOM_FIELDS_BROKER});
         const bool ok = b.call("submit", {ByRef(b)}).toBool();
         EXPECT_EQ(ok, c.accepted) << c.key << " " << c.value;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(b.call("getError").toString(), QString::number(storecodes::InvalidEntry)) << c.key;
+        }
         const QStringList now = values(element);
         EXPECT_EQ(now.contains(QString(c.key) + "=" + c.value), c.accepted) << c.key << " " << c.value;
+    }
+}
+
+TEST_F(CustomFieldsStore, ValuesMatchTheirTypeWholeAndWithinRangeInEitherLocale)
+{
+    struct Case {
+        const char *key;
+        const char *value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"CF_MONEY", "5", true},
+        {"CF_MONEY", "5\n", false},
+        {"CF_MONEY", "1.5\n", false},
+        {"CF_MONEY", " 5", false},
+        {"CF_COUNT", "9223372036854775807", true},
+        {"CF_COUNT", "9223372036854775808", false},
+        {"CF_COUNT", "-9223372036854775808", true},
+        {"CF_COUNT", "-9223372036854775809", false},
+        {"CF_COUNT", "12345678901234567890123", false},
+        {"CF_COUNT", "7\n", false},
+        {"CF_DATE", "2024-02-29", true},
+        {"CF_DATE", "2023-02-29", false},
+        {"CF_DATE", "2024-02-30", false},
+        {"CF_DATE", "2024-99-99", false},
+        {"CF_DATE", "2024-12-31 23:59:59", true},
+        {"CF_DATE", "2024-12-31 24:00:00", false},
+        {"CF_DATE", "2024-12-31 23:60", false},
+        {"CF_DATE", "2024-01-01 00:00:00.999", true},
+        {"CF_DATE", "2024-01-01\n", false},
+        {"CF_FLAG", "Y\n", false},
+    };
+    int n = 0;
+    for (const char *locale : {"C", "de_DE"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        const auto back = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(locale) + " " + c.key + " " + c.value);
+            Variant b = setValue(QStringLiteral("%range%1").arg(++n), c.key, c.value);
+            EXPECT_EQ(b.call("submit", {ByRef(b)}).toBool(), c.accepted);
+            EXPECT_EQ(b.call("getError").toString(),
+                      c.accepted ? "0" : QString::number(storecodes::InvalidEntry));
+            EXPECT_EQ(values(element).contains(QString(c.key) + "=" + c.value), c.accepted);
+            b.call("ClearShadow");
+        }
     }
 }
 

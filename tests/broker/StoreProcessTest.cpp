@@ -1,9 +1,12 @@
 // Real store files in a scratch folder, with another process (the store tool or a helper) at the same store.
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <csignal>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "BrokerFixture.h"
 #include "StoreTool.h"
@@ -71,7 +74,54 @@ protected:
         return all;
     }
 
-    QString toolOut, toolErr;
+    // The line "Password for LOGIN: ..." gives the generated password.
+    QString generatedPassword() const
+    {
+        const qsizetype at = toolOut.indexOf(": ", toolOut.indexOf("Password for "));
+        return at < 0 ? QString() : toolOut.mid(at + 2).section(u'\n', 0, 0);
+    }
+    static QByteArray readAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    bool intact(const QString &path)
+    {
+        return count(path, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok'") == 1;
+    }
+    // A store of the tool with the administrator's password, opened and written once by this program.
+    void makeStore(const QString &name, const QString &password)
+    {
+        SetBrokerDataFolder(m_dir.path() + "/xdg/Varkon/Quorvane");
+        ASSERT_EQ(tool({"init", name, "--hash-iterations", "100000"}, password.toUtf8() + "\n"), 0)
+            << toolErr.toStdString();
+    }
+    // Submits one repository of the name in the session open now; the submit's answer (its code in
+    // lastError).
+    bool submitRepository(const QString &name)
+    {
+        Variant b = brokerOf(pebFINSYS_REPOSITORIES);
+        b.call("Insert", {QStringLiteral("%life%1").arg(++m_counter), Variant::null(), name, pmeQUEUE});
+        const bool ok = b.call("submit", {ByRef(b)}).toBool();
+        lastError = errorOf(b);
+        return ok;
+    }
+    QStringList repositories(const QString &path)
+    {
+        QStringList names;
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM elements WHERE type = 219 ORDER BY rowid", -1, &s,
+                               nullptr) == SQLITE_OK)
+            while (sqlite3_step(s) == SQLITE_ROW)
+                names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        sqlite3_close_v2(db);
+        return names;
+    }
+
+    QString toolOut, toolErr, lastError;
 };
 
 TEST_F(StoreProcess, ForceDoesNotReplaceAStoreInUseAndAReplacedStoreIsALostConnection)
@@ -278,6 +328,331 @@ TEST_F(StoreProcess, AMistypedConfirmationIsOneLineAndStandardInputLosesItsLineE
         {"pw\r\n", "pw"}, {"pw\n", "pw"}, {"pw\r", "pw"}, {"pw", "pw"}, {"pw\r\n\r\n", "pw\r\n"}};
     for (const Case &c : cases)
         EXPECT_EQ(StripLineEnd(QString::fromLatin1(c.line)), QString::fromLatin1(c.password)) << c.line;
+}
+
+// ---- the store file's life: every mishap ends in one intact store or a clear refusal
+
+TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWhole)
+{
+    makeStore("life", "Life9Pass");
+    makeStore("other", "Other9Pass");
+    const QString path = toolStore("life"), other = toolStore("other");
+    const QString backup = m_dir.path() + "/backup.sqlite";
+    ASSERT_TRUE(QFile::copy(path, backup)); // taken while no program has the store open
+    struct Case {
+        const char *name;
+        std::function<void()> mishap;
+        bool otherStore; // the file there now is the other store
+    };
+    const Case cases[] = {
+        {"another store copied over it",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // truncates, as a copy does
+             f.write(readAll(other));
+         },
+         true},
+        {"truncated", [&] { ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0); }, false},
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoQelBroker::ResetComponent();
+        ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
+        logOn("admin", "Life9Pass", "481", "life");
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        ASSERT_TRUE(submitRepository("Before"));
+        ASSERT_TRUE(QFileInfo::exists(path + "-wal")); // the change is in the log beside the store
+        c.mishap();
+        const QByteArray there = readAll(path);
+        EXPECT_FALSE(submitRepository("Lost"));
+        EXPECT_EQ(lastError, "100012");
+        CoQelBroker::ResetComponent();
+        // Nothing went into the file there now, and the old store's log is gone with it.
+        EXPECT_EQ(readAll(path), there);
+        EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+        EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+        if (c.otherStore) {
+            EXPECT_TRUE(intact(path));
+            logOn("admin", "Other9Pass", "481", "life");
+            EXPECT_TRUE(lastSubmit == Variant(true));
+            CoQelBroker::ResetComponent();
+        }
+        // The backup is restored whole: none of the later changes, and it takes new ones.
+        ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
+        EXPECT_TRUE(toolOut.contains("Restored store \"life\"")) << toolOut.toStdString();
+        EXPECT_TRUE(intact(path));
+        EXPECT_EQ(repositories(path), QStringList());
+        logOn("admin", "Life9Pass", "481", "life");
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        EXPECT_TRUE(submitRepository("After"));
+        EXPECT_EQ(repositories(path), QStringList{"After"});
+    }
+}
+
+TEST_F(StoreProcess, RestoreChecksTheFileAndNeverReplacesAStoreInUse)
+{
+    makeStore("life", "Life9Pass");
+    const QString path = toolStore("life");
+    const QString backup = m_dir.path() + "/backup.sqlite";
+    ASSERT_TRUE(QFile::copy(path, backup));
+    m_dir.write("garbage.sqlite", QByteArray(8192, 'x'));
+    QByteArray damaged = readAll(backup);
+    damaged.replace(4096, damaged.size() - 4096, QByteArray(damaged.size() - 4096, '\x5a')); // all but page 1
+    m_dir.write("damaged.sqlite", damaged);
+    QFile::copy(backup, m_dir.path() + "/logged.sqlite");
+    m_dir.write("logged.sqlite-wal", QByteArray(4096, '\0'));
+    logOn("admin", "Life9Pass", "481", "life");
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    ASSERT_TRUE(submitRepository("Kept"));
+    struct Case {
+        const char *name;
+        QString file;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"in use", backup, "store in use"},
+        {"not a store", m_dir.path() + "/garbage.sqlite", "not a usable store"},
+        {"damaged", m_dir.path() + "/damaged.sqlite", "not a usable store"},
+        {"with its log beside it", m_dir.path() + "/logged.sqlite", "journal beside it"},
+        {"missing", m_dir.path() + "/missing.sqlite", "there is no file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tool({"restore", "life", c.file}), 1);
+        EXPECT_TRUE(toolErr.contains(c.message)) << toolErr.toStdString();
+        EXPECT_TRUE(submitRepository(QStringLiteral("Still %1").arg(c.name))) << lastError.toStdString();
+    }
+    EXPECT_EQ(repositories(path).size(), 1 + int(std::size(cases)));
+    CoQelBroker::ResetComponent();
+    EXPECT_TRUE(intact(path));
+}
+
+TEST_F(StoreProcess, TwoInitsAtOnceLeaveOneStoreAndOnlyItsPassword)
+{
+    SetBrokerDataFolder(m_dir.path() + "/xdg/Varkon/Quorvane");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", m_dir.path() + "/xdg");
+    int round = 0;
+    for (const bool ifMissing : {false, true}) {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            const QString name = QStringLiteral("twin%1").arg(++round);
+            SCOPED_TRACE(name.toStdString() + (ifMissing ? " --if-missing" : ""));
+            QStringList args{"init", name, "--generate-password", "--hash-iterations", "100000"};
+            if (ifMissing)
+                args << "--if-missing";
+            QProcess first, second;
+            for (QProcess *p : {&first, &second}) {
+                p->setProcessEnvironment(env);
+                p->start(SORVATH_STORE_TOOL, args);
+            }
+            QStringList outs;
+            QList<int> codes;
+            for (QProcess *p : {&first, &second}) {
+                ASSERT_TRUE(p->waitForFinished(ProcessTimeoutMs));
+                codes << p->exitCode();
+                outs << QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
+            }
+            const int created = int(outs.filter("Created store").size());
+            ASSERT_EQ(created, 1) << outs.join("|").toStdString();
+            const int winner = outs[0].contains("Created store") ? 0 : 1;
+            EXPECT_EQ(codes[winner], 0);
+            EXPECT_EQ(codes[1 - winner], ifMissing ? 0 : 1);
+            if (!ifMissing) {
+                EXPECT_TRUE(outs[1 - winner].contains("exists")) << outs[1 - winner].toStdString();
+            }
+            EXPECT_FALSE(outs[1 - winner].contains("Password for")) << outs[1 - winner].toStdString();
+            EXPECT_TRUE(intact(toolStore(name)));
+            toolOut = outs[winner];
+            logOn("admin", generatedPassword(), "481", name);
+            EXPECT_TRUE(lastSubmit == Variant(true)) << outs[winner].toStdString();
+            CoQelBroker::ResetComponent();
+        }
+    }
+    // No file of a set-up is left but the stores and their lock files.
+    const QStringList files = QDir(m_dir.path() + "/xdg/Varkon/Quorvane/stores").entryList(QDir::Files);
+    EXPECT_EQ(files.filter(".new").size(), 0) << files.join(' ').toStdString();
+}
+
+TEST_F(StoreProcess, ForceLosesNoCommitOfAnotherSQLiteWriter)
+{
+    makeStore("raw", "Raw9Pass");
+    const QString path = toolStore("raw");
+    QProcess writer;
+    writer.start(SORVATH_STORE_HELPER, {"write", path});
+    ASSERT_TRUE(waitForLine(writer, "ready")) << writer.readAllStandardError().toStdString();
+    EXPECT_EQ(tool({"init", "raw", "--force", "--hash-iterations", "100000"}, "New9Pass\n"), 1);
+    EXPECT_TRUE(toolErr.contains("store in use")) << toolErr.toStdString();
+    writer.write("go\n");
+    ASSERT_TRUE(waitForLine(writer, "committed"));
+    ASSERT_TRUE(writer.waitForFinished(ProcessTimeoutMs));
+    EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key = 'RAW_MARK'"), 1);
+    // With the writer gone, --force replaces the store.
+    EXPECT_EQ(tool({"init", "raw", "--force", "--hash-iterations", "100000"}, "New9Pass\n"), 0)
+        << toolErr.toStdString();
+    EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key = 'RAW_MARK'"), 0);
+    EXPECT_TRUE(intact(path));
+    logOn("admin", "New9Pass", "481", "raw");
+    EXPECT_TRUE(lastSubmit == Variant(true));
+}
+
+TEST_F(StoreProcess, ARefusedHotLogAndItsFileAreLeftExactlyAsTheyWere)
+{
+    const QString folder = m_dir.path() + "/stores/";
+    // A file whose last commits are still in its log (closed without writing them into the file).
+    const auto withHotLog = [](const QString &path, const char *statements) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        ASSERT_GT(QFileInfo(path + "-wal").size(), 0);
+    };
+    withHotLog(folder + "foreign.sqlite", "PRAGMA journal_mode = WAL; CREATE TABLE notes(text TEXT); "
+                                          "INSERT INTO notes VALUES('mine');");
+    QFile::copy(storePath(), folder + "newer.sqlite");
+    withHotLog(folder + "newer.sqlite", "PRAGMA journal_mode = WAL; "
+                                        "UPDATE meta SET value = '2' WHERE key = 'schema_version';");
+    for (const char *name : {"foreign", "newer"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder + name + ".sqlite";
+        const QByteArray file = readAll(path), log = readAll(path + "-wal");
+        const QByteArray filesBefore = filesNear(path);
+        Variant login = logOn("admin", AdminPassword, "481", name);
+        EXPECT_TRUE(lastSubmit == Variant(false));
+        EXPECT_EQ(errorOf(login), "100012");
+        CoQelBroker::ResetComponent();
+        EXPECT_EQ(readAll(path), file);
+        EXPECT_EQ(readAll(path + "-wal"), log);
+        EXPECT_EQ(filesNear(path), filesBefore);
+    }
+}
+
+TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
+{
+    CoQelBroker::ResetComponent();
+    // A commit still in the log when the store turns read-only (the program that wrote it was killed).
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(
+            sqlite3_open_v2(QFile::encodeName(storePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        EXPECT_EQ(sqlite3_exec(db, "INSERT INTO settings(key, setting_value) VALUES('HOT_MARK', 'kept')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(db);
+        QFile::remove(storePath() + "-shm");
+    }
+    QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    auto writable = qScopeGuard(
+        [&] { QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+    logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    EXPECT_TRUE(brokerOf(pebSETTING).call("find", {"HOT_MARK"}).isObject());
+    EXPECT_FALSE(submitRepository("Refused"));
+    EXPECT_EQ(lastError, "100014");
+    CoQelBroker::ResetComponent();
+    writable.dismiss();
+    QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The files the read-only time left beside it do not keep the store read-only, and the log keeps its
+    // commit.
+    logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    EXPECT_TRUE(submitRepository("Written")) << lastError.toStdString();
+    for (const char *suffix : {"-wal", "-shm"}) {
+        if (QFileInfo::exists(storePath() + suffix)) {
+            EXPECT_TRUE(QFile::permissions(storePath() + suffix) & QFileDevice::WriteOwner) << suffix;
+        }
+    }
+    CoQelBroker::ResetComponent();
+    EXPECT_EQ(repositories(storePath()), QStringList{"Written"});
+    EXPECT_EQ(count(storePath(), "SELECT count(*) FROM settings WHERE key = 'HOT_MARK'"), 1);
+
+    // While another program has the store open, an unwritable side file stays and the answer names it.
+    QProcess other;
+    other.start(SORVATH_STORE_HELPER, {"share", storePath()});
+    ASSERT_TRUE(waitForLine(other, "ready")) << other.readAllStandardError().toStdString();
+    auto first = EmbeddedStore::open(storePath());
+    first->element(office);
+    ASSERT_TRUE(QFileInfo::exists(storePath() + "-shm"));
+    QFile::setPermissions(storePath() + "-shm", QFileDevice::ReadOwner);
+    auto second = EmbeddedStore::open(storePath());
+    try {
+        second->begin();
+        ADD_FAILURE() << "a write began";
+    } catch (const StoreError &e) {
+        EXPECT_EQ(e.code, 100014);
+        EXPECT_TRUE(e.detail.contains(storePath() + "-shm")) << e.detail.toStdString();
+    }
+    second.reset();
+    first.reset();
+    other.write("go\n");
+    ASSERT_TRUE(other.waitForFinished(ProcessTimeoutMs));
+}
+
+TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
+{
+    // Held exclusively by another process (being replaced): a lost connection, not a busy store.
+    {
+        QProcess locker;
+        locker.start(SORVATH_STORE_HELPER, {"lock", storePath()});
+        ASSERT_TRUE(waitForLine(locker, "ready")) << locker.readAllStandardError().toStdString();
+        Variant login = logOnAdmin();
+        EXPECT_TRUE(lastSubmit == Variant(false));
+        EXPECT_EQ(errorOf(login), "100012");
+        locker.write("go\n");
+        ASSERT_TRUE(locker.waitForFinished(ProcessTimeoutMs));
+        CoQelBroker::ResetComponent();
+    }
+    // A full disk: the submit is refused whole with an IO answer, the store stays intact.
+    {
+        QProcess filler;
+        filler.start(SORVATH_STORE_HELPER, {"fill", m_dir.path(), "test", "admin", AdminPassword});
+        ASSERT_TRUE(filler.waitForFinished(ProcessTimeoutMs));
+        EXPECT_EQ(QString::fromUtf8(filler.readAllStandardOutput()).trimmed(), "refused 100014")
+            << filler.readAllStandardError().toStdString();
+        EXPECT_TRUE(intact(storePath()));
+        EXPECT_EQ(count(storePath(), "SELECT count(*) FROM elements WHERE name LIKE 'Full %'"), 0);
+    }
+    // A damaged sessions file is set aside; the log-on starts a new one.
+    {
+        logOnAdmin(); // makes the sessions file
+        CoQelBroker::ResetComponent();
+        const QString sessions = EmbeddedStore::sessionsPath(storePath());
+        EmbeddedStore::removeSideFiles(sessions);
+        const QByteArray garbage(8192, 'z');
+        m_dir.write("stores/test.sqlite.sessions", garbage);
+        logOnAdmin();
+        EXPECT_TRUE(lastSubmit == Variant(true));
+        EXPECT_EQ(readAll(sessions + ".damaged"), garbage);
+        EXPECT_EQ(count(sessions, "SELECT count(*) FROM sessions"), 1);
+        CoQelBroker::ResetComponent();
+    }
+    // A folder without write permission: the store reads, the log-on says the folder keeps the sessions.
+    {
+        const QString folder = QFileInfo(storePath()).absolutePath();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const auto back = qScopeGuard([&] {
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        Variant login = logOnAdmin();
+        EXPECT_TRUE(lastSubmit == Variant(false));
+        EXPECT_EQ(errorOf(login), "100014");
+        CoQelBroker::ResetComponent();
+        auto store = EmbeddedStore::open(storePath());
+        EXPECT_TRUE(store->element(office));
+        try {
+            store->logOn("admin", AdminPassword, "481");
+            ADD_FAILURE() << "logged on";
+        } catch (const StoreError &e) {
+            EXPECT_EQ(e.code, 100014);
+            EXPECT_TRUE(e.detail.contains(folder + " is not writable")) << e.detail.toStdString();
+        }
+    }
 }
 
 } // namespace

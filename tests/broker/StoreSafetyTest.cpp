@@ -86,6 +86,10 @@ TEST_F(StoreSafety, SessionWithoutAdministrationRightIsRefusedEveryRequestOfEver
             EXPECT_EQ(b.call("getRequestError").toInt(), 400008);
         }
     }
+    // Custom-field definitions are no log-on read: they need the right as well.
+    Variant custom = brokerOf(pebCUSTOM_FIELDS);
+    EXPECT_THROW(custom.call("getBroker").call("selectNoCache", {"", 0}), EOleException);
+    EXPECT_EQ(custom.call("getRequestError").toInt(), 400008);
     // The administrator's account is as it was.
     auto store = EmbeddedStore::open(storePath());
     ASSERT_TRUE(store->element(adminId));
@@ -112,6 +116,28 @@ TEST_F(StoreSafety, RightsAreTheUsersRightsNowAndSettingsAreWrittenByTheToolOnly
     EXPECT_EQ(settings.call("find", {"PASSWORD_MASK"}).call("getColumn", {"DESCRIPTION"}).toString(), "LL99");
     EXPECT_EQ(runTool({"set-setting", "test", "SESSION_IDLE_HOURS", "0"}), 2);
     EXPECT_EQ(runTool({"set-setting", "test", "bad key", "1"}), 2);
+    // Known settings take only their values, and the mask stays equal to its value.
+    struct SettingCase {
+        QStringList args;
+        int rc;
+        const char *value, *description;
+    };
+    const SettingCase settingCases[] = {
+        {{"REPOSITORY_TYPE", "banana"}, 2, "2", "Complex repository"},
+        {{"REPOSITORY_TYPE", "3"}, 2, "2", "Complex repository"},
+        {{"REPOSITORY_TYPE", "1"}, 0, "1", "Complex repository"},
+        {{"REPOSITORY_TYPE", "2"}, 0, "2", "Complex repository"},
+        {{"PASSWORD_MASK", "99LL", "--description", "LLLL"}, 2, "LL99", "LL99"},
+        {{"PASSWORD_MASK", "99LL", "--description", "99LL"}, 0, "99LL", "99LL"},
+        {{"PASSWORD_MASK", "L9"}, 0, "L9", "L9"},
+    };
+    for (const SettingCase &c : settingCases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        EXPECT_EQ(runTool(QStringList{"set-setting", "test"} + c.args), c.rc) << out.toStdString();
+        const Variant row = settings.call("find", {c.args[0]});
+        EXPECT_EQ(row.call("getColumn", {"SETTING_VALUE"}).toString(), c.value);
+        EXPECT_EQ(row.call("getColumn", {"DESCRIPTION"}).toString(), c.description);
+    }
 
     // Revoked by another program: the next request is refused.
     sql(storePath(), "UPDATE element_values SET value = '0' WHERE key = 'CLEARANCE_LEVEL_1' AND element_id = "
@@ -140,6 +166,22 @@ TEST_F(StoreSafety, AnUnknownUserCostsTheStoresOwnHashWork)
     b.call("submit", {ByRef(b)});
     EXPECT_EQ(errorOf(b), "200092");
     EXPECT_EQ(passwordhash::derivedIterations() - before, 4321);
+}
+
+TEST_F(StoreSafety, TheFirstLogOnOfAFreshComponentCostsTheSameForAKnownAndAnUnknownUser)
+{
+    // Every hash of the store made with its own setting: a known user's check costs what the stand-in's does.
+    sql(storePath(), "UPDATE meta SET value = '1000' WHERE key = 'pbkdf2_iterations'");
+    qint64 cost[2] = {};
+    for (const bool known : {false, true}) {
+        CoQelBroker::ResetComponent();
+        const qint64 before = passwordhash::derivedIterations();
+        logOn(known ? "admin" : "nobody", "wrong");
+        EXPECT_TRUE(lastSubmit == Variant(false));
+        cost[known] = passwordhash::derivedIterations() - before;
+    }
+    EXPECT_EQ(cost[0], cost[1]);
+    EXPECT_GE(cost[0], 1000);
 }
 
 TEST_F(StoreSafety, WipeOverwritesTheSecretsOwnBuffer)
@@ -210,6 +252,23 @@ TEST_F(StoreSafety, AnswersOfTheLogOnBrokerAndTheLastRequest)
 
     // Nothing is checked out in the store.
     EXPECT_TRUE(b.call("IsCheckedOutByMe", {adminId}) == Variant(false));
+
+    // New credentials on the kept broker are a new log-on: wrong ones are refused, right ones accepted.
+    struct Credentials {
+        const char *user, *password;
+        bool accepted;
+    };
+    const Credentials credentials[] = {
+        {"admin", "wrong", false}, {"nobody", AdminPassword, false}, {"admin", AdminPassword, true}};
+    for (const Credentials &c : credentials) {
+        login.call("update", {"", "USER_NAME", c.user, pebLOGIN});
+        login.call("update", {"", "PASSWORD", c.password, pebLOGIN});
+        EXPECT_TRUE(login.call("submit", {ByRef(login)}) == Variant(c.accepted))
+            << c.user << " " << c.password;
+        EXPECT_EQ(login.call("getRequestError").toInt(), c.accepted ? 0 : 200005) << c.user;
+    }
+    EXPECT_NE(login.call("getSessionID").toString(), session);
+    EXPECT_TRUE(login.call("submit", {ByRef(login)}) == Variant(true));
 }
 
 TEST_F(StoreSafety, NamesRefuseControlCharactersAndCopiesNameTheirOriginal)
@@ -228,12 +287,38 @@ TEST_F(StoreSafety, NamesRefuseControlCharactersAndCopiesNameTheirOriginal)
         {"C1", QString(QChar(0x85))},
         {"right-to-left override", QString(QChar(0x202e)) + "gpj.exe"},
         {"isolate", QString(QChar(0x2067))},
+        {"line separator", "a" + QString(QChar(0x2028)) + "b"},
+        {"paragraph separator", "a" + QString(QChar(0x2029)) + "b"},
+        {"lone high surrogate", "a" + QString(QChar(0xd83d))},
+        {"lone low surrogate", QString(QChar(0xde00)) + "b"},
+        {"surrogates the wrong way round", QString(QChar(0xde00)) + QString(QChar(0xd83d))},
+        {"empty", ""},
+        {"blanks", "   "},
     };
     for (const Case &c : cases) {
         Variant b = brokerOf(pebFINSYS_REPOSITORIES);
         b.call("Insert", {"%1", Variant::null(), c.text, pmeQUEUE});
         EXPECT_TRUE(b.call("submit", {ByRef(b)}) == Variant(false)) << c.name;
         EXPECT_EQ(errorOf(b), "200012") << c.name;
+    }
+    // The nearest names that pass: a pair of surrogates, a blank between words; each stored as it was.
+    for (const QString &name : {QString::fromUtf8("Smile \xf0\x9f\x98\x80"), QStringLiteral(" a b ")}) {
+        const QString id = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), name, pmeQUEUE);
+        EXPECT_EQ(brokerOf(pebFINSYS_REPOSITORIES)
+                      .call("Find", {id})
+                      .call("getColumn", {"ELEMENT_NAME"})
+                      .toString(),
+                  name);
+    }
+    // An element type that is no number, or none that fits, raises with an invalid parameter in the state.
+    Variant typed = brokerOf(pebFINSYS_REPOSITORIES);
+    for (const Variant &type : {Variant(1e12), Variant(-1e12), Variant("banana")}) {
+        typed.call("Insert", {"%typed", Variant::null(), "Typed", pmeQUEUE}); // leaves the state at 0
+        ASSERT_EQ(errorOf(typed), "0");
+        EXPECT_THROW(typed.call("Insert", {"%typed2", Variant::null(), "Typed", type}), EOleException)
+            << type.toString().toStdString();
+        EXPECT_EQ(errorOf(typed), "100005") << type.toString().toStdString();
+        typed.call("ClearShadow");
     }
     const QString folder = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "Folder", pmeFOLDER);
     Variant b = brokerOf(pebFINSYS_COMPLEXWBS);
@@ -319,6 +404,94 @@ TEST_F(StoreSafety, SearchesMatchWordsInTheStoreWithTheirModes)
     for (const Case &c : cases)
         EXPECT_EQ(childNames(inner.call("select", {1, "", QString::fromUtf8(c.query), 0, false})), c.names)
             << c.query;
+}
+
+TEST_F(StoreSafety, SearchesAreBoundedByTheirTextAndKeepNoStatements)
+{
+    logOnAdmin();
+    constexpr int Rows = 40;
+    for (int i = 0; i < Rows; ++i)
+        insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), QString::fromUtf8("Größe %1").arg(i),
+                        pmeQUEUE);
+    Variant inner = brokerOf(pebFINSYS_REPOSITORIES).call("getBroker");
+    const auto search = [&](const QString &text) { return inner.call("select", {1, "", text, 0, false}); };
+    ASSERT_EQ(childNames(search(QString::fromUtf8("7größe"))).size(), Rows);
+
+    // Every search shape is prepared for its search only; a non-ASCII word is converted once per search.
+    const int kept = BrokerTestHooks::StoreStatementCount();
+    const qint64 conversions = EmbeddedStore::searchWordConversions();
+    int words = 0;
+    for (int n = 1; n <= 12; ++n) {
+        EXPECT_EQ(childNames(search("7" + QStringList(n, QString::fromUtf8("größe")).join(u' '))).size(),
+                  Rows);
+        words += n;
+    }
+    EXPECT_EQ(BrokerTestHooks::StoreStatementCount(), kept);
+    EXPECT_EQ(EmbeddedStore::searchWordConversions() - conversions, words);
+
+    // Texts and words at their limits (UTF-8 bytes: 4,000 for the text, 240 for a name's word, 64 words).
+    struct Case {
+        const char *name;
+        QString text;
+        const char *error; // "0": answered
+        bool scans;        // whether any row was read at all
+        int rows;
+    };
+    const QString o = QString::fromUtf8("ö");
+    const Case cases[] = {
+        {"text of 4,000 bytes", "2" + o.repeated(1999) + "a", "0", false, 0},
+        {"text of 4,001 bytes", "2" + o.repeated(1999) + "ab", "100011", false, 0},
+        {"text of a million bytes", "7" + o.repeated(500000), "100011", false, 0},
+        {"word of 240 bytes", "2" + QString(240, u'g'), "0", true, 0},
+        {"word of 241 bytes", "2" + QString(241, u'g'), "0", false, 0},
+        {"64 words", "7" + QStringList(64, "q").join(u' '), "0", true, 0},
+        {"65 words", "7" + QStringList(65, "q").join(u' '), "100011", false, 0},
+        {"a long word among others", "1größe " + QString(241, u'g'), "0", true, Rows},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 steps = EmbeddedStore::searchSteps();
+        const Variant answer = search(c.text);
+        EXPECT_EQ(errorOf(inner), c.error);
+        EXPECT_EQ(EmbeddedStore::searchSteps() > steps, c.scans);
+        if (QString(c.error) == "0") {
+            EXPECT_EQ(childNames(answer).size(), c.rows);
+        }
+    }
+}
+
+TEST_F(StoreSafety, TheEmployeeSearchFindsTheElementTypeAsked)
+{
+    {
+        auto store = EmbeddedStore::open(storePath());
+        store->begin();
+        const QString org = store->insertElement(pmeORGANIZATION, {}, "Ann Organisation");
+        store->insertElement(pmeGROUP, org, "Ann Planning");
+        store->insertElement(pmeDEPARTMENT, org, "Planning Ann");
+        store->insertElement(pmeRESOURCE, org, "Ann Smith");
+        store->commitTransaction();
+    }
+    logOnAdmin();
+    Variant inner = brokerOf(pebFINSYS_EMPLOYEE_FILTER).call("getBroker");
+    struct Case {
+        Variant type;
+        QStringList names;
+        const char *error;
+    };
+    const Case cases[] = {
+        {pmeRESOURCE, {"Ann Smith"}, "0"},
+        {pmeGROUP, {"Ann Planning"}, "0"},
+        {pmeDEPARTMENT, {"Planning Ann"}, "0"},
+        {Variant(), {"Ann Organisation", "Ann Planning", "Planning Ann", "Ann Smith"}, "0"},
+        {0, {"Ann Organisation", "Ann Planning", "Planning Ann", "Ann Smith"}, "0"},
+        {pmeQUEUE, {}, "100005"},
+    };
+    for (const Case &c : cases) {
+        Variant type = c.type;
+        const Variant answer = inner.call("selectOrgFilter", {ByRef(type), "", "Ann", 0, true});
+        EXPECT_EQ(childNames(answer), c.names) << type.toString().toStdString();
+        EXPECT_EQ(errorOf(inner), c.error) << type.toString().toStdString();
+    }
 }
 
 } // namespace
