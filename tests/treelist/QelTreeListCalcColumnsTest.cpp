@@ -359,6 +359,7 @@ TEST_F(CalcColumnsTree, ACounterThatIsNoUsableNumberIsShownAndNothingIsWritten)
             QStringLiteral("[CalculatedColumnMax]\nCalculatedColumnMax=%1\n[CalculatedColumn1]\nType=0\n")
                 .arg(counter);
         writeFile(text);
+        list.ClearNodes();
         load();
         TDialogScript script;
         script.Press("OK"); // the conversion error's message
@@ -377,6 +378,7 @@ TEST_F(CalcColumnsTree, CaptionsTypedInTheDialogReachTheColumnsAsTyped)
             qScopeGuard([saved = SetSystemFormatSettings(fs)] { SetSystemFormatSettings(saved); });
         SCOPED_TRACE(QString(fs.DecimalSeparator).toStdString());
         QFile::remove(fileName());
+        list.ClearNodes();
         load();
         TDialogScript script;
         script.Interact([&](QDialog &d) {
