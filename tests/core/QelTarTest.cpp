@@ -536,7 +536,7 @@ TEST(TarInterop, ArchiveWrittenHereListsAndExtractsWithGnuTar)
     for (const Item &item : items) {
         EXPECT_EQ(dir.read("out/" + item.name), item.data) << item.name.toStdString();
         // Also when tar runs as root and so keeps the archive's modes: nobody else may write.
-        struct stat st {};
+        struct stat st;
         ASSERT_EQ(::stat(QFile::encodeName(dir.file("out/" + item.name)).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0644u) << item.name.toStdString();
     }
