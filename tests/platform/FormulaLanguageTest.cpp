@@ -161,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Number out of range"},
         TSyntaxCase{"JustAboveLargestDouble", "1.8e308", 1, "Number out of range"},
         TSyntaxCase{"AboveLargestDoubleFromAFraction", "0.00018e312", 1, "Number out of range"},
-        TSyntaxCase{"TooLong", QString(4001, u'1'), 4001},
-        TSyntaxCase{"TooDeep", nested(65), 65}, TSyntaxCase{"TooManyUnary", QString(65, u'-') + "1", 65}),
+        TSyntaxCase{"TooLong", QString(4001, u'1'), 4001}, TSyntaxCase{"TooDeep", nested(65), 65},
+        TSyntaxCase{"TooManyUnary", QString(65, u'-') + "1", 65}),
     [](const testing::TestParamInfo<TSyntaxCase> &info) { return std::string(info.param.name); });
 
 TEST(FormulaLimits, LongestAndDeepestFormulasParse)
