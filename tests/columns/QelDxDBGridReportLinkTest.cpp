@@ -287,7 +287,7 @@ TEST(PivotGridReportPdf, WrappedCellsGrowTheirRowsAndPagesBreakBetweenTheGrownRo
         f.data.Append();
         f.data.FieldByName("Name")->SetAsString(QStringLiteral("row%1").arg(r, 3, 10, QLatin1Char('0')));
         // Every fifth remark is short enough for one line.
-        f.data.FieldByName("Remark")->SetAsString(r % 5 == 4 ? QStringLiteral("short") : remarkOf(r));
+        f.data.FieldByName("Remark")->SetAsString(r % 5 == 4 ? QStringLiteral("short%1").arg(r) : remarkOf(r));
         f.data.Post();
     }
     f.data.EnableControls();
@@ -329,7 +329,7 @@ TEST(PivotGridReportPdf, WrappedCellsGrowTheirRowsAndPagesBreakBetweenTheGrownRo
         SCOPED_TRACE(r);
         const auto name = pdf.Find(QStringLiteral("row%1").arg(r, 3, 10, QLatin1Char('0')));
         ASSERT_EQ(name.size(), 1u);
-        const QStringList words = (r % 5 == 4 ? QStringLiteral("short") : remarkOf(r)).split(u' ');
+        const QStringList words = (r % 5 == 4 ? QStringLiteral("short%1").arg(r) : remarkOf(r)).split(u' ');
         double top = 1e9, low = 0;
         for (const QString &word : words) {
             const auto found = pdf.Find(word);

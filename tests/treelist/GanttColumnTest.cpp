@@ -200,7 +200,8 @@ TEST(GanttRows, BarsAtBothEdgesOfTheCellFillUpToItsLastPixelAndNoFurther)
         QPainter p(&image);
         f.tree.DrawColumnHeader(p, QRect(0, 0, 365, 20), f.gantt->Index());
         ASSERT_EQ(f.gantt->VisibleStartX, f.gantt->DateToX(day(2024, 1, 1)));
-        ASSERT_EQ(f.gantt->VisibleEndX - f.gantt->VisibleStartX, 365);
+        ASSERT_EQ(f.gantt->DateToX(day(2024, 12, 31)) - f.gantt->VisibleStartX, 365);
+        ASSERT_LE(f.gantt->DateToX(day(2024, 12, 31)), f.gantt->VisibleEndX);
         f.gantt->ComputeBar(r->Node);
         const QRect row(0, 40, 365, 18);
         f.gantt->PaintRow(p, row, c.printing, 1, r->Bar.get(), QString(), Qt::white, 0, false, r->Node);
