@@ -11,6 +11,7 @@
 #include "treelist/TdxTreeListView.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
@@ -669,9 +670,9 @@ void TQelGanttColumn::DrawColumnHeader(QObject *Sender, QPainter &canvas, const 
             const int x0 = int(MinutesToX(DateToMinutes(period)));
             const int w = int(std::clamp<qint64>(MinutesToX(DateToMinutes(next)) - x0, 0, kMaxX));
             const QString caption = strip->Caption(variant, period);
-            const int cellLeft = r.left(), cellRight = r.right();
-            const QRect clip(QPoint(ClipStart(cellLeft, cellRight, x0), textTop),
-                             QPoint(ClipEnd(cellLeft, cellRight, x0 + w - 2 * u) - 1, textBottom));
+            const int cellLeft = r.left(), cellEnd = r.left() + r.width();
+            const QRect clip(QPoint(ClipStart(cellLeft, cellEnd, x0), textTop),
+                             QPoint(ClipEnd(cellLeft, cellEnd, x0 + w - 2 * u) - 1, textBottom));
             const int textX =
                 x0 + (w - p->fontMetrics().horizontalAdvance(caption)) / 2 + r.left() - VisibleStartX;
             if (printing) {
@@ -704,20 +705,20 @@ void TQelGanttColumn::DrawColumnHeader(QObject *Sender, QPainter &canvas, const 
 
 // ---------------------------------------------------------------- drawing
 
-int TQelGanttColumn::ToCell(int cellLeft, int cellRight, int x) const
+int TQelGanttColumn::ToCell(int cellLeft, int cellEnd, int x) const
 {
     const qint64 v = qint64(cellLeft) + x - VisibleStartX;
-    return int(std::clamp<qint64>(v, cellLeft, cellRight));
+    return int(std::clamp<qint64>(v, cellLeft, std::max(cellLeft, cellEnd)));
 }
 
-int TQelGanttColumn::ClipStart(int cellLeft, int cellRight, int x) const
+int TQelGanttColumn::ClipStart(int cellLeft, int cellEnd, int x) const
 {
-    return x < VisibleStartX ? cellLeft : ToCell(cellLeft, cellRight, x);
+    return x < VisibleStartX ? cellLeft : ToCell(cellLeft, cellEnd, x);
 }
 
-int TQelGanttColumn::ClipEnd(int cellLeft, int cellRight, int x) const
+int TQelGanttColumn::ClipEnd(int cellLeft, int cellEnd, int x) const
 {
-    return x > VisibleEndX ? cellRight : ToCell(cellLeft, cellRight, x);
+    return x > VisibleEndX ? std::max(cellLeft, cellEnd) : ToCell(cellLeft, cellEnd, x);
 }
 
 bool TQelGanttColumn::IsLevelOnly(const TGanttDataElement *r) const
@@ -951,22 +952,25 @@ void TQelGanttColumn::drawBar(QPainter &canvas, const QRect &rect, const TLaneRo
                               const QColor &colour)
 {
     const int u = m_unit;
-    int left = ClipStart(rect.left(), rect.right(), startX);
-    int right = ClipEnd(rect.left(), rect.right(), finishX);
+    // Pixels from left up to, not including, right; nothing at or past the cell's end.
+    const int cellEnd = rect.left() + rect.width();
+    int left = ClipStart(rect.left(), cellEnd, startX);
+    int right = ClipEnd(rect.left(), cellEnd, finishX);
     if (left >= right && left > rect.left())
-        right = left + u;
+        right = std::min(left + u, cellEnd);
     const int top = rect.top() + lanes.top[lane - 1];
     const int bottom = rect.top() + lanes.bottom[lane - 1];
+    const auto fill = [&](const QRect &r) { canvas.fillRect(r.intersected(rect), colour); };
     if (left < right) {
         if (solid)
-            canvas.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), colour);
+            fill(QRect(left, top, right - left, bottom - top));
         else {
-            canvas.fillRect(QRect(left, top, right + u - left, u), colour);
-            canvas.fillRect(QRect(left, bottom - u, right + u - left, u), colour);
+            fill(QRect(left, top, right + u - left, u));
+            fill(QRect(left, bottom - u, right + u - left, u));
             if (startX >= VisibleStartX)
-                canvas.fillRect(QRect(left, top, u, bottom - top), colour);
+                fill(QRect(left, top, u, bottom - top));
             if (VisibleEndX >= finishX)
-                canvas.fillRect(QRect(right, top, u, bottom - top), colour);
+                fill(QRect(right, top, u, bottom - top));
         }
     }
     if (startAnchor)
@@ -1006,8 +1010,8 @@ void TQelGanttColumn::PaintRow(QPainter &canvas, const QRect &rect, bool printin
             const TDateTime day = first + i;
             const int dow = GanttDayOfWeek(day);
             if (dow == 1 || dow == 7) {
-                const int l = ClipStart(rect.left(), rect.right(), DateToX(day));
-                const int r = ClipEnd(rect.left(), rect.right(), DateToX(day + 1) - m_unit);
+                const int l = ClipStart(rect.left(), rect.left() + rect.width(), DateToX(day));
+                const int r = ClipEnd(rect.left(), rect.left() + rect.width(), DateToX(day + 1) - m_unit);
                 if (r > l)
                     p->fillRect(QRect(l, rect.top(), r - l, h), shade);
             }
@@ -1052,8 +1056,8 @@ void TQelGanttColumn::PaintRow(QPainter &canvas, const QRect &rect, bool printin
                     if (m_ShowApproved && record->ApprovedStart > 0) {
                         drawBar(*p, rect, m_lanes, bar->ApprovedStartX, bar->ApprovedFinishX, 3, true, true,
                                 true, m_ApprovedColor.ToQColor());
-                        const int l = ClipStart(rect.left(), rect.right(), bar->ApprovedStartX);
-                        const int r = ClipEnd(rect.left(), rect.right(), bar->ApprovedFinishX);
+                        const int l = ClipStart(rect.left(), rect.left() + rect.width(), bar->ApprovedStartX);
+                        const int r = ClipEnd(rect.left(), rect.left() + rect.width(), bar->ApprovedFinishX);
                         p->setPen(QPen(Qt::black, m_unit));
                         p->setBrush(Qt::NoBrush);
                         p->drawRect(QRect(QPoint(l, rect.top() + m_lanes.top[2]),
@@ -1190,7 +1194,14 @@ void TQelGanttColumn::drawLabel(QPainter &p, const QRect &rect, bool printing, b
         base + qint64(r->RightGutter) * u + 8 * u - VisibleStartX + rect.left(), -kMaxX, kMaxX));
     TCustomdxTreeList *tree = TreeList();
     QFont font = tree ? tree->font() : QFont();
-    if (printing)
+    if (printing && m_reportFont) {
+        // The report's font, in the report's units when it is sized in pixels.
+        font = *m_reportFont;
+        if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * 5.0 / 8))));
+        else
+            font.setPointSize(std::max(1, int(std::lround(font.pointSizeF() * 5.0 / 8))));
+    } else if (printing)
         font.setPointSize(std::max(1, int(std::lround(font.pointSize() * 5.0 / 8))));
     else
         font.setPointSize(std::max(7, font.pointSize() - 3));
@@ -1211,10 +1222,16 @@ void TQelGanttColumn::drawLabel(QPainter &p, const QRect &rect, bool printing, b
     const QFontMetrics fm(font);
     const int top = rect.top() + (rect.height() - fm.height()) / 2;
     if (printing && m_reportLink) {
+        // Printed text is cut at the cell's right rather than only clipped, so that no word of it
+        // reaches beyond the cell; a label that would start left of the cell is left out.
         font.setBold(false), font.setItalic(false), font.setUnderline(false);
-        m_reportLink->ReportTextOut(
-            p, QRect(QPoint(left + 8 * u - 8, rect.top()), QPoint(rect.right(), rect.bottom())), text, font,
-            colour, QColor(), Qt::AlignLeft | Qt::AlignVCenter);
+        const QRect clip(QPoint(left + 8 * u - 8, rect.top()), QPoint(rect.right(), rect.bottom()));
+        if (clip.left() < rect.left() || !clip.isValid())
+            return;
+        const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, clip.width() - u);
+        if (!shown.isEmpty() && shown != QString(QChar(0x2026)))
+            m_reportLink->ReportTextOut(p, clip, shown, font, colour, QColor(),
+                                        Qt::AlignLeft | Qt::AlignVCenter);
         return;
     }
     p.setPen(colour);
@@ -1427,12 +1444,17 @@ void TQelGanttColumn::SetScrollPixels(int v)
 // ---------------------------------------------------------------- printing
 
 void TQelGanttColumn::PrintCell(QObject *reportLink, QPainter &canvas, bool &handled, int unit,
-                                const QString &text, const QFont &, const QColor &colour, QString &,
+                                const QString &text, const QFont &font, const QColor &colour, QString &,
                                 TdxTreeListColumn *, TdxTreeListNode *node, const QRect &rect)
 {
     IQelReportCellLink *saved = m_reportLink;
+    std::optional<QFont> savedFont = m_reportFont;
     m_reportLink = dynamic_cast<IQelReportCellLink *>(reportLink);
-    const auto forget = qScopeGuard([this, saved] { m_reportLink = saved; });
+    m_reportFont = font;
+    const auto forget = qScopeGuard([this, saved, savedFont] {
+        m_reportLink = saved;
+        m_reportFont = savedFont;
+    });
     TGanttDataElement *record = FindDataElement(node);
     if (!record)
         return;

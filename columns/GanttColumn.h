@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -163,9 +164,10 @@ public:
     {
         return IsGanttAffectedType(elementType, AffectedTypeKind);
     }
-    int ToCell(int cellLeft, int cellRight, int x) const;
-    int ClipStart(int cellLeft, int cellRight, int x) const;
-    int ClipEnd(int cellLeft, int cellRight, int x) const;
+    // Bar x positions inside a cell [cellLeft, cellEnd): cellEnd is the first pixel right of it.
+    int ToCell(int cellLeft, int cellEnd, int x) const;
+    int ClipStart(int cellLeft, int cellEnd, int x) const;
+    int ClipEnd(int cellLeft, int cellEnd, int x) const;
     int LayoutOf(const TGanttDataElement *record) const;
     // The lane table scaled to a row height: per layout 1..4 and lane 1..3 top and bottom, anchor
     // and link lane heights.
@@ -380,6 +382,7 @@ private:
     int m_scrollSpeed = 1;
     int m_tickCount = 0;
     IQelReportCellLink *m_reportLink = nullptr;
+    std::optional<QFont> m_reportFont; // the report's cell font while a print call runs
     QPointer<TCustomdxTreeList> m_boundTree;
     std::vector<QPointer<QObject>> m_hookedWidgets;
     std::vector<QMetaObject::Connection> m_connections;

@@ -39,6 +39,24 @@ QString XmlEscape(const QString &text)
     return result;
 }
 
+QString XmlCharactersOnly(const QString &text)
+{
+    QString result = text;
+    const qsizetype n = result.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = result.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(result.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' ||
+                             (c >= 0x20 && !QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF);
+        if (!allowed)
+            result[i] = QChar::ReplacementCharacter;
+    }
+    return result;
+}
+
 int BitToIndex(quint32 mask)
 {
     if (mask == 0 || (mask & (mask - 1)) != 0)
@@ -59,6 +77,7 @@ void TQelDesignInfoWriter::flushXml()
 {
     if (!m_writer)
         return;
+    m_failed = m_failed || m_writer->hasError();
     m_writer.reset();
     // The stream writer breaks lines with LF only and escapes every line break inside values.
     QByteArray text = m_xml.trimmed();
@@ -89,7 +108,7 @@ void TQelDesignInfoWriter::EmptyElement(const QString &name)
 void TQelDesignInfoWriter::Attribute(const QString &name, const QString &value)
 {
     if (m_writer)
-        m_writer->writeAttribute(name, value);
+        m_writer->writeAttribute(name, XmlCharactersOnly(value));
 }
 
 void TQelDesignInfoWriter::EndElement()
@@ -110,9 +129,19 @@ QByteArray TQelDesignInfoWriter::Data() const
     return m_done;
 }
 
+bool TQelDesignInfoWriter::Ok() const
+{
+    const_cast<TQelDesignInfoWriter *>(this)->flushXml();
+    return !m_failed;
+}
+
 void TQelDesignInfoWriter::Save(const QString &fileName) const
 {
     const QByteArray data = Data();
+    if (!Ok())
+        throw EInOutError(
+            QStringLiteral("Cannot create file \"%1\". The design information could not be written as XML.")
+                .arg(fileName));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
         throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));

@@ -13,11 +13,16 @@ class QObject;
 
 // "&", "<", ">", the double quote and the apostrophe as entities; every other character unchanged.
 QString XmlEscape(const QString &text);
+// The text with every character that XML 1.0 cannot hold replaced by U+FFFD: unpaired surrogates,
+// control characters other than tab, line feed and carriage return, U+FFFE and U+FFFF.
+QString XmlCharactersOnly(const QString &text);
 // The number of the single bit set in mask; 31 for no bit or several.
 int BitToIndex(quint32 mask);
 
 // One design-information document: one tag per line, lines ended by CR LF, UTF-8, no declaration,
-// every value escaped. Saved atomically by an explicit call.
+// every value escaped, and every character of a value that XML cannot hold (a lone surrogate, a
+// control character other than tab and line breaks, U+FFFE, U+FFFF) written as U+FFFD. Saved
+// atomically by an explicit call.
 class TQelDesignInfoWriter
 {
 public:
@@ -33,11 +38,15 @@ public:
     void PlainLine(const QString &text);
 
     QByteArray Data() const;
-    // Replaces the file; raises EInOutError and leaves an existing file as it was on failure.
+    // False once the XML could not be written (a name XML cannot encode).
+    bool Ok() const;
+    // Replaces the file; raises EInOutError and leaves an existing file as it was on failure,
+    // also when the XML could not be written whole.
     void Save(const QString &fileName) const;
 
 private:
     void flushXml();
+    bool m_failed = false;
     QByteArray m_done;
     QByteArray m_xml;
     std::unique_ptr<QXmlStreamWriter> m_writer;

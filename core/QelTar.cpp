@@ -390,7 +390,7 @@ void TTarWriter::AddStream(QIODevice *stream, const QString &entryName, const QD
 
     Block b{};
     std::memcpy(b.data(), name.constData(), size_t(name.size()));
-    WriteNumber8(b, kMode, AllTarPermissions);
+    WriteNumber8(b, kMode, WrittenTarPermissions);
     WriteNumber8(b, kOwnerId, 0);
     WriteNumber8(b, kGroupId, 0);
     WriteNumber12(b, kSize, quint64(size));
@@ -428,7 +428,9 @@ void TTarWriter::Finish()
         return;
     if (m_failed)
         throw ETarError(QStringLiteral("The archive is incomplete after an earlier error"));
+    // Two zero blocks end the archive, as the ustar format asks of a writer.
     const Block zero{};
+    Write(zero.data(), kBlock);
     Write(zero.data(), kBlock);
     m_finished = true;
 }

@@ -1,5 +1,5 @@
 // Tar archives in the ustar layout, read from and written to a stream (usually a zlib stream):
-// 512-byte headers with octal numbers, entry data in whole 512-byte blocks, a closing zero block.
+// 512-byte headers with octal numbers, entry data in whole 512-byte blocks, two closing zero blocks.
 // Text fields are UTF-8. The reader takes every archive as untrusted: a wrong check sum, a number
 // that is not octal, or data, padding or a header cut short ends the read with ETarError.
 #pragma once
@@ -43,6 +43,8 @@ enum TTarPermission : quint8 {
 };
 using TTarPermissions = quint16; // set of TTarPermission, bit per value
 inline constexpr TTarPermissions AllTarPermissions = 0x1FF;
+// What the writer gives every entry: read and write for the owner, read for the others (0644).
+inline constexpr TTarPermissions WrittenTarPermissions = 0x1A4;
 
 enum TTarSpecialMode : quint8 { tmSetUid, tmSetGid, tmSaveText };
 using TTarSpecialModes = quint8; // set of TTarSpecialMode, bit per value
@@ -105,7 +107,7 @@ private:
     QString m_entryName;
 };
 
-// Appends entries; Finish (or the destructor) writes the closing block. The stream is not owned.
+// Appends entries; Finish (or the destructor) writes the two closing blocks. The stream is not owned.
 class TTarWriter
 {
 public:
@@ -119,7 +121,7 @@ public:
     void AddFile(const QString &fileName, const QString &entryName);
     // Adds the rest of a random-access stream (from its position to its end).
     void AddStream(QIODevice *stream, const QString &entryName, const QDateTime &modifiedAt);
-    // Writes the closing block; errors raise ETarError. Nothing may be added afterwards.
+    // Writes the two closing blocks; errors raise ETarError. Nothing may be added afterwards.
     void Finish();
 
 private:

@@ -1,5 +1,6 @@
 #include "TdxfExpressionExplorer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -52,6 +53,42 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// The power of ten of the first significant digit of a number literal (digits, an optional point
+// and digits, an optional exponent) that is not zero; the exponent saturates far beyond any double.
+qint64 leadingPowerOfTen(const QByteArray &literal)
+{
+    constexpr qint64 kSaturated = 1'000'000'000;
+    qsizetype i = 0;
+    const qsizetype n = literal.size();
+    qint64 power = 0;
+    bool significant = false, fraction = false;
+    for (; i < n && literal[i] != 'e' && literal[i] != 'E'; ++i) {
+        if (literal[i] == '.') {
+            fraction = true;
+            continue;
+        }
+        if (!fraction) {
+            if (significant)
+                ++power;
+            else if (literal[i] != '0')
+                significant = true;
+        } else if (!significant) {
+            --power;
+            significant = literal[i] != '0';
+        }
+    }
+    qint64 exponent = 0;
+    bool negative = false;
+    if (i < n) {
+        ++i;
+        if (i < n && (literal[i] == '+' || literal[i] == '-'))
+            negative = literal[i++] == '-';
+        for (; i < n; ++i)
+            exponent = std::min(kSaturated, exponent * 10 + (literal[i] - '0'));
+    }
+    return power + (negative ? -exponent : exponent);
+}
+
 // Splits the text into tokens; the first character that cannot start a token is an error.
 std::vector<TToken> lex(const QString &text)
 {
@@ -91,9 +128,8 @@ std::vector<TToken> lex(const QString &text)
             const auto [end, error] = std::from_chars(digits.constData(), digits.constData() + digits.size(),
                                                       value, std::chars_format::general);
             if (error == std::errc::result_out_of_range) {
-                // An underflow reads as 0; an overflow is refused.
-                const qsizetype e = digits.indexOf('e') >= 0 ? digits.indexOf('e') : digits.indexOf('E');
-                if (e < 0 || digits.at(e + 1) != '-')
+                // Too small a value reads as 0; too large a one is refused.
+                if (leadingPowerOfTen(digits) >= 0)
                     throw TSyntaxError{QStringLiteral("Number out of range"), pos};
                 value = 0;
             } else if (error != std::errc() || end != digits.constData() + digits.size()) {

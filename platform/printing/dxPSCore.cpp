@@ -23,12 +23,16 @@
 
 // ---- drawing context and items
 
-QFont TdxReportRenderContext::Font(int index) const
+QFont ReportUnitsFont(QFont font)
 {
-    QFont font = Link ? Link->Fonts(index) : QFont();
     if (font.pointSizeF() > 0)
         font.setPixelSize(qMax(1, qRound(font.pointSizeF() * dxReportDpi / 72.0)));
     return font;
+}
+
+QFont TdxReportRenderContext::Font(int index) const
+{
+    return ReportUnitsFont(Link ? Link->Fonts(index) : QFont());
 }
 
 QRect TdxReportItem::AbsoluteRect() const

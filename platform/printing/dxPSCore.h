@@ -29,6 +29,9 @@ inline constexpr int dxReportDpi = 96;
 
 enum TdxCellSide { csLeft = 0x1, csTop = 0x2, csRight = 0x4, csBottom = 0x8, csAll = 0xF };
 
+// A font of a link's pool as items draw it: a size in points becomes pixels of report units.
+QFont ReportUnitsFont(QFont font);
+
 // What a drawing step may read: the painter (its world transform maps report units to the
 // device), the link whose font pool the items name, and whether the device prints.
 struct TdxReportRenderContext {

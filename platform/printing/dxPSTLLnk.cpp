@@ -4,7 +4,9 @@
 #include "treelist/TCustomdxTreeListControl.h"
 #include "treelist/TdxTreeListBand.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <cmath>
 
 void TdxTLReportCellString::platformDraw(const TdxReportRenderContext &context, const QRect &rect,
                                          QString text, QColor colour, bool transparent,
@@ -58,6 +60,24 @@ int TdxTreeListReportLink::GlyphWidth() const
     const TImageList *images = ExpandButtonImages();
     const TCustomdxTreeList *tree = TreeList();
     return images ? images->Width() : (tree ? tree->IndentWidth : 15);
+}
+
+int TdxTreeListReportLink::WrappedRowHeight(const TdxReportCell &row) const
+{
+    int height = RowHeight;
+    for (int i = 0; i < row.DataItemCount(); ++i) {
+        const auto *item = dynamic_cast<const TdxReportCellString *>(row.DataItems(i));
+        if (!item || !item->Multiline || item->Text.isEmpty())
+            continue;
+        // As the item draws it: two units in from each side, wrapped at words; one unit of room
+        // above and below.
+        const QFontMetricsF metrics(ReportUnitsFont(Fonts(item->FontIndex)));
+        const qreal width = qMax(1, item->BoundsRect.width() - 4);
+        const QRectF wrapped = metrics.boundingRect(
+            QRectF(0, 0, width, 1e6), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), item->Text);
+        height = qMax(height, int(std::ceil(wrapped.height())) + 2);
+    }
+    return height;
 }
 
 bool TdxTreeListReportLink::ShowsStateImage(const TdxTreeListNode *node) const
@@ -219,7 +239,13 @@ void TdxTreeListReportLink::ConstructReport(TdxReportCells &cells)
             auto *placed = static_cast<TdxTLReportCellString *>(row->AddItem(std::move(item)));
             CustomizeStringItem(placed, node, column);
         }
-        rowY += RowHeight;
+        // A row grows to its wrapped texts; pages break between rows, so by the grown heights.
+        if (const int height = WrappedRowHeight(*row); height > RowHeight) {
+            row->BoundsRect.setHeight(height);
+            for (int i = 0; i < row->DataItemCount(); ++i)
+                row->DataItems(i)->BoundsRect.setHeight(height);
+        }
+        rowY += row->BoundsRect.height();
         if (++done % 256 == 0)
             DoProgress(done * 100 / total);
     }

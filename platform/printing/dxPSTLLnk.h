@@ -104,6 +104,9 @@ protected:
     virtual void CustomizeStringItem(TdxTLReportCellString *, TdxTreeListNode *, TdxTreeListColumn *) {}
     virtual void CustomizeImageItem(TdxReportCellImage *, TdxTreeListNode *) {}
     int GlyphWidth() const;
+    // The height a row needs so that the text of each multi-line item wraps whole inside it; at
+    // least RowHeight.
+    int WrappedRowHeight(const TdxReportCell &row) const;
     bool ShowsStateImage(const TdxTreeListNode *node) const;
     bool ShowsImage(const TdxTreeListNode *node) const;
 

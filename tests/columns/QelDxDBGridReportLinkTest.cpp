@@ -261,4 +261,94 @@ TEST(PivotGridReportLink, ImageColumnsPrintTheirPictureAndGroupRowsTheGridsText)
     EXPECT_EQ(pictures(firstIsOne ? 1 : 2), 1);
     EXPECT_EQ(pictures(firstIsOne ? 2 : 1), 0);
 }
+
+// A remark of 70 characters: seven words of nine naming their row and place, and a full stop.
+QString remarkOf(int row)
+{
+    QStringList words;
+    for (int k = 0; k < 7; ++k)
+        words << QStringLiteral("r%1w%2xyz").arg(row, 3, 10, QLatin1Char('0')).arg(k);
+    return words.join(u' ') + u'.';
+}
+
+TEST(PivotGridReportPdf, WrappedCellsGrowTheirRowsAndPagesBreakBetweenTheGrownRows)
+{
+    GridPrint f(120);
+    f.data.SetActive(false);
+    f.data.AddField("Remark", ftString, 100);
+    f.data.Open();
+    auto *remark = CreateColumnOfClass(QStringLiteral("TQelGridColumn"), &f.grid);
+    remark->Caption = "Remark";
+    remark->SetWidth(90);
+    dynamic_cast<TdxDBGridColumnLink *>(remark)->FieldName = "Remark";
+    const int rows = 40;
+    f.data.DisableControls();
+    for (int r = 0; r < rows; ++r) {
+        f.data.Append();
+        f.data.FieldByName("Name")->SetAsString(QStringLiteral("row%1").arg(r, 3, 10, QLatin1Char('0')));
+        // Every fifth remark is short enough for one line.
+        f.data.FieldByName("Remark")->SetAsString(r % 5 == 4 ? QStringLiteral("short%1").arg(r) : remarkOf(r));
+        f.data.Post();
+    }
+    f.data.EnableControls();
+    f.grid.ApplyPendingRefresh();
+    ASSERT_EQ(remarkOf(0).size(), 70);
+
+    TQelComponentPrinter printer;
+    auto link = printer.CreateLink(&f.grid);
+    ASSERT_NE(link, nullptr);
+    link->RebuildReport();
+    const TdxReportCell *body = link->ReportCells()->Body();
+    ASSERT_EQ(body->CellCount(), rows);
+    int bottom = 0;
+    for (int r = 0; r < rows; ++r) {
+        const TdxReportCell *row = body->Cells(r);
+        EXPECT_EQ(row->BoundsRect.top(), bottom) << r;
+        bottom = row->BoundsRect.top() + row->BoundsRect.height();
+        if (r % 5 == 4) {
+            EXPECT_EQ(row->BoundsRect.height(), 17) << "a one-line row keeps its height " << r;
+        } else {
+            EXPECT_GT(row->BoundsRect.height(), 3 * 17) << r;
+        }
+        for (int i = 0; i < row->DataItemCount(); ++i)
+            EXPECT_EQ(row->DataItems(i)->BoundsRect.height(), row->BoundsRect.height()) << r;
+    }
+    EXPECT_EQ(body->BoundsRect.height(), bottom);
+
+    testsupport::ScratchDir dir;
+    const QString file = dir.file("wrapped.pdf");
+    ASSERT_TRUE(printer.ExportToPdf(*link, file));
+    testsupport::PdfProbe pdf(file);
+    ASSERT_TRUE(pdf.Error.isEmpty()) << pdf.Error.toStdString();
+    EXPECT_GT(pdf.Pages, 1);
+    // Every word once and inside the page; a row's words on its name's page, centred around its
+    // name, and all below the words of the row before.
+    double previousBottom = 0;
+    int previousPage = 0;
+    for (int r = 0; r < rows; ++r) {
+        SCOPED_TRACE(r);
+        const auto name = pdf.Find(QStringLiteral("row%1").arg(r, 3, 10, QLatin1Char('0')));
+        ASSERT_EQ(name.size(), 1u);
+        const QStringList words = (r % 5 == 4 ? QStringLiteral("short%1").arg(r) : remarkOf(r)).split(u' ');
+        double top = 1e9, low = 0;
+        for (const QString &word : words) {
+            const auto found = pdf.Find(word);
+            ASSERT_EQ(found.size(), 1u) << word.toStdString();
+            const testsupport::PdfWord &w = found[0];
+            EXPECT_EQ(w.Page, name[0].Page) << word.toStdString();
+            EXPECT_GE(w.XMin, 0);
+            EXPECT_LE(w.XMax, pdf.PageWidth);
+            EXPECT_GE(w.YMin, 0);
+            EXPECT_LE(w.YMax, pdf.PageHeight);
+            top = std::min(top, w.YMin), low = std::max(low, w.YMax);
+        }
+        EXPECT_LE(top, name[0].YMin + 0.5);
+        EXPECT_GE(low, name[0].YMax - 0.5);
+        if (name[0].Page == previousPage) {
+            EXPECT_GT(top, previousBottom) << "rows do not overlap";
+        }
+        previousBottom = low, previousPage = name[0].Page;
+    }
+    EXPECT_EQ(pdf.WordsOutsideWidth(), 0);
+}
 } // namespace

@@ -94,6 +94,48 @@ TEST(DesignInfoWriterTest, FailedSaveKeepsOldFile)
     EXPECT_EQ(dir.read("InfoFile.xml"), "old");
 }
 
+TEST(DesignInfoWriterTest, CharactersXmlCannotHoldBecomeReplacementCharacters)
+{
+    const QChar bad = QChar::ReplacementCharacter;
+    const struct {
+        const char *name;
+        QString in, out;
+    } cases[] = {
+        {"lone high surrogate", u"a"_qs + QChar(0xD800) + u"b"_qs, u"a"_qs + bad + u"b"_qs},
+        {"lone low surrogate", QChar(0xDFFF) + u"x"_qs, bad + u"x"_qs},
+        {"pair the wrong way round", QString(QChar(0xDC00)) + QChar(0xD800), QString(bad) + bad},
+        {"high surrogate at the end", u"end"_qs + QChar(0xD83D), u"end"_qs + bad},
+        {"pair kept", u"\U0001F600"_qs, u"\U0001F600"_qs},
+        {"U+FFFE", QString(QChar(0xFFFE)), QString(bad)},
+        {"U+FFFF", QString(QChar(0xFFFF)), QString(bad)},
+        {"NUL", u"a"_qs + QChar(0) + u"b"_qs, u"a"_qs + bad + u"b"_qs},
+        {"controls 0x01 and 0x1F", QString(QChar(1)) + QChar(0x1F), QString(bad) + bad},
+        {"tab and line breaks kept", u"a\tb\nc\rd"_qs, u"a\tb\nc\rd"_qs},
+        {"neighbours kept", u" \x7F\uD7FF\uE000\uFFFD"_qs, u" \x7F\uD7FF\uE000\uFFFD"_qs},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(XmlCharactersOnly(c.in), c.out) << c.name;
+}
+
+TEST(DesignInfoWriterTest, ANameXmlCannotEncodeFailsTheSaveAndKeepsTheOldFile)
+{
+    ScratchDir dir;
+    dir.write("InfoFile.xml", "old");
+    TQelDesignInfoWriter good;
+    good.StartElement("TREE");
+    good.Attribute("name", u"lone "_qs + QChar(0xD800));
+    good.EndElement();
+    EXPECT_TRUE(good.Ok()) << "a value is written with U+FFFD";
+    TQelDesignInfoWriter broken;
+    broken.StartElement(u"TREE"_qs + QChar(0xD800));
+    broken.EndElement();
+    EXPECT_FALSE(broken.Ok());
+    EXPECT_THROW(broken.Save(dir.file("InfoFile.xml")), EInOutError);
+    EXPECT_EQ(dir.read("InfoFile.xml"), "old");
+    good.Save(dir.file("InfoFile.xml"));
+    EXPECT_EQ(dir.read("InfoFile.xml"), u"<TREE name=\"lone \uFFFD\"/>\r\n"_qs.toUtf8());
+}
+
 // The data folder, message box and opener of one export.
 class ExportFixture : public ::testing::Test
 {
@@ -166,6 +208,22 @@ TEST_F(ExportFixture, DescribedControlAsksAndOpensOnYes)
     answer = IDYES;
     ExportDesignInfo(&control, -1, dckLayoutControl, 7, 0, 0);
     EXPECT_EQ(opened, QStringList{file});
+    RegisterDesignDescriber(dckLayoutControl, &DescribeLayoutControl);
+}
+
+TEST_F(ExportFixture, XmlThatCannotBeWrittenRaisesKeepsTheOldFileAndAsksNothing)
+{
+    QObject control;
+    RegisterDesignDescriber(dckLayoutControl, [](QObject *, int, int, int, int, TQelDesignInfoWriter &w) {
+        w.StartElement("DESCRIPTION");
+        w.EmptyElement(u"PORTLET"_qs + QChar(0xDC00));
+        w.EndElement();
+        return true;
+    });
+    dir.write("InfoFile.xml", "old");
+    EXPECT_THROW(ExportDesignInfo(&control, -1, dckLayoutControl, 0, 0, 0), EInOutError);
+    EXPECT_EQ(dir.read("InfoFile.xml"), "old");
+    EXPECT_TRUE(questions.isEmpty());
     RegisterDesignDescriber(dckLayoutControl, &DescribeLayoutControl);
 }
 

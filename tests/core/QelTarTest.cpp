@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimeZone>
+#include <sys/stat.h>
 
 #include "QelTar.h"
 #include "QelZStream.h"
@@ -121,9 +122,9 @@ QString ErrorOf(const QByteArray &raw)
 TEST(TarWriter, HeaderFieldsAndClosingBlock)
 {
     const QByteArray raw = WriteArchive({{"empty.ini", {}}});
-    ASSERT_EQ(raw.size(), 2 * 512) << "a header and the closing block, no data block";
+    ASSERT_EQ(raw.size(), 3 * 512) << "a header and the two closing blocks, no data block";
     EXPECT_EQ(raw.mid(0, 10), QByteArray("empty.ini\0", 10));
-    EXPECT_EQ(raw.mid(100, 8), QByteArray("   777 \0", 8));
+    EXPECT_EQ(raw.mid(100, 8), QByteArray("   644 \0", 8));
     EXPECT_EQ(raw.mid(108, 8), QByteArray("     0 \0", 8));
     EXPECT_EQ(raw.mid(116, 8), QByteArray("     0 \0", 8));
     EXPECT_EQ(raw.mid(124, 12), QByteArray("          0 "));
@@ -132,7 +133,7 @@ TEST(TarWriter, HeaderFieldsAndClosingBlock)
     EXPECT_EQ(raw.mid(257, 8), QByteArray("ustar   "));
     EXPECT_EQ(raw.mid(329, 16), QByteArray("     0 \0     0 \0", 16));
     EXPECT_EQ(raw.mid(345, 167), QByteArray(167, '\0'));
-    EXPECT_EQ(raw.mid(512), QByteArray(512, '\0'));
+    EXPECT_EQ(raw.mid(512), QByteArray(1024, '\0'));
     QByteArray header = raw.left(512);
     header.replace(148, 8, QByteArray(8, ' '));
     int sum = 0;
@@ -144,10 +145,10 @@ TEST(TarWriter, HeaderFieldsAndClosingBlock)
 TEST(TarWriter, SizeFieldAndDataBlocks)
 {
     const QByteArray raw = WriteArchive({{"a", Pattern(513)}});
-    ASSERT_EQ(raw.size(), 512 + 1024 + 512);
+    ASSERT_EQ(raw.size(), 512 + 1024 + 1024);
     EXPECT_EQ(raw.mid(124, 12), QByteArray("       1001 "));
     EXPECT_EQ(raw.mid(512, 513), Pattern(513));
-    EXPECT_EQ(raw.mid(1025, 511 + 512), QByteArray(1023, '\0'));
+    EXPECT_EQ(raw.mid(1025, 511 + 1024), QByteArray(1535, '\0'));
 }
 
 TEST(TarArchive, RoundTripInMemory)
@@ -171,7 +172,7 @@ TEST(TarArchive, RoundTripInMemory)
         EXPECT_EQ(entries[i].data, items[i].data) << i;
         EXPECT_EQ(r.DataSize, items[i].data.size());
         EXPECT_EQ(r.ModifiedAt, kDate);
-        EXPECT_EQ(r.Permissions, AllTarPermissions);
+        EXPECT_EQ(r.Permissions, 0644);
         EXPECT_EQ(r.SpecialModes, 0);
         EXPECT_EQ(r.EntryType, ftNormal);
         EXPECT_EQ(r.Magic, "ustar");
@@ -179,7 +180,7 @@ TEST(TarArchive, RoundTripInMemory)
         EXPECT_EQ(r.HeaderPosition, position);
         position += 512 + (items[i].data.size() + 511) / 512 * 512;
     }
-    EXPECT_EQ(position + 512, raw.size());
+    EXPECT_EQ(position + 1024, raw.size());
 }
 
 TEST(TarArchive, UnreadDataIsSkippedAndTheEndIsQuiet)
@@ -516,10 +517,11 @@ TEST(TarInterop, ArchiveWrittenHereListsAndExtractsWithGnuTar)
     list.start(Tar(), {"-tvf", dir.file("package.tar")});
     ASSERT_TRUE(list.waitForFinished(30000));
     ASSERT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+    EXPECT_EQ(list.readAllStandardError(), QByteArray()) << "no warning, such as one of a lone zero block";
     const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), items.size());
     for (int i = 0; i < items.size(); ++i) {
-        EXPECT_TRUE(lines[i].startsWith("-rwxrwxrwx")) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].startsWith("-rw-r--r--")) << lines[i].toStdString();
         EXPECT_TRUE(lines[i].endsWith(" " + items[i].name)) << lines[i].toStdString();
         EXPECT_TRUE(lines[i].contains(QString(" %1 2023-11-14").arg(items[i].data.size())))
             << lines[i].toStdString();
@@ -530,8 +532,14 @@ TEST(TarInterop, ArchiveWrittenHereListsAndExtractsWithGnuTar)
     extract.start(Tar(), {"-xf", dir.file("package.tar"), "-C", dir.file("out")});
     ASSERT_TRUE(extract.waitForFinished(30000));
     ASSERT_EQ(extract.exitCode(), 0) << extract.readAllStandardError().toStdString();
-    for (const Item &item : items)
+    EXPECT_EQ(extract.readAllStandardError(), QByteArray());
+    for (const Item &item : items) {
         EXPECT_EQ(dir.read("out/" + item.name), item.data) << item.name.toStdString();
+        // Also when tar runs as root and so keeps the archive's modes: nobody else may write.
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(dir.file("out/" + item.name)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << item.name.toStdString();
+    }
 }
 
 } // namespace

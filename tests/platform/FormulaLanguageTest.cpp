@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <cmath>
+#include <deque>
+#include <string>
 
 #include "TdxfExpressionExplorer.h"
 
@@ -22,6 +24,21 @@ struct TValueCase {
     const char16_t *formula;
     double expected;
 };
+
+// Literals kept for the whole run: "0." and 400 zeros, then the tail; "1" and 400 zeros, then the tail.
+const char16_t *kept(std::u16string text)
+{
+    static std::deque<std::u16string> texts;
+    return texts.emplace_back(std::move(text)).c_str();
+}
+const char16_t *zerosAfterPoint(const char16_t *tail)
+{
+    return kept(u"0." + std::u16string(400, u'0') + tail);
+}
+const char16_t *oneAndZeros(const char16_t *tail)
+{
+    return kept(u"1" + std::u16string(400, u'0') + tail);
+}
 
 class FormulaValues : public testing::TestWithParam<TValueCase>
 {
@@ -54,6 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"AndStopsAtFalse", u"0 and Missing", 0}, TValueCase{"KeywordCase", u"NOT 0 AND 1 Or 0", 1},
         TValueCase{"Exponent", u"1.5e2", 150}, TValueCase{"NegativeExponent", u"2E-1", 0.2},
         TValueCase{"Underflow", u"1e-999", 0}, TValueCase{"Abs", u"Abs(-2.5)", 2.5},
+        // Out of range is decided by the value, not by the sign of the exponent.
+        TValueCase{"UnderflowWithoutExponent", zerosAfterPoint(u"1"), 0},
+        TValueCase{"UnderflowWithPositiveExponent", zerosAfterPoint(u"1e10"), 0},
+        TValueCase{"ManyZerosScaledIntoRange", oneAndZeros(u"e-390"), 1e10},
+        TValueCase{"LargestDouble", u"1.7976931348623157e308", 1.7976931348623157e308},
+        TValueCase{"LargestDoubleFromAFraction", u"0.00017976931348623157e312", 1.7976931348623157e308},
+        TValueCase{"SmallestNormalDouble", u"2.2250738585072014e-308", 2.2250738585072014e-308},
         TValueCase{"RoundHalfUp", u"Round(2.5)", 3}, TValueCase{"RoundHalfAwayFromZero", u"Round(-2.5)", -3},
         TValueCase{"RoundDown", u"Round(0.49)", 0}, TValueCase{"Trunc", u"Trunc(-2.7)", -2},
         TValueCase{"MinOfThree", u"Min(3, 1, 2)", 1}, TValueCase{"Max", u"MAX(3, 7)", 7},
@@ -85,6 +109,7 @@ struct TSyntaxCase {
     const char *name;
     QString formula;
     int position;
+    const char *message = nullptr; // checked when given
 };
 
 class FormulaSyntaxErrors : public testing::TestWithParam<TSyntaxCase>
@@ -98,6 +123,9 @@ TEST_P(FormulaSyntaxErrors, HaveMessageAndPosition)
     ASSERT_FALSE(parse.ok());
     EXPECT_FALSE(parse.Message.isEmpty());
     EXPECT_EQ(parse.Position, c.position) << parse.Message.toStdString();
+    if (c.message) {
+        EXPECT_EQ(parse.Message, QString::fromUtf8(c.message));
+    }
 }
 
 QString nested(int levels)
@@ -126,8 +154,15 @@ INSTANTIATE_TEST_SUITE_P(
         TSyntaxCase{"StringLiteral", "'a'", 1}, TSyntaxCase{"Nul", QString("1 +") + QChar(0) + "2", 4},
         TSyntaxCase{"LoneHighSurrogate", QString("Price") + QChar(0xD800) + "1", 6},
         TSyntaxCase{"LoneLowSurrogate", QString("1 + ") + QChar(0xDC00), 5},
-        TSyntaxCase{"Overflow", "1e999", 1}, TSyntaxCase{"TooLong", QString(4001, u'1'), 4001},
-        TSyntaxCase{"TooDeep", nested(65), 65}, TSyntaxCase{"TooManyUnary", QString(65, u'-') + "1", 65}),
+        TSyntaxCase{"Overflow", "1e999", 1, "Number out of range"},
+        TSyntaxCase{"OverflowWithNegativeExponent", QString::fromUtf16(oneAndZeros(u"e-10")), 1,
+                    "Number out of range"},
+        TSyntaxCase{"OverflowWithoutExponent", "2 + " + QString::fromUtf16(oneAndZeros(u"")), 5,
+                    "Number out of range"},
+        TSyntaxCase{"JustAboveLargestDouble", "1.8e308", 1, "Number out of range"},
+        TSyntaxCase{"AboveLargestDoubleFromAFraction", "0.00018e312", 1, "Number out of range"},
+        TSyntaxCase{"TooLong", QString(4001, u'1'), 4001}, TSyntaxCase{"TooDeep", nested(65), 65},
+        TSyntaxCase{"TooManyUnary", QString(65, u'-') + "1", 65}),
     [](const testing::TestParamInfo<TSyntaxCase> &info) { return std::string(info.param.name); });
 
 TEST(FormulaLimits, LongestAndDeepestFormulasParse)

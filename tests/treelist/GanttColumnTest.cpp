@@ -1,6 +1,7 @@
 // The Gantt column on the broker-bound tree list: records on node data, painting at chosen
 // pixels, links, the span index against the scan, mouse, menu, settings file and printing.
 #include "GanttColumn.h"
+#include "PdfProbe.h"
 #include "QelComponentPrinter.h"
 #include "QelHourGrid.h"
 #include "QelPSTLLnk.h"
@@ -33,15 +34,18 @@ struct GanttTree {
     TQelGanttColumn *gantt;
     QImage image{365, 200, QImage::Format_RGB32};
 
-    GanttTree()
+    // Without labels unless the column's defaults are kept.
+    explicit GanttTree(bool defaultLabels = false)
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         tree.CreateColumn()->Caption = "Name";
         gantt = new TQelGanttColumn(&tree);
         gantt->Loaded();
         gantt->SetWidth(365);
-        gantt->SetShowPercentComplete(false);
-        gantt->SetShowFinishDates(false);
+        if (!defaultLabels) {
+            gantt->SetShowPercentComplete(false);
+            gantt->SetShowFinishDates(false);
+        }
         gantt->SetHeaderStart(day(2024, 1, 1));
     }
     ~GanttTree() { QLocale::setDefault(QLocale::c()); }
@@ -145,6 +149,67 @@ TEST(GanttRows, MilestoneDiamondAndActualProgress)
         f.gantt->RecalcScale(f.gantt->Generation + 1);
         f.gantt->ComputeBar(t->Node);
         EXPECT_EQ(t->Bar->ActualProgressX, c.progressX) << c.percent;
+    }
+}
+
+TEST(GanttRows, BarsAtBothEdgesOfTheCellFillUpToItsLastPixelAndNoFurther)
+{
+    // 2024 at the yearly level on 365 pixels: one day a pixel, 31 December (x 365) is past the
+    // cell's last pixel (364) but not past the visible end.
+    struct Case {
+        const char *name;
+        TDateTime start, finish;
+        bool outline, printing;
+        int x;
+        bool filled;
+    };
+    const Case cases[] = {
+        {"past the right edge: last pixel", day(2024, 12, 1), day(2025, 3, 1), false, false, 364, true},
+        {"past the right edge: last pixel but one", day(2024, 12, 1), day(2025, 3, 1), false, false, 363,
+         true},
+        {"past the right edge, printed: last pixel", day(2024, 12, 1), day(2025, 3, 1), false, true, 364,
+         true},
+        {"past the right edge, printed: right of the cell", day(2024, 12, 1), day(2025, 3, 1), false, true,
+         365, false},
+        {"outline past the right edge, printed: last pixel", day(2024, 12, 1), day(2025, 3, 1), true, true,
+         364, true},
+        {"outline past the right edge, printed: right of the cell", day(2024, 12, 1), day(2025, 3, 1), true,
+         true, 365, false},
+        {"starts past the last pixel: no sliver on 30 December", day(2024, 12, 31), day(2024, 12, 31), false,
+         false, 364, false},
+        {"starts past the last pixel, printed: nothing right of the cell", day(2024, 12, 31),
+         day(2024, 12, 31), false, true, 365, false},
+        {"ends on 30 December: up to the pixel before", day(2024, 12, 1), day(2024, 12, 30), false, false,
+         363, true},
+        {"ends on 30 December: its finish pixel stays open", day(2024, 12, 1), day(2024, 12, 30), false,
+         false, 364, false},
+        {"from before the visible start: first pixel", day(2023, 11, 1), day(2024, 1, 10), false, false, 0,
+         true},
+        {"ends the day before the visible start: first pixel", day(2023, 12, 1), day(2023, 12, 31), false,
+         false, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GanttTree f;
+        f.gantt->SetShowProposed(c.outline);
+        TGanttDataElement *r = f.task(nullptr, "T", c.start, c.finish);
+        r->HasPlanned = !c.outline;
+        r->ProposedStart = c.start, r->ProposedFinish = c.finish;
+        QImage image(400, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        f.tree.DrawColumnHeader(p, QRect(0, 0, 365, 20), f.gantt->Index());
+        ASSERT_EQ(f.gantt->VisibleStartX, f.gantt->DateToX(day(2024, 1, 1)));
+        ASSERT_EQ(f.gantt->DateToX(day(2024, 12, 31)) - f.gantt->VisibleStartX, 365);
+        ASSERT_LE(f.gantt->DateToX(day(2024, 12, 31)), f.gantt->VisibleEndX);
+        f.gantt->ComputeBar(r->Node);
+        const QRect row(0, 40, 365, 18);
+        f.gantt->PaintRow(p, row, c.printing, 1, r->Bar.get(), QString(), Qt::white, 0, false, r->Node);
+        p.end();
+        // Planned: lane 2 of layout 1 (rows 46 to 51); proposed outline: its top edge in lane 1 (46).
+        const QColor colour = (c.outline ? f.gantt->ProposedColor() : f.gantt->PlannedColor()).ToQColor();
+        EXPECT_EQ(image.pixelColor(c.x, 46) == colour, c.filled)
+            << image.pixelColor(c.x, 46).name().toStdString();
     }
 }
 
@@ -621,4 +686,107 @@ TEST(GanttPrint, TheTreeListReportLinkPrintsTheBarsThroughTheColumn)
             barPixels += std::abs(c.blue() - 255) + std::abs(c.red() - 0xBF) < 40;
         }
     EXPECT_GT(barPixels, 50) << "the planned bar is on the printed page";
+}
+
+namespace
+{
+// The words of a PDF page inside a horizontal band, in reading order.
+std::vector<testsupport::PdfWord> wordsIn(const testsupport::PdfProbe &pdf, int page, double left,
+                                          double right, double top, double bottom)
+{
+    std::vector<testsupport::PdfWord> found;
+    for (const testsupport::PdfWord &w : pdf.Words) {
+        const double middle = (w.YMin + w.YMax) / 2;
+        if (w.Page == page && w.XMin >= left && w.XMin < right && middle > top && middle < bottom)
+            found.push_back(w);
+    }
+    return found;
+}
+
+QString joined(const std::vector<testsupport::PdfWord> &words)
+{
+    QStringList texts;
+    for (const testsupport::PdfWord &w : words)
+        texts << w.Text;
+    return texts.join(u' ');
+}
+} // namespace
+
+TEST(GanttPrint, DefaultLabelsPrintSmallerThanTheReportFontInsideTheirRowsCellsAndThePage)
+{
+    GanttTree f(true);
+    EXPECT_TRUE(f.gantt->ShowFinishDates());
+    EXPECT_TRUE(f.gantt->ShowPercentComplete());
+    RegisterQelTreeListReportLinks();
+    auto link = TdxPSRegistry::CreateLink(&f.tree);
+    ASSERT_NE(link, nullptr);
+    // The Gantt cells end at the printable area's right edge.
+    const int nameWidth = link->PrinterPage().PrintableWidth() - 365;
+    f.tree.Columns(0)->SetWidth(nameWidth);
+    struct Kind {
+        const char *name;
+        TDateTime start, finish;
+    };
+    const Kind kinds[] = {
+        {"fits", day(2024, 1, 11), day(2024, 3, 31)},
+        {"cut at the cell's right", day(2024, 11, 1), day(2024, 12, 1)},
+        {"would start left of the cell", day(2023, 10, 1), day(2023, 11, 30)},
+    };
+    const int rows = 150;
+    for (int r = 0; r < rows; ++r) {
+        const Kind &k = kinds[r % 3];
+        TGanttDataElement *record =
+            f.task(nullptr, QStringLiteral("row%1").arg(r, 3, 10, QLatin1Char('0')), k.start, k.finish);
+        record->PercentComplete = 2500;
+    }
+    testsupport::ScratchDir dir;
+    const QString file = dir.file("labels.pdf");
+    TQelComponentPrinter printer;
+    ASSERT_TRUE(printer.ExportToPdf(*link, file));
+    testsupport::PdfProbe pdf(file);
+    ASSERT_TRUE(pdf.Error.isEmpty()) << pdf.Error.toStdString();
+    ASSERT_GE(pdf.Pages, 3);
+
+    // Report units are 1/96 inch, PDF units 1/72; the margins are 10 mm.
+    const double unit = 72.0 / 96, margin = 10 / 25.4 * 72;
+    const double ganttLeft = margin + nameWidth * unit, printableRight = margin + (nameWidth + 365) * unit;
+    const double rowHeight = 17 * unit;
+    for (const testsupport::PdfWord &w : pdf.Words) {
+        EXPECT_LE(w.XMax, printableRight + 0.5) << w.Text.toStdString() << " on page " << w.Page;
+        EXPECT_GE(w.XMin, margin - 0.5) << w.Text.toStdString();
+        EXPECT_LE(w.YMax, pdf.PageHeight) << w.Text.toStdString();
+    }
+    int cut = 0;
+    for (int r = 0; r < rows; ++r) {
+        const QString rowName = QStringLiteral("row%1").arg(r, 3, 10, QLatin1Char('0'));
+        const auto found = pdf.Find(rowName);
+        ASSERT_EQ(found.size(), 1u) << rowName.toStdString();
+        const testsupport::PdfWord &name = found[0];
+        const double top = (name.YMin + name.YMax - rowHeight) / 2, bottom = top + rowHeight;
+        const auto label = wordsIn(pdf, name.Page, ganttLeft - 0.5, 1e9, top, bottom);
+        SCOPED_TRACE(rowName.toStdString() + " (" + kinds[r % 3].name + "): " + joined(label).toStdString());
+        for (const testsupport::PdfWord &w : label) {
+            EXPECT_GE(w.YMin, top - 0.5);
+            EXPECT_LE(w.YMax, bottom + 0.5);
+            EXPECT_LE(w.XMax, printableRight + 0.5);
+            // The report font's size times 5/8: 11 pixels become 7.
+            const double ratio = (w.YMax - w.YMin) / (name.YMax - name.YMin);
+            EXPECT_GT(ratio, 0.5);
+            EXPECT_LT(ratio, 0.75);
+        }
+        EXPECT_EQ(joined(wordsIn(pdf, name.Page, 0, ganttLeft - 0.5, top, bottom)), rowName)
+            << "nothing of a label in the name column";
+        switch (r % 3) {
+        case 0:
+            EXPECT_EQ(joined(label), "Mar 31, 25.0 %");
+            break;
+        case 1:
+            EXPECT_FALSE(label.empty());
+            cut += joined(label) != "Dec 01, 25.0 %";
+            break;
+        default:
+            EXPECT_TRUE(label.empty());
+        }
+    }
+    EXPECT_EQ(cut, rows / 3) << "the labels near the right edge are cut to their cells";
 }

@@ -132,6 +132,66 @@ TEST_F(TreeDesignInfo, CalculatedColumnFormulaReadsBackUnchanged)
     EXPECT_FALSE(reader.hasError());
 }
 
+TEST_F(TreeDesignInfo, CaptionsXmlCannotHoldAreWrittenAsReplacementCharactersAndTheFileParses)
+{
+    const QChar bad = QChar::ReplacementCharacter;
+    const struct {
+        const char *name;
+        QString caption, read;
+    } cases[] = {
+        {"plain before", "First", "First"},
+        {"lone high surrogate", "a" + QString(QChar(0xD800)) + "b", "a" + QString(bad) + "b"},
+        {"lone low surrogate", QString(QChar(0xDC00)), QString(bad)},
+        {"pair the wrong way round", QString(QChar(0xDC00)) + QChar(0xD800), QString(bad) + bad},
+        {"pair kept", QString::fromUtf16(u"\U0001F600"), QString::fromUtf16(u"\U0001F600")},
+        {"U+FFFE", "x" + QString(QChar(0xFFFE)), "x" + QString(bad)},
+        {"U+FFFF", QString(QChar(0xFFFF)), QString(bad)},
+        {"NUL and controls", QString(QChar(0)) + QChar(1) + QChar(0x1F) + "c",
+         QString(bad) + bad + bad + "c"},
+        {"tab and line breaks", "a\tb\r\nc", "a\tb\r\nc"},
+        {"plain after", "Last & <end>", "Last & <end>"},
+    };
+    TQelTreeList tree;
+    tree.setObjectName("Tree" + QString(QChar(0xD800)));
+    tree.SetShowBands(true);
+    tree.AddBand()->SetName("bandAll");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto *column = new QelTreelistColumn(&tree);
+        column->setObjectName(QStringLiteral("col%1").arg(i));
+        column->Caption = cases[i].caption;
+        column->QelKey = QStringLiteral("KEY%1").arg(i);
+        column->SetBandIndex(0);
+    }
+    ExportDesignInfo(&tree, -1, dckTreeList, QelInfoHitAll, 0, 0);
+    EXPECT_EQ(questions, 1) << "the export went through";
+
+    QXmlStreamReader reader(file());
+    QString root;
+    QStringList names, captions, keys;
+    int securities = 0;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == u"TREE")
+            root = reader.attributes().value("name").toString();
+        if (reader.name() == u"COLUMN") {
+            names << reader.attributes().value("name").toString();
+            captions << reader.attributes().value("caption").toString();
+            keys << reader.attributes().value("QELKey").toString();
+        }
+        securities += reader.name() == u"SECURITY";
+    }
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString() << "\n" << file().toStdString();
+    EXPECT_EQ(root, "Tree" + QString(bad));
+    ASSERT_EQ(names.size(), qsizetype(std::size(cases)));
+    EXPECT_EQ(securities, int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(names[qsizetype(i)], QStringLiteral("col%1").arg(i)) << cases[i].name;
+        EXPECT_EQ(captions[qsizetype(i)], cases[i].read) << cases[i].name;
+        EXPECT_EQ(keys[qsizetype(i)], QStringLiteral("KEY%1").arg(i)) << cases[i].name;
+    }
+}
+
 TEST_F(TreeDesignInfo, BandUnderThePointAndGridRoot)
 {
     TQelGrid grid;
