@@ -220,8 +220,9 @@ void TProjectCreation::rowStartChange()
     // The new start keeps the time of day the element holds.
     const Variant element = ProJDetailInsp->Element;
     const QString held =
-        element.isObject() ? element.call(QStringLiteral("getColumn"), {QStringLiteral("START_DT")}).toString()
-                           : QString();
+        element.isObject()
+            ? element.call(QStringLiteral("getColumn"), {QStringLiteral("START_DT")}).toString()
+            : QString();
     sendUpdate(QStringLiteral("START_DT"), rowStart->Text().trimmed().isEmpty()
                                                ? QString()
                                                : rowStart->ServerText(rowStart->Text().trimmed(), held, fs));

@@ -297,14 +297,13 @@ void TQelRichEdit::RunLinkPass()
     // A hit that is the tail of a longer prefix's hit (TASK:// in RESPONSETASK://) belongs to the
     // longer prefix: at one position the longest prefix wins, whatever the scan order.
     const auto tailOfLongerPrefix = [&raw](const QString &prefix, int g) {
-        return std::any_of(QelRichEditLinkPrefixes.begin(), QelRichEditLinkPrefixes.end(),
-                           [&](const QString &longer) {
-                               const qsizetype start = g - (longer.size() - prefix.size());
-                               return longer.size() > prefix.size() && start >= 0 &&
-                                      longer.endsWith(prefix, Qt::CaseInsensitive) &&
-                                      QStringView(raw).mid(start, longer.size())
-                                              .compare(longer, Qt::CaseInsensitive) == 0;
-                           });
+        return std::any_of(
+            QelRichEditLinkPrefixes.begin(), QelRichEditLinkPrefixes.end(), [&](const QString &longer) {
+                const qsizetype start = g - (longer.size() - prefix.size());
+                return longer.size() > prefix.size() && start >= 0 &&
+                       longer.endsWith(prefix, Qt::CaseInsensitive) &&
+                       QStringView(raw).mid(start, longer.size()).compare(longer, Qt::CaseInsensitive) == 0;
+            });
     };
     for (const QString &prefix : QelRichEditLinkPrefixes) {
         int from = 0;

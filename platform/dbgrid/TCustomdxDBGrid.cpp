@@ -21,7 +21,6 @@ QString tr_(const QString &text)
     return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
 }
 
-
 // A group row carries its place in the built rows; data rows their record too.
 const TdxDBGridNodeData *gridData(const TdxTreeListNode *node)
 {
@@ -208,9 +207,9 @@ QString TCustomdxDBGrid::FooterSummaryText(int column) const
     const int field = fieldIndex(column);
     auto visit = [&](int record) {
         ++count;
-        const auto v = field >= 0
-                           ? GridSummaryNumber(DataSet()->RecordText(record, field), DataSet()->FormatSettings())
-                           : std::nullopt;
+        const auto v =
+            field >= 0 ? GridSummaryNumber(DataSet()->RecordText(record, field), DataSet()->FormatSettings())
+                       : std::nullopt;
         if (!v)
             return;
         lo = n ? std::min(lo, *v) : *v;

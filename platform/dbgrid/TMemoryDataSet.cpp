@@ -47,7 +47,8 @@ QVariant TField::Convert(const QVariant &value) const
         double number = 0;
         TFormatSettings server = m_owner->m_fs;
         server.DecimalSeparator = u'.';
-        if (!TryStrToFloat(text.trimmed(), number, m_owner->m_fs) && TryStrToFloat(text.trimmed(), number, server))
+        if (!TryStrToFloat(text.trimmed(), number, m_owner->m_fs) &&
+            TryStrToFloat(text.trimmed(), number, server))
             return number;
         return StrToFloat(text.trimmed(), m_owner->m_fs);
     }

@@ -233,7 +233,7 @@ TEST_F(DateEditorTest, AShortFormWithMonthNamesReadsItsOwnText)
     const struct {
         const char *text;
         bool reads;
-    } cases[] = {{"31-Dez-2024", true}, {"05-3-2024", true}, {"29-Feb-2024", true},
+    } cases[] = {{"31-Dez-2024", true},  {"05-3-2024", true},    {"29-Feb-2024", true},
                  {"29-Feb-2023", false}, {"05-Mrz-2024", false}, {"05-mär-2024", false}};
     for (const auto &c : cases) {
         edit.SetEditText(QString::fromUtf8(c.text));

@@ -230,7 +230,8 @@ TEST(InspectorHourRow, ShownHoursReadBackToTheSameMinutes)
         EXPECT_EQ(TQelInspectorTextSpinRow::HoursTextToMinutes(QString("0") + sep + "008", fs), "0");
         EXPECT_THROW(TQelInspectorTextSpinRow::HoursTextToMinutes("1h", fs), EConvertError);
     }
-    EXPECT_THROW(TQelInspectorTextSpinRow::HoursTextToMinutes("1.5", testsupport::commaLocale()), EConvertError);
+    EXPECT_THROW(TQelInspectorTextSpinRow::HoursTextToMinutes("1.5", testsupport::commaLocale()),
+                 EConvertError);
 }
 
 TEST_F(InspectorFixture, BitRowsShowTheirBitAndWriteItIntoTheStoredValueOnlyWhenToggled)

@@ -152,31 +152,31 @@ std::vector<Kind> kinds()
                          return std::nullopt;
                      }
                  }});
-    k.push_back({"date and time", "V_DATETIME",
-                 [](TQelInspector &i, const QString &key) {
-                     auto *row = addRow<TQelInspectorTextDateRow>(i, key);
-                     row->EditDateTime = true;
-                     return row;
-                 },
-                 [](Category c) -> std::optional<Cell> {
-                     switch (c) {
-                     case WithTime:
-                         return Cell{"2005-03-01 13:45:10",
-                                     {"03/01/2005 13:45:10", "01.03.2005 13.45.10", "3/1/05 1:45:10 PM",
-                                      "01.03.05 13:45:10"},
-                                     kTypedDateTime,
-                                     "2005-03-02 08:05:00.000000"};
-                     case Empty:
-                         return Cell{"", same(""), kTypedDateTime, "2005-03-02 08:05:00.000000"};
-                     case Malformed:
-                         return Cell{"2005-13-45 99:00:00", same(""), kTypedDateTime,
-                                     "2005-03-02 08:05:00.000000"};
-                     case Unreadable:
-                         return Cell{"2005-03-01 13:45:10", same(""), same(""), "2005-03-01 13:45:10"};
-                     default:
-                         return std::nullopt;
-                     }
-                 }});
+    k.push_back(
+        {"date and time", "V_DATETIME",
+         [](TQelInspector &i, const QString &key) {
+             auto *row = addRow<TQelInspectorTextDateRow>(i, key);
+             row->EditDateTime = true;
+             return row;
+         },
+         [](Category c) -> std::optional<Cell> {
+             switch (c) {
+             case WithTime:
+                 return Cell{
+                     "2005-03-01 13:45:10",
+                     {"03/01/2005 13:45:10", "01.03.2005 13.45.10", "3/1/05 1:45:10 PM", "01.03.05 13:45:10"},
+                     kTypedDateTime,
+                     "2005-03-02 08:05:00.000000"};
+             case Empty:
+                 return Cell{"", same(""), kTypedDateTime, "2005-03-02 08:05:00.000000"};
+             case Malformed:
+                 return Cell{"2005-13-45 99:00:00", same(""), kTypedDateTime, "2005-03-02 08:05:00.000000"};
+             case Unreadable:
+                 return Cell{"2005-03-01 13:45:10", same(""), same(""), "2005-03-01 13:45:10"};
+             default:
+                 return std::nullopt;
+             }
+         }});
     k.push_back({"hour spin", "V_HOURS",
                  [](TQelInspector &i, const QString &key) {
                      auto *row = addRow<TQelInspectorTextSpinRow>(i, key);
@@ -217,23 +217,23 @@ std::vector<Kind> kinds()
                          return std::nullopt;
                      }
                  }});
-    k.push_back({"currency", "V_MONEY", plain<TQelInspectorTextCurrencyRow>(),
-                 [](Category c) -> std::optional<Cell> {
-                     switch (c) {
-                     case Negative:
-                         return Cell{"-1234.5", number("-1234.5"), number("-99.75"), "-99.75"};
-                     case Fractional:
-                         return Cell{"0.25", number("0.25"), number("1234.5"), "1234.5"};
-                     case Empty:
-                         return Cell{"", same("0"), same("5"), "5"};
-                     case Malformed:
-                         return Cell{"abc", same(""), same("6"), "6"};
-                     case Unreadable:
-                         return Cell{"-1234.5", same(""), same(""), "-1234.5"};
-                     default:
-                         return std::nullopt;
-                     }
-                 }});
+    k.push_back(
+        {"currency", "V_MONEY", plain<TQelInspectorTextCurrencyRow>(), [](Category c) -> std::optional<Cell> {
+             switch (c) {
+             case Negative:
+                 return Cell{"-1234.5", number("-1234.5"), number("-99.75"), "-99.75"};
+             case Fractional:
+                 return Cell{"0.25", number("0.25"), number("1234.5"), "1234.5"};
+             case Empty:
+                 return Cell{"", same("0"), same("5"), "5"};
+             case Malformed:
+                 return Cell{"abc", same(""), same("6"), "6"};
+             case Unreadable:
+                 return Cell{"-1234.5", same(""), same(""), "-1234.5"};
+             default:
+                 return std::nullopt;
+             }
+         }});
     k.push_back({"percent", "V_SHARE",
                  [](TQelInspector &i, const QString &key) {
                      auto *row = addRow<TQelInspectorTextCurrencyRow>(i, key);
@@ -256,22 +256,23 @@ std::vector<Kind> kinds()
                          return std::nullopt;
                      }
                  }});
-    k.push_back({"check", "V_CHECK", plain<TQelInspectorTextCheckRow>(), [](Category c) -> std::optional<Cell> {
-                     switch (c) {
-                     case Negative:
-                         return Cell{"N", same("N"), same(kClick), "Y", same("Y")};
-                     case WithTime: // a checked row unticked
-                         return Cell{"Y", same("Y"), same(kClick), "N", same("N")};
-                     case Empty:
-                         return Cell{"", same(""), same(kClick), "Y", same("Y")};
-                     case Malformed:
-                         return Cell{"maybe", same("maybe"), same(kClick), "Y", same("Y")};
-                     case Unreadable: // filled even when hidden
-                         return Cell{"Y", same("Y"), same(""), "Y"};
-                     default:
-                         return std::nullopt;
-                     }
-                 }});
+    k.push_back(
+        {"check", "V_CHECK", plain<TQelInspectorTextCheckRow>(), [](Category c) -> std::optional<Cell> {
+             switch (c) {
+             case Negative:
+                 return Cell{"N", same("N"), same(kClick), "Y", same("Y")};
+             case WithTime: // a checked row unticked
+                 return Cell{"Y", same("Y"), same(kClick), "N", same("N")};
+             case Empty:
+                 return Cell{"", same(""), same(kClick), "Y", same("Y")};
+             case Malformed:
+                 return Cell{"maybe", same("maybe"), same(kClick), "Y", same("Y")};
+             case Unreadable: // filled even when hidden
+                 return Cell{"Y", same("Y"), same(""), "Y"};
+             default:
+                 return std::nullopt;
+             }
+         }});
     k.push_back({"boolean pick", "V_FLAG",
                  [](TQelInspector &i, const QString &key) {
                      auto *row = addRow<TQelInspectorTextPickRow>(i, key);

@@ -484,8 +484,11 @@ TEST(DBGrid, SumsOverValuesThatAreNotFiniteShowSo)
         double a, b;
         const char *sum;
     } cases[] = {
-        {"finite", 1, 2.5, "3.5"},       {"infinite", 1, inf, "INF"},         {"minus infinite", 1, -inf, "-INF"},
-        {"not a number", 1, nan, "NAN"}, {"both infinities", inf, -inf, "NAN"},
+        {"finite", 1, 2.5, "3.5"},
+        {"infinite", 1, inf, "INF"},
+        {"minus infinite", 1, -inf, "-INF"},
+        {"not a number", 1, nan, "NAN"},
+        {"both infinities", inf, -inf, "NAN"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -514,7 +517,7 @@ TEST(DBGrid, CellEditsTakeTheServerFormUnderACommaForm)
         bool taken;
         const char *stored;
     } cases[] = {
-        {"4.25", true, "4,25"},  {"4,5", true, "4,5"},     {"-0.75", true, "-0,75"}, {"7", true, "7"},
+        {"4.25", true, "4,25"},  {"4,5", true, "4,5"},  {"-0.75", true, "-0,75"}, {"7", true, "7"},
         {"1.234,5", false, "7"}, {"4.2.5", false, "7"}, {"abc", false, "7"},
     };
     for (const auto &c : cases) {
