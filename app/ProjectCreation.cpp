@@ -6,7 +6,6 @@
 
 #include "FormatSettings.h"
 #include "GlobalFunctions.h"
-#include "Kx7DateUtils.h"
 #include "QVNDialogs.h"
 #include "QelColumns.h"
 #include "QelDataFieldLists.h"
@@ -218,8 +217,15 @@ void TProjectCreation::rowStartChange()
         return;
     rowFinish->SetText(QString());
     sendUpdate(QStringLiteral("FINISH_DT"), QString());
-    sendUpdate(QStringLiteral("START_DT"),
-               rowStart->Text().trimmed().isEmpty() ? QString() : DateTimeToKx7(start));
+    // The new start keeps the time of day the element holds.
+    const Variant element = ProJDetailInsp->Element;
+    const QString held =
+        element.isObject()
+            ? element.call(QStringLiteral("getColumn"), {QStringLiteral("START_DT")}).toString()
+            : QString();
+    sendUpdate(QStringLiteral("START_DT"), rowStart->Text().trimmed().isEmpty()
+                                               ? QString()
+                                               : rowStart->ServerText(rowStart->Text().trimmed(), held, fs));
 }
 
 void TProjectCreation::ProJDetailInspEditChange()

@@ -176,8 +176,9 @@ bool QelInplaceTreeListDateEdit::ValidateDate(bool showMessages)
                                    QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
         return false;
     }
+    // The editor's own text may name the month (a short date form with "MMM").
     TDateTime value = 0;
-    if (TryStrToDate(text, value, FormatSettings()))
+    if (TryStrToDate(MonthNamesToNumbers(text, FormatSettings()), value, FormatSettings()))
         return true;
     if (showMessages)
         QVNDialogs::MessageDlg(

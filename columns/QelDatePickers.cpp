@@ -178,7 +178,7 @@ void TQelDateTimePickers::DateSelected()
 
 bool TQelDateTimePickers::applyDateEditText()
 {
-    const QString chosen = m_dateEdit->GetText();
+    QString chosen = m_dateEdit->GetText();
     if (!chosen.isEmpty()) {
         const TDateTime date = shortDate(chosen, m_formatSettings);
         if (m_maxDate != 0 && date > m_maxDate) {
@@ -191,6 +191,9 @@ bool TQelDateTimePickers::applyDateEditText()
                    DateToStr(m_minDate, m_formatSettings) + u'!');
             return false;
         }
+        // The box and its date edit show the date in the short form, as typed or not.
+        chosen = DateToStr(date, m_formatSettings);
+        m_dateEdit->SetText(chosen);
     }
     setText(chosen);
     if (OnDateChange)

@@ -113,18 +113,23 @@ std::vector<TdxPopupCheckList::Item> TQelDxDBGrid::ColumnFilterItems(int column)
         }
     }
 
-    // One entry per caption; an entry carries every value shown with it.
+    // One entry per caption, under the rule the grid groups by (texts that differ only in case are
+    // one with aoCaseInsensitive); an entry carries every value shown with it.
+    const bool caseInsensitive = Options().testFlag(aoCaseInsensitive);
+    const auto captionKey = [caseInsensitive](const QString &caption) {
+        return caseInsensitive ? caption.toUpper() : caption;
+    };
     QHash<QString, size_t> byCaption, byStored;
     std::vector<QVariantList> values;
     if (hasEmpty) {
-        byCaption.insert(noneCaption(), 0);
+        byCaption.insert(captionKey(noneCaption()), 0);
         items.push_back({noneCaption(), {}, false});
         values.push_back({QVariant()});
     }
     for (const TdxFilterValueList::Entry &entry : list.Sorted()) {
-        auto at = byCaption.constFind(entry.Text);
+        auto at = byCaption.constFind(captionKey(entry.Text));
         if (at == byCaption.constEnd()) {
-            at = byCaption.insert(entry.Text, items.size());
+            at = byCaption.insert(captionKey(entry.Text), items.size());
             items.push_back({entry.Text, {}, false});
             values.emplace_back();
         }
@@ -150,7 +155,7 @@ std::vector<TdxPopupCheckList::Item> TQelDxDBGrid::ColumnFilterItems(int column)
             if (hasEmpty)
                 index = 0;
         } else if (!c->Caption.isEmpty()) {
-            if (const auto at = byCaption.constFind(c->Caption); at != byCaption.constEnd())
+            if (const auto at = byCaption.constFind(captionKey(c->Caption)); at != byCaption.constEnd())
                 index = *at;
         } else if (const auto at = byStored.constFind(c->Value.toString()); at != byStored.constEnd()) {
             index = *at; // a condition from a stored layout carries no caption

@@ -91,14 +91,10 @@ std::optional<double> cellNumber(const QString &stored, const TFormatSettings &f
         return std::nullopt;
     if (isServerNumber(text))
         return text.toDouble();
+    // A value that is not finite counts, so that a sum over it shows so.
     QString local = text;
-    if (!fs.ThousandSeparator.isNull())
-        local.remove(fs.ThousandSeparator);
     local.remove(u' ');
-    double value = 0;
-    if (!TryStrToFloat(local, value, fs) || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return GridSummaryNumber(local, fs);
 }
 
 std::optional<TDateTime> cellDate(const QString &text, const TFormatSettings &fs)

@@ -4,7 +4,6 @@
 
 #include "CoQelBroker.h"
 #include "ColorUtils.h"
-#include "Kx7DateUtils.h"
 #include "QelBusyCursor.h"
 #include "QelCaptionedFrameUnit.h"
 #include "QelCheckInControllerUnit.h"
@@ -264,28 +263,11 @@ void TQelInspector::showValue(TdxInspectorRow *row, const QString &v)
         return;
     }
     if (auto *date = dynamic_cast<TQelInspectorTextDateRow *>(row)) {
-        if (v.isEmpty() || v.startsWith(QStringLiteral("1899"))) {
-            row->SetText(QString());
-            return;
-        }
-        try {
-            if (date->AllowType && date->EditDateTime) {
-                const TDateTime value = Kx7ToDateTime(v);
-                QDate d;
-                QTime t;
-                DecodeDateTime(value, d, t);
-                row->SetText(DateToStr(value, fs) + u' ' + t.toString(fs.LongTimeFormat));
-            } else {
-                row->SetText(DateToStr(Kx7ToDate(v), fs));
-            }
-        } catch (const EConvertError &) {
-            row->SetText(QString()); // a date the server text does not give shows empty
-        }
+        row->SetText(date->ShownText(v, fs));
         return;
     }
     if (auto *spin = dynamic_cast<TQelInspectorTextSpinRow *>(row)) {
-        row->SetText(spin->UseAsHourRow && spin->ShowHours ? TQelInspectorTextSpinRow::MinutesToHoursText(v)
-                                                           : v);
+        row->SetText(spin->ShownText(v, fs));
         return;
     }
     if (dynamic_cast<TQelInspectorTextTimeRow *>(row)) {
@@ -385,6 +367,16 @@ bool TQelInspector::MandatoryRowsEmpty() const
 
 // ---------------------------------------------------------------- writing
 
+QString TQelInspector::storedValue(TdxInspectorRow *row, const Variant &element, const QString &key)
+{
+    if (!row->IsCustom())
+        return element.isEmptyOrNull() ? QString() : textOf(element.call("getColumn", {key}));
+    if (CustomFieldValues.isEmptyOrNull())
+        return QString();
+    const Variant found = CustomFieldValues.call("FindByColumnValue", {"FIELD_ID", key});
+    return found.isEmptyOrNull() ? QString() : textOf(found.call("GetColumn", {"FIELD_VALUE"}));
+}
+
 bool TQelInspector::convertForWrite(TdxInspectorRow *row, const Variant &element, const QString &key,
                                     QString &value)
 {
@@ -407,6 +399,9 @@ bool TQelInspector::convertForWrite(TdxInspectorRow *row, const Variant &element
             pick->QelUseBoolean ? (n == 1 ? QStringLiteral("Y") : QStringLiteral("N")) : QString::number(n);
         return element.isEmptyOrNull() || value != textOf(element.call("getColumn", {key}));
     }
+    if (auto *check = dynamic_cast<TQelInspectorTextCheckRow *>(row);
+        check && check->Node() && check->Node()->HasChildren() && check->State() == cbsGrayed)
+        return false; // a parent showing its children mixed has no value of its own to write
     if (auto *bit = dynamic_cast<TQelInspectorTextBitRow *>(row)) {
         qint64 current = 0;
         const QString stored = element.isEmptyOrNull() ? QString() : textOf(element.call("getColumn", {key}));
@@ -417,19 +412,12 @@ bool TQelInspector::convertForWrite(TdxInspectorRow *row, const Variant &element
         value = QString::number(bits);
         return true;
     }
-    if (dynamic_cast<TQelInspectorTextDateRow *>(row)) {
-        if (t.isEmpty())
-            value.clear();
-        else if (t.size() < 11)
-            value = DateToKx7(StrToDate(t, fs)) + QStringLiteral(" 17:00:00");
-        else
-            value = DateTimeToKx7(StrToDateTime(t, fs));
+    if (auto *date = dynamic_cast<TQelInspectorTextDateRow *>(row)) {
+        value = date->ServerText(t, storedValue(row, element, key), fs);
         return true;
     }
     if (auto *spin = dynamic_cast<TQelInspectorTextSpinRow *>(row)) {
-        value = spin->UseAsHourRow && spin->ShowHours && !t.isEmpty()
-                    ? QString::number(qint64(StrToInt(t)) * 60)
-                    : t;
+        value = spin->ServerText(t, fs);
         return true;
     }
     if (auto *currency = dynamic_cast<TQelInspectorTextCurrencyRow *>(row)) {
@@ -562,10 +550,11 @@ bool TQelInspector::CanEditing()
 bool TQelInspector::CommitInplaceEditor()
 {
     const bool dateEditor = dynamic_cast<TdxQelInspectorDateEdit *>(InplaceEditor()) != nullptr;
+    const bool changed = EditorTextChanged();
     if (!TdxInspector::CommitInplaceEditor())
         return false;
     if (dateEditor) {
-        if (OnEdited && FocusedNode())
+        if (changed && OnEdited && FocusedNode())
             OnEdited(this, FocusedNode(), FocusedRow());
         BrokerFromControllerFlag = false;
     }

@@ -155,6 +155,8 @@ private:
     bool writeValue(const Variant &broker, const QString &uid, const QString &key, const QString &value);
     void loadCustomFieldValues();
     void showValue(TdxInspectorRow *row, const QString &value);
+    // The value the element (or for a custom row its custom-field record) holds for a key.
+    QString storedValue(TdxInspectorRow *row, const Variant &element, const QString &key);
     bool convertForWrite(TdxInspectorRow *row, const Variant &element, const QString &key, QString &value);
     bool m_positionsRecorded = false;
     bool m_customValuesGiven = false;

@@ -1,6 +1,7 @@
 #include "QelInspectorRows.h"
 
 #include "ColorUtils.h"
+#include "Kx7DateUtils.h"
 #include "QVNDialogs.h"
 #include "QelElementUtils.h"
 #include "QelInspector.h"
@@ -37,6 +38,13 @@ void raiseEdited(TdxInspectorRow *row)
     TCustomdxInspector *inspector = row->Inspector();
     if (inspector && inspector->OnEdited)
         inspector->OnEdited(inspector, row->Node(), row);
+}
+
+// A row a cascade may set: one the user may write and sees. A read-only or hidden row keeps its
+// state, so that what it shows is what is stored.
+bool cascadeMaySet(const TdxInspectorRow *row)
+{
+    return !row->ReadOnly() && row->Visible() && row->AllowBySecurity();
 }
 
 void forEachBelow(TdxInspectorNode *node, const std::function<void(TdxInspectorRow *)> &visit)
@@ -82,14 +90,53 @@ void TQelInspectorTextButtonRow::SetText(const QString &text)
     TQelInspectorRowOf<TdxInspectorTextButtonRow>::SetText(text);
 }
 
-QString TQelInspectorTextSpinRow::MinutesToHoursText(const QString &minutes)
+QString TQelInspectorTextSpinRow::MinutesToHoursText(const QString &minutes, const TFormatSettings &fs)
 {
     const QString t = minutes.trimmed();
     if (t.isEmpty() || t == u"0")
         return QStringLiteral("0");
     bool ok = false;
     const qint64 v = t.toLongLong(&ok);
-    return ok ? QString::number(v / 60) : QString();
+    if (!ok)
+        return QString();
+    // Two decimals of an hour are within 0.3 minutes: the text reads back to the same minutes.
+    QString hours = QString::number(double(v) / 60.0, 'f', 2);
+    while (hours.endsWith(u'0'))
+        hours.chop(1);
+    if (hours.endsWith(u'.'))
+        hours.chop(1);
+    return hours.replace(u'.', fs.DecimalSeparator);
+}
+
+QString TQelInspectorTextSpinRow::HoursTextToMinutes(const QString &hours, const TFormatSettings &fs)
+{
+    if (hours.trimmed().isEmpty())
+        return QString();
+    return QString::number(qRound64(StrToFloat(hours.trimmed(), fs) * 60.0));
+}
+
+QString TQelInspectorTextSpinRow::ShownText(const QString &serverText, const TFormatSettings &fs) const
+{
+    if (UseAsHourRow && ShowHours)
+        return MinutesToHoursText(serverText, fs);
+    // A server number in the local form; any other text as it is.
+    TFormatSettings server = fs;
+    server.DecimalSeparator = u'.';
+    double value = 0;
+    if (fs.DecimalSeparator == u'.' || !TryStrToFloat(serverText, value, server))
+        return serverText;
+    return QString(serverText).replace(u'.', fs.DecimalSeparator);
+}
+
+QString TQelInspectorTextSpinRow::ServerText(const QString &text, const TFormatSettings &fs) const
+{
+    if (UseAsHourRow && ShowHours)
+        return HoursTextToMinutes(text, fs);
+    // A local number in the server's "." form; any other text as it is.
+    double value = 0;
+    if (fs.DecimalSeparator == u'.' || !TryStrToFloat(text, value, fs))
+        return text;
+    return QString(text).replace(fs.DecimalSeparator, u'.');
 }
 
 // ---------------------------------------------------------------- date rows and editor
@@ -201,6 +248,63 @@ bool TdxQelInspectorDateEdit::ValidateDate(bool ShowMessages)
     return accept;
 }
 
+QString TQelInspectorTextDateRow::TimeFormatWithoutZone(const TFormatSettings &fs)
+{
+    // Drops every unquoted "t" with the blanks before it ("h:mm:ss AP t" gives "h:mm:ss AP").
+    QString out;
+    bool quoted = false;
+    for (const QChar c : fs.LongTimeFormat) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't') {
+            while (out.endsWith(u' '))
+                out.chop(1);
+            continue;
+        }
+        out += c;
+    }
+    return out.trimmed();
+}
+
+QString TQelInspectorTextDateRow::ShownText(const QString &serverText, const TFormatSettings &fs) const
+{
+    if (serverText.isEmpty() || serverText.startsWith(QStringLiteral("1899")))
+        return QString();
+    try {
+        if (AllowType && EditDateTime) {
+            const TDateTime value = Kx7ToDateTime(serverText);
+            QDate d;
+            QTime t;
+            DecodeDateTime(value, d, t);
+            return DateToStr(value, fs) + u' ' + QLocale::c().toString(t, TimeFormatWithoutZone(fs));
+        }
+        return DateToStr(Kx7ToDate(serverText), fs);
+    } catch (const EConvertError &) {
+        return QString(); // a date the server text does not give shows empty
+    }
+}
+
+QString TQelInspectorTextDateRow::ServerText(const QString &text, const QString &stored,
+                                             const TFormatSettings &fs) const
+{
+    if (text.isEmpty())
+        return QString();
+    if (text.size() >= 11)
+        return DateTimeToKx7(StrToDateTime(text, fs));
+    QTime time(17, 0);
+    if (!stored.isEmpty() && !stored.startsWith(QStringLiteral("1899"))) {
+        try {
+            QDate d;
+            QTime t;
+            if (DecodeDateTime(Kx7ToDateTime(stored), d, t))
+                time = t;
+        } catch (const EConvertError &) {
+            // nothing readable stored: the default time
+        }
+    }
+    return DateToKx7(StrToDate(text, fs)) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
 TDateTime TQelInspectorTextDateRow::GetDate(const TFormatSettings &fs) const
 {
     TDateTime value = 0;
@@ -256,11 +360,13 @@ void TQelInspectorTextCheckRow::CascadeCheckState(TdxCheckBoxState state)
 {
     const CascadeScope scope;
     const auto visit = [&](TdxInspectorRow *row) {
+        if (row != this && !cascadeMaySet(row))
+            return;
         if (auto *bit = dynamic_cast<TQelInspectorTextBitRow *>(row)) {
             bit->ToggleClick(this, bit->StateText(state), state);
         } else if (auto *check = dynamic_cast<TQelInspectorTextCheckRow *>(row)) {
             check->SetText(state == cbsChecked ? check->ValueChecked : check->ValueUnchecked);
-            raiseEdited(this);
+            raiseEdited(check); // each row the cascade set is written
         }
     };
     visit(this);
@@ -314,7 +420,7 @@ void TQelInspectorTextBitRow::Changed()
         const QString text = Text();
         const TdxCheckBoxState state = this->State();
         for (int i = 0; i < rows.Count(); ++i)
-            if (TQelInspectorTextBitRow *row = rows.Items(i).Row; row && row != this)
+            if (TQelInspectorTextBitRow *row = rows.Items(i).Row; row && row != this && cascadeMaySet(row))
                 row->ToggleClick(row, text, state);
     }
     if (TQelInspector *inspector = qelInspectorOf(this))

@@ -160,6 +160,16 @@ public:
     bool EditDateTime = false;
     bool AllowType = true;
     TOnQVNDateValidate OnQVNDateValidate;
+    // The server value as the row shows it: empty for no date (or the zero date of 1899), with
+    // AllowType and EditDateTime the short date and the long time without its zone, otherwise the
+    // short date. A server text that does not read shows empty.
+    QString ShownText(const QString &serverText, const TFormatSettings &fs) const;
+    // The row text as the server keeps it: empty for a blank text; a text of at most ten characters
+    // is a date that keeps the time of the stored value (17:00:00 when nothing readable is stored);
+    // a longer one is a date and time of its own. Raises EConvertError for a text that does not read.
+    QString ServerText(const QString &text, const QString &stored, const TFormatSettings &fs) const;
+    // The locale's long time form without its time-zone field.
+    static QString TimeFormatWithoutZone(const TFormatSettings &fs);
     // The row text as a date in the locale's form; 0 for a blank text or one that does not read.
     TDateTime GetDate(const TFormatSettings &fs = SystemFormatSettings()) const;
     // As date and time with EditDateTime, else as date; 0 when empty.
@@ -200,8 +210,18 @@ class TQelInspectorTextSpinRow : public TQelInspectorRowOf<TdxInspectorTextSpinR
 public:
     bool ShowHours = false;
     bool UseAsHourRow = false;
-    // Whole hours of a minutes text: "0" for blank or "0", empty for a text that is no whole number.
-    static QString MinutesToHoursText(const QString &minutes);
+    // Hours of a minutes text in the local form with at most two decimals (90 shows 1.5), so that
+    // the text reads back to the same minutes; "0" for blank or "0", empty for a text that is no
+    // whole number.
+    static QString MinutesToHoursText(const QString &minutes, const TFormatSettings &fs);
+    // Whole minutes of an hours text in the local form (1.5 gives 90); the empty text stays empty.
+    // Raises EConvertError for a text that is no number.
+    static QString HoursTextToMinutes(const QString &hours, const TFormatSettings &fs);
+    // The server value as the row shows it, and the row text as the server keeps it: hours of the
+    // stored minutes for an hour row, otherwise a number in the local form and back in the server's
+    // "." form (any other text as it is).
+    QString ShownText(const QString &serverText, const TFormatSettings &fs) const;
+    QString ServerText(const QString &text, const TFormatSettings &fs) const;
 };
 
 class TQelInspectorTextPickRow : public TQelInspectorRowOf<TdxInspectorTextPickRow>

@@ -294,6 +294,17 @@ void TQelRichEdit::RunLinkPass()
         return std::any_of(linked.begin(), linked.end(),
                            [&](const std::pair<int, int> &r) { return from < r.second && r.first < to; });
     };
+    // A hit that is the tail of a longer prefix's hit (TASK:// in RESPONSETASK://) belongs to the
+    // longer prefix: at one position the longest prefix wins, whatever the scan order.
+    const auto tailOfLongerPrefix = [&raw](const QString &prefix, int g) {
+        return std::any_of(
+            QelRichEditLinkPrefixes.begin(), QelRichEditLinkPrefixes.end(), [&](const QString &longer) {
+                const qsizetype start = g - (longer.size() - prefix.size());
+                return longer.size() > prefix.size() && start >= 0 &&
+                       longer.endsWith(prefix, Qt::CaseInsensitive) &&
+                       QStringView(raw).mid(start, longer.size()).compare(longer, Qt::CaseInsensitive) == 0;
+            });
+    };
     for (const QString &prefix : QelRichEditLinkPrefixes) {
         int from = 0;
         for (;;) {
@@ -304,7 +315,7 @@ void TQelRichEdit::RunLinkPass()
             if (h < 0)
                 break;
             from = int(h);
-            if (overlapsLink(g, int(h)))
+            if (tailOfLongerPrefix(prefix, g) || overlapsLink(g, int(h)))
                 continue;
             QTextCharFormat link;
             link.setAnchor(true);

@@ -5,6 +5,7 @@
 #include "treelist/TdxTreeListView.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -18,17 +19,6 @@ namespace
 QString tr_(const QString &text)
 {
     return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
-}
-
-std::optional<double> numberOf(const QString &text, const TFormatSettings &fs)
-{
-    QString plain = text.trimmed();
-    if (plain.isEmpty())
-        return std::nullopt;
-    if (!fs.ThousandSeparator.isNull())
-        plain.remove(fs.ThousandSeparator);
-    double value = 0;
-    return TryStrToFloat(plain, value, fs) ? std::optional<double>(value) : std::nullopt;
 }
 
 // A group row carries its place in the built rows; data rows their record too.
@@ -217,9 +207,9 @@ QString TCustomdxDBGrid::FooterSummaryText(int column) const
     const int field = fieldIndex(column);
     auto visit = [&](int record) {
         ++count;
-        const auto v = field >= 0
-                           ? numberOf(DataSet()->RecordText(record, field), DataSet()->FormatSettings())
-                           : std::nullopt;
+        const auto v =
+            field >= 0 ? GridSummaryNumber(DataSet()->RecordText(record, field), DataSet()->FormatSettings())
+                       : std::nullopt;
         if (!v)
             return;
         lo = n ? std::min(lo, *v) : *v;
@@ -291,7 +281,7 @@ void TCustomdxDBGrid::RefreshRows()
             };
             spec.Number = [this, data](int r, int c) -> std::optional<double> {
                 const int field = fieldIndex(c);
-                return field >= 0 ? numberOf(data->RecordText(r, field), data->FormatSettings())
+                return field >= 0 ? GridSummaryNumber(data->RecordText(r, field), data->FormatSettings())
                                   : std::nullopt;
             };
             m_rows.Build(spec);
@@ -631,11 +621,29 @@ void TCustomdxDBGrid::DropDownFilter(int column)
     const TdxFilterValueList list = FilterValues(column);
     const bool has = m_criteria.Has(link->FieldName);
     const TdxFilterMatchOptions match = FilterMatchOptions();
+    // One entry per caption, under the rule the grid groups by (texts that differ only in case are
+    // one with aoCaseInsensitive); the entry carries the stored text of every value shown with it, so
+    // a null and an empty text are one blank entry.
     std::vector<TdxPopupCheckList::Item> items;
+    std::vector<QStringList> storedOf;
+    QHash<QString, size_t> byCaption;
+    const bool caseInsensitive = Options().testFlag(aoCaseInsensitive);
     for (const auto &entry : list.Sorted()) {
         const QString stored = DataSet()->Fields(fieldIndex(column))->TextOf(entry.Value);
-        items.push_back({entry.Text, stored, !has || m_criteria.Accepts(link->FieldName, stored, match)});
+        const QString key = caseInsensitive ? entry.Text.toUpper() : entry.Text;
+        auto at = byCaption.constFind(key);
+        if (at == byCaption.constEnd()) {
+            at = byCaption.insert(key, items.size());
+            items.push_back({entry.Text, {}, !has});
+            storedOf.emplace_back();
+        }
+        if (!storedOf[*at].contains(stored))
+            storedOf[*at] << stored;
+        if (has && m_criteria.Accepts(link->FieldName, stored, match))
+            items[*at].Checked = true;
     }
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i].Data = storedOf[i];
     if (!m_popup)
         m_popup = std::make_unique<TdxPopupCheckList>(this);
     m_filterColumn = column;
@@ -648,7 +656,7 @@ void TCustomdxDBGrid::DropDownFilter(int column)
         } else {
             QStringList values;
             for (const QVariant &v : checked)
-                values << v.toString();
+                values << v.toStringList();
             criteria.Set(fieldName, values);
         }
         SetFilterCriteria(criteria);

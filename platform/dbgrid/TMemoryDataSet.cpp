@@ -43,6 +43,13 @@ QVariant TField::Convert(const QVariant &value) const
             return value.toDouble();
         if (text.trimmed().isEmpty())
             return {};
+        // The local form first, then the server's "." form (a value as the server sends it).
+        double number = 0;
+        TFormatSettings server = m_owner->m_fs;
+        server.DecimalSeparator = u'.';
+        if (!TryStrToFloat(text.trimmed(), number, m_owner->m_fs) &&
+            TryStrToFloat(text.trimmed(), number, server))
+            return number;
         return StrToFloat(text.trimmed(), m_owner->m_fs);
     }
     case ftDateTime: {

@@ -4,6 +4,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 // ---------------------------------------------------------------- sort keys
@@ -129,6 +130,23 @@ std::optional<QString> TdxDBGridFilterCriteria::Unescape(const QString &text)
         }
     }
     return out;
+}
+
+std::optional<double> GridSummaryNumber(const QString &text, const TFormatSettings &fs)
+{
+    QString plain = text.trimmed();
+    if (plain.isEmpty())
+        return std::nullopt;
+    if (plain == u"INF")
+        return std::numeric_limits<double>::infinity();
+    if (plain == u"-INF")
+        return -std::numeric_limits<double>::infinity();
+    if (plain == u"NAN")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (!fs.ThousandSeparator.isNull())
+        plain.remove(fs.ThousandSeparator);
+    double value = 0;
+    return TryStrToFloat(plain, value, fs) ? std::optional<double>(value) : std::nullopt;
 }
 
 // ---------------------------------------------------------------- value list

@@ -19,6 +19,11 @@
 // exactly, NaN below every other number). Every pair compares, so every sort is total.
 int CompareGridSortKeys(const QVariant &a, const QVariant &b);
 
+// A cell text as a summary reads it: the local number form (thousand separators allowed), or the
+// texts a value that is not finite is shown with ("INF", "-INF", "NAN"), so that a sum over one is
+// not finite either; none for any other text.
+std::optional<double> GridSummaryNumber(const QString &text, const TFormatSettings &fs);
+
 // The summary a column computes over the data rows of a group, or of the whole grid for the footer.
 enum TdxSummaryType { cstNone, cstSum, cstMin, cstMax, cstCount, cstAvg, cstCustom };
 

@@ -407,6 +407,7 @@ bool TCustomdxInspector::ShowEditor()
     m_editNode = m_focused;
     m_editor->SetMaxLength(row->MaxLength);
     m_editor->SetText(row->Text());
+    m_editorOpenText = m_editor->Text();
     QWidget *w = m_editor->Widget();
     w->setObjectName(QStringLiteral("InplaceEditor"));
     w->setGeometry(m_view->visualRect(m_model->indexOf(m_focused, 1)));
@@ -437,11 +438,20 @@ bool TCustomdxInspector::PostEditor()
     return CommitInplaceEditor();
 }
 
+bool TCustomdxInspector::EditorTextChanged() const
+{
+    return m_editor && m_editor->Text() != m_editorOpenText;
+}
+
 bool TCustomdxInspector::CommitInplaceEditor()
 {
     const QString text = m_editor->Text();
+    const bool changed = EditorTextChanged();
     TdxInspectorNode *node = m_editNode;
     HideEditor();
+    // An editor left as it was opened hands nothing back: the row keeps its text, nothing is edited.
+    if (!changed)
+        return true;
     TdxInspectorRow *row = node->Row();
     row->SetText(text);
     if (OnEdited)

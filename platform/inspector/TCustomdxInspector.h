@@ -105,6 +105,8 @@ public:
     void HideEditor(); // drops the edit
     // Takes the editor's value; false while the editor keeps itself open.
     bool PostEditor();
+    // The open editor's text differs from the one it showed when it opened.
+    bool EditorTextChanged() const;
 
     // Appearance
     TdxInspectorOptions Options() const { return m_options; }
@@ -185,7 +187,8 @@ protected:
     virtual void Loaded() {}
     // The platform's check before an editor opens: the options allow editing and the row is not read-only.
     virtual bool CanEditing();
-    // Takes the editor's value into the row and raises OnEdited; false keeps the editor open.
+    // Takes a changed editor value into the row and raises OnEdited; an unchanged one is dropped.
+    // False keeps the editor open.
     virtual bool CommitInplaceEditor();
     // The per-row writer and reader of the layout.
     virtual void WriteRowLayout(TIniFile &ini, const QString &rowSection, TdxInspectorRow *row);
@@ -209,6 +212,7 @@ private:
     TdxInspectorNode *m_focused = nullptr;
     std::unique_ptr<TdxInplaceEdit> m_editor;
     TdxInspectorNode *m_editNode = nullptr;
+    QString m_editorOpenText;
     TdxInspectorOptions m_options{ioAutoWidth, ioColumnSizing, ioEditing, ioTabThrough};
     TdxInspectorBorderStyle m_borderStyle = ibsSingle;
     QColor m_color = Qt::white;

@@ -1,9 +1,12 @@
 // The complex-WBS creation dialog on a complex WBS of the embedded store: the mandatory rows and the
 // OK button, what the pickers' choices send, and the date rules between start and finish.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "BrokerComponent.h"
 #include "BrokerFixture.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "DialogScript.h"
@@ -170,9 +173,11 @@ TEST_F(ProjectCreationTest, StartStaysBeforeFinish)
          true, "", true, "2026-03-10 00:00:00.000000", ""},
         {"finish without start", "", "", true, "03/05/2026", false, "", "2026-03-05 17:00:00"},
         {"start moved after the finish", "2026-03-10 00:00:00.000000", "2026-03-20 00:00:00.000000", false,
-         "03/25/2026", false, "2026-03-25 00:00:00.000000", ""},
+         "03/25/2026", false, "2026-03-25 00:00:00", ""},
         {"start moved before the finish", "2026-03-10 00:00:00.000000", "2026-03-20 00:00:00.000000", false,
-         "03/15/2026", false, "2026-03-15 17:00:00", "2026-03-20 00:00:00.000000"},
+         "03/15/2026", false, "2026-03-15 00:00:00", "2026-03-20 00:00:00.000000"},
+        {"start with a time moved after the finish", "2026-03-10 13:45:10", "2026-03-20 00:00:00.000000",
+         false, "03/25/2026", false, "2026-03-25 13:45:10", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +201,35 @@ TEST_F(ProjectCreationTest, StartStaysBeforeFinish)
         EXPECT_EQ(stored("START_DT"), c.storedStart);
         EXPECT_EQ(stored("FINISH_DT"), c.storedFinish);
     }
+}
+
+// The dialog's date rows through their own in-place editor: opened and left they send nothing; a
+// new date keeps the time of day the element holds.
+TEST_F(ProjectCreationTest, DateRowsKeepTheStoredTimeAndSendNothingWhenLeftUntouched)
+{
+    setStored("START_DT", "2026-03-10 13:45:10");
+    setStored("FINISH_DT", "2026-03-20 08:30:00");
+    dialog->show();
+    TQelInspector *inspector = dialog->ProJDetailInsp;
+    ASSERT_EQ(dialog->rowStart->Text(), "03/10/2026");
+    for (TdxInspectorRow *row : {static_cast<TdxInspectorRow *>(dialog->rowStart),
+                                 static_cast<TdxInspectorRow *>(dialog->rowFinish)}) {
+        inspector->SetFocusedNode(row->Node());
+        ASSERT_TRUE(inspector->ShowEditor());
+        ASSERT_TRUE(inspector->PostEditor());
+    }
+    EXPECT_TRUE(BrokerComponent::instance().pending(storekinds::pebFINSYS_COMPLEXWBS).isEmpty());
+
+    inspector->SetFocusedNode(dialog->rowFinish->Node());
+    ASSERT_TRUE(inspector->ShowEditor());
+    auto *editor = qobject_cast<QLineEdit *>(inspector->InplaceEditor()->Widget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "03/22/2026");
+    ASSERT_TRUE(inspector->PostEditor());
+    ASSERT_TRUE(submit());
+    EXPECT_EQ(stored("FINISH_DT"), "2026-03-22 08:30:00");
+    EXPECT_EQ(stored("START_DT"), "2026-03-10 13:45:10");
 }
 
 TEST_F(ProjectCreationTest, TheProgramsPickersChooseOneResourceAndOneRepository)

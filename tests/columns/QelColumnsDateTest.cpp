@@ -220,6 +220,27 @@ TEST_F(DateEditorTest, BlankAndMalformedTextsAreRefusedWithAnError)
     EXPECT_TRUE(edit.ValidateDate(true));
 }
 
+// A short form with month names: the editor reads back the text it shows itself.
+TEST_F(DateEditorTest, AShortFormWithMonthNamesReadsItsOwnText)
+{
+    TFormatSettings fs = testsupport::commaLocale(); // German short month names
+    fs.ShortDateFormat = QStringLiteral("dd-MMM-yyyy");
+    fs.DateSeparator = u'-';
+    column->SetFormatSettings(fs);
+    QelInplaceTreeListDateEdit &edit = open("2024-03-05 13:14:15");
+    EXPECT_EQ(edit.EditText(), QString::fromUtf8("05-M\u00E4r-2024"));
+    EXPECT_TRUE(edit.ValidateDate(false));
+    const struct {
+        const char *text;
+        bool reads;
+    } cases[] = {{"31-Dez-2024", true},  {"05-3-2024", true},    {"29-Feb-2024", true},
+                 {"29-Feb-2023", false}, {"05-Mrz-2024", false}, {"05-mär-2024", false}};
+    for (const auto &c : cases) {
+        edit.SetEditText(QString::fromUtf8(c.text));
+        EXPECT_EQ(edit.ValidateDate(false), c.reads) << c.text;
+    }
+}
+
 TEST_F(DateEditorTest, KeysFollowAllowKeyEdit)
 {
     testsupport::BeepCounter beeps;

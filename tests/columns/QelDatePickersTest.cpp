@@ -487,7 +487,17 @@ TEST(QelDateTimePickersFocus, LeavingChecksTheTypedTextOnlyWhenAsked)
          true,
          {"change"}},
         {"blank accepted", false, true, "", "", "", "", 0, false, {"date"}},
-        {"typed date taken", false, true, "3/9/2024", "", "", "3/9/2024", day(2024, 3, 9), false, {"date"}},
+        // Taken, the date shows in the short form: the box's text changes once more.
+        {"typed date taken",
+         false,
+         true,
+         "3/9/2024",
+         "",
+         "",
+         "03/09/2024",
+         day(2024, 3, 9),
+         false,
+         {"change", "date"}},
         {"typed date after the bound",
          false,
          true,
@@ -615,6 +625,42 @@ TEST(QelDateTimePickers, CheckForErrorsOnTypedText)
     EXPECT_FALSE(quiet.ValidateText(false));
     quiet.SetShowClearButton(true);
     EXPECT_TRUE(quiet.ValidateText(false));
+}
+
+// A typed date that reads is shown as the short form writes it, in the box and its date edit alike.
+TEST(QelDateTimePickers, ATypedDateIsShownInTheShortForm)
+{
+    TFormatSettings yearFirst = dotLocale();
+    yearFirst.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+    yearFirst.DateSeparator = u'-';
+    const struct {
+        const char *name;
+        TFormatSettings fs;
+        QString typed, shown;
+        bool reads;
+    } cases[] = {
+        {"year first, no padding", yearFirst, "2024-7-4", "2024-07-04", true},
+        {"year first, padded", yearFirst, "2024-07-04", "2024-07-04", true},
+        {"month first, no padding", dotLocale(), "7/4/2024", "07/04/2024", true},
+        {"month names", monthNameLocale(), "4 Jul 2024", "4 Jul 2024", true},
+        {"no such day", yearFirst, "2024-7-32", "2024-7-32", false},
+    };
+    for (const auto &c : cases) {
+        FocusForm form(c.fs);
+        TQelDateTimePickers &picker = *form.picker;
+        picker.SetShowClearButton(true);
+        form.enterPicker();
+        form.typeInPicker(c.typed);
+        TDialogScript script;
+        if (!c.reads)
+            script.Press("OK");
+        EXPECT_EQ(picker.CheckForErrors(false), c.reads) << c.name;
+        if (!c.reads)
+            continue;
+        EXPECT_EQ(picker.text(), c.shown) << c.name;
+        EXPECT_EQ(picker.Text(), c.shown) << c.name;
+        EXPECT_EQ(picker.GetKx7DateText(), "2024-07-04") << c.name;
+    }
 }
 
 TEST(QelDateTimePickers, MessagesPassThroughTheDictionary)

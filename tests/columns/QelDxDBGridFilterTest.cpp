@@ -144,6 +144,28 @@ TEST(PivotFilterDropDown, CaptionsByColumnKindWithOneEmptyEntryFirst)
               (QStringList{"(None)", "bern", "Bern", "Chur"}));
 }
 
+// The drop-down lists texts that differ only in case as one entry exactly when the grid groups them
+// as one (aoCaseInsensitive); the entry carries both values, and a tick read back from the filter
+// finds it.
+TEST(PivotFilterDropDown, CaseVariantsAreOneEntryWhenTheGridGroupsThemAsOne)
+{
+    for (const bool caseInsensitive : {false, true}) {
+        SCOPED_TRACE(caseInsensitive ? "case-insensitive" : "case-sensitive");
+        FilterGrid f;
+        TdxTreeListOptions options = f.grid.Options();
+        options.setFlag(aoCaseInsensitive, caseInsensitive);
+        f.grid.SetOptions(options);
+        f.fill();
+        const auto items = f.grid.ColumnFilterItems(FilterGrid::Town);
+        EXPECT_EQ(f.captions(items), caseInsensitive ? QStringList({"(None)", "Bern", "Chur"})
+                                                     : QStringList({"(None)", "Bern", "bern", "Chur"}));
+        EXPECT_EQ(items[1].Data.toList().size(), caseInsensitive ? 2 : 1);
+        dynamic_cast<TdxDBGridColumnLink *>(f.grid.Columns(FilterGrid::Town))->SetGroupIndex(0);
+        f.grid.ApplyPendingRefresh();
+        EXPECT_EQ(f.grid.Count(), int(items.size())) << "one group per entry";
+    }
+}
+
 TEST(PivotFilterDropDown, TicksFollowTheConditionsOnTheField)
 {
     FilterGrid f;

@@ -12,6 +12,7 @@
 #include "QelSecurity.h"
 #include "QelServerMessages.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ QList<RoundTrip> roundTrips()
          "Ann", "Ann", "Bob", "Bob", "Bob"},
         {"date", [](TQelInspector &i) { return addRow<TQelInspectorTextDateRow>(i, "START_DT"); },
          "2005-03-01 00:00:00.000000", "03/01/2005", "01.03.2005", "04/02/2006", "02.04.2006",
-         "2006-04-02 17:00:00"},
+         "2006-04-02 00:00:00"},
         {"date and time",
          [](TQelInspector &i) {
              auto *row = addRow<TQelInspectorTextDateRow>(i, "FINISH_DT");
@@ -114,7 +115,7 @@ QList<RoundTrip> roundTrips()
              row->UseAsHourRow = row->ShowHours = true;
              return row;
          },
-         "90", "1", "1", "2", "2", "120"},
+         "90", "1.5", "1,5", "2", "2", "120"},
         {"spin", [](TQelInspector &i) { return addRow<TQelInspectorTextSpinRow>(i, "COUNT"); }, "7", "7", "7",
          "8", "8", "8"},
         {"currency", [](TQelInspector &i) { return addRow<TQelInspectorTextCurrencyRow>(i, "BUDGET"); },
@@ -208,6 +209,31 @@ TEST_P(InspectorRoundTrip, EveryRowKindShowsTheStoredValueAndWritesTheTypedOneBa
 INSTANTIATE_TEST_SUITE_P(Locales, InspectorRoundTrip, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Comma" : "Dot"; });
 
+// The hour row's text reads back to the very minutes it was made from, in both forms: no minute is
+// rounded to a whole hour.
+TEST(InspectorHourRow, ShownHoursReadBackToTheSameMinutes)
+{
+    for (const TFormatSettings &fs : {testsupport::dotLocale(), testsupport::commaLocale()}) {
+        for (qint64 minutes = -1500; minutes <= 1500; ++minutes) {
+            const QString shown = TQelInspectorTextSpinRow::MinutesToHoursText(QString::number(minutes), fs);
+            ASSERT_EQ(TQelInspectorTextSpinRow::HoursTextToMinutes(shown, fs), QString::number(minutes))
+                << qPrintable(shown);
+        }
+        const QChar sep = fs.DecimalSeparator;
+        EXPECT_EQ(TQelInspectorTextSpinRow::MinutesToHoursText("90", fs), QString("1") + sep + "5");
+        EXPECT_EQ(TQelInspectorTextSpinRow::MinutesToHoursText("61", fs), QString("1") + sep + "02");
+        EXPECT_EQ(TQelInspectorTextSpinRow::MinutesToHoursText("120", fs), "2");
+        EXPECT_EQ(TQelInspectorTextSpinRow::MinutesToHoursText("", fs), "0");
+        EXPECT_EQ(TQelInspectorTextSpinRow::MinutesToHoursText("1.5", fs), ""); // no whole minutes
+        EXPECT_EQ(TQelInspectorTextSpinRow::HoursTextToMinutes("", fs), "");
+        EXPECT_EQ(TQelInspectorTextSpinRow::HoursTextToMinutes(QString("0") + sep + "01", fs), "1");
+        EXPECT_EQ(TQelInspectorTextSpinRow::HoursTextToMinutes(QString("0") + sep + "008", fs), "0");
+        EXPECT_THROW(TQelInspectorTextSpinRow::HoursTextToMinutes("1h", fs), EConvertError);
+    }
+    EXPECT_THROW(TQelInspectorTextSpinRow::HoursTextToMinutes("1.5", testsupport::commaLocale()),
+                 EConvertError);
+}
+
 TEST_F(InspectorFixture, BitRowsShowTheirBitAndWriteItIntoTheStoredValueOnlyWhenToggled)
 {
     auto *bit = addRow<TQelInspectorTextBitRow>(inspector, "FLAGS");
@@ -251,6 +277,62 @@ TEST_F(InspectorFixture, CheckingAParentChecksItsBitRowsAndAMixedSetGraysIt)
     EXPECT_EQ(parent->Text(), "Y");
     bits[1]->ToggleClick(bits[1], "N", cbsUnchecked);
     EXPECT_EQ(parent->Text(), "G");
+}
+
+// Ticking a parent through its check editor sets only the child rows the user may write and sees:
+// the others keep their state, the parent shows mixed, and a new load shows what was stored.
+TEST_F(InspectorFixture, ACheckedParentLeavesReadOnlyAndHiddenChildrenAsTheyAre)
+{
+    auto *parent = addRow<TQelInspectorTextCheckRow>(inspector, "P_FLAG");
+    parent->ValueGrayed = "G";
+    const auto child = [&](auto *row, const QString &key) {
+        row->QelKey = key;
+        row->SetName("Row" + key + QString::number(inspector.GetRowCount()));
+        return row;
+    };
+    auto *writable = child(inspector.CreateRow<TQelInspectorTextCheckRow>(parent->Node()), "C_OPEN");
+    auto *readOnly = child(inspector.CreateRow<TQelInspectorTextCheckRow>(parent->Node()), "C_LOCKED");
+    readOnly->SecureWriteByte4 = 31; // visible through word 2, not writable
+    auto *bit = child(inspector.CreateRow<TQelInspectorTextBitRow>(parent->Node()), "FLAGS");
+    bit->ClearanceID = 1;
+    auto *hiddenBit = child(inspector.CreateRow<TQelInspectorTextBitRow>(parent->Node()), "FLAGS");
+    hiddenBit->ClearanceID = 2;
+    hiddenBit->SecureReadByte2 = 29;
+    hiddenBit->SecureWriteByte4 = 31;
+    for (const char *key : {"P_FLAG", "C_OPEN", "C_LOCKED"})
+        store(key, "N");
+    store("FLAGS", "0");
+    TSecurityObject rights; // word 2 bit 7, word 4 bit 0
+    inspector.resize(300, 300);
+    inspector.show();
+    load(&rights);
+    inspector.ApplyRowSecurity();
+    ASSERT_TRUE(readOnly->Visible());
+    ASSERT_TRUE(readOnly->ReadOnly());
+    ASSERT_FALSE(hiddenBit->Visible());
+    EXPECT_EQ(parent->Text(), "N");
+
+    inspector.SetFocusedNode(parent->Node());
+    ASSERT_TRUE(inspector.ShowEditor());
+    auto *box = qobject_cast<QCheckBox *>(inspector.InplaceEditor()->Widget());
+    ASSERT_NE(box, nullptr);
+    box->click();
+    ASSERT_TRUE(inspector.PostEditor());
+
+    const auto shownAndStored = [&] {
+        EXPECT_EQ(writable->Text(), "Y");
+        EXPECT_EQ(readOnly->Text(), "N");
+        EXPECT_EQ(bit->Text(), "Y");
+        EXPECT_EQ(hiddenBit->Text(), "N");
+        EXPECT_EQ(parent->Text(), "G");
+        EXPECT_EQ(stored("C_OPEN"), "Y");
+        EXPECT_EQ(stored("C_LOCKED"), "N");
+        EXPECT_EQ(stored("FLAGS"), "1");
+        EXPECT_EQ(stored("P_FLAG"), "Y"); // the mixed state is no value of its own
+    };
+    shownAndStored();
+    load(&rights);
+    shownAndStored();
 }
 
 TEST_F(InspectorFixture, OneBadServerValueInABitOrPickRowShowsEmptyAndTheLoadGoesOn)

@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <limits>
 
 #include "FormatFixtures.h"
 #include "IniFile.h"
@@ -431,6 +432,98 @@ TEST(DBGrid, FilterDropDownIsACheckListThatFilters)
     f.grid.StatusButtonClick(true, {});
     EXPECT_EQ(f.grid.Count(), 4);
     EXPECT_EQ(f.name->FilterState, 1);
+}
+
+// Grouping and the filter drop-down follow one case rule (the grid's aoCaseInsensitive): "b" and "B"
+// are one group and one entry, or two of each; a null and an empty text are one blank entry, and an
+// entry's tick filters every value shown with it.
+TEST(DBGrid, FilterEntriesAndGroupsFollowOneCaseRule)
+{
+    for (const bool caseInsensitive : {true, false}) {
+        SCOPED_TRACE(caseInsensitive ? "case-insensitive" : "case-sensitive");
+        GridFixture f;
+        TdxTreeListOptions options = f.grid.Options();
+        options.setFlag(aoCaseInsensitive, caseInsensitive);
+        f.grid.SetOptions(options);
+        f.data.DisableControls();
+        for (const char *n : {"b", "B", ""})
+            f.add(QString::fromLatin1(n), 1);
+        f.data.Append(); // a null name
+        f.data.Post();
+        f.data.EnableControls();
+        f.name->SetDisableFilter(false);
+        f.grid.resize(400, 300);
+        f.grid.show();
+        f.grid.FilterButtonClick(0);
+        TdxPopupCheckList *popup = f.grid.FilterPopup();
+        ASSERT_NE(popup, nullptr);
+        QStringList entries;
+        for (int i = 1; i < popup->count(); ++i)
+            entries << popup->item(i)->text();
+        EXPECT_EQ(entries, caseInsensitive ? QStringList({"", "b"}) : QStringList({"", "b", "B"}));
+        popup->Toggle(int(entries.indexOf("b")) + 1); // unticked: its rows go
+        EXPECT_EQ(f.topTexts(), caseInsensitive ? QStringList({"", ""}) : QStringList({"B", "", ""}));
+        popup->Toggle(1); // the blank entry: the null and the empty name go together
+        EXPECT_EQ(f.topTexts(), caseInsensitive ? QStringList() : QStringList({"B"}));
+        f.grid.StatusButtonClick(true, {});
+        ASSERT_EQ(f.grid.Count(), 4);
+
+        f.name->SetGroupIndex(0);
+        f.grid.ApplyPendingRefresh();
+        EXPECT_EQ(f.grid.Count(), entries.size()) << "one group per drop-down entry";
+    }
+}
+
+// Group and footer sums over a value that is not finite show so, instead of leaving it out.
+TEST(DBGrid, SumsOverValuesThatAreNotFiniteShowSo)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char *name;
+        double a, b;
+        const char *sum;
+    } cases[] = {
+        {"finite", 1, 2.5, "3.5"},
+        {"infinite", 1, inf, "INF"},
+        {"minus infinite", 1, -inf, "-INF"},
+        {"not a number", 1, nan, "NAN"},
+        {"both infinities", inf, -inf, "NAN"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture f;
+        f.amount->SummaryFooterType = cstSum;
+        f.data.DisableControls();
+        f.add(QStringLiteral("x"), c.a);
+        f.add(QStringLiteral("x"), c.b);
+        f.data.EnableControls();
+        EXPECT_EQ(f.grid.FooterSummaryText(1), QString::fromLatin1(c.sum));
+        f.name->SetGroupIndex(0);
+        f.grid.ApplyPendingRefresh();
+        ASSERT_EQ(f.grid.Count(), 1);
+        EXPECT_EQ(f.grid.Items(0)->Strings(1), QString::fromLatin1(c.sum));
+    }
+}
+
+// Under a "," form a cell edit takes the local text and the server's "." text alike.
+TEST(DBGrid, CellEditsTakeTheServerFormUnderACommaForm)
+{
+    GridFixture f;
+    f.data.SetFormatSettings(commaLocale());
+    f.add(QStringLiteral("a"), 1);
+    const struct {
+        const char *typed;
+        bool taken;
+        const char *stored;
+    } cases[] = {
+        {"4.25", true, "4,25"},  {"4,5", true, "4,5"},  {"-0.75", true, "-0,75"}, {"7", true, "7"},
+        {"1.234,5", false, "7"}, {"4.2.5", false, "7"}, {"abc", false, "7"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(f.grid.SetEditedText(f.grid.Items(0), 1, QString::fromLatin1(c.typed)), c.taken) << c.typed;
+        EXPECT_EQ(f.data.RecordText(0, 2), QString::fromLatin1(c.stored)) << c.typed;
+    }
 }
 
 TEST(DBGrid, StatusPanelRule)

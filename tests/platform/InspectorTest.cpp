@@ -154,6 +154,39 @@ TEST(InspectorEditing, EditorsOpenOnlyOnEditableRowsAndPostIntoTheRow)
     EXPECT_FALSE(s.inspector.ShowEditor());
 }
 
+// An editor left as it opened hands nothing back: no edited event, and the row keeps its text even
+// where the editor shows it otherwise (a pick list that holds no such item).
+TEST(InspectorEditing, AnEditorLeftUntouchedEditsNothing)
+{
+    Sheet s;
+    s.inspector.show();
+    int edited = 0;
+    s.inspector.OnEdited = [&](QObject *, TdxInspectorNode *, TdxInspectorRow *) { ++edited; };
+    auto *pick = static_cast<TdxInspectorTextPickRow *>(s.c);
+    pick->Items = {QStringLiteral("one"), QStringLiteral("two")};
+    pick->DropDownListStyle = true;
+    pick->SetText(QStringLiteral("stored elsewhere"));
+    s.inspector.SetFocusedNode(pick->Node());
+    ASSERT_TRUE(s.inspector.ShowEditor());
+    ASSERT_TRUE(s.inspector.PostEditor());
+    EXPECT_EQ(pick->Text(), "stored elsewhere");
+    EXPECT_EQ(edited, 0);
+
+    s.inspector.SetFocusedNode(s.a->Node());
+    ASSERT_TRUE(s.inspector.ShowEditor());
+    auto *line = qobject_cast<QLineEdit *>(s.inspector.InplaceEditor()->Widget());
+    ASSERT_TRUE(line);
+    line->setText(QStringLiteral("typed"));
+    line->setText(QStringLiteral("value of rowA")); // typed back: unchanged
+    ASSERT_TRUE(s.inspector.PostEditor());
+    EXPECT_EQ(edited, 0);
+    ASSERT_TRUE(s.inspector.ShowEditor());
+    s.inspector.InplaceEditor()->SetText(QStringLiteral("value of rowA "));
+    ASSERT_TRUE(s.inspector.PostEditor());
+    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(s.a->Text(), "value of rowA ");
+}
+
 TEST(InspectorEditing, CheckAndPickRowsEditThroughTheirOwnEditors)
 {
     Sheet s;

@@ -166,6 +166,44 @@ TEST(QelRichEdit, APrefixInsideALinkIsNoLinkOfItsOwn)
     EXPECT_FALSE(FormatAt(over, 0).isAnchor());
 }
 
+// Every prefix that ends with another (RESPONSETASK:// and TASK://, WBSRESOURCE:// and RESOURCE://):
+// the longer one links its whole reference, whichever the scan meets first, in any letter case,
+// and the shorter one still links a reference of its own.
+TEST(QelRichEdit, AtOnePositionTheLongestPrefixWins)
+{
+    QList<QPair<QString, QString>> nested;
+    for (const QString &longer : QelRichEditLinkPrefixes)
+        for (const QString &shorter : QelRichEditLinkPrefixes)
+            if (longer != shorter && longer.endsWith(shorter))
+                nested.append({longer, shorter});
+    ASSERT_TRUE(nested.contains(qMakePair(QStringLiteral("RESPONSETASK://"), QStringLiteral("TASK://"))));
+    ASSERT_TRUE(nested.contains(qMakePair(QStringLiteral("WBSRESOURCE://"), QStringLiteral("RESOURCE://"))));
+
+    for (const auto &[longer, shorter] : nested) {
+        for (const bool lower : {false, true}) {
+            const QString l = lower ? longer.toLower() : longer;
+            const QString s = lower ? shorter.toLower() : shorter;
+            TQelRichEdit e;
+            e.SetText(QStringLiteral("see ") + l + QStringLiteral("5; and ") + s + QStringLiteral("6;"));
+            e.RunLinkPass();
+            const QString raw = e.document()->toRawText();
+            const QString longRef = l + QStringLiteral("5");
+            const int at = int(raw.indexOf(longRef));
+            const std::string what = longRef.toStdString();
+            EXPECT_FALSE(FormatAt(e, at - 1).isAnchor()) << what;
+            for (int i = at; i < at + longRef.size(); ++i)
+                EXPECT_EQ(FormatAt(e, i).anchorHref(), longRef) << what << " at " << i;
+            EXPECT_FALSE(FormatAt(e, at + int(longRef.size())).isAnchor()) << what;
+            const QString shortRef = s + QStringLiteral("6");
+            const int other = int(raw.lastIndexOf(shortRef));
+            EXPECT_EQ(FormatAt(e, other).anchorHref(), shortRef) << what;
+            EXPECT_EQ(ParseElementLink(longRef + u';'),
+                      (TQelElementLink{longer.left(longer.size() - 3), QStringLiteral("5")}))
+                << what;
+        }
+    }
+}
+
 TEST(QelRichEdit, ParseElementLink)
 {
     EXPECT_EQ(ParseElementLink(QStringLiteral("PROJECT://123;")),
