@@ -12,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QScopeGuard>
 #include <cmath>
 
 QString QelDateTimeToStr(TDateTime value, const TFormatSettings &fs)
@@ -113,8 +114,26 @@ QelTreeListDateColumn &QelInplaceTreeListDateEdit::dateColumn() const
     return static_cast<QelTreeListDateColumn &>(Column());
 }
 
+QString QelInplaceTreeListDateEdit::GetEditValueText() const
+{
+    if (Untouched())
+        return m_loadedText;
+    const QString text = EditText().trimmed();
+    TDateTime date = 0;
+    try {
+        if (!text.isEmpty() && !IsKx7DateText(text) &&
+            TryStrToDate(MonthNamesToNumbers(text, FormatSettings()), date, FormatSettings()))
+            return DateToKx7(date);
+    } catch (const EConvertError &) {
+        // A text shaped like a server date with letters in it: stored as typed, refused there.
+    }
+    return EditText();
+}
+
 void QelInplaceTreeListDateEdit::EditValueLoaded()
 {
+    m_loadedText = EditText();
+    const auto keepShown = qScopeGuard([this] { m_shownText = EditText(); });
     QString text = EditText();
     if (text.size() > 10) {
         m_fullText = text;

@@ -72,10 +72,14 @@ public:
     // Whether the text may be stored: a blank text only while the column offers Clear, otherwise a
     // short date. With messages, a refusal shows an error dialog.
     bool ValidateDate(bool showMessages);
-    bool ValidateEdit() override { return ValidateDate(true); }
+    // A text left as loaded passes as it is.
+    bool ValidateEdit() override { return Untouched() || ValidateDate(true); }
 
     QString FullText() const { return m_fullText; }
 
+    // The loaded value while the shown text is the one loaded; an edited short date as the server's
+    // date text; a text that is no date as it stands.
+    QString GetEditValueText() const override;
     void EditValueLoaded() override;
     void PrepareDropDown(QCalendarWidget *calendar) override;
     void CloseUp(TDateTime date) override;
@@ -83,8 +87,11 @@ public:
 
 private:
     QelTreeListDateColumn &dateColumn() const;
+    bool Untouched() const { return EditText() == m_shownText; }
 
     QString m_fullText;
+    QString m_loadedText; // the value as the host loaded it
+    QString m_shownText;  // the text shown after loading
 };
 
 class QelTreeListDateTimeColumn : public QelTreelistColumn

@@ -393,6 +393,8 @@ QelInplaceTreeListMultyTypeNumericEdit::QelInplaceTreeListMultyTypeNumericEdit(
 
 bool QelInplaceTreeListMultyTypeNumericEdit::ValidateEdit()
 {
+    if (Untouched())
+        return true;
     QString text = Text();
     const TFormatSettings &fs = FormatSettings();
     double value = 0;
@@ -409,7 +411,7 @@ bool QelInplaceTreeListMultyTypeNumericEdit::ValidateEdit()
         else if (value > MaxValue)
             value = std::trunc(MaxValue);
     }
-    SetText(QString::number(qint64(value)));
+    SetValidatedText(QString::number(qint64(value)));
     return true;
 }
 

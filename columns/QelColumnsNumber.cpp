@@ -15,6 +15,7 @@ QelTreeListCurrencyColumn::QelTreeListCurrencyColumn(TCustomdxTreeList *owner)
 {
     SetDisableFilter(false);
     MaxValue = 9999999999999.99;
+    MinValue = -MaxValue; // a negative amount is an amount
     Alignment = Qt::AlignRight | Qt::AlignVCenter;
     HeaderAlignment = Qt::AlignRight | Qt::AlignVCenter;
     NumericSort = true;
@@ -131,8 +132,16 @@ bool QelInplaceTreeListCurrencyEdit::IsValidChar(QChar key) const
     return TryStrToFloat(text, value, fs);
 }
 
+void QelInplaceTreeListCurrencyEdit::SetText(const QString &text)
+{
+    m_loadedText = text;
+    TdxInplaceCurrencyEdit::SetText(text);
+}
+
 bool QelInplaceTreeListCurrencyEdit::ValidateEdit()
 {
+    if (Untouched())
+        return true;
     const QString text = Text();
     double value = text.isEmpty() ? 0 : CurrencyTextToFloat(text, FormatSettings());
     if (MinValue != MaxValue) {
@@ -141,7 +150,7 @@ bool QelInplaceTreeListCurrencyEdit::ValidateEdit()
         else if (value > MaxValue)
             value = MaxValue;
     }
-    SetText(FloatToNumberText(DecimalPlaces, value, FormatSettings()));
+    SetValidatedText(FloatToStrF(value, ffNumber, 15, DecimalPlaces, FormatSettings()));
     return true;
 }
 
@@ -189,6 +198,8 @@ bool QelInplaceTreeListSpinEdit::KeyPress(QKeyEvent *event)
 
 bool QelInplaceTreeListSpinEdit::ValidateEdit()
 {
+    if (EditText() == m_loadedText)
+        return true;
     if (EditText().isEmpty())
         SetEditText(QStringLiteral("0"));
     return TdxInplaceTreeListSpinEdit::ValidateEdit();

@@ -71,7 +71,19 @@ public:
     QelInplaceTreeListCurrencyEdit(QWidget *parent, const QelTreeListCurrencyColumn &column);
     using TdxInplaceCurrencyEdit::TdxInplaceCurrencyEdit;
     bool IsValidChar(QChar key) const override;
+    // Keeps the loaded text: an editor left as loaded hands it back unchanged.
+    void SetText(const QString &text) override;
+    // An edited amount becomes the number text with DecimalPlaces decimals and a leading "-" when
+    // negative; a text left as loaded stays.
     bool ValidateEdit() override;
+
+protected:
+    // True while the text is the one loaded.
+    bool Untouched() const { return Text() == m_loadedText; }
+    void SetValidatedText(const QString &text) { TdxInplaceCurrencyEdit::SetText(text); }
+
+private:
+    QString m_loadedText;
 };
 
 class QelTreeListSpinColumn : public TdxTreeListSpinColumn, public TQelColumnKeyRights
@@ -102,7 +114,12 @@ public:
     using TdxInplaceTreeListSpinEdit::TdxInplaceTreeListSpinEdit;
     double GetValue() const override;
     bool KeyPress(QKeyEvent *event) override;
+    void EditValueLoaded() override { m_loadedText = EditText(); }
+    // A text left as loaded is not rewritten.
     bool ValidateEdit() override;
+
+private:
+    QString m_loadedText;
 };
 
 // The calculator column keeps the platform's filter switch (no filter drop-down).

@@ -1031,11 +1031,13 @@ void TQelGridCurrencyColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeLi
 
 bool TQelInplaceGridCurrencyEdit::ValidateEdit()
 {
+    if (Untouched())
+        return true;
     const QString text = Text();
     double value = text.isEmpty() ? 0 : GridCurrencyTextToFloat(text, FormatSettings());
     if (MinValue != MaxValue)
         value = std::clamp(value, std::min(MinValue, MaxValue), std::max(MinValue, MaxValue));
-    SetText(GridFormatCurrency(DecimalPlaces, value, FormatSettings()));
+    SetValidatedText(GridFormatCurrency(DecimalPlaces, value, FormatSettings()));
     return true;
 }
 
