@@ -1,8 +1,9 @@
 #include "QelColumnsPick.h"
 
+#include "Kx7DateUtils.h"
 #include "QelDataFieldLists.h"
-
 #include "QelTranslateHook.h"
+#include "SysUtils.h"
 #include "WindowSystem.h"
 #include "treelist/TdxTreeListColumnClasses.h"
 
@@ -61,6 +62,40 @@ std::unique_ptr<TdxInplaceEdit> QelTreeListHyperLinkColumn::CreateInplaceEdit(QW
 std::unique_ptr<TdxInplaceEdit> QelTreeListTimeColumn::CreateInplaceEdit(QWidget *parent)
 {
     return std::make_unique<QelInplaceTreeListTimeEdit>(parent);
+}
+
+namespace
+{
+const QString CellTimeFormat = QStringLiteral("HH:mm:ss");
+} // namespace
+
+QString QelTreeListTimeColumn::CellTimeText(const QString &serverText)
+{
+    if (serverText.isEmpty())
+        return serverText;
+    QDate date;
+    QTime time;
+    DecodeDateTime(Kx7ToDateTime(serverText), date, time);
+    return (time.isValid() ? time : QTime(0, 0)).toString(CellTimeFormat);
+}
+
+QString QelTreeListTimeColumn::ServerTimeText(const QString &typed, const QString &stored)
+{
+    const QString text = typed.trimmed();
+    QTime time = QTime::fromString(text, QStringLiteral("H:mm:ss"));
+    if (!time.isValid())
+        time = QTime::fromString(text, QStringLiteral("H:mm"));
+    if (!time.isValid() || stored.trimmed().isEmpty() || stored == QLatin1String("0"))
+        return typed;
+    QDate date;
+    QTime storedTime;
+    try {
+        if (!DecodeDateTime(Kx7ToDateTime(stored), date, storedTime))
+            return typed;
+    } catch (const EConvertError &) {
+        return typed;
+    }
+    return DateTimeToKx7(EncodeDateTime(date, time)).left(19);
 }
 
 std::unique_ptr<TdxInplaceEdit> QelTreeListCheckColumn::CreateInplaceEdit(QWidget *parent)

@@ -69,6 +69,13 @@ public:
     explicit QelTreeListTimeColumn(TCustomdxTreeList *owner);
     void Assign(const TdxTreeListColumn &source) override;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+
+    // The time of day of a server timestamp in the cell's fixed form "hh:mm:ss" (the server's
+    // time has no zone); empty for an empty text. Raises EConvertError for a text that is no date.
+    static QString CellTimeText(const QString &serverText);
+    // The server timestamp of a typed time ("h:mm" or "h:mm:ss") on the stored value's date; the
+    // typed text as it stands when it is no time or nothing is stored.
+    static QString ServerTimeText(const QString &typed, const QString &stored);
 };
 
 class QelTreeListCheckColumn : public TdxTreeListCheckColumn, public TQelColumnKeyRights

@@ -119,14 +119,17 @@ void TQelTreeList::SetCellValue(TdxTreeListNode *node, QString value, const Vari
             value = itemTextOfKey(nodeItems ? *nodeItems : multy->Items(), multy->ItemKeys, value);
         }
 
-        if (auto *hour = dynamic_cast<QelHourColumn *>(column)) {
+        const QString minutesPerDay =
+            data && !data->MinutesPerDay.isEmpty() ? data->MinutesPerDay : QStringLiteral("480");
+        auto setDuration = [&](const TOverrideValue &overrideHour) {
             if (value.isEmpty())
                 value = QStringLiteral("0");
-            if (hour->OverrideHourValue)
-                hour->OverrideHourValue(column, row, value);
-            const QString minutes =
-                data && !data->MinutesPerDay.isEmpty() ? data->MinutesPerDay : QStringLiteral("480");
-            set(readable ? value + QLatin1Char('#') + minutes : QString());
+            if (overrideHour)
+                overrideHour(column, row, value);
+            set(readable ? value + QLatin1Char('#') + minutesPerDay : QString());
+        };
+        if (auto *hour = dynamic_cast<QelHourColumn *>(column)) {
+            setDuration(hour->OverrideHourValue);
         } else if (multy) {
             switch (multyType) {
             case pmtNumeric:
@@ -134,7 +137,11 @@ void TQelTreeList::SetCellValue(TdxTreeListNode *node, QString value, const Vari
                 if (!readable)
                     set(QString());
                 else if (!value.isEmpty())
-                    set(multyType == pmtCurrency ? localNumber(value, multy->DecimalPlaces, true) : value);
+                    set(multyType == pmtCurrency ? localNumber(value, multy->DecimalPlaces, true)
+                                                 : NormalizeDecimalText(value, multy->FormatSettings()));
+                break;
+            case pmtHours:
+                setDuration(multy->OverrideHourValue);
                 break;
             case pmtDate:
                 set(dateCell(value, readable));
@@ -150,10 +157,7 @@ void TQelTreeList::SetCellValue(TdxTreeListNode *node, QString value, const Vari
             const TDateTime stamp = Kx7ToDateTime(value);
             set(readable && serverYear(stamp) != 1899 ? DateTimeToKx7(stamp).left(19) : QString());
         } else if (dynamic_cast<QelTreeListTimeColumn *>(column)) {
-            QDate date;
-            QTime time;
-            DecodeDateTime(Kx7ToDateTime(value), date, time);
-            set(readable ? time.toString(SystemFormatSettings().LongTimeFormat) : QString());
+            set(readable ? QelTreeListTimeColumn::CellTimeText(value) : QString());
         } else if (auto *currency = dynamic_cast<QelTreeListCurrencyColumn *>(column)) {
             if (!readable) {
                 set(QString());
@@ -185,7 +189,7 @@ void TQelTreeList::SetCellValue(TdxTreeListNode *node, QString value, const Vari
                 calculatedImage->OverrideValue(column, row, value);
             if (calculatedImage->OverrideValueEx)
                 calculatedImage->OverrideValueEx(column, node, value);
-            set(value);
+            set(readable ? value : QStringLiteral("-1")); // a hidden status shows no image
         } else if (auto *image = dynamic_cast<QelTreeListImageColumn *>(column)) {
             if (value.isEmpty() || value == QLatin1String("0") || !readable)
                 value = QStringLiteral("-1");
@@ -193,7 +197,7 @@ void TQelTreeList::SetCellValue(TdxTreeListNode *node, QString value, const Vari
                 image->OverrideValue(column, row, value);
             set(value);
         } else if (dynamic_cast<QelTreeListTranslatedColumn *>(column)) {
-            set(TranslateText(value));
+            set(readable ? TranslateText(value) : QString());
         } else if (auto *hourSpin = qobject_cast<QelTreeListHourSpinColumn *>(column)) {
             if (hourSpin->OverrideValue)
                 hourSpin->OverrideValue(column, row, value);
@@ -210,6 +214,8 @@ void TQelTreeList::SetCellValue(TdxTreeListNode *node, QString value, const Vari
         } else if (auto *spin = dynamic_cast<QelTreeListSpinColumn *>(column)) {
             if (spin->OverrideValue)
                 spin->OverrideValue(column, row, value);
+            if (!value.isEmpty())
+                value = NormalizeDecimalText(value, spin->FormatSettings());
             setWhenShown();
         } else if (auto *memo = dynamic_cast<QelTreeListMemoColumn *>(column)) {
             if (memo->NeedTranslate)
@@ -221,7 +227,7 @@ void TQelTreeList::SetCellValue(TdxTreeListNode *node, QString value, const Vari
             bit->ValueChecked = QStringLiteral("Y");
             bit->ValueUnchecked = QStringLiteral("N");
             const bool ticked = !info->Key.isEmpty() && (value.toLongLong() & bit->ClearanceID) != 0;
-            set(ticked ? bit->ValueChecked : bit->ValueUnchecked);
+            set(!readable ? QString() : ticked ? bit->ValueChecked : bit->ValueUnchecked);
         } else {
             auto *plain = dynamic_cast<QelTreelistColumn *>(column);
             auto *button = dynamic_cast<QelTreeListButtonColumn *>(column);
@@ -253,8 +259,10 @@ void TQelTreeList::SetCellValue(TdxTreeListNode *node, QString value, const Vari
             setWhenShown();
         }
     } catch (const std::exception &) {
-        // A number or date that does not convert is shown as the server sent it.
-        if (!value.isEmpty())
+        // A number or date that does not convert is shown as the server sent it, when it may be read.
+        if (!readable)
+            set(QString());
+        else if (!value.isEmpty())
             set(value);
     }
 }

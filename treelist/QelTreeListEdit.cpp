@@ -7,11 +7,17 @@
 #include "Kx7DateUtils.h"
 #include "QelApplicationForm.h"
 #include "QelBusyCursor.h"
+#include "QelColumnsHour.h"
+#include "QelColumnsMultyType.h"
+#include "QelColumnsPick.h"
 #include "QelElementUtils.h"
 #include "QelNumberTexts.h"
 #include "QelServerMessages.h"
 #include "ScreenCursors.h"
 #include "WindowSystem.h"
+#include "treelist/TdxTreeListCurrencyColumn.h"
+#include "treelist/TdxTreeListDateColumn.h"
+#include "treelist/TdxTreeListSpinColumn.h"
 #include "treelist/TdxTreeListView.h"
 
 #include <QScopeGuard>
@@ -57,15 +63,23 @@ bool keyOfItem(const TQelTreeList::TQelColumnValueRule &rule, const QString &tex
     return true;
 }
 
+// The number settings of a column's editor.
+const TFormatSettings &numberSettings(const TdxTreeListColumn *column)
+{
+    if (const auto *spin = dynamic_cast<const TdxTreeListSpinColumn *>(column))
+        return spin->FormatSettings();
+    if (const auto *currency = dynamic_cast<const TdxTreeListCurrencyColumn *>(column))
+        return currency->FormatSettings();
+    if (const auto *date = dynamic_cast<const TdxTreeListDateColumn *>(column))
+        return date->FormatSettings();
+    return SystemFormatSettings();
+}
+
 QString serverDate(const QString &text)
 {
     return text.isEmpty() ? text : DateToKx7(Kx7ToDateTime(text));
 }
 
-QString dotNumber(const QString &text)
-{
-    return NumberTextToDotDecimal(text).trimmed();
-}
 } // namespace
 
 // ---------------------------------------------------------------- new nodes
@@ -350,8 +364,10 @@ void TQelTreeList::SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *colum
     QString key;
     switch (rule.Kind) {
     case TQelColumnValueRule::vkMultyType:
-        if (rule.MultyType == 1 || rule.MultyType == 3 || rule.MultyType == 6)
-            text = dotNumber(text);
+        if (rule.MultyType == pmtHours)
+            text = GetHourValueMinutes(text);
+        else if (rule.MultyType == pmtCurrency || rule.MultyType == pmtNumeric)
+            text = LocalNumberToServerText(text, numberSettings(column));
         else if (rule.MultyType == 4 && keyOfItem(rule, text, key))
             text = key;
         else if (rule.MultyType == 2)
@@ -393,9 +409,26 @@ void TQelTreeList::SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *colum
         break;
     }
     case TQelColumnValueRule::vkNumber:
-        text = dotNumber(text);
+        text = LocalNumberToServerText(text, numberSettings(column));
         break;
     case TQelColumnValueRule::vkPlain:
+        if (dynamic_cast<QelHourColumn *>(column)) {
+            text = GetHourValueMinutes(text);
+        } else if (dynamic_cast<QelTreeListTimeColumn *>(column)) {
+            QString uid;
+            GetNodeUid(node, uid);
+            Variant row;
+            try {
+                row = Broker.call(QStringLiteral("Find"), {uid});
+            } catch (const EOleException &) {
+                // The stored date cannot be read: nothing is sent.
+                ShowServerError(300074);
+                return;
+            }
+            const auto serverRow = row.as<IQelServerRow>();
+            text = QelTreeListTimeColumn::ServerTimeText(text, serverRow ? serverRow->rowString(info.Key)
+                                                                         : QString());
+        }
         break;
     }
     if (asInteger)

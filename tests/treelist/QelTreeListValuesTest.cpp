@@ -87,6 +87,9 @@ TEST(TreeCellValues, EachColumnClassShowsTheServerValueItsOwnWay)
     multyDate->SetQelMultyTypeColumnType(pmtDate);
     auto *spin = typed<QelTreeListSpinColumn>(tree);
     auto *plain = typed<QelTreelistColumn>(tree);
+    auto *time = typed<QelTreeListTimeColumn>(tree);
+    auto *translated = typed<QelTreeListTranslatedColumn>(tree);
+    auto *calculatedImage = typed<QelTreeListCalculatedImageColumn>(tree);
 
     TdxTreeListNode *shown = tree.Add();
     shown->SetData(std::make_unique<TQelNodeData>());
@@ -115,9 +118,14 @@ TEST(TreeCellValues, EachColumnClassShowsTheServerValueItsOwnWay)
         {"no date", date, "", "", ""},
         {"date that does not convert", date, "soon", "soon", ""},
         {"timestamp", stamp, "2024-03-05 13:14:15.000000", "2024-03-05 13:14:15", ""},
-        {"bit shared", bit, "5", "Y", "Y"},
-        {"bit not shared", bit, "3", "N", "N"},
-        {"bit without key", keylessBit, "5", "N", "N"},
+        {"timestamp that does not convert", stamp, "salary 90000", "salary 90000", ""},
+        {"time", time, "2024-03-05 13:14:15.000000", "13:14:15", ""},
+        {"time that does not convert", time, "salary 90000", "salary 90000", ""},
+        {"translated", translated, "Red", "Red", ""},
+        {"calculated image", calculatedImage, "14", "14", "-1"},
+        {"bit shared", bit, "5", "Y", ""},
+        {"bit not shared", bit, "3", "N", ""},
+        {"bit without key", keylessBit, "5", "N", ""},
         {"currency", currency, "1234.5", "1,234.50", ""},
         {"currency without thousands", plainAmount, "1234.5", "1234.50", ""},
         {"image", image, "3", "3", "-1"},
