@@ -15,13 +15,33 @@
 #include <QScopeGuard>
 #include <cmath>
 
+QString QelTimeFormatWithoutZone(const QString &format)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't') {
+            out += c;
+            continue;
+        }
+        while (i + 1 < format.size() && format.at(i + 1) == u't')
+            ++i;
+        while (!out.isEmpty() && out.back().isSpace())
+            out.chop(1);
+    }
+    return out.trimmed();
+}
+
 QString QelDateTimeToStr(TDateTime value, const TFormatSettings &fs)
 {
     QString text = DateToStr(value, fs);
     QDate date;
     QTime time;
     if (DecodeDateTime(value, date, time) && time != QTime(0, 0))
-        text += u' ' + QLocale::c().toString(time, fs.LongTimeFormat);
+        text += u' ' + QLocale::c().toString(time, QelTimeFormatWithoutZone(fs.LongTimeFormat));
     return text;
 }
 
@@ -32,7 +52,8 @@ QString longTimeText(TDateTime value, const TFormatSettings &fs)
     QDate date;
     QTime time;
     DecodeDateTime(value, date, time);
-    return QLocale::c().toString(time.isValid() ? time : QTime(0, 0), fs.LongTimeFormat);
+    return QLocale::c().toString(time.isValid() ? time : QTime(0, 0),
+                                 QelTimeFormatWithoutZone(fs.LongTimeFormat));
 }
 
 void warn(const QString &message)
@@ -258,4 +279,38 @@ void QelTreeListDateTimeColumn::GetDisplayText(TdxTreeListNode *node, const QStr
                                                QString &text) const
 {
     text = GetDisplayValue(node, value);
+}
+
+bool QelTreeListDateColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    value = context.Readable && QelHasServerYear(Kx7ToDate(value)) ? value.left(16) : QString();
+    return true;
+}
+
+std::optional<Variant> QelTreeListDateColumn::CellToServer(const TQelCellValueContext &, QString &cellText,
+                                                           const TQelStoredRowReader &) const
+{
+    const QString date = QelServerDateOfCell(cellText);
+    return date.isEmpty() ? Variant::null() : Variant(date);
+}
+
+QString QelTreeListDateColumn::EditedTextToCell(const TQelCellValueContext &, const QString &text) const
+{
+    const QString trimmed = text.trimmed();
+    TDateTime date = 0;
+    if (!trimmed.isEmpty() && !IsKx7DateText(trimmed) &&
+        TryStrToDate(MonthNamesToNumbers(trimmed, FormatSettings()), date, FormatSettings()))
+        return DateToKx7(date);
+    return text;
+}
+
+bool QelTreeListDateTimeColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    if (!context.Readable) {
+        value.clear();
+        return true;
+    }
+    const TDateTime stamp = Kx7ToDateTime(value);
+    value = QelHasServerYear(stamp) ? DateTimeToKx7(stamp).left(19) : QString();
+    return true;
 }

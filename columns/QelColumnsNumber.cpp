@@ -223,3 +223,56 @@ std::unique_ptr<TdxInplaceEdit> QelTreeListCalcColumn::CreateInplaceEdit(QWidget
 {
     return std::make_unique<QelInplaceTreeListCalcEdit>(parent, FormatSettings());
 }
+
+// ---------------------------------------------------------------- value rules
+
+QString QelServerAmountToCell(QString value, int digits, bool thousands, const TFormatSettings &fs)
+{
+    value.replace(u'.', fs.DecimalSeparator);
+    return value.isEmpty() ? value : FormatNumberText(value, digits, thousands, fs);
+}
+
+bool QelTreeListCurrencyColumn::serverAmountToCell(const TQelCellValueContext &context, QString &value,
+                                                   const TOverrideValueEx &handler, bool thousands)
+{
+    if (!context.Readable) {
+        value.clear();
+        return true;
+    }
+    value.replace(u'.', FormatSettings().DecimalSeparator);
+    if (OverrideCurrencyValue)
+        OverrideCurrencyValue(this, context.Row, value);
+    if (handler)
+        handler(this, context.Node, value);
+    value = QelServerAmountToCell(value, DecimalPlaces, thousands, FormatSettings());
+    return true;
+}
+
+bool QelTreeListCurrencyColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    return serverAmountToCell(context, value, {}, Thousands());
+}
+
+std::optional<Variant> QelTreeListCurrencyColumn::CellToServer(const TQelCellValueContext &,
+                                                               QString &cellText,
+                                                               const TQelStoredRowReader &) const
+{
+    const QString number = LocalNumberToServerText(cellText, FormatSettings());
+    return number.isEmpty() ? Variant::null() : Variant(number);
+}
+
+bool QelTreeListSpinColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    if (OverrideValue)
+        OverrideValue(this, context.Row, value);
+    if (!value.isEmpty())
+        value = NormalizeDecimalText(value, FormatSettings());
+    return IQelColumnValues::ServerToCell(context, value);
+}
+
+std::optional<Variant> QelTreeListSpinColumn::CellToServer(const TQelCellValueContext &, QString &cellText,
+                                                           const TQelStoredRowReader &) const
+{
+    const QString number = LocalNumberToServerText(cellText, FormatSettings());
+    return number.isEmpty() ? Variant::null() : Variant(number);
+}

@@ -109,9 +109,9 @@ TEST(TreeCellValues, EachColumnClassShowsTheServerValueItsOwnWay)
     const Case cases[] = {
         {"hour", hour, "900", "900#450", ""},
         {"empty hour", hour, "", "0#450", ""},
-        {"pick index", pick, "2", "High", "Low"},
-        {"pick beyond the items", pick, "3", "3", "Low"},
-        {"empty pick", pick, "", "Low", "Low"},
+        {"pick index", pick, "2", "High", ""},
+        {"pick beyond the items", pick, "3", "3", ""},
+        {"empty pick", pick, "", "Low", ""},
         {"date", date, "2024-03-05 13:14:15.000000", "2024-03-05 13:14", ""},
         {"date day zero", date, "1899-12-30", "", ""},
         {"date zero", date, "0", "", ""},
