@@ -1,35 +1,17 @@
 #include "QelColumns.h"
+#include "QelColumnClassRegistry.h"
+
 #include "QelColumnsMultyType.h"
 #include "QelColumnsNumber.h"
 #include "QelColumnsPick.h"
+#include "ServerRow.h"
+#include "Translation.h"
 
 #include "treelist/TCustomdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
 
 #include <QMetaObject>
 #include <iterator>
-
-namespace
-{
-// The family's classes that derive from a platform column; every other typed column derives from
-// one of them.
-const char *const kQelRootColumnClasses[] = {
-    "QelTreelistColumn",           "QelTreeListButtonColumn", "QelTreeListCalcColumn",
-    "QelTreeListCheckColumn",      "QelTreeListBitColumn",    "QelTreeListCurrencyColumn",
-    "QelTreeListDataFieldColumn",  "QelTreeListDateColumn",   "QelTreeListHyperLinkColumn",
-    "QelTreeListImageColumn",      "QelTreelistMaskColumn",   "QelTreeListMemoColumn",
-    "QelTreeListPickColumn",       "QelTreeListSpinColumn",   "QelTreeListTimeColumn",
-    "QelTreeListTranslatedColumn",
-};
-
-bool derivesFrom(const QMetaObject *meta, const char *className)
-{
-    for (; meta; meta = meta->superClass())
-        if (qstrcmp(meta->className(), className) == 0)
-            return true;
-    return false;
-}
-} // namespace
 
 // ---------------------------------------------------------------- key and rights set
 
@@ -82,13 +64,7 @@ std::unique_ptr<TdxInplaceEdit> QelTreelistColumn::CreateInplaceEdit(QWidget *pa
 
 bool IsQelTreeListColumn(const TdxTreeListColumn *column)
 {
-    if (!column)
-        return false;
-    const QMetaObject *meta = column->metaObject();
-    for (const char *name : kQelRootColumnClasses)
-        if (derivesFrom(meta, name))
-            return true;
-    return false;
+    return IsQelColumnOfFamily(column, cfTreeList);
 }
 
 void ClearQelDefaultColumns(TCustomdxTreeList *treeList)
@@ -102,4 +78,33 @@ void ClearQelDefaultColumns(TCustomdxTreeList *treeList)
         if (auto *secured = dynamic_cast<IQelSecuredColumn *>(column))
             secured->SetQelIsDefaultCol(false);
     }
+}
+
+void QelTranslateByLookup(QString &value, const QString &key, QObject *lookup, const QString &lookupKey,
+                          bool needTranslate, const Variant &row)
+{
+    const auto *translations = qobject_cast<const TTranslationStrings *>(lookup);
+    bool changed = false;
+    if (translations && !lookupKey.isEmpty() && !row.isNull()) {
+        if (const auto serverRow = row.as<IQelServerRow>()) {
+            const QString translated = translations->Translate(serverRow->rowString(lookupKey), value);
+            changed = translated != value;
+            if (changed) {
+                value = translated;
+                serverRow->setRowString(key, value);
+            }
+        }
+    }
+    if (!changed && needTranslate)
+        value = TranslateDataValue(value);
+}
+
+bool QelTreelistColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    QelTranslateByLookup(value, QelKey, LookupTranslations, LookupQelKey, GetNeedTranslate(), context.Row);
+    if (OverrideValue)
+        OverrideValue(this, context.Row, value);
+    else if (OverrideValueEx)
+        OverrideValueEx(this, context.Node, value);
+    return IQelColumnValues::ServerToCell(context, value);
 }

@@ -4,6 +4,7 @@
 // counts UTF-8 bytes.
 #pragma once
 
+#include "QelColumnValues.h"
 #include "QelControlsUnit.h"
 #include "QelSecurity.h"
 #include "Variant.h"
@@ -60,9 +61,10 @@ public:
                                 QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) = 0;
 };
 
-// The key and rights set that every column of the family carries, with its copy rule and the
-// secured-column interface over it. The rights bytes reuse the controls' eight bytes.
-class TQelColumnKeyRights : public TQelSecureBytes8, public IQelSecuredColumn
+// The key and rights set that every column of the family carries, with its copy rule, the
+// secured-column interface over it and the column's value rules (plain texts unless the class has
+// its own). The rights bytes reuse the controls' eight bytes.
+class TQelColumnKeyRights : public TQelSecureBytes8, public IQelSecuredColumn, public IQelColumnValues
 {
 public:
     explicit TQelColumnKeyRights(TdxTreeListColumn *self) : m_self(self) {}
@@ -165,6 +167,8 @@ public:
 
     void Assign(const TdxTreeListColumn &source) override;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // The row's lookup translation or the dictionary's, then the page's hooks.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
 
     bool GetNeedTranslate() const { return m_needTranslate; }
     void SetNeedTranslate(bool value) { m_needTranslate = value; }
@@ -222,6 +226,11 @@ private:
     bool m_creating = false;
     bool m_applying = false;
 };
+
+// The row's translation of value by the lookup key (which also becomes the row's value of key), or
+// with needTranslate the data dictionary's translation when the lookup changed nothing.
+void QelTranslateByLookup(QString &value, const QString &key, QObject *lookup, const QString &lookupKey,
+                          bool needTranslate, const Variant &row);
 
 // True when the column is, or derives from, one of the family's root classes.
 bool IsQelTreeListColumn(const TdxTreeListColumn *column);

@@ -12,7 +12,28 @@
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QScopeGuard>
 #include <cmath>
+
+QString QelTimeFormatWithoutZone(const QString &format)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't') {
+            out += c;
+            continue;
+        }
+        while (i + 1 < format.size() && format.at(i + 1) == u't')
+            ++i;
+        while (!out.isEmpty() && out.back().isSpace())
+            out.chop(1);
+    }
+    return out.trimmed();
+}
 
 QString QelDateTimeToStr(TDateTime value, const TFormatSettings &fs)
 {
@@ -20,7 +41,7 @@ QString QelDateTimeToStr(TDateTime value, const TFormatSettings &fs)
     QDate date;
     QTime time;
     if (DecodeDateTime(value, date, time) && time != QTime(0, 0))
-        text += u' ' + QLocale::c().toString(time, fs.LongTimeFormat);
+        text += u' ' + QLocale::c().toString(time, QelTimeFormatWithoutZone(fs.LongTimeFormat));
     return text;
 }
 
@@ -31,7 +52,8 @@ QString longTimeText(TDateTime value, const TFormatSettings &fs)
     QDate date;
     QTime time;
     DecodeDateTime(value, date, time);
-    return QLocale::c().toString(time.isValid() ? time : QTime(0, 0), fs.LongTimeFormat);
+    return QLocale::c().toString(time.isValid() ? time : QTime(0, 0),
+                                 QelTimeFormatWithoutZone(fs.LongTimeFormat));
 }
 
 void warn(const QString &message)
@@ -113,8 +135,26 @@ QelTreeListDateColumn &QelInplaceTreeListDateEdit::dateColumn() const
     return static_cast<QelTreeListDateColumn &>(Column());
 }
 
+QString QelInplaceTreeListDateEdit::GetEditValueText() const
+{
+    if (Untouched())
+        return m_loadedText;
+    const QString text = EditText().trimmed();
+    TDateTime date = 0;
+    try {
+        if (!text.isEmpty() && !IsKx7DateText(text) &&
+            TryStrToDate(MonthNamesToNumbers(text, FormatSettings()), date, FormatSettings()))
+            return DateToKx7(date);
+    } catch (const EConvertError &) {
+        // A text shaped like a server date with letters in it: stored as typed, refused there.
+    }
+    return EditText();
+}
+
 void QelInplaceTreeListDateEdit::EditValueLoaded()
 {
+    m_loadedText = EditText();
+    const auto keepShown = qScopeGuard([this] { m_shownText = EditText(); });
     QString text = EditText();
     if (text.size() > 10) {
         m_fullText = text;
@@ -240,4 +280,38 @@ void QelTreeListDateTimeColumn::GetDisplayText(TdxTreeListNode *node, const QStr
                                                QString &text) const
 {
     text = GetDisplayValue(node, value);
+}
+
+bool QelTreeListDateColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    value = context.Readable && QelHasServerYear(Kx7ToDate(value)) ? value.left(16) : QString();
+    return true;
+}
+
+std::optional<Variant> QelTreeListDateColumn::CellToServer(const TQelCellValueContext &, QString &cellText,
+                                                           const TQelStoredRowReader &) const
+{
+    const QString date = QelServerDateOfCell(cellText);
+    return date.isEmpty() ? Variant::null() : Variant(date);
+}
+
+QString QelTreeListDateColumn::EditedTextToCell(const TQelCellValueContext &, const QString &text) const
+{
+    const QString trimmed = text.trimmed();
+    TDateTime date = 0;
+    if (!trimmed.isEmpty() && !IsKx7DateText(trimmed) &&
+        TryStrToDate(MonthNamesToNumbers(trimmed, FormatSettings()), date, FormatSettings()))
+        return DateToKx7(date);
+    return text;
+}
+
+bool QelTreeListDateTimeColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    if (!context.Readable) {
+        value.clear();
+        return true;
+    }
+    const TDateTime stamp = Kx7ToDateTime(value);
+    value = QelHasServerYear(stamp) ? DateTimeToKx7(stamp).left(19) : QString();
+    return true;
 }

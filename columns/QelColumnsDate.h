@@ -8,6 +8,8 @@
 
 // The host's date-time text: the short date, then a blank and the long time unless it is midnight.
 QString QelDateTimeToStr(TDateTime value, const TFormatSettings &fs);
+// A time format without its time-zone field: the server's times carry no zone.
+QString QelTimeFormatWithoutZone(const QString &format);
 
 class QelTreeListDateColumn : public TdxTreeListDateColumn,
                               public TQelColumnKeyRights,
@@ -37,6 +39,15 @@ public:
     // The short date of a server text (its first 10 characters while DatePartOnly); the empty text
     // and "?" as they are, and a text that is no server date too.
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+
+    const TFormatSettings &ValueSettings() const override { return FormatSettings(); }
+    // A readable server date keeps its first 16 characters; no date (year 1899) shows empty.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // A local date (month names allowed) becomes the server's date text; anything else stays.
+    QString EditedTextToCell(const TQelCellValueContext &context, const QString &text) const override;
+    // The server's date text of the cell.
+    std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
+                                        const TQelStoredRowReader &storedRow) const override;
 
     TDateTime MinDate() const { return m_minDate; }
     // Ignored unless it differs and MaxDate is 0 or above it.
@@ -72,10 +83,14 @@ public:
     // Whether the text may be stored: a blank text only while the column offers Clear, otherwise a
     // short date. With messages, a refusal shows an error dialog.
     bool ValidateDate(bool showMessages);
-    bool ValidateEdit() override { return ValidateDate(true); }
+    // A text left as loaded passes as it is.
+    bool ValidateEdit() override { return Untouched() || ValidateDate(true); }
 
     QString FullText() const { return m_fullText; }
 
+    // The loaded value while the shown text is the one loaded; an edited short date as the server's
+    // date text; a text that is no date as it stands.
+    QString GetEditValueText() const override;
     void EditValueLoaded() override;
     void PrepareDropDown(QCalendarWidget *calendar) override;
     void CloseUp(TDateTime date) override;
@@ -83,8 +98,11 @@ public:
 
 private:
     QelTreeListDateColumn &dateColumn() const;
+    bool Untouched() const { return EditText() == m_shownText; }
 
     QString m_fullText;
+    QString m_loadedText; // the value as the host loaded it
+    QString m_shownText;  // the text shown after loading
 };
 
 class QelTreeListDateTimeColumn : public QelTreelistColumn
@@ -98,6 +116,9 @@ public:
     // Empty stays empty; a server timestamp becomes the local date and time (the time left out at
     // midnight unless QelShowZeroTime); a text that is no server timestamp shows as it is.
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+    // A readable server timestamp as "yyyy-mm-dd hh:mm:ss"; no date (year 1899) shows empty.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    const TFormatSettings &ValueSettings() const override { return m_fs; }
 
     bool QelShowZeroTime = false;
 

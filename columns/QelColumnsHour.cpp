@@ -337,3 +337,31 @@ void QelInplaceTreelistHourEdit::SetValue(double value)
     }
     SetEditText(FloatToStrF(result, ffFixed, 15, 2, FormatSettings()));
 }
+
+void QelHourCellOfServerValue(QObject *sender, const TOverrideHourValue &overrideHour,
+                              const TQelCellValueContext &context, QString &value)
+{
+    if (value.isEmpty())
+        value = QStringLiteral("0");
+    if (overrideHour)
+        overrideHour(sender, context.Row, value);
+    value = context.Readable ? value + u'#' + context.MinutesPerDay : QString();
+}
+
+Variant QelServerMinutesOfHourCell(const QString &cellText)
+{
+    const QString minutes = GetHourValueMinutes(cellText);
+    return minutes.isEmpty() ? Variant::null() : Variant(minutes);
+}
+
+bool QelHourColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    QelHourCellOfServerValue(this, OverrideHourValue, context, value);
+    return true;
+}
+
+std::optional<Variant> QelHourColumn::CellToServer(const TQelCellValueContext &, QString &cellText,
+                                                   const TQelStoredRowReader &) const
+{
+    return QelServerMinutesOfHourCell(cellText);
+}

@@ -44,6 +44,13 @@ void HourColourRule(const QString &text, bool redOnNegative, bool redOnPositive,
 
 using TOverrideHourValue = TOverrideValue;
 
+// The cell text of a server duration: empty becomes "0", the page's hook sees it, then "#" and the
+// node's minutes per day follow; a value the user may not read shows empty.
+void QelHourCellOfServerValue(QObject *sender, const TOverrideHourValue &overrideHour,
+                              const TQelCellValueContext &context, QString &value);
+// The server value of a duration cell: its minutes, Null when there are none.
+Variant QelServerMinutesOfHourCell(const QString &cellText);
+
 class QelHourColumn : public QelTreelistColumn, public IQelColumnCustomDraw
 {
     Q_OBJECT
@@ -76,6 +83,11 @@ public:
                         QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
 
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // The minutes of the cell, as the server keeps durations.
+    std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
+                                        const TQelStoredRowReader &storedRow) const override;
+    const TFormatSettings &ValueSettings() const override { return m_fs; }
     // The text after the first "#"; empty without "#".
     static QString GetMinutesPerDay(const QString &value);
 

@@ -393,6 +393,8 @@ QelInplaceTreeListMultyTypeNumericEdit::QelInplaceTreeListMultyTypeNumericEdit(
 
 bool QelInplaceTreeListMultyTypeNumericEdit::ValidateEdit()
 {
+    if (Untouched())
+        return true;
     QString text = Text();
     const TFormatSettings &fs = FormatSettings();
     double value = 0;
@@ -409,7 +411,7 @@ bool QelInplaceTreeListMultyTypeNumericEdit::ValidateEdit()
         else if (value > MaxValue)
             value = std::trunc(MaxValue);
     }
-    SetText(QString::number(qint64(value)));
+    SetValidatedText(QString::number(qint64(value)));
     return true;
 }
 
@@ -515,4 +517,67 @@ void QelInplaceTreeListMultyTypeCheckEdit::Toggle()
     SetText(m_text == m_column.ValueChecked() ? m_column.ValueUnchecked() : m_column.ValueChecked());
     if (m_column.OnToggleClick)
         m_column.OnToggleClick(&m_column, m_text, m_column.CheckState(m_text));
+}
+
+bool QelTreeListMultyTypeColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    const TQelMultyTypeColumnType kind = KindOf(context.Node);
+    switch (kind) {
+    case pmtDatafield:
+        if (context.Readable) {
+            const QStringList *nodeItems =
+                OnGetQelTreeListMultyItems ? OnGetQelTreeListMultyItems(this, context.Node) : nullptr;
+            value = QelItemTextOfKey(nodeItems ? *nodeItems : Items(), ItemKeys, value);
+        }
+        return IQelColumnValues::ServerToCell(context, value);
+    case pmtNumeric:
+    case pmtCurrency:
+        if (!context.Readable) {
+            value.clear();
+            return true;
+        }
+        if (value.isEmpty())
+            return false;
+        value = kind == pmtCurrency ? QelServerAmountToCell(value, DecimalPlaces, true, FormatSettings())
+                                    : NormalizeDecimalText(value, FormatSettings());
+        return true;
+    case pmtDate:
+        return QelTreeListDateColumn::ServerToCell(context, value);
+    case pmtHours:
+        QelHourCellOfServerValue(this, OverrideHourValue, context, value);
+        return true;
+    case pmtPopup:
+        return false;
+    default:
+        return IQelColumnValues::ServerToCell(context, value);
+    }
+}
+
+std::optional<Variant> QelTreeListMultyTypeColumn::CellToServer(const TQelCellValueContext &context,
+                                                                QString &cellText,
+                                                                const TQelStoredRowReader &storedRow) const
+{
+    QString text = cellText;
+    switch (KindOf(context.Node)) {
+    case pmtHours:
+        return QelServerMinutesOfHourCell(cellText);
+    case pmtCurrency:
+    case pmtNumeric:
+        text = LocalNumberToServerText(cellText, FormatSettings());
+        break;
+    case pmtDatafield:
+        QelKeyOfItem(Items(), ItemKeys, cellText, text);
+        break;
+    case pmtDate:
+        return QelTreeListDateColumn::CellToServer(context, cellText, storedRow);
+    default:
+        break;
+    }
+    return text.isEmpty() ? Variant::null() : Variant(text);
+}
+
+QString QelTreeListMultyTypeColumn::EditedTextToCell(const TQelCellValueContext &context,
+                                                     const QString &text) const
+{
+    return KindOf(context.Node) == pmtDate ? QelTreeListDateColumn::EditedTextToCell(context, text) : text;
 }

@@ -100,6 +100,14 @@ public:
                         QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
 
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+    // By the node's kind: amounts and numbers in the local form, durations with the minutes per
+    // day, dates as the date column, data-field codes as their item texts; the button kind writes
+    // nothing.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    QString EditedTextToCell(const TQelCellValueContext &context, const QString &text) const override;
+    // By the node's kind: "." numbers, minutes, the server date, the item's code.
+    std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
+                                        const TQelStoredRowReader &storedRow) const override;
     // Whether the edit button shows at point (x, y) of a cell whose rectangle is cell.
     bool ShowEditButtonAt(const QRect &cell, int x, int y, bool byDefault) const;
     void RestoreDefaults();

@@ -15,6 +15,7 @@ QelTreeListCurrencyColumn::QelTreeListCurrencyColumn(TCustomdxTreeList *owner)
 {
     SetDisableFilter(false);
     MaxValue = 9999999999999.99;
+    MinValue = -MaxValue; // a negative amount is an amount
     Alignment = Qt::AlignRight | Qt::AlignVCenter;
     HeaderAlignment = Qt::AlignRight | Qt::AlignVCenter;
     NumericSort = true;
@@ -131,8 +132,16 @@ bool QelInplaceTreeListCurrencyEdit::IsValidChar(QChar key) const
     return TryStrToFloat(text, value, fs);
 }
 
+void QelInplaceTreeListCurrencyEdit::SetText(const QString &text)
+{
+    m_loadedText = text;
+    TdxInplaceCurrencyEdit::SetText(text);
+}
+
 bool QelInplaceTreeListCurrencyEdit::ValidateEdit()
 {
+    if (Untouched())
+        return true;
     const QString text = Text();
     double value = text.isEmpty() ? 0 : CurrencyTextToFloat(text, FormatSettings());
     if (MinValue != MaxValue) {
@@ -141,7 +150,7 @@ bool QelInplaceTreeListCurrencyEdit::ValidateEdit()
         else if (value > MaxValue)
             value = MaxValue;
     }
-    SetText(FloatToNumberText(DecimalPlaces, value, FormatSettings()));
+    SetValidatedText(FloatToStrF(value, ffNumber, 15, DecimalPlaces, FormatSettings()));
     return true;
 }
 
@@ -189,6 +198,8 @@ bool QelInplaceTreeListSpinEdit::KeyPress(QKeyEvent *event)
 
 bool QelInplaceTreeListSpinEdit::ValidateEdit()
 {
+    if (EditText() == m_loadedText)
+        return true;
     if (EditText().isEmpty())
         SetEditText(QStringLiteral("0"));
     return TdxInplaceTreeListSpinEdit::ValidateEdit();
@@ -211,4 +222,57 @@ void QelTreeListCalcColumn::Assign(const TdxTreeListColumn &source)
 std::unique_ptr<TdxInplaceEdit> QelTreeListCalcColumn::CreateInplaceEdit(QWidget *parent)
 {
     return std::make_unique<QelInplaceTreeListCalcEdit>(parent, FormatSettings());
+}
+
+// ---------------------------------------------------------------- value rules
+
+QString QelServerAmountToCell(QString value, int digits, bool thousands, const TFormatSettings &fs)
+{
+    value.replace(u'.', fs.DecimalSeparator);
+    return value.isEmpty() ? value : FormatNumberText(value, digits, thousands, fs);
+}
+
+bool QelTreeListCurrencyColumn::serverAmountToCell(const TQelCellValueContext &context, QString &value,
+                                                   const TOverrideValueEx &handler, bool thousands)
+{
+    if (!context.Readable) {
+        value.clear();
+        return true;
+    }
+    value.replace(u'.', FormatSettings().DecimalSeparator);
+    if (OverrideCurrencyValue)
+        OverrideCurrencyValue(this, context.Row, value);
+    if (handler)
+        handler(this, context.Node, value);
+    value = QelServerAmountToCell(value, DecimalPlaces, thousands, FormatSettings());
+    return true;
+}
+
+bool QelTreeListCurrencyColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    return serverAmountToCell(context, value, {}, Thousands());
+}
+
+std::optional<Variant> QelTreeListCurrencyColumn::CellToServer(const TQelCellValueContext &,
+                                                               QString &cellText,
+                                                               const TQelStoredRowReader &) const
+{
+    const QString number = LocalNumberToServerText(cellText, FormatSettings());
+    return number.isEmpty() ? Variant::null() : Variant(number);
+}
+
+bool QelTreeListSpinColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    if (OverrideValue)
+        OverrideValue(this, context.Row, value);
+    if (!value.isEmpty())
+        value = NormalizeDecimalText(value, FormatSettings());
+    return IQelColumnValues::ServerToCell(context, value);
+}
+
+std::optional<Variant> QelTreeListSpinColumn::CellToServer(const TQelCellValueContext &, QString &cellText,
+                                                           const TQelStoredRowReader &) const
+{
+    const QString number = LocalNumberToServerText(cellText, FormatSettings());
+    return number.isEmpty() ? Variant::null() : Variant(number);
 }

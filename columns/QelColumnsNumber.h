@@ -10,6 +10,11 @@
 
 using TOverrideCurrencyValue = TOverrideValue;
 
+// The cell text of a server amount: every "." becomes the local decimal separator, and a text that
+// is not empty the number text with digits decimals (thousand separators when thousands is set).
+// Raises EConvertError for a text that is no number.
+QString QelServerAmountToCell(QString value, int digits, bool thousands, const TFormatSettings &fs);
+
 // The pure red of amounts drawn red.
 inline const QColor QelRedFontColor = QColor(255, 0, 0);
 
@@ -43,6 +48,13 @@ public:
                         TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
                         QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
 
+    const TFormatSettings &ValueSettings() const override { return FormatSettings(); }
+    // A readable amount in the local number form after the page's hook.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // The "." form of the amount shown, with its sign.
+    std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
+                                        const TQelStoredRowReader &storedRow) const override;
+
     bool Thousands() const { return m_thousands; }
     // A new value makes the tree list lay out and repaint.
     void SetThousands(bool value);
@@ -54,6 +66,11 @@ public:
     bool TurnRedOnPositive = false;
     bool QelCurrencyConversion = true; // kept for the host
     TOverrideCurrencyValue OverrideCurrencyValue;
+
+protected:
+    // The readable amount rule with the column's hooks; handler (when given) computes the value.
+    bool serverAmountToCell(const TQelCellValueContext &context, QString &value,
+                            const TOverrideValueEx &handler, bool thousands);
 
 private:
     // Steps 1 and 3 to 5 of the cell rule; the screen painting puts the platform's step between.
@@ -71,7 +88,19 @@ public:
     QelInplaceTreeListCurrencyEdit(QWidget *parent, const QelTreeListCurrencyColumn &column);
     using TdxInplaceCurrencyEdit::TdxInplaceCurrencyEdit;
     bool IsValidChar(QChar key) const override;
+    // Keeps the loaded text: an editor left as loaded hands it back unchanged.
+    void SetText(const QString &text) override;
+    // An edited amount becomes the number text with DecimalPlaces decimals and a leading "-" when
+    // negative; a text left as loaded stays.
     bool ValidateEdit() override;
+
+protected:
+    // True while the text is the one loaded.
+    bool Untouched() const { return Text() == m_loadedText; }
+    void SetValidatedText(const QString &text) { TdxInplaceCurrencyEdit::SetText(text); }
+
+private:
+    QString m_loadedText;
 };
 
 class QelTreeListSpinColumn : public TdxTreeListSpinColumn, public TQelColumnKeyRights
@@ -91,6 +120,13 @@ public:
     void Assign(const TdxTreeListColumn &source) override;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
 
+    const TFormatSettings &ValueSettings() const override { return FormatSettings(); }
+    // A readable number in the local form after the page's hook.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // The "." form of the number shown.
+    std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
+                                        const TQelStoredRowReader &storedRow) const override;
+
     TOverrideValue OverrideValue;
 };
 
@@ -102,7 +138,12 @@ public:
     using TdxInplaceTreeListSpinEdit::TdxInplaceTreeListSpinEdit;
     double GetValue() const override;
     bool KeyPress(QKeyEvent *event) override;
+    void EditValueLoaded() override { m_loadedText = EditText(); }
+    // A text left as loaded is not rewritten.
     bool ValidateEdit() override;
+
+private:
+    QString m_loadedText;
 };
 
 // The calculator column keeps the platform's filter switch (no filter drop-down).

@@ -1,8 +1,13 @@
 #include "QelColumnsPick.h"
 
+#include "Kx7DateUtils.h"
 #include "QelDataFieldLists.h"
-
+#include "QelElementUtils.h"
+#include "QelServerMessages.h"
 #include "QelTranslateHook.h"
+#include "ServerRow.h"
+#include "SysUtils.h"
+#include "Translation.h"
 #include "WindowSystem.h"
 #include "treelist/TdxTreeListColumnClasses.h"
 
@@ -61,6 +66,40 @@ std::unique_ptr<TdxInplaceEdit> QelTreeListHyperLinkColumn::CreateInplaceEdit(QW
 std::unique_ptr<TdxInplaceEdit> QelTreeListTimeColumn::CreateInplaceEdit(QWidget *parent)
 {
     return std::make_unique<QelInplaceTreeListTimeEdit>(parent);
+}
+
+namespace
+{
+const QString CellTimeFormat = QStringLiteral("HH:mm:ss");
+} // namespace
+
+QString QelTreeListTimeColumn::CellTimeText(const QString &serverText)
+{
+    if (serverText.isEmpty())
+        return serverText;
+    QDate date;
+    QTime time;
+    DecodeDateTime(Kx7ToDateTime(serverText), date, time);
+    return (time.isValid() ? time : QTime(0, 0)).toString(CellTimeFormat);
+}
+
+QString QelTreeListTimeColumn::ServerTimeText(const QString &typed, const QString &stored)
+{
+    const QString text = typed.trimmed();
+    QTime time = QTime::fromString(text, QStringLiteral("H:mm:ss"));
+    if (!time.isValid())
+        time = QTime::fromString(text, QStringLiteral("H:mm"));
+    if (!time.isValid() || stored.trimmed().isEmpty() || stored == QLatin1String("0"))
+        return typed;
+    QDate date;
+    QTime storedTime;
+    try {
+        if (!DecodeDateTime(Kx7ToDateTime(stored), date, storedTime))
+            return typed;
+    } catch (const EConvertError &) {
+        return typed;
+    }
+    return DateTimeToKx7(EncodeDateTime(date, time)).left(19);
 }
 
 std::unique_ptr<TdxInplaceEdit> QelTreeListCheckColumn::CreateInplaceEdit(QWidget *parent)
@@ -302,4 +341,160 @@ QelTreeListCalculatedImageColumn::QelTreeListCalculatedImageColumn(TCustomdxTree
         Values.append(QString::number(i));
         Descriptions.append(description);
     }
+}
+
+// ---------------------------------------------------------------- value rules
+
+namespace
+{
+// The server's message for a stored value that cannot be read.
+constexpr qint32 StoredValueUnreadable = 300074;
+} // namespace
+
+bool QelTreeListTimeColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    value = context.Readable ? CellTimeText(value) : QString();
+    return true;
+}
+
+std::optional<Variant> QelTreeListTimeColumn::CellToServer(const TQelCellValueContext &, QString &cellText,
+                                                           const TQelStoredRowReader &storedRow) const
+{
+    if (cellText.isEmpty())
+        return Variant::null();
+    QString stored;
+    try {
+        const Variant row = storedRow ? storedRow() : Variant();
+        if (const auto serverRow = row.as<IQelServerRow>())
+            stored = serverRow->rowString(QelKey);
+    } catch (const EOleException &) {
+        ShowServerError(StoredValueUnreadable);
+        return std::nullopt;
+    }
+    return Variant(ServerTimeText(cellText, stored));
+}
+
+bool QelTreeListButtonColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    QelTranslateByLookup(value, QelKey, LookupTranslations, LookupQelKey, NeedTranslate, context.Row);
+    return IQelColumnValues::ServerToCell(context, value);
+}
+
+bool QelTreeListMemoColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    if (NeedTranslate)
+        value = TranslateDataValue(value);
+    if (OverrideMemoValue)
+        OverrideMemoValue(this, context.Row, value);
+    return IQelColumnValues::ServerToCell(context, value);
+}
+
+bool QelTreeListTranslatedColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    value = context.Readable ? TranslateText(value) : QString();
+    return true;
+}
+
+bool QelTreeListPickColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    if (!context.Readable) {
+        value.clear();
+        return true;
+    }
+    if (value.isEmpty())
+        value = QStringLiteral("0");
+    if (OverrideValue)
+        OverrideValue(this, context.Row, value);
+    if (OverrideValueEx)
+        OverrideValueEx(this, context.Node, value);
+    if (Items.isEmpty())
+        return false;
+    bool whole = false;
+    const int at = value.toInt(&whole);
+    if (whole && at >= 0 && at < Items.size())
+        value = Items[at];
+    return true;
+}
+
+std::optional<Variant> QelTreeListPickColumn::CellToServer(const TQelCellValueContext &, QString &cellText,
+                                                           const TQelStoredRowReader &) const
+{
+    if (!DropDownListStyle)
+        return cellText.isEmpty() ? Variant::null() : Variant(cellText);
+    qsizetype at = Items.indexOf(cellText);
+    if (at < 0) {
+        at = 0;
+        cellText = Items.value(0);
+    }
+    return Variant(QString::number(at));
+}
+
+bool QelTreeListDataFieldColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    if (context.Readable) {
+        if (QelDataFieldType() != 0)
+            value = QelItemTextOfKey(Items, ItemKeys, value);
+        else if (NeedTranslate)
+            value = TranslateDataValue(value);
+    }
+    return IQelColumnValues::ServerToCell(context, value);
+}
+
+std::optional<Variant> QelTreeListDataFieldColumn::CellToServer(const TQelCellValueContext &,
+                                                                QString &cellText,
+                                                                const TQelStoredRowReader &) const
+{
+    QString text = cellText;
+    QelKeyOfItem(Items, ItemKeys, cellText, text);
+    return text.isEmpty() ? Variant::null() : Variant(text);
+}
+
+bool QelTreeListBitColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    ValueChecked = QStringLiteral("Y");
+    ValueUnchecked = QStringLiteral("N");
+    const bool ticked = !QelKey.isEmpty() && (value.toLongLong() & ClearanceID) != 0;
+    value = !context.Readable ? QString() : ticked ? ValueChecked : ValueUnchecked;
+    return true;
+}
+
+std::optional<Variant> QelTreeListBitColumn::CellToServer(const TQelCellValueContext &, QString &cellText,
+                                                          const TQelStoredRowReader &storedRow) const
+{
+    const bool ticked = cellText == QLatin1String("Y");
+    qint32 stored = 0;
+    try {
+        const Variant row = storedRow ? storedRow() : Variant();
+        stored = row.isObject() ? row.call(QStringLiteral("GetIntColumn"), {QelKey}).toInt() : 0;
+    } catch (const EOleException &) {
+        ShowServerError(StoredValueUnreadable);
+        cellText = ticked ? QStringLiteral("N") : QStringLiteral("Y");
+        return std::nullopt;
+    }
+    return Variant(ticked ? SetBits(stored, ClearanceID) : ClearBits(stored, ClearanceID));
+}
+
+bool QelTreeListImageColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    if (value.isEmpty() || value == QLatin1String("0") || !context.Readable)
+        value = QStringLiteral("-1");
+    if (OverrideValue)
+        OverrideValue(this, context.Row, value);
+    return true;
+}
+
+bool QelTreeListCalculatedImageColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    if (OverrideValue)
+        OverrideValue(this, context.Row, value);
+    if (OverrideValueEx)
+        OverrideValueEx(this, context.Node, value);
+    if (!context.Readable)
+        value = QStringLiteral("-1");
+    return true;
+}
+
+bool QelTreeListCalculatedColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    return serverAmountToCell(context, value, m_valueHandler, true);
 }

@@ -69,6 +69,19 @@ public:
     explicit QelTreeListTimeColumn(TCustomdxTreeList *owner);
     void Assign(const TdxTreeListColumn &source) override;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // The typed time on the stored date; raises nothing: a stored row that cannot be read is
+    // reported and nothing is sent.
+    std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
+                                        const TQelStoredRowReader &storedRow) const override;
+
+    // The time of day of a server timestamp in the cell's fixed form "hh:mm:ss" (the server's
+    // time has no zone); empty for an empty text. Raises EConvertError for a text that is no date.
+    static QString CellTimeText(const QString &serverText);
+    // The server timestamp of a typed time ("h:mm" or "h:mm:ss") on the stored value's date; the
+    // typed text as it stands when it is no time or nothing is stored.
+    static QString ServerTimeText(const QString &typed, const QString &stored);
 };
 
 class QelTreeListCheckColumn : public TdxTreeListCheckColumn, public TQelColumnKeyRights
@@ -112,6 +125,8 @@ public:
     void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
                         TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
                         QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+    // The row's lookup translation or the dictionary's.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
 
     bool DrawFirstLineOnly = true;
     bool NeedTranslate = false;
@@ -132,6 +147,8 @@ public:
     explicit QelTreeListMemoColumn(TCustomdxTreeList *owner);
     void Assign(const TdxTreeListColumn &source) override;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // The data dictionary's translation with NeedTranslate, then the page's hook.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
 
     TOverrideMemoValue OverrideMemoValue;
     bool NeedTranslate = false;
@@ -143,6 +160,8 @@ class QelTreeListTranslatedColumn : public QelTreeListMemoColumn
     Q_OBJECT
 public:
     using QelTreeListMemoColumn::QelTreeListMemoColumn;
+    // The dictionary's translation of a readable value.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
 };
 
 // ---------------------------------------------------------------- pick columns
@@ -163,6 +182,13 @@ public:
     explicit QelTreeListPickColumn(TCustomdxTreeList *owner);
     void Assign(const TdxTreeListColumn &source) override;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // The item at the index the server sent ("0" for an empty or unreadable value); another value as
+    // it is; without items nothing is written.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // With DropDownListStyle the index of the item shown (an unknown text becomes the first item);
+    // otherwise the text.
+    std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
+                                        const TQelStoredRowReader &storedRow) const override;
 
     TOnQelGetPickEditItems OnQelGetPickEditItems;
     TOverrideValue OverrideValue;
@@ -217,6 +243,11 @@ public:
     explicit QelTreeListDataFieldColumn(TCustomdxTreeList *owner);
     void Assign(const TdxTreeListColumn &source) override;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // The item text of the stored code (with a data-field type), or the dictionary's translation.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // The code of the item shown; a text that is no item as it is.
+    std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
+                                        const TQelStoredRowReader &storedRow) const override;
 
     int QelDataFieldType() const { return m_dataFieldType; }
     void SetQelDataFieldType(int value) { m_dataFieldType = value; }
@@ -252,6 +283,13 @@ public:
     // Besides the key and rights set, copies ClearanceID from another bit column.
     void Assign(const TdxTreeListColumn &source) override;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // "Y" when the integer value shares a bit with ClearanceID (with a key), else "N"; empty for a
+    // value the user may not read.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // The stored integer with the ClearanceID bits set ("Y") or cleared. A stored value that cannot
+    // be read is reported, nothing is sent and the cell shows its old state.
+    std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
+                                        const TQelStoredRowReader &storedRow) const override;
 
     int ClearanceID = 0;
 };
@@ -278,6 +316,8 @@ public:
     void Loaded(bool designing) override;
     // The dictionary translation of the value's description; empty without one.
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const override;
+    // "-1" (no image) for an empty, "0" or unreadable value, then the page's hook.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
 
     TOverrideValue OverrideValue;
     bool QelAllowSizeNoDesc = false;
@@ -296,6 +336,8 @@ class QelTreeListCalculatedImageColumn : public QelTreeListImageColumn
     Q_OBJECT
 public:
     explicit QelTreeListCalculatedImageColumn(TCustomdxTreeList *owner);
+    // The page's hook and the host's handler; "-1" (no image) for a value the user may not read.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
 
     bool IsQelCalculatedColumn() const { return m_calculated; }
     void SetIsQelCalculatedColumn(bool flag) { m_calculated = flag; }
@@ -314,6 +356,8 @@ class QelTreeListCalculatedColumn : public QelTreeListCurrencyColumn
     Q_OBJECT
 public:
     using QelTreeListCurrencyColumn::QelTreeListCurrencyColumn;
+    // The amount rule with the value handler, always with thousand separators.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
 
     void SetIsQelCalculatedColumn(bool) {}
     QString QelFormula() const { return m_formula; }

@@ -1,11 +1,16 @@
-// The family's column classes under their names, in the order the program registers them.
+// The typed column classes of both families under their names, in the order the program registers
+// them.
+#include "QelColumnClassRegistry.h"
 #include "QelColumns.h"
 #include "QelColumnsDate.h"
 #include "QelColumnsHour.h"
 #include "QelColumnsMultyType.h"
 #include "QelColumnsNumber.h"
 #include "QelColumnsPick.h"
+#include "QelGrComs.h"
 #include "treelist/TdxTreeListColumnClasses.h"
+
+#include <QMetaObject>
 
 namespace
 {
@@ -14,39 +19,82 @@ template <class T> TdxTreeListColumn *make(TCustomdxTreeList *owner)
     return new T(owner);
 }
 
-struct ColumnClass {
-    const char *name;
-    TdxTreeListColumn *(*factory)(TCustomdxTreeList *);
-};
-
-const ColumnClass kColumnClasses[] = {
-    {"QelTreelistColumn", make<QelTreelistColumn>},
-    {"QelTreeListButtonColumn", make<QelTreeListButtonColumn>},
-    {"QelTreeListDateTimeColumn", make<QelTreeListDateTimeColumn>},
-    {"QelTreeListCalcColumn", make<QelTreeListCalcColumn>},
-    {"QelTreeListCheckColumn", make<QelTreeListCheckColumn>},
-    {"QelTreeListCurrencyColumn", make<QelTreeListCurrencyColumn>},
-    {"QelTreeListDataFieldColumn", make<QelTreeListDataFieldColumn>},
-    {"QelTreeListDateColumn", make<QelTreeListDateColumn>},
-    {"QelTreeListHyperLinkColumn", make<QelTreeListHyperLinkColumn>},
-    {"QelTreeListImageColumn", make<QelTreeListImageColumn>},
-    {"QelTreelistMaskColumn", make<QelTreelistMaskColumn>},
-    {"QelTreeListMemoColumn", make<QelTreeListMemoColumn>},
-    {"QelTreeListPickColumn", make<QelTreeListPickColumn>},
-    {"QelTreeListSubsetPickColumn", make<QelTreeListSubsetPickColumn>},
-    {"QelTreeListSpinColumn", make<QelTreeListSpinColumn>},
-    {"QelHourColumn", make<QelHourColumn>},
-    {"QelTreeListTimeColumn", make<QelTreeListTimeColumn>},
-    {"QelTreeListTranslatedColumn", make<QelTreeListTranslatedColumn>},
-    {"QelTreeListMultyTypeColumn", make<QelTreeListMultyTypeColumn>},
-    {"QelTreeListCalculatedColumn", make<QelTreeListCalculatedColumn>},
-    {"QelTreeListCalculatedImageColumn", make<QelTreeListCalculatedImageColumn>},
-    {"QelTreeListBitColumn", make<QelTreeListBitColumn>},
+const TQelColumnClassRow kColumnClasses[] = {
+    {"QelTreelistColumn", cfTreeList, make<QelTreelistColumn>},
+    {"QelTreeListButtonColumn", cfTreeList, make<QelTreeListButtonColumn>},
+    {"QelTreeListDateTimeColumn", cfTreeList, make<QelTreeListDateTimeColumn>},
+    {"QelTreeListCalcColumn", cfTreeList, make<QelTreeListCalcColumn>},
+    {"QelTreeListCheckColumn", cfTreeList, make<QelTreeListCheckColumn>},
+    {"QelTreeListCurrencyColumn", cfTreeList, make<QelTreeListCurrencyColumn>},
+    {"QelTreeListDataFieldColumn", cfTreeList, make<QelTreeListDataFieldColumn>},
+    {"QelTreeListDateColumn", cfTreeList, make<QelTreeListDateColumn>},
+    {"QelTreeListHyperLinkColumn", cfTreeList, make<QelTreeListHyperLinkColumn>},
+    {"QelTreeListImageColumn", cfTreeList, make<QelTreeListImageColumn>},
+    {"QelTreelistMaskColumn", cfTreeList, make<QelTreelistMaskColumn>},
+    {"QelTreeListMemoColumn", cfTreeList, make<QelTreeListMemoColumn>},
+    {"QelTreeListPickColumn", cfTreeList, make<QelTreeListPickColumn>},
+    {"QelTreeListSubsetPickColumn", cfTreeList, make<QelTreeListSubsetPickColumn>},
+    {"QelTreeListSpinColumn", cfTreeList, make<QelTreeListSpinColumn>},
+    {"QelHourColumn", cfTreeList, make<QelHourColumn>},
+    {"QelTreeListTimeColumn", cfTreeList, make<QelTreeListTimeColumn>},
+    {"QelTreeListTranslatedColumn", cfTreeList, make<QelTreeListTranslatedColumn>},
+    {"QelTreeListMultyTypeColumn", cfTreeList, make<QelTreeListMultyTypeColumn>},
+    {"QelTreeListCalculatedColumn", cfTreeList, make<QelTreeListCalculatedColumn>},
+    {"QelTreeListCalculatedImageColumn", cfTreeList, make<QelTreeListCalculatedImageColumn>},
+    {"QelTreeListBitColumn", cfTreeList, make<QelTreeListBitColumn>},
+    {"TQelGridColumn", cfGrid, make<TQelGridColumn>},
+    {"TQelGridButtonColumn", cfGrid, make<TQelGridButtonColumn>},
+    {"TQelGridDateTimeColumn", cfGrid, make<TQelGridDateTimeColumn>},
+    {"TQelGridCalcColumn", cfGrid, make<TQelGridCalcColumn>},
+    {"TQelGridCheckColumn", cfGrid, make<TQelGridCheckColumn>},
+    {"TQelGridCurrencyColumn", cfGrid, make<TQelGridCurrencyColumn>},
+    {"TQelGridDataFieldColumn", cfGrid, make<TQelGridDataFieldColumn>},
+    {"TQelGridDateColumn", cfGrid, make<TQelGridDateColumn>},
+    {"TQelGridHyperLinkColumn", cfGrid, make<TQelGridHyperLinkColumn>},
+    {"TQelGridImageColumn", cfGrid, make<TQelGridImageColumn>},
+    {"TQelGridMaskColumn", cfGrid, make<TQelGridMaskColumn>},
+    {"TQelGridMemoColumn", cfGrid, make<TQelGridMemoColumn>},
+    {"TQelGridPickColumn", cfGrid, make<TQelGridPickColumn>},
+    {"TQelGridSubsetPickColumn", cfGrid, make<TQelGridSubsetPickColumn>},
+    {"TQelGridSpinColumn", cfGrid, make<TQelGridSpinColumn>},
+    {"TQelGridHourColumn", cfGrid, make<TQelGridHourColumn>},
+    {"TQelGridTimeColumn", cfGrid, make<TQelGridTimeColumn>},
+    {"TQelGridTranslatedColumn", cfGrid, make<TQelGridTranslatedColumn>},
+    {"TQelGridPercentColumn", cfGrid, make<TQelGridPercentColumn>},
+    {"TQelGridRTFColumn", cfGrid, make<TQelGridRTFColumn>},
+    {"TQelGridMultyColumn", cfGrid, make<TQelGridMultyColumn>},
+    {"TQelGridNewColumn", cfGrid, make<TQelGridNewColumn>},
+    {"TQelGridCalculatedColumn", cfGrid, make<TQelGridCalculatedColumn>},
+    {"TQelGridCalculatedImageColumn", cfGrid, make<TQelGridCalculatedImageColumn>},
+    {"TQelGridNumericColumn", cfGrid, make<TQelGridNumericColumn>},
+    {"TQelGridAttributeColumn", cfGrid, make<TQelGridAttributeColumn>},
 };
 } // namespace
 
+std::span<const TQelColumnClassRow> QelColumnClassRows()
+{
+    return kColumnClasses;
+}
+
+bool IsQelColumnOfFamily(const TdxTreeListColumn *column, TQelColumnFamily family)
+{
+    if (!column)
+        return false;
+    for (const QMetaObject *meta = column->metaObject(); meta; meta = meta->superClass())
+        for (const TQelColumnClassRow &row : kColumnClasses)
+            if (row.Family == family && qstrcmp(meta->className(), row.Name) == 0)
+                return true;
+    return false;
+}
+
+void RegisterQelColumnFamily(TQelColumnFamily family)
+{
+    for (const TQelColumnClassRow &row : kColumnClasses)
+        if (row.Family == family)
+            RegisterColumnClass(QString::fromLatin1(row.Name), row.Factory);
+}
+
 void RegisterQelColumnClasses()
 {
-    for (const ColumnClass &c : kColumnClasses)
-        RegisterColumnClass(QString::fromLatin1(c.name), c.factory);
+    RegisterQelColumnFamily(cfTreeList);
 }

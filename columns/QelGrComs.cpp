@@ -1,4 +1,5 @@
 #include "QelGrComs.h"
+#include "QelColumnClassRegistry.h"
 
 #include "Kx7DateUtils.h"
 #include "MessageBeep.h"
@@ -151,61 +152,6 @@ void plugRules()
         TCustomdxDBGrid::ColumnRules = &QelGridColumnRules();
 }
 
-template <class T> TdxTreeListColumn *make(TCustomdxTreeList *owner)
-{
-    return new T(owner);
-}
-
-struct GridClass {
-    const char *name;
-    TdxTreeListColumn *(*factory)(TCustomdxTreeList *);
-};
-
-const GridClass kGridClasses[] = {
-    {"TQelGridColumn", make<TQelGridColumn>},
-    {"TQelGridButtonColumn", make<TQelGridButtonColumn>},
-    {"TQelGridDateTimeColumn", make<TQelGridDateTimeColumn>},
-    {"TQelGridCalcColumn", make<TQelGridCalcColumn>},
-    {"TQelGridCheckColumn", make<TQelGridCheckColumn>},
-    {"TQelGridCurrencyColumn", make<TQelGridCurrencyColumn>},
-    {"TQelGridDataFieldColumn", make<TQelGridDataFieldColumn>},
-    {"TQelGridDateColumn", make<TQelGridDateColumn>},
-    {"TQelGridHyperLinkColumn", make<TQelGridHyperLinkColumn>},
-    {"TQelGridImageColumn", make<TQelGridImageColumn>},
-    {"TQelGridMaskColumn", make<TQelGridMaskColumn>},
-    {"TQelGridMemoColumn", make<TQelGridMemoColumn>},
-    {"TQelGridPickColumn", make<TQelGridPickColumn>},
-    {"TQelGridSubsetPickColumn", make<TQelGridSubsetPickColumn>},
-    {"TQelGridSpinColumn", make<TQelGridSpinColumn>},
-    {"TQelGridHourColumn", make<TQelGridHourColumn>},
-    {"TQelGridTimeColumn", make<TQelGridTimeColumn>},
-    {"TQelGridTranslatedColumn", make<TQelGridTranslatedColumn>},
-    {"TQelGridPercentColumn", make<TQelGridPercentColumn>},
-    {"TQelGridRTFColumn", make<TQelGridRTFColumn>},
-    {"TQelGridMultyColumn", make<TQelGridMultyColumn>},
-    {"TQelGridNewColumn", make<TQelGridNewColumn>},
-    {"TQelGridCalculatedColumn", make<TQelGridCalculatedColumn>},
-    {"TQelGridCalculatedImageColumn", make<TQelGridCalculatedImageColumn>},
-    {"TQelGridNumericColumn", make<TQelGridNumericColumn>},
-    {"TQelGridAttributeColumn", make<TQelGridAttributeColumn>},
-};
-
-// The family's classes that derive from a platform column.
-const char *const kGridRootClasses[] = {
-    "TQelGridColumn",      "TQelGridButtonColumn",    "TQelGridCalcColumn",
-    "TQelGridCheckColumn", "TQelGridCurrencyColumn",  "TQelGridDataFieldColumn",
-    "TQelGridDateColumn",  "TQelGridHyperLinkColumn", "TQelGridImageColumn",
-    "TQelGridMaskColumn",  "TQelGridMemoColumn",      "TQelGridPickColumn",
-    "TQelGridSpinColumn",  "TQelGridTimeColumn",      "TQelGridTranslatedColumn",
-};
-
-bool derivesFrom(const QMetaObject *meta, const char *className)
-{
-    for (; meta; meta = meta->superClass())
-        if (qstrcmp(meta->className(), className) == 0)
-            return true;
-    return false;
-}
 } // namespace
 
 // ---------------------------------------------------------------- unit functions
@@ -277,12 +223,7 @@ QString GridHourValueMinutesPerDay(const QString &value)
 
 bool IsQelGridColumn(const TdxTreeListColumn *column)
 {
-    if (!column)
-        return false;
-    for (const char *name : kGridRootClasses)
-        if (derivesFrom(column->metaObject(), name))
-            return true;
-    return false;
+    return IsQelColumnOfFamily(column, cfGrid);
 }
 
 void ClearQelGridDefaultColumns(TCustomdxTreeList *grid)
@@ -306,8 +247,7 @@ TdxDBGridColumnRules &QelGridColumnRules()
 
 void RegisterQelGridColumnClasses()
 {
-    for (const GridClass &c : kGridClasses)
-        RegisterColumnClass(QString::fromLatin1(c.name), c.factory);
+    RegisterQelColumnFamily(cfGrid);
     plugRules();
 }
 
@@ -1031,11 +971,13 @@ void TQelGridCurrencyColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeLi
 
 bool TQelInplaceGridCurrencyEdit::ValidateEdit()
 {
+    if (Untouched())
+        return true;
     const QString text = Text();
     double value = text.isEmpty() ? 0 : GridCurrencyTextToFloat(text, FormatSettings());
     if (MinValue != MaxValue)
         value = std::clamp(value, std::min(MinValue, MaxValue), std::max(MinValue, MaxValue));
-    SetText(GridFormatCurrency(DecimalPlaces, value, FormatSettings()));
+    SetValidatedText(GridFormatCurrency(DecimalPlaces, value, FormatSettings()));
     return true;
 }
 

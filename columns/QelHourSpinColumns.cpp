@@ -203,3 +203,17 @@ QString QelInplaceTreeListHourSpinEdit::GetEditValueText() const
         return StoredValue;
     return minutes;
 }
+
+bool QelTreeListHourSpinColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    if (OverrideValue)
+        OverrideValue(this, context.Row, value);
+    double minutes = 0;
+    if (value.isEmpty())
+        value = QStringLiteral("0");
+    else if (TryStrToFloat(value, minutes, TFormatSettings()))
+        value = QString::number(qint64(std::nearbyint(minutes)));
+    if (!context.Readable)
+        value.clear();
+    return true;
+}

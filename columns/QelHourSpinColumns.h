@@ -21,6 +21,9 @@ class QelTreeListHourSpinColumn : public QelTreeListSpinColumn
     Q_PROPERTY(bool HideZero MEMBER HideZero)
 public:
     explicit QelTreeListHourSpinColumn(TCustomdxTreeList *owner);
+    // The page's hook, then whole minutes ("0" for an empty value); a value the user may not read
+    // shows empty.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
 
     int DecimalPlaces = 2;
     double KeypressIncrement = 0.25;

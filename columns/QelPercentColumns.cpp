@@ -182,3 +182,10 @@ QString QelInplaceTreelistPercentEdit::GetEditValueText() const
         return StoredValue;
     return hundredths;
 }
+
+bool QelTreelistPercentColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    if (OverridePercentValue)
+        OverridePercentValue(this, context.Row, value);
+    return IQelColumnValues::ServerToCell(context, value);
+}

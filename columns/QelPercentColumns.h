@@ -19,6 +19,8 @@ class QelTreelistPercentColumn : public QelTreeListSpinColumn, public IQelColumn
     Q_PROPERTY(bool QelShowEmptyPercent MEMBER QelShowEmptyPercent)
 public:
     explicit QelTreelistPercentColumn(TCustomdxTreeList *owner);
+    // The page's hook, then a readable value as the server sent it.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
 
     int DecimalPlaces = 1;
     double KeypressIncrement = 0.1;

@@ -60,6 +60,28 @@ QString NumberTextToDotDecimal(const QString &text, const TFormatSettings &fs)
     return out;
 }
 
+QString LocalNumberToServerText(const QString &text, const TFormatSettings &fs)
+{
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.size() > 1 && t.startsWith(u'(') && t.endsWith(u')')) {
+        t = t.mid(1, t.size() - 2).trimmed();
+        negative = true;
+    } else if (t.size() > 1 && t.endsWith(u'-') && !t.startsWith(u'-')) {
+        t.chop(1);
+        t = t.trimmed();
+        negative = true;
+    }
+    if (t.size() > 4)
+        removeAll(t, fs.ThousandSeparator);
+    replaceFirst(t, fs.DecimalSeparator, u'.');
+    bool number = false;
+    t.toDouble(&number);
+    if (!number)
+        return text.trimmed();
+    return negative ? u'-' + t : t;
+}
+
 QString FormatNumberText(const QString &text, int digits, bool thousands, const TFormatSettings &fs)
 {
     QString t = text;

@@ -35,6 +35,11 @@ double ServerTextToFloat(const QString &text, const TFormatSettings &fs = System
 // The server form of a number typed in the local form. Thousand separators go only from texts
 // longer than 4 characters; the first decimal separator becomes "."; nothing is validated.
 QString NumberTextToDotDecimal(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
+// The server form of a number the user sees in the local form: thousand separators go (from texts
+// longer than 4 characters, as NumberTextToDotDecimal), the decimal
+// separator becomes "." and a negative amount written in parentheses or with a trailing minus gets
+// a leading "-". A text that is no number comes back trimmed and otherwise unchanged.
+QString LocalNumberToServerText(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
 // The display form of a local number text: 15 significant digits, digits decimals, thousand
 // separators when thousands is set. Raises EConvertError for a text that is not a number.
 QString FormatNumberText(const QString &text, int digits, bool thousands,

@@ -894,21 +894,6 @@ public:
     // Set after a failed cell update: the next mouse click does not bring the focus back.
     bool NoFocusReturnOnClick = false;
 
-    // How a typed column's cell text becomes the value sent to the server.
-    struct TQelColumnValueRule {
-        enum TKind { vkPlain, vkMultyType, vkDate, vkDataField, vkPick, vkBit, vkNumber };
-        TKind Kind = vkPlain;
-        int MultyType = 0;              // vkMultyType: the cell's type for this node
-        QStringList Items;              // vkMultyType (type 4), vkDataField, vkPick
-        QStringList ItemKeys;           // the key of each item (vkMultyType type 4, vkDataField)
-        bool DropDownListStyle = false; // vkPick
-        qint32 ClearanceID = 0;         // vkBit: the bits the column sets and clears
-    };
-    // The typed column family answers; the default tells the kind by class name and reads the
-    // properties QelMultyTypeColumnType, Items, ItemKeys, DropDownListStyle and ClearanceID.
-    static std::function<void(const TdxTreeListColumn *, TdxTreeListNode *, TQelColumnValueRule &)>
-        GetColumnValueRule;
-
 protected:
     // Removes an element that a discarded new node may have left on the server: OverrideDelete, or
     // the broker's Delete with the flag "X", then a submit.

@@ -1,14 +1,14 @@
 // Editing through the broker: new nodes under temporary uids, their naming and creation on the
-// server, cell values converted by column kind and sent as updates, and the submit with its
-// server messages.
+// server, cell values converted by the column's own rule and sent as updates, and the submit with
+// its server messages.
 #include "QelTreeList.h"
 
 #include "Application.h"
 #include "Kx7DateUtils.h"
 #include "QelApplicationForm.h"
 #include "QelBusyCursor.h"
+#include "QelColumnValues.h"
 #include "QelElementUtils.h"
-#include "QelNumberTexts.h"
 #include "QelServerMessages.h"
 #include "ScreenCursors.h"
 #include "WindowSystem.h"
@@ -18,54 +18,10 @@
 
 bool TQelTreeList::InsertFailed = false;
 
-std::function<void(const TdxTreeListColumn *, TdxTreeListNode *, TQelTreeList::TQelColumnValueRule &)>
-    TQelTreeList::GetColumnValueRule =
-        [](const TdxTreeListColumn *column, TdxTreeListNode *, TQelColumnValueRule &rule) {
-            rule.Items = column->property("Items").toStringList();
-            rule.ItemKeys = column->property("ItemKeys").toStringList();
-            if (column->inherits("QelTreeListMultyTypeColumn")) {
-                rule.Kind = TQelColumnValueRule::vkMultyType;
-                rule.MultyType = column->property("QelMultyTypeColumnType").toInt();
-            } else if (column->inherits("QelTreeListDateColumn")) {
-                rule.Kind = TQelColumnValueRule::vkDate;
-            } else if (column->inherits("QelTreeListDataFieldColumn")) {
-                rule.Kind = TQelColumnValueRule::vkDataField;
-            } else if (column->inherits("QelTreeListPickColumn")) {
-                rule.Kind = TQelColumnValueRule::vkPick;
-                rule.DropDownListStyle = column->property("DropDownListStyle").toBool();
-            } else if (column->inherits("QelTreeListBitColumn")) {
-                rule.Kind = TQelColumnValueRule::vkBit;
-                rule.ClearanceID = column->property("ClearanceID").toInt();
-            } else if (column->inherits("QelTreeListCurrencyColumn") ||
-                       column->inherits("QelTreeListHourSpinColumn") ||
-                       column->inherits("QelTreeListSpinColumn")) {
-                rule.Kind = TQelColumnValueRule::vkNumber;
-            }
-        };
-
 namespace
 {
 const QString ConnectionLost = QStringLiteral("100012");
 
-// The key of the item whose text is text; false when the text is none of the items.
-bool keyOfItem(const TQelTreeList::TQelColumnValueRule &rule, const QString &text, QString &key)
-{
-    const qsizetype index = rule.Items.indexOf(text);
-    if (index < 0)
-        return false;
-    key = index < rule.ItemKeys.size() ? rule.ItemKeys[index] : QString();
-    return true;
-}
-
-QString serverDate(const QString &text)
-{
-    return text.isEmpty() ? text : DateToKx7(Kx7ToDateTime(text));
-}
-
-QString dotNumber(const QString &text)
-{
-    return NumberTextToDotDecimal(text).trimmed();
-}
 } // namespace
 
 // ---------------------------------------------------------------- new nodes
@@ -336,80 +292,25 @@ void TQelTreeList::AssignElement(const QString &uid, const Variant &parentId, co
 void TQelTreeList::SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *column, bool useOverrides)
 {
     TQelSecuredColumnInfo info;
-    if (!node || !column || !GetSecuredColumn || !GetSecuredColumn(column, info))
+    const auto *rules = dynamic_cast<const IQelColumnValues *>(column);
+    if (!node || !rules || !GetSecuredColumn || !GetSecuredColumn(column, info))
         return;
     const int index = column->Index();
     QString text = node->Strings(index);
-    Variant value;
-    bool asInteger = false;
-    qint32 integer = 0;
-
-    TQelColumnValueRule rule;
-    if (GetColumnValueRule)
-        GetColumnValueRule(column, node, rule);
-    QString key;
-    switch (rule.Kind) {
-    case TQelColumnValueRule::vkMultyType:
-        if (rule.MultyType == 1 || rule.MultyType == 3 || rule.MultyType == 6)
-            text = dotNumber(text);
-        else if (rule.MultyType == 4 && keyOfItem(rule, text, key))
-            text = key;
-        else if (rule.MultyType == 2)
-            text = serverDate(text);
-        break;
-    case TQelColumnValueRule::vkDate:
-        text = serverDate(text);
-        break;
-    case TQelColumnValueRule::vkDataField:
-        if (keyOfItem(rule, text, key))
-            text = key;
-        break;
-    case TQelColumnValueRule::vkPick:
-        if (rule.DropDownListStyle) {
-            qsizetype at = rule.Items.indexOf(text);
-            if (at < 0) {
-                at = 0;
-                node->SetStrings(index, rule.Items.value(0));
-            }
-            text = QString::number(at);
-        }
-        break;
-    case TQelColumnValueRule::vkBit: {
+    TQelCellValueContext context;
+    context.Node = node;
+    const std::optional<Variant> value = rules->CellToServer(context, text, [this, node] {
         QString uid;
         GetNodeUid(node, uid);
-        Variant row;
-        try {
-            row = Broker.call(QStringLiteral("Find"), {uid});
-        } catch (const EOleException &) {
-            // The stored bits cannot be read: nothing is sent, the cell shows its old state.
-            ShowServerError(300074);
-            node->SetStrings(index, text == QLatin1String("Y") ? QStringLiteral("N") : QStringLiteral("Y"));
-            return;
-        }
-        integer = row.isObject() ? row.call(QStringLiteral("GetIntColumn"), {info.Key}).toInt() : 0;
-        integer = text == QLatin1String("Y") ? SetBits(integer, rule.ClearanceID)
-                                             : ClearBits(integer, rule.ClearanceID);
-        asInteger = true;
-        break;
-    }
-    case TQelColumnValueRule::vkNumber:
-        text = dotNumber(text);
-        break;
-    case TQelColumnValueRule::vkPlain:
-        break;
-    }
-    if (asInteger)
-        value = Variant(integer);
-    else if (text.isEmpty())
-        value = Variant::null();
-    else
-        value = Variant(text);
-
-    if (!dynamic_cast<TQelNodeData *>(node->Data()))
+        return Broker.call(QStringLiteral("Find"), {uid});
+    });
+    if (text != node->Strings(index))
+        node->SetStrings(index, text);
+    if (!value || !dynamic_cast<TQelNodeData *>(node->Data()))
         return;
     QString uid;
     GetNodeUid(node, uid);
-    const bool ok = UpdateValue(uid, info.Key, value, useOverrides, node, index);
+    const bool ok = UpdateValue(uid, info.Key, *value, useOverrides, node, index);
     NoFocusReturnOnClick = !ok;
     if (!ok)
         showServerValue(node, column, info.Key);

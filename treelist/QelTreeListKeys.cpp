@@ -54,12 +54,6 @@ const TQelDragDropButton *lastEntryOf(const TQelDragDropButtons &entries, TQelEl
     return found;
 }
 
-bool isMultyTypeDate(const TdxTreeListColumn *column, TdxTreeListNode *node)
-{
-    const auto *multy = dynamic_cast<const QelTreeListMultyTypeColumn *>(column);
-    return multy && multy->KindOf(node) == pmtDate;
-}
-
 // The date column itself, not a descendant such as the multi-type column.
 bool isDateColumn(const TdxTreeListColumn *column)
 {
@@ -378,11 +372,10 @@ void TQelTreeList::PostEditText(TdxTreeListNode *node, int column, QString &text
         if (TQelNodeData *data = GetNodeData(node))
             data->Name = text;
     }
-    if (isMultyTypeDate(c, node) || isDateColumn(c)) {
-        TDateTime date = 0;
-        if (!text.trimmed().isEmpty() && !IsKx7DateText(text.trimmed()) &&
-            TryStrToDate(MonthNamesToNumbers(text.trimmed()), date))
-            text = DateToKx7(date);
+    if (const auto *rules = dynamic_cast<const IQelColumnValues *>(c)) {
+        TQelCellValueContext context;
+        context.Node = node;
+        text = rules->EditedTextToCell(context, text);
     }
 }
 

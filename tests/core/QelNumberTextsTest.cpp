@@ -170,6 +170,39 @@ TEST(QelNumberTexts, CurrencyTextsAsNumbers)
         EXPECT_DOUBLE_EQ(CurrencyTextToFloat(c.text, c.fs), c.expected) << c.name;
 }
 
+TEST(QelNumberTexts, ShownNumbersInTheServerFormKeepTheirSign)
+{
+    const TextCase cases[] = {
+        {"dot thousands", false, "1,234.50", "1234.50"},
+        {"dot parentheses", false, "(1,234.50)", "-1234.50"},
+        {"dot leading minus", false, "-1,234.50", "-1234.50"},
+        {"dot trailing minus", false, "1,234.50-", "-1234.50"},
+        {"dot blanks", false, " 7.25 ", "7.25"},
+        {"dot short text keeps its comma", false, "1,5", "1,5"},
+        {"dot lone parenthesis is no number", false, "(12", "(12"},
+        {"dot lone minus is no number", false, "-", "-"},
+        {"dot words stay", false, "soon", "soon"},
+        {"comma decimal", true, "12,5", "12.5"},
+        {"comma thousands", true, "-1.234,50", "-1234.50"},
+        {"comma parentheses", true, "(0,25)", "-0.25"},
+        {"comma empty", true, "", ""},
+    };
+    for (const TextCase &c : cases)
+        EXPECT_EQ(LocalNumberToServerText(c.text, locale(c.comma)), c.expected) << c.name;
+
+    for (int negFormat = 0; negFormat < 16; ++negFormat) {
+        for (bool comma : {false, true}) {
+            TFormatSettings fs = locale(comma);
+            fs.NegCurrFormat = quint8(negFormat);
+            for (double v : {-1234567.25, -0.5, 0.0, 42.0}) {
+                const QString text = FloatToNumberText(2, v, fs);
+                EXPECT_EQ(LocalNumberToServerText(text, fs), QString::number(v, 'f', 2))
+                    << "format " << negFormat << " comma " << comma << " text " << text.toStdString();
+            }
+        }
+    }
+}
+
 TEST(QelNumberTexts, NumberTextsOfValuesReadBackAsCurrency)
 {
     EXPECT_EQ(FloatToNumberText(2, 1234.5, dotLocale()), QStringLiteral("1,234.50"));

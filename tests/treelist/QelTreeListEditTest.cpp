@@ -5,6 +5,10 @@
 #include "DialogScript.h"
 #include "QelBusyCursor.h"
 #include "QelColumns.h"
+#include "QelColumnsDate.h"
+#include "QelColumnsHour.h"
+#include "QelColumnsMultyType.h"
+#include "QelColumnsNumber.h"
 #include "QelColumnsPick.h"
 #include "QelServerMessages.h"
 #include "QelTreeList.h"
@@ -347,67 +351,77 @@ TEST_F(TreeEdit, AFailedUpdateIsShownTheCellShowsTheServerValueAgainAndFalseIsRe
     EXPECT_EQ(results.size(), 2u);
 }
 
-TEST_F(TreeEdit, CellTextsAreConvertedByColumnKindBeforeTheyAreSent)
+TEST_F(TreeEdit, CellTextsAreConvertedByTheirColumnsRuleBeforeTheyAreSent)
 {
-    using Rule = TQelTreeList::TQelColumnValueRule;
-    Rule rule;
-    const auto savedRule = TQelTreeList::GetColumnValueRule;
-    TQelTreeList::GetColumnValueRule = [&](const TdxTreeListColumn *, TdxTreeListNode *, Rule &out) {
-        out = rule;
-    };
-    struct RestoreRule {
-        decltype(TQelTreeList::GetColumnValueRule) saved;
-        ~RestoreRule() { TQelTreeList::GetColumnValueRule = saved; }
-    } restore{savedRule};
-
     Variant sent;
     int updates = 0;
     tree.OverrideUpdate = [&](QObject *, const QString &, const QString &, const Variant &value) {
         sent = value;
         ++updates;
     };
-    auto kind = [](Rule::TKind k, int multyType = 0) {
-        Rule r;
-        r.Kind = k;
-        r.MultyType = multyType;
-        r.Items = {"Red", "Green"};
-        r.ItemKeys = {"K1", "K2"};
-        return r;
+    auto typed = [&]<class Column>(Column *column) {
+        column->QelKey = "DESCRIPTION";
+        return column;
     };
-    Rule pickList = kind(Rule::vkPick);
-    pickList.DropDownListStyle = true;
+    auto *plain = tree.Columns(1);
+    auto *date = typed(new QelTreeListDateColumn(&tree));
+    auto *multyDate = typed(new QelTreeListMultyTypeColumn(&tree));
+    multyDate->SetQelMultyTypeColumnType(pmtDate);
+    auto *multyNumber = typed(new QelTreeListMultyTypeColumn(&tree));
+    multyNumber->SetQelMultyTypeColumnType(pmtNumeric);
+    auto *multyAmount = typed(new QelTreeListMultyTypeColumn(&tree));
+    multyAmount->SetQelMultyTypeColumnType(pmtCurrency);
+    auto *multyHours = typed(new QelTreeListMultyTypeColumn(&tree));
+    multyHours->SetQelMultyTypeColumnType(pmtHours);
+    auto *multyItem = typed(new QelTreeListMultyTypeColumn(&tree));
+    multyItem->SetQelMultyTypeColumnType(pmtDatafield);
+    multyItem->SetItems({"Red", "Green"});
+    multyItem->ItemKeys = {"K1", "K2"};
+    auto *multyText = typed(new QelTreeListMultyTypeColumn(&tree));
+    auto *dataField = typed(new QelTreeListDataFieldColumn(&tree));
+    dataField->Items = {"Red", "Green"};
+    dataField->ItemKeys = {"K1", "K2"};
+    auto *spin = typed(new QelTreeListSpinColumn(&tree));
+    auto *hour = typed(new QelHourColumn(&tree));
+    auto *pickList = typed(new QelTreeListPickColumn(&tree));
+    pickList->Items = {"Red", "Green"};
+    auto *pickFree = typed(new QelTreeListPickColumn(&tree));
+    pickFree->Items = {"Red", "Green"};
+    pickFree->DropDownListStyle = false;
     struct Case {
         const char *name;
-        Rule rule;
+        TdxTreeListColumn *column;
         QString text;
         Variant expected;
         QString cellAfter;
     };
     const Case cases[] = {
-        {"plain", kind(Rule::vkPlain), " as typed ", Variant(" as typed "), " as typed "},
-        {"empty becomes null", kind(Rule::vkPlain), "", Variant::null(), ""},
-        {"date", kind(Rule::vkDate), "2024-03-05 13:14:15.000000", Variant("2024-03-05"),
-         "2024-03-05 13:14:15.000000"},
-        {"multi-type date", kind(Rule::vkMultyType, 2), "2024-12-31", Variant("2024-12-31"), "2024-12-31"},
-        {"multi-type number", kind(Rule::vkMultyType, 6), " 12.5 ", Variant("12.5"), " 12.5 "},
-        {"multi-type item", kind(Rule::vkMultyType, 4), "Green", Variant("K2"), "Green"},
-        {"multi-type other", kind(Rule::vkMultyType, 0), "Green", Variant("Green"), "Green"},
-        {"data field item", kind(Rule::vkDataField), "Red", Variant("K1"), "Red"},
-        {"data field unknown", kind(Rule::vkDataField), "Blue", Variant("Blue"), "Blue"},
-        {"number", kind(Rule::vkNumber), " 7.25", Variant("7.25"), " 7.25"},
+        {"plain", plain, " as typed ", Variant(" as typed "), " as typed "},
+        {"empty becomes null", plain, "", Variant::null(), ""},
+        {"date", date, "2024-03-05 13:14:15.000000", Variant("2024-03-05"), "2024-03-05 13:14:15.000000"},
+        {"multi-type date", multyDate, "2024-12-31", Variant("2024-12-31"), "2024-12-31"},
+        {"multi-type number", multyNumber, " 12.5 ", Variant("12.5"), " 12.5 "},
+        {"multi-type negative amount", multyAmount, "(1,234.50)", Variant("-1234.50"), "(1,234.50)"},
+        {"multi-type duration", multyHours, "150#480", Variant("150"), "150#480"},
+        {"multi-type item", multyItem, "Green", Variant("K2"), "Green"},
+        {"multi-type other", multyText, "Green", Variant("Green"), "Green"},
+        {"data field item", dataField, "Red", Variant("K1"), "Red"},
+        {"data field unknown", dataField, "Blue", Variant("Blue"), "Blue"},
+        {"number", spin, " 7.25", Variant("7.25"), " 7.25"},
+        {"duration", hour, "90#450", Variant("90"), "90#450"},
+        {"empty duration", hour, "", Variant::null(), ""},
         {"pick list item", pickList, "Green", Variant("1"), "Green"},
         {"pick list unknown", pickList, "Blue", Variant("0"), "Red"},
-        {"pick free text", kind(Rule::vkPick), "Blue", Variant("Blue"), "Blue"},
+        {"pick free text", pickFree, "Blue", Variant("Blue"), "Blue"},
     };
     TdxTreeListNode *node = tree.TopNode();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        rule = c.rule;
-        node->SetStrings(1, c.text);
+        node->SetStrings(c.column->Index(), c.text);
         sent = Variant("untouched");
-        tree.SaveCellValue(node, tree.Columns(1), true);
+        tree.SaveCellValue(node, c.column, true);
         EXPECT_TRUE(sent == c.expected) << qPrintable(sent.isNull() ? QString("Null") : sent.toString());
-        EXPECT_EQ(node->Strings(1), c.cellAfter);
+        EXPECT_EQ(node->Strings(c.column->Index()), c.cellAfter);
     }
     EXPECT_EQ(updates, int(std::size(cases)));
 
@@ -417,14 +431,14 @@ TEST_F(TreeEdit, CellTextsAreConvertedByColumnKindBeforeTheyAreSent)
         auto store = EmbeddedStore::open(storePath());
         store->setValue(folder, "DESCRIPTION", "4");
     }
-    rule = kind(Rule::vkBit);
-    rule.ClearanceID = 1;
-    node->SetStrings(1, "Y");
-    tree.SaveCellValue(node, tree.Columns(1), false);
+    auto *bit = typed(new QelTreeListBitColumn(&tree));
+    bit->ClearanceID = 1;
+    node->SetStrings(bit->Index(), "Y");
+    tree.SaveCellValue(node, bit, false);
     EXPECT_EQ(stored(folder)->value("DESCRIPTION"), "5");
-    rule.ClearanceID = 4;
-    node->SetStrings(1, "N");
-    tree.SaveCellValue(node, tree.Columns(1), false);
+    bit->ClearanceID = 4;
+    node->SetStrings(bit->Index(), "N");
+    tree.SaveCellValue(node, bit, false);
     EXPECT_EQ(stored(folder)->value("DESCRIPTION"), "1");
     EXPECT_EQ(updates, int(std::size(cases)));
 }

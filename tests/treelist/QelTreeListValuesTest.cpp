@@ -87,6 +87,9 @@ TEST(TreeCellValues, EachColumnClassShowsTheServerValueItsOwnWay)
     multyDate->SetQelMultyTypeColumnType(pmtDate);
     auto *spin = typed<QelTreeListSpinColumn>(tree);
     auto *plain = typed<QelTreelistColumn>(tree);
+    auto *time = typed<QelTreeListTimeColumn>(tree);
+    auto *translated = typed<QelTreeListTranslatedColumn>(tree);
+    auto *calculatedImage = typed<QelTreeListCalculatedImageColumn>(tree);
 
     TdxTreeListNode *shown = tree.Add();
     shown->SetData(std::make_unique<TQelNodeData>());
@@ -106,18 +109,23 @@ TEST(TreeCellValues, EachColumnClassShowsTheServerValueItsOwnWay)
     const Case cases[] = {
         {"hour", hour, "900", "900#450", ""},
         {"empty hour", hour, "", "0#450", ""},
-        {"pick index", pick, "2", "High", "Low"},
-        {"pick beyond the items", pick, "3", "3", "Low"},
-        {"empty pick", pick, "", "Low", "Low"},
+        {"pick index", pick, "2", "High", ""},
+        {"pick beyond the items", pick, "3", "3", ""},
+        {"empty pick", pick, "", "Low", ""},
         {"date", date, "2024-03-05 13:14:15.000000", "2024-03-05 13:14", ""},
         {"date day zero", date, "1899-12-30", "", ""},
         {"date zero", date, "0", "", ""},
         {"no date", date, "", "", ""},
         {"date that does not convert", date, "soon", "soon", ""},
         {"timestamp", stamp, "2024-03-05 13:14:15.000000", "2024-03-05 13:14:15", ""},
-        {"bit shared", bit, "5", "Y", "Y"},
-        {"bit not shared", bit, "3", "N", "N"},
-        {"bit without key", keylessBit, "5", "N", "N"},
+        {"timestamp that does not convert", stamp, "salary 90000", "salary 90000", ""},
+        {"time", time, "2024-03-05 13:14:15.000000", "13:14:15", ""},
+        {"time that does not convert", time, "salary 90000", "salary 90000", ""},
+        {"translated", translated, "Red", "Red", ""},
+        {"calculated image", calculatedImage, "14", "14", "-1"},
+        {"bit shared", bit, "5", "Y", ""},
+        {"bit not shared", bit, "3", "N", ""},
+        {"bit without key", keylessBit, "5", "N", ""},
         {"currency", currency, "1234.5", "1,234.50", ""},
         {"currency without thousands", plainAmount, "1234.5", "1234.50", ""},
         {"image", image, "3", "3", "-1"},

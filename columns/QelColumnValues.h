@@ -1,0 +1,57 @@
+// The value rules of a typed column class in one place: the cell text of a server value and the
+// server value of a cell text, asked by every host instead of testing the column's class.
+#pragma once
+
+#include "FormatSettings.h"
+#include "Variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class TdxTreeListNode;
+
+// What a rule may know of the cell besides its text.
+struct TQelCellValueContext {
+    TdxTreeListNode *Node = nullptr; // none for a row of a property inspector
+    Variant Row;                     // the server row being loaded; Null when there is none
+    bool Readable = true;            // the user's rights let the cell be read
+    QString MinutesPerDay = QStringLiteral("480");
+};
+
+// Reads the server row of the cell's element as it is stored now (an object answering the row
+// interface and GetIntColumn); raises EOleException when the server cannot be read.
+using TQelStoredRowReader = std::function<Variant()>;
+
+class IQelColumnValues
+{
+public:
+    virtual ~IQelColumnValues() = default;
+
+    // The settings of the column's number and date texts, the ones its editor uses.
+    virtual const TFormatSettings &ValueSettings() const { return SystemFormatSettings(); }
+
+    // Turns the server text in value into the cell's text. False: nothing is written and the cell
+    // keeps its text. A value the user may not read never shows. May raise EConvertError for a value
+    // that does not convert; the host then shows the server text when it may be read. The base
+    // shows a readable value as it is and clears the rest.
+    virtual bool ServerToCell(const TQelCellValueContext &context, QString &value);
+
+    // The cell's text for what the user left in its editor; the base keeps it as it is.
+    virtual QString EditedTextToCell(const TQelCellValueContext &context, const QString &text) const;
+
+    // The value to send for a cell's text; the base sends the text, Null for an empty one. cellText
+    // may be rewritten to what the cell shows from now on. No value: nothing is sent.
+    virtual std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
+                                                const TQelStoredRowReader &storedRow) const;
+};
+
+// The display text of the item whose key is value; empty when no item has it.
+QString QelItemTextOfKey(const QStringList &items, const QStringList &keys, const QString &value);
+// The key of the item whose text is text; false when the text is none of the items.
+bool QelKeyOfItem(const QStringList &items, const QStringList &keys, const QString &text, QString &key);
+// False for day 0 and a value whose year is 1899 (no date on the server).
+bool QelHasServerYear(TDateTime value);
+// The server date text of a cell holding a server date or timestamp; empty stays empty.
+QString QelServerDateOfCell(const QString &text);
