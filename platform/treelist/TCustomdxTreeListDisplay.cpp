@@ -92,7 +92,7 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(const QPoint &pos) const
             return hit;
         }
         const int image = node->ImageIndex();
-        if (image >= 0 && image < Images.size() && x < cell.left() + m_view->iconSize().width() + 4) {
+        if (image >= 0 && image < Images.size() && x < cell.left() + NodeImageSpace) {
             hit.hitType = htIcon;
             return hit;
         }

@@ -361,7 +361,9 @@ TEST_F(EmployeeFilterPage, AnAccessBitIsACheckBoxThatOneClickTicksOrClears)
     host->resize(1200, 600);
     host->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
-    search(0, "Ann");
+    frame->btnRefresh->click();
+    for (const char *name : {"Northwind", "Sales", "Field", "Harbour Office"})
+        ASSERT_TRUE(tree->ExpandNode(findNode(tree, name))) << name;
     TdxTreeListNode *node = findNode(tree, "Ann Smith");
     TdxTreeListNode *office = findNode(tree, "Harbour Office");
     ASSERT_NE(node, nullptr);

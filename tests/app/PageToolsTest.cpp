@@ -10,6 +10,7 @@
 #include "PageFixture.h"
 #include "QelPageControls.h"
 #include "QelTreeList.h"
+#include "ToolBar.h"
 #include "pages/EmployeeFilterFrm.h"
 #include "pages/EmployeeFilteringTree.h"
 #include "pages/NabGrid.h"

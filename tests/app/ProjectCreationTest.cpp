@@ -390,6 +390,8 @@ TEST_F(ProjectCreationTest, DateRowsDropDownACalendarAlsoWhenTypingIsNotAllowed)
         SCOPED_TRACE(c.name);
         setStored("START_DT", "");
         setStored("FINISH_DT", "");
+        setStored("FULL_NAME", "Admin User");
+        setStored("TARGET_REPOSITORY", "QELR-East");
         dialog = std::make_unique<TProjectCreation>();
         dialog->ProJDetailInsp->FormatSettings = c.fs;
         dialog->ProJDetailInsp->Uid = wbs;
@@ -415,8 +417,6 @@ TEST_F(ProjectCreationTest, DateRowsDropDownACalendarAlsoWhenTypingIsNotAllowed)
         QTest::keyClick(days, Qt::Key_Return);
         QTRY_COMPARE(editor->text(), QString::fromLatin1(c.shown));
 
-        dialog->rowPM->SetText("Admin User");
-        dialog->rowRepository->SetText("QELR-East");
         QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(dialog->rowFinish->Text(), c.shown);
