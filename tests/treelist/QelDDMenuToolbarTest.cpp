@@ -14,6 +14,7 @@
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "toolbar/QelQuickEditView.h"
+#include "treelist/TdxTreeListView.h"
 
 #include <QAction>
 #include <QMenu>

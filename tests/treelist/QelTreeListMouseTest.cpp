@@ -312,7 +312,7 @@ TEST(QelTreeListMouse, ImmediateEditOpensTheEditorAtOnceOutsideTheFirstColumn)
     EXPECT_FALSE(t.tree.Options().testFlag(aoRowSelect));
     EXPECT_TRUE(t.tree.Options().testFlag(aoEnterShowEditor));
 
-    // A press while editing ends the edit like Enter and moves no focus.
+    // A press on another row while editing ends the edit like Enter, then moves there.
     t.tree.InplaceEditor()->SetText("typed");
     t.press(t.at(t.p));
     EXPECT_FALSE(t.tree.Editing());
@@ -320,7 +320,7 @@ TEST(QelTreeListMouse, ImmediateEditOpensTheEditorAtOnceOutsideTheFirstColumn)
     EXPECT_FALSE(t.tree.DeferFocus);
     EXPECT_FALSE(t.tree.Options().testFlag(aoImmediateEditor)) << "posting resets the options";
     t.release(t.at(t.p));
-    EXPECT_EQ(t.tree.FocusedNode(), t.q);
+    EXPECT_EQ(t.tree.FocusedNode(), t.p);
 }
 
 TEST(QelTreeListMouse, FocusEventsAreWithheldWhileANewNodeIsNamed)
