@@ -367,8 +367,8 @@ TEST_F(AddressBookPage, ATextPastTheStoresLimitIsNamedAndTheDialogStaysOpen)
 {
     TNewRepositoryFrm dialog;
     dialog.show();
-    for (TQelEdit *edit : {dialog.edtContactName, dialog.edtContactEmail, dialog.edtContactPhone,
-                           dialog.edtWebserverPath})
+    for (TQelEdit *edit :
+         {dialog.edtContactName, dialog.edtContactEmail, dialog.edtContactPhone, dialog.edtWebserverPath})
         edit->setText("x");
     dialog.memoUserNote->SetText("x");
     const struct {
