@@ -74,6 +74,7 @@ TComplexWBSTree::TComplexWBSTree(QWidget *owner) : QWidget(owner)
     t->ConsiderGlobalID = true;
     t->SortNodeOnly = true;
     t->ShowSaveToExcel = true;
+    t->Filter.SetActive(true);
     t->Editable = false;
     t->SaveSetting = false;
     t->ShowLayoutFilter = false;

@@ -7,3 +7,6 @@ class TImageList;
 
 // Draws the pictures into their places, growing the list with empty images where it is shorter.
 void AddComplexWbsCommandImages(TImageList &list);
+// The command pictures of the data module's GlobalImageList: "sounds like" search (4), Refresh (10) and
+// Delete (15).
+void AddGlobalCommandImages(TImageList &list);

@@ -23,9 +23,10 @@ namespace
 {
 
 // The project-manager picker: the resource focused in its tree when it closes with OK.
-std::optional<TProjectCreation::TChosenManager> pickProjectManager(QWidget *)
+// Both pickers are children of the dialog, which stays on top: their buttons show above it.
+std::optional<TProjectCreation::TChosenManager> pickProjectManager(QWidget *owner)
 {
-    auto picker = std::make_unique<TPMSelection>();
+    auto picker = std::make_unique<TPMSelection>(owner);
     if (ExecuteModal(picker.get()) != QVNDialogs::mrOk)
         return std::nullopt;
     TdxTreeListNode *node = picker->EmployeeFilteringTree->EmployeeFilterTree->FocusedNode();
@@ -36,9 +37,9 @@ std::optional<TProjectCreation::TChosenManager> pickProjectManager(QWidget *)
 }
 
 // The repository picker for exactly one repository: the first chosen row when it closes with OK.
-std::optional<QString> pickRepository(QWidget *, const QString &current)
+std::optional<QString> pickRepository(QWidget *owner, const QString &current)
 {
-    auto picker = std::make_unique<TSelectRepositoryFrm>();
+    auto picker = std::make_unique<TSelectRepositoryFrm>(owner);
     picker->SingleSelection = true;
     picker->SelectionRequired = true;
     picker->SetupSelection(pmeRESOURCE, current);
@@ -127,7 +128,8 @@ TProjectCreation::TProjectCreation(QWidget *owner) : QDialog(owner)
     buttons->addWidget(cmdOk);
     buttons->addWidget(cmdClose);
     layout->addWidget(panelOkCancel);
-    connect(cmdOk, &QPushButton::clicked, this, &QDialog::accept);
+    cmdOk->setDefault(true);
+    connect(cmdOk, &QPushButton::clicked, this, &TProjectCreation::cmdOkClick);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -226,6 +228,16 @@ void TProjectCreation::rowStartChange()
     sendUpdate(QStringLiteral("START_DT"), rowStart->Text().trimmed().isEmpty()
                                                ? QString()
                                                : rowStart->ServerText(rowStart->Text().trimmed(), held, fs));
+}
+
+void TProjectCreation::cmdOkClick()
+{
+    // The value still in the editor is taken first; an invalid one keeps the dialog open.
+    if (!ProJDetailInsp->PostEditor())
+        return;
+    SetOkButton();
+    if (cmdOk->isEnabled())
+        accept();
 }
 
 void TProjectCreation::ProJDetailInspEditChange()

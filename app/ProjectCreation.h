@@ -43,6 +43,8 @@ public:
     void rowStartChange();
     void rowFinishChange();
     void ProJDetailInspEditChange();
+    // Posts an open editor, then closes with OK while no mandatory row is empty.
+    void cmdOkClick();
     // The Repository row or the Project Manager row is empty.
     bool MandatoryRowsEmpty() const;
     // cmdOk is enabled exactly when no mandatory row is empty.

@@ -1,7 +1,9 @@
 #include "dmMains.h"
 
-#include "QelCheckInColumnRules.h"
 #include "QelCheckInControllerUnit.h"
+#include "QelCustomFields.h"
+#include "toolbar/QelDDMenuToolbar.h"
+#include "toolbar/QelQuickEditView.h"
 
 #include <QCoreApplication>
 
@@ -17,12 +19,15 @@ constexpr int ImageWidth = 24;
 constexpr int ImageHeight = 18;
 
 // What each index of the lists shows. Besides the catalogues' pictures GlobalImageList carries the page
-// tabs' pictures: 1 employee filtering, 2 XML messages (a plain sheet), 5 address book, 8 complex WBS.
+// tabs' pictures: 1 employee filtering, 2 XML messages (a plain sheet), 5 address book, 8 complex WBS;
+// the XML message types' pictures: 0 currency, 7 organization, 8 project, 11 resource, 12 activity
+// code, 13 work item, 14 financial; and the commands' pictures 4, 10 and 15 (AddGlobalCommandImages).
 const QMap<int, TQelElementType> &globalImages()
 {
     static const QMap<int, TQelElementType> images{
-        {1, pmeRESOURCE},     {2, pmeNONE},    {3, pmeGROUP}, {5, pmeQUEUE},     {6, pmeOFFICE},
-        {7, pmeORGANIZATION}, {8, pmePROJECT}, {9, pmeQUEUE}, {11, pmeRESOURCE},
+        {0, pmeCURRENCY},  {1, pmeRESOURCE},     {2, pmeNONE},     {3, pmeGROUP}, {5, pmeQUEUE},
+        {6, pmeOFFICE},    {7, pmeORGANIZATION}, {8, pmePROJECT},  {9, pmeQUEUE}, {11, pmeRESOURCE},
+        {12, pmeACTIVITY}, {13, pmeWORKITEM},    {14, pmeFINANCE},
     };
     return images;
 }
@@ -54,13 +59,14 @@ TdmMain::TdmMain(QObject *owner) : QObject(owner)
     GlobalImageList->setObjectName(QStringLiteral("GlobalImageList"));
     GlobalImageList->DrawingStyle = dsNormal;
     FillElementImageList(*GlobalImageList, globalImages());
+    AddGlobalCommandImages(*GlobalImageList);
     GlobalImgList = new TImageList(this, ImageWidth, ImageHeight);
     GlobalImgList->setObjectName(QStringLiteral("GlobalImgList"));
     GlobalImgList->DrawingStyle = dsTransparent;
     FillElementImageList(*GlobalImgList, wbsImages());
     AddComplexWbsCommandImages(*GlobalImgList);
 
-    RegisterColumnCheckInRules();
+    RegisterTreeListCheckInRules();
     Nab = new TQelCheckInController(this);
     Nab->setObjectName(QStringLiteral("Nab"));
     Nab->QELBrokers()->AddKind(NabSettings.BrokerType);
@@ -68,6 +74,9 @@ TdmMain::TdmMain(QObject *owner) : QObject(owner)
     Nab->SetDialogMode(NabSettings.DialogMode);
     Nab->SetFirstTimeLoad(NabSettings.FirstTimeLoad);
     Nab->SetOnActivate = NabSettings.SetOnActivate;
+    Nab->ElementTypeHasCustomFields = [](quint16 elementType) {
+        return GetElementTypeCustomFields(elementType) != nullptr;
+    };
 
     Repository = makeCatalogue(
         this, "Repository", GlobalImageList,

@@ -4,6 +4,7 @@
 #include "QelCheckInRules.h"
 #include "QelDatePickers.h"
 #include "QelElementUtils.h"
+#include "dbgrid/TdxDBGrid.h"
 
 namespace
 {
@@ -27,6 +28,13 @@ bool enablePicker(Ctrl &c, QWidget *w, bool E)
     p->SetEnabled(r.Readable && E && r.Writable);
     SetControlColor(p, c.ControlColor);
     return r.Readable;
+}
+
+// The data grids (the pivot grid among them) take the control colour and keep their own editing.
+bool enableDBGrid(Ctrl &c, QWidget *w, bool)
+{
+    SetControlColor(w, c.ControlColor);
+    return true;
 }
 
 void loadPicker(Ctrl &c, QWidget *w)
@@ -82,6 +90,8 @@ void RegisterColumnCheckInRules()
         return;
     done = true;
     RegisterControlCheckInRules();
+    RegisterCheckInEnableRule(
+        {2, "TdxDBGrid", [](QWidget *w) { return dynamic_cast<TdxDBGrid *>(w) != nullptr; }, enableDBGrid});
     RegisterCheckInEnableRule({9, "TQelDateTimePicker", isPicker, enablePicker});
     RegisterCheckInLoadRule({11, "TQelDateTimePicker", isPicker, loadPicker});
     RegisterCheckInHookRule({10, "TQelDateTimePicker", isPicker, hookPicker});

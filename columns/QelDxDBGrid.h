@@ -4,6 +4,7 @@
 // the help key of the item under the mouse.
 #pragma once
 
+#include "QelCheckInTargets.h"
 #include "QelDxDBGridNames.h"
 #include "QelFrameUnit.h"
 #include "Variant.h"
@@ -26,7 +27,7 @@ class IQelControllerNodeData;
 class TQelGridMultyColumn;
 class TQelGridNewColumn;
 
-class TQelDxDBGrid : public TdxDBGrid, public IQelWebHelp
+class TQelDxDBGrid : public TdxDBGrid, public IQelWebHelp, public IQelCheckInPivotGrid
 {
     Q_OBJECT
 public:
@@ -71,7 +72,15 @@ public:
     virtual void DoMouseEnter();
     virtual void DoMouseLeave();
     virtual void SetBroker(const Variant &broker);
-    void SetLoadKey(const Variant &key) { LoadKey = key; }
+    void SetLoadKey(const Variant &key) override { LoadKey = key; }
+
+    // IQelCheckInPivotGrid: the check-in controller's load of a bound frame.
+    int GridBrokerKind() const override { return QelBroker; }
+    void ClearNodesForController() override { ClearNodes(); }
+    // LoadGrid(none, False, True).
+    void LoadGrid() override;
+    void SetControllerColor(const QColor &color) override;
+    void SetGridEditable(bool editable) override { Editable = editable; }
 
     // The evaluator of calculated columns (decimal point "."), and the parser's field lookup: the
     // data set's current value of the field of that name as text, empty when there is none.

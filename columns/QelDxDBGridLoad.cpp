@@ -177,6 +177,18 @@ QString TQelDxDBGrid::ConvertValue(TdxTreeListColumn *column, TQelColumnKind kin
     }
 }
 
+void TQelDxDBGrid::LoadGrid()
+{
+    LoadGrid(nullptr, false, true);
+}
+
+void TQelDxDBGrid::SetControllerColor(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    setPalette(p);
+}
+
 void TQelDxDBGrid::SetBroker(const Variant &broker)
 {
     Broker = broker;

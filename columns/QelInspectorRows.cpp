@@ -1,6 +1,7 @@
 #include "QelInspectorRows.h"
 
 #include "ColorUtils.h"
+#include "EditButtonGlyphs.h"
 #include "Kx7DateUtils.h"
 #include "QVNDialogs.h"
 #include "QelElementUtils.h"
@@ -9,8 +10,10 @@
 #include "SysUtils.h"
 #include "Translation.h"
 #include "UTF8Utils.h"
+#include "dxDateEdit.h"
 #include "inspector/TdxInspectorRowClasses.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -180,10 +183,58 @@ private:
     TdxQelInspectorDateEdit *m_edit;
 };
 
-TdxQelInspectorDateEdit::TdxQelInspectorDateEdit(QWidget *parent, const TFormatSettings &fs)
-    : m_edit(std::make_unique<QLineEdit>(parent)), m_filter(std::make_unique<Filter>(this)), m_fs(fs)
+// The edit window: a date text with the calendar drop-down behind the button at its right edge (or F4,
+// Alt+Down). A text that does not read as a date is cleared before the calendar opens.
+class TdxQelInspectorDateEdit::Window : public TdxInplaceDateEdit
 {
+public:
+    Window(QWidget *parent, TdxQelInspectorDateEdit &owner) : TdxInplaceDateEdit(parent), m_owner(owner)
+    {
+        setFrame(false);
+        QAction *button = addAction(DropDownButtonIcon(this), QLineEdit::TrailingPosition);
+        button->setObjectName(QStringLiteral("DropDownButton"));
+        connect(button, &QAction::triggered, this, [this] { OpenCalendar(); });
+    }
+    QRect DropDownButtonRect() const override { return {}; }
+    void OpenCalendar()
+    {
+        TDateTime value = 0;
+        if (!(m_owner.EditDateTime ? TryStrToDateTime(text(), value, m_owner.m_fs)
+                                   : TryStrToDate(text(), value, m_owner.m_fs)))
+            setText(QString());
+        DropDown();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_F4 ||
+            (event->key() == Qt::Key_Down && event->modifiers() & Qt::AltModifier)) {
+            OpenCalendar();
+            return;
+        }
+        TdxInplaceDateEdit::keyPressEvent(event);
+    }
+
+private:
+    TdxQelInspectorDateEdit &m_owner;
+};
+
+TdxQelInspectorDateEdit::TdxQelInspectorDateEdit(QWidget *parent, const TFormatSettings &fs)
+    : m_edit(std::make_unique<Window>(parent, *this)), m_filter(std::make_unique<Filter>(this)), m_fs(fs)
+{
+    m_edit->SetFormatSettings(fs);
     m_edit->installEventFilter(m_filter.get());
+}
+
+void TdxQelInspectorDateEdit::DropDown()
+{
+    m_edit->OpenCalendar();
+}
+
+TdxDateCalendarPopup *TdxQelInspectorDateEdit::Popup() const
+{
+    return m_edit->Popup();
 }
 
 TdxQelInspectorDateEdit::~TdxQelInspectorDateEdit()

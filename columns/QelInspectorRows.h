@@ -146,9 +146,14 @@ public:
     // and a refused blank "Blank dates are not allowed.".
     bool ValidateDate(bool ShowMessages);
 
+    // Opens the calendar under the editor; the open calendar popup, or null.
+    void DropDown();
+    class TdxDateCalendarPopup *Popup() const;
+
 private:
     class Filter;
-    std::unique_ptr<class QLineEdit> m_edit;
+    class Window;
+    std::unique_ptr<Window> m_edit;
     std::unique_ptr<Filter> m_filter;
     TFormatSettings m_fs;
 };

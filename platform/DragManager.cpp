@@ -1,7 +1,10 @@
 #include "DragManager.h"
 
+#include "DragImage.h"
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 
 namespace
@@ -11,6 +14,51 @@ std::function<Qt::KeyboardModifiers()> &KeyboardStateSource()
 {
     static std::function<Qt::KeyboardModifiers()> source;
     return source;
+}
+
+// The picture given to a drag object that has not begun yet, and the window of the running drag's one.
+struct DragImageState {
+    const TDragObject *pendingObject = nullptr;
+    QPixmap pending;
+    std::unique_ptr<QLabel> window;
+    ~DragImageState()
+    {
+        // A window cannot outlive the application object: one still open at exit is left to the system.
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            (void)window.release();
+    }
+};
+
+DragImageState &dragImage()
+{
+    static DragImageState state;
+    return state;
+}
+
+void openDragImage(const TDragObject *object)
+{
+    DragImageState &state = dragImage();
+    state.window.reset();
+    const QPixmap image = state.pendingObject == object ? std::exchange(state.pending, QPixmap()) : QPixmap();
+    state.pendingObject = nullptr;
+    if (image.isNull() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    state.window = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
+                                                         Qt::WindowTransparentForInput);
+    state.window->setObjectName(QStringLiteral("DragImage"));
+    state.window->setAttribute(Qt::WA_TransparentForMouseEvents);
+    state.window->setAttribute(Qt::WA_ShowWithoutActivating);
+    state.window->setPixmap(image);
+    state.window->resize(image.size());
+}
+
+// Beside the mouse, never under its point, so that the widget found under the mouse stays the target.
+void placeDragImage(const QPoint &globalPos)
+{
+    if (QLabel *window = dragImage().window.get()) {
+        window->move(globalPos + QPoint(4, 4));
+        window->show();
+    }
 }
 
 IDragTarget *AsTarget(QWidget *w)
@@ -28,6 +76,17 @@ QPoint LocalPos(QWidget *w, const QPoint &globalPos)
 TCursor TDragObject::GetDragCursor(bool accepted, int, int)
 {
     return accepted ? crDrag : crNoDrop;
+}
+
+void SetDragImage(const TDragObject *object, const QPixmap &image)
+{
+    dragImage().pendingObject = object;
+    dragImage().pending = image;
+}
+
+QWidget *DragImageWindow()
+{
+    return dragImage().window.get();
 }
 
 TDragManager &TDragManager::Instance()
@@ -85,6 +144,8 @@ void TDragManager::BeginDrag(QWidget *source, std::unique_ptr<TDragObject> objec
     m_accepted = false;
     m_lastPos = globalPos;
     m_object->m_dragPos = globalPos;
+    openDragImage(m_object.get());
+    placeDragImage(globalPos);
     if (qApp)
         qApp->installEventFilter(this);
     ShowCursor(m_object->GetDragCursor(false, globalPos.x(), globalPos.y()));
@@ -106,6 +167,7 @@ void TDragManager::MoveTo(QWidget *target, const QPoint &globalPos)
 {
     m_lastPos = globalPos;
     m_object->m_dragPos = globalPos;
+    placeDragImage(globalPos);
     if (target != m_target) {
         if (QWidget *old = m_target) {
             bool ignored = false;
@@ -176,6 +238,7 @@ void TDragManager::Finish(QWidget *target, const QPoint &globalPos)
 {
     // The drag object stays alive (and DragObject() answers) until the source has been told.
     m_dropping = true;
+    dragImage().window.reset();
     if (qApp)
         qApp->removeEventFilter(this);
     if (m_cursorOverridden) {

@@ -195,8 +195,16 @@ void TQelTreeList::PostNode(TdxTreeListNode *&node)
             if (OverrideAftercreation)
                 OverrideAftercreation(this, serverUid, elementType);
         }
-        // Moving the new element before a toolbar drop target belongs to the move of nodes;
-        // PositionAfterInsert is only cleared here.
+        // A sibling dropped from the toolbar goes before the node it was dropped on, which follows it.
+        if (created && PositionAfterInsert) {
+            TQelNodeDataList moved;
+            moved.AddCopy(data);
+            TdxTreeListNode *focused = FocusedNode();
+            if (TQelNodeData *target = focused ? GetNodeData(focused->GetNext()) : nullptr) {
+                QString result;
+                MoveNodes(target->Uid, &moved, 1, false, result);
+            }
+        }
         InsertingNode = false;
     } else if (node && !IgnoreUpdate) {
         const int column = FocusedColumn();

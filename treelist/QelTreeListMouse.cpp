@@ -4,14 +4,18 @@
 #include "QelTreeList.h"
 #include "QelWebHint.h"
 
+#include "DragImage.h"
 #include "QelColumns.h"
 
 #include "QelElementUtils.h"
+#include "treelist/TdxTreeListCheckColumn.h"
 #include "treelist/TdxTreeListModel.h"
 #include "treelist/TdxTreeListView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
@@ -43,6 +47,43 @@ TQelNodeData *existingNodeData(TdxTreeListNode *node)
 bool isNodeRowHit(const TdxTreeListHitInfo &hit)
 {
     return hit.node && (hit.hitType == htIcon || hit.hitType == htLabel);
+}
+
+// The picture a node drag shows beside the mouse: the node's image and caption on the tree's colour.
+QPixmap nodeDragImage(const TQelTreeList &tree, TdxTreeListNode *node)
+{
+    const int height = tree.DefaultRowHeight + 6;
+    QPixmap pixmap(128, height);
+    pixmap.fill(tree.palette().color(QPalette::Base));
+    QPainter p(&pixmap);
+    int x = 22;
+    const int image = node->ImageIndex();
+    if (image >= 0 && image < tree.Images.size()) {
+        tree.Images.at(image).paint(&p, QRect(x, (height - 16) / 2, 16, 16));
+        x += 18;
+    }
+    p.setFont(tree.font());
+    p.setPen(tree.palette().color(QPalette::Text));
+    const QString caption = QFontMetrics(tree.font()).elidedText(node->Strings(0), Qt::ElideRight, 128 - x);
+    p.drawText(QRect(x, 0, 128 - x, height), Qt::AlignVCenter | Qt::TextSingleLine, caption);
+    return pixmap;
+}
+
+// A click on an editable check cell ticks or clears it at once, as a check box does.
+bool toggleCheckCell(TQelTreeList &tree)
+{
+    const int column = tree.FocusedColumn();
+    if (column < 0 || column >= tree.ColumnCount() ||
+        !dynamic_cast<TdxTreeListCheckColumn *>(tree.Columns(column)) || tree.Columns(column)->ReadOnly)
+        return false;
+    if (!tree.Editing() && !tree.ShowEditor())
+        return false;
+    auto *box = tree.InplaceEditor() ? qobject_cast<QCheckBox *>(tree.InplaceEditor()->Widget()) : nullptr;
+    if (!box)
+        return false;
+    box->click();
+    tree.PostEdit();
+    return true;
 }
 } // namespace
 
@@ -105,25 +146,38 @@ void TQelTreeList::pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton but
     DeferFocus = !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) && button != Qt::RightButton;
     m_leftPressPending = button == Qt::LeftButton;
 
+    TdxTreeListHitInfo at = hit;
     if (NamingNewNode || Editing()) {
+        TdxTreeListNode *edited = FocusedNode();
         // The press ends the edit as Enter would.
         KeyPress(Qt::Key_Return, modifiers & ~Qt::ControlModifier, QString());
         DeferFocus = false;
-        if (AlwaysImmediateEdit)
-            TdxTreeList::MousePress(hit, button, modifiers);
+        // Ending the edit may have rebuilt the rows: the point is tested again.
+        if (hit.hasPos)
+            at = GetHitInfo(hit.pos);
+        if (AlwaysImmediateEdit) {
+            TdxTreeList::MousePress(at, button, modifiers);
+        } else if (isNodeRowHit(at) && at.node != edited) {
+            // A press on another row moves there, with no editor left open behind it.
+            if (Editing())
+                PostEdit();
+            if (!Editing()) {
+                TdxTreeList::MousePress(at, button, modifiers);
+                LastFocusedNode = nullptr; // a first click on that row: it opens no editor
+            }
+        }
     } else if (!(doublePress && hit.hitType == htButton)) {
         // The expand button of a double press toggles in the double-click step.
         TdxTreeList::MousePress(hit, button, modifiers);
     }
     // A right press opens the header menu from the event filter, before the press arrives here.
 
-    if (hit.node && FocusedNode() && !FocusedNode()->Selected()) {
+    if (at.node && FocusedNode() && !FocusedNode()->Selected()) {
         DeferFocus = false;
-        ChangeFocus(hit.node, hit.column >= 0 ? hit.column : FocusedColumn(), true,
-                    button == Qt::RightButton);
-        if (FocusedNode() == hit.node) {
+        ChangeFocus(at.node, at.column >= 0 ? at.column : FocusedColumn(), true, button == Qt::RightButton);
+        if (FocusedNode() == at.node) {
             ClearSelection();
-            SelectNode(hit.node, true);
+            SelectNode(at.node, true);
         }
     }
 
@@ -229,7 +283,9 @@ void TQelTreeList::Click(Qt::KeyboardModifiers modifiers)
         const bool shiftOrCtrl = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
         const int column = FocusedColumn();
         const bool columnFocused = column >= 0 && column < ColumnCount();
-        if (ImmediateEdit && !isFirstColumnFocused() && !shiftOrCtrl) {
+        if (!shiftOrCtrl && toggleCheckCell(*this)) {
+            // the cell is ticked or cleared and posted
+        } else if (ImmediateEdit && !isFirstColumnFocused() && !shiftOrCtrl) {
             ShowEditor();
         } else if (FocusedNode() == LastFocusedNode) {
             if (!shiftOrCtrl && columnFocused && !Columns(column)->ReadOnly)
@@ -491,6 +547,7 @@ void TQelTreeList::BeginNodeDrag()
         dragObject = std::make_unique<TQelDragObject>(
             this, std::make_unique<TBaseElementEventObject>(uid, GetNodeType(pressed)));
         dragObject->Caption = pressed->Strings(0);
+        SetDragImage(dragObject.get(), nodeDragImage(*this, pressed));
         DragNode = pressed;
     }
     TdxTreeList::BeginNodeDrag();

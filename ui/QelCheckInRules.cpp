@@ -18,6 +18,7 @@
 #include "QelDataFieldComboBox.h"
 #include "QelEdits.h"
 #include "QelElementUtils.h"
+#include "QelMenus.h"
 #include "QelNumberTexts.h"
 #include "QelNumericEdit.h"
 #include "QelPageControls.h"
@@ -385,6 +386,14 @@ bool enableListBox(Ctrl &c, QWidget *w, bool E)
 bool enableBitBtn(Ctrl &c, QWidget *w, bool E)
 {
     auto *b = static_cast<TQelBitBtn *>(w);
+    Doco(c, b->DisabledOnCheckOut, E);
+    b->setEnabled(E);
+    return true;
+}
+
+bool enablePopupButton(Ctrl &c, QWidget *w, bool E)
+{
+    auto *b = static_cast<TQelPopupButton *>(w);
     Doco(c, b->DisabledOnCheckOut, E);
     b->setEnabled(E);
     return true;
@@ -936,6 +945,7 @@ void RegisterControlCheckInRules()
     RegisterCheckInEnableRule({20, "TQelListBox", isA<TQelListBox>, enableListBox});
     RegisterCheckInEnableRule({22, "TQelBitBtn", isA<TQelBitBtn>, enableBitBtn});
     RegisterCheckInEnableRule({23, "TQelBmpButton", isA<TQelBmpButton>, enableBmpButton});
+    RegisterCheckInEnableRule({24, "TQelPopupButton", isA<TQelPopupButton>, enablePopupButton});
 
     RegisterCheckInLoadRule({1, "TQelEdit", isA<TQelEdit>, loadEdit});
     RegisterCheckInLoadRule({2, "TQelCheckBox", isA<TQelCheckBox>, loadCheckBox});

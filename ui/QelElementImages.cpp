@@ -15,6 +15,9 @@ struct TPalette {
     QColor Queue{150, 90, 170};
     QColor Account{200, 80, 70};
     QColor Sheet{235, 235, 235};
+    QColor Coin{230, 180, 40};
+    QColor Tag{120, 180, 210};
+    QColor Chart{60, 150, 110};
 };
 
 void drawFolder(QPainter &p, const QRectF &r, const TPalette &c)
@@ -119,6 +122,39 @@ QPixmap DrawElementImage(TQelElementType type, QSize size, bool transparent)
         break;
     case pmeWORKITEM:
         drawSheet(p, r, c.Account.lighter(150), 3);
+        break;
+    case pmeCURRENCY: {
+        p.setBrush(c.Coin);
+        p.drawEllipse(r);
+        p.setPen(QPen(c.Line, qMax(1.0, side / 10.0)));
+        const QRectF in = r.adjusted(side * 0.3, side * 0.25, -side * 0.3, -side * 0.25);
+        p.drawLine(QPointF(in.center().x(), in.top()), QPointF(in.center().x(), in.bottom()));
+        p.drawArc(QRectF(in.left(), in.top() + in.height() * 0.15, in.width(), in.height() * 0.35), 0,
+                  270 * 16);
+        p.drawArc(QRectF(in.left(), in.center().y(), in.width(), in.height() * 0.35), 180 * 16, 270 * 16);
+        break;
+    }
+    case pmeACTIVITY: { // a label tag
+        QPainterPath tag;
+        tag.moveTo(r.left(), r.top() + r.height() * 0.3);
+        tag.lineTo(r.left() + r.width() * 0.65, r.top() + r.height() * 0.3);
+        tag.lineTo(r.right(), r.center().y());
+        tag.lineTo(r.left() + r.width() * 0.65, r.bottom() - r.height() * 0.3);
+        tag.lineTo(r.left(), r.bottom() - r.height() * 0.3);
+        tag.closeSubpath();
+        p.setBrush(c.Tag);
+        p.drawPath(tag);
+        p.setBrush(Qt::white);
+        p.drawEllipse(
+            QRectF(r.left() + r.width() * 0.6, r.center().y() - side * 0.06, side * 0.12, side * 0.12));
+        break;
+    }
+    case pmeFINANCE: // a bar chart
+        p.setBrush(c.Chart);
+        for (int i = 0; i < 3; ++i) {
+            const qreal h = r.height() * (0.4 + 0.3 * i);
+            p.drawRect(QRectF(r.left() + r.width() * 0.34 * i, r.bottom() - h, r.width() * 0.28, h));
+        }
         break;
     default:
         drawSheet(p, r, c.Sheet, 2);

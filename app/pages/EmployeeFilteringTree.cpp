@@ -25,7 +25,7 @@ constexpr int ClearanceFinancialClient = 4096;
 constexpr int ClearanceComplexWbs = 2097152;
 constexpr int PlaceholderImage = 16;
 
-QString tr(const char *text)
+QString dictionaryText(const char *text)
 {
     return TranslateText(QString::fromLatin1(text));
 }
@@ -35,7 +35,7 @@ T *column(TQelTreeList *tree, const char *name, const char *caption, const char 
 {
     auto *c = new T(tree);
     c->setObjectName(QString::fromLatin1(name));
-    c->Caption = tr(caption);
+    c->Caption = dictionaryText(caption);
     c->QelKey = QString::fromLatin1(key);
     if (width > 0)
         c->SetWidth(width);
@@ -61,7 +61,7 @@ TEmployeeFilteringTree::TEmployeeFilteringTree(QWidget *owner) : QWidget(owner)
     toolbarLike->SetAlignTButtonRight(false);
     cboSearchType = new TQelComboBox(toolbarLike);
     cboSearchType->setObjectName(QStringLiteral("cboSearchType"));
-    cboSearchType->addItems({tr("Name"), tr("Serial Number")});
+    cboSearchType->addItems({dictionaryText("Name"), dictionaryText("Serial Number")});
     cboSearchType->setCurrentIndex(0);
     edtSoundsLike = new TQelEdit(toolbarLike);
     edtSoundsLike->setObjectName(QStringLiteral("edtSoundsLike"));
@@ -71,10 +71,10 @@ TEmployeeFilteringTree::TEmployeeFilteringTree(QWidget *owner) : QWidget(owner)
     toolbarLike->AddControl(edtSoundsLike);
     btnLike = toolbarLike->AddButton();
     btnLike->setObjectName(QStringLiteral("btnLike"));
-    btnLike->setToolTip(tr("Like"));
+    btnLike->setToolTip(dictionaryText("Like"));
     btnRefresh = toolbarLike->AddButton();
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    btnRefresh->setToolTip(tr("Refresh"));
+    btnRefresh->setToolTip(dictionaryText("Refresh"));
     if (dmMain) {
         btnLike->setIcon(dmMain->GlobalImageList->Icon(4));
         btnRefresh->setIcon(dmMain->GlobalImageList->Icon(10));
@@ -119,10 +119,10 @@ TEmployeeFilteringTree::TEmployeeFilteringTree(QWidget *owner) : QWidget(owner)
     colCL1 =
         column<QelTreeListBitColumn>(tree, "colCL1", "Access to Financial Client", "CLEARANCE_LEVEL_1", 0);
     colCL1->ClearanceID = ClearanceFinancialClient;
-    colCL1->setProperty("Hint", tr("Can Administer Financial System"));
+    colCL1->setProperty("Hint", dictionaryText("Can Administer Financial System"));
     colCL6 = column<QelTreeListBitColumn>(tree, "colCL6", "Access to Complex WBS", "CLEARANCE_LEVEL_6", 0);
     colCL6->ClearanceID = ClearanceComplexWbs;
-    colCL6->setProperty("Hint", tr("Access to Complex WBS"));
+    colCL6->setProperty("Hint", dictionaryText("Access to Complex WBS"));
 
     tree->OverrideSelectEx = [this](QObject *, const Variant &uid, int, int level, int bits,
                                     TdxTreeListNode *node, Variant &treeNode) {
@@ -217,7 +217,8 @@ void TEmployeeFilteringTree::EmployeeFilterTreeOverrideSelectEx(const Variant &u
 void TEmployeeFilteringTree::EmployeeFilterTreeLoadTree(bool &, TdxTreeListNode *&parentNode)
 {
     TQelTreeList *tree = EmployeeFilterTree;
-    parentNode = tree->AddNode(nullptr, QString(), Searching ? tr("Searching...") : tr("Loading..."),
+    parentNode = tree->AddNode(nullptr, QString(),
+                               Searching ? dictionaryText("Searching...") : dictionaryText("Loading..."),
                                pmeCUSTOM, 0, QString(), nullptr, true, true, 0);
     tree->QelFirstNodeFake = true;
     if (TdxTreeListNode *first = tree->TopNode()) {
@@ -229,7 +230,7 @@ void TEmployeeFilteringTree::EmployeeFilterTreeLoadTree(bool &, TdxTreeListNode 
 void TEmployeeFilteringTree::EmployeeFilterTreeFinishLoadTree()
 {
     TQelTreeList *tree = EmployeeFilterTree;
-    tree->RootCaption = Searching ? tr("Search Results") : tr("The World");
+    tree->RootCaption = Searching ? dictionaryText("Search Results") : dictionaryText("The World");
     tree->RootElementType = pmeCUSTOM;
     // The focused node (the root after a load) shows its first level.
     if (TdxTreeListNode *focused = tree->FocusedNode() ? tree->FocusedNode() : tree->TopNode())

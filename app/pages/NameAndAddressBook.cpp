@@ -107,6 +107,19 @@ void TNameAndAddressBook::NabGridNabGridOverrideCreationEx(bool &created)
     nab->UpdateField(QStringLiteral("PORT"), QStringLiteral("8080"));
     nab->UpdateField(QStringLiteral("FLAG"), QStringLiteral("0"));
     created = ExecuteModal(&dialog) == QVNDialogs::mrOk;
+    // The new element and its values are stored here, while the dialog still holds what was typed: a
+    // refusal shows the store's message, queues the element and the values anew and shows the dialog
+    // again. The grid's own submit then finds nothing left to send.
+    const QString uid = data->Uid;
+    const QString name = data->Name;
+    while (created && !grid->SubmitChanges(uid)) {
+        Variant treeNode;
+        grid->InsertElement(uid, grid->GlobalID(), name, pmeQUEUE, nullptr, treeNode);
+        nab->BeginBatch();
+        for (const TQelBrokerUpdate &update : dialog.SentUpdates())
+            nab->UpdateField(update.Column, update.Value);
+        created = ExecuteModal(&dialog) == QVNDialogs::mrOk;
+    }
     // A dialog closed in any other way leaves no queued value behind.
     if (nab->Batching())
         nab->EndBatch(false);

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "QVNDialogs.h"
@@ -10,16 +11,23 @@
 #include "QelCheckInControllerUnit.h"
 #include "QelComboBoxes.h"
 #include "QelEdits.h"
+#include "QelMessageBoxHook.h"
 #include "QelPanels.h"
 #include "QelServerMessages.h"
 #include "SysUtils.h"
 #include "Translation.h"
+#include "UTF8Utils.h"
 #include "dmMains.h"
 
 namespace
 {
 
-QString tr(const char *text)
+// The store's limits in UTF-8 bytes: element names and every other value.
+constexpr int StoreNameBytes = 240;
+constexpr int StoreValueBytes = 4000;
+constexpr int TextTooLongMessage = 100011;
+
+QString dictionaryText(const char *text)
 {
     return TranslateText(QString::fromLatin1(text));
 }
@@ -30,7 +38,7 @@ T *keyed(QWidget *parent, QFormLayout *form, const char *name, const char *label
     auto *control = new T(parent);
     control->setObjectName(QString::fromLatin1(name));
     control->QelKey = QString::fromLatin1(key);
-    form->addRow(tr(label), control);
+    form->addRow(dictionaryText(label), control);
     return control;
 }
 
@@ -39,30 +47,34 @@ T *keyed(QWidget *parent, QFormLayout *form, const char *name, const char *label
 TNewRepositoryFrm::TNewRepositoryFrm(QWidget *owner) : TQelModalForm(owner)
 {
     setObjectName(QStringLiteral("NewRepositoryFrm"));
-    setWindowTitle(tr("New Repository"));
+    setWindowTitle(dictionaryText("New Repository"));
     auto *layout = new QVBoxLayout(this);
 
     auto *parameters = new TQelGroupBox(this);
     parameters->setObjectName(QStringLiteral("grpParameters"));
-    parameters->setTitle(tr("Repository Parameters"));
+    parameters->setTitle(dictionaryText("Repository Parameters"));
     auto *p = new QFormLayout(parameters);
     edtName = keyed<TQelEdit>(parameters, p, "edtName", "Repository", "ELEMENT_NAME");
     edtName->setText(QStringLiteral("QELR"));
+    edtName->SetMaxLength(StoreNameBytes);
     edtHost = keyed<TQelEdit>(parameters, p, "edtHost", "Queue name", "HOST_NAME");
+    edtHost->SetMaxLength(StoreValueBytes);
     memoDescriptioon = keyed<TQelMemo>(parameters, p, "memoDescriptioon", "Description", "DESCRIPTION");
     memoDescriptioon->SetMaxLength(50);
     cboQueueType = keyed<TQelComboBox>(parameters, p, "cboQueueType", "Queue type", "FLAG");
-    cboQueueType->addItems({tr("Remote"), tr("Local")});
+    cboQueueType->addItems({dictionaryText("Remote"), dictionaryText("Local")});
     cboQueueType->setCurrentIndex(0);
     layout->addWidget(parameters);
 
     auto *contact = new TQelGroupBox(this);
     contact->setObjectName(QStringLiteral("grpContact"));
-    contact->setTitle(tr("Repository Contact"));
+    contact->setTitle(dictionaryText("Repository Contact"));
     auto *c = new QFormLayout(contact);
     edtContactName = keyed<TQelEdit>(contact, c, "edtContactName", "Name", "ADMIN_NAME");
     edtContactEmail = keyed<TQelEdit>(contact, c, "edtContactEmail", "Email", "ADMIN_E_MAIL");
     edtContactPhone = keyed<TQelEdit>(contact, c, "edtContactPhone", "Phone", "ADMIN_PHONE");
+    for (TQelEdit *edit : {edtContactName, edtContactEmail, edtContactPhone})
+        edit->SetMaxLength(StoreValueBytes);
     layout->addWidget(contact);
 
     auto *other = new TQelGroupBox(this);
@@ -78,10 +90,10 @@ TNewRepositoryFrm::TNewRepositoryFrm(QWidget *owner) : TQelModalForm(owner)
     buttons->addStretch();
     cmdOK = new TQelButton(this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setText(tr("OK"));
+    cmdOK->setText(dictionaryText("OK"));
     cmdCancel = new TQelButton(this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setText(tr("Cancel"));
+    cmdCancel->setText(dictionaryText("Cancel"));
     cmdCancel->Cancel = true;
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
@@ -132,9 +144,12 @@ void TNewRepositoryFrm::cmdOKClick()
             ShowServerError(check.code);
             return;
         }
+    if (!fieldsFit())
+        return;
     recordFocusedField();
     rebindBroker();
     if (TQelCheckInController *nab = controller()) {
+        m_sent = nab->BatchQueue();
         try {
             nab->EndBatch(true);
         } catch (const EOleException &) {
@@ -147,6 +162,32 @@ void TNewRepositoryFrm::cmdOKClick()
         m_ended = true;
     }
     done(QVNDialogs::mrOk);
+}
+
+bool TNewRepositoryFrm::fieldsFit()
+{
+    // A text longer than the store takes (one loaded as it was) is named before anything is sent.
+    for (TQelEdit *field : findChildren<TQelEdit *>()) {
+        if (field->MaxLength() == 0 || Utf8Length(field->text()) <= field->MaxLength())
+            continue;
+        QString label;
+        if (auto *form = qobject_cast<QFormLayout *>(field->parentWidget()->layout()))
+            if (auto *text = qobject_cast<QLabel *>(form->labelForField(field)))
+                label = text->text();
+        CallAppMessageBox(TranslateText(GetServerErrorText(TextTooLongMessage)) + QStringLiteral(": ") +
+                              label,
+                          QString::number(TextTooLongMessage), MB_OK);
+        field->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TNewRepositoryFrm::showEvent(QShowEvent *event)
+{
+    // Shown again after the store refused what OK sent: the dialog ends anew.
+    m_ended = false;
+    TQelModalForm::showEvent(event);
 }
 
 void TNewRepositoryFrm::cmdCancelClick()

@@ -3,6 +3,7 @@
 // queued values, Cancel drops them.
 #pragma once
 
+#include "QelCheckInControllerUnit.h"
 #include "QelModalFormUnit.h"
 
 class TQelEdit;
@@ -34,14 +35,20 @@ public:
 
     void cmdOKClick();
     void cmdCancelClick();
+    // The field values the last OK sent, in order: queued again when the store refuses them.
+    const QList<TQelBrokerUpdate> &SentUpdates() const { return m_sent; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     TQelCheckInController *controller() const;
     // The value of the control being edited is recorded before the dialog ends.
     void recordFocusedField();
     void rebindBroker();
+    // Every text within its limit; else the first field over it is named and takes the focus.
+    bool fieldsFit();
     bool m_ended = false;
+    QList<TQelBrokerUpdate> m_sent;
 };

@@ -23,7 +23,7 @@ namespace
 constexpr int XmlMessagingBroker = 204;
 constexpr int ConnectionLostMessage = 300074;
 
-QString tr(const char *text)
+QString dictionaryText(const char *text)
 {
     return TranslateText(QString::fromLatin1(text));
 }
@@ -90,20 +90,20 @@ TXMLMessagePivot::TXMLMessagePivot(QWidget *owner) : QWidget(owner)
     toolbarXMLMessagerHandler = new TQelALGRToolbar(this);
     toolbarXMLMessagerHandler->setObjectName(QStringLiteral("toolbarXMLMessagerHandler"));
     toolbarXMLMessagerHandler->SetAlignTButtonRight(false);
-    cmdSend = toolbarXMLMessagerHandler->AddButton(tr("Send"));
+    cmdSend = toolbarXMLMessagerHandler->AddButton(dictionaryText("Send"));
     cmdSend->setObjectName(QStringLiteral("cmdSend"));
-    cmdDelete = toolbarXMLMessagerHandler->AddButton(tr("Delete"));
+    cmdDelete = toolbarXMLMessagerHandler->AddButton(dictionaryText("Delete"));
     cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
     btnRefresh = toolbarXMLMessagerHandler->AddButton();
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    btnRefresh->setToolTip(tr("Refresh"));
+    btnRefresh->setToolTip(dictionaryText("Refresh"));
     layout->addWidget(toolbarXMLMessagerHandler);
 
     menuXMLMesssageHandler = new QMenu(this);
     menuXMLMesssageHandler->setObjectName(QStringLiteral("menuXMLMesssageHandler"));
-    mnSend = menuXMLMesssageHandler->addAction(tr("Send"));
+    mnSend = menuXMLMesssageHandler->addAction(dictionaryText("Send"));
     mnSend->setObjectName(QStringLiteral("mnSend"));
-    mnDelete = menuXMLMesssageHandler->addAction(tr("Delete"));
+    mnDelete = menuXMLMesssageHandler->addAction(dictionaryText("Delete"));
     mnDelete->setObjectName(QStringLiteral("mnDelete"));
     if (dmMain) {
         btnRefresh->setIcon(dmMain->GlobalImageList->Icon(10));
@@ -142,7 +142,7 @@ TXMLMessagePivot::TXMLMessagePivot(QWidget *owner) : QWidget(owner)
     const auto column = [grid](const char *name, const char *caption, const char *field, int width) {
         auto *c = static_cast<TdxDBGridColumn *>(grid->CreateColumn());
         c->SetName(QString::fromLatin1(name));
-        c->Caption = caption ? tr(caption) : QString();
+        c->Caption = caption ? dictionaryText(caption) : QString();
         c->FieldName = QString::fromLatin1(field);
         c->ReadOnly = true;
         if (width > 0)
@@ -184,6 +184,8 @@ TXMLMessagePivot::TXMLMessagePivot(QWidget *owner) : QWidget(owner)
             }
     };
     grid->OnColumnSorted = [this](int column) { restoreSortFocus(column); };
+    // A column taken to or from the group panel leaves the grid at its first row.
+    grid->OnEndDragGroupColumn = [](TCustomdxDBGrid *sender) { sender->SetTopIndex(0); };
     // The data set's own delete (the grid's delete key): the message goes on the server first.
     XMLMemData->BeforeDelete = [this](TMemoryDataSet *) {
         TBusyCursorScope busy;
@@ -205,7 +207,7 @@ QString TXMLMessagePivot::MessageTypeCaption(int type)
                                            "Project",  "Work Item",    "Financial"};
     if (type < 1 || type > 7)
         return {};
-    return tr(captions[type - 1]);
+    return dictionaryText(captions[type - 1]);
 }
 
 int TXMLMessagePivot::MessageTypeIcon(const QString &type)
@@ -321,7 +323,7 @@ void TXMLMessagePivot::cmdDeleteClick()
 {
     if (FocusedUid().isEmpty())
         return;
-    if (QVNDialogs::MessageDlg(tr("Delete record?"), QVNDialogs::mtConfirmation,
+    if (QVNDialogs::MessageDlg(dictionaryText("Delete record?"), QVNDialogs::mtConfirmation,
                                {QVNDialogs::mbYes, QVNDialogs::mbNo}, 0) != QVNDialogs::mrYes)
         return;
     TBusyCursorScope busy;
@@ -345,7 +347,23 @@ void TXMLMessagePivot::DeleteMessage(bool reload)
         }
     }
     if (reload)
-        LoadPivot();
+        reloadAfterDelete(XMLMessagePivot->ExpandedGroupPaths(), XMLMessagePivot->FocusedAbsoluteIndex());
+}
+
+void TXMLMessagePivot::reloadAfterDelete(const QSet<QString> &expanded, int focused)
+{
+    TXMLMessageGrid *grid = XMLMessagePivot;
+    if (!LoadPivot() || focused < 0)
+        return;
+    grid->RestoreGroupExpansion(expanded);
+    TdxTreeListNode *place = grid->TopNode();
+    for (int i = 0; place && i < focused && place->GetNext(); ++i)
+        place = place->GetNext();
+    if (!place)
+        return;
+    grid->ClearSelection();
+    grid->SetFocusedNode(place);
+    grid->SelectNode(place, true);
 }
 
 void TXMLMessagePivot::gridDeleteKey()
@@ -354,16 +372,18 @@ void TXMLMessagePivot::gridDeleteKey()
     const int record = XMLMessagePivot->RecordIndexOf(focused);
     if (record < 0)
         return;
-    if (QVNDialogs::MessageDlg(tr("Delete record?"), QVNDialogs::mtConfirmation,
+    if (QVNDialogs::MessageDlg(dictionaryText("Delete record?"), QVNDialogs::mtConfirmation,
                                {QVNDialogs::mbYes, QVNDialogs::mbNo}, 0) != QVNDialogs::mrYes)
         return;
+    const QSet<QString> expanded = XMLMessagePivot->ExpandedGroupPaths();
+    const int place = XMLMessagePivot->FocusedAbsoluteIndex();
     TMemoryDataSet &data = *XMLMemData;
     data.MoveTo(record);
     data.ReadOnly = false;
     data.Delete();
     data.ReadOnly = true;
     // The list is read again once the delete has finished.
-    QTimer::singleShot(0, this, [this] { LoadPivot(); });
+    QTimer::singleShot(0, this, [this, expanded, place] { reloadAfterDelete(expanded, place); });
 }
 
 void TXMLMessagePivot::restoreSortFocus(int column)

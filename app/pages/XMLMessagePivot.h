@@ -3,6 +3,7 @@
 // a message may be sent again or deleted (button, menu or the grid's delete key).
 #pragma once
 
+#include <QSet>
 #include <QWidget>
 #include <memory>
 
@@ -79,6 +80,9 @@ protected:
 private:
     void gridDeleteKey();
     void restoreSortFocus(int column);
+    // Reads the list again after a delete with the same groups open and the focus on the row that took
+    // the deleted one's place.
+    void reloadAfterDelete(const QSet<QString> &expanded, int focused);
     void drawName(QPainter &painter, const QRect &rect, TdxTreeListNode *node, QString &text, QColor &colour,
                   bool &done);
     // The row focused when a sort started: a record it holds, its level and whether it was a group row.

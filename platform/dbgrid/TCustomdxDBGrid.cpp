@@ -248,6 +248,9 @@ void TCustomdxDBGrid::RefreshRows()
     TMemoryDataSet *data = DataSet();
     m_rebuilding = true;
     const int focusedRecId = gridData(FocusedNode()) ? gridData(FocusedNode())->RecId : 0;
+    // Groups open before the rebuild (a sort, new records) are open again after it, found by their values.
+    const QSet<QString> expanded = ExpandedGroupPaths();
+    const QString focusedGroup = IsGroupRow(FocusedNode()) ? GroupPath(FocusedNode()) : QString();
     {
         TTreeListUpdateLock lock(*this);
         ClearNodes(true);
@@ -321,6 +324,16 @@ void TCustomdxDBGrid::RefreshRows()
                 }
             }
         }
+        if (!expanded.isEmpty() || !focusedGroup.isEmpty())
+            for (TdxTreeListNode *n = TopNode(); n; n = n->GetNext()) {
+                if (!IsGroupRow(n))
+                    continue;
+                const QString path = GroupPath(n);
+                if (expanded.contains(path))
+                    ExpandNode(n);
+                if (path == focusedGroup)
+                    SetFocusedNode(n);
+            }
         if (TdxTreeListNode *n = NodeOfRecId(focusedRecId))
             SetFocusedNode(n);
     }
@@ -332,6 +345,33 @@ void TCustomdxDBGrid::RefreshRows()
         m_footer->setVisible(ShowSummaryFooter);
     m_footer->Invalidate();
     updateStatusBar();
+}
+
+QString TCustomdxDBGrid::GroupPath(TdxTreeListNode *node) const
+{
+    QString path;
+    for (TdxTreeListNode *n = node; n; n = n->Parent()) {
+        const int column = GroupColumnOf(n);
+        path.prepend(QString::number(column) + QChar(0x1F) + (column >= 0 ? n->Strings(column) : QString()) +
+                     QChar(0x1E));
+    }
+    return path;
+}
+
+QSet<QString> TCustomdxDBGrid::ExpandedGroupPaths() const
+{
+    QSet<QString> paths;
+    for (TdxTreeListNode *n = TopNode(); n; n = n->GetNext())
+        if (IsGroupRow(n) && n->Expanded())
+            paths.insert(GroupPath(n));
+    return paths;
+}
+
+void TCustomdxDBGrid::RestoreGroupExpansion(const QSet<QString> &paths)
+{
+    for (TdxTreeListNode *n = TopNode(); n; n = n->GetNext())
+        if (IsGroupRow(n) && paths.contains(GroupPath(n)))
+            ExpandNode(n);
 }
 
 void TCustomdxDBGrid::scheduleRefresh()
@@ -355,6 +395,13 @@ void TCustomdxDBGrid::GroupingChanged()
 {
     RefreshLayout();
     scheduleRefresh();
+}
+
+void TCustomdxDBGrid::EndDragGroupColumn()
+{
+    ApplyPendingRefresh();
+    if (OnEndDragGroupColumn)
+        OnEndDragGroupColumn(this);
 }
 
 void TCustomdxDBGrid::DoSortColumn(int, bool)
@@ -998,6 +1045,7 @@ void TdxDBGridGroupPanel::mouseReleaseEvent(QMouseEvent *event)
             m_grid->GroupByColumn(column, position);
         }
         update();
+        m_grid->EndDragGroupColumn();
         return;
     }
     if (PositionAt(pos) != pressed)
@@ -1051,6 +1099,7 @@ bool TdxDBGridGroupPanel::eventFilter(QObject *watched, QEvent *event)
                         Qt::LeftButton, Qt::NoButton, mouse->modifiers());
     QCoreApplication::sendEvent(viewport, &release);
     m_grid->GroupByColumn(column, position);
+    m_grid->EndDragGroupColumn();
     return true;
 }
 

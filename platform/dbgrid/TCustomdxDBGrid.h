@@ -12,6 +12,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <memory>
 
 class TCustomdxDBGrid;
@@ -80,6 +81,13 @@ public:
     void ApplyPendingRefresh();
     bool RefreshPending() const { return m_refreshPending; }
     void GroupingChanged();
+    // After a column was dragged to, within or out of the group panel, once the rows are built anew.
+    std::function<void(TCustomdxDBGrid *)> OnEndDragGroupColumn;
+    void EndDragGroupColumn();
+    // The values that lead from the top to a group row; the paths of the open groups; opening them again.
+    QString GroupPath(TdxTreeListNode *node) const;
+    QSet<QString> ExpandedGroupPaths() const;
+    void RestoreGroupExpansion(const QSet<QString> &paths);
     // Grouped column indexes, outermost first.
     std::vector<int> GroupColumns() const;
 

@@ -91,6 +91,9 @@ void TdxInspectorRow::SetText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    // A value set while the row's editor is open (a picker's choice) is what the editor posts.
+    if (m_inspector && m_inspector->m_editor && m_inspector->m_editNode == m_node)
+        m_inspector->m_editor->SetText(text);
     Changed();
 }
 

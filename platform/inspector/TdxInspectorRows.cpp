@@ -1,5 +1,6 @@
 #include "TdxInspectorRows.h"
 
+#include "../EditButtonGlyphs.h"
 #include "../treelist/TdxTreeListColumn.h"
 
 #include <QAction>
@@ -131,7 +132,7 @@ std::unique_ptr<TdxInplaceEdit> TdxInspectorTextButtonRow::CreateInplaceEdit(QWi
 {
     auto editor = std::make_unique<TdxInplaceTextEdit>(parent);
     auto *edit = static_cast<QLineEdit *>(editor->Widget());
-    QAction *button = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
+    QAction *button = edit->addAction(EllipsisButtonIcon(edit), QLineEdit::TrailingPosition);
     button->setText(QStringLiteral("..."));
     button->setObjectName(QStringLiteral("EditButton"));
     QObject::connect(button, &QAction::triggered, edit, [this] {

@@ -1,5 +1,6 @@
 // The tree list base: hit testing, search and best fit, painting, the customize form and scrolling.
 #include "TCustomdxTreeList.h"
+#include "TdxTreeListCheckColumn.h"
 
 #include "TdxTreeListCustomizeForm.h"
 #include "TdxTreeListModel.h"
@@ -91,7 +92,7 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(const QPoint &pos) const
             return hit;
         }
         const int image = node->ImageIndex();
-        if (image >= 0 && image < Images.size() && x < cell.left() + m_view->iconSize().width() + 4) {
+        if (image >= 0 && image < Images.size() && x < cell.left() + NodeImageSpace) {
             hit.hitType = htIcon;
             return hit;
         }
@@ -134,9 +135,11 @@ int TCustomdxTreeList::BestFitWidth(int column) const
     int width = QFontMetrics(m_header->font()).horizontalAdvance(c->Caption) + 12;
     for (TdxTreeListNode *n = TopNode(); n; n = n->GetNext()) {
         int w = fm.horizontalAdvance(CellDisplayText(n, column)) + 8;
-        if (first)
+        if (first) {
+            const int image = n->ImageIndex();
             w += m_view->indentation() * (n->Level() + 1) +
-                 (n->ImageIndex() >= 0 ? m_view->iconSize().width() + 4 : 0);
+                 (image >= 0 && image < Images.size() ? NodeImageSpace : 0);
+        }
         width = std::max(width, w);
     }
     return std::max(width, c->MinWidth);
@@ -210,7 +213,12 @@ void TCustomdxTreeList::DrawCell(QPainter &painter, const QRect &rect, TdxTreeLi
                          done);
     if (done)
         return;
+    // A check cell shows the style's check box in place of its text.
+    const auto *check = IsGroupRow(node) || summary ? nullptr : dynamic_cast<TdxTreeListCheckColumn *>(c);
+    const QString state = check ? std::exchange(text, QString()) : QString();
     PaintSettledCell(painter, rect, text, colour, font, fontColour, alignment, highlight, focused);
+    if (check)
+        check->PaintCheckBox(painter, rect, state, this);
 }
 
 void TCustomdxTreeList::PaintSettledCell(QPainter &painter, const QRect &rect, QString text,

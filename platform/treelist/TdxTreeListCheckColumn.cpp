@@ -1,6 +1,10 @@
 #include "TdxTreeListCheckColumn.h"
 
 #include <QCheckBox>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
 
 TdxInplaceCheckEdit::TdxInplaceCheckEdit(QWidget *parent, const TdxTreeListCheckColumn &column)
     : m_checked(column.ValueChecked), m_unchecked(column.ValueUnchecked),
@@ -47,4 +51,24 @@ void TdxTreeListCheckColumn::Assign(const TdxTreeListColumn &source)
 std::unique_ptr<TdxInplaceEdit> TdxTreeListCheckColumn::CreateInplaceEdit(QWidget *parent)
 {
     return std::make_unique<TdxInplaceCheckEdit>(parent, *this);
+}
+
+void TdxTreeListCheckColumn::PaintCheckBox(QPainter &painter, const QRect &rect, const QString &text,
+                                           const QWidget *host) const
+{
+    if (text.isEmpty())
+        return;
+    QStyle *style = host->style();
+    QStyleOptionButton option;
+    option.initFrom(host);
+    const int width = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, host);
+    const int height = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, host);
+    option.rect = QRect(rect.center().x() - width / 2, rect.center().y() - height / 2, width, height);
+    option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    option.state |= text == ValueChecked     ? QStyle::State_On
+                    : text == ValueUnchecked ? QStyle::State_Off
+                                             : QStyle::State_NoChange;
+    if (ReadOnly)
+        option.state &= ~QStyle::State_Enabled;
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, host);
 }

@@ -4,6 +4,9 @@
 #include "TdxTreeListColumn.h"
 
 class QCheckBox;
+class QPainter;
+class QRect;
+class QWidget;
 class TdxTreeListCheckColumn;
 
 class TdxInplaceCheckEdit : public TdxInplaceEdit
@@ -39,4 +42,7 @@ public:
 
     void Assign(const TdxTreeListColumn &source) override;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // The style's check box centred in the cell: ticked for ValueChecked, clear for ValueUnchecked and
+    // partly ticked for any other text but an empty one, which draws none.
+    void PaintCheckBox(QPainter &painter, const QRect &rect, const QString &text, const QWidget *host) const;
 };

@@ -60,10 +60,12 @@ void TdxTreeListView::updateGeometries()
 void TdxTreeListView::mousePressEvent(QMouseEvent *event)
 {
     m_pressPos = event->position().toPoint();
-    m_clickArmed = event->button() == Qt::LeftButton;
     const QPoint pos = viewport()->mapTo(m_owner, m_pressPos);
+    const TdxTreeListHitInfo hit = m_owner->GetHitInfo(pos);
+    // A press on a node's expand button only expands or collapses it: it makes no click.
+    m_clickArmed = event->button() == Qt::LeftButton && hit.hitType != htButton;
     QPointer<TdxTreeListView> self(this);
-    m_owner->MousePress(m_owner->GetHitInfo(pos), event->button(), event->modifiers());
+    m_owner->MousePress(hit, event->button(), event->modifiers());
     if (self && !m_owner->Editing())
         setFocus();
 }
@@ -340,7 +342,7 @@ void TdxTreeListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         if (image >= 0 && image < m_owner->Images.size()) {
             const QRect icon(rect.left() + 1, rect.center().y() - 8, 16, 16);
             m_owner->Images.at(image).paint(painter, icon);
-            rect.setLeft(icon.right() + 3);
+            rect.setLeft(rect.left() + NodeImageSpace);
         }
     }
     const bool rowSelect = m_owner->Options().testFlag(aoRowSelect);

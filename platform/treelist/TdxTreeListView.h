@@ -11,6 +11,10 @@
 
 class TCustomdxTreeList;
 
+// The width a node's image takes at the start of the first column: a pixel, the 16-pixel picture and
+// two pixels before the text.
+constexpr int NodeImageSpace = 19;
+
 class TdxTreeListView : public QTreeView
 {
     Q_OBJECT

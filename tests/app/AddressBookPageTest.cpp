@@ -1,12 +1,14 @@
 // The Corvex address-book page signed in to a store made in the test: list, add through the dialog,
 // cell edits, the description note, remove, and the store lost in the middle.
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "PageFixture.h"
+#include "QVNDialogs.h"
 #include "QelCheckInControllerUnit.h"
 #include "QelColumns.h"
 #include "QelColumnsPick.h"
@@ -257,6 +259,16 @@ TEST_F(AddressBookPage, TheDialogsTextsStopAtTheirLimitsInUtf8Bytes)
          [&] { return dialog.memoDescriptioon->Text(); }, 50},
         {"web server path", [&](const QString &t) { dialog.edtWebserverPath->setText(t); },
          [&] { return dialog.edtWebserverPath->text(); }, 500},
+        {"repository", [&](const QString &t) { dialog.edtName->setText(t); },
+         [&] { return dialog.edtName->text(); }, 240},
+        {"queue name", [&](const QString &t) { dialog.edtHost->setText(t); },
+         [&] { return dialog.edtHost->text(); }, 4000},
+        {"contact name", [&](const QString &t) { dialog.edtContactName->setText(t); },
+         [&] { return dialog.edtContactName->text(); }, 4000},
+        {"contact e-mail", [&](const QString &t) { dialog.edtContactEmail->setText(t); },
+         [&] { return dialog.edtContactEmail->text(); }, 4000},
+        {"contact phone", [&](const QString &t) { dialog.edtContactPhone->setText(t); },
+         [&] { return dialog.edtContactPhone->text(); }, 4000},
     };
     for (const auto &f : fields) {
         SCOPED_TRACE(f.name);
@@ -291,4 +303,98 @@ TEST_F(AddressBookPage, ALostStoreWhileAddingShowsItsMessageAndStoresNothing)
     EXPECT_TRUE(changesSince(before).isEmpty());
     EXPECT_EQ(names(), QStringList({"R1", "R2"}));
     EXPECT_FALSE(dmMain->Nab->Batching());
+}
+
+TEST_F(AddressBookPage, ARefusedNewRepositoryComesBackWithWhatWasTyped)
+{
+    const QSet<QString> before = snapshot();
+    bool failSubmit = false;
+    BrokerTestHooks::ObserveCalls([&](const QString &call) {
+        if (failSubmit && call.compare("submit", Qt::CaseInsensitive) == 0) {
+            failSubmit = false;
+            BrokerTestHooks::FailNextRequest("100011");
+        }
+    });
+    const auto stopObserving = qScopeGuard([] { BrokerTestHooks::ObserveCalls({}); });
+    TDialogScript script;
+    QString hostAfterRefusal, noteAfterRefusal;
+    script.Interact([&](QDialog &dialog) {
+        auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
+        ASSERT_NE(d, nullptr);
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        type(d->edtContactName, "Fay");
+        type(d->edtContactEmail, "fay@example.org");
+        type(d->edtContactPhone, "+1 555 0109");
+        type(d->edtWebserverPath, "/fin/q9");
+        type(d->memoUserNote, "kept");
+        type(d->edtHost, "FIN.Q9");
+        failSubmit = true;
+        d->cmdOK->click();
+    });
+    script.Press("OK");
+    script.Interact([&](QDialog &dialog) {
+        auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
+        ASSERT_NE(d, nullptr);
+        hostAfterRefusal = d->edtHost->text();
+        noteAfterRefusal = d->memoUserNote->Text();
+        d->cmdOK->click();
+    });
+    page->cmdAdd->click();
+    EXPECT_EQ(titles(script), QStringList({"New Repository", "100011", "New Repository"}));
+    EXPECT_EQ(script.Shown().value(1).Message, GetServerErrorText(100011)) << "the store's refusal";
+    EXPECT_EQ(hostAfterRefusal, "FIN.Q9");
+    EXPECT_EQ(noteAfterRefusal, "kept");
+    EXPECT_EQ(names(), QStringList({"R1", "R2", "QELR"}));
+
+    auto store = openStore();
+    QString id;
+    for (const RowPtr &r : store->children({}, {storekinds::pmeQUEUE}))
+        if (r->value("ELEMENT_NAME") == "QELR")
+            id = r->value("ELEMENT_ID");
+    ASSERT_FALSE(id.isEmpty());
+    const RowPtr stored = store->element(id);
+    EXPECT_EQ(stored->value("HOST_NAME"), "FIN.Q9");
+    EXPECT_EQ(stored->value("PORT"), "8080");
+    EXPECT_EQ(stored->value("ADMIN_NAME"), "Fay");
+    EXPECT_EQ(stored->value("USER_NOTES"), "kept");
+    for (const QString &c : changesSince(before))
+        EXPECT_TRUE(c.startsWith("+") && c.contains(id)) << qPrintable(c) << " (one element, stored once)";
+    EXPECT_FALSE(dmMain->Nab->Batching());
+}
+
+TEST_F(AddressBookPage, ATextPastTheStoresLimitIsNamedAndTheDialogStaysOpen)
+{
+    TNewRepositoryFrm dialog;
+    dialog.show();
+    for (TQelEdit *edit :
+         {dialog.edtContactName, dialog.edtContactEmail, dialog.edtContactPhone, dialog.edtWebserverPath})
+        edit->setText("x");
+    dialog.memoUserNote->SetText("x");
+    const struct {
+        const char *name;
+        int bytes;
+        bool named;
+    } cases[] = {{"one byte past the limit", 4001, true}, {"at the limit", 4000, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // As a text loaded into the edit may be: the edit cuts only what is typed or set later.
+        dialog.edtHost->SetLoading(true);
+        dialog.edtHost->setText(QString(c.bytes, u'q'));
+        dialog.edtHost->SetLoading(false);
+        TDialogScript script;
+        script.Press("OK");
+        dialog.cmdOK->click();
+        if (!c.named) {
+            EXPECT_TRUE(script.Shown().isEmpty());
+            EXPECT_EQ(dialog.result(), int(QVNDialogs::mrOk)) << "the text fits: OK closes the dialog";
+            continue;
+        }
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_EQ(script.Shown()[0].Title, "100011");
+        EXPECT_EQ(script.Shown()[0].Message, GetServerErrorText(100011) + ": Queue name");
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog keeps what was typed";
+        EXPECT_EQ(dialog.edtHost->text().size(), c.bytes);
+        EXPECT_EQ(dialog.focusWidget(), dialog.edtHost);
+    }
 }

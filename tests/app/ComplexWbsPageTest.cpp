@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
 
@@ -615,4 +616,59 @@ TEST_F(ComplexWbsPage, AnAccountDroppedOnTheEmptyAssignedTreeIsAssigned)
     for (const RowPtr &r : openStore()->assignedAccounts(wbs3))
         assigned << r->value("ELEMENT_NAME");
     EXPECT_EQ(assigned, QStringList{"Account Two"});
+}
+
+TEST_F(ComplexWbsPage, TheFindBarTakesItsOwnLineAboveTheTree)
+{
+    QApplication::processEvents();
+    const QRect before = page->ComplexWBSTree->geometry();
+    page->tbComplexWBS->GetMenuButton(mbFind)->click();
+    TQelQuickEdit *search = page->tbComplexWBS->QuickEditWindow();
+    ASSERT_NE(search, nullptr);
+    QTRY_VERIFY(page->ComplexWBSTree->geometry() != before);
+    const QRect bar = search->geometry();
+    const QRect treeArea = page->ComplexWBSTree->geometry();
+    EXPECT_GT(bar.height(), 10);
+    EXPECT_GE(bar.top(), page->tbComplexWBS->geometry().bottom()) << "under the toolbar";
+    EXPECT_LE(bar.bottom(), treeArea.top()) << "the tree's header and first row stay uncovered";
+    // A hidden bar gives the tree its room back.
+    search->hide();
+    QTRY_COMPARE(page->ComplexWBSTree->geometry(), before);
+}
+
+TEST_F(ComplexWbsPage, AComplexWbsDroppedBesideAnotherIsMovedBeforeIt)
+{
+    expandAll();
+    QStringList calls;
+    BrokerTestHooks::ObserveCalls([&](const QString &call) { calls << call; });
+    const auto stopObserving = qScopeGuard([] { BrokerTestHooks::ObserveCalls({}); });
+    TQelBarButton *button = page->tbComplexWBS->ElementButtons().at(1);
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseMove(button, QPoint(30, 10));
+    ASSERT_TRUE(TDragManager::Instance().Dragging());
+    // Onto the icon of "WBS One": a sibling drop.
+    TdxTreeListNode *target = nodeNamed("WBS One");
+    const QRect cell = tree->CellRect(target, 0);
+    const QPoint onIcon = tree->mapToGlobal(QPoint(cell.left() + 3, cell.center().y()));
+    TDragManager::Instance().DragMoveOver(tree->View()->viewport(), onIcon);
+    TDragManager::Instance().DropOn(tree->View()->viewport(), onIcon);
+    ASSERT_TRUE(tree->Editing()) << "the new node is named first";
+    tree->InplaceEditor()->SetText("Pier");
+    TDialogScript script;
+    script.Interact([&](QDialog &dialog) {
+        auto &creation = dynamic_cast<TProjectCreation &>(dialog);
+        creation.rowPMEditButtonClick();
+        creation.rowRepositoryEditButtonClick();
+        creation.cmdOk->click();
+    });
+    calls.clear();
+    tree->PostEdit();
+    EXPECT_TRUE(calls.contains("Move")) << calls.join(' ').toStdString();
+    TdxTreeListNode *pier = nodeNamed("Pier");
+    ASSERT_NE(pier, nullptr);
+    EXPECT_EQ(pier->GetNextSibling(), nodeNamed("WBS One")) << "before the node it was dropped on";
+    const RowPtr stored = openStore()->element(GetNodeData(pier)->Uid);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value("PARENT_ID"), catA) << "beside the target, under its parent";
+    EXPECT_EQ(storedValue(wbs1, "PARENT_ID"), catA);
 }

@@ -1,8 +1,11 @@
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
 #include "QelCheckInControllerUnit.h"
+#include "QelCustomFields.h"
 #include "QelElementImages.h"
+#include "QelElementUtils.h"
 
 using DataModule = AppFormsTest;
 
@@ -117,4 +120,64 @@ TEST_F(DataModule, OneInstanceForTheSession)
     EXPECT_EQ(first->parent(), QCoreApplication::instance());
     FreeDataModule();
     EXPECT_TRUE(dmMain.isNull());
+}
+
+namespace
+{
+int opaquePixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qAlpha(image.pixel(x, y)) > 64 && (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return n;
+}
+} // namespace
+
+TEST_F(DataModule, EveryIndexThePagesUseHoldsAPictureOfItsOwn)
+{
+    TdmMain &dm = CreateDataModule();
+    const struct {
+        int index;
+        const char *use;
+    } used[] = {
+        {0, "currency messages and XML group rows"},
+        {4, "the employee page's Like"},
+        {10, "Refresh on the employee, address-book and XML pages"},
+        {12, "activity-code messages"},
+        {13, "work-item messages"},
+        {14, "financial messages"},
+        {15, "XML Delete"},
+    };
+    QList<QImage> seen;
+    for (int plain : {2, 7, 8, 11})
+        seen << dm.GlobalImageList->Image(plain);
+    for (const auto &u : used) {
+        SCOPED_TRACE(u.use);
+        ASSERT_TRUE(dm.GlobalImageList->IsValidIndex(u.index));
+        const QImage image = dm.GlobalImageList->Image(u.index).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(image.size(), QSize(24, 18));
+        EXPECT_GT(opaquePixels(image), 30) << "a blank picture at " << u.index;
+        for (const QImage &other : std::as_const(seen))
+            EXPECT_NE(image, other.convertToFormat(QImage::Format_ARGB32)) << "the same picture as another";
+        seen << image;
+    }
+    // The last index a page uses stays the last one: 16 is the employee tree's placeholder root.
+    EXPECT_TRUE(dm.GlobalImageList->IsValidIndex(15));
+}
+
+TEST_F(DataModule, TheControllerAsksForCustomFieldsOfTypesThatHaveThem)
+{
+    TdmMain &dm = CreateDataModule();
+    ASSERT_TRUE(bool(dm.Nab->ElementTypeHasCustomFields)) << "installed by the program";
+    auto field = std::make_unique<TQelCustomFieldData>();
+    field->Key = "CF1";
+    TQelCustomFieldHolder holder;
+    holder.push_back(std::move(field));
+    std::vector<std::pair<QString, TQelCustomFieldHolder>> folders;
+    folders.emplace_back(GetCustomFieldFolderId(pmePROJECT), std::move(holder));
+    SetCustomFieldDefinitions(std::move(folders));
+    const auto freeFields = qScopeGuard([] { FreeCustomFieldDefinitions(); });
+    EXPECT_TRUE(dm.Nab->ElementTypeHasCustomFields(pmePROJECT));
+    EXPECT_FALSE(dm.Nab->ElementTypeHasCustomFields(pmeRESOURCE)) << "a type whose folder has no fields";
 }

@@ -21,6 +21,7 @@
 #include "pages/SelectRepositoryFrm.h"
 #include "treelist/TdxTreeListCheckColumn.h"
 #include "treelist/TdxTreeListNode.h"
+#include "treelist/TdxTreeListView.h"
 
 namespace
 {
@@ -340,4 +341,83 @@ TEST_F(EmployeeFilterPage, SelectingThePagePutsTheFocusIntoTheSearchField)
     host->activateWindow();
     QTRY_VERIFY(frame->edtSoundsLike->hasFocus());
     EXPECT_EQ(tree->Count(), 0) << "selecting the page loads nothing";
+}
+
+namespace
+{
+// Pixels of an area that differ from its most common colour.
+int markedPixels(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    int most = 0;
+    for (int n : std::as_const(counts))
+        most = std::max(most, n);
+    return image.width() * image.height() - most;
+}
+} // namespace
+
+TEST_F(EmployeeFilterPage, AnAccessBitIsACheckBoxThatOneClickTicksOrClears)
+{
+    host->resize(1200, 600);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    frame->btnRefresh->click();
+    for (const char *name : {"Northwind", "Sales", "Field", "Harbour Office"})
+        ASSERT_TRUE(tree->ExpandNode(findNode(tree, name))) << name;
+    TdxTreeListNode *node = findNode(tree, "Ann Smith");
+    TdxTreeListNode *office = findNode(tree, "Harbour Office");
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(office, nullptr);
+    QWidget *viewport = tree->View()->viewport();
+    const auto cellPicture = [&](TdxTreeListNode *n, TdxTreeListColumn *column) {
+        const QRect cell = tree->CellRect(n, column->Index());
+        return viewport
+            ->grab(QRect(viewport->mapFrom(tree, cell.topLeft()), cell.size()).adjusted(1, 1, -2, -2))
+            .toImage();
+    };
+    // The style's check box in place of "Y" and "N"; none on a row without access bits.
+    const QImage clear = cellPicture(node, frame->colCL1);
+    EXPECT_GT(markedPixels(clear), 20) << "a blank cell";
+    EXPECT_EQ(markedPixels(cellPicture(office, frame->colCL1)), 0);
+    const struct {
+        QelTreeListBitColumn *column;
+        const char *key;
+        const char *stored;
+    } clicks[] = {
+        {frame->colCL1, "CLEARANCE_LEVEL_1", "4097"},
+        {frame->colCL1, "CLEARANCE_LEVEL_1", "1"},
+        {frame->colCL6, "CLEARANCE_LEVEL_6", "2097152"},
+    };
+    for (const auto &c : clicks) {
+        SCOPED_TRACE(c.stored);
+        const QPoint at = viewport->mapFrom(tree, tree->CellRect(node, c.column->Index()).center());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(tree->Editing()) << "the click posts at once";
+        EXPECT_EQ(openStore()->element(ann)->value(c.key), c.stored) << "one click, stored";
+    }
+    EXPECT_NE(cellPicture(node, frame->colCL6), clear) << "a ticked box differs from a clear one";
+    // A click on a row without access bits changes nothing.
+    const QPoint onOffice = viewport->mapFrom(tree, tree->CellRect(office, frame->colCL1->Index()).center());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, onOffice);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, onOffice);
+    EXPECT_FALSE(tree->Editing());
+    EXPECT_EQ(openStore()->element(ann)->value("CLEARANCE_LEVEL_1"), "1");
+}
+
+TEST_F(EmployeeFilterPage, TheNameColumnFitsItsTextAndTheIconDrawnBesideIt)
+{
+    frame->btnRefresh->click();
+    for (const char *name : {"Northwind", "Sales", "Field", "Harbour Office"})
+        ASSERT_TRUE(tree->ExpandNode(findNode(tree, name))) << name;
+    tree->ApplyBestFit(frame->colName->Index());
+    const QFontMetrics fm(tree->font());
+    TdxTreeListNode *deepest = findNode(tree, "Ann Smith");
+    ASSERT_NE(deepest, nullptr);
+    ASSERT_GE(deepest->ImageIndex(), 0) << "the catalogue gives resources their icon";
+    const int textAndIndent =
+        fm.horizontalAdvance(deepest->Strings(0)) + tree->View()->indentation() * (deepest->Level() + 1);
+    EXPECT_GE(frame->colName->Width(), textAndIndent + 16 + 4) << "room for the 16-pixel icon drawn";
 }

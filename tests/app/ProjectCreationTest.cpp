@@ -4,9 +4,14 @@
 #include "BrokerComponent.h"
 #include "BrokerFixture.h"
 
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "DialogScript.h"
@@ -20,6 +25,8 @@
 #include "QelSpeedButtons.h"
 #include "QelTreeList.h"
 #include "ToolBar.h"
+#include "inspector/TdxInspectorModel.h"
+#include "inspector/TdxInspectorView.h"
 #include "pages/EmployeeFilteringTree.h"
 #include "pages/PMSelection.h"
 #include "pages/RepositoryGrid.h"
@@ -241,6 +248,7 @@ TEST_F(ProjectCreationTest, TheProgramsPickersChooseOneResourceAndOneRepository)
     bool okOnOffice = true;
     script.Interact([&](QDialog &d) {
         auto &picker = dynamic_cast<TPMSelection &>(d);
+        EXPECT_EQ(picker.parentWidget(), dialog.get()) << "shown above the dialog that stays on top";
         TQelTreeList *tree = picker.EmployeeFilteringTree->EmployeeFilterTree;
         picker.EmployeeFilteringTree->btnRefreshClick();
         for (TdxTreeListNode *n = tree->TopNode(); n; n = n->GetNext())
@@ -269,6 +277,7 @@ TEST_F(ProjectCreationTest, TheProgramsPickersChooseOneResourceAndOneRepository)
     QStringList offered;
     script.Interact([&](QDialog &d) {
         auto &picker = dynamic_cast<TSelectRepositoryFrm &>(d);
+        EXPECT_EQ(picker.parentWidget(), dialog.get());
         EXPECT_FALSE(picker.btnRemove->isVisible());
         offered = picker.RepositoryGridTop->Names();
         TQelGrid *top = picker.RepositoryGridTop->RepositoryGrid;
@@ -284,4 +293,166 @@ TEST_F(ProjectCreationTest, TheProgramsPickersChooseOneResourceAndOneRepository)
     ASSERT_TRUE(submit());
     EXPECT_EQ(stored("MANAGER_ID"), adminId);
     EXPECT_EQ(stored("TARGET_REPOSITORY"), "QELR-East");
+}
+
+namespace
+{
+
+// The in-place editor of a row, opened as a user does: a double click on the row's value.
+QWidget *openEditor(TProjectCreation &dialog, TdxInspectorRow *row)
+{
+    TCustomdxInspector *inspector = dialog.ProJDetailInsp;
+    const QRect cell = inspector->View()->visualRect(inspector->Model()->indexOf(row->Node(), 1));
+    QTest::mouseClick(inspector->View()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(inspector->View()->viewport(), Qt::LeftButton, {}, cell.center());
+    return inspector->InplaceEditor() ? inspector->InplaceEditor()->Widget() : nullptr;
+}
+
+// The button a line edit shows for one of its trailing actions.
+QToolButton *actionButton(QWidget *edit, const char *actionName)
+{
+    auto *action = edit->findChild<QAction *>(QString::fromLatin1(actionName));
+    if (!action)
+        return nullptr;
+    for (QToolButton *button : edit->findChildren<QToolButton *>())
+        if (button->defaultAction() == action)
+            return button;
+    return nullptr;
+}
+
+// Pixels of a picture that are not (nearly) transparent.
+int opaquePixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qAlpha(image.pixel(x, y)) > 64;
+    return n;
+}
+
+} // namespace
+
+TEST_F(ProjectCreationTest, TheEditButtonIsDrawnAndThePickedManagerIsWhatTheEditorPosts)
+{
+    setStored("TARGET_REPOSITORY", "QELR-East");
+    dialog->show();
+    QWidget *editor = openEditor(*dialog, dialog->rowPM);
+    ASSERT_NE(editor, nullptr);
+    QToolButton *button = actionButton(editor, "EditButton");
+    ASSERT_NE(button, nullptr);
+    QTRY_VERIFY(button->isVisible());
+    EXPECT_GT(button->width(), 4);
+    EXPECT_GT(opaquePixels(button->defaultAction()->icon().pixmap(16, 16).toImage()), 6) << "a blank glyph";
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(pickerRuns, 1);
+    EXPECT_EQ(dialog->rowPM->Text(), "Admin User");
+    ASSERT_TRUE(dialog->ProJDetailInsp->Editing());
+    EXPECT_EQ(dialog->ProJDetailInsp->InplaceEditor()->Text(), "Admin User");
+    EXPECT_TRUE(dialog->cmdOk->isEnabled());
+
+    QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->rowPM->Text(), "Admin User") << "the editor's old text came back";
+    ASSERT_TRUE(submit());
+    EXPECT_EQ(stored("MANAGER_ID"), adminId);
+    EXPECT_EQ(stored("FULL_NAME"), "Admin User");
+}
+
+TEST_F(ProjectCreationTest, OkAndEnterPostTheOpenEditorFirst)
+{
+    const struct {
+        const char *name;
+        bool currency; // else the name row
+        bool enter;    // else a click on OK
+        const char *key, *expected;
+    } cases[] = {
+        {"currency, OK", true, false, "CURRENCY_ID", "C1"},
+        {"currency, Enter", true, true, "CURRENCY_ID", "C1"},
+        {"name, OK", false, false, "ELEMENT_NAME", "Bridge South"},
+        {"name, Enter", false, true, "ELEMENT_NAME", "Bridge South"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setStored("CURRENCY_ID", "C2");
+        setStored("ELEMENT_NAME", "Bridge");
+        setStored("FULL_NAME", "Admin User");
+        setStored("TARGET_REPOSITORY", "QELR-East");
+        dialog = std::make_unique<TProjectCreation>();
+        dialog->ProJDetailInsp->FormatSettings = testsupport::dotLocale();
+        dialog->ProJDetailInsp->Uid = wbs;
+        dialog->show();
+        ASSERT_TRUE(dialog->cmdOk->isEnabled());
+        QWidget *editor =
+            openEditor(*dialog, c.currency ? static_cast<TdxInspectorRow *>(dialog->rowCurrency)
+                                           : static_cast<TdxInspectorRow *>(dialog->ProJDetailInspRow1));
+        ASSERT_NE(editor, nullptr);
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            box->setCurrentIndex(box->findText("EUR"));
+        } else {
+            auto *line = qobject_cast<QLineEdit *>(editor);
+            ASSERT_NE(line, nullptr);
+            line->selectAll();
+            QTest::keyClicks(line, "Bridge South");
+        }
+        if (c.enter)
+            QTest::keyClick(editor, Qt::Key_Return);
+        else
+            QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_FALSE(dialog->isVisible());
+        ASSERT_TRUE(submit());
+        EXPECT_EQ(stored(c.key), c.expected);
+    }
+}
+
+TEST_F(ProjectCreationTest, DateRowsDropDownACalendarAlsoWhenTypingIsNotAllowed)
+{
+    const struct {
+        const char *name;
+        TFormatSettings fs;
+        bool allowType;
+        const char *shown;
+    } cases[] = {
+        {"'.' locale, typing allowed", testsupport::dotLocale(), true, "03/25/2026"},
+        {"'.' locale, calendar only", testsupport::dotLocale(), false, "03/25/2026"},
+        {"',' locale, calendar only", testsupport::commaLocale(), false, "25.03.2026"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setStored("START_DT", "");
+        setStored("FINISH_DT", "");
+        setStored("FULL_NAME", "Admin User");
+        setStored("TARGET_REPOSITORY", "QELR-East");
+        dialog = std::make_unique<TProjectCreation>();
+        dialog->ProJDetailInsp->FormatSettings = c.fs;
+        dialog->ProJDetailInsp->Uid = wbs;
+        dialog->rowFinish->AllowType = c.allowType;
+        dialog->show();
+        auto *editor = qobject_cast<QLineEdit *>(openEditor(*dialog, dialog->rowFinish));
+        ASSERT_NE(editor, nullptr);
+        if (!c.allowType) {
+            QTest::keyClicks(editor, "12");
+            EXPECT_EQ(editor->text(), "") << "only the calendar sets the date";
+        }
+        QToolButton *button = actionButton(editor, "DropDownButton");
+        ASSERT_NE(button, nullptr);
+        QTRY_VERIFY(button->isVisible());
+        EXPECT_GT(opaquePixels(button->defaultAction()->icon().pixmap(16, 16).toImage()), 6)
+            << "a blank glyph";
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCalendarWidget *calendar = nullptr;
+        QTRY_VERIFY((calendar = dialog->findChild<QCalendarWidget *>()) && calendar->isVisible());
+        calendar->setSelectedDate(QDate(2026, 3, 25));
+        auto *days = calendar->findChild<QTableView *>();
+        ASSERT_NE(days, nullptr);
+        QTest::keyClick(days, Qt::Key_Return);
+        QTRY_COMPARE(editor->text(), QString::fromLatin1(c.shown));
+
+        QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(dialog->rowFinish->Text(), c.shown);
+        ASSERT_TRUE(submit());
+        EXPECT_EQ(stored("FINISH_DT"), "2026-03-25 17:00:00");
+    }
 }

@@ -224,3 +224,88 @@ TEST_F(XmlMessagePage, ASortKeepsTheFocusOnTheGroupThatHadIt)
     EXPECT_TRUE(page->menuXMLMesssageHandler->isVisible());
     page->menuXMLMesssageHandler->hide();
 }
+
+TEST_F(XmlMessagePage, ASortAndADeleteKeepTheOpenGroupsAndTheDeletedRowsPlace)
+{
+    page->colMessageDestination->SetGroupIndex(0);
+    grid->ApplyPendingRefresh();
+    ASSERT_EQ(grid->Count(), 2);
+    for (int i = 0; i < grid->Count(); ++i)
+        grid->ExpandNode(grid->Items(i));
+    const auto openGroups = [&] {
+        QStringList open;
+        for (int i = 0; i < grid->Count(); ++i)
+            if (grid->Items(i)->Expanded())
+                open << grid->Items(i)->Strings(page->colMessageDestination->Index());
+        return open;
+    };
+    const QStringList bothOpen = openGroups();
+    ASSERT_EQ(bothOpen.size(), 2);
+    // A sort by date builds the rows anew: the groups stay open.
+    const QPoint at = grid->ColumnHeaderRect(page->colRecDateTime->Index()).center();
+    QWidget *header = grid->childAt(at);
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(header, Qt::LeftButton, {}, header->mapFrom(grid, at));
+    EXPECT_EQ(openGroups(), bothOpen);
+
+    // Delete by the button and by the grid's key: the groups stay open and the next row takes the focus.
+    const struct {
+        const char *name;
+        const char *deleted;
+        bool key;
+        const char *focusedAfter;
+    } deletes[] = {{"button", "MSG1", false, "MSG3"}, {"delete key", "MSG2", true, "MSG4"}};
+    for (const auto &d : deletes) {
+        SCOPED_TRACE(d.name);
+        TdxTreeListNode *row = nullptr;
+        for (TdxTreeListNode *n = grid->TopNode(); n; n = n->GetNext())
+            if (const int r = grid->RecordIndexOf(n); r >= 0 && field(r, "UID") == d.deleted)
+                row = n;
+        ASSERT_NE(row, nullptr);
+        grid->SetFocusedNode(row);
+        TDialogScript script;
+        script.Press("Yes");
+        if (d.key) {
+            grid->setFocus();
+            QTest::keyClick(grid->View(), Qt::Key_Delete);
+        } else {
+            page->cmdDelete->click();
+        }
+        QTRY_COMPARE(page->XMLMemData->RecordCount(), d.key ? 2 : 3);
+        QTRY_VERIFY(grid->RecordIndexOf(grid->FocusedNode()) >= 0);
+        EXPECT_EQ(openGroups(), bothOpen);
+        EXPECT_EQ(page->FocusedUid(), d.focusedAfter);
+    }
+}
+
+TEST_F(XmlMessagePage, AColumnTakenOutOfTheGroupPanelLeavesTheGridAtItsFirstRow)
+{
+    {
+        auto store = openStore();
+        store->begin();
+        for (int i = 10; i < 70; ++i)
+            store->addXmlMessage({QStringLiteral("MSG%1").arg(i), "5", QStringLiteral("Many %1").arg(i),
+                                  "ACC", "N", "Eve", "559", i % 2 ? "QELR01" : "QELR02", "N", "0", "P",
+                                  "2024-04-01 10:00:00"});
+        store->commitTransaction();
+    }
+    host->resize(900, 400);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    page->btnRefresh->click();
+    page->colMessageDestination->SetGroupIndex(0);
+    grid->ApplyPendingRefresh();
+    for (int i = 0; i < grid->Count(); ++i)
+        grid->ExpandNode(grid->Items(i));
+    grid->SetTopIndex(30);
+    ASSERT_GT(grid->TopIndex(), 0) << "too few rows to scroll";
+    TdxDBGridGroupPanel *panel = grid->GroupPanel();
+    ASSERT_TRUE(panel->isVisible());
+    const QPoint box = panel->BoxRect(0).center();
+    QTest::mousePress(panel, Qt::LeftButton, {}, box);
+    QTest::mouseMove(panel, box + QPoint(0, 30));
+    QTest::mouseMove(panel, QPoint(box.x(), panel->height() + 200));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(box.x(), panel->height() + 200));
+    EXPECT_TRUE(grid->GroupColumns().empty()) << "the column left the group panel";
+    EXPECT_EQ(grid->TopIndex(), 0);
+}

@@ -17,8 +17,10 @@
 #include "QelDataFieldComboBox.h"
 #include "QelDataFieldLists.h"
 #include "QelDatePickers.h"
+#include "QelDxDBGrid.h"
 #include "QelEdits.h"
 #include "QelElementUtils.h"
+#include "QelMenus.h"
 #include "QelNumericEdit.h"
 #include "QelRichEdit.h"
 #include "QelSecurity.h"
@@ -183,6 +185,8 @@ TEST_F(Rules, EveryControlMeetsTheFirstRowOfItsClassInEachTable)
         {"list box", makeListBox, "TQelListBox", "TQelListBox", "TQelListBox"},
         {"bit button", make<TQelBitBtn>, "TQelBitBtn", "", ""},
         {"bitmap button", make<TQelBmpButton>, "TQelBmpButton", "", ""},
+        {"popup button", make<TQelPopupButton>, "TQelPopupButton", "", ""},
+        {"pivot grid", make<TQelDxDBGrid>, "TdxDBGrid", "", ""},
         {"a plain widget meets no row", make<QWidget>, "", "", ""},
     };
     for (const Case &c : cases) {
@@ -282,6 +286,8 @@ TEST_F(Rules, EnableRowsByEditStateAndRights)
         {"bit button ignores rights", make<TQelBitBtn>, true, NoRights, 1, -1, true},
         {"bitmap button, not editable", make<TQelBmpButton>, false, All, 0, -1, true},
         {"bitmap button ignores rights", make<TQelBmpButton>, true, NoRights, 1, -1, true},
+        {"popup button, not editable", make<TQelPopupButton>, false, All, 0, -1, true},
+        {"popup button ignores rights", make<TQelPopupButton>, true, NoRights, 1, -1, true},
     };
     for (const Case &c : cases) {
         setRights(c.rights);
@@ -494,3 +500,66 @@ TEST_F(Rules, HookRowsRecordTheUsersEdit)
 }
 
 } // namespace
+
+TEST_F(Rules, APopupButtonIsLockedWhileTheElementIsOpenAndAGridTakesTheControlColour)
+{
+    auto *popup = new TQelPopupButton(&form);
+    popup->DisabledOnCheckOut = true;
+    EXPECT_TRUE(ctrl.RunEnableRule(popup, true));
+    EXPECT_FALSE(popup->isEnabled()) << "DOCO";
+    popup->DisabledOnCheckOut = false;
+    ctrl.RunEnableRule(popup, true);
+    EXPECT_TRUE(popup->isEnabled());
+
+    auto *grid = new TQelDxDBGrid(&form);
+    grid->Editable = true;
+    for (const QColor &colour : {GetFieldColor(), GetReadOnlyFieldColor()}) {
+        ctrl.ControlColor = colour;
+        EXPECT_TRUE(ctrl.RunEnableRule(grid, false));
+        EXPECT_EQ(ControlBackColor(grid), colour);
+        EXPECT_TRUE(grid->Editable) << "the rule leaves the grid's editing alone";
+    }
+}
+
+TEST(CheckInPivotGrid, ABoundFramesPivotGridLoadsTheElementReadOnly)
+{
+    RegisterColumnCheckInRules();
+    struct Case {
+        const char *name;
+        int broker;
+        bool dialogMode;      // else a read-only element, loaded
+        QStringList selected; // the load key each select saw
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"read-only element", pebFINSYS_REPOSITORIES, false, {"%7"}, GetReadOnlyFieldColor()},
+        {"dialog mode loads nothing", pebFINSYS_REPOSITORIES, true, {}, GetReadOnlyBackColor()},
+        {"without a broker kind", 0, false, {}, GetReadOnlyFieldColor()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget form;
+        TMemoryDataSet data;
+        TDataSource source;
+        source.SetDataSet(&data);
+        auto *grid = new TQelDxDBGrid(&form);
+        grid->SetDataSource(&source);
+        grid->QelBroker = c.broker;
+        grid->Editable = true;
+        QStringList selected;
+        grid->OverrideSelect = [&](QObject *, const Variant &, int, int, int, Variant &) {
+            selected << grid->LoadKey.toString();
+        };
+        TQelCheckInController ctrl;
+        ctrl.QELBrokers()->AddKind(pebFINSYS_REPOSITORIES);
+        auto row = std::make_shared<Row>(QMap<QString, QString>{{"TYPE_ID", "219"}});
+        ctrl.SetBroker(Variant(std::make_shared<FindBroker>(Variant(row))));
+        ASSERT_TRUE(ctrl.Open(&form, "%7", true, c.dialogMode, true, nullptr, !c.dialogMode, false));
+        EXPECT_EQ(selected, c.selected);
+        if (c.broker != 0) {
+            EXPECT_EQ(grid->LoadKey.toString(), "%7");
+        }
+        EXPECT_FALSE(grid->Editable);
+        EXPECT_EQ(grid->palette().color(QPalette::Base), c.colour);
+    }
+}

@@ -2,9 +2,11 @@
 // "Get Button Info" file and element-button drags.
 #include "toolbar/QelDDMenuToolbar.h"
 #include "../ui/CatalogueFixture.h"
+#include "DragImage.h"
 #include "DragManager.h"
 #include "QelApplicationForm.h"
 #include "QelButtons.h"
+#include "QelCheckInControllerUnit.h"
 #include "QelEdits.h"
 #include "QelElementUtils.h"
 #include "QelTreeList.h"
@@ -12,6 +14,7 @@
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "toolbar/QelQuickEditView.h"
+#include "treelist/TdxTreeListView.h"
 
 #include <QAction>
 #include <QMenu>
@@ -317,6 +320,84 @@ TEST_F(ToolbarFixture, ElementButtonDragCarriesTheEntrysTypeAndCaption)
     EXPECT_FALSE(toolbar->ToolbarDragging());
     EXPECT_EQ(project->DragObject(), nullptr);
     QTest::mouseRelease(project, Qt::LeftButton, {}, QPoint(30, 10));
+}
+
+TEST_F(ToolbarFixture, AnElementDragShowsItsPictureBesideTheMouseUntilItEnds)
+{
+    TQelBarButton *project = toolbar->ElementButtons()[1];
+    QTest::mousePress(project, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseMove(project, QPoint(30, 10));
+    ASSERT_TRUE(TDragManager::Instance().Dragging());
+    QWidget *window = DragImageWindow();
+    ASSERT_NE(window, nullptr) << "no drag image";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), toolbar->DragImage().size());
+    const QImage shown = window->grab().toImage();
+    int marked = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            marked += shown.pixel(x, y) != shown.pixel(0, 0);
+    EXPECT_GT(marked, 20) << "a blank drag image";
+    // It follows the mouse and never lies under its point.
+    const QPoint over = tree->mapToGlobal(QPoint(100, 60));
+    TDragManager::Instance().DragMoveOver(tree->View()->viewport(), over);
+    EXPECT_FALSE(window->geometry().contains(over));
+    EXPECT_LT((window->geometry().topLeft() - over).manhattanLength(), 20);
+    TDragManager::Instance().Cancel();
+    EXPECT_EQ(DragImageWindow(), nullptr);
+    QTest::mouseRelease(project, Qt::LeftButton, {}, QPoint(30, 10));
+}
+
+TEST_F(ToolbarFixture, MenuButtonsShowTheNormalGlyphAndTheDisabledOneWhenDisabled)
+{
+    TImageList normal(nullptr, 24, 18), disabled(nullptr, 24, 18);
+    QPixmap red(24, 18), grey(24, 18);
+    red.fill(Qt::red);
+    grey.fill(Qt::gray);
+    for (int i = 0; i <= 93; ++i) {
+        normal.Add(red);
+        disabled.Add(grey);
+    }
+    catalogue.ImageList = &normal; // the toolbar takes the catalogue's pictures
+    toolbar->SetDisabledImages(&disabled);
+    toolbar->RebuildButtons();
+    TQelBarMenuButton *refresh = toolbar->GetMenuButton(mbRefreshAll);
+    ASSERT_NE(refresh, nullptr);
+    const QIcon icon = refresh->icon();
+    const QImage on = icon.pixmap(QSize(24, 18), QIcon::Normal).toImage();
+    const QImage off = icon.pixmap(QSize(24, 18), QIcon::Disabled).toImage();
+    ASSERT_EQ(on.size(), QSize(24, 18)) << "one glyph, not the strip of two";
+    EXPECT_EQ(QColor(on.pixel(20, 9)), QColor(Qt::red)) << "the right half of the normal glyph";
+    EXPECT_EQ(QColor(off.pixel(3, 9)), QColor(Qt::gray)) << "the disabled glyph";
+}
+
+TEST_F(ToolbarFixture, RefreshAllSwitchesTheTreesFilterWithItsLayoutFilter)
+{
+    const struct {
+        bool alwaysLayout;
+        bool enable;
+        bool disabled;
+    } cases[] = {{false, false, true}, {false, true, false}, {true, false, false}};
+    for (const auto &c : cases) {
+        toolbar->AlwaysEnableLayoutButton = c.alwaysLayout;
+        toolbar->SetEnableRefresh(c.enable);
+        EXPECT_EQ(tree->Filter.DisableFilter, c.disabled) << c.alwaysLayout << c.enable;
+        EXPECT_EQ(tree->DisableLayoutFilter, c.disabled) << c.alwaysLayout << c.enable;
+    }
+}
+
+TEST_F(ToolbarFixture, TheCheckInControllerEnablesAToolbarDisabledOnCheckIn)
+{
+    RegisterTreeListCheckInRules();
+    TQelCheckInController controller;
+    EXPECT_EQ(CheckInEnableClassOf(toolbar), "TDDMenuToolbar");
+    for (bool disabledOnCheckIn : {false, true})
+        for (bool editable : {false, true}) {
+            toolbar->SetEnabled(true);
+            toolbar->DisabledOnCheckIn = disabledOnCheckIn;
+            EXPECT_TRUE(controller.RunEnableRule(toolbar, editable));
+            EXPECT_EQ(toolbar->Enabled(), editable || !disabledOnCheckIn) << disabledOnCheckIn << editable;
+        }
 }
 
 TEST(TDDMenuToolbarInfo, GetButtonInfoWritesTheSevenLineFile)

@@ -312,7 +312,7 @@ TEST(QelTreeListMouse, ImmediateEditOpensTheEditorAtOnceOutsideTheFirstColumn)
     EXPECT_FALSE(t.tree.Options().testFlag(aoRowSelect));
     EXPECT_TRUE(t.tree.Options().testFlag(aoEnterShowEditor));
 
-    // A press while editing ends the edit like Enter and moves no focus.
+    // A press on another row while editing ends the edit like Enter, then moves there.
     t.tree.InplaceEditor()->SetText("typed");
     t.press(t.at(t.p));
     EXPECT_FALSE(t.tree.Editing());
@@ -320,7 +320,7 @@ TEST(QelTreeListMouse, ImmediateEditOpensTheEditorAtOnceOutsideTheFirstColumn)
     EXPECT_FALSE(t.tree.DeferFocus);
     EXPECT_FALSE(t.tree.Options().testFlag(aoImmediateEditor)) << "posting resets the options";
     t.release(t.at(t.p));
-    EXPECT_EQ(t.tree.FocusedNode(), t.q);
+    EXPECT_EQ(t.tree.FocusedNode(), t.p);
 }
 
 TEST(QelTreeListMouse, FocusEventsAreWithheldWhileANewNodeIsNamed)
@@ -675,5 +675,52 @@ TEST(QelTreeListMouse, ReleaseOnTheNodeImageForgetsTheLastFocusedNode)
         t.tree.MouseRelease(hit, Qt::LeftButton);
         EXPECT_EQ(t.tree.FocusedNode(), t.p);
         EXPECT_EQ(t.tree.LastFocusedNode, kind == htIcon ? nullptr : t.p);
+    }
+}
+
+TEST(QelTreeListMouse, AClickOnTheFocusedNodesExpandButtonStartsNoRename)
+{
+    MouseTree t;
+    t.tree.SetFocusedColumn(0);
+    t.click(t.at(t.p, 0));
+    ASSERT_EQ(t.tree.FocusedNode(), t.p);
+    const QRect cell = t.tree.CellRect(t.p, 0);
+    const QPoint button = t.viewport()->mapFrom(
+        &t.tree, QPoint(cell.left() - t.tree.View()->indentation() / 2, cell.center().y()));
+    ASSERT_EQ(t.tree.GetHitInfo(t.viewport()->mapTo(&t.tree, button)).hitType, htButton);
+    t.click(button);
+    EXPECT_FALSE(t.p->Expanded()) << "the button collapses the node";
+    EXPECT_FALSE(t.tree.ClickEditTimer()->isActive()) << "no rename follows a click on the button";
+    t.click(button);
+    EXPECT_TRUE(t.p->Expanded());
+    EXPECT_FALSE(t.tree.ClickEditTimer()->isActive());
+    // The nearest case: a second click on the label of the focused node still renames.
+    t.click(t.at(t.p, 0));
+    EXPECT_TRUE(t.tree.ClickEditTimer()->isActive());
+}
+
+TEST(QelTreeListMouse, APressOnAnotherRowPostsTheOpenEditorAndMovesThere)
+{
+    const struct {
+        const char *name;
+        bool sameRow;
+    } cases[] = {{"another row", false}, {"the edited row's other cell", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MouseTree t;
+        QStringList edited;
+        t.tree.OnEdited = [&](TCustomdxTreeList *, TdxTreeListNode *node) { edited << node->Strings(0); };
+        t.click(t.at(t.q));
+        ASSERT_TRUE(t.tree.ShowEditor());
+        t.tree.InplaceEditor()->SetText("changed");
+        TdxTreeListNode *target = c.sameRow ? t.q : t.c1;
+        t.click(t.at(target, c.sameRow ? 0 : 1));
+        EXPECT_EQ(t.q->Strings(1), "changed") << "the edit was posted";
+        EXPECT_EQ(edited, QStringList{"Q"});
+        EXPECT_EQ(t.tree.FocusedNode(), target);
+        if (!c.sameRow) {
+            EXPECT_FALSE(t.tree.Editing()) << "no editor stays open behind the press";
+            EXPECT_FALSE(t.tree.ClickEditTimer()->isActive()) << "a first click on that row";
+        }
     }
 }

@@ -1,6 +1,9 @@
 #include "toolbar/QelDDMenuToolbar.h"
 
+#include "DragImage.h"
 #include "QelApplicationForm.h"
+#include "QelCheckInColumnRules.h"
+#include "QelCheckInControllerUnit.h"
 #include "QelDDButtonImages.h"
 #include "QelEdits.h"
 #include "QelElementUtils.h"
@@ -10,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -350,8 +354,11 @@ void TDDMenuToolbar::SetMenuEnabled(int index, bool enabled)
     button->setEnabled(enabled);
     if (index == mbDependency && !enabled && m_treeList)
         m_treeList->DependencyDrag = false;
-    if (index == mbRefreshAll && m_treeList)
-        m_treeList->SetDisableLayoutFilter(AlwaysEnableLayoutButton ? false : !enabled);
+    if (index == mbRefreshAll && m_treeList) {
+        const bool disable = AlwaysEnableLayoutButton ? false : !enabled;
+        m_treeList->SetDisableLayoutFilter(disable);
+        m_treeList->Filter.DisableFilter = disable;
+    }
 }
 
 void TDDMenuToolbar::SetOnButtonStartDrag(std::function<void(QObject *, TQelDragObject *)> handler)
@@ -473,7 +480,16 @@ void TDDMenuToolbar::RebuildButtons()
         b->GroupIndex = kMenuButtons[i].group;
         b->setCheckable(b->GroupIndex > 0);
         b->ImageIndex = kMenuButtons[i].image;
-        b->setIcon(QIcon(composeGlyph(b->ImageIndex, 2)));
+        // The strip holds the normal glyph and, beside it, the disabled one.
+        const QPixmap strip = composeGlyph(b->ImageIndex, 2);
+        QIcon icon;
+        if (!strip.isNull()) {
+            const int side = m_images->Width();
+            icon.addPixmap(strip.copy(0, 0, side, strip.height()), QIcon::Normal);
+            if (m_disabledImages && m_disabledImages->IsValidIndex(b->ImageIndex))
+                icon.addPixmap(strip.copy(side, 0, side, strip.height()), QIcon::Disabled);
+        }
+        b->setIcon(icon);
         b->setToolTip(tr_(kMenuButtons[i].hint));
         b->SetFlat(m_flat);
         b->Color = m_color;
@@ -650,7 +666,11 @@ void TDDMenuToolbar::openQuickEdit(TQelBarMenuButton *button, bool search)
     window->OnAfterNodeCreate = OnAfterQuickNodeCreate;
     window->QelDDButtons = m_catalogue;
     window->SetTreeList(m_treeList);
-    if (parentWidget())
+    // In a box layout the window takes its own line under the toolbar, above what follows it.
+    auto *box = parentWidget() ? qobject_cast<QBoxLayout *>(parentWidget()->layout()) : nullptr;
+    if (box && box->indexOf(this) >= 0)
+        box->insertWidget(box->indexOf(this) + 1, window);
+    else if (parentWidget())
         window->setGeometry(x(), geometry().bottom() + 1, width(), window->height());
     window->show();
     window->NameBox()->setMaxLength(search ? 400 : 255);
@@ -847,4 +867,23 @@ void TDDMenuToolbar::BuildDragImage(TQelBarButton *button)
     p.drawText(QRect(x, 0, 128 - x, height), Qt::AlignVCenter | Qt::TextSingleLine, caption);
     p.end();
     m_dragImage = pixmap;
+    if (button->m_dragObject)
+        SetDragImage(button->m_dragObject, pixmap);
+}
+
+void RegisterTreeListCheckInRules()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterColumnCheckInRules();
+    RegisterCheckInEnableRule({17, "TDDMenuToolbar",
+                               [](QWidget *w) { return dynamic_cast<TDDMenuToolbar *>(w) != nullptr; },
+                               [](TQelCheckInController &, QWidget *w, bool E) {
+                                   auto *toolbar = static_cast<TDDMenuToolbar *>(w);
+                                   if (toolbar->DisabledOnCheckIn)
+                                       toolbar->SetEnabled(E);
+                                   return true;
+                               }});
 }

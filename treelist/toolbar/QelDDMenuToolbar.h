@@ -267,3 +267,6 @@ private:
     std::function<void(QObject *, TQelDragObject *)> m_startDrag;
     std::function<void(QObject *, QWidget *, int, int)> m_endDrag;
 };
+
+// Registers the check-in rules of this layer and those below (once; later calls do nothing).
+void RegisterTreeListCheckInRules();
