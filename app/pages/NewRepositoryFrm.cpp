@@ -79,6 +79,7 @@ TNewRepositoryFrm::TNewRepositoryFrm(QWidget *owner) : TQelModalForm(owner)
     cmdOK = new TQelButton(this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setText(tr("OK"));
+    cmdOK->Default = true;
     cmdCancel = new TQelButton(this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setText(tr("Cancel"));
