@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "LoginNewPassword.h"
+#include "PasswordHash.h"
 #include "MainFrame.h"
 #include "QelEdits.h"
 #include "QelPageControls.h"
@@ -245,6 +246,48 @@ TEST_F(LogOn, AnExpiredPasswordIsChangedAndTheNewOneSignsIn)
     EXPECT_EQ(form->password->text(), fresh);
     form->SignIn->click();
     EXPECT_EQ(form->result(), QDialog::Accepted) << codesShown(script).join(' ').toStdString();
+}
+
+TEST_F(LogOn, AnExpiredGeneratedPasswordIsTypedWholeAndChangedToAnotherGeneratedOne)
+{
+    TFormatSettings comma;
+    comma.DecimalSeparator = u',';
+    comma.ThousandSeparator = u'.';
+    for (const TFormatSettings &format : {TFormatSettings(), comma}) {
+        SCOPED_TRACE(QString(format.DecimalSeparator).toStdString());
+        SetSystemFormatSettings(format);
+        const QString generated = passwordhash::generatePassword();
+        const QString next = passwordhash::generatePassword();
+        ASSERT_EQ(generated.size(), 20);
+        openStore()->setPassword("expired", generated, QDateTime::currentDateTimeUtc().addDays(-1));
+        writeTestProfile();
+        openDialog();
+        TDialogScript script;
+        script.Press("OK"); // 200011
+        script.Interact([&](QDialog &dialog) {
+            auto &change = dynamic_cast<TLoginNewPassword &>(dialog);
+            QTest::keyClicks(change.edtOldPassword, generated);
+            QTest::keyClicks(change.edtNewPassword, next);
+            QTest::keyClicks(change.edtConfirmNewPassword, next);
+            EXPECT_EQ(change.edtOldPassword->text(), generated) << "typed whole";
+            QTest::keyClick(change.edtConfirmNewPassword, Qt::Key_Return);
+            if (change.isVisible())
+                change.cmdCancel->click();
+        });
+        EXPECT_FALSE(signIn("expired", generated));
+        EXPECT_EQ(codesShown(script), QStringList({"200011", "Update Password"}));
+        EXPECT_EQ(form->password->text(), next);
+        QTest::keyClick(form->password, Qt::Key_Return);
+        EXPECT_EQ(form->result(), QDialog::Accepted) << codesShown(script).join(' ').toStdString();
+        logOn("expired", next);
+        EXPECT_TRUE(lastSubmit == Variant(true)) << "the store holds the new password";
+        logOn("expired", generated);
+        EXPECT_TRUE(lastSubmit == Variant(false));
+        form.reset();
+        FreeDataModule();
+        ClearSessionValues();
+        CoQelBroker::ResetComponent();
+    }
 }
 
 TEST_F(LogOn, SignInStaysDisabledWithoutAUserName)
