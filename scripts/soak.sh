@@ -43,7 +43,7 @@ for seed in ${SORVATH_SOAK_SEEDS:-1}; do
     timeout 1800 "$build/tests/sorvath-soak" --page "$page" --seed "$seed" \
       --events "${SORVATH_SOAK_EVENTS:-5000}" >"$scratch/soak.log" 2>&1 \
       || { tail -60 "$scratch/soak.log"; echo "the random-input run failed: page $page, seed $seed"; exit 1; }
-    grep -v '^  script:' "$scratch/soak.log"
+    grep -E '^(soak|integrity) ' "$scratch/soak.log"
   done
 done
 echo "Sanitizer runs passed."

@@ -66,6 +66,14 @@ QString dotNumber(const QString &text)
 {
     return NumberTextToDotDecimal(text).trimmed();
 }
+
+// The tree lists posting a new node now. A hook of that post may run an event loop (a dialog) in which
+// an editor opens again; posting that editor must not post, and maybe free, the same node a second time.
+std::vector<const TQelTreeList *> &treesPostingNewNode()
+{
+    static std::vector<const TQelTreeList *> trees;
+    return trees;
+}
 } // namespace
 
 // ---------------------------------------------------------------- new nodes
@@ -179,6 +187,11 @@ void TQelTreeList::PostNode(TdxTreeListNode *&node)
     QString uid;
     Variant parentId;
     if (InsertingNode && node) {
+        std::vector<const TQelTreeList *> &posting = treesPostingNewNode();
+        if (std::find(posting.begin(), posting.end(), this) != posting.end())
+            return;
+        posting.push_back(this);
+        const auto donePosting = qScopeGuard([&posting, this] { std::erase(posting, this); });
         TQelNodeData *data = GetNodeData(node);
         if (NamingNewNode) {
             // The name the user typed in the editor.

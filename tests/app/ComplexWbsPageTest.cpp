@@ -298,6 +298,37 @@ TEST_F(ComplexWbsPage, AComplexWbsDroppedFromTheToolbarIsCreatedThroughTheCreati
     EXPECT_EQ(nodeNamed("Harbour")->Strings(page->ComplexWBSTree->colPM->Index()), "Admin User");
 }
 
+TEST_F(ComplexWbsPage, AnEditorOpenedWhileTheCreationDialogIsUpPostsTheNewComplexWbsOnce)
+{
+    const Snapshot before = snapshot();
+    TQelBarButton *button = page->tbComplexWBS->ElementButtons().at(1);
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseMove(button, QPoint(30, 10));
+    ASSERT_TRUE(TDragManager::Instance().Dragging());
+    dropOn(nodeNamed("Cat A"));
+    ASSERT_TRUE(tree->Editing());
+    tree->InplaceEditor()->SetText("Harbour");
+    TDialogScript script;
+    bool reopened = false;
+    script.Interact([&](QDialog &dialog) {
+        // As a click on the new row does once its timer fires in the dialog's event loop.
+        reopened = tree->ShowEditor();
+        auto &creation = dynamic_cast<TProjectCreation &>(dialog);
+        creation.rowPMEditButtonClick();
+        creation.rowRepositoryEditButtonClick();
+        creation.cmdOk->click();
+    });
+    tree->PostEdit();
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(script.Shown().size(), 1) << "one creation dialog";
+    EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join('\n').toStdString();
+    const QStringList ids = changed(before, snapshot());
+    ASSERT_EQ(ids.size(), 1) << ids.join(' ').toStdString();
+    EXPECT_EQ(storedValue(ids.first(), "ELEMENT_NAME"), "Harbour");
+    ASSERT_NE(nodeNamed("Harbour"), nullptr);
+    EXPECT_EQ(GetNodeData(nodeNamed("Harbour"))->Uid, ids.first());
+}
+
 TEST_F(ComplexWbsPage, CancellingTheCreationDialogStoresNothing)
 {
     const Snapshot before = snapshot();

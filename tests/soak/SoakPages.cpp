@@ -31,6 +31,7 @@
 #include "dmMains.h"
 #include "tabControlMainForm.h"
 #include "toolbar/QelDDMenuToolbar.h"
+#include "toolbar/QelQuickEditView.h"
 #include "treelist/TdxTreeListNode.h"
 #include "treelist/TdxTreeListView.h"
 
@@ -40,6 +41,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
@@ -66,6 +69,45 @@ int envInt(const char *name, int fallback)
     bool ok = false;
     const int value = qEnvironmentVariable(name).toInt(&ok);
     return ok ? value : fallback;
+}
+
+// A press and its release, as a user's click: a widget the press frees gets no release.
+void click(QWidget *widget, Qt::MouseButton button, Qt::KeyboardModifiers keys, const QPoint &at)
+{
+    QPointer<QWidget> guard(widget);
+    QTest::mousePress(widget, button, keys, at);
+    if (guard)
+        QTest::mouseRelease(guard, button, keys, at);
+}
+
+void doubleClick(QWidget *widget, const QPoint &at)
+{
+    QPointer<QWidget> guard(widget);
+    click(widget, Qt::LeftButton, {}, at);
+    if (!guard)
+        return;
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, guard->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(guard, &twice);
+    if (guard)
+        QTest::mouseRelease(guard, Qt::LeftButton, {}, at);
+}
+
+// A key press and its release; a widget the press frees gets no release.
+void keyStroke(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers keys = {})
+{
+    QPointer<QWidget> guard(widget);
+    QTest::keyPress(widget, key, keys);
+    if (guard)
+        QTest::keyRelease(guard, key, keys);
+}
+
+void keyStroke(QWidget *widget, char key)
+{
+    QPointer<QWidget> guard(widget);
+    QTest::keyPress(widget, key);
+    if (guard)
+        QTest::keyRelease(guard, key);
 }
 
 void settle()
@@ -221,13 +263,10 @@ private:
         const int roll = below(100);
         if (roll < 28) {
             auto [w, at] = aim(scope);
-            QTest::mouseClick(w, Qt::LeftButton, modifiers(), at);
+            click(w, Qt::LeftButton, modifiers(), at);
         } else if (roll < 36) {
             auto [w, at] = aim(scope);
-            QPointer<QWidget> guard(w);
-            QTest::mouseClick(w, Qt::LeftButton, {}, at);
-            if (guard)
-                QTest::mouseDClick(guard, Qt::LeftButton, {}, at);
+            doubleClick(w, at);
         } else if (roll < 46) {
             rightClick(scope);
         } else if (roll < 55) {
@@ -259,7 +298,7 @@ private:
     {
         auto [w, at] = aim(scope);
         QPointer<QWidget> guard(w);
-        QTest::mouseClick(w, Qt::RightButton, {}, at);
+        click(w, Qt::RightButton, {}, at);
         if (!guard)
             return;
         QContextMenuEvent menu(QContextMenuEvent::Mouse, at, guard->mapToGlobal(at));
@@ -277,11 +316,11 @@ private:
         const int roll = below(100);
         if (!offered.isEmpty() && roll < 75) {
             QAction *chosen = pick(offered);
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+            click(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
         } else if (roll < 90) {
-            QTest::keyClick(popup, Qt::Key_Escape);
+            keyStroke(popup, Qt::Key_Escape);
         } else {
-            QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(below(popup->width()), below(popup->height())));
+            click(popup, Qt::LeftButton, {}, QPoint(below(popup->width()), below(popup->height())));
         }
     }
 
@@ -336,11 +375,22 @@ private:
         QWidget *focus = QApplication::focusWidget();
         if (!focus || focus->window() != scope->window()) {
             auto [w, at] = aim(scope);
-            QTest::mouseClick(w, Qt::LeftButton, {}, at);
+            click(w, Qt::LeftButton, {}, at);
             focus = QApplication::focusWidget();
         }
-        if (focus && focus->window() == scope->window())
-            QTest::keyClicks(focus, randomText());
+        if (!focus || focus->window() != scope->window())
+            return;
+        QPointer<QWidget> guard(focus);
+        for (QChar c : randomText()) {
+            if (!guard)
+                return;
+            if (c.unicode() < 128) {
+                keyStroke(guard, char(c.unicode()));
+            } else {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(guard, &press);
+            }
+        }
     }
 
     void key(QWidget *scope, int code)
@@ -348,7 +398,7 @@ private:
         QWidget *focus = QApplication::focusWidget();
         if (!focus || focus->window() != scope->window())
             focus = scope;
-        QTest::keyClick(focus, Qt::Key(code), modifiers());
+        keyStroke(focus, Qt::Key(code), modifiers());
     }
 
     // A form the script hands over: random events into it for a while, then it is ended.
@@ -362,7 +412,7 @@ private:
             return;
         const int roll = below(100);
         if (roll < 40) {
-            QTest::keyClick(guard, Qt::Key_Escape);
+            keyStroke(guard, Qt::Key_Escape);
         } else if (roll < 70) {
             QList<QAbstractButton *> buttons;
             for (QAbstractButton *b : guard->findChildren<QAbstractButton *>())
@@ -430,6 +480,10 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", root + "/data");
     qputenv("XDG_CONFIG_HOME", root + "/config");
     qputenv("XDG_CACHE_HOME", root + "/cache");
+    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
+    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -519,6 +573,14 @@ int main(int argc, char **argv)
             if (driver.Progress() != lastProgress) {
                 lastProgress = driver.Progress();
                 still.restart();
+                return;
+            }
+            // A popup with a loop of its own (a scroll bar's menu) is answered like any other popup.
+            if (QWidget *popup = QApplication::activePopupWidget(); popup && still.elapsed() >= 2000) {
+                if (driver.Remaining() > 0)
+                    driver.Step();
+                else
+                    popup->close();
                 return;
             }
             if (still.elapsed() < 20000)
