@@ -191,7 +191,13 @@ void TQelTreeList::PostNode(TdxTreeListNode *&node)
         if (std::find(posting.begin(), posting.end(), this) != posting.end())
             return;
         posting.push_back(this);
-        const auto donePosting = qScopeGuard([&posting, this] { std::erase(posting, this); });
+        // Also when a broker call of the post raises: a later edit must not post a stored node as new.
+        const auto donePosting = qScopeGuard([&posting, this] {
+            std::erase(posting, this);
+            InsertingNode = false;
+            if (std::uncaught_exceptions() > 0)
+                NamingNewNode = PositionAfterInsert = false;
+        });
         TQelNodeData *data = GetNodeData(node);
         if (NamingNewNode) {
             // The name the user typed in the editor.
@@ -254,7 +260,6 @@ void TQelTreeList::PostNode(TdxTreeListNode *&node)
         }
         // Moving the new element before a toolbar drop target belongs to the move of nodes;
         // PositionAfterInsert is only cleared here.
-        InsertingNode = false;
     } else if (node && !IgnoreUpdate) {
         const int column = FocusedColumn();
         if (column >= 0 && column < ColumnCount())

@@ -358,11 +358,24 @@ private:
         const QPoint at = rows.isEmpty() ? QPoint(viewport->width() / 2, viewport->height() / 2) : pick(rows);
         TDragManager &drags = TDragManager::Instance();
         if (drags.Dragging()) {
+            // The move and the drop as the mouse events that carry them would run them, exceptions caught
+            // as the application object catches them.
             const QPoint global = viewport->mapToGlobal(at);
-            drags.DragMoveOver(viewport, global);
+            QPointer<QWidget> over(viewport);
+            DeliverGuarded(
+                [&] {
+                    drags.DragMoveOver(viewport, global);
+                    return true;
+                },
+                ShowApplicationException);
             settle();
-            if (drags.Dragging())
-                drags.DropOn(viewport, global);
+            if (drags.Dragging() && over)
+                DeliverGuarded(
+                    [&] {
+                        drags.DropOn(over, global);
+                        return true;
+                    },
+                    ShowApplicationException);
             if (drags.Dragging())
                 drags.Cancel();
         } else if (source) {
