@@ -1,8 +1,8 @@
 #include "CoQelBroker.h"
 
 #include "AutomationObject.h"
-#include "BrokerFailure.h"
 #include "BrokerComponent.h"
+#include "BrokerFailure.h"
 #include "PasswordHash.h"
 #include "StoreKinds.h"
 #include "UTF8Utils.h"

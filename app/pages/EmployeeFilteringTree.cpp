@@ -266,19 +266,21 @@ void TEmployeeFilteringTree::EmployeeFilterTreeOverrideCellEditing(TdxTreeListNo
 }
 
 void TEmployeeFilteringTree::EmployeeFilterTreeOverrideUpdateEx(const QString &uid, const QString &key,
-                                                                  const Variant &value, TdxTreeListNode *node,
-                                                                  int columnIndex)
+                                                                const Variant &value, TdxTreeListNode *node,
+                                                                int columnIndex)
 {
     TQelTreeList *tree = EmployeeFilterTree;
     if (isAccessKey(key) && !UserId.isEmpty() && uid == UserId) {
         const QString question = ownAccessQuestion(key, value);
         if (!question.isEmpty() &&
-            QVNDialogs::AppMessageBox(question, QString(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+            QVNDialogs::AppMessageBox(question, QString(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) !=
+                IDYES) {
             node->SetStrings(columnIndex, QStringLiteral("Y"));
             return;
         }
     }
-    tree->Broker.call(QStringLiteral("Update"), {uid, key, value, tree->Broker.get(QStringLiteral("brokerType"))});
+    tree->Broker.call(QStringLiteral("Update"),
+                      {uid, key, value, tree->Broker.get(QStringLiteral("brokerType"))});
 }
 
 void TEmployeeFilteringTree::colQelRepositoryEditButtonClick()

@@ -19,14 +19,16 @@ QStringList clipped(const QWidget &window)
 {
     QStringList names;
     for (const QWidget *w : window.findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(&window) || (!qobject_cast<const QLabel *>(w) && !qobject_cast<const QAbstractButton *>(w)))
+        if (!w->isVisibleTo(&window) ||
+            (!qobject_cast<const QLabel *>(w) && !qobject_cast<const QAbstractButton *>(w)))
             continue;
         if (const auto *label = qobject_cast<const QLabel *>(w); label && label->hasScaledContents())
             continue;
         const QRect inWindow(w->mapTo(&window, QPoint()), w->size());
         if (w->width() < w->sizeHint().width() || !window.rect().contains(inWindow))
-            names << w->objectName() + u':' + (qobject_cast<const QLabel *>(w) ? qobject_cast<const QLabel *>(w)->text()
-                                                                               : qobject_cast<const QAbstractButton *>(w)->text());
+            names << w->objectName() + u':' +
+                         (qobject_cast<const QLabel *>(w) ? qobject_cast<const QLabel *>(w)->text()
+                                                          : qobject_cast<const QAbstractButton *>(w)->text());
     }
     return names;
 }

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "LoginNewPassword.h"
-#include "PasswordHash.h"
 #include "MainFrame.h"
+#include "PasswordHash.h"
 #include "QelEdits.h"
 #include "QelPageControls.h"
 #include "tabControlMainForm.h"

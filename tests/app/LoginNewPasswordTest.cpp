@@ -7,9 +7,9 @@
 #include "LoginNewPassword.h"
 #include "PasswordHash.h"
 #include "PasswordMask.h"
-#include "QelEdits.h"
 #include "PasswordMaskCases.h"
 #include "QelBusyCursor.h"
+#include "QelEdits.h"
 #include "WindowSystem.h"
 
 namespace
@@ -65,11 +65,12 @@ TEST_F(PasswordChange, TheFieldsTakeWhatTheStoreTakes)
         QString kept;
         int beeps;
     } cases[] = {
-        {"a new password at the limit", 1, QString(MaxPasswordBytes, u'a'), QString(MaxPasswordBytes, u'a'), 0},
-        {"one byte past the limit", 1, QString(MaxPasswordBytes + 1, u'a'), QString(MaxPasswordBytes, u'a'), 1},
+        {"a new password at the limit", 1, QString(MaxPasswordBytes, u'a'), QString(MaxPasswordBytes, u'a'),
+         0},
+        {"one byte past the limit", 1, QString(MaxPasswordBytes + 1, u'a'), QString(MaxPasswordBytes, u'a'),
+         1},
         {"two-byte letters up to the limit", // e-acute is two bytes in UTF-8
-          2, QString(MaxPasswordBytes / 2, QChar(0xE9)) + u'a',
-         QString(MaxPasswordBytes / 2, QChar(0xE9)), 1},
+         2, QString(MaxPasswordBytes / 2, QChar(0xE9)) + u'a', QString(MaxPasswordBytes / 2, QChar(0xE9)), 1},
         {"an old password of any length", 0, QString(200, u'x'), QString(200, u'x'), 0},
     };
     for (const auto &c : cases) {

@@ -163,7 +163,8 @@ TEST_F(LogOn, NewPasswordsAreTakenUpTo128BytesOfUtf8)
     auto store = EmbeddedStore::open(storePath());
     EXPECT_THROW(store->setPassword("plain", QString(MaxPasswordBytes + 1, u'p'), {}), StoreError);
     store->setPassword("plain", QString(MaxPasswordBytes, u'p'), {});
-    EXPECT_THROW(store->addUser("long", "Long", office, 0, 0, QString(MaxPasswordBytes + 1, u'p'), {}), StoreError);
+    EXPECT_THROW(store->addUser("long", "Long", office, 0, 0, QString(MaxPasswordBytes + 1, u'p'), {}),
+                 StoreError);
 }
 
 TEST_F(LogOn, SessionWithoutAdministrationBitIsRefusedFinancialKinds)

@@ -42,8 +42,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -166,9 +166,8 @@ public:
         }
         if (!request.Message.isEmpty() && !request.Buttons.isEmpty())
             return TDialogScript::TAnswer{TDialogScript::TAnswer::Press, pick(request.Buttons), {}};
-        return TDialogScript::TAnswer{TDialogScript::TAnswer::Interact, {}, [this](QDialog &dialog) {
-                                          driveDialog(dialog);
-                                      }};
+        return TDialogScript::TAnswer{
+            TDialogScript::TAnswer::Interact, {}, [this](QDialog &dialog) { driveDialog(dialog); }};
     }
 
     void Step()
@@ -311,7 +310,8 @@ private:
         QList<QAction *> offered;
         if (menu)
             for (QAction *a : menu->actions())
-                if (a->isVisible() && a->isEnabled() && !a->isSeparator() && !menu->actionGeometry(a).isEmpty())
+                if (a->isVisible() && a->isEnabled() && !a->isSeparator() &&
+                    !menu->actionGeometry(a).isEmpty())
                     offered << a;
         const int roll = below(100);
         if (!offered.isEmpty() && roll < 75) {
