@@ -622,6 +622,7 @@ int main(int argc, char **argv)
         login.reset();
         settle();
     }
+    settle(); // what was left to be freed later is freed before the leak check at exit
     FreeSplash();
     FreeDataModule();
     FreeLookupLists();
@@ -638,5 +639,6 @@ int main(int argc, char **argv)
             ++failures;
     }
     SetBrokerDataFolder({});
+    settle();
     return failures == 0 ? 0 : 1;
 }
