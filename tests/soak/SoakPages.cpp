@@ -71,13 +71,25 @@ int envInt(const char *name, int fallback)
     return ok ? value : fallback;
 }
 
-// A press and its release, as a user's click: a widget the press frees gets no release.
+// The release of a press: to the pressed widget, or when the press freed it to the widget now under
+// the mouse, as the window system would send it.
+void release(const QPointer<QWidget> &pressed, const QPoint &global, Qt::MouseButton button,
+             Qt::KeyboardModifiers keys)
+{
+    QWidget *to = pressed ? pressed.data() : QApplication::widgetAt(global);
+    if (!to)
+        to = QApplication::activeWindow();
+    if (to)
+        QTest::mouseRelease(to, button, keys, to->mapFromGlobal(global));
+}
+
+// A press and its release, as a user's click.
 void click(QWidget *widget, Qt::MouseButton button, Qt::KeyboardModifiers keys, const QPoint &at)
 {
     QPointer<QWidget> guard(widget);
+    const QPoint global = widget->mapToGlobal(at);
     QTest::mousePress(widget, button, keys, at);
-    if (guard)
-        QTest::mouseRelease(guard, button, keys, at);
+    release(guard, global, button, keys);
 }
 
 void doubleClick(QWidget *widget, const QPoint &at)
@@ -86,11 +98,10 @@ void doubleClick(QWidget *widget, const QPoint &at)
     click(widget, Qt::LeftButton, {}, at);
     if (!guard)
         return;
-    QMouseEvent twice(QEvent::MouseButtonDblClick, at, guard->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    const QPoint global = guard->mapToGlobal(at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(guard, &twice);
-    if (guard)
-        QTest::mouseRelease(guard, Qt::LeftButton, {}, at);
+    release(guard, global, Qt::LeftButton, {});
 }
 
 // A key press and its release; a widget the press frees gets no release.
@@ -348,6 +359,7 @@ private:
             start = pick(rows);
         }
         QPointer<QWidget> source(from);
+        const QPoint moved = from->mapToGlobal(start + QPoint(12, 4));
         QTest::mousePress(from, Qt::LeftButton, modifiers(), start);
         if (source)
             QTest::mouseMove(source, start + QPoint(12, 4));
@@ -378,8 +390,9 @@ private:
                     ShowApplicationException);
             if (drags.Dragging())
                 drags.Cancel();
-        } else if (source) {
-            QTest::mouseRelease(source, Qt::LeftButton, {}, start + QPoint(12, 4));
+            release(source, global, Qt::LeftButton, {});
+        } else {
+            release(source, moved, Qt::LeftButton, {});
         }
     }
 
