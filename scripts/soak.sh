@@ -30,9 +30,10 @@ for pair in "fuzz_qvl tests/treelist/fuzz/corpus" "fuzz_treefilter tests/treelis
   read -r target corpus <<<"$pair"
   program=$(find "$build/tests" -name "$target" -type f -perm -u+x | head -1)
   mkdir -p "$scratch/$target"
-  "$program" -runs=0 "$scratch/$target" "$corpus" >"$scratch/$target.log" 2>&1 \
+  "$program" -runs=0 -artifact_prefix="$scratch/$target-" "$scratch/$target" "$corpus" >"$scratch/$target.log" 2>&1 \
     || { tail -40 "$scratch/$target.log"; echo "$target failed on its seeds"; exit 1; }
-  "$program" -max_total_time="${SORVATH_FUZZ_SECONDS:-10}" -timeout=20 "$scratch/$target" "$corpus" \
+  "$program" -max_total_time="${SORVATH_FUZZ_SECONDS:-10}" -timeout=20 -artifact_prefix="$scratch/$target-" \
+    "$scratch/$target" "$corpus" \
     >"$scratch/$target.log" 2>&1 || { tail -40 "$scratch/$target.log"; echo "$target failed"; exit 1; }
   echo "$target: $(grep -c . <(ls "$corpus")) seeds and ${SORVATH_FUZZ_SECONDS:-10} s of fuzzing, no report"
 done

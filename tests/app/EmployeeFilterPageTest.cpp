@@ -198,6 +198,15 @@ TEST_F(EmployeeFilterPage, AccessBitsAreSetAndClearedOnResourcesOnly)
 
 TEST_F(EmployeeFilterPage, ClearingOnesOwnAccessAsksFirstAndTheRefusalsThenShowTheirTexts)
 {
+    // Another resource's bit is changed without a question.
+    search(0, "Ann");
+    TdxTreeListNode *other = findNode(tree, "Ann Smith");
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(edit(other, frame->colCL1));
+    dynamic_cast<TdxInplaceCheckEdit *>(tree->InplaceEditor())->CheckBox()->setChecked(true);
+    tree->PostEdit();
+    EXPECT_EQ(openStore()->element(ann)->value("CLEARANCE_LEVEL_1"), "4097");
+
     search(0, "Admin");
     TdxTreeListNode *self = findNode(tree, "Admin User");
     ASSERT_NE(self, nullptr);
@@ -229,14 +238,6 @@ TEST_F(EmployeeFilterPage, ClearingOnesOwnAccessAsksFirstAndTheRefusalsThenShowT
             EXPECT_EQ(changesSince(before).isEmpty(), kept);
         }
     }
-    // Another resource's bit is cleared without a question.
-    search(0, "Ann");
-    TdxTreeListNode *other = findNode(tree, "Ann Smith");
-    ASSERT_NE(other, nullptr);
-    ASSERT_TRUE(edit(other, frame->colCL1));
-    dynamic_cast<TdxInplaceCheckEdit *>(tree->InplaceEditor())->CheckBox()->setChecked(true);
-    tree->PostEdit();
-    EXPECT_EQ(openStore()->element(ann)->value("CLEARANCE_LEVEL_1"), "4097");
 
     // Without the administration bit every request is refused: the page that reads next shows the
     // message table's text under the code, never the bare failure text.
