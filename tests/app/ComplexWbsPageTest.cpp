@@ -191,6 +191,17 @@ protected:
         pressAndMove(tree, n);
         ASSERT_TRUE(TDragManager::Instance().Dragging());
     }
+    // The toolbar's Complex WBS button dragged onto a node, and the new node named in its editor.
+    void dropNewComplexWbs(const QString &onto, const QString &name)
+    {
+        TQelBarButton *button = page->tbComplexWBS->ElementButtons().at(1);
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseMove(button, QPoint(30, 10));
+        ASSERT_TRUE(TDragManager::Instance().Dragging());
+        dropOn(nodeNamed(onto));
+        ASSERT_TRUE(tree->Editing());
+        tree->InplaceEditor()->SetText(name);
+    }
     void dropOn(TdxTreeListNode *n)
     {
         const QPoint global = tree->mapToGlobal(tree->CellRect(n, 0).center());
@@ -301,13 +312,7 @@ TEST_F(ComplexWbsPage, AComplexWbsDroppedFromTheToolbarIsCreatedThroughTheCreati
 TEST_F(ComplexWbsPage, AnEditorOpenedWhileTheCreationDialogIsUpPostsTheNewComplexWbsOnce)
 {
     const Snapshot before = snapshot();
-    TQelBarButton *button = page->tbComplexWBS->ElementButtons().at(1);
-    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::mouseMove(button, QPoint(30, 10));
-    ASSERT_TRUE(TDragManager::Instance().Dragging());
-    dropOn(nodeNamed("Cat A"));
-    ASSERT_TRUE(tree->Editing());
-    tree->InplaceEditor()->SetText("Harbour");
+    ASSERT_NO_FATAL_FAILURE(dropNewComplexWbs("Cat A", "Harbour"));
     TDialogScript script;
     bool reopened = false;
     script.Interact([&](QDialog &dialog) {
@@ -623,13 +628,7 @@ TEST_F(ComplexWbsPage, ARowMenuPickAfterCreatingEditingMovingAndAssociatingReach
 {
     testsupport::ScopedClock clock(QDate(2026, 5, 4), QTime(9, 30));
     // A new complex WBS from the toolbar, named and created through its dialog.
-    TQelBarButton *button = page->tbComplexWBS->ElementButtons().at(1);
-    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::mouseMove(button, QPoint(30, 10));
-    ASSERT_TRUE(TDragManager::Instance().Dragging());
-    dropOn(nodeNamed("Cat A"));
-    ASSERT_TRUE(tree->Editing());
-    tree->InplaceEditor()->SetText("Harbour");
+    ASSERT_NO_FATAL_FAILURE(dropNewComplexWbs("Cat A", "Harbour"));
     TDialogScript script;
     const auto fillAndOk = [](QDialog &dialog) {
         auto &creation = dynamic_cast<TProjectCreation &>(dialog);

@@ -99,7 +99,8 @@ void doubleClick(QWidget *widget, const QPoint &at)
     if (!guard)
         return;
     const QPoint global = guard->mapToGlobal(at);
-    QMouseEvent twice(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(guard, &twice);
     release(guard, global, Qt::LeftButton, {});
 }
