@@ -71,6 +71,7 @@ TAssignFerrowACCFrm::TAssignFerrowACCFrm(QWidget *owner) : QDialog(owner)
     cboKeywordSearch->setCurrentIndex(0);
     QelButton2 = new QPushButton(TranslateText(QStringLiteral("OK")), search);
     QelButton2->setObjectName(QStringLiteral("QelButton2"));
+    QelButton2->setDefault(true); // Return runs the search
     QelSpeedButton1 = new QToolButton(search);
     QelSpeedButton1->setObjectName(QStringLiteral("QelSpeedButton1"));
     QelSpeedButton1->setText(TranslateText(QStringLiteral("Refresh")));

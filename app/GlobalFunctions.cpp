@@ -1,14 +1,19 @@
 #include "GlobalFunctions.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QScopeGuard>
 
+#include "BrokerFailure.h"
 #include "CoQelBroker.h"
 #include "DialogScript.h"
+#include "MessageBoxCodes.h"
+#include "QVNDialogs.h"
 #include "QelApplicationForm.h"
 #include "QelBusyCursor.h"
 #include "QelDataFieldLists.h"
 #include "QelEnums.h"
+#include "QelModalFormUnit.h"
 #include "QelServerMessages.h"
 
 TLoginParamRecord LoginParamRecord;
@@ -85,6 +90,20 @@ void LoadDataFieldDefinitions()
     check(broker->EndRequest(), "Data-field definitions");
 }
 
+void FitDialogSize(QDialog *dialog, const QSize &size)
+{
+    dialog->setFixedSize(size.expandedTo(dialog->sizeHint()));
+}
+
+void ShowApplicationException(const QString &message)
+{
+    if (const int code = BrokerFailureCode(message)) {
+        ShowServerError(code);
+        return;
+    }
+    QVNDialogs::AppMessageBox(message, QApplication::applicationName(), MB_OK | MB_ICONERROR);
+}
+
 int ExecuteModal(QDialog *form, const std::function<int()> &showModal)
 {
     if (!form)
@@ -108,6 +127,8 @@ int ExecuteModal(QDialog *form, const std::function<int()> &showModal)
     });
     if (showModal)
         return showModal();
+    if (auto *modalForm = qobject_cast<TQelModalForm *>(form))
+        return modalForm->ShowModal();
     TDialogRequest request;
     request.Title = form->windowTitle();
     return RunScriptableDialog(*form, request);

@@ -8,6 +8,7 @@
 #include "Variant.h"
 
 class QDialog;
+class QSize;
 
 // The connection and log-on values of the session, filled by the log-on dialog. The password is held
 // only while the log-on needs it (WipePassword).
@@ -48,3 +49,10 @@ void LoadDataFieldDefinitions();
 // Shows the form modally with the busy cursor and the main-window update lock suspended, restoring
 // both depths afterwards; 0 for no form. showModal replaces the plain modal show (a form's own).
 int ExecuteModal(QDialog *form, const std::function<int()> &showModal = {});
+
+// Fixes a dialog's size at size, or larger where its layout needs more room for its texts.
+void FitDialogSize(QDialog *dialog, const QSize &size);
+
+// Shows the message of an exception that reached the event loop: a server failure by its code, with the
+// message table's text; any other text as it is.
+void ShowApplicationException(const QString &message);

@@ -1,5 +1,6 @@
 #include "LoginFrm.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QScopeGuard>
 #include <QShowEvent>
 
+#include "BrokerFailure.h"
 #include "CoQelBroker.h"
 #include "DialogScript.h"
 #include "FormatSettings.h"
@@ -169,6 +171,7 @@ TLoginForm::TLoginForm(QWidget *owner) : QDialog(owner)
     IvTranslator1->setObjectName(QStringLiteral("IvTranslator1"));
     IvTranslator1->Exclude(lblVersionNumber);
     IvTranslator1->Translate();
+    fitTexts();
 
     connect(userName, &QLineEdit::textChanged, this, &TLoginForm::userNameChange);
     connect(userName, &QLineEdit::editingFinished, this, &TLoginForm::userNameExit);
@@ -450,7 +453,28 @@ void TLoginForm::Action1Execute()
 {
     const bool show = !Panel1->isVisible();
     Panel1->setVisible(show);
-    setFixedSize(show ? 480 : 280, height());
+    const int grown = m_clientWidth - ClientWidth;
+    setFixedSize((show ? 480 : 280) + grown, height());
+}
+
+void TLoginForm::fitTexts()
+{
+    m_clientWidth = ClientWidth;
+    for (QWidget *panel : {static_cast<QWidget *>(this), panMain, panelOptions}) {
+        for (QWidget *w : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLabel *>(w))
+                continue;
+            if (w == Image1)
+                continue;
+            if (w->sizeHint().width() > w->width())
+                w->resize(w->sizeHint().width(), w->height());
+            m_clientWidth = qMax(m_clientWidth, panel->mapTo(this, w->geometry().topRight()).x() + 5);
+        }
+    }
+    for (QWidget *w : {static_cast<QWidget *>(Image1), panMain, panelOptions})
+        w->resize(m_clientWidth, w->height());
+    Panel1->move(Panel1->x() + m_clientWidth - ClientWidth, Panel1->y());
+    setFixedSize(m_clientWidth, height());
 }
 
 void TLoginForm::focusUserName()
@@ -650,7 +674,9 @@ void TLoginForm::SignInClick()
             Main->show();
         done(QVNDialogs::mrOk);
     } catch (const Exception &e) {
-        const int code = broker.isObject() ? broker.call("getRequestError").toInt() : 0;
+        int code = broker.isObject() ? broker.call("getRequestError").toInt() : 0;
+        if (code == 0)
+            code = BrokerFailureCode(e.message());
         FreeSplash();
         unsetCursor();
         if (code != 0)

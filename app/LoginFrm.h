@@ -85,6 +85,9 @@ protected:
 
 private:
     void focusUserName();
+    // Labels and buttons too narrow for their texts in this platform's fonts grow, and the dialog with them.
+    void fitTexts();
+    int m_clientWidth;
     void setSavePasswordAvailable(bool available);
     void migrateLegacyPasswords(class TProfileFile &file, const QString &profile);
     QStringList m_languageIndexes;

@@ -10,6 +10,7 @@
 #include "DialogScript.h"
 #include "GlobalFunctions.h"
 #include "MainFrame.h"
+#include "PasswordMask.h"
 #include "QVNDialogs.h"
 #include "QelButtons.h"
 #include "QelEdits.h"
@@ -37,7 +38,6 @@ TPasswordMaskError::TPasswordMaskError(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("PasswordMaskError"));
     setWindowTitle(QStringLiteral("300094"));
-    setFixedSize(319, 178);
     auto *outer = new QVBoxLayout(this);
     auto *bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::Box);
@@ -68,6 +68,7 @@ TPasswordMaskError::TPasswordMaskError(QWidget *owner) : QDialog(owner)
     IvTranslator1 = new TTranslator(this);
     IvTranslator1->Exclude(edtPasswordMask);
     IvTranslator1->Translate();
+    FitDialogSize(this, QSize(319, 178));
     FormCreate();
     if (Main)
         move(Main->geometry().center() - rect().center());
@@ -95,7 +96,6 @@ TLoginNewPassword::TLoginNewPassword(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("LoginNewPassword"));
     setWindowTitle(QStringLiteral("Update Password"));
-    setFixedSize(214, 182);
     auto *layout = new QGridLayout(this);
     TQelEdit **edits[] = {&edtOldPassword, &edtNewPassword, &edtConfirmNewPassword};
     const char *names[] = {"edtOldPassword", "edtNewPassword", "edtConfirmNewPassword"};
@@ -105,7 +105,9 @@ TLoginNewPassword::TLoginNewPassword(QWidget *owner) : QDialog(owner)
         auto *edit = new TQelEdit(this);
         edit->setObjectName(QString::fromLatin1(names[i]));
         edit->setEchoMode(QLineEdit::Password);
-        edit->setMaxLength(16);
+        // The old password as stored, whatever its length; a new one as long as the store takes.
+        if (i > 0)
+            edit->SetMaxLength(MaxPasswordBytes);
         edit->OnKeyPress = [this](QObject *, QChar &key) {
             if (key == u'\r') {
                 key = QChar();
@@ -134,6 +136,7 @@ TLoginNewPassword::TLoginNewPassword(QWidget *owner) : QDialog(owner)
     });
     IvTranslator1 = new TTranslator(this);
     IvTranslator1->Translate();
+    FitDialogSize(this, QSize(214, 182));
 }
 
 TLoginNewPassword::~TLoginNewPassword()

@@ -1,6 +1,8 @@
 #include "MainFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -17,6 +19,47 @@
 #include "tabControlMainForm.h"
 
 QPointer<TMain> Main;
+
+namespace
+{
+
+// While the main window shows, every dialog opens centred over it, inside the screen.
+class TDialogCentring : public QObject
+{
+public:
+    explicit TDialogCentring(QWidget *mainWindow) : QObject(mainWindow), m_main(mainWindow)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            if (auto *dialog = qobject_cast<QDialog *>(watched);
+                dialog && dialog->isWindow() && m_main->isVisible())
+                centre(dialog);
+        return false;
+    }
+
+private:
+    void centre(QDialog *dialog) const
+    {
+        QRect placed(QPoint(), dialog->frameGeometry().size());
+        placed.moveCenter(m_main->frameGeometry().center());
+        if (const QScreen *screen = m_main->screen()) {
+            const QRect room = screen->availableGeometry();
+            placed.moveRight(qMin(placed.right(), room.right()));
+            placed.moveBottom(qMin(placed.bottom(), room.bottom()));
+            placed.moveLeft(qMax(placed.left(), room.left()));
+            placed.moveTop(qMax(placed.top(), room.top()));
+        }
+        dialog->move(placed.topLeft());
+    }
+    QWidget *m_main;
+};
+
+} // namespace
 
 TMain::TMain(QWidget *parent) : QMainWindow(parent)
 {
@@ -48,6 +91,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     IvTranslator1 = new TTranslator(this, IvBinaryDictionary1);
     IvTranslator1->setObjectName(QStringLiteral("IvTranslator1"));
 
+    new TDialogCentring(this);
     FormCreate();
 }
 

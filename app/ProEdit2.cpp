@@ -121,6 +121,7 @@ TProfileConfig::TProfileConfig(QWidget *owner) : QDialog(owner)
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->addStretch();
     cmdOK = button(panelBottom, "cmdOK", "OK");
+    cmdOK->setDefault(true);
     cmdCancel = button(panelBottom, "cmdCancel", "Cancel");
     bottom->addWidget(cmdOK);
     bottom->addWidget(cmdCancel);

@@ -123,6 +123,7 @@ TProjectCreation::TProjectCreation(QWidget *owner) : QDialog(owner)
     buttons->addStretch(1);
     cmdOk = new QPushButton(TranslateText(QStringLiteral("OK")), panelOkCancel);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
     cmdClose = new QPushButton(TranslateText(QStringLiteral("Cancel")), panelOkCancel);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     buttons->addWidget(cmdOk);

@@ -1,5 +1,5 @@
 #include "Application.h"
-#include "MessageBoxCodes.h"
+#include "GlobalFunctions.h"
 #include "QVNDialogs.h"
 #include "QelApplicationForm.h"
 #include "StartUp.h"
@@ -11,9 +11,7 @@ int main(int argc, char **argv)
     Application::setApplicationName(QStringLiteral("Sorvath"));
     Application::setApplicationVersion(QStringLiteral("7.1.1.2"));
     QVNDialogs::InstallAsAppMessageBox();
-    app.OnException = [](const QString &message) {
-        QVNDialogs::AppMessageBox(message, QApplication::applicationName(), MB_OK | MB_ICONERROR);
-    };
+    app.OnException = ShowApplicationException;
     try {
         InitApplicationDirectories();
         return RunStartUp();

@@ -2,9 +2,12 @@
 
 #include "AutomationObject.h"
 #include "BrokerComponent.h"
+#include "BrokerFailure.h"
 #include "PasswordHash.h"
 #include "StoreKinds.h"
 #include "UTF8Utils.h"
+
+#include <QRegularExpression>
 
 using namespace storekinds;
 using namespace storecodes;
@@ -116,8 +119,7 @@ public:
     [[noreturn]] void raise(int code, const QString &what)
     {
         fail(code);
-        throw EOleException(QStringLiteral("%1 (server message %2)").arg(what).arg(code), DISP_E_EXCEPTION,
-                            QStringLiteral("CoQelBroker"));
+        throw EOleException(BrokerFailureText(what, code), DISP_E_EXCEPTION, QStringLiteral("CoQelBroker"));
     }
 
     // A request whose failure is reported through the error state; the caller gets onFail back.
@@ -1020,6 +1022,18 @@ private:
 };
 
 } // namespace
+
+QString BrokerFailureText(const QString &what, int code)
+{
+    return QStringLiteral("%1 (server message %2)").arg(what).arg(code);
+}
+
+int BrokerFailureCode(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(R"( \(server message (-?\d+)\)$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
 
 Variant CoQelBroker::Create()
 {

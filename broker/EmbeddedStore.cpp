@@ -974,6 +974,8 @@ void EmbeddedStore::changePassword(const QString &logonName, const QString &oldP
         throw StoreError{OldPasswordWrong, {}};
     if (newPassword.isEmpty())
         throw StoreError{PasswordEmpty, {}};
+    if (!PasswordFitsLimit(newPassword))
+        throw StoreError{TextTooLong, {}};
     if (newPassword.compare(user->logonName, Qt::CaseInsensitive) == 0)
         throw StoreError{PasswordIsUserName, {}};
     const RowPtr mask = setting(QStringLiteral("PASSWORD_MASK"));
@@ -1001,6 +1003,9 @@ QString EmbeddedStore::addUser(const QString &logonName, const QString &displayN
         throw StoreError{InvalidParameter, QStringLiteral("a log-on name of 1 to 64 characters is required")};
     if (password.isEmpty())
         throw StoreError{PasswordEmpty, QStringLiteral("the password cannot be empty")};
+    if (!PasswordFitsLimit(password))
+        throw StoreError{TextTooLong,
+                         QStringLiteral("the password is longer than %1 bytes").arg(MaxPasswordBytes)};
     if (userByLogon(logonName))
         throw StoreError{200010, QStringLiteral("the log-on name \"%1\" is taken").arg(logonName)};
     const int parentType = parentId.isEmpty() ? -1 : elementType(parentId);
@@ -1034,6 +1039,9 @@ void EmbeddedStore::setPassword(const QString &logonName, const QString &passwor
                          QStringLiteral("no user with the log-on name \"%1\"").arg(logonName)};
     if (password.isEmpty())
         throw StoreError{PasswordEmpty, QStringLiteral("the password cannot be empty")};
+    if (!PasswordFitsLimit(password))
+        throw StoreError{TextTooLong,
+                         QStringLiteral("the password is longer than %1 bytes").arg(MaxPasswordBytes)};
     storeHash(user->id, passwordhash::hash(password, hashIterations()), expires, true);
 }
 

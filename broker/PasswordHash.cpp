@@ -6,6 +6,11 @@
 #include <openssl/rand.h>
 #include <stdexcept>
 
+#include "PasswordMask.h"
+
+static_assert(passwordhash::GeneratedPasswordLength <= MaxPasswordBytes,
+              "a generated password must be one the store takes");
+
 namespace passwordhash
 {
 namespace

@@ -15,8 +15,9 @@ constexpr int ToolMinimumIterations = 100000;
 QString hash(const QString &password, int iterations = DefaultIterations);
 // Constant-time check of a password against a stored hash text; a malformed hash never matches.
 bool verify(const QString &password, const QString &stored);
-// A random password of letters and digits.
-QString generatePassword(int length = 20);
+constexpr int GeneratedPasswordLength = 20;
+// A random password of letters and digits (one byte each in UTF-8).
+QString generatePassword(int length = GeneratedPasswordLength);
 // Random bytes from the crypto library; throws std::runtime_error when it fails.
 QByteArray randomBytes(int count);
 // Overwrites the text's characters in its own buffer and empties it. A buffer shared with another text is

@@ -1,5 +1,10 @@
 #include "PasswordMask.h"
 
+bool PasswordFitsLimit(const QString &password)
+{
+    return password.toUtf8().size() <= MaxPasswordBytes;
+}
+
 bool MatchesPasswordMask(const QString &text, const QString &mask)
 {
     if (mask.isEmpty())

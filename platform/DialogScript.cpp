@@ -60,6 +60,9 @@ TDialogScript &TDialogScript::Interact(std::function<void(QDialog &)> act)
 std::optional<TDialogScript::TAnswer> TDialogScript::Take(const TDialogRequest &request)
 {
     m_shown.append(request);
+    if (m_answers.empty() && OnUnscripted)
+        if (std::optional<TAnswer> answer = OnUnscripted(request))
+            return answer;
     if (m_answers.empty()) {
         NoteProblem(QStringLiteral("dialog without a scripted answer: %1").arg(describe(request)));
         return std::nullopt;

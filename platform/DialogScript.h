@@ -63,6 +63,9 @@ public:
 
     // Called for each problem as it happens (the test runner fails the running test).
     std::function<void(const QString &)> OnProblem;
+    // Answers a dialog when the queue is empty (a random-input run answers every dialog); none is a
+    // problem as without it.
+    std::function<std::optional<TAnswer>(const TDialogRequest &)> OnUnscripted;
 
 private:
     TDialogScript *m_previous;

@@ -53,8 +53,9 @@ TQelNodeData *existingData(TdxTreeListNode *node)
     return node ? dynamic_cast<TQelNodeData *>(node->Data()) : nullptr;
 }
 
-// The node a handler may have freed by reloading the tree: itself while the tree still holds it,
-// else the first node of the same element; null when neither is there.
+// The node a handler may have freed by reloading the tree: itself while the tree still holds it for
+// the same element, else the first node of that element; null when neither is there. A node made anew
+// may sit at the freed one's address, so the address alone proves nothing.
 TdxTreeListNode *nodeStillShown(TQelTreeList &tree, const TdxTreeListNode *old, const QString &uid,
                                 quint16 type)
 {
@@ -62,10 +63,12 @@ TdxTreeListNode *nodeStillShown(TQelTreeList &tree, const TdxTreeListNode *old, 
         return nullptr;
     TdxTreeListNode *same = nullptr;
     for (TdxTreeListNode *n = tree.Count() > 0 ? tree.Items(0) : nullptr; n; n = n->GetNext()) {
+        const TQelNodeData *data = existingData(n);
+        if (!data || data->Uid != uid || data->ElementType != type)
+            continue;
         if (n == old)
             return n;
-        const TQelNodeData *data = existingData(n);
-        if (!same && data && data->Uid == uid && data->ElementType == type)
+        if (!same)
             same = n;
     }
     return same;

@@ -22,6 +22,13 @@ namespace
 {
 const QString ConnectionLost = QStringLiteral("100012");
 
+// The tree lists posting a new node now. A hook of that post may run an event loop (a dialog) in which
+// an editor opens again; posting that editor must not post, and maybe free, the same node a second time.
+std::vector<const TQelTreeList *> &treesPostingNewNode()
+{
+    static std::vector<const TQelTreeList *> trees;
+    return trees;
+}
 } // namespace
 
 // ---------------------------------------------------------------- new nodes
@@ -135,6 +142,17 @@ void TQelTreeList::PostNode(TdxTreeListNode *&node)
     QString uid;
     Variant parentId;
     if (InsertingNode && node) {
+        std::vector<const TQelTreeList *> &posting = treesPostingNewNode();
+        if (std::find(posting.begin(), posting.end(), this) != posting.end())
+            return;
+        posting.push_back(this);
+        // Also when a broker call of the post raises: a later edit must not post a stored node as new.
+        const auto donePosting = qScopeGuard([&posting, this] {
+            std::erase(posting, this);
+            InsertingNode = false;
+            if (std::uncaught_exceptions() > 0)
+                NamingNewNode = PositionAfterInsert = false;
+        });
         TQelNodeData *data = GetNodeData(node);
         if (NamingNewNode) {
             // The name the user typed in the editor.

@@ -1,6 +1,7 @@
 #include "QelEdits.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <limits>
 
@@ -51,6 +52,7 @@ void TQelEdit::KeyPress(QChar &key)
     if (key == QLatin1Char('\r') && !TabOnEnter) {
         if (OnKeyPress)
             OnKeyPress(this, key);
+        m_returnLeft = key == QLatin1Char('\r');
         key = QChar();
     } else if (key.unicode() >= 32 && !Utf8LengthFits(text() + key, selectedText(), m_maxLength)) {
         MessageBeep(0);
@@ -104,6 +106,14 @@ void TQelEdit::Click()
             selectAll();
         m_selectOnClick = false;
     }
+}
+
+void TQelEdit::keyPressEvent(QKeyEvent *event)
+{
+    m_returnLeft = false;
+    TRzEdit::keyPressEvent(event);
+    if (std::exchange(m_returnLeft, false))
+        event->ignore();
 }
 
 void TQelEdit::focusInEvent(QFocusEvent *event)

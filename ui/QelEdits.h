@@ -45,6 +45,8 @@ protected:
     // Runs OnClick, then the select-all armed by entering the edit.
     virtual void Click();
 
+    // A Return that OnKeyPress left alone goes on to the window, so a dialog presses its default button.
+    void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -59,6 +61,7 @@ private:
     bool m_truncating = false;
     bool m_selectOnClick = false;
     bool m_pressed = false;
+    bool m_returnLeft = false; // the key press in progress is a Return its handler left alone
     int m_selStart = 0; // selection at the last accepted change
     int m_selEnd = 0;
 };

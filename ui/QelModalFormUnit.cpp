@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QScopeGuard>
 
 #include "DialogScript.h"
@@ -66,11 +67,26 @@ int TQelModalForm::ShowModal()
 
 void TQelModalForm::closeEvent(QCloseEvent *event)
 {
+    cancelForm();
+    event->accept();
+}
+
+void TQelModalForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        cancelForm();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TQelModalForm::cancelForm()
+{
     if (m_cancelButton) {
         m_cancelButton->setFocus();
         m_cancelButton->click();
     }
     if (isVisible())
         done(QVNDialogs::mrCancel);
-    event->accept();
 }

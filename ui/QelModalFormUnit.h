@@ -28,8 +28,11 @@ protected:
     // A remembered cancel button takes the focus and is clicked; a form still open afterwards
     // closes with Cancel.
     void closeEvent(QCloseEvent *event) override;
+    // Escape cancels as closing the window does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void cancelForm();
     QPointer<TQelButton> m_defaultButton;
     QPointer<TQelButton> m_cancelButton;
 };

@@ -7,6 +7,8 @@
 
 #include "ButtonCellColumn.h"
 #include "GlobalFunctions.h"
+#include "MessageBoxCodes.h"
+#include "QVNDialogs.h"
 #include "QelColumns.h"
 #include "QelColumnsPick.h"
 #include "QelComboBoxes.h"
@@ -45,6 +47,19 @@ T *column(TQelTreeList *tree, const char *name, const char *caption, const char 
 bool isAccessKey(const QString &key)
 {
     return key == QLatin1String("CLEARANCE_LEVEL_1") || key == QLatin1String("CLEARANCE_LEVEL_6");
+}
+
+// The question before the signed-in user's own access bit is cleared by value; empty when value keeps it.
+QString ownAccessQuestion(const QString &key, const Variant &value)
+{
+    const bool administration = key == QLatin1String("CLEARANCE_LEVEL_1");
+    const int bit = administration ? ClearanceFinancialClient : ClearanceComplexWbs;
+    if (value.isEmptyOrNull() || (value.toInt() & bit) != 0)
+        return {};
+    return administration ? tr("You are removing your own access to the Financial Client. Your next request "
+                               "will be refused and you cannot sign in again. Remove it?")
+                          : tr("You are removing your own access to Complex WBS. The Complex WBS page will "
+                               "not show after your next sign-in. Remove it?");
 }
 
 } // namespace
@@ -142,6 +157,10 @@ TEmployeeFilteringTree::TEmployeeFilteringTree(QWidget *owner) : QWidget(owner)
         EmployeeFilterTreeFinishLoadTree();
         if (OnFinishLoadTree)
             OnFinishLoadTree(this);
+    };
+    tree->OverrideUpdateEx = [this](QObject *, const QString &uid, const QString &key, const Variant &value,
+                                    TdxTreeListNode *node, int columnIndex) {
+        EmployeeFilterTreeOverrideUpdateEx(uid, key, value, node, columnIndex);
     };
     tree->OverrideCellEditing = [this](QObject *, TdxTreeListNode *node, const QString &, int,
                                        const QString &key, int, bool &handled, bool &editable) {
@@ -245,6 +264,24 @@ void TEmployeeFilteringTree::EmployeeFilterTreeOverrideCellEditing(TdxTreeListNo
         handled = true;
         editable = false;
     }
+}
+
+void TEmployeeFilteringTree::EmployeeFilterTreeOverrideUpdateEx(const QString &uid, const QString &key,
+                                                                const Variant &value, TdxTreeListNode *node,
+                                                                int columnIndex)
+{
+    TQelTreeList *tree = EmployeeFilterTree;
+    if (isAccessKey(key) && !UserId.isEmpty() && uid == UserId) {
+        const QString question = ownAccessQuestion(key, value);
+        if (!question.isEmpty() &&
+            QVNDialogs::AppMessageBox(question, QString(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) !=
+                IDYES) {
+            node->SetStrings(columnIndex, QStringLiteral("Y"));
+            return;
+        }
+    }
+    tree->Broker.call(QStringLiteral("Update"),
+                      {uid, key, value, tree->Broker.get(QStringLiteral("brokerType"))});
 }
 
 void TEmployeeFilteringTree::colQelRepositoryEditButtonClick()

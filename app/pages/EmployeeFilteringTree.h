@@ -45,6 +45,10 @@ public:
     void EmployeeFilterTreeOverrideCellEditing(TdxTreeListNode *node, const QString &key, bool &handled,
                                                bool &editable);
     void colQelRepositoryEditButtonClick();
+    // Sends a changed cell; clearing the signed-in user's own access bit asks first, and No puts the
+    // tick back and sends nothing.
+    void EmployeeFilterTreeOverrideUpdateEx(const QString &uid, const QString &key, const Variant &value,
+                                            TdxTreeListNode *node, int columnIndex);
 
     // Runs after the frame's own finish handler (the project-manager picker's step).
     TNotifyEvent OnFinishLoadTree;

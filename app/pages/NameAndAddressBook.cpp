@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "BrokerFailure.h"
 #include "CoQelBroker.h"
 #include "GlobalFunctions.h"
 #include "NabGrid.h"
@@ -208,8 +209,9 @@ void TNameAndAddressBook::NabGridcolDescriptionEditButtonClick()
         stored = broker.call(QStringLiteral("submit"), {ByRef(broker)}).toBool();
         if (!stored)
             error = broker.call(QStringLiteral("getBroker")).call(QStringLiteral("getError")).toString();
-    } catch (const EOleException &) {
-        error = QStringLiteral("100012");
+    } catch (const EOleException &e) {
+        const int code = BrokerFailureCode(e.message());
+        error = QString::number(code ? code : 100012);
     }
     if (!stored) {
         // The cell shows what the store holds.

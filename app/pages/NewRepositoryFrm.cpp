@@ -91,6 +91,7 @@ TNewRepositoryFrm::TNewRepositoryFrm(QWidget *owner) : TQelModalForm(owner)
     cmdOK = new TQelButton(this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setText(dictionaryText("OK"));
+    cmdOK->Default = true;
     cmdCancel = new TQelButton(this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setText(dictionaryText("Cancel"));

@@ -30,6 +30,7 @@ TPMSelection::TPMSelection(QWidget *owner) : TQelModalForm(owner)
     cmdOk = new TQelButton(panel);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
     cmdOk->setText(TranslateText(QStringLiteral("OK")));
+    cmdOk->setDefault(true);
     cmdClose = new TQelButton(panel);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setText(TranslateText(QStringLiteral("Cancel")));

@@ -109,9 +109,11 @@ TSelectRepositoryFrm::TSelectRepositoryFrm(QWidget *owner) : TQelModalForm(owner
     cmdOk = new TQelButton(this);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
     cmdOk->setText(TranslateText(QStringLiteral("OK")));
+    cmdOk->Default = true;
     cmdCancel = new TQelButton(this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setText(TranslateText(QStringLiteral("Cancel")));
+    cmdCancel->Cancel = true;
     bottom->addWidget(cmdOk);
     bottom->addWidget(cmdCancel);
     layout->addLayout(bottom);

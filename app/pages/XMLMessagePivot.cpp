@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "BrokerFailure.h"
 #include "CoQelBroker.h"
 #include "QVNDialogs.h"
 #include "QelBusyCursor.h"
@@ -47,6 +48,13 @@ Variant xmlBroker()
     Variant broker = CoQelBroker::Create();
     broker.put(QStringLiteral("brokerType"), XmlMessagingBroker);
     return broker;
+}
+
+// A request that raised: its server message, or the lost connection's.
+void showFailure(const EOleException &failure)
+{
+    const int code = BrokerFailureCode(failure.message());
+    ShowServerError(code == 0 || code == 100012 ? ConnectionLostMessage : code);
 }
 
 // Shows the broker's error unless it is "0"; true when there was none.
@@ -224,8 +232,8 @@ bool TXMLMessagePivot::LoadPivot()
     try {
         Variant broker = xmlBroker();
         rows = broker.call(QStringLiteral("getBroker")).call(QStringLiteral("selectNoCache"), {Variant(), 0});
-    } catch (const EOleException &) {
-        ShowServerError(ConnectionLostMessage);
+    } catch (const EOleException &e) {
+        showFailure(e);
         return false;
     }
     if (rows.isEmptyOrNull())
@@ -314,8 +322,8 @@ void TXMLMessagePivot::mnSendClick()
                                                broker.get(QStringLiteral("brokerType"))});
         broker.call(QStringLiteral("Submit"));
         reportBrokerError(broker);
-    } catch (const EOleException &) {
-        ShowServerError(ConnectionLostMessage);
+    } catch (const EOleException &e) {
+        showFailure(e);
     }
 }
 
@@ -342,8 +350,8 @@ void TXMLMessagePivot::DeleteMessage(bool reload)
                          broker.get(QStringLiteral("brokerType"))});
             broker.call(QStringLiteral("Submit"), {ByRef(broker)});
             reportBrokerError(broker);
-        } catch (const EOleException &) {
-            ShowServerError(ConnectionLostMessage);
+        } catch (const EOleException &e) {
+            showFailure(e);
         }
     }
     if (reload)

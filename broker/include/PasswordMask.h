@@ -1,7 +1,13 @@
-// The password-mask rule shared by the password dialogs and the store: one position per mask character.
+// The password rules shared by the password dialogs and the store: the length limit and the mask, one
+// position per mask character.
 #pragma once
 
 #include <QString>
+
+// The longest new password the store takes, in bytes of its UTF-8 form.
+constexpr int MaxPasswordBytes = 128;
+// True when the password fits MaxPasswordBytes.
+bool PasswordFitsLimit(const QString &password);
 
 // True when Mask is empty. Otherwise the text has at least as many characters as the mask, and at each
 // mask position the text's character is not ';', is a letter where the mask (upper-cased) has 'L' and a

@@ -192,6 +192,17 @@ protected:
         pressAndMove(tree, n);
         ASSERT_TRUE(TDragManager::Instance().Dragging());
     }
+    // The toolbar's Complex WBS button dragged onto a node, and the new node named in its editor.
+    void dropNewComplexWbs(const QString &onto, const QString &name)
+    {
+        TQelBarButton *button = page->tbComplexWBS->ElementButtons().at(1);
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseMove(button, QPoint(30, 10));
+        ASSERT_TRUE(TDragManager::Instance().Dragging());
+        dropOn(nodeNamed(onto));
+        ASSERT_TRUE(tree->Editing());
+        tree->InplaceEditor()->SetText(name);
+    }
     void dropOn(TdxTreeListNode *n)
     {
         const QPoint global = tree->mapToGlobal(tree->CellRect(n, 0).center());
@@ -297,6 +308,31 @@ TEST_F(ComplexWbsPage, AComplexWbsDroppedFromTheToolbarIsCreatedThroughTheCreati
     ASSERT_NE(nodeNamed("Harbour"), nullptr);
     EXPECT_EQ(nodeNamed("Harbour")->Strings(page->ComplexWBSTree->colCurrency->Index()), "USD");
     EXPECT_EQ(nodeNamed("Harbour")->Strings(page->ComplexWBSTree->colPM->Index()), "Admin User");
+}
+
+TEST_F(ComplexWbsPage, AnEditorOpenedWhileTheCreationDialogIsUpPostsTheNewComplexWbsOnce)
+{
+    const Snapshot before = snapshot();
+    ASSERT_NO_FATAL_FAILURE(dropNewComplexWbs("Cat A", "Harbour"));
+    TDialogScript script;
+    bool reopened = false;
+    script.Interact([&](QDialog &dialog) {
+        // As a click on the new row does once its timer fires in the dialog's event loop.
+        reopened = tree->ShowEditor();
+        auto &creation = dynamic_cast<TProjectCreation &>(dialog);
+        creation.rowPMEditButtonClick();
+        creation.rowRepositoryEditButtonClick();
+        creation.cmdOk->click();
+    });
+    tree->PostEdit();
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(script.Shown().size(), 1) << "one creation dialog";
+    EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join('\n').toStdString();
+    const QStringList ids = changed(before, snapshot());
+    ASSERT_EQ(ids.size(), 1) << ids.join(' ').toStdString();
+    EXPECT_EQ(storedValue(ids.first(), "ELEMENT_NAME"), "Harbour");
+    ASSERT_NE(nodeNamed("Harbour"), nullptr);
+    EXPECT_EQ(GetNodeData(nodeNamed("Harbour"))->Uid, ids.first());
 }
 
 TEST_F(ComplexWbsPage, CancellingTheCreationDialogStoresNothing)
@@ -587,6 +623,87 @@ TEST_F(ComplexWbsPage, ANameOfTheCreationDialogIsStoredWholeUpTo240BytesAndRefus
             EXPECT_EQ(storedValue(ids.first(), "ELEMENT_NAME"), atLimit);
         }
     }
+}
+
+TEST_F(ComplexWbsPage, ARowMenuPickAfterCreatingEditingMovingAndAssociatingReachesTheStore)
+{
+    testsupport::ScopedClock clock(QDate(2026, 5, 4), QTime(9, 30));
+    // A new complex WBS from the toolbar, named and created through its dialog.
+    ASSERT_NO_FATAL_FAILURE(dropNewComplexWbs("Cat A", "Harbour"));
+    TDialogScript script;
+    const auto fillAndOk = [](QDialog &dialog) {
+        auto &creation = dynamic_cast<TProjectCreation &>(dialog);
+        creation.rowPMEditButtonClick();
+        creation.rowRepositoryEditButtonClick();
+        QTest::mouseClick(creation.cmdOk, Qt::LeftButton);
+    };
+    script.Interact(fillAndOk);
+    tree->PostEdit();
+    ASSERT_NE(nodeNamed("Harbour"), nullptr);
+
+    QWidget *viewport = tree->View()->viewport();
+    const auto rowPoint = [&](const QString &name) {
+        return viewport->mapFrom(tree, tree->CellRect(nodeNamed(name), 0).center());
+    };
+    // The row menu, opened by the right button, and one of its items clicked with the mouse.
+    const auto pick = [&](const QString &row, QAction *item) {
+        const QPoint at = rowPoint(row);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &menuEvent);
+        QMenu *menu = page->ComplexWBSTree->mnCW;
+        ASSERT_TRUE(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    };
+    script.Interact(fillAndOk);
+    pick("Harbour", page->ComplexWBSTree->mnEdit);
+
+    // Moved onto the other category.
+    beginDrag(nodeNamed("Harbour"));
+    dropOn(nodeNamed("Cat B"));
+    expandAll();
+    ASSERT_NE(nodeNamed("Harbour"), nullptr);
+    const QString harbour = GetNodeData(nodeNamed("Harbour"))->Uid;
+    EXPECT_EQ(storedValue(harbour, "PARENT_ID"), catB);
+
+    // Associate: search, Add, Add again (300015), Remove, Add the same again, Close.
+    script.Interact([&](QDialog &dialog) {
+        auto &assign = dynamic_cast<TAssignFerrowACCFrm &>(dialog);
+        TQelTreeList *upper = assign.SharedFerrowAccTree1->SharedFerrowAccTree;
+        TQelTreeList *lower = assign.SharedFerrowAccTree2->SharedFerrowAccTree;
+        QTest::keyClicks(assign.edSearchString, "Account");
+        QTest::keyClick(assign.edSearchString, Qt::Key_Return);
+        ASSERT_GE(upper->Count(), 1);
+        QWidget *upperView = upper->View()->viewport();
+        QTest::mouseClick(upperView, Qt::LeftButton, {},
+                          upperView->mapFrom(upper, upper->CellRect(upper->Items(0), 0).center()));
+        QTest::mouseClick(assign.btnAdd, Qt::LeftButton);
+        QTest::mouseClick(assign.btnAdd, Qt::LeftButton);
+        ASSERT_EQ(lower->Count(), 1);
+        QWidget *lowerView = lower->View()->viewport();
+        QTest::mouseClick(lowerView, Qt::LeftButton, {},
+                          lowerView->mapFrom(lower, lower->CellRect(lower->Items(0), 0).center()));
+        QTest::mouseClick(assign.btnRemove, Qt::LeftButton);
+        EXPECT_EQ(lower->Count(), 0);
+        QTest::mouseClick(assign.btnAdd, Qt::LeftButton);
+        EXPECT_EQ(lower->Count(), 1);
+        QTest::mouseClick(assign.cmdOk, Qt::LeftButton);
+    });
+    script.Press("OK"); // 300015
+    pick("Harbour", page->ComplexWBSTree->AssociateAccount1);
+    ASSERT_EQ(openStore()->assignedAccounts(harbour).size(), 1);
+
+    pick("Harbour", page->ComplexWBSTree->SenttoQELR1);
+    EXPECT_EQ(storedValue(harbour, "FS_STATE"), "2");
+    ASSERT_NE(nodeNamed("Harbour"), nullptr);
+    EXPECT_EQ(nodeNamed("Harbour")->Strings(page->ComplexWBSTree->colFS_STATE->Index()), "Pending");
+    QStringList codes;
+    for (const TDialogRequest &r : script.Shown())
+        codes << r.Title;
+    EXPECT_EQ(codes, (QStringList{"ComplexWBS Creation Form", "ComplexWBS Creation Form",
+                                  "Select Shared Ferrow Account", "300015"}));
+    EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join('\n').toStdString();
 }
 
 TEST_F(ComplexWbsPage, AnAccountDroppedOnTheEmptyAssignedTreeIsAssigned)

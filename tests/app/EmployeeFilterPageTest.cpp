@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "Application.h"
 #include "PageFixture.h"
 #include "QelColumns.h"
 #include "QelColumnsPick.h"
@@ -194,6 +195,67 @@ TEST_F(EmployeeFilterPage, AccessBitsAreSetAndClearedOnResourcesOnly)
     }
     EXPECT_EQ(changesSince(before), QStringList({"+value|" + ann + "|CLEARANCE_LEVEL_6|2097152",
                                                  "-value|" + ann + "|CLEARANCE_LEVEL_6|0"}));
+}
+
+TEST_F(EmployeeFilterPage, ClearingOnesOwnAccessAsksFirstAndTheRefusalsThenShowTheirTexts)
+{
+    // Another resource's bit is changed without a question.
+    search(0, "Ann");
+    TdxTreeListNode *other = findNode(tree, "Ann Smith");
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(edit(other, frame->colCL1));
+    dynamic_cast<TdxInplaceCheckEdit *>(tree->InplaceEditor())->CheckBox()->setChecked(true);
+    tree->PostEdit();
+    EXPECT_EQ(openStore()->element(ann)->value("CLEARANCE_LEVEL_1"), "4097");
+
+    search(0, "Admin");
+    TdxTreeListNode *self = findNode(tree, "Admin User");
+    ASSERT_NE(self, nullptr);
+    const struct {
+        QelTreeListBitColumn *column;
+        const char *key;
+        const char *kept;
+    } bits[] = {
+        {frame->colCL6, "CLEARANCE_LEVEL_6", "2097152"},
+        {frame->colCL1, "CLEARANCE_LEVEL_1", "4096"},
+    };
+    for (const auto &b : bits) {
+        SCOPED_TRACE(b.key);
+        for (const char *answer : {"No", "Yes"}) {
+            SCOPED_TRACE(answer);
+            const QSet<QString> before = snapshot();
+            ASSERT_TRUE(edit(self, b.column));
+            auto *check = dynamic_cast<TdxInplaceCheckEdit *>(tree->InplaceEditor());
+            ASSERT_NE(check, nullptr);
+            check->CheckBox()->setChecked(false);
+            TDialogScript script;
+            script.Press(answer);
+            tree->PostEdit();
+            ASSERT_EQ(script.Shown().size(), 1);
+            EXPECT_TRUE(script.Shown().first().Message.contains("your own access")) << "asked first";
+            const bool kept = QByteArray(answer) == "No";
+            EXPECT_EQ(openStore()->element(adminId)->value(b.key), kept ? b.kept : "0");
+            EXPECT_EQ(self->Strings(b.column->Index()), kept ? "Y" : "N");
+            EXPECT_EQ(changesSince(before).isEmpty(), kept);
+        }
+    }
+
+    // Without the administration bit every request is refused: the page that reads next shows the
+    // message table's text under the code, never the bare failure text.
+    TDialogScript script;
+    script.Press("OK").Press("OK").Press("OK");
+    DeliverGuarded(
+        [&] {
+            host->SetActivePage(TtabControlMain::CorvexAddressBook);
+            host->tabControlChange();
+            return true;
+        },
+        ShowApplicationException);
+    ASSERT_FALSE(script.Shown().isEmpty());
+    for (const TDialogRequest &shown : script.Shown()) {
+        EXPECT_EQ(shown.Title, "400008");
+        EXPECT_EQ(shown.Message, GetServerErrorText(400008));
+    }
 }
 
 TEST_F(EmployeeFilterPage, TheRepositoryPickerStoresTheChosenList)

@@ -9,6 +9,7 @@
 
 #include "LoginNewPassword.h"
 #include "MainFrame.h"
+#include "PasswordHash.h"
 #include "QelEdits.h"
 #include "QelPageControls.h"
 #include "tabControlMainForm.h"
@@ -247,6 +248,48 @@ TEST_F(LogOn, AnExpiredPasswordIsChangedAndTheNewOneSignsIn)
     EXPECT_EQ(form->result(), QDialog::Accepted) << codesShown(script).join(' ').toStdString();
 }
 
+TEST_F(LogOn, AnExpiredGeneratedPasswordIsTypedWholeAndChangedToAnotherGeneratedOne)
+{
+    TFormatSettings comma;
+    comma.DecimalSeparator = u',';
+    comma.ThousandSeparator = u'.';
+    for (const TFormatSettings &format : {TFormatSettings(), comma}) {
+        SCOPED_TRACE(QString(format.DecimalSeparator).toStdString());
+        SetSystemFormatSettings(format);
+        const QString generated = passwordhash::generatePassword();
+        const QString next = passwordhash::generatePassword();
+        ASSERT_EQ(generated.size(), 20);
+        openStore()->setPassword("expired", generated, QDateTime::currentDateTimeUtc().addDays(-1));
+        writeTestProfile();
+        openDialog();
+        TDialogScript script;
+        script.Press("OK"); // 200011
+        script.Interact([&](QDialog &dialog) {
+            auto &change = dynamic_cast<TLoginNewPassword &>(dialog);
+            QTest::keyClicks(change.edtOldPassword, generated);
+            QTest::keyClicks(change.edtNewPassword, next);
+            QTest::keyClicks(change.edtConfirmNewPassword, next);
+            EXPECT_EQ(change.edtOldPassword->text(), generated) << "typed whole";
+            QTest::keyClick(change.edtConfirmNewPassword, Qt::Key_Return);
+            if (change.isVisible())
+                change.cmdCancel->click();
+        });
+        EXPECT_FALSE(signIn("expired", generated));
+        EXPECT_EQ(codesShown(script), QStringList({"200011", "Update Password"}));
+        EXPECT_EQ(form->password->text(), next);
+        QTest::keyClick(form->password, Qt::Key_Return);
+        EXPECT_EQ(form->result(), QDialog::Accepted) << codesShown(script).join(' ').toStdString();
+        logOn("expired", next);
+        EXPECT_TRUE(lastSubmit == Variant(true)) << "the store holds the new password";
+        logOn("expired", generated);
+        EXPECT_TRUE(lastSubmit == Variant(false));
+        form.reset();
+        FreeDataModule();
+        ClearSessionValues();
+        CoQelBroker::ResetComponent();
+    }
+}
+
 TEST_F(LogOn, SignInStaysDisabledWithoutAUserName)
 {
     writeTestProfile();
@@ -315,11 +358,14 @@ TEST_F(LogOn, ProfileChoiceTakesTheProfilesUserAndReadsItsLine)
     EXPECT_EQ(LoginParamRecord.ApplicationName, "AppA");
     EXPECT_EQ(LoginParamRecord.TalmoraServer, "tal");
     EXPECT_EQ(form->windowTitle(), "Log on : A");
+    // Texts wider than their places in this platform's fonts widen the dialog by as much.
+    const int grown = form->width() - 272;
+    EXPECT_GE(grown, 0);
     form->Action1->trigger();
     EXPECT_TRUE(form->Panel1->isVisible());
-    EXPECT_EQ(form->width(), 480);
+    EXPECT_EQ(form->width(), 480 + grown);
     form->Action1->trigger();
-    EXPECT_EQ(form->width(), 280);
+    EXPECT_EQ(form->width(), 280 + grown);
 }
 
 TEST_F(LogOn, AUserNameThatWouldBreakTheLanguageFileIsRefused)

@@ -5,8 +5,11 @@
 #include <QTest>
 
 #include "LoginNewPassword.h"
+#include "PasswordHash.h"
+#include "PasswordMask.h"
 #include "PasswordMaskCases.h"
 #include "QelBusyCursor.h"
+#include "QelEdits.h"
 #include "WindowSystem.h"
 
 namespace
@@ -51,6 +54,35 @@ TEST_F(PasswordChange, TheMaskIsCheckedOnLeavingTheFieldButNotTowardsCancel)
         dialog.edtNewPasswordExit(dialog.cmdCancel);
         EXPECT_TRUE(towardsCancel.Shown().isEmpty()) << "Cancel always works";
     }
+}
+
+TEST_F(PasswordChange, TheFieldsTakeWhatTheStoreTakes)
+{
+    const struct {
+        const char *name;
+        int field; // 0 old, 1 new, 2 confirmation
+        QString typed;
+        QString kept;
+        int beeps;
+    } cases[] = {
+        {"a new password at the limit", 1, QString(MaxPasswordBytes, u'a'), QString(MaxPasswordBytes, u'a'),
+         0},
+        {"one byte past the limit", 1, QString(MaxPasswordBytes + 1, u'a'), QString(MaxPasswordBytes, u'a'),
+         1},
+        {"two-byte letters up to the limit", // e-acute is two bytes in UTF-8
+         2, QString(MaxPasswordBytes / 2, QChar(0xE9)) + u'a', QString(MaxPasswordBytes / 2, QChar(0xE9)), 1},
+        {"an old password of any length", 0, QString(200, u'x'), QString(200, u'x'), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLoginNewPassword dialog;
+        TQelEdit *fields[] = {dialog.edtOldPassword, dialog.edtNewPassword, dialog.edtConfirmNewPassword};
+        testsupport::BeepCounter beeps;
+        QTest::keyClicks(fields[c.field], c.typed);
+        EXPECT_EQ(fields[c.field]->text(), c.kept);
+        EXPECT_EQ(beeps.count, c.beeps);
+    }
+    static_assert(passwordhash::GeneratedPasswordLength <= MaxPasswordBytes);
 }
 
 TEST_F(PasswordChange, EnterInTheOldPasswordFieldSubmitsTheChange)

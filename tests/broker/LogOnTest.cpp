@@ -1,6 +1,8 @@
 #include <QFile>
 
 #include "BrokerFixture.h"
+#include "PasswordHash.h"
+#include "PasswordMask.h"
 
 namespace
 {
@@ -124,6 +126,45 @@ TEST_F(LogOn, ExpiredPasswordIsChangedWithTheServerChecks)
     EXPECT_TRUE(lastSubmit == Variant(false));
     logOn("expired", "BrandNew123");
     EXPECT_TRUE(lastSubmit == Variant(true));
+}
+
+TEST_F(LogOn, NewPasswordsAreTakenUpTo128BytesOfUtf8)
+{
+    struct Case { // e-acute is two bytes in UTF-8
+        const char *name;
+        QString newPassword;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"one byte past the limit", QString(MaxPasswordBytes + 1, u'a'), "100011"},
+        {"a two-byte letter past the limit", QString(MaxPasswordBytes / 2, QChar(0xE9)) + u'a', "100011"},
+        {"at the limit", QString(MaxPasswordBytes, u'a'), "0"},
+        {"two-byte letters at the limit", QString(MaxPasswordBytes / 2, QChar(0xE9)), "0"},
+        {"a generated one", passwordhash::generatePassword(), "0"},
+    };
+    QString current = ExpiredPassword;
+    logOn("expired", current);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Variant b = brokerOf(pebPASSWORD_UPDATE);
+        Variant user("expired");
+        b.call("update", {"%0", "USERNAME", ByRef(user), b.get("brokerType")});
+        b.call("update", {"%0", "OLD_PASSWORD", current, b.get("brokerType")});
+        b.call("update", {"%0", "NEW_PASSWORD", c.newPassword, b.get("brokerType")});
+        b.call("submit", {ByRef(b)});
+        EXPECT_EQ(b.call("getBroker").call("getError").toString(), c.error);
+        if (QByteArray(c.error) != "0")
+            continue;
+        current = c.newPassword;
+        logOn("expired", current);
+        EXPECT_TRUE(lastSubmit == Variant(true)) << "the new password signs in";
+    }
+    // The store tool's roads take the same limit.
+    auto store = EmbeddedStore::open(storePath());
+    EXPECT_THROW(store->setPassword("plain", QString(MaxPasswordBytes + 1, u'p'), {}), StoreError);
+    store->setPassword("plain", QString(MaxPasswordBytes, u'p'), {});
+    EXPECT_THROW(store->addUser("long", "Long", office, 0, 0, QString(MaxPasswordBytes + 1, u'p'), {}),
+                 StoreError);
 }
 
 TEST_F(LogOn, SessionWithoutAdministrationBitIsRefusedFinancialKinds)

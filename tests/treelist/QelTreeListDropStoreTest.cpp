@@ -292,6 +292,31 @@ TEST_F(TreeDropStore, ATransferThatReadsTheTreeAgainKeepsTheFocusOnTheSameElemen
     EXPECT_EQ(childrenShown(nodeOf(tree, b)), QStringList({"P3"}));
 }
 
+TEST_F(TreeDropStore, ANodeThatHoldsAnotherElementAfterTheTransferIsNotTakenForTheOldOne)
+{
+    // A tree read again may put a new node of another element where a freed one was: here the two
+    // folder nodes exchange their elements, so each old node now stands for the other folder.
+    TQelTreeList source;
+    prepare(source);
+    tree.OnElementTransfer = [&](QObject *, TQelNodeData *from, TQelNodeData *to, const Variant &broker,
+                                 bool &successful, bool &) {
+        Variant target = broker;
+        target.call("Move", {to->Uid, from->Uid, 4});
+        successful = target.call("getBroker").call("getError").toString() == "0";
+        TdxTreeListNode *nodeA = nodeOf(tree, a), *nodeB = nodeOf(tree, b);
+        std::unique_ptr<TdxNodeData> dataA = nodeA->TakeData(), dataB = nodeB->TakeData();
+        nodeA->SetData(std::move(dataB));
+        nodeB->SetData(std::move(dataA));
+    };
+    tree.SetFocusedNode(nodeOf(tree, a));
+    beginDrag(source, nodeOf(source, p3));
+    dropAt(tree, label(tree, nodeOf(tree, b)));
+    EXPECT_EQ(stored(b), QStringList({"P3"}));
+    ASSERT_NE(tree.FocusedNode(), nullptr);
+    EXPECT_EQ(tree.FocusedNode(), nodeOf(tree, a)) << "the focus follows the element, not the address";
+    EXPECT_EQ(childrenShown(nodeOf(tree, b)), QStringList({"P3"})) << "the target's element is read again";
+}
+
 TEST_F(TreeDropStore, AToolbarButtonDroppedOnAFolderCreatesTheElement)
 {
     ToolbarButton button(&tree);

@@ -1,6 +1,7 @@
 // Editing through the broker against an embedded store: new nodes and their creation, naming in the
 // editor, the page hooks, cell values by column kind, and every failure with its server message.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "Application.h"
 #include "BrokerFixture.h"
 #include "DialogScript.h"
 #include "QelBusyCursor.h"
@@ -278,6 +279,34 @@ TEST_F(TreeEdit, ANewNodeIsNamedInTheEditorAndCreatedWhenTheEditEnds)
     EXPECT_EQ(stored(dataOf(second)->Uid)->value("ELEMENT_NAME"), "Chosen");
     EXPECT_TRUE(tree.Columns(0)->ReadOnly);
     EXPECT_EQ(tree.TempWritableColumn, -1);
+}
+
+TEST_F(TreeEdit, ACreationHookThatRaisesLeavesNoInsertBehindForTheNextEdit)
+{
+    tree.resize(400, 300);
+    tree.show();
+    tree.ResetOptions();
+    tree.OverrideCreation = [](QObject *, const QString &, int, bool &, TdxTreeListNode *) {
+        throw EOleException("Select (server message 100012)");
+    };
+    // The application object catches what reaches the event loop; the tree goes on.
+    EXPECT_FALSE(DeliverGuarded(
+        [&] {
+            tree.InsertNewNode(nullptr, Variant("Second"), Variant(int(pmeFOLDER)), false, nullptr);
+            return true;
+        },
+        [](const QString &) {}));
+    EXPECT_FALSE(tree.InsertingNode);
+    EXPECT_FALSE(tree.NamingNewNode);
+    tree.OverrideCreation = {};
+
+    // A cell of the stored folder is then an update of the folder, not an insert of it.
+    tree.SetFocusedNode(tree.Items(0));
+    tree.SetFocusedColumn(1);
+    ASSERT_TRUE(tree.ShowEditor());
+    tree.InplaceEditor()->SetText("About the folder");
+    EXPECT_NO_THROW(tree.PostEdit());
+    EXPECT_EQ(stored(folder)->value("DESCRIPTION"), "About the folder");
 }
 
 TEST_F(TreeEdit, ACellEditSendsOneUpdateOnlyWhenTheValueChanged)

@@ -315,6 +315,26 @@ TEST(QVNDialogsScript, ProblemsAreRecordedAndTheDialogNeverWaits)
     EXPECT_TRUE(outer.Shown().isEmpty());
 }
 
+TEST(QVNDialogsScript, AnAnswererTakesTheDialogsNobodyQueuedAnswersFor)
+{
+    TDialogScript script;
+    QStringList asked;
+    script.OnUnscripted = [&](const TDialogRequest &request) -> std::optional<TDialogScript::TAnswer> {
+        asked << request.Title;
+        if (request.IsInput)
+            return std::nullopt;
+        return TDialogScript::TAnswer{TDialogScript::TAnswer::Press, QStringLiteral("No"), {}};
+    };
+    script.Press("Yes");
+    EXPECT_EQ(AppMessageBox("queued first", "1", MB_YESNO), IDYES);
+    EXPECT_EQ(AppMessageBox("then answered", "2", MB_YESNO), IDNO);
+    QString value = "kept";
+    EXPECT_FALSE(InputQuery("3", "Enter", value)) << "no answer: closed, a problem as without it";
+    EXPECT_EQ(value, "kept");
+    EXPECT_EQ(asked, (QStringList{"2", "3"}));
+    EXPECT_EQ(script.Problems().size(), 1);
+}
+
 TEST(QVNDialogsInput, QueryAndBox)
 {
     TDialogScript script;

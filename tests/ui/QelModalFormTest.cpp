@@ -1,11 +1,13 @@
 #include "DialogScript.h"
 #include "QVNDialogs.h"
 #include "QelButtons.h"
+#include "QelEdits.h"
 #include "QelModalFormUnit.h"
 #include "QelSmallControls.h"
 
 #include <QApplication>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace
@@ -82,6 +84,59 @@ TEST(TQelModalForm, TheLaterOfTwoButtonsIsRemembered)
     });
     f.form.ShowModal();
     EXPECT_TRUE(pressedByEnter);
+}
+
+TEST(TQelModalForm, EscapeClicksTheCancelButtonAsClosingDoes)
+{
+    const struct {
+        const char *name;
+        bool cancelShown;
+        QStringList clicks;
+    } cases[] = {
+        {"a Cancel button", true, {"cancel"}},
+        {"a hidden Cancel button", false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormFixture f;
+        f.cancel->setVisible(c.cancelShown);
+        auto *field = new TQelEdit(&f.form);
+        TDialogScript script;
+        script.Interact([&](QDialog &) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Escape);
+        });
+        EXPECT_EQ(f.form.ShowModal(), QVNDialogs::mrCancel);
+        EXPECT_EQ(f.clicks, c.clicks);
+    }
+}
+
+TEST(TQelModalForm, ReturnInAnEditPressesTheDefaultButtonUnlessTheEditTookIt)
+{
+    for (bool editTakesIt : {false, true}) {
+        SCOPED_TRACE(editTakesIt);
+        TFormFixture f;
+        QObject::connect(f.ok, &QPushButton::clicked, [&f] { f.form.done(QVNDialogs::mrOk); });
+        auto *field = new TQelEdit(&f.form);
+        int handled = 0;
+        if (editTakesIt)
+            field->OnKeyPress = [&](QObject *, QChar &key) {
+                if (key == QLatin1Char('\r'))
+                    ++handled;
+                key = QChar();
+            };
+        TDialogScript script;
+        script.Interact([&](QDialog &d) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            if (d.isVisible())
+                d.reject();
+        });
+        const int result = f.form.ShowModal();
+        EXPECT_EQ(result, editTakesIt ? QDialog::Rejected : QVNDialogs::mrOk);
+        EXPECT_EQ(f.clicks, editTakesIt ? QStringList() : QStringList{"ok"});
+        EXPECT_EQ(handled, editTakesIt ? 1 : 0);
+    }
 }
 
 TEST(TQelModalForm, RightToLeftJustifiesLeftLabelsToTheRight)
