@@ -65,12 +65,19 @@ std::vector<int> scrollStops(int maximum)
     return stops;
 }
 
-// Whether each list of siblings is in the order of its texts, as the views' sorts compare them.
-template <class Siblings> bool siblingsOrdered(const Siblings &texts, bool descending)
+// Whether each list of siblings below parent is in the order of its texts, as the views' sorts compare
+// them; count(item), child(item, i) and text(item) read the tree.
+template <class Item, class Count, class Child, class Text>
+bool siblingsOrdered(const Item *parent, bool descending, const Count &count, const Child &child,
+                     const Text &text)
 {
-    for (size_t i = 1; i < texts.size(); ++i) {
-        const int order = texts[i - 1].compare(texts[i]);
-        if (descending ? order < 0 : order > 0)
+    for (int i = 0; i < count(parent); ++i) {
+        if (i > 0) {
+            const int order = text(child(parent, i - 1)).compare(text(child(parent, i)));
+            if (descending ? order < 0 : order > 0)
+                return false;
+        }
+        if (!siblingsOrdered(child(parent, i), descending, count, child, text))
             return false;
     }
     return true;
@@ -142,23 +149,19 @@ public:
     }
     int nodes() const override { return m_tree.AbsoluteCount(); }
     int rows() const override { return m_tree.RowCount(); }
-    bool ordered(bool descending) const override { return ordered(m_tree.Root(), descending); }
+    bool ordered(bool descending) const override
+    {
+        return siblingsOrdered(
+            m_tree.Root(), descending, [](const TdxTreeListNode *n) { return n->Count(); },
+            [](const TdxTreeListNode *n, int i) { return n->Items(i); },
+            [](const TdxTreeListNode *n) { return n->Strings(0); });
+    }
     QScrollBar *bar() override { return m_tree.View()->verticalScrollBar(); }
     void scrollTo(int top) override { m_tree.SetTopIndex(top); }
     int top() const override { return m_tree.TopIndex(); }
     QWidget *viewport() override { return m_tree.View()->viewport(); }
 
 private:
-    static bool ordered(const TdxTreeListNode *parent, bool descending)
-    {
-        std::vector<QString> texts;
-        for (int i = 0; i < parent->Count(); ++i) {
-            texts.push_back(parent->Items(i)->Strings(0));
-            if (!ordered(parent->Items(i), descending))
-                return false;
-        }
-        return siblingsOrdered(texts, descending);
-    }
     const char *m_name;
     Tree m_tree;
 };
@@ -219,23 +222,19 @@ public:
         }
         return n;
     }
-    bool ordered(bool descending) const override { return ordered(m_tree.invisibleRootItem(), descending); }
+    bool ordered(bool descending) const override
+    {
+        return siblingsOrdered(
+            m_tree.invisibleRootItem(), descending, [](const QTreeWidgetItem *n) { return n->childCount(); },
+            [](const QTreeWidgetItem *n, int i) { return n->child(i); },
+            [](const QTreeWidgetItem *n) { return n->text(0); });
+    }
     QScrollBar *bar() override { return m_tree.verticalScrollBar(); }
     void scrollTo(int top) override { m_tree.verticalScrollBar()->setValue(top); }
     int top() const override { return m_tree.verticalScrollBar()->value(); }
     QWidget *viewport() override { return m_tree.viewport(); }
 
 private:
-    static bool ordered(const QTreeWidgetItem *parent, bool descending)
-    {
-        std::vector<QString> texts;
-        for (int i = 0; i < parent->childCount(); ++i) {
-            texts.push_back(parent->child(i)->text(0));
-            if (!ordered(parent->child(i), descending))
-                return false;
-        }
-        return siblingsOrdered(texts, descending);
-    }
     QTreeWidget m_tree;
 };
 
@@ -283,7 +282,13 @@ public:
     }
     int nodes() const override { return count(m_model.invisibleRootItem(), false); }
     int rows() const override { return count(m_model.invisibleRootItem(), true); }
-    bool ordered(bool descending) const override { return ordered(m_model.invisibleRootItem(), descending); }
+    bool ordered(bool descending) const override
+    {
+        return siblingsOrdered(
+            m_model.invisibleRootItem(), descending, [](const QStandardItem *n) { return n->rowCount(); },
+            [](const QStandardItem *n, int i) { return n->child(i); },
+            [](const QStandardItem *n) { return n->text(); });
+    }
     QScrollBar *bar() override { return m_view.verticalScrollBar(); }
     void scrollTo(int top) override { m_view.verticalScrollBar()->setValue(top); }
     int top() const override { return m_view.verticalScrollBar()->value(); }
@@ -300,16 +305,6 @@ private:
                 n += count(child, shownOnly);
         }
         return n;
-    }
-    static bool ordered(const QStandardItem *parent, bool descending)
-    {
-        std::vector<QString> texts;
-        for (int i = 0; i < parent->rowCount(); ++i) {
-            texts.push_back(parent->child(i)->text());
-            if (!ordered(parent->child(i), descending))
-                return false;
-        }
-        return siblingsOrdered(texts, descending);
     }
     QStandardItemModel m_model;
     QTreeView m_view;
