@@ -1,6 +1,6 @@
-// One screen of a Gantt schedule painted on an image: 10,000 to 100,000 rows at two links per row
-// (fixed seed, partners within 300 rows, some groups collapsed). Only the visible rows' links are
-// routed, plus the out-of-view ends of the lines that cross the screen.
+// One screen of a Gantt schedule: the whole shown tree list painted on an image, 10,000 to 100,000
+// rows at two links per row (fixed seed, partners within 300 rows, some groups collapsed). Only the
+// visible rows' links are routed, plus the out-of-view ends of the lines that cross the screen.
 #include "GanttColumn.h"
 #include "QelTreeList.h"
 #include "treelist/TdxTreeListView.h"
@@ -58,33 +58,20 @@ struct Schedule {
                 tree.ExpandNode(groups[g]);
         tree.resize(800, 40 * 18 + 60);
         tree.show();
+        QCoreApplication::processEvents(); // laid out before the first paint
         tree.SetTopIndex(tree.RowCount() / 2);
     }
 
-    // Paints the header and every row on screen, from the first row shown; returns the rows painted.
-    int paintScreen(QImage &image, TdxTreeListNode *first)
+    // Paints the whole tree list as the screen shows it (headers, every column of every row on
+    // screen, the Gantt cells with their links); returns the rows whose name cell was painted.
+    int paintScreen(QImage &image)
     {
-        QPainter p(&image);
-        QString text;
-        QColor colour;
-        QFont font;
-        Qt::Alignment alignment;
-        bool done = false;
-        gantt->DrawColumnHeader(&tree, p, QRect(0, 0, 600, 20), tree.font(), done);
-        const int count = tree.RowsPerPage();
-        TdxTreeListNode *node = first;
         int painted = 0;
-        for (int i = 0; node && i < count; ++i, node = node->GetNextVisible()) {
-            QRect cell(0, 20 + 18 * i, 600, 18);
-            bool handled = false;
-            QColor c = Qt::white;
-            QString t;
-            QFont f;
-            QColor fc;
-            Qt::Alignment a;
-            gantt->DoCustomDrawCell(p, cell, node, false, false, t, c, f, fc, a, handled);
-            ++painted;
-        }
+        tree.OnCustomDrawCell = [&painted](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *,
+                                           int column, bool, bool, QString &, QColor &, QFont &,
+                                           Qt::Alignment &, bool &) { painted += column == 0 ? 1 : 0; };
+        tree.render(&image);
+        tree.OnCustomDrawCell = nullptr;
         return painted;
     }
 };
@@ -92,14 +79,17 @@ struct Schedule {
 void BM_PaintScreen(benchmark::State &state)
 {
     Schedule s(int(state.range(0)));
-    QImage image(600, 20 + 18 * 60, QImage::Format_RGB32);
-    TdxTreeListNode *first = s.tree.VisibleRow(s.tree.TopIndex());
-    s.paintScreen(image, first); // index built, records warm
+    QImage image(s.tree.size(), QImage::Format_RGB32);
+    s.paintScreen(image); // index built, records warm
     qint64 routed = 0, rows = 0, ownLinks = 0;
     for (auto _ : state) {
         const qint64 before = s.gantt->RoutedLinks;
-        rows = s.paintScreen(image, first);
+        rows = s.paintScreen(image);
         routed = s.gantt->RoutedLinks - before;
+        if (rows < s.tree.RowsPerPage() || routed == 0) {
+            state.SkipWithError("the view did not paint a full screen of rows with their links");
+            return;
+        }
     }
     // The links of the painted rows themselves, for comparison with the routed count.
     TdxTreeListNode *node = s.tree.VisibleRow(s.tree.TopIndex());

@@ -1,6 +1,8 @@
 // The pages over a large embedded store, after a real log-on: the employee-filter tree of up to
 // 100,000 resources (the first level, then one organisation expanded), a search by name, and the XML
-// page's load of up to 10,000 messages beside a plain fill of the same rows into the grid.
+// page's load of up to 10,000 messages beside a plain fill of the same rows into the grid, the two
+// taking turns. Every page is shown and laid out at the same size, and every run checks the rows
+// the page shows.
 #include "BrokerDataFolder.h"
 #include "BrokerTestHooks.h"
 #include "CoQelBroker.h"
@@ -85,6 +87,21 @@ private:
     Variant m_logOn;
 };
 
+// Shows a page offscreen at one size and lets it lay out and paint.
+void showPage(QWidget &page)
+{
+    page.resize(1000, 700);
+    page.show();
+    QCoreApplication::processEvents();
+}
+
+// Lets a shown page lay out and paint what changed.
+void settle(QWidget &page)
+{
+    QCoreApplication::processEvents();
+    page.repaint();
+}
+
 TBenchStore &storeOf(int resources, int messages)
 {
     static std::map<std::pair<int, int>, std::unique_ptr<TBenchStore>> stores;
@@ -104,13 +121,26 @@ void BM_EmployeeTreeOpenAndExpand(benchmark::State &state)
     storeOf(count, 0);
     CreateDataModule();
     TEmployeeFilteringTree frame;
+    showPage(frame);
+    // The top node, its organisations and the first organisation's resources.
+    const int expected = 1 + Organisations + count / Organisations;
     for (auto _ : state) {
         frame.btnRefresh->click();
         TdxTreeListNode *first = frame.EmployeeFilterTree->TopNode()->Items(0);
         frame.EmployeeFilterTree->ExpandNode(first);
-        benchmark::DoNotOptimize(first->Count());
+        settle(frame);
+        state.PauseTiming();
+        if (frame.EmployeeFilterTree->RowCount() != expected) {
+            state.SkipWithError(QStringLiteral("%1 rows shown, not %2")
+                                    .arg(frame.EmployeeFilterTree->RowCount())
+                                    .arg(expected)
+                                    .toLocal8Bit()
+                                    .constData());
+            break;
+        }
+        state.ResumeTiming();
     }
-    state.counters["rows"] = double(count / Organisations + Organisations);
+    state.counters["rows"] = double(frame.EmployeeFilterTree->RowCount());
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_EmployeeTreeOpenAndExpand)
@@ -125,11 +155,23 @@ void BM_EmployeeTreeSearchByName(benchmark::State &state)
     storeOf(count, 0);
     CreateDataModule();
     TEmployeeFilteringTree frame;
+    showPage(frame);
     frame.edtSoundsLike->setText(QStringLiteral("Person 3 1"));
+    int shown = -1;
     for (auto _ : state) {
         frame.btnLike->click();
-        benchmark::DoNotOptimize(frame.EmployeeFilterTree->TopNode()->Count());
+        settle(frame);
+        state.PauseTiming();
+        // Every run shows the same rows, and at least the one person named exactly.
+        const int rows = frame.EmployeeFilterTree->RowCount();
+        if (rows < 2 || (shown >= 0 && rows != shown)) {
+            state.SkipWithError(QStringLiteral("%1 rows shown").arg(rows).toLocal8Bit().constData());
+            break;
+        }
+        shown = rows;
+        state.ResumeTiming();
     }
+    state.counters["rows"] = double(shown);
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_EmployeeTreeSearchByName)
@@ -174,31 +216,61 @@ double secondsOf(const std::function<void()> &run)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The counter "ratio" is the page's mean load over the mean plain fill of the same rows into the same
-// page, each after one run that fills the grid, so that both replace rows already shown.
+// The page's load and the plain fill of the same rows into the same page take turns, each going first
+// every other round; the time reported is the load's, the counter "ratio" the load's over the fill's.
+// Both replace rows already shown, and both must leave every message shown.
 void BM_XmlPageLoad(benchmark::State &state)
 {
     const int count = int(state.range(0));
     storeOf(0, count);
     CreateDataModule();
     TXMLMessagePivot page;
+    showPage(page);
     page.LoadPivot();
-    double load = 0;
-    for (auto _ : state)
-        load += secondsOf([&page] { benchmark::DoNotOptimize(page.LoadPivot()); });
-    load /= double(state.iterations());
-    fillPlain(page, count);
-    constexpr int Fills = 5;
-    double fill = 0;
-    for (int i = 0; i < Fills; ++i)
-        fill += secondsOf([&page, count] { fillPlain(page, count); });
-    fill /= Fills;
-    state.counters["ratio"] = load / fill;
+    settle(page);
+    double load = 0, fill = 0;
+    bool loadFirst = true;
+    const auto shownRows = [&page] { return page.XMLMessagePivot->RowCount(); };
+    for (auto _ : state) {
+        double loaded = 0, filled = 0;
+        int rowsLoaded = 0, rowsFilled = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == loadFirst) {
+                loaded = secondsOf([&page] {
+                    benchmark::DoNotOptimize(page.LoadPivot());
+                    settle(page);
+                });
+                rowsLoaded = shownRows();
+            } else {
+                filled = secondsOf([&page, count] {
+                    fillPlain(page, count);
+                    settle(page);
+                });
+                rowsFilled = shownRows();
+            }
+        }
+        loadFirst = !loadFirst;
+        if (rowsLoaded != count || rowsFilled != count) {
+            state.SkipWithError(QStringLiteral("%1 rows loaded, %2 filled, not %3")
+                                    .arg(rowsLoaded)
+                                    .arg(rowsFilled)
+                                    .arg(count)
+                                    .toLocal8Bit()
+                                    .constData());
+            break;
+        }
+        state.SetIterationTime(loaded);
+        load += loaded;
+        fill += filled;
+    }
+    state.counters["fill_ms"] = fill * 1000 / double(std::max<qint64>(1, state.iterations()));
+    state.counters["ratio"] = fill > 0 ? load / fill : 0;
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_XmlPageLoad)
     ->RangeMultiplier(10)
     ->Range(100, 10000)
+    ->UseManualTime()
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
@@ -207,8 +279,13 @@ void BM_XmlPlainGridFill(benchmark::State &state)
     const int count = int(state.range(0));
     CreateDataModule();
     TXMLMessagePivot page;
-    for (auto _ : state)
+    showPage(page);
+    for (auto _ : state) {
         fillPlain(page, count);
+        settle(page);
+    }
+    if (page.XMLMessagePivot->RowCount() != count)
+        state.SkipWithError("the fill does not show every message");
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_XmlPlainGridFill)

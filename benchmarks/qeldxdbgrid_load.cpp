@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
@@ -159,7 +161,7 @@ struct Subject {
     int column(const char *name) const { return grid.ColumnByName(QString::fromLatin1(name))->Index(); }
 };
 
-// Both row counts, five times each: the least time of the five counts (see LinearityReporter).
+// Both row counts, five times each: the median of the five counts (see LinearityReporter).
 void shortRuns(benchmark::internal::Benchmark *b)
 {
     b->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -261,18 +263,23 @@ void BM_FillFilterDropDown(benchmark::State &state)
 }
 BENCHMARK(BM_FillFilterDropDown)->Apply(shortRuns);
 
+void fillModel(QStandardItemModel &model, const Rows &rows)
+{
+    for (const QStringList &values : rows.cells) {
+        QList<QStandardItem *> items;
+        items.reserve(ColumnTotal);
+        for (const QString &value : values)
+            items.append(new QStandardItem(value));
+        model.appendRow(items);
+    }
+}
+
 void BM_StandardItemModelFill(benchmark::State &state)
 {
     const Rows &rows = rowsOf(int(state.range(0)));
     for (auto _ : state) {
         QStandardItemModel model(0, ColumnTotal);
-        for (const QStringList &values : rows.cells) {
-            QList<QStandardItem *> items;
-            items.reserve(ColumnTotal);
-            for (const QString &value : values)
-                items.append(new QStandardItem(value));
-            model.appendRow(items);
-        }
+        fillModel(model, rows);
         benchmark::DoNotOptimize(model.rowCount());
         state.PauseTiming();
         model.clear();
@@ -281,6 +288,58 @@ void BM_StandardItemModelFill(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StandardItemModelFill)->Apply(shortRuns);
+
+// The dynamic load from a cached result and the item-model fill of the same rows and columns take
+// turns, each going first every other round, on a tidy heap: the time reported is the load's, the
+// counter "ratio" the load's over the fill's (at most 2 wanted at 100,000 rows).
+std::vector<double> g_loadRatios; // per repetition at 100,000 rows
+
+void BM_LoadBesideModelFill(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    const Rows &rows = rowsOf(int(state.range(0)));
+    double load = 0, fill = 0;
+    bool loadFirst = true;
+    for (auto _ : state) {
+        double loaded = 0, filled = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == loadFirst) {
+                auto subject = std::make_unique<Subject>(rows, true, true);
+                subject->prepare(rows);
+                const auto start = Clock::now();
+                subject->load();
+                loaded = std::chrono::duration<double>(Clock::now() - start).count();
+                if (subject->data.RecordCount() != rows.rows.size() ||
+                    subject->grid.Count() != rows.rows.size())
+                    state.SkipWithError("rows missing");
+            } else {
+                QStandardItemModel model(0, ColumnTotal);
+                const auto start = Clock::now();
+                fillModel(model, rows);
+                filled = std::chrono::duration<double>(Clock::now() - start).count();
+                if (model.rowCount() != rows.rows.size())
+                    state.SkipWithError("rows missing");
+            }
+            malloc_trim(0);
+        }
+        loadFirst = !loadFirst;
+        state.SetIterationTime(loaded);
+        load += loaded;
+        fill += filled;
+    }
+    const double n = double(std::max<qint64>(1, state.iterations()));
+    state.counters["load_ms"] = load * 1000 / n;
+    state.counters["model_ms"] = fill * 1000 / n;
+    state.counters["ratio"] = fill > 0 ? load / fill : 0;
+    if (state.range(0) == 100000)
+        g_loadRatios.push_back(fill > 0 ? load / fill : 0);
+}
+BENCHMARK(BM_LoadBesideModelFill)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->Iterations(1)
+    ->UseManualTime();
 
 // Collects the processor time per row count of each benchmark while the console shows the runs.
 class LinearityReporter : public benchmark::ConsoleReporter
@@ -292,15 +351,19 @@ public:
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
-            // The machine may be shared: the least processor time of the repetitions counts.
             const int rows = std::stoi(run.run_name.args);
-            auto &entry = m_times[run.run_name.function_name];
-            const double time = run.GetAdjustedCPUTime();
-            if (!entry.count(rows) || time < entry[rows])
-                entry[rows] = time;
+            m_runs[run.run_name.function_name][rows].push_back(run.GetAdjustedCPUTime());
         }
+        // The median processor time of the repetitions counts.
+        for (const auto &[name, bySize] : m_runs)
+            for (const auto &[rows, times] : bySize) {
+                std::vector<double> sorted = times;
+                std::sort(sorted.begin(), sorted.end());
+                const size_t n = sorted.size();
+                m_times[name][rows] = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+            }
     }
-    // Prints each benchmark's least processor times, its growth and its time beside the item-model
+    // Prints each benchmark's median processor times, its growth and its time beside the item-model
     // fill; false when one grows faster than linearly.
     bool Summary() const
     {
@@ -331,6 +394,7 @@ public:
     }
 
 private:
+    std::map<std::string, std::map<int, std::vector<double>>> m_runs;
     std::map<std::string, std::map<int, double>> m_times;
 };
 
@@ -350,7 +414,17 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const bool linear = reporter.Summary();
+    bool nearFill = true;
+    if (!g_loadRatios.empty()) {
+        std::sort(g_loadRatios.begin(), g_loadRatios.end());
+        const size_t n = g_loadRatios.size();
+        const double ratio =
+            n % 2 ? g_loadRatios[n / 2] : (g_loadRatios[n / 2 - 1] + g_loadRatios[n / 2]) / 2;
+        nearFill = ratio <= 2;
+        std::printf("\nload of 100k rows over the item-model fill: %.2f (median of %zu, at most 2)%s\n",
+                    ratio, n, nearFill ? "" : " NOT MET");
+    }
     CoQelBroker::ResetComponent();
     SetBrokerDataFolder({});
-    return linear ? 0 : 1;
+    return linear && nearFill ? 0 : 1;
 }

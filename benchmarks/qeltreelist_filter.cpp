@@ -8,6 +8,7 @@
 #include "QelTreeList.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <iostream>
@@ -174,13 +175,12 @@ void BM_FillDropDown(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
-// Keeps the least CPU time per iteration over the repetitions of every run for the checks after the
-// run (the machine may be shared: the least time is the one least disturbed).
+// Keeps the median CPU time per iteration of the repetitions of every run for the checks after the
+// run.
 class CheckingReporter : public benchmark::ConsoleReporter
 {
 public:
     CheckingReporter() : ConsoleReporter(OO_Tabular) {}
-    std::map<std::string, double> times; // "name/rows" -> seconds per iteration
     bool errors = false;
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -189,13 +189,24 @@ public:
             if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
                 continue;
             const std::string key = run.run_name.function_name + "/" + run.run_name.args;
-            const double t = run.cpu_accumulated_time / double(run.iterations);
-            const auto found = times.find(key);
-            if (found == times.end() || t < found->second)
-                times[key] = t;
+            m_times[key].push_back(run.cpu_accumulated_time / double(run.iterations));
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // "name/rows" -> the median seconds per iteration, -1 when not run.
+    double median(const std::string &key) const
+    {
+        const auto found = m_times.find(key);
+        if (found == m_times.end() || found->second.empty())
+            return -1;
+        std::vector<double> times = found->second;
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_times;
 };
 
 const int Sizes[] = {25000, 50000, 100000};
@@ -213,12 +224,12 @@ int main(int argc, char **argv)
             auto *b = benchmark::RegisterBenchmark(name.c_str(), BM_Refresh, nested, filtered);
             for (int n : Sizes)
                 b->Arg(n);
-            b->Unit(benchmark::kMillisecond)->Repetitions(3)->Complexity(benchmark::oN);
+            b->Unit(benchmark::kMillisecond)->Repetitions(5)->Complexity(benchmark::oN);
         }
     auto *fill = benchmark::RegisterBenchmark("FillDropDown", BM_FillDropDown);
     for (int n : Sizes)
         fill->Arg(n);
-    fill->Unit(benchmark::kMillisecond)->Repetitions(3)->Complexity(benchmark::oN);
+    fill->Unit(benchmark::kMillisecond)->Repetitions(5)->Complexity(benchmark::oN);
 
     benchmark::Initialize(&argc, argv);
     CheckingReporter reporter;
@@ -228,8 +239,7 @@ int main(int argc, char **argv)
     std::cout.flush(); // the reporter writes through the stream, the checks below through stdio
     bool ok = !reporter.errors;
     auto time = [&](const std::string &name, int n) {
-        const auto found = reporter.times.find(name + "/" + std::to_string(n));
-        return found == reporter.times.end() ? -1.0 : found->second;
+        return reporter.median(name + "/" + std::to_string(n));
     };
     for (const char *shape : {"flat", "nested"}) {
         const std::string base = std::string("Refresh/") + shape;

@@ -1,19 +1,59 @@
-// Filling, expanding all, sorting and scrolling 1,000 x 100 nodes in the tree-list base, in TQelTreeList as
-// the pages use it (infinite scrolling on) and in a QTreeWidget. Every view is shown offscreen at the same
-// size and laid out before it is measured, and each phase does the same work in all three.
+// Filling, expanding all, collapsing all, sorting and scrolling trees of 10,000, 100,000 and 1,000,000
+// nodes (100 children under each top) in the tree-list base, in TQelTreeList as the pages use it
+// (infinite scrolling on), in a QTreeWidget and in a QTreeView over a QStandardItemModel. All four have
+// uniform row heights, are shown offscreen at the same size and laid out before they are measured.
+// Each round builds the four one after another, in an order that turns each round, and times the same
+// phase in each: the time reported is TQelTreeList's, the counters give every side's time (ms) and
+// the ratios to the two Qt views. Every phase checks its result: nodes filled, rows shown, sibling
+// order, scroll steps reached. The peak memory per node is measured in a process per side, with node
+// data (an element uid and type) on every node. The program fails when expanding all grows faster
+// than linearly from 100,000 to 1,000,000 nodes or takes longer than QTreeWidget's at 1,000,000, and
+// when TQelTreeList takes more than 400 bytes per node at 1,000,000.
 #include "QelTreeList.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListView.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <malloc.h>
+#include <map>
+#include <memory>
 
 namespace
 {
 
+constexpr int kChildren = 100;
 constexpr int kScrollSteps = 51;
+
+QString topText(int i, int tops)
+{
+    return QString::number((i * 7919) % tops);
+}
+
+QString childText(int j)
+{
+    return QString::number((j * 37) % kChildren);
+}
+
+// The node data of the memory rounds: an element uid and type.
+constexpr int kUidRole = Qt::UserRole;
+constexpr int kTypeRole = Qt::UserRole + 1;
+constexpr quint16 kTopType = pmeORGANIZATION;
+constexpr quint16 kChildType = pmeRESOURCE;
+
+QString uidText(int n)
+{
+    return QStringLiteral("E%1").arg(n, 7, 10, QLatin1Char('0'));
+}
 
 // The top rows a scroll pass visits: 51 steps from the first row to the last page.
 std::vector<int> scrollStops(int maximum)
@@ -25,70 +65,156 @@ std::vector<int> scrollStops(int maximum)
     return stops;
 }
 
-template <class Tree> struct TreeListSubject {
-    Tree tree;
-    TreeListSubject()
-    {
-        tree.CreateColumn();
-        tree.resize(400, 600);
-        tree.show();
-        QCoreApplication::processEvents();
-    }
-    void fill(int tops, int children)
-    {
-        tree.BeginUpdate();
-        for (int i = 0; i < tops; ++i) {
-            TdxTreeListNode *top = tree.Add();
-            top->SetStrings(0, QString::number((i * 7919) % tops));
-            for (int j = 0; j < children; ++j)
-                top->AddChild()->SetStrings(0, QString::number((j * 37) % std::max(1, children)));
+// Whether each list of siblings below parent is in the order of its texts, as the views' sorts compare
+// them; count(item), child(item, i) and text(item) read the tree.
+template <class Item, class Count, class Child, class Text>
+bool siblingsOrdered(const Item *parent, bool descending, const Count &count, const Child &child,
+                     const Text &text)
+{
+    for (int i = 0; i < count(parent); ++i) {
+        if (i > 0) {
+            const int order = text(child(parent, i - 1)).compare(text(child(parent, i)));
+            if (descending ? order < 0 : order > 0)
+                return false;
         }
-        tree.EndUpdate();
+        if (!siblingsOrdered(child(parent, i), descending, count, child, text))
+            return false;
     }
-    void clear() { tree.ClearNodes(); }
-    void expandAll() { tree.FullExpand(); }
-    void collapseAll() { tree.FullCollapse(); }
-    // Every level, as QTreeWidget::sortItems does.
-    void sort(bool descending) { tree.TCustomdxTreeList::SortNodeChildren(nullptr, 0, descending); }
-    int rows() const { return tree.RowCount(); }
-    QScrollBar *bar() { return tree.View()->verticalScrollBar(); }
-    void scrollTo(int top) { tree.SetTopIndex(top); }
-    int top() const { return tree.TopIndex(); }
-    QWidget *viewport() { return tree.View()->viewport(); }
+    return true;
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+}
+
+class Subject
+{
+public:
+    virtual ~Subject() = default;
+    virtual const char *name() const = 0;
+    // withData: each node also keeps an element uid and type (our node data, item data in Qt's).
+    virtual void fill(int tops, bool withData = false) = 0;
+    virtual void expandAll() = 0;
+    virtual void collapseAll() = 0;
+    virtual void sort(bool descending) = 0; // every level
+    virtual int nodes() const = 0;
+    virtual int rows() const = 0; // rows shown: not inside a collapsed parent
+    virtual bool ordered(bool descending) const = 0;
+    virtual QScrollBar *bar() = 0;
+    virtual void scrollTo(int top) = 0;
+    virtual int top() const = 0;
+    virtual QWidget *viewport() = 0;
 };
 
-using BaseTree = TreeListSubject<TdxTreeList>;
-using QelTree = TreeListSubject<TQelTreeList>; // infinite scrolling on, as its constructor leaves it
-
-struct WidgetTree {
-    QTreeWidget tree;
-    WidgetTree()
+template <class Tree> class TreeListSubject : public Subject
+{
+public:
+    explicit TreeListSubject(const char *name) : m_name(name)
     {
-        tree.resize(400, 600);
-        tree.show();
-        QCoreApplication::processEvents();
+        m_tree.CreateColumn();
+        m_tree.resize(400, 600);
+        m_tree.show();
+        settle();
     }
-    void fill(int tops, int children)
+    const char *name() const override { return m_name; }
+    void fill(int tops, bool withData) override
+    {
+        m_tree.BeginUpdate();
+        int uid = 0;
+        const auto data = [&](TdxTreeListNode *node, quint16 type) {
+            if (!withData)
+                return;
+            TQelNodeData *d = GetNodeData(node);
+            d->Uid = uidText(uid++);
+            d->ElementType = type;
+        };
+        for (int i = 0; i < tops; ++i) {
+            TdxTreeListNode *top = m_tree.Add();
+            top->SetStrings(0, topText(i, tops));
+            data(top, kTopType);
+            for (int j = 0; j < kChildren; ++j) {
+                TdxTreeListNode *child = top->AddChild();
+                child->SetStrings(0, childText(j));
+                data(child, kChildType);
+            }
+        }
+        m_tree.EndUpdate();
+    }
+    void expandAll() override { m_tree.FullExpand(); }
+    void collapseAll() override { m_tree.FullCollapse(); }
+    void sort(bool descending) override
+    {
+        m_tree.TCustomdxTreeList::SortNodeChildren(nullptr, 0, descending);
+    }
+    int nodes() const override { return m_tree.AbsoluteCount(); }
+    int rows() const override { return m_tree.RowCount(); }
+    bool ordered(bool descending) const override
+    {
+        return siblingsOrdered(
+            m_tree.Root(), descending, [](const TdxTreeListNode *n) { return n->Count(); },
+            [](const TdxTreeListNode *n, int i) { return n->Items(i); },
+            [](const TdxTreeListNode *n) { return n->Strings(0); });
+    }
+    QScrollBar *bar() override { return m_tree.View()->verticalScrollBar(); }
+    void scrollTo(int top) override { m_tree.SetTopIndex(top); }
+    int top() const override { return m_tree.TopIndex(); }
+    QWidget *viewport() override { return m_tree.View()->viewport(); }
+
+private:
+    const char *m_name;
+    Tree m_tree;
+};
+
+class WidgetSubject : public Subject
+{
+public:
+    WidgetSubject()
+    {
+        m_tree.setUniformRowHeights(true);
+        m_tree.resize(400, 600);
+        m_tree.show();
+        settle();
+    }
+    const char *name() const override { return "QTreeWidget"; }
+    void fill(int tops, bool withData) override
     {
         QList<QTreeWidgetItem *> items;
         items.reserve(tops);
+        int uid = 0;
+        const auto item = [&](const QString &text, quint16 type) {
+            auto *made = new QTreeWidgetItem(QStringList{text});
+            if (withData) {
+                made->setData(0, kUidRole, uidText(uid++));
+                made->setData(0, kTypeRole, type);
+            }
+            return made;
+        };
         for (int i = 0; i < tops; ++i) {
-            auto *top = new QTreeWidgetItem(QStringList{QString::number((i * 7919) % tops)});
-            for (int j = 0; j < children; ++j)
-                top->addChild(
-                    new QTreeWidgetItem(QStringList{QString::number((j * 37) % std::max(1, children))}));
+            QTreeWidgetItem *top = item(topText(i, tops), kTopType);
+            for (int j = 0; j < kChildren; ++j)
+                top->addChild(item(childText(j), kChildType));
             items.push_back(top);
         }
-        tree.addTopLevelItems(items);
+        m_tree.addTopLevelItems(items);
     }
-    void clear() { tree.clear(); }
-    void expandAll() { tree.expandAll(); }
-    void collapseAll() { tree.collapseAll(); }
-    void sort(bool descending) { tree.sortItems(0, descending ? Qt::DescendingOrder : Qt::AscendingOrder); }
-    int rows() const
+    void expandAll() override { m_tree.expandAll(); }
+    void collapseAll() override { m_tree.collapseAll(); }
+    void sort(bool descending) override
+    {
+        m_tree.sortItems(0, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    int nodes() const override
     {
         int n = 0;
-        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(&tree)); *it; ++it) {
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(&m_tree)); *it; ++it)
+            ++n;
+        return n;
+    }
+    int rows() const override
+    {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(&m_tree)); *it; ++it) {
             bool shown = true;
             for (QTreeWidgetItem *p = (*it)->parent(); p && shown; p = p->parent())
                 shown = p->isExpanded();
@@ -96,134 +222,414 @@ struct WidgetTree {
         }
         return n;
     }
-    QScrollBar *bar() { return tree.verticalScrollBar(); }
-    void scrollTo(int top) { tree.verticalScrollBar()->setValue(top); }
-    int top() const { return tree.verticalScrollBar()->value(); }
-    QWidget *viewport() { return tree.viewport(); }
+    bool ordered(bool descending) const override
+    {
+        return siblingsOrdered(
+            m_tree.invisibleRootItem(), descending, [](const QTreeWidgetItem *n) { return n->childCount(); },
+            [](const QTreeWidgetItem *n, int i) { return n->child(i); },
+            [](const QTreeWidgetItem *n) { return n->text(0); });
+    }
+    QScrollBar *bar() override { return m_tree.verticalScrollBar(); }
+    void scrollTo(int top) override { m_tree.verticalScrollBar()->setValue(top); }
+    int top() const override { return m_tree.verticalScrollBar()->value(); }
+    QWidget *viewport() override { return m_tree.viewport(); }
+
+private:
+    QTreeWidget m_tree;
 };
 
-void settle()
+class ItemViewSubject : public Subject
 {
-    QCoreApplication::processEvents();
-}
-
-template <class Subject> void BM_Fill(benchmark::State &state)
-{
-    const int tops = int(state.range(0)), children = int(state.range(1));
-    Subject s;
-    for (auto _ : state) {
-        s.fill(tops, children);
+public:
+    ItemViewSubject()
+    {
+        m_view.setUniformRowHeights(true);
+        m_view.setModel(&m_model);
+        m_view.resize(400, 600);
+        m_view.show();
         settle();
-        state.PauseTiming();
-        s.clear();
-        settle();
-        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * tops * (children + 1));
-}
-
-template <class Subject> void BM_ExpandAll(benchmark::State &state)
-{
-    Subject s;
-    s.fill(1000, 100);
-    settle();
-    for (auto _ : state) {
-        s.expandAll();
-        settle();
-        state.PauseTiming();
-        if (s.rows() != 101000) {
-            state.SkipWithError("expand all did not show every row");
-            break;
+    const char *name() const override { return "QTreeView"; }
+    void fill(int tops, bool withData) override
+    {
+        QList<QStandardItem *> items;
+        items.reserve(tops);
+        int uid = 0;
+        const auto item = [&](const QString &text, quint16 type) {
+            auto *made = new QStandardItem(text);
+            if (withData) {
+                made->setData(uidText(uid++), kUidRole);
+                made->setData(type, kTypeRole);
+            }
+            return made;
+        };
+        for (int i = 0; i < tops; ++i) {
+            QStandardItem *top = item(topText(i, tops), kTopType);
+            QList<QStandardItem *> children;
+            children.reserve(kChildren);
+            for (int j = 0; j < kChildren; ++j)
+                children.push_back(item(childText(j), kChildType));
+            top->appendRows(children);
+            items.push_back(top);
         }
-        s.collapseAll();
-        settle();
-        state.ResumeTiming();
+        m_model.invisibleRootItem()->appendRows(items);
+    }
+    void expandAll() override { m_view.expandAll(); }
+    void collapseAll() override { m_view.collapseAll(); }
+    void sort(bool descending) override
+    {
+        m_model.sort(0, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    int nodes() const override { return count(m_model.invisibleRootItem(), false); }
+    int rows() const override { return count(m_model.invisibleRootItem(), true); }
+    bool ordered(bool descending) const override
+    {
+        return siblingsOrdered(
+            m_model.invisibleRootItem(), descending, [](const QStandardItem *n) { return n->rowCount(); },
+            [](const QStandardItem *n, int i) { return n->child(i); },
+            [](const QStandardItem *n) { return n->text(); });
+    }
+    QScrollBar *bar() override { return m_view.verticalScrollBar(); }
+    void scrollTo(int top) override { m_view.verticalScrollBar()->setValue(top); }
+    int top() const override { return m_view.verticalScrollBar()->value(); }
+    QWidget *viewport() override { return m_view.viewport(); }
+
+private:
+    int count(const QStandardItem *parent, bool shownOnly) const
+    {
+        int n = 0;
+        for (int i = 0; i < parent->rowCount(); ++i) {
+            const QStandardItem *child = parent->child(i);
+            ++n;
+            if (!shownOnly || m_view.isExpanded(child->index()))
+                n += count(child, shownOnly);
+        }
+        return n;
+    }
+    QStandardItemModel m_model;
+    QTreeView m_view;
+};
+
+enum Side { Widget, View, Base, Qel, SideCount };
+const char *const kCounterNames[SideCount] = {"widget_ms", "view_ms", "base_ms", "qel_ms"};
+
+std::unique_ptr<Subject> makeSubject(int side)
+{
+    switch (side) {
+    case Widget:
+        return std::make_unique<WidgetSubject>();
+    case View:
+        return std::make_unique<ItemViewSubject>();
+    case Base:
+        return std::make_unique<TreeListSubject<TdxTreeList>>("TdxTreeList");
+    default:
+        return std::make_unique<TreeListSubject<TQelTreeList>>("TQelTreeList");
     }
 }
 
-template <class Subject> void BM_CollapseAll(benchmark::State &state)
+using Clock = std::chrono::steady_clock;
+
+// One phase: made ready untimed, then timed, then checked untimed; false with a message when the check
+// failed.
+struct Phase {
+    std::function<void(Subject &, int tops)> prepare;
+    std::function<void(Subject &)> run;
+    std::function<QString(Subject &, int tops)> check;
+};
+
+// Median TQelTreeList and QTreeWidget times of expanding all, by node count, for the closing check.
+std::map<int, std::pair<std::vector<double>, std::vector<double>>> g_expandTimes;
+
+void runInterleaved(benchmark::State &state, const Phase &phase, bool keepExpandTimes = false)
 {
-    Subject s;
-    s.fill(1000, 100);
-    settle();
+    const int tops = int(state.range(0));
+    double total[SideCount] = {};
+    int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        s.expandAll();
-        settle();
-        state.ResumeTiming();
-        s.collapseAll();
-        settle();
-        state.PauseTiming();
-        if (s.rows() != 1000) {
-            state.SkipWithError("collapse all left rows open");
-            break;
+        double qelSeconds = 0;
+        for (int k = 0; k < SideCount; ++k) {
+            const int side = (k + round) % SideCount;
+            std::unique_ptr<Subject> s = makeSubject(side);
+            phase.prepare(*s, tops);
+            settle();
+            const auto start = Clock::now();
+            phase.run(*s);
+            settle();
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            const QString failure = phase.check(*s, tops);
+            if (!failure.isEmpty()) {
+                state.SkipWithError(QStringLiteral("%1: %2")
+                                        .arg(QLatin1String(s->name()), failure)
+                                        .toLocal8Bit()
+                                        .constData());
+                return;
+            }
+            total[side] += seconds;
+            if (side == Qel)
+                qelSeconds = seconds;
+            if (keepExpandTimes && side == Qel)
+                g_expandTimes[tops].first.push_back(seconds);
+            if (keepExpandTimes && side == Widget)
+                g_expandTimes[tops].second.push_back(seconds);
         }
-        state.ResumeTiming();
+        state.SetIterationTime(qelSeconds);
+        ++round;
     }
+    const double n = double(state.iterations());
+    for (int side = 0; side < SideCount; ++side)
+        state.counters[kCounterNames[side]] = total[side] * 1000 / n;
+    state.counters["qel_vs_widget"] = total[Widget] > 0 ? total[Qel] / total[Widget] : 0;
+    state.counters["qel_vs_view"] = total[View] > 0 ? total[Qel] / total[View] : 0;
+    state.counters["base_vs_widget"] = total[Widget] > 0 ? total[Base] / total[Widget] : 0;
+    state.counters["nodes"] = tops * (kChildren + 1);
 }
 
-template <class Subject> void BM_Sort(benchmark::State &state)
+QString expect(const char *what, int got, int wanted)
 {
-    Subject s;
-    s.fill(1000, 100);
-    s.expandAll();
-    settle();
-    bool descending = false;
-    for (auto _ : state) {
-        s.sort(descending = !descending);
-        settle();
-    }
+    return got == wanted ? QString()
+                         : QStringLiteral("%1 %2, not %3").arg(QLatin1String(what)).arg(got).arg(wanted);
 }
 
-template <class Subject> void BM_Scroll(benchmark::State &state)
+int allNodes(int tops)
 {
-    Subject s;
-    s.fill(1000, 100);
-    s.expandAll();
-    settle();
-    const std::vector<int> stops = scrollStops(s.bar()->maximum());
-    if (int(stops.size()) != kScrollSteps) {
-        state.SkipWithError("the view is not laid out: fewer scroll steps than the other views");
-        return;
-    }
-    for (auto _ : state) {
-        int reached = 0;
-        for (int top : stops) {
-            s.scrollTo(top);
-            s.viewport()->repaint();
-            reached += s.top() == top ? 1 : 0;
-        }
-        if (reached != kScrollSteps) {
-            state.SkipWithError("a scroll step did not reach its row");
-            break;
-        }
-        s.scrollTo(0);
-    }
-    state.counters["steps"] = double(stops.size());
+    return tops * (kChildren + 1);
+}
+
+void BM_Fill(benchmark::State &state)
+{
+    runInterleaved(state, {[](Subject &, int) {}, [&state](Subject &s) { s.fill(int(state.range(0))); },
+                           [](Subject &s, int tops) {
+                               const QString nodes = expect("nodes", s.nodes(), allNodes(tops));
+                               return nodes.isEmpty() ? expect("rows", s.rows(), tops) : nodes;
+                           }});
+}
+
+void BM_ExpandAll(benchmark::State &state)
+{
+    runInterleaved(state,
+                   {[](Subject &s, int tops) { s.fill(tops); }, [](Subject &s) { s.expandAll(); },
+                    [](Subject &s, int tops) { return expect("rows", s.rows(), allNodes(tops)); }},
+                   true);
+}
+
+void BM_CollapseAll(benchmark::State &state)
+{
+    runInterleaved(state, {[](Subject &s, int tops) {
+                               s.fill(tops);
+                               s.expandAll();
+                           },
+                           [](Subject &s) { s.collapseAll(); },
+                           [](Subject &s, int tops) { return expect("rows", s.rows(), tops); }});
+}
+
+void BM_Sort(benchmark::State &state)
+{
+    const bool descending = state.range(1) != 0;
+    runInterleaved(state, {[descending](Subject &s, int tops) {
+                               s.fill(tops);
+                               s.expandAll();
+                               s.sort(!descending); // the other order first, so the timed sort moves rows
+                           },
+                           [descending](Subject &s) { s.sort(descending); },
+                           [descending](Subject &s, int tops) {
+                               if (!s.ordered(descending))
+                                   return QStringLiteral("siblings out of order");
+                               const QString nodes = expect("nodes", s.nodes(), allNodes(tops));
+                               return nodes.isEmpty() ? expect("rows", s.rows(), allNodes(tops)) : nodes;
+                           }});
+}
+
+void BM_Scroll(benchmark::State &state)
+{
+    auto reached = std::make_shared<int>(0);
+    auto steps = std::make_shared<int>(0);
+    runInterleaved(state, {[steps](Subject &s, int tops) {
+                               s.fill(tops);
+                               s.expandAll();
+                               settle();
+                               *steps = int(scrollStops(s.bar()->maximum()).size());
+                           },
+                           [reached](Subject &s) {
+                               *reached = 0;
+                               for (int top : scrollStops(s.bar()->maximum())) {
+                                   s.scrollTo(top);
+                                   s.viewport()->repaint();
+                                   *reached += s.top() == top ? 1 : 0;
+                               }
+                           },
+                           [reached, steps](Subject &, int) {
+                               const QString laidOut = expect("scroll steps", *steps, kScrollSteps);
+                               return laidOut.isEmpty() ? expect("steps reached", *reached, kScrollSteps)
+                                                        : laidOut;
+                           }});
+    state.counters["steps"] = kScrollSteps;
+}
+
+// Five repetitions, their median reported; the node counts and rounds are given with each.
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
 } // namespace
 
-#define TREE_BENCHMARKS(Subject)                                                                             \
-    BENCHMARK_TEMPLATE(BM_Fill, Subject)                                                                     \
-        ->Args({1000, 100})                                                                                  \
-        ->Args({100000, 0})                                                                                  \
-        ->Unit(benchmark::kMillisecond);                                                                     \
-    BENCHMARK_TEMPLATE(BM_ExpandAll, Subject)->Unit(benchmark::kMillisecond);                                \
-    BENCHMARK_TEMPLATE(BM_CollapseAll, Subject)->Unit(benchmark::kMillisecond);                              \
-    BENCHMARK_TEMPLATE(BM_Sort, Subject)->Unit(benchmark::kMillisecond);                                     \
-    BENCHMARK_TEMPLATE(BM_Scroll, Subject)->Unit(benchmark::kMillisecond)
+// ---------------------------------------------------------------- memory
 
-TREE_BENCHMARKS(WidgetTree);
-TREE_BENCHMARKS(BaseTree);
-TREE_BENCHMARKS(QelTree);
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM"), -1 when unknown.
+qint64 statusBytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// One side's tree with node data, shown and expanded in a process of its own: prints the growth of
+// the peak resident set over the process with the empty view shown, and the nodes and rows. Returns
+// the process's exit code.
+int memoryChild(int side, int tops)
+{
+    std::unique_ptr<Subject> s = makeSubject(side);
+    settle();
+    malloc_trim(0);
+    const qint64 before = statusBytes("VmRSS");
+    {
+        // Starts the peak over from the present resident set.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            return 2;
+    }
+    s->fill(tops, true);
+    s->expandAll();
+    settle();
+    s->viewport()->repaint();
+    const qint64 peak = statusBytes("VmHWM");
+    std::printf("%lld %d %d\n", static_cast<long long>(peak - before), s->nodes(), s->rows());
+    std::fflush(stdout);
+    std::_Exit(before < 0 || peak < 0 ? 2 : 0); // the tree's teardown is not measured
+}
+
+// Peak memory per node: each round runs the four sides' processes in turn, in an order that turns
+// each round. Counters: bytes per node of each side and TQelTreeList's over QTreeWidget's.
+std::map<int, std::vector<double>> g_qelBytesPerNode;
+
+void BM_PeakMemory(benchmark::State &state)
+{
+    const int tops = int(state.range(0));
+    const char *const counters[SideCount] = {"widget_bytes_per_node", "view_bytes_per_node",
+                                             "base_bytes_per_node", "qel_bytes_per_node"};
+    double total[SideCount] = {};
+    int round = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < SideCount; ++k) {
+            const int side = (k + round) % SideCount;
+            QProcess child;
+            const auto start = Clock::now();
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--memory-child=%1,%2").arg(side).arg(tops)});
+            if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+                state.SkipWithError("a measuring process failed");
+                return;
+            }
+            const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+            if (figures.size() != 3 || figures[1].toInt() != allNodes(tops) ||
+                figures[2].toInt() != allNodes(tops)) {
+                state.SkipWithError("a measuring process did not show every node");
+                return;
+            }
+            const double perNode = figures[0].toDouble() / allNodes(tops);
+            total[side] += perNode;
+            if (side == Qel) {
+                state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+                g_qelBytesPerNode[tops].push_back(perNode);
+            }
+        }
+        ++round;
+    }
+    const double n = double(state.iterations());
+    for (int side = 0; side < SideCount; ++side)
+        state.counters[counters[side]] = total[side] / n;
+    state.counters["qel_vs_widget"] = total[Widget] > 0 ? total[Qel] / total[Widget] : 0;
+    state.counters["nodes"] = allNodes(tops);
+}
+
+BENCHMARK(BM_Fill)->Apply(sizes)->Arg(100)->Iterations(20);
+BENCHMARK(BM_Fill)->Apply(sizes)->Arg(1000)->Iterations(3);
+BENCHMARK(BM_Fill)->Apply(sizes)->Arg(10000)->Iterations(1);
+BENCHMARK(BM_ExpandAll)->Apply(sizes)->Arg(100)->Iterations(20);
+BENCHMARK(BM_ExpandAll)->Apply(sizes)->Arg(1000)->Iterations(3);
+BENCHMARK(BM_ExpandAll)->Apply(sizes)->Arg(10000)->Iterations(1);
+BENCHMARK(BM_CollapseAll)->Apply(sizes)->Arg(100)->Iterations(20);
+BENCHMARK(BM_CollapseAll)->Apply(sizes)->Arg(1000)->Iterations(3);
+BENCHMARK(BM_CollapseAll)->Apply(sizes)->Arg(10000)->Iterations(1);
+BENCHMARK(BM_Sort)->Apply(sizes)->Args({100, 0})->Iterations(20);
+BENCHMARK(BM_Sort)->Apply(sizes)->Args({1000, 0})->Iterations(3);
+BENCHMARK(BM_Sort)->Apply(sizes)->Args({10000, 0})->Iterations(1);
+BENCHMARK(BM_Scroll)->Apply(sizes)->Arg(100)->Iterations(20);
+BENCHMARK(BM_Scroll)->Apply(sizes)->Arg(1000)->Iterations(3);
+BENCHMARK(BM_Scroll)->Apply(sizes)->Arg(10000)->Iterations(1);
+BENCHMARK(BM_PeakMemory)->Apply(sizes)->Arg(1000)->Iterations(1);
+BENCHMARK(BM_PeakMemory)->Apply(sizes)->Arg(10000)->Iterations(1);
+
+namespace
+{
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Expanding all must grow linearly from 100,000 to 1,000,000 nodes (at most 12 times for 10 times
+// the nodes) and take no longer than QTreeWidget's at 1,000,000.
+bool expandAllMeetsItsGoals()
+{
+    const auto small = g_expandTimes.find(1000), large = g_expandTimes.find(10000);
+    if (small == g_expandTimes.end() || large == g_expandTimes.end())
+        return true; // not run
+    const double growth = median(large->second.first) / median(small->second.first);
+    const double ratio = median(large->second.first) / median(large->second.second);
+    std::printf("\nexpand all: 100k %.1f ms, 1M %.1f ms (growth %.2fx), QTreeWidget at 1M %.1f ms "
+                "(ratio %.2f)\n",
+                median(small->second.first) * 1000, median(large->second.first) * 1000, growth,
+                median(large->second.second) * 1000, ratio);
+    const bool ok = growth <= 12 && ratio <= 1;
+    if (!ok)
+        std::printf("expand all misses its goal: growth at most 12x, ratio at most 1\n");
+    return ok;
+}
+
+// At 1,000,000 nodes TQelTreeList with its node data may take at most 400 bytes per node.
+bool memoryMeetsItsGoal()
+{
+    const auto large = g_qelBytesPerNode.find(10000);
+    if (large == g_qelBytesPerNode.end())
+        return true; // not run
+    const double perNode = median(large->second);
+    std::printf("peak memory at 1M nodes: %.0f bytes per node (at most 400)\n", perNode);
+    return perNode <= 400;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QString childFlag = QStringLiteral("--memory-child=");
+    if (argc == 2 && QString::fromLocal8Bit(argv[1]).startsWith(childFlag)) {
+        const QStringList args = QString::fromLocal8Bit(argv[1]).mid(childFlag.size()).split(u',');
+        return args.size() == 2 ? memoryChild(args[0].toInt(), args[1].toInt()) : 2;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    const bool expand = expandAllMeetsItsGoals();
+    const bool memory = memoryMeetsItsGoal();
+    return expand && memory ? 0 : 1;
 }

@@ -73,7 +73,6 @@ struct TQelTreeList::TCsvExport {
     std::vector<Column> columns;
     std::vector<std::pair<quint16, QByteArray>> typeCaptions; // guarded, in UTF-8; a few kinds
     const std::type_info *nodeDataType = nullptr; // a node data class that is exactly TQelNodeData
-    int firstId = 0, lastId = 0;                  // the lowest and highest column id exported
     QByteArray separator, cellStart;              // S, and S with the opening quote
     QImage image{1, 1, QImage::Format_ARGB32};
     QPainter painter{&image};
@@ -236,8 +235,6 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeList::TCsvExport &csv)
             }
         }
         csv.columns.push_back(column);
-        csv.firstId = csv.columns.size() == 1 ? c->Id() : std::min(csv.firstId, c->Id());
-        csv.lastId = std::max(csv.lastId, c->Id());
     }
 }
 } // namespace
@@ -306,14 +303,6 @@ char *writeUtf8(char *p, QStringView text)
     return p;
 }
 
-// A node's texts of the exported columns, firstId to lastId, when they lie side by side (all of
-// them stored); null otherwise.
-const QString *exportedTexts(const TdxTreeListNode *node, int firstId, int lastId)
-{
-    const QString *first = &node->ValueById(firstId);
-    return &node->ValueById(lastId) == first + (lastId - firstId) ? first : nullptr;
-}
-
 // Copies a few bytes (a separator, a path number) without a library call.
 inline char *copySmall(char *p, const QByteArray &bytes)
 {
@@ -324,12 +313,12 @@ inline char *copySmall(char *p, const QByteArray &bytes)
 }
 
 // A stored whole number of at most 18 digits, no sign or blanks: the cells the digit writer takes.
-bool plainWholeNumber(const QString &text, qint64 &value)
+bool plainWholeNumber(QStringView text, qint64 &value)
 {
     const qsizetype n = text.size();
     if (n == 0 || n > 18)
         return false;
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *p = text.utf16();
     qint64 v = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
@@ -396,7 +385,7 @@ char *writeDivision(char *p, qint64 numerator, const TQelTreeList::TCsvExport::C
     return p;
 }
 
-bool mayReadAsFormula(const QString &cell)
+bool mayReadAsFormula(QStringView cell)
 {
     if (cell.isEmpty())
         return false;
@@ -511,10 +500,7 @@ void TQelTreeList::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArr
             csv.cellStart = csv.separator + '"';
         const QByteArray &cellStart = csv.cellStart;
         const bool treeHook = bool(OnCustomDrawCell);
-        const QString *texts = exportedTexts(node, csv.firstId, csv.lastId);
-        auto stored = [&](const TCsvExport::Column &c) -> const QString & {
-            return texts ? texts[c.column->Id() - csv.firstId] : node->ValueById(c.column->Id());
-        };
+        auto stored = [node](const TCsvExport::Column &c) { return node->TextView(c.column->Id()); };
         char *p = csv.room(number.size() + 2 + csv.separator.size() + typeCaption.size());
         *p++ = '[';
         p = copySmall(p, number);
@@ -523,7 +509,7 @@ void TQelTreeList::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArr
         csv.advance(copySmall(p, typeCaption));
         for (const TCsvExport::Column &c : csv.columns) {
             if (c.digits && !folder) {
-                const QString &text = stored(c);
+                const QStringView text = stored(c);
                 qint64 value = 0;
                 if (text.isEmpty() || plainWholeNumber(text, value)) {
                     p = copySmall(csv.room(cellStart.size() + 64 + 3), cellStart);
@@ -537,21 +523,20 @@ void TQelTreeList::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArr
                     continue;
                 }
             }
-            QString guarded;
-            const QString *cell;
             QString shown;
+            QStringView cell;
             if (c.storedText && !c.customDraw && !treeHook && !c.column->OnCustomDrawCell &&
                 (!folder || c.nameColumn)) {
-                cell = &stored(c);
+                cell = stored(c);
             } else {
                 shown = csvCellText(*this, csv.painter, node, c, folder);
-                cell = &shown;
+                cell = shown;
             }
-            if (mayReadAsFormula(*cell)) {
-                guarded = CsvFormulaGuard(*cell, fs);
-                cell = &guarded;
+            if (mayReadAsFormula(cell)) {
+                shown = CsvFormulaGuard(cell.toString(), fs);
+                cell = shown;
             }
-            p = writeUtf8(copySmall(csv.room(cellStart.size() + 3 * cell->size() + 1), cellStart), *cell);
+            p = writeUtf8(copySmall(csv.room(cellStart.size() + 3 * cell.size() + 1), cellStart), cell);
             *p++ = '"';
             csv.advance(p);
         }
@@ -568,7 +553,7 @@ void TQelTreeList::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArr
     const std::vector<TCsvExport::Column> &columns = csv.columns;
     for (int k = 0; k < count && !csv.failed; ++k) {
         // The nodes and their texts lie apart in memory: fetch the ones a few siblings ahead while
-        // this one is written (the node, then its text list, then the texts).
+        // this one is written (the node, then its node data and text block).
         if (k + 6 < count) {
             const char *ahead = reinterpret_cast<const char *>(node->Items(k + 6));
             __builtin_prefetch(ahead);
@@ -577,16 +562,11 @@ void TQelTreeList::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArr
         if (k + 4 < count && !columns.empty()) {
             const TdxTreeListNode *ahead = node->Items(k + 4);
             __builtin_prefetch(ahead->Data());
-            const char *from = reinterpret_cast<const char *>(&ahead->ValueById(csv.firstId));
-            const char *to = reinterpret_cast<const char *>(&ahead->ValueById(csv.lastId) + 1);
-            if (from < to && to - from <= 1024)
-                for (; from < to; from += 64)
-                    __builtin_prefetch(from);
+            if (const char *texts = static_cast<const char *>(ahead->TextStorage())) {
+                __builtin_prefetch(texts);
+                __builtin_prefetch(texts + 64);
+            }
         }
-        if (k + 2 < count)
-            if (const QString *texts = exportedTexts(node->Items(k + 2), csv.firstId, csv.lastId))
-                for (const TCsvExport::Column &c : columns)
-                    __builtin_prefetch(texts[c.column->Id() - csv.firstId].constData());
         char digits[12];
         int at = 12;
         for (int v = k + 1; v > 0; v /= 10)
@@ -671,8 +651,6 @@ bool TQelTreeList::writeCsvParallel()
         b->columns = csv.columns;
         b->typeCaptions = csv.typeCaptions;
         b->nodeDataType = csv.nodeDataType;
-        b->firstId = csv.firstId;
-        b->lastId = csv.lastId;
         builders.push_back(std::move(b));
     }
     auto build = [&](TCsvExport &b, size_t part) {

@@ -178,11 +178,15 @@ QVariant TCustomdxDBGrid::GetSortValue(TdxTreeListNode *node, int column)
 void TCustomdxDBGrid::fillNode(TdxTreeListNode *node, int record)
 {
     TMemoryDataSet *data = DataSet();
+    // The texts go into the node in one step.
+    std::vector<std::pair<int, QString>> texts;
+    texts.reserve(size_t(ColumnCount()));
     for (int c = 0; c < ColumnCount(); ++c) {
         const int field = fieldIndex(c);
         if (field >= 0)
-            node->SetStrings(c, data->RecordText(record, field));
+            texts.emplace_back(Columns(c)->Id(), data->RecordText(record, field));
     }
+    node->SetValuesById(texts);
 }
 
 QString TCustomdxDBGrid::FormatSummary(int, const QVariant &value) const

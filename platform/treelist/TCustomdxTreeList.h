@@ -551,6 +551,8 @@ private:
     int allocateColumnId() { return m_nextColumnId++; }
     void flushPendingInserts();
     void syncViewExpansion(TdxTreeListNode *node);
+    // Gives the view the nodes' expansion in one layout after a deferred run of expands or collapses.
+    void applyDeferredViewExpansion();
     void syncViewCurrent();
     void sortChildren(TdxTreeListNode *parent, int first, int column, bool descending, bool recurse);
     void sortWithIndexes(TdxTreeListNode *parent, int first, int column, bool descending, bool recurse);

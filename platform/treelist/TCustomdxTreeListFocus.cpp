@@ -271,8 +271,13 @@ bool TCustomdxTreeList::CollapseNode(TdxTreeListNode *node)
 void TCustomdxTreeList::FullExpand()
 {
     TTreeListUpdateLock lock(*this);
+    // The view expands once at the end instead of node by node.
+    const bool deferred = std::exchange(m_deferViewExpansion, true);
     for (TdxTreeListNode *n = TopNode(); n; n = n->GetNext())
         ExpandNode(n);
+    m_deferViewExpansion = deferred;
+    if (!deferred)
+        applyDeferredViewExpansion();
 }
 
 void TCustomdxTreeList::FullCollapse()
@@ -282,9 +287,16 @@ void TCustomdxTreeList::FullCollapse()
     for (TdxTreeListNode *n = TopNode(); n; n = n->GetNextSibling())
         n->Collapse(true);
     m_deferViewExpansion = deferred;
-    if (deferred || !std::exchange(m_viewExpansionDirty, false))
+    if (!deferred)
+        applyDeferredViewExpansion();
+}
+
+void TCustomdxTreeList::applyDeferredViewExpansion()
+{
+    if (!std::exchange(m_viewExpansionDirty, false))
         return;
-    QModelIndexList expanded; // nodes whose collapse was refused
+    flushPendingInserts();
+    QModelIndexList expanded;
     for (TdxTreeListNode *n = TopNode(); n; n = n->GetNext())
         if (n->m_expanded)
             expanded.push_back(m_model->indexOf(n));

@@ -2,6 +2,11 @@
 
 #include "TCustomdxTreeList.h"
 
+#include <QVarLengthArray>
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
 TdxTreeListNode::~TdxTreeListNode() = default;
 
 int TdxTreeListNode::Level() const
@@ -121,22 +126,84 @@ void TdxTreeListNode::SetStrings(int columnIndex, const QString &text)
     SetValueById(m_owner->Columns(columnIndex)->Id(), text);
 }
 
-const QString &TdxTreeListNode::ValueById(int columnId) const
+void TdxTreeListNode::FreeTexts::operator()(quint32 *block) const
 {
-    static const QString empty;
-    return columnId >= 0 && size_t(columnId) < m_values.size() ? m_values[size_t(columnId)] : empty;
+    std::free(block);
+}
+
+QStringView TdxTreeListNode::TextView(int columnId) const
+{
+    if (columnId < 0 || columnId >= textSlots())
+        return {};
+    const quint32 *block = m_texts.get();
+    const int slotCount = int(block[0]);
+    const quint32 *ends = block + 1;
+    const auto *chars = reinterpret_cast<const char16_t *>(ends + slotCount);
+    const quint32 begin = columnId > 0 ? ends[columnId - 1] : 0;
+    return QStringView(chars + begin, qsizetype(ends[columnId] - begin));
+}
+
+QString TdxTreeListNode::ValueById(int columnId) const
+{
+    return TextView(columnId).toString();
+}
+
+template <class Text> void TdxTreeListNode::rebuildTexts(int slotCount, const Text &text)
+{
+    while (slotCount > 0 && text(slotCount - 1).isEmpty())
+        --slotCount; // trailing empty texts take no room
+    if (slotCount == 0) {
+        m_texts.reset();
+        return;
+    }
+    size_t chars = 0;
+    for (int i = 0; i < slotCount; ++i)
+        chars += size_t(text(i).size());
+    auto *block = static_cast<quint32 *>(std::malloc(sizeof(quint32) * size_t(1 + slotCount) + 2 * chars));
+    if (!block)
+        throw std::bad_alloc();
+    block[0] = quint32(slotCount);
+    auto *out = reinterpret_cast<char16_t *>(block + 1 + slotCount);
+    quint32 end = 0;
+    for (int i = 0; i < slotCount; ++i) {
+        const QStringView t = text(i);
+        std::copy_n(t.utf16(), t.size(), out + end);
+        end += quint32(t.size());
+        block[1 + i] = end;
+    }
+    m_texts.reset(block); // the old block goes only now: the texts may have come from it
 }
 
 void TdxTreeListNode::SetValueById(int columnId, const QString &text)
 {
-    if (columnId < 0)
+    if (columnId < 0 || TextView(columnId) == text)
         return;
-    if (size_t(columnId) >= m_values.size())
-        m_values.resize(size_t(columnId) + 1);
-    if (m_values[size_t(columnId)] == text)
-        return;
-    m_values[size_t(columnId)] = text;
+    rebuildTexts(std::max(textSlots(), columnId + 1),
+                 [&](int i) { return i == columnId ? QStringView(text) : TextView(i); });
     m_owner->nodeValueChanged(this, columnId);
+}
+
+void TdxTreeListNode::SetValuesById(const std::vector<std::pair<int, QString>> &texts)
+{
+    int slotCount = textSlots();
+    for (const auto &[id, text] : texts)
+        if (id >= 0)
+            slotCount = std::max(slotCount, id + 1);
+    // Each slot's new text, or none to keep the present one.
+    QVarLengthArray<const QString *, 32> given(slotCount, nullptr);
+    int changed = -1;
+    for (const auto &[id, text] : texts) {
+        if (id < 0)
+            continue;
+        given[id] = &text;
+    }
+    for (int i = 0; i < slotCount && changed < 0; ++i)
+        if (given[i] && TextView(i) != *given[i])
+            changed = i;
+    if (changed < 0)
+        return;
+    rebuildTexts(slotCount, [&](int i) { return given[i] ? QStringView(*given[i]) : TextView(i); });
+    m_owner->nodeValueChanged(this, changed);
 }
 
 TdxTreeListNode *TdxTreeListNode::AddChild()

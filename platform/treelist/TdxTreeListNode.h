@@ -4,7 +4,9 @@
 #include "TdxTreeListTypes.h"
 
 #include <QString>
+#include <QStringView>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TCustomdxTreeList;
@@ -57,8 +59,14 @@ public:
     QString Strings(int columnIndex) const;
     void SetStrings(int columnIndex, const QString &text);
     // Cell text by stable column id.
-    const QString &ValueById(int columnId) const;
+    QString ValueById(int columnId) const;
+    // The same text without a copy, valid until the node's texts next change.
+    QStringView TextView(int columnId) const;
     void SetValueById(int columnId, const QString &text);
+    // Several texts by column id in one step; of two pairs with the same id the later one counts.
+    void SetValuesById(const std::vector<std::pair<int, QString>> &texts);
+    // The block that holds the node's texts, for a reader that fetches it ahead; null when none.
+    const void *TextStorage() const { return m_texts.get(); }
 
     TdxTreeListRowKind RowKind() const { return m_rowKind; }
     void SetRowKind(TdxTreeListRowKind kind);
@@ -85,11 +93,20 @@ private:
     friend class TCustomdxTreeList;
     TdxTreeListNode(TCustomdxTreeList *owner, TdxTreeListNode *parent) : m_owner(owner), m_parent(parent) {}
     void reindexFrom(int first);
+    int textSlots() const { return m_texts ? int(*m_texts) : 0; }
+    // Replaces the text block by one of slotCount texts, text(i) giving each.
+    template <class Text> void rebuildTexts(int slotCount, const Text &text);
+
+    struct FreeTexts {
+        void operator()(quint32 *block) const;
+    };
 
     TCustomdxTreeList *m_owner;
     TdxTreeListNode *m_parent;
     std::vector<std::unique_ptr<TdxTreeListNode>> m_children;
-    std::vector<QString> m_values;
+    // The texts in one block: the slot count (column ids 0 .. count - 1), the end of each slot's
+    // characters, then the characters of all slots one after another.
+    std::unique_ptr<quint32, FreeTexts> m_texts;
     std::unique_ptr<TdxNodeData> m_data;
     int m_index = 0;
     int m_imageIndex = -1;

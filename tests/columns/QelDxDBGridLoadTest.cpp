@@ -213,6 +213,45 @@ TEST_F(PivotLoad, ValuesAreConvertedByColumnKind)
     EXPECT_EQ(f.data.FieldByName(QStringLiteral("fldDUE"))->Value().toDateTime().date(), QDate(2024, 5, 6));
 }
 
+TEST_F(PivotLoad, EveryNodeShowsTheCellsOfItsRecord)
+{
+    LoadFixture f;
+    f.column<TQelGridColumn>("TQelGridColumn", "NAME");
+    f.column<TQelGridCurrencyColumn>("TQelGridCurrencyColumn", "COST");
+    auto *town = f.column<TQelGridColumn>("TQelGridColumn", "TOWN");
+    auto *loose = CreateColumnOfClass(QStringLiteral("TQelGridColumn"), &f.grid); // no field
+    Rows rows;
+    for (int i = 0; i < 30; ++i)
+        rows.push_back({{"NAME", QStringLiteral("name %1 ").arg(i).repeated(i % 4)},
+                        {"COST", QString::number(i * 1.5)},
+                        {"TOWN", i % 3 ? QStringLiteral("town %1").arg(i % 3) : QString()}});
+    f.answer(cached(rows));
+    f.grid.LoadGrid(nullptr, false, true);
+    ASSERT_EQ(f.data.RecordCount(), 30);
+    const char *keys[] = {"NAME", "COST", "TOWN"};
+    const auto expectCells = [&](const char *step) {
+        int dataNodes = 0;
+        for (TdxTreeListNode *n = f.grid.TopNode(); n; n = n->GetNext()) {
+            const int record = f.grid.RecordIndexOf(n);
+            if (record < 0)
+                continue;
+            ++dataNodes;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(n->Strings(c), f.text(record, keys[c])) << step << ", record " << record;
+            EXPECT_EQ(n->Strings(loose->Index()), QString()) << step;
+        }
+        EXPECT_EQ(dataNodes, 30) << step;
+    };
+    expectCells("flat");
+    EXPECT_EQ(f.grid.Items(2)->Strings(0), QStringLiteral("name 2 name 2 "));
+    EXPECT_EQ(f.grid.Items(3)->Strings(1), QStringLiteral("4.50"));
+    town->SetGroupIndex(0);
+    f.grid.ApplyPendingRefresh();
+    expectCells("grouped by town");
+    f.grid.LoadGrid(nullptr, false, true);
+    expectCells("loaded again into the grouped grid");
+}
+
 TEST_F(PivotLoad, OverrideEventsRichTextPercentAndTheLayoutListSteps)
 {
     LoadFixture f;
