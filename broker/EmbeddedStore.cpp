@@ -1116,7 +1116,8 @@ QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt
     while (v.step()) {
         const auto *id = reinterpret_cast<const char *>(sqlite3_column_text(v.raw(), 0));
         const int size = sqlite3_column_bytes(v.raw(), 0);
-        if (!looked || lastId.size() != size || (size > 0 && memcmp(lastId.constData(), id, size_t(size)) != 0)) {
+        if (!looked || lastId.size() != size ||
+            (size > 0 && memcmp(lastId.constData(), id, size_t(size)) != 0)) {
             lastId = QByteArray(id, size);
             last = byId.value(QString::fromUtf8(lastId));
             looked = true;
