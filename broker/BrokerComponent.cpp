@@ -87,8 +87,17 @@ EmbeddedStore &BrokerComponent::request()
         store->prepareStandIn();
         m_store = std::move(store);
     }
+    if (m_callDepth > 0 && !m_storeChecked)
+        m_store->beginRead();
     m_storeChecked = m_callDepth > 0;
     return *m_store;
+}
+
+void BrokerComponent::endCall()
+{
+    m_storeChecked = false;
+    if (m_store)
+        m_store->endRead();
 }
 
 const EmbeddedStore::Session &BrokerComponent::session() const

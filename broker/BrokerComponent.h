@@ -31,7 +31,8 @@ public:
     // opened, once per call of a broker member. Throws StoreError (100012 when the store cannot be reached
     // or was replaced, copied over or removed).
     EmbeddedStore &request();
-    // One call of a broker member: the store file is checked at its first request only.
+    // One call of a broker member: the store file is checked at its first request only, and the call's
+    // reads share one read transaction.
     class CallScope
     {
     public:
@@ -39,7 +40,7 @@ public:
         ~CallScope()
         {
             if (--instance().m_callDepth == 0)
-                instance().m_storeChecked = false;
+                instance().endCall();
         }
         CallScope(const CallScope &) = delete;
         CallScope &operator=(const CallScope &) = delete;
@@ -99,6 +100,7 @@ private:
     std::function<void()> m_requestHook;
     std::function<void(const QString &)> m_callObserver;
     std::unique_ptr<EmbeddedStore> m_store;
+    void endCall();
     int m_callDepth = 0;
     bool m_storeChecked = false;
     std::optional<EmbeddedStore::Session> m_session;

@@ -411,28 +411,27 @@ qint64 EmbeddedStore::searchWordConversions()
 
 sqlite3_stmt *EmbeddedStore::prepare(const char *sql)
 {
-    const QByteArray key(sql);
-    if (sqlite3_stmt *s = m_statements.value(key))
+    // Looked up without copying the text; the kept key is a copy of its own.
+    if (sqlite3_stmt *s = m_statements.value(QByteArray::fromRawData(sql, qsizetype(strlen(sql)))))
         return s;
     sqlite3_stmt *s = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
     if (rc != SQLITE_OK)
         throw sqliteError(rc, m_db);
-    m_statements.insert(key, s);
+    m_statements.insert(QByteArray(sql), s);
     return s;
 }
 
 sqlite3_stmt *EmbeddedStore::prepareLive(const char *sql)
 {
-    const QByteArray key(sql);
-    if (sqlite3_stmt *s = m_liveStatements.value(key))
+    if (sqlite3_stmt *s = m_liveStatements.value(QByteArray::fromRawData(sql, qsizetype(strlen(sql)))))
         return s;
     sqlite3 *db = live();
     sqlite3_stmt *s = nullptr;
     const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
     if (rc != SQLITE_OK)
         throw sqliteError(rc, db);
-    m_liveStatements.insert(key, s);
+    m_liveStatements.insert(QByteArray(sql), s);
     return s;
 }
 
@@ -769,8 +768,31 @@ int EmbeddedStore::hashIterations()
     return std::max(meta(QStringLiteral("pbkdf2_iterations")).toInt(), passwordhash::MinimumIterations);
 }
 
+void EmbeddedStore::beginRead()
+{
+    if (!m_reading && sqlite3_get_autocommit(m_db)) {
+        Stmt(prepare("BEGIN")).run();
+        m_reading = true;
+    }
+}
+
+void EmbeddedStore::endRead()
+{
+    if (!m_reading)
+        return;
+    m_reading = false;
+    if (sqlite3_get_autocommit(m_db))
+        return;
+    try {
+        Stmt(prepare("COMMIT")).run();
+    } catch (const StoreError &) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 void EmbeddedStore::begin()
 {
+    endRead();
     m_sessionCache.reset();
     if (m_readOnly)
         throw StoreError{StoreReadOnly, QStringLiteral("the store is read-only: %1").arg(m_readOnlyReason)};
@@ -784,6 +806,7 @@ void EmbeddedStore::commitTransaction()
 
 void EmbeddedStore::rollback()
 {
+    m_reading = false;
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
@@ -1093,10 +1116,23 @@ QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt
             byId.insert(rows.last()->cols.first().second, rows.last().get());
         }
     }
+    // The values come grouped by element: the element is looked up again only when its id changes.
     Stmt v(valuesStmt);
-    while (v.step())
-        if (RowData *r = byId.value(v.text(0)))
-            r->set(v.text(1), v.text(2));
+    QByteArray lastId;
+    RowData *last = nullptr;
+    bool looked = false;
+    while (v.step()) {
+        const auto *id = reinterpret_cast<const char *>(sqlite3_column_text(v.raw(), 0));
+        const int size = sqlite3_column_bytes(v.raw(), 0);
+        if (!looked || lastId.size() != size ||
+            (size > 0 && memcmp(lastId.constData(), id, size_t(size)) != 0)) {
+            lastId = QByteArray(id, size);
+            last = byId.value(QString::fromUtf8(lastId));
+            looked = true;
+        }
+        if (last)
+            last->set(v.text(1), v.text(2));
+    }
     return rows;
 }
 

@@ -115,6 +115,11 @@ public:
     // the stored ids in tempMap; on failure the mappings added by this commit are removed again.
     void commit(const QList<PendingOp> &ops, const CommitContext &ctx, QHash<QString, QString> &tempMap);
 
+    // The reads from beginRead to endRead see one snapshot of the store, in one read transaction; a write
+    // transaction ends it first.
+    void beginRead();
+    void endRead();
+
     // Seeding and tools: plain writes inside an explicit transaction.
     void begin();
     void commitTransaction();
@@ -182,6 +187,7 @@ private:
     quint64 m_device = 0, m_inode = 0;
     qint32 m_applicationId = 0, m_identity = 0;
     bool m_readOnly = false;
+    bool m_reading = false;
     QString m_readOnlyReason;
     // The journal and shared-memory files this connection uses (device, inode), and whether closing must
     // leave the files alone (a refused file: no checkpoint into it).

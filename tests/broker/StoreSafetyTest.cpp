@@ -1,6 +1,7 @@
 // Rights on every request, settings, password handling and the answers of the broker over the store.
 #include <sqlite3.h>
 
+#include "BrokerComponent.h"
 #include "BrokerFixture.h"
 #include "PasswordHash.h"
 #include "PasswordMaskCases.h"
@@ -144,6 +145,31 @@ TEST_F(StoreSafety, RightsAreTheUsersRightsNowAndSettingsAreWrittenByTheToolOnly
                      "(SELECT element_id FROM users WHERE logon_name = 'admin')");
     EXPECT_TRUE(b.call("select1", {Variant::null(), -1, 0}).isNull());
     EXPECT_EQ(errorOf(b), "400008");
+}
+
+TEST_F(StoreSafety, OneCallReadsOneStateOfTheStoreAndTheNextCallSeesLaterCommits)
+{
+    logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    Variant b = brokerOf(pebRESOURCE);
+    // Another program renames the office at every request of the call after its first.
+    int requests = 0;
+    QString lastName;
+    BrokerComponent::instance().setRequestHook([&] {
+        if (++requests < 2)
+            return;
+        lastName = QStringLiteral("Renamed %1").arg(requests);
+        sql(storePath(), QStringLiteral("UPDATE elements SET name = '%1' WHERE id = '%2'")
+                             .arg(lastName, office)
+                             .toUtf8()
+                             .constData());
+    });
+    const QString during = b.call("Find", {office}).call("getColumn", {"ELEMENT_NAME"}).toString();
+    BrokerComponent::instance().setRequestHook(nullptr);
+    ASSERT_GE(requests, 3); // the session is read before the element
+    EXPECT_NE(during, lastName);
+    EXPECT_TRUE(during.startsWith(u"Renamed ")) << during.toStdString(); // the call's first read saw it
+    EXPECT_EQ(b.call("Find", {office}).call("getColumn", {"ELEMENT_NAME"}).toString(), lastName);
 }
 
 TEST_F(StoreSafety, AnUnknownUserCostsTheStoresOwnHashWork)
