@@ -1,5 +1,6 @@
 // The password-change dialog's local rules, its mask check on leaving the field, on OK and on Enter,
 // and the modal wrapper and data-field loader it shares the sign-in with.
+#include "KeyInput.h"
 #include "LogOnFixture.h"
 
 #include <QTest>
@@ -78,7 +79,7 @@ TEST_F(PasswordChange, TheFieldsTakeWhatTheStoreTakes)
         TLoginNewPassword dialog;
         TQelEdit *fields[] = {dialog.edtOldPassword, dialog.edtNewPassword, dialog.edtConfirmNewPassword};
         testsupport::BeepCounter beeps;
-        QTest::keyClicks(fields[c.field], c.typed);
+        testsupport::typeText(fields[c.field], c.typed);
         EXPECT_EQ(fields[c.field]->text(), c.kept);
         EXPECT_EQ(beeps.count, c.beeps);
     }

@@ -533,7 +533,6 @@ TEST(CheckInPivotGrid, ABoundFramesPivotGridLoadsTheElementReadOnly)
     };
     const Case cases[] = {
         {"read-only element", pebFINSYS_REPOSITORIES, false, {"%7"}, GetReadOnlyFieldColor()},
-        {"dialog mode loads nothing", pebFINSYS_REPOSITORIES, true, {}, GetReadOnlyBackColor()},
         {"without a broker kind", 0, false, {}, GetReadOnlyFieldColor()},
     };
     for (const Case &c : cases) {

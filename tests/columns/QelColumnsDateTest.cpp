@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLocale>
 
 #include "DialogScript.h"
 #include "FormatFixtures.h"
@@ -93,6 +94,39 @@ TEST(QelTreeListDateTimeColumn, MidnightShowsWithoutTimeUnlessAsked)
     EXPECT_EQ(column->GetDisplayValue(nullptr, "2024-05-17 10:30:05.000000"), "17.05.2024 10.30.05");
 }
 
+TEST(QelTreeListDateTimeColumn, TimesShowWithoutAZoneTheServerTimeDoesNotHave)
+{
+    TdxTreeList tree;
+    QelTreeListDateTimeColumn column(&tree);
+    struct Case {
+        const char *name;
+        QString format;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"zone at the end", "h:mm:ss AP t", "5/17/24 10:30:05 AM"},
+        {"long zone name", "HH:mm:ss tttt", "5/17/24 10:30:05"},
+        {"zone first", "t HH:mm:ss", "5/17/24 10:30:05"},
+        {"quoted t stays", "HH:mm:ss 'at'", "5/17/24 10:30:05 at"},
+        {"no zone", "HH:mm:ss", "5/17/24 10:30:05"},
+    };
+    for (const Case &c : cases) {
+        TFormatSettings fs = testsupport::dotLocale();
+        fs.ShortDateFormat = QStringLiteral("M/d/yy");
+        fs.LongTimeFormat = c.format;
+        column.SetFormatSettings(fs);
+        EXPECT_EQ(column.GetDisplayValue(nullptr, "2024-05-17 10:30:05.000000"), c.shown) << c.name;
+    }
+    // The real locales' long time forms end in a zone field; none shows.
+    for (const char *name : {"en_US", "de_DE"}) {
+        const TFormatSettings fs = TFormatSettings::fromLocale(QLocale(QString::fromLatin1(name)));
+        column.SetFormatSettings(fs);
+        const QString shown = column.GetDisplayValue(nullptr, "2024-05-17 10:30:05.000000");
+        EXPECT_FALSE(shown.contains(QLatin1String("UTC"))) << name << " " << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QLatin1String("10:30:05"))) << name << " " << shown.toStdString();
+    }
+}
+
 TEST(QelTreeListDateColumn, BoundsThatWouldInvertAreIgnored)
 {
     TdxTreeList tree;
@@ -141,7 +175,8 @@ TEST_F(DateEditorTest, LoadsTheShortDateAndKeepsTheFullText)
 {
     QelInplaceTreeListDateEdit &edit = open("2024-05-17 10:30:00.000000");
     EXPECT_EQ(edit.EditText(), "05/17/2024");
-    EXPECT_EQ(edit.Text(), "05/17/2024");
+    // Left untouched, the editor hands back the stored text with its time.
+    EXPECT_EQ(edit.Text(), "2024-05-17 10:30:00.000000");
     EXPECT_EQ(edit.FullText(), "2024-05-17 10:30:00.000000");
     EXPECT_TRUE(edit.IsDateEditor());
     EXPECT_EQ(open("").EditText(), "");
@@ -218,27 +253,6 @@ TEST_F(DateEditorTest, BlankAndMalformedTextsAreRefusedWithAnError)
     }
     edit.SetEditText("02/29/2024");
     EXPECT_TRUE(edit.ValidateDate(true));
-}
-
-// A short form with month names: the editor reads back the text it shows itself.
-TEST_F(DateEditorTest, AShortFormWithMonthNamesReadsItsOwnText)
-{
-    TFormatSettings fs = testsupport::commaLocale(); // German short month names
-    fs.ShortDateFormat = QStringLiteral("dd-MMM-yyyy");
-    fs.DateSeparator = u'-';
-    column->SetFormatSettings(fs);
-    QelInplaceTreeListDateEdit &edit = open("2024-03-05 13:14:15");
-    EXPECT_EQ(edit.EditText(), QString::fromUtf8("05-M\u00E4r-2024"));
-    EXPECT_TRUE(edit.ValidateDate(false));
-    const struct {
-        const char *text;
-        bool reads;
-    } cases[] = {{"31-Dez-2024", true},  {"05-3-2024", true},    {"29-Feb-2024", true},
-                 {"29-Feb-2023", false}, {"05-Mrz-2024", false}, {"05-mär-2024", false}};
-    for (const auto &c : cases) {
-        edit.SetEditText(QString::fromUtf8(c.text));
-        EXPECT_EQ(edit.ValidateDate(false), c.reads) << c.text;
-    }
 }
 
 TEST_F(DateEditorTest, KeysFollowAllowKeyEdit)

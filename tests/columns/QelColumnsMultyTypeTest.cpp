@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FormatFixtures.h"
+#include "KeyInput.h"
 #include "QelColumnsMultyType.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
@@ -187,7 +188,8 @@ TEST(QelTreeListMultyTypeColumn, NumericEditorKeepsWholeNumbersInRange)
         column->MinValue = c.min;
         column->MaxValue = c.max;
         QelInplaceTreeListMultyTypeNumericEdit edit(&parent, *column);
-        edit.SetText(QString::fromUtf8(c.typed));
+        edit.SetText(QStringLiteral("2"));
+        testsupport::typeOver(edit.Widget(), QString::fromUtf8(c.typed));
         EXPECT_TRUE(edit.ValidateEdit());
         EXPECT_EQ(edit.Text(), QString::fromUtf8(c.stored)) << c.typed;
     }

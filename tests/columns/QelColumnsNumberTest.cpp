@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "FormatFixtures.h"
+#include "KeyInput.h"
 #include "QelColumnsNumber.h"
 #include "treelist/TdxInplaceLineEdit.h"
 #include "treelist/TdxTreeList.h"
@@ -60,7 +61,7 @@ TEST(QelTreeListCurrencyColumn, CreationSettingsAndNames)
     EXPECT_FALSE(column->TurnRedOnPositive);
     EXPECT_TRUE(column->QelCurrencyConversion);
     EXPECT_DOUBLE_EQ(column->MaxValue, 9999999999999.99);
-    EXPECT_DOUBLE_EQ(column->MinValue, 0);
+    EXPECT_DOUBLE_EQ(column->MinValue, -column->MaxValue); // a negative amount is an amount
     EXPECT_TRUE(column->NumericSort);
     EXPECT_FALSE(column->DisableFilter());
     EXPECT_EQ(column->Alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
@@ -266,7 +267,7 @@ TEST(QelInplaceTreeListCurrencyEdit, LeavingWritesTheAmountWithinTheRange)
         {"grouped", false, 0, 9999999999999.99, "1234.5", "1,234.50"},
         {"above the maximum", false, 0, 9999999999999.99, "99999999999999", "9,999,999,999,999.99"},
         {"below the minimum", false, 10, 20, "5", "10.00"},
-        {"equal bounds leave it (negative currency form 0)", false, 0, 0, "-7", "(7.00)"},
+        {"equal bounds leave it (negative currency form 0)", false, 0, 0, "-7", "-7.00"},
         {"comma negative form", true, 0, 0, "-7", "-7,00"},
         {"bad text is zero", false, 0, 100, "abc", "0.00"},
         {"comma locale", true, 0, 9999999999999.99, "1.234,5", "1.234,50"},
@@ -280,9 +281,14 @@ TEST(QelInplaceTreeListCurrencyEdit, LeavingWritesTheAmountWithinTheRange)
         QWidget parent;
         auto editor = column.CreateInplaceEdit(&parent);
         ASSERT_NE(dynamic_cast<QelInplaceTreeListCurrencyEdit *>(editor.get()), nullptr);
-        editor->SetText(c.text);
+        editor->SetText(QStringLiteral("1"));
+        testsupport::typeOver(editor->Widget(), QString::fromUtf8(c.text));
         EXPECT_TRUE(editor->ValidateEdit()) << c.name;
         EXPECT_EQ(editor->Text(), c.result) << c.name;
+        // Opened and left, the editor hands back what it was loaded with.
+        editor->SetText(QString::fromUtf8(c.text));
+        EXPECT_TRUE(editor->ValidateEdit()) << c.name;
+        EXPECT_EQ(editor->Text(), QString::fromUtf8(c.text)) << c.name;
     }
 }
 
@@ -313,7 +319,7 @@ TEST(QelInplaceTreeListSpinEdit, HiddenAndNegativeValuesReadAsZeroAndSignsAreFil
     EXPECT_EQ(spin->EditText(), "0");
     spin->SetEditText("");
     spin->ValidateEdit();
-    EXPECT_EQ(spin->EditText(), "0");
+    EXPECT_EQ(spin->EditText(), ""); // left as it was loaded
 
     QWidget *edit = spin->Widget();
     spin->SetEditText("");

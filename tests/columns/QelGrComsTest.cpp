@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "FormatFixtures.h"
+#include "KeyInput.h"
 #include "QelGrComs.h"
 #include "dbgrid/TdxDBGrid.h"
 #include "dxDateEdit.h"
@@ -342,7 +343,8 @@ TEST(QelGrComs, EditorsOfTheGridCells)
     for (const auto &[min, expected] : {std::pair{0.0, "0.00"}, std::pair{5.0, "5.00"}}) {
         currency->MinValue = min;
         auto editor = currency->CreateInplaceEdit(&host);
-        editor->SetText(QStringLiteral("abc"));
+        editor->SetText(QStringLiteral("1"));
+        testsupport::typeOver(editor->Widget(), QStringLiteral("abc"));
         editor->ValidateEdit();
         EXPECT_EQ(editor->Text(), QString::fromLatin1(expected));
     }

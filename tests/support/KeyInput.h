@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QString>
 #include <QWidget>
 
@@ -20,6 +21,16 @@ inline void typeText(QWidget *widget, const QString &text)
 {
     for (QChar ch : text)
         sendKey(widget, Qt::Key_unknown, QString(ch));
+}
+
+// Replaces an editor's text as the user's typing does, so that the editor sees it changed.
+inline void typeOver(QWidget *widget, const QString &text)
+{
+    auto *line = qobject_cast<QLineEdit *>(widget);
+    if (!line && widget)
+        line = widget->findChild<QLineEdit *>();
+    if (line)
+        line->setText(text);
 }
 
 } // namespace testsupport

@@ -378,6 +378,7 @@ TEST_F(CalcColumnsTree, CaptionsTypedInTheDialogReachTheColumnsAsTyped)
             qScopeGuard([saved = SetSystemFormatSettings(fs)] { SetSystemFormatSettings(saved); });
         SCOPED_TRACE(QString(fs.DecimalSeparator).toStdString());
         QFile::remove(fileName());
+        list.SetFormulaFormatSettings(fs);
         list.ClearNodes();
         load();
         TDialogScript script;
