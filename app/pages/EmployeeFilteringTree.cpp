@@ -56,10 +56,11 @@ QString ownAccessQuestion(const QString &key, const Variant &value)
     const int bit = administration ? ClearanceFinancialClient : ClearanceComplexWbs;
     if (value.isEmptyOrNull() || (value.toInt() & bit) != 0)
         return {};
-    return administration ? dictionaryText("You are removing your own access to the Financial Client. Your next request "
-                               "will be refused and you cannot sign in again. Remove it?")
-                          : dictionaryText("You are removing your own access to Complex WBS. The Complex WBS page will "
-                               "not show after your next sign-in. Remove it?");
+    return administration
+               ? dictionaryText("You are removing your own access to the Financial Client. Your next request "
+                                "will be refused and you cannot sign in again. Remove it?")
+               : dictionaryText("You are removing your own access to Complex WBS. The Complex WBS page will "
+                                "not show after your next sign-in. Remove it?");
 }
 
 } // namespace

@@ -287,7 +287,8 @@ TEST(PivotGridReportPdf, WrappedCellsGrowTheirRowsAndPagesBreakBetweenTheGrownRo
         f.data.Append();
         f.data.FieldByName("Name")->SetAsString(QStringLiteral("row%1").arg(r, 3, 10, QLatin1Char('0')));
         // Every fifth remark is short enough for one line.
-        f.data.FieldByName("Remark")->SetAsString(r % 5 == 4 ? QStringLiteral("short%1").arg(r) : remarkOf(r));
+        f.data.FieldByName("Remark")->SetAsString(r % 5 == 4 ? QStringLiteral("short%1").arg(r)
+                                                             : remarkOf(r));
         f.data.Post();
     }
     f.data.EnableControls();
