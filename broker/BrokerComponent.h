@@ -57,6 +57,7 @@ public:
         if (m_callObserver)
             m_callObserver(call);
     }
+    bool observesCalls() const { return bool(m_callObserver); }
 
     // The session opened by the log-on; throws StoreError(100001) without one.
     const EmbeddedStore::Session &session() const;

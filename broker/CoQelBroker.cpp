@@ -637,13 +637,15 @@ public:
 
     Variant invoke(const QString &member, DispatchKind kind, VariantArray &args) override
     {
-        // The member and, for update and brokerType, the key or kind: never a value.
-        QString call = member;
-        if (kind == DispatchKind::PropertyPut && !args.isEmpty())
-            call += u'=' + args.last().toString();
-        else if (member.compare(u"update", Qt::CaseInsensitive) == 0 && args.size() > 1)
-            call += u':' + args[1].toString();
-        m_core->comp().noteCall(call);
+        if (m_core->comp().observesCalls()) {
+            // The member and, for update and brokerType, the key or kind: never a value.
+            QString call = member;
+            if (kind == DispatchKind::PropertyPut && !args.isEmpty())
+                call += u'=' + args.last().toString();
+            else if (member.compare(u"update", Qt::CaseInsensitive) == 0 && args.size() > 1)
+                call += u':' + args[1].toString();
+            m_core->comp().noteCall(call);
+        }
         const BrokerComponent::CallScope scope;
         try {
             return AutomationObject::invoke(member, kind, args);

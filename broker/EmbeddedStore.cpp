@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -34,6 +36,9 @@ constexpr int MaxRichTextBytes = 256 * 1024; // rich texts of up to 32,000 chara
 constexpr int TableTypeCount = 24;
 constexpr qint64 DefaultIdleHours = 12;
 constexpr qint64 SessionTouchSeconds = 60; // a session's last use is written at most once a minute
+constexpr qsizetype MaxSharedValueKeys = 64;
+constexpr qint64 SettledFileNs = 2'000'000'000; // coarser than any file system's time stamps
+constexpr int WalIndexPageBytes = 32768;        // the size of a region of SQLite's shared-memory index
 int busyTimeoutMs = 5000;
 
 // A refusal for a failed SQLite call: a busy or read-only store has its own code.
@@ -126,18 +131,49 @@ qint64 nowSecs()
 const char *const ElementColumnsSql = "e.id, e.name, e.type, e.sub_type, e.parent, "
                                       "e.child_count, e.original_id, e.security_id";
 
+// Whether UTF-8 bytes spell a text; ids and keys are ASCII, which is compared without converting.
+bool spells(const char *utf8, int size, const QString &text)
+{
+    if (size != text.size())
+        return !std::all_of(utf8, utf8 + size, [](char c) { return uchar(c) < 0x80; }) &&
+               text == QString::fromUtf8(utf8, size);
+    for (int i = 0; i < size; ++i) {
+        if (uchar(utf8[i]) >= 0x80)
+            return text == QString::fromUtf8(utf8, size);
+        if (text[i].unicode() != uchar(utf8[i]))
+            return false;
+    }
+    return true;
+}
+
+// The text of a whole number; the small ones that most rows hold are made once and shared.
+QString numberText(qint64 n)
+{
+    static const auto small = [] {
+        std::array<QString, 1024> texts;
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i] = QString::number(i);
+        return texts;
+    }();
+    return n >= 0 && n < qint64(small.size()) ? small[size_t(n)] : QString::number(n);
+}
+
 RowPtr rowFromElement(const Stmt &s)
 {
     auto row = std::make_shared<RowData>();
     row->cols.reserve(12);
-    row->cols.append({QStringLiteral("ELEMENT_ID"), s.text(0)});
+    const QString id = s.text(0);
+    row->cols.append({QStringLiteral("ELEMENT_ID"), id});
     row->cols.append({QStringLiteral("ELEMENT_NAME"), s.text(1)});
-    row->cols.append({QStringLiteral("TYPE_ID"), QString::number(s.int64(2))});
-    row->cols.append({QStringLiteral("SUB_TYPE_ID"), QString::number(s.int64(3))});
+    row->cols.append({QStringLiteral("TYPE_ID"), numberText(s.int64(2))});
+    row->cols.append({QStringLiteral("SUB_TYPE_ID"), numberText(s.int64(3))});
     row->cols.append({QStringLiteral("PARENT_ID"), s.text(4)});
-    row->cols.append({QStringLiteral("CHILD_COUNT"), QString::number(s.int64(5))});
-    const QString original = s.text(6);
-    row->cols.append({QStringLiteral("ORIGINAL_ID"), original.isEmpty() ? s.text(0) : original});
+    row->cols.append({QStringLiteral("CHILD_COUNT"), numberText(s.int64(5))});
+    // Most elements are their own originals: the id text is shared.
+    const auto *original = reinterpret_cast<const char *>(sqlite3_column_text(s.raw(), 6));
+    const int originalSize = sqlite3_column_bytes(s.raw(), 6);
+    row->cols.append({QStringLiteral("ORIGINAL_ID"),
+                      !original || originalSize == 0 || spells(original, originalSize, id) ? id : s.text(6)});
     row->cols.append({QStringLiteral("SECURITY_ID"), s.text(7)});
     return row;
 }
@@ -294,13 +330,18 @@ FileHeader readHeader(int fd)
     return {true, word(68), word(60)};
 }
 
-std::optional<std::pair<quint64, quint64>> fileId(const QString &path)
+std::optional<std::pair<quint64, quint64>> fileId(const QByteArray &encodedPath)
 {
     struct stat st {
     };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(encodedPath.constData(), &st) != 0)
         return std::nullopt;
     return std::pair<quint64, quint64>(quint64(st.st_dev), quint64(st.st_ino));
+}
+
+std::optional<std::pair<quint64, quint64>> fileId(const QString &path)
+{
+    return fileId(QFile::encodeName(path));
 }
 
 const char *const SideSuffixes[] = {"-wal", "-shm"};
@@ -315,6 +356,11 @@ bool writable(const QString &path)
 }
 
 } // namespace
+
+EmbeddedStore::EmbeddedStore(sqlite3 *db, QString path)
+    : m_db(db), m_path(std::move(path)), m_encodedPath(QFile::encodeName(m_path))
+{
+}
 
 EmbeddedStore::~EmbeddedStore()
 {
@@ -384,11 +430,26 @@ void EmbeddedStore::removeSideFiles(const QString &path)
 
 bool EmbeddedStore::fileInPlace() const
 {
-    const auto id = fileId(m_path);
-    if (!id || id->first != m_device || id->second != m_inode)
+    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000; // before the stat
+    struct stat st {
+    };
+    if (::stat(m_encodedPath.constData(), &st) != 0 || quint64(st.st_dev) != m_device ||
+        quint64(st.st_ino) != m_inode)
         return false;
+    // The header is read again unless the file's status is the one it had at the last read, when its last
+    // change was already older than any file system's time resolution: a write since then, a copy over it
+    // or a truncation, would have moved its change time.
+    const FileStamp stamp{qint64(st.st_size), st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec,
+                          st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec};
+    if (m_settledStamp && *m_settledStamp == stamp)
+        return true;
+    m_settledStamp.reset();
     const FileHeader h = readHeader(m_lockFd);
-    return h.valid && h.applicationId == m_applicationId && h.identity == m_identity;
+    if (!h.valid || h.applicationId != m_applicationId || h.identity != m_identity)
+        return false;
+    if (std::max(stamp.changedNs, stamp.modifiedNs) <= nowNs - SettledFileNs)
+        m_settledStamp = stamp;
+    return true;
 }
 
 int EmbeddedStore::statementCount() const
@@ -410,6 +471,12 @@ qint64 EmbeddedStore::searchWordConversions()
 }
 
 sqlite3_stmt *EmbeddedStore::prepare(const char *sql)
+{
+    openRead();
+    return prepareKept(sql);
+}
+
+sqlite3_stmt *EmbeddedStore::prepareKept(const char *sql)
 {
     // Looked up without copying the text; the kept key is a copy of its own.
     if (sqlite3_stmt *s = m_statements.value(QByteArray::fromRawData(sql, qsizetype(strlen(sql)))))
@@ -770,10 +837,24 @@ int EmbeddedStore::hashIterations()
 
 void EmbeddedStore::beginRead()
 {
-    if (!m_reading && sqlite3_get_autocommit(m_db)) {
-        Stmt(prepare("BEGIN")).run();
-        m_reading = true;
+    if (!m_reading && sqlite3_get_autocommit(m_db))
+        m_reading = true; // the read transaction opens at the first read
+}
+
+void EmbeddedStore::openRead()
+{
+    if (!m_reading || m_readStatement)
+        return;
+    // Reading the data version opens the read transaction; the statement stays on its row until endRead,
+    // which keeps that transaction, and so one snapshot, for every read between.
+    sqlite3_stmt *s = prepareKept("PRAGMA data_version");
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(s);
+        throw sqliteError(rc, m_db);
     }
+    m_readVersion = sqlite3_column_int64(s, 0);
+    m_readStatement = s;
 }
 
 void EmbeddedStore::endRead()
@@ -781,13 +862,9 @@ void EmbeddedStore::endRead()
     if (!m_reading)
         return;
     m_reading = false;
-    if (sqlite3_get_autocommit(m_db))
-        return;
-    try {
-        Stmt(prepare("COMMIT")).run();
-    } catch (const StoreError &) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    if (m_readStatement)
+        sqlite3_reset(m_readStatement); // the last statement of the transaction ends it
+    m_readStatement = nullptr;
 }
 
 void EmbeddedStore::begin()
@@ -806,7 +883,7 @@ void EmbeddedStore::commitTransaction()
 
 void EmbeddedStore::rollback()
 {
-    m_reading = false;
+    endRead();
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
@@ -893,10 +970,15 @@ EmbeddedStore::Session EmbeddedStore::session(const QString &sessionId)
     if (sessionId.isEmpty())
         throw StoreError{UserNotLoggedIn, {}};
     const qint64 version = dataVersion();
+    SessionsMark mark{};
     if (m_sessionCache && m_sessionCache->session.id == sessionId && m_sessionCache->dataVersion == version &&
-        nowSecs() - m_sessionCache->lastUsed < SessionTouchSeconds)
+        nowSecs() - m_sessionCache->lastUsed < SessionTouchSeconds && sessionsMark(mark) &&
+        mark == m_sessionCache->sessionsMark)
         return m_sessionCache->session;
     m_sessionCache.reset();
+    // Taken before the sessions are read: a commit after it is seen by the next request.
+    live();
+    const bool marked = sessionsMark(mark);
     QString userId;
     qint64 lastUsed = 0;
     {
@@ -936,17 +1018,38 @@ EmbeddedStore::Session EmbeddedStore::session(const QString &sessionId)
     out.logonName = s.text(0);
     out.clearance1 = s.text(1).toLongLong();
     out.clearance6 = s.text(2).toLongLong();
-    m_sessionCache = SessionCache{out, version, lastUsed};
+    if (marked)
+        m_sessionCache = SessionCache{out, version, mark, lastUsed};
     return out;
 }
 
 qint64 EmbeddedStore::dataVersion()
 {
-    // Changes when another connection commits to the store or the sessions; this connection's own writes
-    // drop the cache.
+    // Changes when another connection commits to the store; this connection's own writes drop the cache.
+    openRead();
+    if (m_readStatement)
+        return m_readVersion;
     Stmt s(prepare("PRAGMA data_version"));
-    Stmt l(prepareLive("PRAGMA data_version"));
-    return s.step() && l.step() ? (s.int64(0) << 32) + l.int64(0) : -1;
+    return s.step() ? s.int64(0) : -1;
+}
+
+bool EmbeddedStore::sessionsMark(SessionsMark &mark)
+{
+    // The header of the sessions file's shared-memory index, which every commit to the file rewrites. It is
+    // read without a lock, as SQLite's readers read it first: a commit still writing it only makes the
+    // sessions be read again. Nothing while the sessions connection has no index mapped.
+    sqlite3_file *file = nullptr;
+    if (!m_live || sqlite3_file_control(m_live, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+        return false;
+    volatile void *index = nullptr;
+    if (file->pMethods->xShmMap(file, 0, WalIndexPageBytes, 0, &index) != SQLITE_OK || !index)
+        return false;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    const auto *header = static_cast<const volatile char *>(index);
+    for (size_t i = 0; i < mark.size(); ++i)
+        mark[i] = header[i];
+    return true;
 }
 
 void EmbeddedStore::endSession(const QString &sessionId)
@@ -1108,32 +1211,52 @@ void bindKey(sqlite3_stmt *rows, sqlite3_stmt *values, const QString &key)
 QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt *valuesStmt)
 {
     QList<RowPtr> rows;
-    QHash<QString, RowData *> byId;
     {
         Stmt s(rowsStmt);
-        while (s.step()) {
+        while (s.step())
             rows.append(rowFromElement(s));
-            byId.insert(rows.last()->cols.first().second, rows.last().get());
-        }
     }
-    // The values come grouped by element: the element is looked up again only when its id changes.
+    // The values come grouped by element, as a rule in the order of the rows: each group is matched with
+    // the next row, and only values in another order make the rows be looked up by id.
     Stmt v(valuesStmt);
-    QByteArray lastId;
+    QHash<QString, RowData *> byId;
+    qsizetype next = 0;
     RowData *last = nullptr;
+    QString lastId;
     bool looked = false;
     while (v.step()) {
         const auto *id = reinterpret_cast<const char *>(sqlite3_column_text(v.raw(), 0));
         const int size = sqlite3_column_bytes(v.raw(), 0);
-        if (!looked || lastId.size() != size ||
-            (size > 0 && memcmp(lastId.constData(), id, size_t(size)) != 0)) {
-            lastId = QByteArray(id, size);
-            last = byId.value(QString::fromUtf8(lastId));
+        if (!looked || !spells(id, size, lastId)) {
             looked = true;
+            if (next < rows.size() && spells(id, size, rows[next]->cols.first().second)) {
+                last = rows[next++].get();
+            } else {
+                if (byId.isEmpty())
+                    for (const RowPtr &r : std::as_const(rows))
+                        byId.insert(r->cols.first().second, r.get());
+                last = byId.value(QString::fromUtf8(id, size));
+            }
+            lastId = last ? last->cols.first().second : QString::fromUtf8(id, size);
         }
         if (last)
-            last->set(v.text(1), v.text(2));
+            last->set(valueKey(v.raw()), v.text(2));
     }
     return rows;
+}
+
+QString EmbeddedStore::valueKey(sqlite3_stmt *values)
+{
+    // The store holds few value keys: each is made once and shared by every row that holds it.
+    const auto *key = reinterpret_cast<const char *>(sqlite3_column_text(values, 1));
+    const int size = sqlite3_column_bytes(values, 1);
+    for (const QString &known : std::as_const(m_valueKeys))
+        if (spells(key, size, known))
+            return known;
+    QString made = QString::fromUtf8(key, size);
+    if (m_valueKeys.size() < MaxSharedValueKeys)
+        m_valueKeys.append(made);
+    return made;
 }
 
 RowPtr EmbeddedStore::element(const QString &id)
@@ -1225,6 +1348,7 @@ QList<RowPtr> EmbeddedStore::search(const QList<int> &types, const QString &colu
     QList<RowPtr> out;
     {
         // Search statements differ with every text: prepared for this search only, never kept.
+        openRead();
         sqlite3_stmt *raw = nullptr;
         const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), 0, &raw, nullptr);
         const auto finalize = qScopeGuard([&raw] {

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -56,7 +57,8 @@ public:
     QString path() const { return m_path; }
     bool isReadOnly() const { return m_readOnly; }
     // Whether the path still names the file that was opened (not removed, not replaced) and that file still
-    // has the header it had (not copied over or truncated): one stat and one read of the header.
+    // has the header it had (not copied over or truncated): one stat, and a read of the header unless the
+    // file is unchanged since the last one.
     bool fileInPlace() const;
     // Makes the hash checked for unknown users, so that every log-on costs the same from the first on.
     void prepareStandIn() { standInHash(); }
@@ -151,8 +153,11 @@ public:
     static QString richTextKey(int tableType);
 
 private:
-    EmbeddedStore(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
+    EmbeddedStore(sqlite3 *db, QString path);
+    // A kept statement; in a read, the first one opens the read transaction.
     sqlite3_stmt *prepare(const char *sql);
+    sqlite3_stmt *prepareKept(const char *sql);
+    void openRead();
     sqlite3_stmt *prepareLive(const char *sql);
     void exec(const char *sql);
     sqlite3 *live();
@@ -174,34 +179,50 @@ private:
     void updateXmlMessage(const QString &uid, const QString &key, const QString &value);
     void copySubtree(const QString &sourceId, const QString &targetId);
     QList<RowPtr> rowsWithValues(sqlite3_stmt *rows, sqlite3_stmt *values);
+    QString valueKey(sqlite3_stmt *values);
     std::optional<UserInfo> userByLogon(const QString &logonName);
     void storeHash(const QString &userId, const QString &hash, std::optional<QDateTime> expires,
                    bool keepHistory);
 
     sqlite3 *m_db;
     QString m_path;
+    QByteArray m_encodedPath;
     QHash<QByteArray, sqlite3_stmt *> m_statements;
     sqlite3 *m_live = nullptr;
     QHash<QByteArray, sqlite3_stmt *> m_liveStatements;
     int m_lockFd = -1;
     quint64 m_device = 0, m_inode = 0;
+    // The size, modification and change times of the file at the last read of its header, kept when its last
+    // change was long enough before that read.
+    struct FileStamp {
+        qint64 size = 0, modifiedNs = 0, changedNs = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    mutable std::optional<FileStamp> m_settledStamp;
     qint32 m_applicationId = 0, m_identity = 0;
     bool m_readOnly = false;
     bool m_reading = false;
+    sqlite3_stmt *m_readStatement = nullptr; // holds the read transaction from beginRead to endRead
+    qint64 m_readVersion = -1;
+    QList<QString> m_valueKeys; // value keys shared by the rows read
     QString m_readOnlyReason;
     // The journal and shared-memory files this connection uses (device, inode), and whether closing must
     // leave the files alone (a refused file: no checkpoint into it).
     QList<std::pair<quint64, quint64>> m_sideFiles;
     bool m_keepFilesOnClose = false;
     qint64 m_idleSeconds = -1;
-    // The last session answer, valid while no connection has changed the store and its use was just written.
+    // The last session answer, valid while no connection has changed the store or the sessions and its use
+    // was just written.
+    using SessionsMark = std::array<char, 48>;
     struct SessionCache {
         Session session;
         qint64 dataVersion = -1;
+        SessionsMark sessionsMark{};
         qint64 lastUsed = 0;
     };
     std::optional<SessionCache> m_sessionCache;
     qint64 dataVersion();
+    bool sessionsMark(SessionsMark &mark);
     QString m_standIn;
 
     void createCustomFieldSchema();

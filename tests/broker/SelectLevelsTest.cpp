@@ -1,4 +1,7 @@
 #include "BrokerFixture.h"
+#include "EmbeddedStore.h"
+#include "StoreKinds.h"
+#include "TestSupport.h"
 
 namespace
 {
@@ -220,6 +223,37 @@ TEST_F(SelectLevels, RichTextsAreKeptPerTableTypeAndStoredAtOnce)
         EXPECT_EQ(r.call("getRequestError").toInt(), c.code) << c.name;
     }
     EXPECT_EQ(ri.call("select", {pttNONE, queue, "NOTES"}).toString(), longText);
+}
+
+// The store reads the rows and then their values; each value reaches its own row whatever order the values
+// come in, keys and texts beyond ASCII too.
+TEST(StoreRows, EveryRowGetsItsOwnValuesInAnyOrder)
+{
+    testsupport::ScratchDir dir;
+    auto store = EmbeddedStore::create(dir.file("rows.sqlite"), 1000);
+    store->begin();
+    const QString plan = store->insertElement(storekinds::pmePROJECT, {}, QStringLiteral("Plan"));
+    QStringList accounts;
+    for (int i = 0; i < 4; ++i)
+        accounts << store->insertElement(storekinds::pmeRESOURCE, plan, QStringLiteral("Account %1").arg(i),
+                                         {{"FS_CODE", QStringLiteral("C%1").arg(i)},
+                                          {QString::fromUtf8("GRÖSSE"), QString::fromUtf8("%1 m²").arg(i)}});
+    // Assigned in another order than made: the values come in the order of the assignments, the rows in
+    // the order the elements were made.
+    for (const int i : {2, 0, 3, 1})
+        store->addAssignment(plan, accounts[i]);
+    store->commitTransaction();
+    const auto check = [](const QList<RowPtr> &rows) {
+        ASSERT_EQ(rows.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(rows[i]->value("ELEMENT_NAME"), QStringLiteral("Account %1").arg(i));
+            EXPECT_EQ(rows[i]->value("FS_CODE"), QStringLiteral("C%1").arg(i));
+            EXPECT_EQ(rows[i]->value(QString::fromUtf8("GRÖSSE")), QString::fromUtf8("%1 m²").arg(i));
+        }
+    };
+    check(store->assignedAccounts(plan));
+    check(store->children(plan, {}));
+    EXPECT_EQ(store->element(accounts[3])->value("FS_CODE"), "C3");
 }
 
 } // namespace

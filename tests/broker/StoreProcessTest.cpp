@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QThread>
 #include <csignal>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -387,6 +389,55 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
         ASSERT_TRUE(lastSubmit == Variant(true));
         EXPECT_TRUE(submitRepository("After"));
         EXPECT_EQ(repositories(path), QStringList{"After"});
+    }
+}
+
+TEST_F(StoreProcess, AStoreLeftUnchangedForAWhileIsStillRefusedOnceChanged)
+{
+    makeStore("life", "Life9Pass");
+    makeStore("other", "Other9Pass");
+    const QString path = toolStore("life"), other = toolStore("other");
+    ASSERT_EQ(QFileInfo(path).size(), QFileInfo(other).size());
+    struct Case {
+        const char *name;
+        std::function<void()> mishap;
+    };
+    // The other store written in place keeps the size and, as a copy keeping times does, the time of the
+    // last change of its contents: only the change time of the file tells.
+    const auto copyKeepingTimes = [&] {
+        struct stat before {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(readAll(other));
+        }
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const Case cases[] = {
+        {"another store of the same size copied over it", copyKeepingTimes},
+        {"truncated", [&] { ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0); }},
+    };
+    const QString backup = m_dir.path() + "/backup.sqlite";
+    ASSERT_TRUE(QFile::copy(path, backup));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoQelBroker::ResetComponent();
+        ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
+        logOn("admin", "Life9Pass", "481", "life");
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        // Unchanged for longer than file times can be coarse: requests stop reading the header again.
+        QThread::msleep(2100);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(submitRepository("Before")) << lastError.toStdString();
+        c.mishap();
+        const QByteArray there = readAll(path);
+        EXPECT_FALSE(submitRepository("Lost"));
+        EXPECT_EQ(lastError, "100012");
+        CoQelBroker::ResetComponent();
+        EXPECT_EQ(readAll(path), there);
     }
 }
 

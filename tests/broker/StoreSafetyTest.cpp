@@ -406,6 +406,38 @@ TEST_F(StoreSafety, IdleSessionsExpireAndEndedOnesAreGone)
     EXPECT_EQ(count(), 1);
 }
 
+TEST_F(StoreSafety, ASessionChangedByAnotherProgramIsSeenAtTheNextRequest)
+{
+    struct Case {
+        const char *name;
+        const char *change; // %1: the session id
+    };
+    const Case cases[] = {
+        {"ended", "DELETE FROM sessions WHERE id = '%1'"},
+        {"idle for 13 hours", "UPDATE sessions SET last_used = last_used - 13 * 3600 WHERE id = '%1'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString session = logOnAdmin().call("getSessionID").toString();
+        Variant b = brokerOf(pebFINSYS_EMPLOYEE_FILTER);
+        // Two requests first: the second answers from what the first read of the session.
+        for (int i = 0; i < 2; ++i)
+            ASSERT_FALSE(b.call("select1", {Variant::null(), -1, 0}).isNull());
+        sql(EmbeddedStore::sessionsPath(storePath()),
+            QString::fromLatin1(c.change).arg(session).toUtf8().constData());
+        EXPECT_TRUE(b.call("select1", {Variant::null(), -1, 0}).isNull());
+        EXPECT_EQ(errorOf(b), "100001");
+    }
+    // A change to another session leaves this one as it was.
+    logOnAdmin();
+    Variant b = brokerOf(pebFINSYS_EMPLOYEE_FILTER);
+    ASSERT_FALSE(b.call("select1", {Variant::null(), -1, 0}).isNull());
+    sql(EmbeddedStore::sessionsPath(storePath()),
+        "INSERT INTO sessions(id, user_id, created_at, last_used) VALUES('other', 'x', 0, 0)");
+    EXPECT_FALSE(b.call("select1", {Variant::null(), -1, 0}).isNull());
+    EXPECT_EQ(errorOf(b), "0");
+}
+
 TEST_F(StoreSafety, SearchesMatchWordsInTheStoreWithTheirModes)
 {
     logOnAdmin();
