@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -54,6 +55,9 @@ struct Fixture {
                        std::nullopt);
         store->commitTransaction();
         store.reset();
+        // At rest, as a program mostly meets its store: a file changed in the last two seconds has its header
+        // read again at every request.
+        QThread::sleep(3);
 
         Variant login = CoQelBroker::Create();
         Variant protocol("http"), server("bench"), port(80), path(""), app("");
