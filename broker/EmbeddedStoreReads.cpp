@@ -1,0 +1,440 @@
+#include "EmbeddedStore.h"
+
+#include <QScopeGuard>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <sqlite3.h>
+
+#include "EmbeddedStoreParts.h"
+#include "StoreKinds.h"
+#include "UTF8Utils.h"
+
+using namespace storekinds;
+using namespace storecodes;
+using namespace storeparts;
+
+namespace
+{
+
+constexpr qsizetype MaxSharedValueKeys = 64;
+
+const char *const ElementColumnsSql = "e.id, e.name, e.type, e.sub_type, e.parent, "
+                                      "e.child_count, e.original_id, e.security_id";
+
+// Whether UTF-8 bytes spell a text; ids and keys are ASCII, which is compared without converting.
+bool spells(const char *utf8, int size, const QString &text)
+{
+    if (size != text.size())
+        return !std::all_of(utf8, utf8 + size, [](char c) { return uchar(c) < 0x80; }) &&
+               text == QString::fromUtf8(utf8, size);
+    for (int i = 0; i < size; ++i) {
+        if (uchar(utf8[i]) >= 0x80)
+            return text == QString::fromUtf8(utf8, size);
+        if (text[i].unicode() != uchar(utf8[i]))
+            return false;
+    }
+    return true;
+}
+
+// The text of a whole number; the small ones that most rows hold are made once and shared.
+QString numberText(qint64 n)
+{
+    static const auto small = [] {
+        std::array<QString, 1024> texts;
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i] = QString::number(i);
+        return texts;
+    }();
+    return n >= 0 && n < qint64(small.size()) ? small[size_t(n)] : QString::number(n);
+}
+
+RowPtr rowFromElement(const Stmt &s)
+{
+    auto row = std::make_shared<RowData>();
+    row->cols.reserve(12);
+    const QString id = s.text(0);
+    row->cols.append({QStringLiteral("ELEMENT_ID"), id});
+    row->cols.append({QStringLiteral("ELEMENT_NAME"), s.text(1)});
+    row->cols.append({QStringLiteral("TYPE_ID"), numberText(s.int64(2))});
+    row->cols.append({QStringLiteral("SUB_TYPE_ID"), numberText(s.int64(3))});
+    row->cols.append({QStringLiteral("PARENT_ID"), s.text(4)});
+    row->cols.append({QStringLiteral("CHILD_COUNT"), numberText(s.int64(5))});
+    // Most elements are their own originals: the id text is shared.
+    const auto *original = reinterpret_cast<const char *>(sqlite3_column_text(s.raw(), 6));
+    const int originalSize = sqlite3_column_bytes(s.raw(), 6);
+    row->cols.append({QStringLiteral("ORIGINAL_ID"),
+                      !original || originalSize == 0 || spells(original, originalSize, id) ? id : s.text(6)});
+    row->cols.append({QStringLiteral("SECURITY_ID"), s.text(7)});
+    return row;
+}
+
+} // namespace
+
+namespace
+{
+
+qint64 wordConversions = 0;
+qint64 searchVmSteps = 0;
+
+} // namespace
+
+namespace storeparts
+{
+
+// Case-insensitive containment for words that SQLite's LIKE does not fold (non-ASCII letters). The word is
+// the same for every row of a statement: it is converted once and kept with the statement.
+void containsFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *word = static_cast<const QString *>(sqlite3_get_auxdata(ctx, 1));
+    if (!word) {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+        if (!bytes) {
+            sqlite3_result_int(ctx, 0);
+            return;
+        }
+        ++wordConversions;
+        sqlite3_set_auxdata(ctx, 1, new QString(QString::fromUtf8(bytes, sqlite3_value_bytes(argv[1]))),
+                            [](void *p) { delete static_cast<QString *>(p); });
+        word = static_cast<const QString *>(sqlite3_get_auxdata(ctx, 1));
+        if (!word) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    if (!text) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    sqlite3_result_int(
+        ctx, QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).contains(*word, Qt::CaseInsensitive));
+}
+} // namespace storeparts
+
+namespace
+{
+
+bool isAscii(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.unicode() > 0x7f)
+            return false;
+    return true;
+}
+
+QString likePattern(const QString &word, bool wordStart)
+{
+    QString escaped;
+    for (const QChar c : word) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return (wordStart ? QStringLiteral("% ") : QStringLiteral("%")) + escaped + u'%';
+}
+
+} // namespace
+
+qint64 EmbeddedStore::searchSteps()
+{
+    return searchVmSteps;
+}
+
+qint64 EmbeddedStore::searchWordConversions()
+{
+    return wordConversions;
+}
+
+// ---- reads ----
+
+namespace
+{
+
+// Binds one key text as the first parameter of a rows statement and its values statement.
+void bindKey(sqlite3_stmt *rows, sqlite3_stmt *values, const QString &key)
+{
+    const QByteArray u = key.toUtf8();
+    sqlite3_bind_text(rows, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(values, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt *valuesStmt)
+{
+    QList<RowPtr> rows;
+    {
+        Stmt s(rowsStmt);
+        while (s.step())
+            rows.append(rowFromElement(s));
+    }
+    // The values come grouped by element, as a rule in the order of the rows: each group is matched with
+    // the next row, and only values in another order make the rows be looked up by id.
+    Stmt v(valuesStmt);
+    QHash<QString, RowData *> byId;
+    qsizetype next = 0;
+    RowData *last = nullptr;
+    QString lastId;
+    bool looked = false;
+    while (v.step()) {
+        const auto *id = reinterpret_cast<const char *>(sqlite3_column_text(v.raw(), 0));
+        const int size = sqlite3_column_bytes(v.raw(), 0);
+        if (!looked || !spells(id, size, lastId)) {
+            looked = true;
+            if (next < rows.size() && spells(id, size, rows[next]->cols.first().second)) {
+                last = rows[next++].get();
+            } else {
+                if (byId.isEmpty())
+                    for (const RowPtr &r : std::as_const(rows))
+                        byId.insert(r->cols.first().second, r.get());
+                last = byId.value(QString::fromUtf8(id, size));
+            }
+            lastId = last ? last->cols.first().second : QString::fromUtf8(id, size);
+        }
+        if (last)
+            last->set(valueKey(v.raw()), v.text(2));
+    }
+    return rows;
+}
+
+QString EmbeddedStore::valueKey(sqlite3_stmt *values)
+{
+    // The store holds few value keys: each is made once and shared by every row that holds it.
+    const auto *key = reinterpret_cast<const char *>(sqlite3_column_text(values, 1));
+    const int size = sqlite3_column_bytes(values, 1);
+    for (const QString &known : std::as_const(m_valueKeys))
+        if (spells(key, size, known))
+            return known;
+    QString made = QString::fromUtf8(key, size);
+    if (m_valueKeys.size() < MaxSharedValueKeys)
+        m_valueKeys.append(made);
+    return made;
+}
+
+RowPtr EmbeddedStore::element(const QString &id)
+{
+    static const QByteArray rowsSql =
+        QByteArray("SELECT ") + ElementColumnsSql + " FROM elements e WHERE e.id = ?1";
+    sqlite3_stmt *rows = prepare(rowsSql.constData());
+    sqlite3_stmt *values = prepare("SELECT element_id, key, value FROM element_values WHERE element_id = ?1");
+    bindKey(rows, values, id);
+    const QList<RowPtr> found = rowsWithValues(rows, values);
+    return found.isEmpty() ? RowPtr() : found.first();
+}
+
+QList<RowPtr> EmbeddedStore::children(const QString &parentId, const QList<int> &rootTypes)
+{
+    if (!parentId.isEmpty()) {
+        static const QByteArray rowsSql = QByteArray("SELECT ") + ElementColumnsSql +
+                                          " FROM elements e WHERE e.parent = ?1 ORDER BY e.rowid";
+        sqlite3_stmt *rows = prepare(rowsSql.constData());
+        sqlite3_stmt *values =
+            prepare("SELECT v.element_id, v.key, v.value FROM elements e JOIN element_values v "
+                    "ON v.element_id = e.id WHERE e.parent = ?1");
+        bindKey(rows, values, parentId);
+        return rowsWithValues(rows, values);
+    }
+    // Root level: the type list is made of integers only.
+    QByteArray types;
+    for (const int t : rootTypes)
+        types += (types.isEmpty() ? "" : ",") + QByteArray::number(t);
+    const QByteArray where = rootTypes.isEmpty() ? QByteArray("e.parent IS NULL")
+                                                 : "e.parent IS NULL AND e.type IN (" + types + ")";
+    // The root level is read through the parent index: the type index would walk every element of a type.
+    const QByteArray rowsSql = "SELECT " + QByteArray(ElementColumnsSql) +
+                               " FROM elements e INDEXED BY elements_by_parent WHERE " + where +
+                               " ORDER BY e.rowid";
+    const QByteArray valuesSql =
+        "SELECT v.element_id, v.key, v.value FROM elements e INDEXED BY elements_by_parent "
+        "JOIN element_values v ON v.element_id = e.id WHERE " +
+        where;
+    return rowsWithValues(prepare(rowsSql.constData()), prepare(valuesSql.constData()));
+}
+
+QList<RowPtr> EmbeddedStore::search(const QList<int> &types, const QString &column, const QStringList &words,
+                                    SearchMode mode, int limit)
+{
+    qsizetype textBytes = 0;
+    for (const QString &word : words)
+        textBytes += Utf8Length(word);
+    if (textBytes > MaxSearchTextBytes || words.size() > MaxSearchWords)
+        throw StoreError{TextTooLong, QStringLiteral("the search text is too long")};
+    const bool byName = column == u"ELEMENT_NAME";
+    // A word longer than the column holds never matches.
+    const qsizetype columnBytes = byName ? MaxNameBytes : MaxValueBytes;
+    QStringList fitting;
+    for (const QString &word : words) {
+        if (Utf8Length(word) <= columnBytes)
+            fitting << word;
+        else if (mode == SearchMode::AllWords)
+            return {};
+    }
+    if (types.isEmpty() || fitting.isEmpty() || limit <= 0)
+        return {};
+    const bool wordStart = mode == SearchMode::AnyWordStart;
+    const QByteArray target = byName ? "e.name" : "v.value";
+    const QByteArray haystack = wordStart ? "(' ' || " + target + ")" : target;
+    // The statement text holds only integers and placeholders; every text is bound.
+    QByteArray typeList, typeOrder = "CASE e.type";
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        typeList += (i ? "," : "") + QByteArray::number(types[i]);
+        typeOrder += " WHEN " + QByteArray::number(types[i]) + " THEN " + QByteArray::number(i);
+    }
+    typeOrder += " END";
+    QByteArray where;
+    int param = byName ? 1 : 2;
+    QList<std::pair<int, QString>> binds;
+    for (const QString &word : std::as_const(fitting)) {
+        const bool ascii = isAscii(word);
+        const QByteArray n = QByteArray::number(param);
+        const QByteArray test = ascii ? haystack + " LIKE ?" + n + " ESCAPE '\\'"
+                                      : "sorvath_contains(" + haystack + ", ?" + n + ")";
+        binds.append({param++, ascii ? likePattern(word, wordStart) : (wordStart ? u' ' + word : word)});
+        where += (where.isEmpty() ? "" : mode == SearchMode::AllWords ? " AND " : " OR ") + test;
+    }
+    const QByteArray sql =
+        "SELECT " + QByteArray(ElementColumnsSql) + " FROM elements e " +
+        (byName ? QByteArray() : "JOIN element_values v ON v.element_id = e.id AND v.key = ?1 ") +
+        "WHERE e.type IN (" + typeList + ") AND (" + where + ") ORDER BY " + typeOrder + ", e.rowid LIMIT " +
+        QByteArray::number(limit);
+    QList<RowPtr> out;
+    {
+        // Search statements differ with every text: prepared for this search only, never kept.
+        openRead();
+        sqlite3_stmt *raw = nullptr;
+        const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), 0, &raw, nullptr);
+        const auto finalize = qScopeGuard([&raw] {
+            if (raw)
+                searchVmSteps += sqlite3_stmt_status(raw, SQLITE_STMTSTATUS_VM_STEP, 0);
+            sqlite3_finalize(raw);
+        });
+        if (rc != SQLITE_OK)
+            throw sqliteError(rc, m_db);
+        Stmt s(raw);
+        if (!byName)
+            s.bind(1, column);
+        for (const auto &[i, text] : std::as_const(binds))
+            s.bind(i, text);
+        while (s.step())
+            out.append(rowFromElement(s));
+    }
+    Stmt v(prepare("SELECT key, value FROM element_values WHERE element_id = ?1"));
+    for (const RowPtr &row : std::as_const(out)) {
+        v.bind(1, row->cols.first().second);
+        while (v.step())
+            row->set(v.text(0), v.text(1));
+        sqlite3_reset(v.raw());
+    }
+    return out;
+}
+
+RowPtr EmbeddedStore::setting(const QString &key)
+{
+    Stmt s(prepare("SELECT key, setting_value, description FROM settings WHERE key = ?1"));
+    s.bind(1, key);
+    if (!s.step())
+        return {};
+    auto row = std::make_shared<RowData>();
+    row->cols = {{"ELEMENT_ID", s.text(0)},
+                 {"ELEMENT_NAME", s.text(0)},
+                 {"TYPE_ID", QString::number(pmeSETTING)},
+                 {"SETTING_VALUE", s.text(1)},
+                 {"DESCRIPTION", s.text(2)}};
+    return row;
+}
+
+void EmbeddedStore::setSetting(const QString &key, const QString &value, const QString &description)
+{
+    Stmt s(prepare("INSERT INTO settings(key, setting_value, description) VALUES(?1, ?2, ?3) "
+                   "ON CONFLICT(key) DO UPDATE SET setting_value = ?2, description = ?3"));
+    s.bind(1, key).bind(2, value).bind(3, description).run();
+}
+
+QList<RowPtr> EmbeddedStore::dataFields()
+{
+    QList<RowPtr> out;
+    Stmt s(prepare("SELECT level_id, type_id, element_id, element_name, description, config_flag, blob_id "
+                   "FROM datafields ORDER BY seq"));
+    while (s.step()) {
+        auto row = std::make_shared<RowData>();
+        row->cols = {{"LEVEL_ID", QString::number(s.int64(0))},
+                     {"TYPE_ID", s.text(1)},
+                     {"ELEMENT_ID", s.text(2)},
+                     {"ELEMENT_NAME", s.text(3)},
+                     {"DESCRIPTION", s.text(4)},
+                     {"CONFIG_FLAG", s.text(5)},
+                     {"BLOB_ID", s.text(6)}};
+        out.append(row);
+    }
+    return out;
+}
+
+QStringList EmbeddedStore::xmlMessageColumns()
+{
+    // One list for the program: the rows read and their cursor share the column names.
+    static const QStringList columns = {"UID",
+                                        "TYPE",
+                                        "NAME",
+                                        "TOLLAN_ACCOUNT_NO",
+                                        "STATE",
+                                        "PROJECT_MANAGER",
+                                        "CONTACT_TEL_NO",
+                                        "MESSAGE_DESTINATION",
+                                        "FLAG",
+                                        "SEND_COUNT",
+                                        "PROJECT_NAME",
+                                        "REC_DATE_TIME"};
+    return columns;
+}
+
+QList<RowPtr> EmbeddedStore::xmlMessages()
+{
+    const QStringList columns = xmlMessageColumns();
+    QList<RowPtr> out;
+    Stmt s(
+        prepare("SELECT uid, type, name, account_no, state, project_manager, contact_tel, destination, flag, "
+                "send_count, project_name, rec_datetime FROM xml_messages ORDER BY seq"));
+    // Texts repeat from row to row (state, flag, destination...): a text equal to the previous row's
+    // in the same column shares it instead of holding a copy of its own.
+    std::vector<std::string> lastBytes(size_t(columns.size()));
+    const RowData *last = nullptr;
+    while (s.step()) {
+        auto row = std::make_shared<RowData>();
+        row->cols.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i) {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s.raw(), i));
+            const std::string_view bytes =
+                p ? std::string_view(p, size_t(sqlite3_column_bytes(s.raw(), i))) : std::string_view();
+            if (last && p && !bytes.empty() && lastBytes[size_t(i)] == bytes) {
+                row->cols.append({columns[i], last->cols[i].second});
+                continue;
+            }
+            row->cols.append({columns[i], p ? QString::fromUtf8(p, qsizetype(bytes.size())) : QString()});
+            lastBytes[size_t(i)].assign(bytes); // empty or null never matches
+        }
+        last = row.get();
+        out.append(row);
+    }
+    return out;
+}
+
+QList<RowPtr> EmbeddedStore::assignedAccounts(const QString &wbsId)
+{
+    static const QByteArray rowsSql =
+        QByteArray("SELECT ") + ElementColumnsSql +
+        " FROM assignments a JOIN elements e ON e.id = a.account_id WHERE a.wbs_id = ?1 "
+        "ORDER BY e.rowid";
+    sqlite3_stmt *rows = prepare(rowsSql.constData());
+    sqlite3_stmt *values =
+        prepare("SELECT v.element_id, v.key, v.value FROM assignments a JOIN element_values v "
+                "ON v.element_id = a.account_id WHERE a.wbs_id = ?1");
+    bindKey(rows, values, wbsId);
+    return rowsWithValues(rows, values);
+}
+
+qint64 EmbeddedStore::elementCount()
+{
+    Stmt s(prepare("SELECT count(*) FROM elements"));
+    return s.step() ? s.int64(0) : 0;
+}
