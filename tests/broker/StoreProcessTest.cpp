@@ -123,6 +123,15 @@ protected:
         return names;
     }
 
+    // A fresh program on the store "life" as the backup holds it, logged on as its administrator.
+    void restoreLifeAndLogOn(const QString &backup)
+    {
+        CoQelBroker::ResetComponent();
+        ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
+        logOn("admin", "Life9Pass", "481", "life");
+        ASSERT_TRUE(lastSubmit == Variant(true));
+    }
+
     QString toolOut, toolErr, lastError;
 };
 
@@ -359,10 +368,7 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CoQelBroker::ResetComponent();
-        ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
-        logOn("admin", "Life9Pass", "481", "life");
-        ASSERT_TRUE(lastSubmit == Variant(true));
+        ASSERT_NO_FATAL_FAILURE(restoreLifeAndLogOn(backup));
         ASSERT_TRUE(submitRepository("Before"));
         ASSERT_TRUE(QFileInfo::exists(path + "-wal")); // the change is in the log beside the store
         c.mishap();
@@ -424,10 +430,7 @@ TEST_F(StoreProcess, AStoreLeftUnchangedForAWhileIsStillRefusedOnceChanged)
     ASSERT_TRUE(QFile::copy(path, backup));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CoQelBroker::ResetComponent();
-        ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
-        logOn("admin", "Life9Pass", "481", "life");
-        ASSERT_TRUE(lastSubmit == Variant(true));
+        ASSERT_NO_FATAL_FAILURE(restoreLifeAndLogOn(backup));
         // Unchanged for longer than file times can be coarse: requests stop reading the header again.
         QThread::msleep(2100);
         for (int i = 0; i < 2; ++i)
