@@ -47,3 +47,15 @@ function(sorvath_tests layer)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC"
                LABELS ${layer} TIMEOUT 120)
 endfunction()
+
+# Sources left out of the unity batches: each defines a file-local name (or leaves a macro or a using-directive)
+# that another source of its batch also defines, so it compiles on its own. `dir` is the folder whose
+# CMakeLists.txt makes the target; the files are relative to it.
+function(sorvath_unity_skip dir)
+  if(dir STREQUAL "tests" AND NOT SORVATH_TESTS)
+    return()
+  endif()
+  list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/${dir}/)
+  set_source_files_properties(${ARGN} DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
