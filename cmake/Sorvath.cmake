@@ -41,6 +41,11 @@ function(sorvath_tests layer)
   add_executable(tests_${layer} ${sources})
   target_link_libraries(tests_${layer} PRIVATE sorvath_testsupport ${ARG_DEPS})
   target_include_directories(tests_${layer} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${layer})
+  # A test file's fixtures live in its anonymous namespace and its TEST_F classes outside it; inside a unity
+  # batch gcc takes the included file for a header and warns of that.
+  if(SORVATH_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(tests_${layer} PRIVATE -Wno-subobject-linkage)
+  endif()
   sorvath_use_pch(tests_${layer} tests)
   gtest_discover_tests(tests_${layer}
     DISCOVERY_TIMEOUT 60
