@@ -41,9 +41,26 @@ function(sorvath_tests layer)
   add_executable(tests_${layer} ${sources})
   target_link_libraries(tests_${layer} PRIVATE sorvath_testsupport ${ARG_DEPS})
   target_include_directories(tests_${layer} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${layer})
+  # A test file's fixtures live in its anonymous namespace and its TEST_F classes outside it; inside a unity
+  # batch gcc takes the included file for a header and warns of that.
+  if(SORVATH_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(tests_${layer} PRIVATE -Wno-subobject-linkage)
+  endif()
   sorvath_use_pch(tests_${layer} tests)
   gtest_discover_tests(tests_${layer}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC"
                LABELS ${layer} TIMEOUT 120)
+endfunction()
+
+# Sources left out of the unity batches: each defines a file-local name (or leaves a macro or a using-directive)
+# that another source of its batch also defines, so it compiles on its own. `dir` is the folder whose
+# CMakeLists.txt makes the target; the files are relative to it.
+function(sorvath_unity_skip dir)
+  if(dir STREQUAL "tests" AND NOT SORVATH_TESTS)
+    return()
+  endif()
+  list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/${dir}/)
+  set_source_files_properties(${ARGN} DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

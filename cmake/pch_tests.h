@@ -3,5 +3,4 @@
 #include "pch_widgets.h"
 #include <QSignalSpy>
 #include <QTest>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>

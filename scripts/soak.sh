@@ -10,8 +10,9 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build=${SORVATH_ASAN_BUILD_DIR:-build-asan}
 if [ ! -f "$build/build.ninja" ]; then
+  # clang warns of more than gcc; its warnings do not fail this build.
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=CI -DSORVATH_SANITIZE=ON \
-    -DSORVATH_BENCHMARKS=OFF
+    -DSORVATH_BENCHMARKS=OFF -DSORVATH_WERROR=OFF
 fi
 start=$(date +%s)
 cmake --build "$build" -j "$(nproc)" --target sorvath-soak fuzz_qvl fuzz_treefilter fuzz_tar fuzz_formula

@@ -403,8 +403,9 @@ TEST(PivotFilterDropDown, SizedToFitBelowTheHeader)
             ASSERT_LT(fitting(), 4);
         }
         EXPECT_EQ(p.Rows, c.rows < 0 ? fitting() : c.rows);
-        if (c.width > 0)
+        if (c.width > 0) {
             EXPECT_EQ(p.ClientWidth, c.width);
+        }
         EXPECT_TRUE(list->isVisible());
         list->hide();
     }

@@ -114,10 +114,12 @@ TEST(TreeListHeaderPainting, FilterButtonNeedsAnInnerRectangleWiderThanFourteenP
         const int left = countPixels(image, button, 0, c.width / 2);
         const int right = countPixels(image, button, c.width / 2, c.width);
         EXPECT_EQ(left + right > 0, c.drawn) << c.width;
-        if (c.drawn && c.width == 60)
+        if (c.drawn && c.width == 60) {
             EXPECT_GT(c.rightToLeft ? left : right, 0) << "right to left " << c.rightToLeft;
-        if (c.drawn && c.width == 60)
+        }
+        if (c.drawn && c.width == 60) {
             EXPECT_EQ(c.rightToLeft ? right : left, 0) << "right to left " << c.rightToLeft;
+        }
     }
 }
 

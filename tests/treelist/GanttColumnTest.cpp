@@ -72,7 +72,6 @@ struct GanttTree {
         QColor colour;
         QFont font;
         Qt::Alignment alignment;
-        bool done = false;
         tree.DrawColumnHeader(p, QRect(0, 0, 365, 20), gantt->Index()); // through the column's header event
         gantt->ComputeBar(r->Node);
         gantt->ArrangeLinkSlots(r);

@@ -168,8 +168,9 @@ TEST_F(TreeLayoutHooks, AppliedLayoutsFinishAndBestFitOnlyUnderTheDefaultLayoutW
         t.LayoutListClick(c.layout);
         EXPECT_EQ(finished, QList<bool>{true});
         EXPECT_EQ(fitted, c.bestFit ? QList<int>{0} : QList<int>{});
-        if (c.bestFit)
+        if (c.bestFit) {
             EXPECT_EQ(t.Columns(0)->Width(), t.BestFitWidth(0));
+        }
     }
 }
 

@@ -1,0 +1,50 @@
+# Sources that compile outside the unity batches (see sorvath_unity_skip).
+sorvath_unity_skip(app
+  SavedPasswords.cpp
+  pages/EmployeeFilteringTree.cpp
+  pages/XMLMessagePivot.cpp)
+sorvath_unity_skip(columns
+  GanttColumn.cpp
+  GanttColumnInteraction.cpp
+  QelCustomFields.cpp
+  QelDxDBGridGroups.cpp)
+sorvath_unity_skip(core
+  QelZStream.cpp)
+sorvath_unity_skip(platform
+  base/TdxfExpressionExplorer.cpp
+  base/Variant.cpp
+  inspector/TdxInspectorRows.cpp)
+sorvath_unity_skip(tests
+  app/ProjectCreationTest.cpp
+  columns/CheckInFormTest.cpp
+  columns/QelColumnsDateTest.cpp
+  columns/QelColumnsMultyTypeTest.cpp
+  columns/QelColumnsNumberTest.cpp
+  columns/QelColumnsPickTest.cpp
+  columns/QelDatePickersTest.cpp
+  columns/QelDxDBGridDesignInfoTest.cpp
+  columns/QelDxDBGridDynamicTest.cpp
+  columns/QelDxDBGridFilterTest.cpp
+  columns/QelDxDBGridGroupsTest.cpp
+  columns/QelDxDBGridLoadTest.cpp
+  columns/QelDxDBGridReportLinkTest.cpp
+  columns/QelDxDBGridTest.cpp
+  columns/QelGrComsTest.cpp
+  columns/QelInspectorValuesTest.cpp
+  core/QelCheckInControllerTest.cpp
+  core/QelServerMessagesTest.cpp
+  platform/RzButtonEditTest.cpp
+  platform/TreeListCustomizeFormTest.cpp
+  platform/TreeListLayoutEditorsTest.cpp
+  platform/TreeListModelTest.cpp
+  treelist/HourGridTest.cpp
+  treelist/QelTreeListDropStoreTest.cpp
+  treelist/QelTreeListEditTest.cpp
+  treelist/QelTreeListLoadTest.cpp
+  treelist/QelTreeListValueTableTest.cpp)
+sorvath_unity_skip(treelist
+  QelPlusMinusButtons.cpp
+  QelTreeListHeaderMenu.cpp
+  toolbar/QelQuickEditView.cpp)
+sorvath_unity_skip(ui
+  QelPickers.cpp)
