@@ -1,12 +1,12 @@
 // CSV export of an expanded tree of 100,000 nodes (1,000 roots of 100 children, six columns) beside
 // a raw write of the same bytes to the same kind of file in the same run: the export should keep at
 // least half the raw throughput.
+#include "BenchmarkSupport.h"
 #include "QelColumns.h"
 #include "QelHourSpinColumns.h"
 #include "QelPercentColumns.h"
 #include "QelTreeList.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
@@ -181,10 +181,7 @@ BENCHMARK(BM_CsvExportOverRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::OffscreenApp app(argc, argv);
+    app.RunBenchmarks();
     return g_mismatch ? 1 : 0;
 }
