@@ -62,10 +62,10 @@ private:
 } // namespace bench
 
 // The main of a program that only runs its benchmarks.
-#define SORVATH_BENCHMARK_MAIN()                                                                           \
-    int main(int argc, char **argv)                                                                        \
-    {                                                                                                      \
-        bench::OffscreenApp app(argc, argv);                                                               \
-        app.RunBenchmarks();                                                                               \
-        return 0;                                                                                          \
+#define SORVATH_BENCHMARK_MAIN()                                                                             \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        bench::OffscreenApp app(argc, argv);                                                                 \
+        app.RunBenchmarks();                                                                                 \
+        return 0;                                                                                            \
     }

@@ -105,14 +105,20 @@ void checkBytes(benchmark::State &state, BigTree &t, const QString &path)
     }
 }
 
-void BM_CsvExport(benchmark::State &state)
+// One side's writes of the whole file, again and again, with the bytes checked after.
+void writeFileRounds(benchmark::State &state, const char *name, bool (*write)(BigTree &, const QString &))
 {
     BigTree &t = bigTree();
-    const QString path = t.dir.filePath("export.csv");
+    const QString path = t.dir.filePath(QLatin1String(name));
     for (auto _ : state)
-        benchmark::DoNotOptimize(exportTo(t, path));
+        benchmark::DoNotOptimize(write(t, path));
     checkBytes(state, t, path);
     state.SetBytesProcessed(state.iterations() * t.bytes.size());
+}
+
+void BM_CsvExport(benchmark::State &state)
+{
+    writeFileRounds(state, "export.csv", exportTo);
 }
 
 // The lines alone, built into memory: what the export adds to the file write.
@@ -133,12 +139,7 @@ void BM_CsvExportToMemory(benchmark::State &state)
 
 void BM_CsvRawWrite(benchmark::State &state)
 {
-    BigTree &t = bigTree();
-    const QString path = t.dir.filePath("raw.csv");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rawWriteTo(t, path));
-    checkBytes(state, t, path);
-    state.SetBytesProcessed(state.iterations() * t.bytes.size());
+    writeFileRounds(state, "raw.csv", rawWriteTo);
 }
 
 // Export and raw write in turn, each round timing both: "ratio" is the export's throughput over the
