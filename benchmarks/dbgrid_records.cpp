@@ -1,11 +1,11 @@
 // The data-aware grid over a memory data set of 25,000 to 100,000 records: appending them (one by one
 // with the grid listening, and inside one controls bracket), showing the grid, sorting by a currency
 // column, grouping by a text column of 100 values, and filling a currency column's filter drop-down.
+#include "BenchmarkSupport.h"
 #include "QelGrComs.h"
 #include "dbgrid/TdxDBGrid.h"
 #include "treelist/TdxTreeListColumnClasses.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace
@@ -159,12 +159,4 @@ BENCHMARK(BM_FillCurrencyDropDown)->Apply(recordCounts)->Complexity(benchmark::o
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+SORVATH_BENCHMARK_MAIN()

@@ -1,11 +1,11 @@
 // One screen of a Gantt schedule: the whole shown tree list painted on an image, 10,000 to 100,000
 // rows at two links per row (fixed seed, partners within 300 rows, some groups collapsed). Only the
 // visible rows' links are routed, plus the out-of-view ends of the lines that cross the screen.
+#include "BenchmarkSupport.h"
 #include "GanttColumn.h"
 #include "QelTreeList.h"
 #include "treelist/TdxTreeListView.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -56,9 +56,7 @@ struct Schedule {
         for (size_t g = 0; g < groups.size(); ++g)
             if (g % 7 != 0) // every seventh group stays collapsed
                 tree.ExpandNode(groups[g]);
-        tree.resize(800, 40 * 18 + 60);
-        tree.show();
-        QCoreApplication::processEvents(); // laid out before the first paint
+        bench::ShowLaidOut(tree, 800, 40 * 18 + 60); // laid out before the first paint
         tree.SetTopIndex(tree.RowCount() / 2);
     }
 
@@ -133,12 +131,4 @@ BENCHMARK(BM_PassingLinks)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+SORVATH_BENCHMARK_MAIN()

@@ -3,6 +3,7 @@
 // page's load of up to 10,000 messages beside a plain fill of the same rows into the grid, the two
 // taking turns. Every page is shown and laid out at the same size, and every run checks the rows
 // the page shows.
+#include "BenchmarkSupport.h"
 #include "BrokerDataFolder.h"
 #include "BrokerTestHooks.h"
 #include "CoQelBroker.h"
@@ -15,7 +16,6 @@
 #include "pages/XMLMessagePivot.h"
 #include "treelist/TdxTreeListNode.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -90,15 +90,13 @@ private:
 // Shows a page offscreen at one size and lets it lay out and paint.
 void showPage(QWidget &page)
 {
-    page.resize(1000, 700);
-    page.show();
-    QCoreApplication::processEvents();
+    bench::ShowLaidOut(page, 1000, 700);
 }
 
 // Lets a shown page lay out and paint what changed.
 void settle(QWidget &page)
 {
-    QCoreApplication::processEvents();
+    bench::Settle();
     page.repaint();
 }
 
@@ -122,8 +120,9 @@ void BM_EmployeeTreeOpenAndExpand(benchmark::State &state)
     CreateDataModule();
     TEmployeeFilteringTree frame;
     showPage(frame);
-    // The top node, its organisations and the first organisation's resources.
-    const int expected = 1 + Organisations + count / Organisations;
+    // The top node, its organisations and the first organisation's resources, the administrator's
+    // own among them.
+    const int expected = 1 + Organisations + count / Organisations + 1;
     for (auto _ : state) {
         frame.btnRefresh->click();
         TdxTreeListNode *first = frame.EmployeeFilterTree->TopNode()->Items(0);
@@ -298,11 +297,8 @@ BENCHMARK(BM_XmlPlainGridFill)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::OffscreenApp app(argc, argv);
+    app.RunBenchmarks();
     FreeDataModule();
     return 0;
 }

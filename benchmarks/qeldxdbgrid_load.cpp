@@ -4,13 +4,13 @@
 // columns; filling a column's filter drop-down; and, beside them, a QStandardItemModel fill of the
 // same cells. Each must grow linearly: the program fails when 200,000 rows take more than 2.2 times
 // as long as 100,000.
+#include "BenchmarkSupport.h"
 #include "BrokerDataFolder.h"
 #include "CoQelBroker.h"
 #include "QelDxDBGrid.h"
 #include "QelGrComs.h"
 #include "ServerRow.h"
 
-#include <QApplication>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -356,12 +356,8 @@ public:
         }
         // The median processor time of the repetitions counts.
         for (const auto &[name, bySize] : m_runs)
-            for (const auto &[rows, times] : bySize) {
-                std::vector<double> sorted = times;
-                std::sort(sorted.begin(), sorted.end());
-                const size_t n = sorted.size();
-                m_times[name][rows] = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-            }
+            for (const auto &[rows, times] : bySize)
+                m_times[name][rows] = bench::Median(times);
     }
     // Prints each benchmark's median processor times, its growth and its time beside the item-model
     // fill; false when one grows faster than linearly.
@@ -402,27 +398,21 @@ private:
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     QTemporaryDir dir;
     SetBrokerDataFolder(dir.path());
     CoQelBroker::ResetComponent();
     RegisterQelGridColumnClasses();
     TQelDxDBGrid::Trace = nullptr;
-    benchmark::Initialize(&argc, argv);
     LinearityReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    app.RunBenchmarks(&reporter);
     const bool linear = reporter.Summary();
     bool nearFill = true;
     if (!g_loadRatios.empty()) {
-        std::sort(g_loadRatios.begin(), g_loadRatios.end());
-        const size_t n = g_loadRatios.size();
-        const double ratio =
-            n % 2 ? g_loadRatios[n / 2] : (g_loadRatios[n / 2 - 1] + g_loadRatios[n / 2]) / 2;
+        const double ratio = bench::Median(g_loadRatios);
         nearFill = ratio <= 2;
         std::printf("\nload of 100k rows over the item-model fill: %.2f (median of %zu, at most 2)%s\n",
-                    ratio, n, nearFill ? "" : " NOT MET");
+                    ratio, g_loadRatios.size(), nearFill ? "" : " NOT MET");
     }
     CoQelBroker::ResetComponent();
     SetBrokerDataFolder({});

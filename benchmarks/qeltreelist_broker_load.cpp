@@ -1,8 +1,8 @@
 // LoadTree over a server answer of up to 100,000 nodes (organisations with resources below them),
 // with typed columns and a catalogue: the time must grow linearly with the node count.
+#include "BenchmarkSupport.h"
 #include "QelTreeList.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace
@@ -68,12 +68,4 @@ BENCHMARK(BM_LoadTreeFromServerAnswer)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+SORVATH_BENCHMARK_MAIN()

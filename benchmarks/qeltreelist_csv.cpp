@@ -1,12 +1,12 @@
 // CSV export of an expanded tree of 100,000 nodes (1,000 roots of 100 children, six columns) beside
 // a raw write of the same bytes to the same kind of file in the same run: the export should keep at
 // least half the raw throughput.
+#include "BenchmarkSupport.h"
 #include "QelColumns.h"
 #include "QelHourSpinColumns.h"
 #include "QelPercentColumns.h"
 #include "QelTreeList.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
@@ -105,14 +105,20 @@ void checkBytes(benchmark::State &state, BigTree &t, const QString &path)
     }
 }
 
-void BM_CsvExport(benchmark::State &state)
+// One side's writes of the whole file, again and again, with the bytes checked after.
+void writeFileRounds(benchmark::State &state, const char *name, bool (*write)(BigTree &, const QString &))
 {
     BigTree &t = bigTree();
-    const QString path = t.dir.filePath("export.csv");
+    const QString path = t.dir.filePath(QLatin1String(name));
     for (auto _ : state)
-        benchmark::DoNotOptimize(exportTo(t, path));
+        benchmark::DoNotOptimize(write(t, path));
     checkBytes(state, t, path);
     state.SetBytesProcessed(state.iterations() * t.bytes.size());
+}
+
+void BM_CsvExport(benchmark::State &state)
+{
+    writeFileRounds(state, "export.csv", exportTo);
 }
 
 // The lines alone, built into memory: what the export adds to the file write.
@@ -133,12 +139,7 @@ void BM_CsvExportToMemory(benchmark::State &state)
 
 void BM_CsvRawWrite(benchmark::State &state)
 {
-    BigTree &t = bigTree();
-    const QString path = t.dir.filePath("raw.csv");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rawWriteTo(t, path));
-    checkBytes(state, t, path);
-    state.SetBytesProcessed(state.iterations() * t.bytes.size());
+    writeFileRounds(state, "raw.csv", rawWriteTo);
 }
 
 // Export and raw write in turn, each round timing both: "ratio" is the export's throughput over the
@@ -181,10 +182,7 @@ BENCHMARK(BM_CsvExportOverRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::OffscreenApp app(argc, argv);
+    app.RunBenchmarks();
     return g_mismatch ? 1 : 0;
 }

@@ -3,11 +3,11 @@
 // and for 1,000 parents of 100 rows; and filling the drop-down over 100,000 rows with 10,000
 // distinct texts. Every family must grow linearly, and the filtered refresh may take at most 1.5
 // times the unfiltered one: the program checks both after the run and fails otherwise.
+#include "BenchmarkSupport.h"
 #include "QelColumns.h"
 #include "QelTreeFilterPopupListBox.h"
 #include "QelTreeList.h"
 
-#include <QApplication>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -199,10 +199,7 @@ public:
         const auto found = m_times.find(key);
         if (found == m_times.end() || found->second.empty())
             return -1;
-        std::vector<double> times = found->second;
-        std::sort(times.begin(), times.end());
-        const size_t n = times.size();
-        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+        return bench::Median(found->second);
     }
 
 private:
@@ -215,8 +212,7 @@ const int Sizes[] = {25000, 50000, 100000};
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     for (const bool nested : {false, true})
         for (const bool filtered : {false, true}) {
             const std::string name = std::string("Refresh/") + (nested ? "nested" : "flat") + "/" +
@@ -231,10 +227,8 @@ int main(int argc, char **argv)
         fill->Arg(n);
     fill->Unit(benchmark::kMillisecond)->Repetitions(5)->Complexity(benchmark::oN);
 
-    benchmark::Initialize(&argc, argv);
     CheckingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    app.RunBenchmarks(&reporter);
 
     std::cout.flush(); // the reporter writes through the stream, the checks below through stdio
     bool ok = !reporter.errors;

@@ -1,8 +1,8 @@
 // Filling a TQelTreeList with nodes that carry node data and rights, and freeing them again node by
 // node through the deletion step and all at once: each must grow linearly with the node count.
+#include "BenchmarkSupport.h"
 #include "QelTreeList.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace
@@ -71,12 +71,4 @@ BENCHMARK(BM_QelTreeListDeleteEachNode)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+SORVATH_BENCHMARK_MAIN()

@@ -1,10 +1,10 @@
 // LoadTree of up to 100,000 nodes with three calculated columns (a sum, a three-branch if and an
 // image formula) beside the same load without them: both must grow linearly with the node count.
+#include "BenchmarkSupport.h"
 #include "QelApplicationForm.h"
 #include "QelColumns.h"
 #include "QelTreeList.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -106,12 +106,4 @@ BENCHMARK(BM_LoadWithThreeCalculatedColumns)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+SORVATH_BENCHMARK_MAIN()

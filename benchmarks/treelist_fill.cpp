@@ -9,11 +9,11 @@
 // data (an element uid and type) on every node. The program fails when expanding all grows faster
 // than linearly from 100,000 to 1,000,000 nodes or takes longer than QTreeWidget's at 1,000,000, and
 // when TQelTreeList takes more than 400 bytes per node at 1,000,000.
+#include "BenchmarkSupport.h"
 #include "QelTreeList.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListView.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QScrollBar>
@@ -33,6 +33,7 @@ namespace
 
 constexpr int kChildren = 100;
 constexpr int kScrollSteps = 51;
+constexpr int kWidth = 400, kHeight = 600; // every side's size on screen
 
 QString topText(int i, int tops)
 {
@@ -83,11 +84,6 @@ bool siblingsOrdered(const Item *parent, bool descending, const Count &count, co
     return true;
 }
 
-void settle()
-{
-    QCoreApplication::processEvents();
-}
-
 class Subject
 {
 public:
@@ -113,9 +109,7 @@ public:
     explicit TreeListSubject(const char *name) : m_name(name)
     {
         m_tree.CreateColumn();
-        m_tree.resize(400, 600);
-        m_tree.show();
-        settle();
+        bench::ShowLaidOut(m_tree, kWidth, kHeight);
     }
     const char *name() const override { return m_name; }
     void fill(int tops, bool withData) override
@@ -172,9 +166,7 @@ public:
     WidgetSubject()
     {
         m_tree.setUniformRowHeights(true);
-        m_tree.resize(400, 600);
-        m_tree.show();
-        settle();
+        bench::ShowLaidOut(m_tree, kWidth, kHeight);
     }
     const char *name() const override { return "QTreeWidget"; }
     void fill(int tops, bool withData) override
@@ -245,9 +237,7 @@ public:
     {
         m_view.setUniformRowHeights(true);
         m_view.setModel(&m_model);
-        m_view.resize(400, 600);
-        m_view.show();
-        settle();
+        bench::ShowLaidOut(m_view, kWidth, kHeight);
     }
     const char *name() const override { return "QTreeView"; }
     void fill(int tops, bool withData) override
@@ -351,10 +341,10 @@ void runInterleaved(benchmark::State &state, const Phase &phase, bool keepExpand
             const int side = (k + round) % SideCount;
             std::unique_ptr<Subject> s = makeSubject(side);
             phase.prepare(*s, tops);
-            settle();
+            bench::Settle();
             const auto start = Clock::now();
             phase.run(*s);
-            settle();
+            bench::Settle();
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             const QString failure = phase.check(*s, tops);
             if (!failure.isEmpty()) {
@@ -446,7 +436,7 @@ void BM_Scroll(benchmark::State &state)
     runInterleaved(state, {[steps](Subject &s, int tops) {
                                s.fill(tops);
                                s.expandAll();
-                               settle();
+                               bench::Settle();
                                *steps = int(scrollStops(s.bar()->maximum()).size());
                            },
                            [reached](Subject &s) {
@@ -494,7 +484,7 @@ qint64 statusBytes(const char *key)
 int memoryChild(int side, int tops)
 {
     std::unique_ptr<Subject> s = makeSubject(side);
-    settle();
+    bench::Settle();
     malloc_trim(0);
     const qint64 before = statusBytes("VmRSS");
     {
@@ -505,7 +495,7 @@ int memoryChild(int side, int tops)
     }
     s->fill(tops, true);
     s->expandAll();
-    settle();
+    bench::Settle();
     s->viewport()->repaint();
     const qint64 peak = statusBytes("VmHWM");
     std::printf("%lld %d %d\n", static_cast<long long>(peak - before), s->nodes(), s->rows());
@@ -577,14 +567,7 @@ BENCHMARK(BM_PeakMemory)->Apply(sizes)->Arg(10000)->Iterations(1);
 
 namespace
 {
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::Median;
 
 // Expanding all must grow linearly from 100,000 to 1,000,000 nodes (at most 12 times for 10 times
 // the nodes) and take no longer than QTreeWidget's at 1,000,000.
@@ -593,12 +576,12 @@ bool expandAllMeetsItsGoals()
     const auto small = g_expandTimes.find(1000), large = g_expandTimes.find(10000);
     if (small == g_expandTimes.end() || large == g_expandTimes.end())
         return true; // not run
-    const double growth = median(large->second.first) / median(small->second.first);
-    const double ratio = median(large->second.first) / median(large->second.second);
+    const double growth = Median(large->second.first) / Median(small->second.first);
+    const double ratio = Median(large->second.first) / Median(large->second.second);
     std::printf("\nexpand all: 100k %.1f ms, 1M %.1f ms (growth %.2fx), QTreeWidget at 1M %.1f ms "
                 "(ratio %.2f)\n",
-                median(small->second.first) * 1000, median(large->second.first) * 1000, growth,
-                median(large->second.second) * 1000, ratio);
+                Median(small->second.first) * 1000, Median(large->second.first) * 1000, growth,
+                Median(large->second.second) * 1000, ratio);
     const bool ok = growth <= 12 && ratio <= 1;
     if (!ok)
         std::printf("expand all misses its goal: growth at most 12x, ratio at most 1\n");
@@ -611,7 +594,7 @@ bool memoryMeetsItsGoal()
     const auto large = g_qelBytesPerNode.find(10000);
     if (large == g_qelBytesPerNode.end())
         return true; // not run
-    const double perNode = median(large->second);
+    const double perNode = Median(large->second);
     std::printf("peak memory at 1M nodes: %.0f bytes per node (at most 400)\n", perNode);
     return perNode <= 400;
 }
@@ -619,16 +602,13 @@ bool memoryMeetsItsGoal()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     const QString childFlag = QStringLiteral("--memory-child=");
     if (argc == 2 && QString::fromLocal8Bit(argv[1]).startsWith(childFlag)) {
         const QStringList args = QString::fromLocal8Bit(argv[1]).mid(childFlag.size()).split(u',');
         return args.size() == 2 ? memoryChild(args[0].toInt(), args[1].toInt()) : 2;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    app.RunBenchmarks();
     const bool expand = expandAllMeetsItsGoals();
     const bool memory = memoryMeetsItsGoal();
     return expand && memory ? 0 : 1;

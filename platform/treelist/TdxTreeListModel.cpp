@@ -2,23 +2,43 @@
 
 #include "TCustomdxTreeList.h"
 
+#include <bit>
+
+namespace
+{
+// Item views keep persistent and expanded indexes in hashes that take row, column and internal id
+// as they are, and node addresses all share their low bits: the id carries the address rotated so
+// that the bits that differ come first.
+constexpr int kAlignmentBits = 4;
+
+quintptr idOf(const TdxTreeListNode *node)
+{
+    return std::rotr(reinterpret_cast<quintptr>(node), kAlignmentBits);
+}
+
+TdxTreeListNode *nodeAt(const QModelIndex &index)
+{
+    return reinterpret_cast<TdxTreeListNode *>(std::rotl(index.internalId(), kAlignmentBits));
+}
+} // namespace
+
 TdxTreeListModel::TdxTreeListModel(TCustomdxTreeList *owner) : m_owner(owner) {}
 
 TdxTreeListNode *TdxTreeListModel::nodeOrRoot(const QModelIndex &index) const
 {
-    return index.isValid() ? static_cast<TdxTreeListNode *>(index.internalPointer()) : m_owner->Root();
+    return index.isValid() ? nodeAt(index) : m_owner->Root();
 }
 
 TdxTreeListNode *TdxTreeListModel::nodeOf(const QModelIndex &index) const
 {
-    return index.isValid() ? static_cast<TdxTreeListNode *>(index.internalPointer()) : nullptr;
+    return index.isValid() ? nodeAt(index) : nullptr;
 }
 
 QModelIndex TdxTreeListModel::indexOf(const TdxTreeListNode *node, int viewColumn) const
 {
     if (!node || node == m_owner->Root())
         return {};
-    return createIndex(node->Index(), viewColumn, const_cast<TdxTreeListNode *>(node));
+    return createIndex(node->Index(), viewColumn, idOf(node));
 }
 
 int TdxTreeListModel::columnIndexOf(int viewColumn) const
@@ -36,7 +56,7 @@ QModelIndex TdxTreeListModel::index(int row, int column, const QModelIndex &pare
 {
     if (row < 0 || column < 0 || column >= columnCount(parent) || row >= rowCount(parent))
         return {};
-    return createIndex(row, column, nodeOrRoot(parent)->Items(row));
+    return createIndex(row, column, idOf(nodeOrRoot(parent)->Items(row)));
 }
 
 QModelIndex TdxTreeListModel::parent(const QModelIndex &child) const

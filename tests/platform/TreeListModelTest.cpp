@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -146,4 +147,40 @@ TEST(TreeListModel, SortByTextAndNumberKeepsPersistentIndexes)
     for (int i = 0; i < 4; ++i)
         codes << f.tree.Items(2)->Items(i)->Strings(1);
     EXPECT_EQ(codes, QStringList({"100", "10", "9", ""}));
+}
+
+// Views look indexes up in hashes that take the bucket from the low bits of row, column and internal
+// id: the indexes of many siblings, and of many parents, must spread over the buckets, and each
+// index must still lead back to its node.
+TEST(TreeListModel, IndexesOfManyNodesSpreadOverHashBuckets)
+{
+    Fixture f;
+    constexpr int kTops = 64, kChildren = 256, kBuckets = 256;
+    {
+        TTreeListUpdateLock lock(f.tree);
+        for (int i = 0; i < kTops; ++i) {
+            TdxTreeListNode *top = f.tree.Add();
+            for (int j = 0; j < kChildren; ++j)
+                top->AddChild();
+        }
+    }
+    const TdxTreeListModel *model = f.tree.Model();
+    const auto bucketsUsed = [&](const std::vector<TdxTreeListNode *> &nodes) {
+        std::set<size_t> buckets;
+        for (TdxTreeListNode *n : nodes) {
+            const QModelIndex index = model->indexOf(n);
+            EXPECT_EQ(model->nodeOf(index), n);
+            EXPECT_EQ(model->nodeOf(model->index(n->Index(), 0, model->indexOf(n->Parent()))), n);
+            buckets.insert(qHash(index, 0) % kBuckets);
+        }
+        return int(buckets.size());
+    };
+    std::vector<TdxTreeListNode *> tops, siblings;
+    for (int i = 0; i < kTops; ++i)
+        tops.push_back(f.tree.Items(i));
+    for (int j = 0; j < kChildren; ++j)
+        siblings.push_back(f.tree.Items(kTops / 2)->Items(j));
+    // A well spread set fills about 63 % of the buckets for as many keys, 40 % of them for a quarter.
+    EXPECT_GE(bucketsUsed(siblings), kBuckets / 2);
+    EXPECT_GE(bucketsUsed(tops), kTops / 2);
 }
