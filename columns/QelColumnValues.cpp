@@ -1,6 +1,28 @@
 #include "QelColumnValues.h"
 
 #include "Kx7DateUtils.h"
+#include "dbgrid/TdxDBGridRows.h"
+
+namespace
+{
+// Whether a text has the server's number form: digits with an optional sign and decimal part.
+bool isServerNumber(const QString &text)
+{
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype start = i;
+    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    if (i == start)
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i] != u'.' || ++i == text.size())
+        return false;
+    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    return i == text.size();
+}
+} // namespace
 
 bool IQelColumnValues::ServerToCell(const TQelCellValueContext &context, QString &value)
 {
@@ -18,6 +40,19 @@ std::optional<Variant> IQelColumnValues::CellToServer(const TQelCellValueContext
                                                       const TQelStoredRowReader &) const
 {
     return cellText.isEmpty() ? Variant::null() : Variant(cellText);
+}
+
+std::optional<double> IQelColumnValues::GridCellNumber(const QString &stored) const
+{
+    // The server's "." form first, then the local form the editors write.
+    const QString text = stored.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (isServerNumber(text))
+        return text.toDouble();
+    QString local = text;
+    local.remove(u' ');
+    return GridSummaryNumber(local, ValueSettings());
 }
 
 QString QelItemTextOfKey(const QStringList &items, const QStringList &keys, const QString &value)

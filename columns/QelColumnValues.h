@@ -7,9 +7,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
+class QObject;
 class TdxTreeListNode;
 
 // What a rule may know of the cell besides its text.
@@ -18,6 +20,8 @@ struct TQelCellValueContext {
     Variant Row;                     // the server row being loaded; Null when there is none
     bool Readable = true;            // the user's rights let the cell be read
     QString MinutesPerDay = QStringLiteral("480");
+    QObject *Sender = nullptr; // the host the column's override events name
+    bool KeepRichText = false; // rich-text cells keep their markup
 };
 
 // Reads the server row of the cell's element as it is stored now (an object answering the row
@@ -45,6 +49,31 @@ public:
     // may be rewritten to what the cell shows from now on. No value: nothing is sent.
     virtual std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
                                                 const TQelStoredRowReader &storedRow) const;
+
+    // ---------------------------------------------------------------- the data-aware grid
+    // How the grid orders, groups and summarises the column's cells.
+    enum class TGridValueKind : quint8 { Text, Number, Date };
+    virtual TGridValueKind GridValueKind() const { return TGridValueKind::Text; }
+    // The value the data set's field takes for a loaded cell text.
+    virtual QVariant GridFieldValue(const QString &cellText) const { return cellText; }
+    // The number a stored cell text counts for in sums and number order; none for no number. A
+    // value that is not finite counts, so that a sum over it shows so.
+    std::optional<double> GridCellNumber(const QString &stored) const;
+    // The text of a group row's sum or average; none: the column's group rows show no sum.
+    virtual std::optional<QString> GridSumText(double) const { return std::nullopt; }
+    // Whether a cell of that number is left out of a group row's distinct values.
+    virtual bool GridSkipsInGroup(double) const { return false; }
+    // Whether the footer summarises the column; the footer's text of a summary result.
+    virtual bool GridHasFooterSummary() const { return false; }
+    virtual QString GridFooterText(const QString &result) const { return result; }
+    // The sort and grouping key of a cell text; false leaves the key to the grid.
+    virtual bool GridSortKey(const QString &, const TFormatSettings &, QVariant &) const { return false; }
+    // The filter drop-down's text of a value (text holds the cell's display text) and its list
+    // mode; false leaves both to the grid.
+    virtual bool GridFilterText(const QString &, const TFormatSettings &, QString &, int &) const
+    {
+        return false;
+    }
 };
 
 // The display text of the item whose key is value; empty when no item has it.

@@ -258,6 +258,24 @@ void TQelDxDBGrid::HeaderDroppedFromList()
     RefreshRows();
 }
 
+bool TQelDxDBGrid::PostEditor()
+{
+    TdxInplaceEdit *editor = InplaceEditor();
+    TdxTreeListNode *node = FocusedNode();
+    const int column = FocusedColumn();
+    if (editor && node && column >= 0 && column < ColumnCount()) {
+        // The text a fresh editor of the column shows for the cell is what this one opened with.
+        if (const std::unique_ptr<TdxInplaceEdit> opened = Columns(column)->CreateInplaceEdit(nullptr)) {
+            opened->SetText(node->Strings(column));
+            if (opened->Text() == editor->Text()) {
+                HideEditor();
+                return true;
+            }
+        }
+    }
+    return TdxDBGrid::PostEditor();
+}
+
 bool TQelDxDBGrid::SetEditedText(TdxTreeListNode *node, int column, const QString &text)
 {
     const int record = RecordIndexOf(node);

@@ -24,6 +24,7 @@
 class QMenu;
 class TdxfExpressionExplorer;
 class IQelControllerNodeData;
+class IQelColumnValues;
 class TQelGridMultyColumn;
 class TQelGridNewColumn;
 
@@ -130,6 +131,8 @@ public:
     bool CanCustomizeBand(int band) override;
     void HeaderDroppedFromList() override;
     bool SetEditedText(TdxTreeListNode *node, int column, const QString &text) override;
+    // An editor left as it opened on the cell stores nothing, whatever form its text takes.
+    bool PostEditor() override;
     // The changed base's state; in state 2 a stored edit does not refresh the data set.
     int GridState = 0;
     // The text of a cell as the hint shows it: for an hour column its hint text, none for a group row.
@@ -156,29 +159,10 @@ public:
 
     virtual void LoadGrid(IQelControllerNodeData *parentNode, bool keepRichText, bool reloadLayout);
     Variant SelectResultSet(const Variant &uid, int elementType, int level);
-    // The kinds of the row transfer, by the first listed class a column is or descends from.
-    enum TQelColumnKind {
-        ckText,
-        ckCurrency,
-        ckPercent,
-        ckDataField,
-        ckDate,
-        ckTime,
-        ckPick,
-        ckMultiValue,
-        ckPerValue,
-        ckImage,
-        ckTranslated,
-        ckRichText,
-        ckNumeric,
-        ckOther
-    };
-    static TQelColumnKind ColumnKind(const TdxTreeListColumn *column);
-    // The value of a row for a column of that kind, as the row transfer stores it; row is the row
-    // object or cursor the column's override events get. Raises EConvertError for a number or pick
-    // text that is none.
-    QString ConvertValue(TdxTreeListColumn *column, TQelColumnKind kind, const QString &value,
-                         const Variant &row);
+    // The value of a row for a column as the row transfer stores it: the column's own rule; row is
+    // the row object or cursor the column's override events get. Raises EConvertError for a number
+    // or pick text that is none.
+    QString ConvertValue(TdxTreeListColumn *column, const QString &value, const Variant &row);
     // Trace lines of a load; written to standard output when it is a terminal, unless replaced.
     static std::function<void(const QString &line)> Trace;
 
@@ -284,7 +268,8 @@ private:
     void summaryChosen(int column, TdxDBGridSummaryType type);
     struct TransferColumn {
         TdxTreeListColumn *column;
-        TQelColumnKind kind;
+        IQelColumnValues *rules;
+        bool perValues; // its values mark the per-value columns
         QString key;
         TField *field;
     };

@@ -27,7 +27,6 @@ struct TQelDxDBGrid::TCalcState {
     QSet<QString> Fields; // case-folded field names
     struct Cell {
         QPointer<TdxTreeListColumn> Column;
-        TQelColumnKind Kind;
         QString Formula;
         TField *Field;
     };
@@ -262,7 +261,7 @@ void TQelDxDBGrid::prepareCalculatedCells()
         TdxDBGridColumnLink *link = ColumnLink(i);
         TField *field =
             link && data && !link->FieldName.isEmpty() ? data->FindField(link->FieldName) : nullptr;
-        m_calc->Cells.push_back({column, ColumnKind(column), formula, field});
+        m_calc->Cells.push_back({column, formula, field});
     }
 }
 
@@ -287,7 +286,7 @@ void TQelDxDBGrid::evaluateCalculatedCells(const Variant &row)
         if (auto *number = dynamic_cast<TQelGridCalculatedColumn *>(cell.Column.data()))
             if (number->OverrideValueEx)
                 number->OverrideValueEx(this, nullptr, value);
-        value = ConvertValue(cell.Column, cell.Kind, value, row);
+        value = ConvertValue(cell.Column, value, row);
         if (cell.Field)
             cell.Field->SetAsString(value);
     }

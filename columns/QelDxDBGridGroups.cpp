@@ -13,6 +13,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace
@@ -31,70 +32,14 @@ TQelGridSummarySettings *groupSettings(TdxTreeListColumn *column)
     return dynamic_cast<TQelGridSummarySettings *>(column);
 }
 
-enum class ValueKind { Text, Number, Date };
+using ValueKind = IQelColumnValues::TGridValueKind;
 
-ValueKind valueKind(const TdxTreeListColumn *column)
+// The value rules of a column; the base rules for a column of no typed class.
+const IQelColumnValues &valueRules(const TdxTreeListColumn *column)
 {
-    if (dynamic_cast<const TQelGridPercentColumn *>(column) ||
-        dynamic_cast<const TQelGridCurrencyColumn *>(column) ||
-        dynamic_cast<const TQelGridNumericColumn *>(column))
-        return ValueKind::Number;
-    if (dynamic_cast<const TQelGridDateColumn *>(column) ||
-        dynamic_cast<const TQelGridDateTimeColumn *>(column))
-        return ValueKind::Date;
-    return ValueKind::Text;
-}
-
-// The number settings of a typed column's display; the desktop's for any other.
-TFormatSettings columnSettings(const TdxTreeListColumn *column)
-{
-    const auto *typed = dynamic_cast<const TQelGridKeyRights *>(column);
-    return typed ? typed->GridSettings : SystemFormatSettings();
-}
-
-// The decimal places of the classes whose sums and averages are shown; none for the others.
-std::optional<int> decimalPlaces(const TdxTreeListColumn *column)
-{
-    if (const auto *percent = dynamic_cast<const TQelGridPercentColumn *>(column))
-        return percent->DecimalPlaces;
-    if (const auto *currency = dynamic_cast<const TQelGridCurrencyColumn *>(column))
-        return currency->DecimalPlaces;
-    if (const auto *numeric = dynamic_cast<const TQelGridNumericColumn *>(column))
-        return numeric->DecimalPlaces;
-    return std::nullopt;
-}
-
-// Whether a text has the server's number form: digits with an optional sign and decimal part.
-bool isServerNumber(const QString &text)
-{
-    qsizetype i = text.startsWith(u'-') ? 1 : 0;
-    const qsizetype start = i;
-    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
-        ++i;
-    if (i == start)
-        return false;
-    if (i == text.size())
-        return true;
-    if (text[i] != u'.' || ++i == text.size())
-        return false;
-    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
-        ++i;
-    return i == text.size();
-}
-
-// A stored cell text as a number: the server's "." form first, then the local form the editors
-// write; none for a text that is no number.
-std::optional<double> cellNumber(const QString &stored, const TFormatSettings &fs)
-{
-    const QString text = stored.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    if (isServerNumber(text))
-        return text.toDouble();
-    // A value that is not finite counts, so that a sum over it shows so.
-    QString local = text;
-    local.remove(u' ');
-    return GridSummaryNumber(local, fs);
+    static const IQelColumnValues plain{};
+    const auto *rules = dynamic_cast<const IQelColumnValues *>(column);
+    return rules ? *rules : plain;
 }
 
 std::optional<TDateTime> cellDate(const QString &text, const TFormatSettings &fs)
@@ -143,10 +88,9 @@ TQelDxDBGrid::TGroupCell TQelDxDBGrid::groupCell(TdxTreeListNode *groupNode, int
     cell.type = type;
     if (type == dstNone || type == dstCustomNotSupported)
         return cell;
-    TdxTreeListColumn *c = Columns(column);
-    const ValueKind kind = valueKind(c);
-    const TFormatSettings fs = columnSettings(c);
-    const auto *percent = dynamic_cast<const TQelGridPercentColumn *>(c);
+    const IQelColumnValues &rules = valueRules(Columns(column));
+    const ValueKind kind = rules.GridValueKind();
+    const TFormatSettings fs = rules.ValueSettings();
     const bool everyRow = type == dstCustomAvg || type == dstCustomSum;
 
     struct Record {
@@ -157,10 +101,10 @@ TQelDxDBGrid::TGroupCell TQelDxDBGrid::groupCell(TdxTreeListNode *groupNode, int
     QSet<QString> seen;
     ForEachGroupDataRow(groupNode, [&](TdxTreeListNode *row) {
         const QString stored = row->Strings(column);
-        const double number = kind == ValueKind::Number ? cellNumber(stored, fs).value_or(0) : 0;
+        const double number = kind == ValueKind::Number ? rules.GridCellNumber(stored).value_or(0) : 0;
         QString text = CellDisplayText(row, column);
         if (!everyRow) {
-            if (percent && percent->HideZeroPercent && number == 0)
+            if (rules.GridSkipsInGroup(number))
                 return;
             if (seen.contains(text))
                 return;
@@ -182,16 +126,11 @@ TQelDxDBGrid::TGroupCell TQelDxDBGrid::groupCell(TdxTreeListNode *groupNode, int
     }
     cell.mixed = true;
     if (everyRow) {
-        const std::optional<int> decimals = decimalPlaces(c);
-        if (!decimals)
-            return cell;
         double sum = 0;
         for (const Record &r : records)
             sum += r.number;
         const double value = type == dstCustomAvg ? sum / double(records.size()) : sum;
-        // A percent cell stores hundredths: its sum is shown as the column shows a cell.
-        cell.text = percent ? percent->GetDisplayValue(nullptr, FloatToStrF(value, ffGeneral, 15, 0, fs))
-                            : FloatToStrF(value, ffFixed, 15, *decimals, fs);
+        cell.text = rules.GridSumText(value).value_or(QString());
         return cell;
     }
     if (kind == ValueKind::Number) {
@@ -349,15 +288,18 @@ void TQelDxDBGrid::RefreshSummaries()
 
     struct Extra {
         bool date = false;
+        const IQelColumnValues *rules = nullptr;
         TFormatSettings fs;
         double min = 0, max = 0; // the numbers or dates of MinText and MaxText
+        bool notANumber = false; // a NaN cell, which has no order: the extremes are NaN too
     };
     std::vector<Extra> extras(list.size());
     for (size_t k = 0; k < list.size(); ++k) {
         bool isDate = false;
         QelGridSummarySettingsOf(Columns(list[k].ColumnIndex), isDate);
         extras[k].date = isDate;
-        extras[k].fs = columnSettings(Columns(list[k].ColumnIndex));
+        extras[k].rules = &valueRules(Columns(list[k].ColumnIndex));
+        extras[k].fs = extras[k].rules->ValueSettings();
     }
 
     int count = 0;
@@ -370,10 +312,11 @@ void TQelDxDBGrid::RefreshSummaries()
             if (text.isEmpty())
                 continue;
             if (!e.date) {
-                const std::optional<double> value = cellNumber(text, e.fs);
+                const std::optional<double> value = e.rules->GridCellNumber(text);
                 if (!value)
                     continue; // a text that is no number counts for nothing
                 d.Sum += *value;
+                e.notANumber = e.notANumber || std::isnan(*value);
                 if (d.MaxText.isEmpty() || e.max < *value) {
                     d.MaxText = text;
                     e.max = *value;
@@ -402,36 +345,44 @@ void TQelDxDBGrid::RefreshSummaries()
         const TSummaryData &d = list[k];
         const Extra &e = extras[k];
         QString text;
+        std::optional<double> number; // the result of a number column
+        const double nan = std::numeric_limits<double>::quiet_NaN();
         switch (d.SummaryType) {
         case dstCustomMax:
             text = d.MaxText;
+            if (!e.date && !text.isEmpty())
+                number = e.notANumber ? nan : e.max;
             break;
         case dstCustomMin:
             text = d.MinText;
+            if (!e.date && !text.isEmpty())
+                number = e.notANumber ? nan : e.min;
             break;
         case dstCustomAvg:
             if (!e.date && count > 0)
-                text = FloatToStrF(d.Sum / count, ffGeneral, 15, 0, e.fs);
+                number = d.Sum / count;
             break;
         case dstCustomSum:
             if (!e.date)
-                text = FloatToStrF(d.Sum, ffGeneral, 15, 0, e.fs);
+                number = d.Sum;
             break;
         case dstCustMaxEQMin:
             if (d.MinText == d.MaxText)
                 text = d.MaxText;
+            if (!e.date && !text.isEmpty())
+                number = e.notANumber ? nan : e.max;
             break;
         default:
             break;
         }
-        TdxTreeListColumn *c = Columns(d.ColumnIndex);
+        if (number &&
+            (d.SummaryType == dstCustomAvg || d.SummaryType == dstCustomSum || !std::isfinite(*number)))
+            text = FloatToStrF(*number, ffGeneral, 15, 0, e.fs);
         bool isDate = false;
-        TQelGridSummarySettings *settings = QelGridSummarySettingsOf(c, isDate);
-        if (auto *currency = dynamic_cast<TQelGridCurrencyColumn *>(c))
-            text = currency->GetDisplayValue(nullptr, text);
-        else if (auto *numeric = dynamic_cast<TQelGridNumericColumn *>(c))
-            text = text.isEmpty() ? text : numeric->GetDisplayValue(nullptr, text);
-        settings->SummaryFooterText = text;
+        TQelGridSummarySettings *settings = QelGridSummarySettingsOf(Columns(d.ColumnIndex), isDate);
+        // A result that is not finite shows as it is: no column display turns it into a number.
+        settings->SummaryFooterText =
+            number && !std::isfinite(*number) ? text : e.rules->GridFooterText(text);
     }
     if (Footer())
         Footer()->Invalidate();

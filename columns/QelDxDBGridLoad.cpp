@@ -1,24 +1,17 @@
 // Loading the pivot data grid: the broker select, the steps of a load, the transfer of a row into
-// the data set and the conversion of each value by column kind.
+// the data set and the conversion of each value by its column.
 #include "QelDxDBGrid.h"
 
 #include "CoQelBroker.h"
-#include "Kx7DateUtils.h"
 #include "QelAnimationForm.h"
 #include "QelBusyCursor.h"
 #include "QelCheckInTargets.h"
 #include "QelDataFieldLists.h"
-#include "QelDotNumber.h"
 #include "QelGrComs.h"
-#include "QelRichEdit.h"
 #include "QelServerMessages.h"
-#include "QelTranslateHook.h"
-#include "RtfText.h"
 #include "SysUtils.h"
-#include "Translation.h"
 
 #include <QDateTime>
-#include <QTextDocument>
 #include <cstdio>
 #include <unistd.h>
 
@@ -38,19 +31,6 @@ void TQelDxDBGrid::trace(const char *what)
 
 namespace
 {
-// The "0.00" text of a number; a column with more decimal places keeps them.
-QString fixedText(double number, int decimals)
-{
-    return QString::number(number, 'f', std::max(2, decimals));
-}
-
-// A numeric column with more than 2 decimal places keeps them; every other keeps 2.
-int decimalPlaces(const TdxTreeListColumn *column)
-{
-    auto *numeric = dynamic_cast<const TQelGridNumericColumn *>(column);
-    return numeric ? numeric->DecimalPlaces : 2;
-}
-
 QString secureKey(const TdxTreeListColumn *column)
 {
     auto *secured = dynamic_cast<const IQelSecuredColumn *>(column);
@@ -58,123 +38,18 @@ QString secureKey(const TdxTreeListColumn *column)
 }
 } // namespace
 
-TQelDxDBGrid::TQelColumnKind TQelDxDBGrid::ColumnKind(const TdxTreeListColumn *column)
-{
-    if (dynamic_cast<const TQelGridColumn *>(column))
-        return ckText;
-    if (dynamic_cast<const TQelGridCurrencyColumn *>(column))
-        return ckCurrency;
-    if (dynamic_cast<const TQelGridPercentColumn *>(column))
-        return ckPercent;
-    if (dynamic_cast<const TQelGridDataFieldColumn *>(column))
-        return ckDataField;
-    if (dynamic_cast<const TQelGridDateColumn *>(column))
-        return ckDate;
-    if (dynamic_cast<const TQelGridTimeColumn *>(column))
-        return ckTime;
-    if (dynamic_cast<const TQelGridPickColumn *>(column))
-        return ckPick;
-    if (dynamic_cast<const TQelGridMultyColumn *>(column))
-        return ckMultiValue;
-    if (dynamic_cast<const TQelGridNewColumn *>(column))
-        return ckPerValue;
-    if (dynamic_cast<const TQelGridImageColumn *>(column))
-        return ckImage;
-    if (dynamic_cast<const TQelGridTranslatedColumn *>(column))
-        return ckTranslated;
-    if (dynamic_cast<const TQelGridRTFColumn *>(column))
-        return ckRichText;
-    if (dynamic_cast<const TQelGridNumericColumn *>(column))
-        return ckNumeric;
-    return ckOther;
-}
-
-QString TQelDxDBGrid::ConvertValue(TdxTreeListColumn *column, TQelColumnKind kind, const QString &read,
-                                   const Variant &row)
+QString TQelDxDBGrid::ConvertValue(TdxTreeListColumn *column, const QString &read, const Variant &row)
 {
     QString value = read;
-    if ((kind == ckCurrency || kind == ckNumeric) && !value.isEmpty())
-        value = fixedText(QelDotNumber(value), decimalPlaces(column));
-    switch (kind) {
-    case ckText: {
-        auto *c = static_cast<TQelGridColumn *>(column);
-        if (c->NeedTranslate)
-            value = TranslateDataValue(value);
-        if (c->OverrideValue)
-            c->OverrideValue(this, row, value);
+    auto *rules = dynamic_cast<IQelColumnValues *>(column);
+    if (!rules)
         return value;
-    }
-    case ckCurrency: {
-        auto *c = dynamic_cast<TQelGridCurrencyColumn *>(column);
-        if (c->OverrideCurrencyValue)
-            c->OverrideCurrencyValue(this, row, value);
-        return value;
-    }
-    case ckPercent: {
-        auto *c = dynamic_cast<TQelGridPercentColumn *>(column);
-        if (c->OverridePercentValue)
-            c->OverridePercentValue(this, row, value);
-        if (value.isEmpty())
-            return value;
-        return QString::number(QelDotNumber(value), 'g', 15)
-            .replace(QLatin1Char('.'), SystemFormatSettings().DecimalSeparator);
-    }
-    case ckDataField: {
-        auto *c = dynamic_cast<TQelGridDataFieldColumn *>(column);
-        if (c->QelDataFieldType() == 0)
-            return c->NeedTranslate ? TranslateDataValue(value) : value;
-        if (value == u"0")
-            return {};
-        const int at = c->ItemKeys.indexOf(value);
-        return at >= 0 && at < c->Items.size() ? c->Items[at] : QString();
-    }
-    case ckDate:
-        try {
-            QDate date;
-            QTime time;
-            DecodeDateTime(Kx7ToDate(value), date, time);
-            return date.isValid() && date.year() != 1899 ? value.left(10) : QString();
-        } catch (const EConvertError &) {
-            return {};
-        }
-    case ckPick: {
-        auto *c = dynamic_cast<TQelGridPickColumn *>(column);
-        if (value.isEmpty())
-            value = QStringLiteral("0");
-        if (c->Items.isEmpty())
-            return value;
-        bool ok = false;
-        const int index = value.toInt(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
-        return index >= 0 && index < c->Items.size() ? QelTranslate(c->Items[index]) : value;
-    }
-    case ckMultiValue:
-        return {};
-    case ckImage: {
-        auto *c = dynamic_cast<TQelGridImageColumn *>(column);
-        if (value.isEmpty() || value == u"0")
-            value = QStringLiteral("-1");
-        if (c->OverrideValue)
-            c->OverrideValue(this, row, value);
-        return value;
-    }
-    case ckRichText: {
-        if (value.isEmpty())
-            return value;
-        if (KeepRichText)
-            return value;
-        try {
-            QTextDocument document;
-            ReadRtf(RemoveObjSubControlWord(value).toUtf8(), document);
-            return document.toPlainText();
-        } catch (const Exception &) {
-            return value; // plain text in a rich-text column stays as it is
-        }
-    }
-    default:
-        return value;
-    }
+    TQelCellValueContext context;
+    context.Row = row;
+    context.Sender = this;
+    context.KeepRichText = KeepRichText;
+    rules->ServerToCell(context, value);
+    return value;
 }
 
 void TQelDxDBGrid::LoadGrid()
@@ -226,16 +101,12 @@ void TQelDxDBGrid::transferRow(const Variant &row, const std::vector<TransferCol
     FillRunTimeCells(row);
     for (const TransferColumn &c : columns) {
         const QString read = row.call(QStringLiteral("getColumn"), {c.key}).toString();
-        if (c.kind == ckMultiValue)
+        if (c.perValues)
             MarkPerValues(c.column, read);
-        const QString value = ConvertValue(c.column, c.kind, read, row);
+        const QString value = ConvertValue(c.column, read, row);
         if (!c.field)
             continue;
-        if (c.kind == ckDate && !value.isEmpty())
-            c.field->SetValue(
-                QDateTime(QDate::fromString(value.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0)));
-        else
-            c.field->SetAsString(value);
+        c.field->SetValue(c.rules ? c.rules->GridFieldValue(value) : QVariant(value));
     }
     evaluateCalculatedCells(row);
     data->Post();
@@ -256,8 +127,8 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
             ~CleanUp()
             {
                 for (int i = 0; i < grid->ColumnCount(); ++i) {
-                    const TQelColumnKind kind = ColumnKind(grid->Columns(i));
-                    if (kind == ckCurrency || kind == ckNumeric || kind == ckDate)
+                    const auto *rules = dynamic_cast<const IQelColumnValues *>(grid->Columns(i));
+                    if (rules && rules->GridHasFooterSummary())
                         if (TdxDBGridColumnLink *link = grid->ColumnLink(i))
                             link->SummaryFooterType = cstCustom;
                 }
@@ -349,7 +220,8 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                     TdxDBGridColumnLink *link = ColumnLink(i);
                     TField *field =
                         link && !link->FieldName.isEmpty() ? data->FindField(link->FieldName) : nullptr;
-                    transfer.push_back({column, ColumnKind(column), key, field});
+                    transfer.push_back({column, dynamic_cast<IQelColumnValues *>(column),
+                                        dynamic_cast<TQelGridMultyColumn *>(column) != nullptr, key, field});
                 }
                 prepareCalculatedCells();
                 data->SetActive(true);

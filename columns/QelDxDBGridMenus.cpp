@@ -173,13 +173,9 @@ QString TQelDxDBGrid::HintCellText(TdxTreeListNode *node, int column) const
 {
     if (!node || node->RowKind() == rkGroup || column < 0 || column >= ColumnCount())
         return {};
-    const QString value = node->Strings(column);
-    if (auto *hour = dynamic_cast<const TQelGridHourColumn *>(Columns(column))) {
-        QString text;
-        hour->GetHintText(value, text);
-        return text;
-    }
-    return value;
+    QString text;
+    Columns(column)->GetHintText(node->Strings(column), text);
+    return text;
 }
 
 void TQelDxDBGrid::HintMouseMove(const TdxTreeListHitInfo &hit)

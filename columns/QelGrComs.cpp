@@ -57,6 +57,14 @@ void redBySign(const QString &text, bool onNegative, bool onPositive, QColor &fo
         fontColour = QelRedFontColor;
 }
 
+// The number of a text in the server's form: digits with an optional sign and "." decimal part.
+bool readServerNumber(const QString &text, double &value)
+{
+    static const TFormatSettings server;
+    static const QRegularExpression serverForm(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    return serverForm.match(text).hasMatch() && TryStrToFloat(text, value, server);
+}
+
 double roundHalfEven(double value)
 {
     return std::nearbyint(value); // the default rounding mode rounds ties to even
@@ -72,7 +80,17 @@ public:
         TdxTreeListColumn *c = grid.Columns(column);
         const TFormatSettings &fs =
             grid.DataSet() ? grid.DataSet()->FormatSettings() : SystemFormatSettings();
+        const auto *rules = dynamic_cast<const IQelColumnValues *>(c);
         if (c->SortType() == CustomNumber) {
+            // A number column reads its cells by its own rule: the server form, then its local form.
+            if (rules && rules->GridValueKind() == IQelColumnValues::TGridValueKind::Number) {
+                const std::optional<double> number =
+                    text.trimmed().isEmpty() ? 0.0 : rules->GridCellNumber(text);
+                if (!number || !std::isfinite(*number))
+                    return false; // the platform's key
+                key = *number;
+                return true;
+            }
             QString t = text.trimmed().isEmpty() ? QStringLiteral("0") : text;
             removeThousands(t, fs);
             double value = 0;
@@ -81,70 +99,42 @@ public:
             key = value;
             return true;
         }
-        if (c->NumericSort && !qobject_cast<TQelGridDateColumn *>(c) && IsQelGridColumn(c)) {
-            if (text.isEmpty()) {
-                key = 0.0;
-                return true;
-            }
-            QString t = text;
-            removeThousands(t, fs);
-            double value = 0;
-            key = TryStrToFloat(t, value, fs) ? QVariant(value) : QVariant(text);
-            return true;
-        }
-        return false;
+        return rules && rules->GridSortKey(text, fs, key);
     }
 
     bool FilterValue(TCustomdxDBGrid &grid, int column, const QVariant &value, QString &text,
                      TdxFilterValueList &list, bool &add) override
     {
-        TdxTreeListColumn *c = grid.Columns(column);
+        const auto *rules = dynamic_cast<const IQelColumnValues *>(grid.Columns(column));
         const TFormatSettings &fs =
             grid.DataSet() ? grid.DataSet()->FormatSettings() : SystemFormatSettings();
         add = true;
-        if (qobject_cast<TdxTreeListImageColumn *>(c))
-            return false;
-        const QString valueText = value.isNull() ? QString() : value.toString();
-        if (auto *hour = qobject_cast<TQelGridHourColumn *>(c)) {
-            list.Mode = 1;
-            text = hour->GetDisplayValue(nullptr, valueText);
-        } else if (auto *percent = qobject_cast<TQelGridPercentColumn *>(c)) {
-            list.Mode = 1;
-            text = percent->GetDisplayValue(nullptr, valueText);
-        } else if (qobject_cast<TQelGridCurrencyColumn *>(c)) {
-            list.Mode = 1;
-            if (!text.isEmpty()) {
-                QString t = text;
-                removeThousands(t, fs);
-                double v = 0;
-                if (TryStrToFloat(t, v, fs))
-                    text = FormatFloat(QStringLiteral("#,##0.00"), v, fs);
-            }
-            return true;
-        } else if (auto *numeric = qobject_cast<TQelGridNumericColumn *>(c)) {
-            list.Mode = 1;
-            if (!text.isEmpty()) {
-                QString t = text;
-                removeThousands(t, fs);
-                double v = 0;
-                const char *patterns[] = {"#,##0", "#,##0.0", "#,##0.00"};
-                if (numeric->DecimalPlaces >= 0 && numeric->DecimalPlaces <= 2 && TryStrToFloat(t, v, fs))
-                    text = FormatFloat(QLatin1String(patterns[numeric->DecimalPlaces]), v, fs);
-            }
-            text += numeric->Suffix();
-            return true;
-        } else if (qobject_cast<TQelGridDateColumn *>(c)) {
-            list.Mode = 2;
-            text = text.left(10);
-            return true;
-        } else {
-            return false;
-        }
-        if (text.isEmpty())
-            text = u'(' + QelTranslate(QStringLiteral("None")) + u')';
-        return true;
+        return rules &&
+               rules->GridFilterText(value.isNull() ? QString() : value.toString(), fs, text, list.Mode);
     }
 };
+
+// A filter entry of a value shown through the column's display: "(None)" when it shows nothing.
+bool displayedFilterText(const QString &shown, QString &text, int &mode)
+{
+    mode = 1;
+    text = shown.isEmpty() ? u'(' + QelTranslate(QStringLiteral("None")) + u')' : shown;
+    return true;
+}
+
+// The filter entry of a number cell: its display text in the pattern's form when it reads.
+bool numberFilterText(const QString &pattern, const TFormatSettings &fs, QString &text, int &mode)
+{
+    mode = 1;
+    if (!text.isEmpty()) {
+        QString t = text;
+        removeThousands(t, fs);
+        double v = 0;
+        if (!pattern.isEmpty() && TryStrToFloat(t, v, fs))
+            text = FormatFloat(pattern, v, fs);
+    }
+    return true;
+}
 
 void plugRules()
 {
@@ -806,9 +796,7 @@ QString TQelGridNumericColumn::GetDisplayValue(TdxTreeListNode *, const QString 
 {
     // The stored "." text first (the editor writes it), then the local text the pivot grid puts in.
     double x = 0;
-    static const TFormatSettings server;
-    static const QRegularExpression serverForm(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-    if (!value.isEmpty() && !(serverForm.match(value).hasMatch() && TryStrToFloat(value, x, server)))
+    if (!value.isEmpty() && !readServerNumber(value, x))
         x = GridCurrencyTextToFloat(value, GridSettings);
     if (HideZero && x == 0)
         return {};
@@ -928,7 +916,11 @@ QString TQelGridCurrencyColumn::GetDisplayValue(TdxTreeListNode *, const QString
     if (value.isEmpty())
         return {};
     try {
-        const QString text = GridFormatNumberText(value, DecimalPlaces, GridSettings);
+        // The server's "." text the load stores first, then the local text the editor writes.
+        double x = 0;
+        const QString text = readServerNumber(value, x)
+                                 ? FloatToStrF(x, ffNumber, 15, DecimalPlaces, GridSettings)
+                                 : GridFormatNumberText(value, DecimalPlaces, GridSettings);
         return HideZero && text == ZeroText() ? QString() : text;
     } catch (const Exception &) {
         return value;
@@ -1073,4 +1065,57 @@ bool TQelGridPercentEdit::KeyPress(QKeyEvent *event)
             m_typed = true;
     }
     return TdxInplaceDBTreeListSpinEdit::KeyPress(event);
+}
+
+// ---------------------------------------------------------------- sort keys and filter entries
+
+bool TQelGridKeyRights::GridSortKey(const QString &text, const TFormatSettings &fs, QVariant &key) const
+{
+    if (!m_grid->NumericSort)
+        return false;
+    if (text.isEmpty()) {
+        key = 0.0;
+        return true;
+    }
+    QString t = text;
+    removeThousands(t, fs);
+    double value = 0;
+    key = TryStrToFloat(t, value, fs) ? QVariant(value) : QVariant(text);
+    return true;
+}
+
+bool TQelGridHourColumn::GridFilterText(const QString &value, const TFormatSettings &, QString &text,
+                                        int &mode) const
+{
+    return displayedFilterText(GetDisplayValue(nullptr, value), text, mode);
+}
+
+bool TQelGridPercentColumn::GridFilterText(const QString &value, const TFormatSettings &, QString &text,
+                                           int &mode) const
+{
+    return displayedFilterText(GetDisplayValue(nullptr, value), text, mode);
+}
+
+bool TQelGridCurrencyColumn::GridFilterText(const QString &, const TFormatSettings &fs, QString &text,
+                                            int &mode) const
+{
+    return numberFilterText(QStringLiteral("#,##0.00"), fs, text, mode);
+}
+
+bool TQelGridNumericColumn::GridFilterText(const QString &, const TFormatSettings &fs, QString &text,
+                                           int &mode) const
+{
+    const char *patterns[] = {"#,##0", "#,##0.0", "#,##0.00"};
+    const bool patterned = DecimalPlaces >= 0 && DecimalPlaces <= 2;
+    numberFilterText(patterned ? QLatin1String(patterns[DecimalPlaces]) : QString(), fs, text, mode);
+    text += Suffix();
+    return true;
+}
+
+bool TQelGridDateColumn::GridFilterText(const QString &, const TFormatSettings &, QString &text,
+                                        int &mode) const
+{
+    mode = 2;
+    text = text.left(10);
+    return true;
 }

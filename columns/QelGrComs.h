@@ -61,6 +61,9 @@ public:
 
     // Number and date texts of the column's display; the desktop's unless set.
     TFormatSettings GridSettings = SystemFormatSettings();
+    const TFormatSettings &ValueSettings() const override { return GridSettings; }
+    // Cells sort as numbers while the column's NumericSort is set.
+    bool GridSortKey(const QString &text, const TFormatSettings &fs, QVariant &key) const override;
 
 private:
     TdxTreeListColumn *m_grid;
@@ -105,6 +108,8 @@ public:
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
     bool IsMultiLine() const override { return MultiLine; }
     QEL_GRID_SUMMARY_ACCESS
+    // Translated while NeedTranslate, then through OverrideValue.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
 
     TOverrideValue OverrideValue;
     bool MultiLine = false;
@@ -119,6 +124,7 @@ public:
     explicit TQelGridDateTimeColumn(TCustomdxTreeList *owner);
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+    TGridValueKind GridValueKind() const override { return TGridValueKind::Date; }
 };
 
 // The pivot grid's attribute columns.
@@ -158,6 +164,8 @@ public:
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
     QString GridFormatDurationInUnit(const QString &value) const;
     QString GridFormatDurationHours(const QString &value) const;
+    bool GridFilterText(const QString &value, const TFormatSettings &fs, QString &text,
+                        int &mode) const override;
 
     bool ShowDays() const { return m_showDays; }
     void SetShowDays(bool value) { m_showDays = value; }
@@ -252,6 +260,14 @@ public:
     // The local short date of a server or local date text; a text that is no date as it stands.
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
     QEL_GRID_SUMMARY_ACCESS
+    // The server date of a stored date or timestamp; empty for none or a year 1899.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    QVariant GridFieldValue(const QString &cellText) const override;
+    TGridValueKind GridValueKind() const override { return TGridValueKind::Date; }
+    bool GridHasFooterSummary() const override { return true; }
+    bool GridSortKey(const QString &, const TFormatSettings &, QVariant &) const override { return false; }
+    bool GridFilterText(const QString &value, const TFormatSettings &fs, QString &text,
+                        int &mode) const override;
 
     TDateTime MinDate() const { return m_minDate; }
     void SetMinDate(TDateTime value);
@@ -291,6 +307,8 @@ public:
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
     // The translated description of the value's image; empty without one.
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const override;
+    // No image ("" and "0") is -1, then through OverrideValue.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
     TOverrideValue OverrideValue;
 };
 
@@ -316,6 +334,8 @@ class TQelGridMultyColumn : public TQelGridImageColumn
     Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
 public:
     explicit TQelGridMultyColumn(TCustomdxTreeList *owner);
+    // The values go to the per-value columns; the cell stays empty.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
     QString Separator;
     bool NeedTranslate = false;
 };
@@ -325,6 +345,8 @@ class TQelGridNewColumn : public TQelGridImageColumn
     Q_OBJECT
 public:
     using TQelGridImageColumn::TQelGridImageColumn;
+    // The per-value mark as it stands.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
 };
 
 class TQelGridSpinColumn : public TdxDBGridSpinColumn, public TQelGridKeyRights
@@ -363,6 +385,12 @@ public:
     // GetPercentText and " %"; a stored text that is no number shows as it stands.
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
     QEL_GRID_SUMMARY_ACCESS
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    TGridValueKind GridValueKind() const override { return TGridValueKind::Number; }
+    std::optional<QString> GridSumText(double value) const override;
+    bool GridSkipsInGroup(double number) const override { return HideZeroPercent && number == 0; }
+    bool GridFilterText(const QString &value, const TFormatSettings &fs, QString &text,
+                        int &mode) const override;
 
     int DecimalPlaces = 1;
     double KeypressIncrement = 0.1;
@@ -392,6 +420,14 @@ public:
                           Qt::Alignment &alignment, bool &done) override;
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
     QEL_GRID_SUMMARY_ACCESS
+    // The "." number with DecimalPlaces decimals, at least 2.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    TGridValueKind GridValueKind() const override { return TGridValueKind::Number; }
+    std::optional<QString> GridSumText(double value) const override;
+    bool GridHasFooterSummary() const override { return true; }
+    QString GridFooterText(const QString &result) const override;
+    bool GridFilterText(const QString &value, const TFormatSettings &fs, QString &text,
+                        int &mode) const override;
 
     QString Suffix() const { return m_suffix; }
     // Stores the dictionary translation of the text.
@@ -420,6 +456,9 @@ public:
     void Assign(const TdxTreeListColumn &source) override;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
     bool IsMultiLine() const override { return MultiLine; }
+    // The translated item of a stored index ("" is 0); an index out of range as it stands. Raises
+    // EConvertError for a text that is no index while the column has items.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
     bool MultiLine = false;
 };
 
@@ -449,6 +488,8 @@ public:
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
     bool IsMultiLine() const override { return MultiLine; }
     QEL_GRID_SUMMARY_ACCESS
+    // The item text of a stored code; with no type, the value (translated while NeedTranslate).
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
     int QelDataFieldType() const { return m_type; }
     void SetQelDataFieldType(int value) { m_type = value; }
 
@@ -521,6 +562,14 @@ public:
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
     QString ZeroText() const;
     QEL_GRID_SUMMARY_ACCESS
+    // The "." number with 2 decimals, then through OverrideCurrencyValue.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    TGridValueKind GridValueKind() const override { return TGridValueKind::Number; }
+    std::optional<QString> GridSumText(double value) const override;
+    bool GridHasFooterSummary() const override { return true; }
+    QString GridFooterText(const QString &result) const override;
+    bool GridFilterText(const QString &value, const TFormatSettings &fs, QString &text,
+                        int &mode) const override;
 
     bool HideZero = true;
     bool TurnRedOnNegative = false;
@@ -564,6 +613,8 @@ class TQelGridRTFColumn : public TQelGridMemoColumn
     Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
 public:
     explicit TQelGridRTFColumn(TCustomdxTreeList *owner);
+    // The plain text of rich text unless the context keeps it; plain text as it stands.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
     TOverrideValue OverrideValue;
 };
 

@@ -5,13 +5,10 @@
 TQelGridSummarySettings *QelGridSummarySettingsOf(TdxTreeListColumn *column, bool &isDate)
 {
     isDate = false;
-    if (auto *currency = dynamic_cast<TQelGridCurrencyColumn *>(column))
-        return currency;
-    if (auto *numeric = dynamic_cast<TQelGridNumericColumn *>(column))
-        return numeric;
-    if (auto *date = dynamic_cast<TQelGridDateColumn *>(column)) {
-        isDate = true;
-        return date;
-    }
-    return nullptr;
+    const auto *rules = dynamic_cast<const IQelColumnValues *>(column);
+    auto *settings = dynamic_cast<TQelGridSummarySettings *>(column);
+    if (!rules || !settings || !rules->GridHasFooterSummary())
+        return nullptr;
+    isDate = rules->GridValueKind() == IQelColumnValues::TGridValueKind::Date;
+    return settings;
 }

@@ -251,6 +251,43 @@ TEST(PivotFooterSummaries, KindsOverTheLeafRows)
     }
 }
 
+TEST(PivotFooterSummaries, ResultsThatAreNotFiniteShowAsTheyAre)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> values; // of the numeric and the currency column
+        TdxDBGridSummaryType type;
+        const char *footer;
+    } cases[] = {
+        {"sum with infinity", {"1", "INF", "2"}, dstCustomSum, "INF"},
+        {"sum with minus infinity", {"1", "-INF"}, dstCustomSum, "-INF"},
+        {"infinities cancel to NaN", {"INF", "-INF"}, dstCustomSum, "NAN"},
+        {"sum with NaN", {"3", "NAN"}, dstCustomSum, "NAN"},
+        {"average with infinity", {"2", "INF"}, dstCustomAvg, "INF"},
+        {"max is infinity", {"5", "INF", "7"}, dstCustomMax, "INF"},
+        {"min is minus infinity", {"5", "-INF", "7"}, dstCustomMin, "-INF"},
+        {"max over NaN after a number", {"5", "NAN", "7"}, dstCustomMax, "NAN"},
+        {"min over NaN first", {"NAN", "5"}, dstCustomMin, "NAN"},
+        {"max equals min of one infinity", {"INF", "INF"}, dstCustMaxEQMin, "INF"},
+        // the nearest finite results keep the column's display
+        {"finite sum", {"1", "2"}, dstCustomSum, "3.00"},
+        {"finite max", {"5", "7"}, dstCustomMax, "7.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupFixture f;
+        f.count->DecimalPlaces = 2;
+        f.count->SummaryGroupType = c.type;
+        f.amount->SummaryGroupType = c.type;
+        for (const char *value : c.values)
+            f.fill({{"a", value, "", value, "", ""}});
+        f.grid.ApplyPendingRefresh();
+        f.grid.RefreshSummaries();
+        EXPECT_EQ(f.grid.GetFooterText(f.count->Index()), QString::fromLatin1(c.footer));
+        EXPECT_EQ(f.grid.GetFooterText(f.amount->Index()), QString::fromLatin1(c.footer));
+    }
+}
+
 TEST(PivotFooterSummaries, DatesCurrencyAndTheDisplayText)
 {
     GroupFixture f;

@@ -212,7 +212,7 @@ TEST(QelGrComs, DisplayTablesInBothLocales)
         std::function<void()> setup;
     };
     const std::vector<Row> rows = {
-        {currency, "1234.5", "1,234.50", "12.345,00", {}},
+        {currency, "1234.5", "1,234.50", "1.234,50", {}},  // the stored "." text the load writes
         {currency, "1234,5", "12,345.00", "1.234,50", {}}, // "," is the dot locale's thousand separator
         {currency, "0", "", "", {}},
         {currency, "", "", "", {}},

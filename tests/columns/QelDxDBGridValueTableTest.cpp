@@ -1,0 +1,412 @@
+// Every typed column class of the data-aware grid loaded from the store, in four format settings (a
+// "." form, a "," form, and the settings of the real en_US and de_DE locales), for five stored values
+// (negative, fractional, with time, empty, unreadable): the text shown, that an editor opened and
+// left changes nothing, that a typed value reaches the data set exactly and shows the same after the
+// rows are rebuilt, and the group key and group sum of the column's cells.
+#define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "BrokerFixture.h"
+#include "FormatFixtures.h"
+#include "QelColumnClassRegistry.h"
+#include "QelDxDBGrid.h"
+#include "QelGrComs.h"
+#include "treelist/TdxTreeListColumn.h"
+#include "treelist/TdxTreeListColumnClasses.h"
+
+#include <QLocale>
+#include <QSet>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Texts compared as std::string read plainly in a failure.
+std::string str(const QString &text)
+{
+    return text.toStdString();
+}
+std::string str(const QStringList &texts)
+{
+    return "[" + texts.join(QStringLiteral("][")).toStdString() + "]";
+}
+
+namespace
+{
+struct Registered {
+    Registered() { RegisterQelGridColumnClasses(); }
+} registered;
+
+const QString ValueKey = QStringLiteral("DESCRIPTION");
+const QString NameKey = QStringLiteral("ELEMENT_NAME");
+
+struct Settings {
+    const char *name;
+    TFormatSettings fs;
+};
+
+// The four format settings; the locales' come from QLocale explicitly, whatever the machine's.
+const std::vector<Settings> &allSettings()
+{
+    static const std::vector<Settings> settings = {
+        {"dot", testsupport::dotLocale()},
+        {"comma", testsupport::commaLocale()},
+        {"en_US", TFormatSettings::fromLocale(QLocale(QStringLiteral("en_US")))},
+        {"de_DE", TFormatSettings::fromLocale(QLocale(QStringLiteral("de_DE")))},
+    };
+    return settings;
+}
+
+// A text of the table for one format settings: "a|b|c|d" picks the settings' own alternative, and
+// inside it {N:...} is a number written with "." and "," in the settings' separators.
+QString expand(const QString &spec, size_t settingsIndex, const TFormatSettings &fs)
+{
+    QString text = spec.contains(u'|') ? spec.split(u'|').value(qsizetype(settingsIndex)) : spec;
+    for (qsizetype at = text.indexOf(QLatin1String("{N:")); at >= 0;
+         at = text.indexOf(QLatin1String("{N:"))) {
+        const qsizetype end = text.indexOf(u'}', at);
+        QString number = text.mid(at + 3, end - at - 3);
+        for (QChar &c : number)
+            c = c == u'.' ? fs.DecimalSeparator : c == u',' ? fs.ThousandSeparator : c;
+        text.replace(at, end - at + 1, number);
+    }
+    return text;
+}
+
+// The program-wide format settings for the scope of one case; columns made inside it take them.
+struct SystemSettingsScope {
+    explicit SystemSettingsScope(const TFormatSettings &fs) : saved(SetSystemFormatSettings(fs)) {}
+    ~SystemSettingsScope() { SetSystemFormatSettings(saved); }
+    TFormatSettings saved;
+};
+
+enum Stored { Negative, Fractional, WithTime, Empty, Unreadable };
+const QString StoredTexts[] = {"-1234.5", "12.5", "2024-03-05 13:14:15", "", "12.5"};
+
+struct ClassRow {
+    const char *name;
+    std::function<void(TdxTreeListColumn *)> setUp;
+    // Shown for the stored values Negative, Fractional, WithTime and Empty; Unreadable shows nothing.
+    std::array<QString, 4> shown;
+    // The data set's text of the loaded Fractional value, and the typed case: what the user types,
+    // what then is in the data set, what the cell shows (before and after the rows are rebuilt).
+    QString loaded;
+    QString typed;
+    QString kept;
+    QString shownThen;
+    // The group keys of the loaded Negative and Fractional values in text order, and the group row's
+    // sum of the two cells; empty: the column's group rows show no sum.
+    QString key;
+    QString sum;
+};
+
+const QString Stamp = QStringLiteral("2024-03-05 13:14:15");
+// Shown for a stored value the column cannot read: the load ends with EConvertError.
+const QString Refused = QStringLiteral("<refused>");
+
+std::vector<ClassRow> classRows()
+{
+    const auto none = [](TdxTreeListColumn *) {};
+    const std::array<QString, 4> asStored{"-1234.5", "12.5", Stamp, ""};
+    const auto text = [&](const char *name, const char *typed) {
+        return ClassRow{name, none, asStored, "12.5", typed, typed, typed, "-1234.5;12.5", ""};
+    };
+    const auto untyped = [&](const char *name) {
+        return ClassRow{name, none, asStored, "12.5", "", "", "", "-1234.5;12.5", ""};
+    };
+    // Image cells show the description of their image, hour cells a "minutes#minutes per day" value:
+    // these values have none.
+    const auto noDisplay = [&](const char *name) {
+        return ClassRow{name, none, {"", "", "", ""}, "12.5", "", "", "", "-1234.5;12.5", ""};
+    };
+    return {
+        text("TQelGridColumn", "free text"),
+        text("TQelGridButtonColumn", "label"),
+        {"TQelGridDateTimeColumn",
+         none,
+         {"-1234.5", "12.5", "03/05/2024|05.03.2024|3/5/24|05.03.24", ""},
+         "12.5",
+         "",
+         "",
+         "",
+         "-1234.5;12.5",
+         ""},
+        untyped("TQelGridCalcColumn"),
+        untyped("TQelGridCheckColumn"),
+        {"TQelGridCurrencyColumn",
+         none,
+         {"{N:-1,234.50}", "{N:12.50}", Refused, ""},
+         "12.50",
+         "{N:99.5}",
+         "{N:99.50}",
+         "{N:99.50}",
+         "-1234.5;12.5",
+         "{N:-1222.00}"},
+        {"TQelGridDataFieldColumn",
+         [](TdxTreeListColumn *c) {
+             auto *field = static_cast<TQelGridDataFieldColumn *>(c);
+             field->SetQelDataFieldType(0);
+         },
+         asStored, "12.5", "", "", "", "-1234.5;12.5", ""},
+        {"TQelGridDateColumn",
+         none,
+         {"", "", "03/05/2024|05.03.2024|3/5/24|05.03.24", ""},
+         "",
+         "",
+         "",
+         "",
+         ";",
+         ""},
+        text("TQelGridHyperLinkColumn", "http://q"),
+        noDisplay("TQelGridImageColumn"),
+        text("TQelGridMaskColumn", "abc"),
+        text("TQelGridMemoColumn", "note"),
+        {"TQelGridPickColumn", none, {"-1234.5", "12.5", Stamp, "0"}, "12.5", "", "", "", "-1234.5;12.5", ""},
+        {"TQelGridSubsetPickColumn",
+         none,
+         {"-1234.5", "12.5", Stamp, "0"},
+         "12.5",
+         "",
+         "",
+         "",
+         "-1234.5;12.5",
+         ""},
+        untyped("TQelGridSpinColumn"),
+        noDisplay("TQelGridHourColumn"),
+        untyped("TQelGridTimeColumn"),
+        text("TQelGridTranslatedColumn", "word"),
+        {"TQelGridPercentColumn",
+         none,
+         {"{N:-12.3} %", "{N:0.1} %", Refused, ""},
+         "{N:12.5}",
+         "",
+         "",
+         "",
+         "-1234.5;12.5",
+         "{N:-12.2} %"},
+        text("TQelGridRTFColumn", "rich"),
+        {"TQelGridMultyColumn", none, {"", "", "", ""}, "", "", "", "", ";", ""},
+        noDisplay("TQelGridNewColumn"),
+        {"TQelGridCalculatedColumn",
+         none,
+         {"{N:-1,234.50}", "{N:12.50}", Refused, ""},
+         "12.50",
+         "",
+         "",
+         "",
+         "-1234.5;12.5",
+         "{N:-1222.00}"},
+        noDisplay("TQelGridCalculatedImageColumn"),
+        {"TQelGridNumericColumn",
+         none,
+         {"{N:-1235}", "{N:13}", Refused, ""},
+         "12.50",
+         "{N:7}",
+         "7",
+         "{N:7}",
+         "-1234.5;12.5",
+         "{N:-1222}"},
+        text("TQelGridAttributeColumn", "attr"),
+    };
+}
+
+class GridValueTable : public BrokerFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrokerFixture::SetUp();
+        logOnAdmin();
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        folder = insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Folder",
+                                 storekinds::pmeFOLDER);
+    }
+
+    void store(const QString &value)
+    {
+        auto s = EmbeddedStore::open(storePath());
+        s->setValue(folder, ValueKey, value);
+    }
+
+    QString stored()
+    {
+        auto s = EmbeddedStore::open(storePath());
+        return s->element(folder)->value(ValueKey);
+    }
+
+    QString folder;
+};
+
+// A grid over a data set that loads the store's elements with a name column and the column under test.
+struct Grid {
+    TMemoryDataSet data;
+    TDataSource source;
+    TQelDxDBGrid grid;
+    TQelGridColumn *name = nullptr;
+    TdxTreeListColumn *column = nullptr;
+    QStringList updates;
+
+    explicit Grid(const ClassRow &row)
+    {
+        source.SetDataSet(&data);
+        grid.SetDataSource(&source);
+        grid.WithCache = false;
+        grid.QelBroker = storekinds::pebFINSYS_COMPLEXWBS;
+        grid.Editable = true;
+        name = static_cast<TQelGridColumn *>(add("TQelGridColumn", NameKey));
+        column = add(row.name, ValueKey);
+        row.setUp(column);
+        grid.OnUpdateEx = [this](QObject *, TdxTreeListNode *, int, const QString &text) { updates << text; };
+        grid.resize(600, 300);
+        grid.show();
+    }
+
+    TdxTreeListColumn *add(const char *className, const QString &key)
+    {
+        TdxTreeListColumn *c = CreateColumnOfClass(QString::fromLatin1(className), &grid);
+        c->SetName(QStringLiteral("col") + key);
+        dynamic_cast<TQelColumnKeyRights *>(c)->QelKey = key;
+        dynamic_cast<TdxDBGridColumnLink *>(c)->FieldName = QStringLiteral("fld") + key;
+        data.AddField(QStringLiteral("fld") + key, ftString, 100);
+        return c;
+    }
+
+    int record() const
+    {
+        const int name = data.FindField(QStringLiteral("fld") + NameKey)->Index();
+        for (int i = 0; i < data.RecordCount(); ++i)
+            if (data.RecordText(i, name) == u"Folder")
+                return i;
+        return -1;
+    }
+    QString recordText() const
+    {
+        const int r = record();
+        return r < 0 ? QStringLiteral("<no row>")
+                     : data.RecordText(r, data.FindField(QStringLiteral("fld") + ValueKey)->Index());
+    }
+    TdxTreeListNode *node() const
+    {
+        for (int i = 0; i < grid.Count(); ++i)
+            if (grid.RecordIndexOf(grid.Items(i)) == record())
+                return grid.Items(i);
+        return nullptr;
+    }
+    QString shown() const
+    {
+        TdxTreeListNode *n = node();
+        return n ? grid.CellDisplayText(n, column->Index()) : QStringLiteral("<no node>");
+    }
+};
+
+} // namespace
+
+TEST_F(GridValueTable, EveryGridColumnClassKeepsStoredValuesInEveryFormat)
+{
+    const std::vector<ClassRow> rows = classRows();
+    QSet<QString> covered;
+    for (const ClassRow &row : rows)
+        covered << QString::fromLatin1(row.name);
+    for (const TQelColumnClassRow &registered : QelColumnClassRows())
+        if (registered.Family == cfGrid) {
+            EXPECT_TRUE(covered.contains(QString::fromLatin1(registered.Name))) << registered.Name;
+        }
+
+    for (size_t s = 0; s < allSettings().size(); ++s) {
+        const Settings &settings = allSettings()[s];
+        const SystemSettingsScope scope(settings.fs);
+        for (const ClassRow &row : rows) {
+            for (int value = Negative; value <= Unreadable; ++value) {
+                SCOPED_TRACE(std::string(settings.name) + " " + row.name + " stored " +
+                             StoredTexts[value].toStdString());
+                Grid g(row);
+                if (value == Unreadable) {
+                    // The grid's rows carry no rights of their own: the column's rule hides the value.
+                    auto *rules = dynamic_cast<IQelColumnValues *>(g.column);
+                    ASSERT_TRUE(rules);
+                    TQelCellValueContext context;
+                    context.Readable = false;
+                    context.Sender = &g.grid;
+                    QString text = StoredTexts[value];
+                    rules->ServerToCell(context, text);
+                    EXPECT_EQ(str(text), str(QString()));
+                    continue;
+                }
+                store(StoredTexts[value]);
+                if (row.shown[size_t(value)] == Refused) {
+                    EXPECT_THROW(g.grid.LoadGrid(nullptr, false, false), EConvertError);
+                    EXPECT_EQ(str(stored()), str(StoredTexts[value]));
+                    continue;
+                }
+                g.grid.LoadGrid(nullptr, false, false);
+                ASSERT_GE(g.record(), 0);
+                EXPECT_EQ(str(g.shown()), str(expand(row.shown[size_t(value)], s, settings.fs)));
+                const QString loaded = g.recordText();
+                if (value == Fractional) {
+                    EXPECT_EQ(str(loaded), str(expand(row.loaded, s, settings.fs)));
+                }
+
+                // Opened and left: nothing changes, nothing is handed on.
+                g.grid.SetFocusedNode(g.node());
+                g.grid.SetFocusedColumn(g.column->Index());
+                if (g.grid.ShowEditor())
+                    g.grid.PostEditor();
+                EXPECT_EQ(str(g.updates), str(QStringList()));
+                EXPECT_EQ(str(g.recordText()), str(loaded));
+                EXPECT_EQ(str(g.shown()), str(expand(row.shown[size_t(value)], s, settings.fs)));
+                EXPECT_EQ(str(stored()), str(StoredTexts[value]));
+
+                if (value != Fractional || row.typed.isEmpty())
+                    continue;
+                ASSERT_TRUE(g.grid.ShowEditor());
+                QWidget *editor = g.grid.InplaceEditor()->Widget();
+                g.grid.InplaceEditor()->SelectAll();
+                QTest::keyClick(editor, Qt::Key_Delete);
+                QTest::keyClicks(editor, expand(row.typed, s, settings.fs));
+                g.grid.PostEditor();
+                const QString kept = expand(row.kept, s, settings.fs);
+                EXPECT_EQ(str(g.updates), str(QStringList{kept}));
+                EXPECT_EQ(str(g.recordText()), str(kept));
+                const QString shownThen = expand(row.shownThen, s, settings.fs);
+                EXPECT_EQ(str(g.shown()), str(shownThen));
+                g.grid.RefreshRows();
+                g.grid.ApplyPendingRefresh();
+                EXPECT_EQ(str(g.shown()), str(shownThen));
+            }
+        }
+    }
+}
+
+TEST_F(GridValueTable, GroupKeysAndGroupSumsOfEveryGridColumnClass)
+{
+    // Two elements of one name, holding the negative and the fractional value, make one group.
+    store(StoredTexts[Negative]);
+    const QString second =
+        insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Folder", storekinds::pmeFOLDER);
+    EmbeddedStore::open(storePath())->setValue(second, ValueKey, StoredTexts[Fractional]);
+    const std::vector<ClassRow> rows = classRows();
+    for (size_t s = 0; s < allSettings().size(); ++s) {
+        const Settings &settings = allSettings()[s];
+        const SystemSettingsScope scope(settings.fs);
+        for (const ClassRow &row : rows) {
+            SCOPED_TRACE(std::string(settings.name) + " " + row.name);
+            Grid g(row);
+            g.grid.LoadGrid(nullptr, false, false);
+            g.name->SetGroupIndex(0);
+            g.grid.ApplyPendingRefresh();
+            TdxTreeListNode *group = nullptr;
+            for (int i = 0; i < g.grid.Count(); ++i)
+                if (g.grid.Items(i)->Strings(0) == u"Folder")
+                    group = g.grid.Items(i);
+            ASSERT_TRUE(group);
+            ASSERT_EQ(group->Count(), 2);
+            QStringList keys;
+            for (int i = 0; i < group->Count(); ++i)
+                keys << g.grid.GetSortValue(group->Items(i), g.column->Index()).toString();
+            keys.sort();
+            EXPECT_EQ(str(keys.join(u';')), str(expand(row.key, s, settings.fs)));
+            if (auto *summary = dynamic_cast<TQelGridSummarySettings *>(g.column)) {
+                summary->SummaryGroupType = dstCustomSum;
+                EXPECT_EQ(str(g.grid.GetGroupRowText(g.column->Index(), group)),
+                          str(expand(row.sum, s, settings.fs)));
+            }
+        }
+    }
+}
