@@ -18,10 +18,13 @@ sorvath_unity_skip(tests
   app/ProjectCreationTest.cpp
   columns/CheckInFormTest.cpp
   columns/QelColumnsDateTest.cpp
+  columns/QelColumnsHourTest.cpp
   columns/QelColumnsMultyTypeTest.cpp
   columns/QelColumnsNumberTest.cpp
   columns/QelColumnsPickTest.cpp
+  columns/QelColumnsTest.cpp
   columns/QelDatePickersTest.cpp
+  columns/QelDxDBGridCalcTest.cpp
   columns/QelDxDBGridDesignInfoTest.cpp
   columns/QelDxDBGridDynamicTest.cpp
   columns/QelDxDBGridFilterTest.cpp
@@ -33,6 +36,10 @@ sorvath_unity_skip(tests
   columns/QelInspectorValuesTest.cpp
   core/QelCheckInControllerTest.cpp
   core/QelServerMessagesTest.cpp
+  platform/DBGridGroupHooksTest.cpp
+  platform/DBGridPanelTest.cpp
+  platform/DBGridTest.cpp
+  platform/InplaceTextEditorsTest.cpp
   platform/RzButtonEditTest.cpp
   platform/TreeListCustomizeFormTest.cpp
   platform/TreeListLayoutEditorsTest.cpp
