@@ -9,6 +9,7 @@
 #include "QelColumnClassRegistry.h"
 #include "QelDxDBGrid.h"
 #include "QelGrComs.h"
+#include "ValueTableFormats.h"
 #include "treelist/TdxTreeListColumn.h"
 #include "treelist/TdxTreeListColumnClasses.h"
 
@@ -37,48 +38,7 @@ struct Registered {
 const QString ValueKey = QStringLiteral("DESCRIPTION");
 const QString NameKey = QStringLiteral("ELEMENT_NAME");
 
-struct Settings {
-    const char *name;
-    TFormatSettings fs;
-};
-
-// The four format settings; the locales' come from QLocale explicitly, whatever the machine's.
-const std::vector<Settings> &allSettings()
-{
-    static const std::vector<Settings> settings = {
-        {"dot", testsupport::dotLocale()},
-        {"comma", testsupport::commaLocale()},
-        {"en_US", TFormatSettings::fromLocale(QLocale(QStringLiteral("en_US")))},
-        {"de_DE", TFormatSettings::fromLocale(QLocale(QStringLiteral("de_DE")))},
-    };
-    return settings;
-}
-
-// A text of the table for one format settings: "a|b|c|d" picks the settings' own alternative, and
-// inside it {N:...} is a number written with "." and "," in the settings' separators.
-QString expand(const QString &spec, size_t settingsIndex, const TFormatSettings &fs)
-{
-    QString text = spec.contains(u'|') ? spec.split(u'|').value(qsizetype(settingsIndex)) : spec;
-    for (qsizetype at = text.indexOf(QLatin1String("{N:")); at >= 0;
-         at = text.indexOf(QLatin1String("{N:"))) {
-        const qsizetype end = text.indexOf(u'}', at);
-        QString number = text.mid(at + 3, end - at - 3);
-        for (QChar &c : number)
-            c = c == u'.' ? fs.DecimalSeparator : c == u',' ? fs.ThousandSeparator : c;
-        text.replace(at, end - at + 1, number);
-    }
-    return text;
-}
-
-// The program-wide format settings for the scope of one case; columns made inside it take them.
-struct SystemSettingsScope {
-    explicit SystemSettingsScope(const TFormatSettings &fs) : saved(SetSystemFormatSettings(fs)) {}
-    ~SystemSettingsScope() { SetSystemFormatSettings(saved); }
-    TFormatSettings saved;
-};
-
-enum Stored { Negative, Fractional, WithTime, Empty, Unreadable };
-const QString StoredTexts[] = {"-1234.5", "12.5", "2024-03-05 13:14:15", "", "12.5"};
+using namespace valuetable;
 
 struct ClassRow {
     const char *name;
@@ -110,6 +70,10 @@ std::vector<ClassRow> classRows()
     };
     const auto untyped = [&](const char *name) {
         return ClassRow{name, none, asStored, "12.5", "", "", "", "-1234.5;12.5", ""};
+    };
+    // Without items a pick cell shows the stored index; an empty one is index 0.
+    const auto pick = [&](const char *name) {
+        return ClassRow{name, none, {"-1234.5", "12.5", Stamp, "0"}, "12.5", "", "", "", "-1234.5;12.5", ""};
     };
     // Image cells show the description of their image, hour cells a "minutes#minutes per day" value:
     // these values have none.
@@ -158,16 +122,8 @@ std::vector<ClassRow> classRows()
         noDisplay("TQelGridImageColumn"),
         text("TQelGridMaskColumn", "abc"),
         text("TQelGridMemoColumn", "note"),
-        {"TQelGridPickColumn", none, {"-1234.5", "12.5", Stamp, "0"}, "12.5", "", "", "", "-1234.5;12.5", ""},
-        {"TQelGridSubsetPickColumn",
-         none,
-         {"-1234.5", "12.5", Stamp, "0"},
-         "12.5",
-         "",
-         "",
-         "",
-         "-1234.5;12.5",
-         ""},
+        pick("TQelGridPickColumn"),
+        pick("TQelGridSubsetPickColumn"),
         untyped("TQelGridSpinColumn"),
         noDisplay("TQelGridHourColumn"),
         untyped("TQelGridTimeColumn"),

@@ -15,6 +15,7 @@
 #include "QelDataFieldLists.h"
 #include "QelSecurity.h"
 #include "QelTreeList.h"
+#include "ValueTableFormats.h"
 #include "treelist/TdxTreeListColumn.h"
 
 #include <QLocale>
@@ -27,48 +28,7 @@ namespace
 
 const QString ValueKey = QStringLiteral("DESCRIPTION");
 
-struct Settings {
-    const char *name;
-    TFormatSettings fs;
-};
-
-// The four format settings; the locales' come from QLocale explicitly, whatever the machine's.
-const std::vector<Settings> &allSettings()
-{
-    static const std::vector<Settings> settings = {
-        {"dot", testsupport::dotLocale()},
-        {"comma", testsupport::commaLocale()},
-        {"en_US", TFormatSettings::fromLocale(QLocale(QStringLiteral("en_US")))},
-        {"de_DE", TFormatSettings::fromLocale(QLocale(QStringLiteral("de_DE")))},
-    };
-    return settings;
-}
-
-// A text of the table for one format settings: "a|b|c|d" picks the settings' own alternative, and
-// inside it {N:...} is a number written with "." and "," in the settings' separators.
-QString expand(const QString &spec, size_t settingsIndex, const TFormatSettings &fs)
-{
-    QString text = spec.contains(u'|') ? spec.split(u'|').value(qsizetype(settingsIndex)) : spec;
-    for (qsizetype at = text.indexOf(QLatin1String("{N:")); at >= 0;
-         at = text.indexOf(QLatin1String("{N:"))) {
-        const qsizetype end = text.indexOf(u'}', at);
-        QString number = text.mid(at + 3, end - at - 3);
-        for (QChar &c : number)
-            c = c == u'.' ? fs.DecimalSeparator : c == u',' ? fs.ThousandSeparator : c;
-        text.replace(at, end - at + 1, number);
-    }
-    return text;
-}
-
-// The program-wide format settings for the scope of one case; columns made inside it take them.
-struct SystemSettingsScope {
-    explicit SystemSettingsScope(const TFormatSettings &fs) : saved(SetSystemFormatSettings(fs)) {}
-    ~SystemSettingsScope() { SetSystemFormatSettings(saved); }
-    TFormatSettings saved;
-};
-
-enum Stored { Negative, Fractional, WithTime, Empty, Unreadable };
-const QString StoredTexts[] = {"-1234.5", "12.5", "2024-03-05 13:14:15", "", "12.5"};
+using namespace valuetable;
 
 enum class Typing { Keys, Choice, None };
 
