@@ -1,6 +1,7 @@
 #include "QelColumnValues.h"
 
 #include "Kx7DateUtils.h"
+#include "QelNumberTexts.h"
 
 bool IQelColumnValues::ServerToCell(const TQelCellValueContext &context, QString &value)
 {
@@ -18,6 +19,23 @@ std::optional<Variant> IQelColumnValues::CellToServer(const TQelCellValueContext
                                                       const TQelStoredRowReader &) const
 {
     return cellText.isEmpty() ? Variant::null() : Variant(cellText);
+}
+
+double IQelColumnValues::CellNumber(TdxTreeListNode *, const QString &cellText,
+                                    const TFormatSettings &fs) const
+{
+    if (fs.DecimalSeparator == u'.' || cellText.contains(fs.DecimalSeparator))
+        return ServerTextToFloat(cellText, fs);
+    return DotTextToFloat(cellText, fs);
+}
+
+void IQelColumnValues::FilterTexts(TdxTreeListNode *, const QString &, QString &, QString &) const {}
+
+void IQelColumnValues::SearchText(TdxTreeListNode *, QString &) const {}
+
+std::optional<QString> IQelColumnValues::HintText(TdxTreeListNode *, const QString &) const
+{
+    return std::nullopt;
 }
 
 QString QelItemTextOfKey(const QStringList &items, const QStringList &keys, const QString &value)
@@ -41,6 +59,11 @@ bool QelHasServerYear(TDateTime value)
     QTime time;
     DecodeDateTime(value, date, time);
     return date.year() != 1899;
+}
+
+double QelLocalNumberOfCell(const QString &text, const TFormatSettings &fs)
+{
+    return DotTextToFloat(LocalNumberToServerText(text, fs), fs);
 }
 
 QString QelServerDateOfCell(const QString &text)
