@@ -1,6 +1,7 @@
 #include "QelColumnValues.h"
 
 #include "Kx7DateUtils.h"
+#include "QelNumberTexts.h"
 #include "dbgrid/TdxDBGridRows.h"
 
 namespace
@@ -55,6 +56,23 @@ std::optional<double> IQelColumnValues::GridCellNumber(const QString &stored) co
     return GridSummaryNumber(local, ValueSettings());
 }
 
+double IQelColumnValues::CellNumber(TdxTreeListNode *, const QString &cellText,
+                                    const TFormatSettings &fs) const
+{
+    if (fs.DecimalSeparator == u'.' || cellText.contains(fs.DecimalSeparator))
+        return ServerTextToFloat(cellText, fs);
+    return DotTextToFloat(cellText, fs);
+}
+
+void IQelColumnValues::FilterTexts(TdxTreeListNode *, const QString &, QString &, QString &) const {}
+
+void IQelColumnValues::SearchText(TdxTreeListNode *, QString &) const {}
+
+std::optional<QString> IQelColumnValues::HintText(TdxTreeListNode *, const QString &) const
+{
+    return std::nullopt;
+}
+
 QString QelItemTextOfKey(const QStringList &items, const QStringList &keys, const QString &value)
 {
     const qsizetype at = keys.indexOf(value);
@@ -76,6 +94,11 @@ bool QelHasServerYear(TDateTime value)
     QTime time;
     DecodeDateTime(value, date, time);
     return date.year() != 1899;
+}
+
+double QelLocalNumberOfCell(const QString &text, const TFormatSettings &fs)
+{
+    return DotTextToFloat(LocalNumberToServerText(text, fs), fs);
 }
 
 QString QelServerDateOfCell(const QString &text)

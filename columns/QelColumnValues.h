@@ -14,6 +14,11 @@
 class QObject;
 class TdxTreeListNode;
 
+// How the CSV export writes a column's cells: the display text, the stored text (a column that
+// shows what it holds), the stored minutes as hours, or the percent shown. HourShown is the display
+// text under a caption that names the hour unit.
+enum class TQelCsvTextKind : quint8 { Shown, Stored, HourMinutes, HourShown, Percent };
+
 // What a rule may know of the cell besides its text.
 struct TQelCellValueContext {
     TdxTreeListNode *Node = nullptr; // none for a row of a property inspector
@@ -74,6 +79,29 @@ public:
     {
         return false;
     }
+    // The number a formula written in fs reads from the cell's text; raises EConvertError for a text
+    // that is no number. The base reads a number in fs's form or the server's "." form.
+    virtual double CellNumber(TdxTreeListNode *node, const QString &cellText,
+                              const TFormatSettings &fs) const;
+
+    // The data-field list the column's items come from (0: none), and filling the items from it.
+    virtual int ItemListType() const { return 0; }
+    virtual void LoadItemList() {}
+
+    // ---------------------------------------------------------------- texts outside the cell
+    // What the CSV export, the filter, the incremental search and the hint take from a cell.
+
+    // How the CSV export writes the column's cells.
+    virtual TQelCsvTextKind CsvTextKind() const { return TQelCsvTextKind::Shown; }
+    // The filter's texts of the cell holding stored: text arrives as stored (upper case under a
+    // case-insensitive filter) and becomes what rows are compared by; value, arriving as stored, is
+    // what the drop-down lists. The base keeps both.
+    virtual void FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                             QString &value) const;
+    // The text the incremental search matches; text arrives as the cell's display text.
+    virtual void SearchText(TdxTreeListNode *node, QString &text) const;
+    // The hint of the cell holding value; none: the tree list's tooltip text.
+    virtual std::optional<QString> HintText(TdxTreeListNode *node, const QString &value) const;
 };
 
 // The display text of the item whose key is value; empty when no item has it.
@@ -82,5 +110,8 @@ QString QelItemTextOfKey(const QStringList &items, const QStringList &keys, cons
 bool QelKeyOfItem(const QStringList &items, const QStringList &keys, const QString &text, QString &key);
 // False for day 0 and a value whose year is 1899 (no date on the server).
 bool QelHasServerYear(TDateTime value);
+// The number of a cell holding a local number text (thousand separators, a sign in parentheses
+// or at the end); raises EConvertError for a text that is no number, 0 for the empty text.
+double QelLocalNumberOfCell(const QString &text, const TFormatSettings &fs);
 // The server date text of a cell holding a server date or timestamp; empty stays empty.
 QString QelServerDateOfCell(const QString &text);

@@ -108,3 +108,8 @@ bool QelTreelistColumn::ServerToCell(const TQelCellValueContext &context, QStrin
         OverrideValueEx(this, context.Node, value);
     return IQelColumnValues::ServerToCell(context, value);
 }
+
+TQelCsvTextKind QelTreelistColumn::CsvTextKind() const
+{
+    return metaObject() == &staticMetaObject ? TQelCsvTextKind::Stored : TQelCsvTextKind::Shown;
+}

@@ -169,6 +169,9 @@ public:
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
     // The row's lookup translation or the dictionary's, then the page's hooks.
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // The stored text for the class itself (it shows what it holds); the display text for the
+    // classes made from it.
+    TQelCsvTextKind CsvTextKind() const override;
 
     bool GetNeedTranslate() const { return m_needTranslate; }
     void SetNeedTranslate(bool value) { m_needTranslate = value; }

@@ -315,3 +315,53 @@ bool QelTreeListDateTimeColumn::ServerToCell(const TQelCellValueContext &context
     value = QelHasServerYear(stamp) ? DateTimeToKx7(stamp).left(19) : QString();
     return true;
 }
+
+// ---------------------------------------------------------------- texts outside the cell
+
+namespace
+{
+QString shownText(const TdxTreeListColumn &column, TdxTreeListNode *node, const QString &stored)
+{
+    QString shown;
+    column.GetDisplayText(node, stored, shown);
+    return shown;
+}
+} // namespace
+
+void QelTreeListDateColumn::FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                                        QString &value) const
+{
+    // Cut in the drop-down as in the row test, so that every listed text can match.
+    text = shownText(*this, node, stored).left(10);
+    value = text;
+}
+
+void QelTreeListDateColumn::SearchText(TdxTreeListNode *, QString &text) const
+{
+    text = text.left(10);
+}
+
+std::optional<QString> QelTreeListDateColumn::HintText(TdxTreeListNode *, const QString &value) const
+{
+    if (value.isEmpty())
+        return QString();
+    TDateTime when = 0;
+    try {
+        when = Kx7ToDateTime(value);
+    } catch (const EConvertError &) {
+        return value; // shown as it stands, as in the cell
+    }
+    QDate date;
+    QTime time;
+    DecodeDateTime(when, date, time);
+    return DateToStr(when) + QLatin1Char(' ') + time.toString(SystemFormatSettings().ShortTimeFormat);
+}
+
+void QelTreeListDateTimeColumn::FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                                            QString &value) const
+{
+    // The drop-down offers the display text, so the row test compares the same form.
+    if (!text.isEmpty())
+        text = shownText(*this, node, stored);
+    value = text;
+}

@@ -48,6 +48,11 @@ public:
     // The server's date text of the cell.
     std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
                                         const TQelStoredRowReader &storedRow) const override;
+    // The filter and the search take the shown date (10 characters); the hint adds the time.
+    void FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                     QString &value) const override;
+    void SearchText(TdxTreeListNode *node, QString &text) const override;
+    std::optional<QString> HintText(TdxTreeListNode *node, const QString &value) const override;
 
     TDateTime MinDate() const { return m_minDate; }
     // Ignored unless it differs and MaxDate is 0 or above it.
@@ -119,6 +124,9 @@ public:
     // A readable server timestamp as "yyyy-mm-dd hh:mm:ss"; no date (year 1899) shows empty.
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
     const TFormatSettings &ValueSettings() const override { return m_fs; }
+    // The filter compares and lists the shown date and time.
+    void FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                     QString &value) const override;
 
     bool QelShowZeroTime = false;
 

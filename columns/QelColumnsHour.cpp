@@ -3,6 +3,7 @@
 #include "QelNumberTexts.h"
 #include "SysUtils.h"
 #include "Translation.h"
+#include "treelist/TdxTreeListNode.h"
 
 #include <cmath>
 
@@ -364,4 +365,27 @@ std::optional<Variant> QelHourColumn::CellToServer(const TQelCellValueContext &,
                                                    const TQelStoredRowReader &) const
 {
     return QelServerMinutesOfHourCell(cellText);
+}
+
+void QelHourColumn::FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                                QString &value) const
+{
+    value = stored.section(QLatin1Char('#'), 0, 0);
+    GetDisplayText(node, stored, text);
+    if (value.isEmpty() && !text.isEmpty() && ShowZero)
+        value = QStringLiteral("0");
+    if (value == QLatin1String("0") && text.isEmpty() && !ShowZero)
+        value.clear();
+}
+
+void QelHourColumn::SearchText(TdxTreeListNode *node, QString &text) const
+{
+    GetDisplayText(node, node->ValueById(Id()), text);
+}
+
+std::optional<QString> QelHourColumn::HintText(TdxTreeListNode *, const QString &value) const
+{
+    QString text;
+    GetHintText(value, text);
+    return text;
 }

@@ -88,6 +88,13 @@ public:
     std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
                                         const TQelStoredRowReader &storedRow) const override;
     const TFormatSettings &ValueSettings() const override { return m_fs; }
+    // The shown duration for the CSV export (under a caption naming the unit), the filter's text
+    // and the search; the filter lists the minutes. The hint is the column's hint text.
+    TQelCsvTextKind CsvTextKind() const override { return TQelCsvTextKind::HourShown; }
+    void FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                     QString &value) const override;
+    void SearchText(TdxTreeListNode *node, QString &text) const override;
+    std::optional<QString> HintText(TdxTreeListNode *node, const QString &value) const override;
     // The text after the first "#"; empty without "#".
     static QString GetMinutesPerDay(const QString &value);
 

@@ -576,8 +576,47 @@ std::optional<Variant> QelTreeListMultyTypeColumn::CellToServer(const TQelCellVa
     return text.isEmpty() ? Variant::null() : Variant(text);
 }
 
+double QelTreeListMultyTypeColumn::CellNumber(TdxTreeListNode *node, const QString &cellText,
+                                              const TFormatSettings &fs) const
+{
+    const TQelMultyTypeColumnType kind = KindOf(node);
+    return kind == pmtNumeric || kind == pmtCurrency ? QelLocalNumberOfCell(cellText, fs)
+                                                     : QelTreeListDateColumn::CellNumber(node, cellText, fs);
+}
+
 QString QelTreeListMultyTypeColumn::EditedTextToCell(const TQelCellValueContext &context,
                                                      const QString &text) const
 {
     return KindOf(context.Node) == pmtDate ? QelTreeListDateColumn::EditedTextToCell(context, text) : text;
+}
+
+void QelTreeListMultyTypeColumn::FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                                             QString &value) const
+{
+    IQelColumnValues::FilterTexts(node, stored, text, value);
+}
+
+void QelTreeListMultyTypeColumn::SearchText(TdxTreeListNode *node, QString &text) const
+{
+    IQelColumnValues::SearchText(node, text);
+}
+
+std::optional<QString> QelTreeListMultyTypeColumn::HintText(TdxTreeListNode *node, const QString &value) const
+{
+    QString text;
+    switch (KindOf(node)) {
+    case pmtHours:
+        GetHintText(value, text);
+        return text;
+    case pmtDate:
+        try {
+            return value.isEmpty() ? QString() : DateToStr(Kx7ToDate(value));
+        } catch (const EConvertError &) {
+            return value; // shown as it stands, as in the cell
+        }
+    case pmtCheck:
+        return QString();
+    default:
+        return std::nullopt;
+    }
 }

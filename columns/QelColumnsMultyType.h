@@ -108,6 +108,14 @@ public:
     // By the node's kind: "." numbers, minutes, the server date, the item's code.
     std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
                                         const TQelStoredRowReader &storedRow) const override;
+    // Number and currency cells in the local form; the others as the date column reads them.
+    double CellNumber(TdxTreeListNode *node, const QString &cellText,
+                      const TFormatSettings &fs) const override;
+    // The filter and the search take the cell's text as it stands; the hint is the kind's own.
+    void FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                     QString &value) const override;
+    void SearchText(TdxTreeListNode *node, QString &text) const override;
+    std::optional<QString> HintText(TdxTreeListNode *node, const QString &value) const override;
     // Whether the edit button shows at point (x, y) of a cell whose rectangle is cell.
     bool ShowEditButtonAt(const QRect &cell, int x, int y, bool byDefault) const;
     void RestoreDefaults();

@@ -261,6 +261,12 @@ std::optional<Variant> QelTreeListCurrencyColumn::CellToServer(const TQelCellVal
     return number.isEmpty() ? Variant::null() : Variant(number);
 }
 
+double QelTreeListCurrencyColumn::CellNumber(TdxTreeListNode *, const QString &cellText,
+                                             const TFormatSettings &fs) const
+{
+    return QelLocalNumberOfCell(cellText, fs);
+}
+
 bool QelTreeListSpinColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
 {
     if (OverrideValue)
@@ -275,4 +281,27 @@ std::optional<Variant> QelTreeListSpinColumn::CellToServer(const TQelCellValueCo
 {
     const QString number = LocalNumberToServerText(cellText, FormatSettings());
     return number.isEmpty() ? Variant::null() : Variant(number);
+}
+
+double QelTreeListSpinColumn::CellNumber(TdxTreeListNode *, const QString &cellText,
+                                         const TFormatSettings &fs) const
+{
+    // The cell holds no thousand separators: the local decimal separator or the server's ".".
+    QString text = cellText;
+    text.replace(fs.DecimalSeparator, u'.');
+    return DotTextToFloat(text, fs);
+}
+
+void QelTreeListCurrencyColumn::FilterTexts(TdxTreeListNode *, const QString &, QString &text,
+                                            QString &value) const
+{
+    if (HideZero && text == ZeroText())
+        text.clear();
+    value = text;
+}
+
+void QelTreeListCurrencyColumn::SearchText(TdxTreeListNode *, QString &text) const
+{
+    if (const QChar separator = SystemFormatSettings().ThousandSeparator; !Thousands() && !separator.isNull())
+        text.remove(separator);
 }

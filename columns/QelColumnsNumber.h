@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QelColumns.h"
+#include "QelLoadedTextEdit.h"
 #include "treelist/TdxTreeListCalcColumn.h"
 #include "treelist/TdxTreeListCurrencyColumn.h"
 #include "treelist/TdxTreeListSpinColumn.h"
@@ -54,6 +55,13 @@ public:
     // The "." form of the amount shown, with its sign.
     std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
                                         const TQelStoredRowReader &storedRow) const override;
+    // The amount shown, in the local form with its sign.
+    double CellNumber(TdxTreeListNode *node, const QString &cellText,
+                      const TFormatSettings &fs) const override;
+    // A hidden zero filters as empty; without Thousands the search drops the thousand separators.
+    void FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                     QString &value) const override;
+    void SearchText(TdxTreeListNode *node, QString &text) const override;
 
     bool Thousands() const { return m_thousands; }
     // A new value makes the tree list lay out and repaint.
@@ -126,6 +134,9 @@ public:
     // The "." form of the number shown.
     std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
                                         const TQelStoredRowReader &storedRow) const override;
+    // The number shown, in the local form or the server's (the classes made from it hold that).
+    double CellNumber(TdxTreeListNode *node, const QString &cellText,
+                      const TFormatSettings &fs) const override;
 
     TOverrideValue OverrideValue;
 };
@@ -161,8 +172,8 @@ public:
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
 };
 
-class QelInplaceTreeListCalcEdit : public TdxInplaceTreeListCalcEdit
+class QelInplaceTreeListCalcEdit : public TQelLoadedTextEdit<TdxInplaceTreeListCalcEdit>
 {
 public:
-    using TdxInplaceTreeListCalcEdit::TdxInplaceTreeListCalcEdit;
+    using TQelLoadedTextEdit::TQelLoadedTextEdit;
 };

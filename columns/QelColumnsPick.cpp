@@ -9,7 +9,9 @@
 #include "SysUtils.h"
 #include "Translation.h"
 #include "WindowSystem.h"
+#include "treelist/TCustomdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
+#include "treelist/TdxTreeListNode.h"
 
 // ---------------------------------------------------------------- data-field lookup
 
@@ -71,6 +73,14 @@ std::unique_ptr<TdxInplaceEdit> QelTreeListTimeColumn::CreateInplaceEdit(QWidget
 namespace
 {
 const QString CellTimeFormat = QStringLiteral("HH:mm:ss");
+
+// The time of a typed "h:mm:ss" or "h:mm"; invalid for any other text.
+QTime typedTime(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    const QTime time = QTime::fromString(text, QStringLiteral("H:mm:ss"));
+    return time.isValid() ? time : QTime::fromString(text, QStringLiteral("H:mm"));
+}
 } // namespace
 
 QString QelTreeListTimeColumn::CellTimeText(const QString &serverText)
@@ -85,10 +95,7 @@ QString QelTreeListTimeColumn::CellTimeText(const QString &serverText)
 
 QString QelTreeListTimeColumn::ServerTimeText(const QString &typed, const QString &stored)
 {
-    const QString text = typed.trimmed();
-    QTime time = QTime::fromString(text, QStringLiteral("H:mm:ss"));
-    if (!time.isValid())
-        time = QTime::fromString(text, QStringLiteral("H:mm"));
+    const QTime time = typedTime(typed);
     if (!time.isValid() || stored.trimmed().isEmpty() || stored == QLatin1String("0"))
         return typed;
     QDate date;
@@ -267,9 +274,19 @@ void QelTreeListBitColumn::Assign(const TdxTreeListColumn &source)
         ClearanceID = bit->ClearanceID;
 }
 
+namespace
+{
+// A bit cell opened and left sends nothing: the stored integer keeps its bits.
+class TBitCellEdit final : public TQelLoadedTextEdit<QelInplaceTreeListBitEdit>
+{
+public:
+    using TQelLoadedTextEdit::TQelLoadedTextEdit;
+};
+} // namespace
+
 std::unique_ptr<TdxInplaceEdit> QelTreeListBitColumn::CreateInplaceEdit(QWidget *parent)
 {
-    return std::make_unique<QelInplaceTreeListBitEdit>(parent, *this);
+    return std::make_unique<TBitCellEdit>(parent, *this);
 }
 
 // ---------------------------------------------------------------- image columns
@@ -497,4 +514,36 @@ bool QelTreeListCalculatedImageColumn::ServerToCell(const TQelCellValueContext &
 bool QelTreeListCalculatedColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
 {
     return serverAmountToCell(context, value, m_valueHandler, true);
+}
+
+// ---------------------------------------------------------------- texts outside the cell
+
+void QelTreeListCheckColumn::FilterTexts(TdxTreeListNode *, const QString &stored, QString &text,
+                                         QString &value) const
+{
+    auto translated = [](const QString &word) {
+        return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(word) : word;
+    };
+    if (stored == ValueChecked)
+        text = translated(QStringLiteral("Checked"));
+    else if (stored == ValueUnchecked)
+        text = translated(QStringLiteral("UnChecked"));
+    else
+        text.clear();
+    if (text.isEmpty())
+        value.clear();
+}
+
+void QelTreeListImageColumn::FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                                         QString &value) const
+{
+    text = GetDisplayValue(node, stored);
+    if (text.isEmpty())
+        value.clear();
+}
+
+QString QelTreeListTimeColumn::EditedTextToCell(const TQelCellValueContext &, const QString &text) const
+{
+    const QTime time = typedTime(text);
+    return time.isValid() ? time.toString(CellTimeFormat) : text;
 }

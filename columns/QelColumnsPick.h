@@ -4,6 +4,7 @@
 
 #include "QelColumns.h"
 #include "QelColumnsNumber.h"
+#include "QelLoadedTextEdit.h"
 #include "treelist/TdxTreeListButtonColumn.h"
 #include "treelist/TdxTreeListCheckColumn.h"
 #include "treelist/TdxTreeListHyperLinkColumn.h"
@@ -71,6 +72,8 @@ public:
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
 
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // A typed time in the cell's fixed form; another text as it is.
+    QString EditedTextToCell(const TQelCellValueContext &context, const QString &text) const override;
     // The typed time on the stored date; raises nothing: a stored row that cannot be read is
     // reported and nothing is sent.
     std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
@@ -96,6 +99,9 @@ public:
     explicit QelTreeListCheckColumn(TCustomdxTreeList *owner);
     void Assign(const TdxTreeListColumn &source) override;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // The filter shows "Checked" and "UnChecked"; any other value filters as empty.
+    void FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                     QString &value) const override;
 };
 
 // ---------------------------------------------------------------- button and memo columns
@@ -206,10 +212,10 @@ public:
     TGetColumnData GetColumnData;
 };
 
-class QelInplaceTreeListPickEdit : public TdxInplacePickEdit
+class QelInplaceTreeListPickEdit : public TQelLoadedTextEdit<TdxInplacePickEdit>
 {
 public:
-    using TdxInplacePickEdit::TdxInplacePickEdit;
+    using TQelLoadedTextEdit::TQelLoadedTextEdit;
     // The column as a family pick column; nil for another column. On a console each lookup
     // writes a trace line.
     QelTreeListPickColumn *GetColumn() const;
@@ -251,6 +257,8 @@ public:
 
     int QelDataFieldType() const { return m_dataFieldType; }
     void SetQelDataFieldType(int value) { m_dataFieldType = value; }
+    int ItemListType() const override { return m_dataFieldType; }
+    void LoadItemList() override { FillDataFieldColumn(*this); }
 
     bool NeedTranslate = false;
     QStringList ItemKeys; // the stored code of each item
@@ -318,15 +326,18 @@ public:
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const override;
     // "-1" (no image) for an empty, "0" or unreadable value, then the page's hook.
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // The filter shows the image's description; a value without one filters as empty.
+    void FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                     QString &value) const override;
 
     TOverrideValue OverrideValue;
     bool QelAllowSizeNoDesc = false;
 };
 
-class QelInplaceTreeListImageEdit : public TdxInplaceImageEdit
+class QelInplaceTreeListImageEdit : public TQelLoadedTextEdit<TdxInplaceImageEdit>
 {
 public:
-    using TdxInplaceImageEdit::TdxInplaceImageEdit;
+    using TQelLoadedTextEdit::TQelLoadedTextEdit;
 };
 
 // The status image column built from a calculated-column definition: the 26 status values, their
@@ -391,10 +402,10 @@ class QelInplaceTreeListButtonEdit : public TdxInplaceTextEdit
 public:
     using TdxInplaceTextEdit::TdxInplaceTextEdit;
 };
-class QelInplaceTreeListCheckEdit : public TdxInplaceCheckEdit
+class QelInplaceTreeListCheckEdit : public TQelLoadedTextEdit<TdxInplaceCheckEdit>
 {
 public:
-    using TdxInplaceCheckEdit::TdxInplaceCheckEdit;
+    using TQelLoadedTextEdit::TQelLoadedTextEdit;
 };
 class QelInplaceTreeListBitEdit : public TdxInplaceCheckEdit
 {

@@ -24,6 +24,8 @@ public:
     // The page's hook, then whole minutes ("0" for an empty value); a value the user may not read
     // shows empty.
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // The CSV export writes the minutes as hours.
+    TQelCsvTextKind CsvTextKind() const override { return TQelCsvTextKind::HourMinutes; }
 
     int DecimalPlaces = 2;
     double KeypressIncrement = 0.25;

@@ -189,3 +189,14 @@ bool QelTreelistPercentColumn::ServerToCell(const TQelCellValueContext &context,
         OverridePercentValue(this, context.Row, value);
     return IQelColumnValues::ServerToCell(context, value);
 }
+
+void QelTreelistPercentColumn::FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                                           QString &value) const
+{
+    if (!text.isEmpty() || HideZeroPercent) {
+        GetDisplayText(node, stored, text);
+        if (HideZeroPercent && text.trimmed() == QLatin1String("%"))
+            text.clear();
+    }
+    value = text;
+}

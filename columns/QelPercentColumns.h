@@ -21,6 +21,10 @@ public:
     explicit QelTreelistPercentColumn(TCustomdxTreeList *owner);
     // The page's hook, then a readable value as the server sent it.
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // The CSV export and the filter take the percent shown.
+    TQelCsvTextKind CsvTextKind() const override { return TQelCsvTextKind::Percent; }
+    void FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                     QString &value) const override;
 
     int DecimalPlaces = 1;
     double KeypressIncrement = 0.1;

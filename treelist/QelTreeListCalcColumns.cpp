@@ -295,6 +295,9 @@ std::optional<double> TQelTreeList::ResolveFormulaVariable(const QString &name)
     const auto found = state.FormulaColumns.constFind(name.toCaseFolded());
     if (found == state.FormulaColumns.constEnd() || !found.value() || !state.EvalNode)
         return std::nullopt;
-    // The cell's number, thousand separators dropped; a cell that is no number fails the formula.
-    return ServerTextToFloat(state.EvalNode->Strings(found.value()->Index()), state.Format);
+    // The cell's number as its column reads it; a cell that is no number fails the formula.
+    const QString text = state.EvalNode->Strings(found.value()->Index());
+    if (const auto *values = dynamic_cast<const IQelColumnValues *>(found.value().data()))
+        return values->CellNumber(state.EvalNode, text, state.Format);
+    return ServerTextToFloat(text, state.Format);
 }

@@ -26,13 +26,13 @@ void TQelTreeList::prepareColumnInfo()
 void TQelTreeList::LoadDataFieldItems(bool allowOverride)
 {
     for (int i = 0; i < ColumnCount(); ++i) {
-        auto *column = dynamic_cast<QelTreeListDataFieldColumn *>(Columns(i));
-        if (!column || column->QelDataFieldType() <= 0)
+        auto *values = dynamic_cast<IQelColumnValues *>(Columns(i));
+        if (!values || values->ItemListType() <= 0)
             continue;
         if (allowOverride && OverrideDataFieldLoad)
-            OverrideDataFieldLoad(this, column, column->QelDataFieldType());
+            OverrideDataFieldLoad(this, Columns(i), values->ItemListType());
         else
-            FillDataFieldColumn(*column);
+            values->LoadItemList();
     }
 }
 

@@ -60,6 +60,7 @@ struct TQelTreeList::TCsvExport {
         bool nameColumn;
         IQelColumnCustomDraw *customDraw;
         bool storedText = false; // the display text is the stored text (a plain column of the base classes)
+        bool hourCaption = false; // the caption names the hour unit
         // Whole-number cells written as digits straight into the line: an hour-spin column's minutes
         // as hours, a percent column's hundredths as percent (their own classes only, no painting hook).
         bool digits = false;
@@ -202,13 +203,16 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeList::TCsvExport &csv)
                                                 c->Name() == QLatin1String("colName") ||
                                                     c->Name() == QLatin1String("colDocName"),
                                                 dynamic_cast<IQelColumnCustomDraw *>(c)};
-        if (qobject_cast<QelTreeListHourSpinColumn *>(c))
+        const auto *values = dynamic_cast<const IQelColumnValues *>(c);
+        const TQelCsvTextKind kind = values                                    ? values->CsvTextKind()
+                                     : typeid(*c) == typeid(TdxTreeListColumn) ? TQelCsvTextKind::Stored
+                                                                               : TQelCsvTextKind::Shown;
+        if (kind == TQelCsvTextKind::HourMinutes)
             column.kind = TQelTreeList::TCsvExport::Column::HourSpin;
-        else if (qobject_cast<QelTreelistPercentColumn *>(c))
+        else if (kind == TQelCsvTextKind::Percent)
             column.kind = TQelTreeList::TCsvExport::Column::Percent;
-        column.storedText =
-            column.kind == TQelTreeList::TCsvExport::Column::Plain &&
-            (typeid(*c) == typeid(QelTreelistColumn) || typeid(*c) == typeid(TdxTreeListColumn));
+        column.storedText = kind == TQelCsvTextKind::Stored;
+        column.hourCaption = kind == TQelCsvTextKind::HourMinutes || kind == TQelCsvTextKind::HourShown;
         // Separators that are plain ASCII and need no quoting keep the digits in one byte each.
         auto ascii = [](QChar ch) { return ch.unicode() > 0x20 && ch.unicode() < 0x80 && ch != u'"'; };
         const bool hooks = tree.OnCustomDrawCell || c->OnCustomDrawCell;
@@ -247,7 +251,7 @@ void TQelTreeList::WriteCsvHeader(QIODevice &stream)
     QString line = quoted(tr_(QStringLiteral("Level"))) + s + quoted(tr_(QStringLiteral("Type"))) + s;
     for (const TCsvExport::Column &c : m_csv->columns) {
         QString text = StripCaptionSeparator(GetHeaderHintText(c.index));
-        if (c.kind == TCsvExport::Column::HourSpin || qobject_cast<QelHourColumn *>(c.column))
+        if (c.hourCaption)
             text += s + u' ' + HourUnitLetter(QStringLiteral("hour abbreviation"), QStringLiteral("h"));
         line += quoted(CsvFormulaGuard(text, fs)) + s;
     }

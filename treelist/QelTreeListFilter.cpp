@@ -36,112 +36,14 @@ QString TQelTreeList::FilterRowText(TdxTreeListNode *node, int columnIndex)
     return FilterCellText(node, columnIndex);
 }
 
-namespace
-{
-
-// How the filter converts the cells of a column; a function of the column's class only.
-enum class FilterKind : quint8 { Plain, Hour, Date, Percent, Currency, DateTime, Image, Check };
-
-FilterKind filterKindOf(const TdxTreeListColumn *column)
-{
-    static QHash<const QMetaObject *, FilterKind> kinds;
-    const QMetaObject *meta = column->metaObject();
-    const auto found = kinds.constFind(meta);
-    if (found != kinds.constEnd())
-        return *found;
-    FilterKind kind = FilterKind::Plain;
-    const QLatin1String cls(meta->className());
-    // The date kinds go by exact class: the multi-type column descends from the date column.
-    if (qobject_cast<const QelHourColumn *>(column))
-        kind = FilterKind::Hour;
-    else if (cls == QLatin1String("QelTreeListDateColumn"))
-        kind = FilterKind::Date;
-    else if (qobject_cast<const QelTreelistPercentColumn *>(column))
-        kind = FilterKind::Percent;
-    else if (qobject_cast<const QelTreeListCurrencyColumn *>(column))
-        kind = FilterKind::Currency;
-    else if (cls == QLatin1String("QelTreeListDateTimeColumn"))
-        kind = FilterKind::DateTime;
-    else if (qobject_cast<const QelTreeListImageColumn *>(column))
-        kind = FilterKind::Image;
-    else if (qobject_cast<const QelTreeListCheckColumn *>(column))
-        kind = FilterKind::Check;
-    kinds.insert(meta, kind);
-    return kind;
-}
-
-} // namespace
-
 QString TQelTreeList::FilterCellText(TdxTreeListNode *node, int columnIndex, QString *value)
 {
     TdxTreeListColumn *column = Columns(columnIndex);
     const QString stored = node->Strings(columnIndex);
     QString text = Filter.CaseInsensitive() ? stored.toUpper() : stored;
     QString val = stored;
-    auto display = [&] {
-        QString shown;
-        column->GetDisplayText(node, stored, shown);
-        return shown;
-    };
-    switch (filterKindOf(column)) {
-    case FilterKind::Plain:
-        break;
-    case FilterKind::Hour: {
-        const auto *hour = static_cast<const QelHourColumn *>(column);
-        val = text.section(QLatin1Char('#'), 0, 0);
-        text = display();
-        if (val.isEmpty() && !text.isEmpty() && hour->ShowZero)
-            val = QStringLiteral("0");
-        if (val == QLatin1String("0") && text.isEmpty() && !hour->ShowZero)
-            val.clear();
-        break;
-    }
-    case FilterKind::Date:
-        // Cut in the drop-down as in the row test, so that every listed text can match.
-        text = display().left(10);
-        val = text;
-        break;
-    case FilterKind::Percent: {
-        const auto *percent = static_cast<const QelTreelistPercentColumn *>(column);
-        if (!text.isEmpty() || percent->HideZeroPercent) {
-            text = display();
-            if (percent->HideZeroPercent && text.trimmed() == QLatin1String("%"))
-                text.clear();
-        }
-        val = text;
-        break;
-    }
-    case FilterKind::Currency: {
-        const auto *currency = static_cast<const QelTreeListCurrencyColumn *>(column);
-        if (currency->HideZero && text == currency->ZeroText())
-            text.clear();
-        val = text;
-        break;
-    }
-    case FilterKind::DateTime:
-        // The drop-down offers the display text, so the row test compares the same form.
-        if (!text.isEmpty())
-            text = display();
-        val = text;
-        break;
-    case FilterKind::Image:
-        text = static_cast<const QelTreeListImageColumn *>(column)->GetDisplayValue(node, stored);
-        if (text.isEmpty())
-            val.clear();
-        break;
-    case FilterKind::Check: {
-        const auto *check = static_cast<const QelTreeListCheckColumn *>(column);
-        if (stored == check->ValueChecked)
-            text = tr_(QStringLiteral("Checked"));
-        else if (stored == check->ValueUnchecked)
-            text = tr_(QStringLiteral("UnChecked"));
-        else
-            text.clear();
-        if (text.isEmpty())
-            val.clear();
-        break;
-    }
-    }
+    if (const auto *values = dynamic_cast<const IQelColumnValues *>(column))
+        values->FilterTexts(node, stored, text, val);
     // The drawing events may rewrite the text, as they do on the screen; there is no canvas.
     if (column->OnCustomDrawCell || OnCustomDrawCell) {
         static QPainter noCanvas;

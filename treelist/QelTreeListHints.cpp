@@ -78,9 +78,12 @@ QRect screenRect()
 
 constexpr int TextFlags = Qt::TextWordWrap | Qt::TextExpandTabs;
 
-bool isExactly(const TdxTreeListColumn *column, const std::type_info &type)
+// The column's own hint of a cell holding value; none: the tree list's tooltip text.
+std::optional<QString> hintOfColumn(const TdxTreeListColumn *column, TdxTreeListNode *node,
+                                    const QString &value)
 {
-    return column && typeid(*column) == type;
+    const auto *values = dynamic_cast<const IQelColumnValues *>(column);
+    return values ? values->HintText(node, value) : std::nullopt;
 }
 } // namespace
 
@@ -426,32 +429,8 @@ void TQelTreeList::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeListNod
         GetNodeTooltipText(node, columnIndex, text, isSummary);
         hint->SetHourGridMode(true);
         hint->LoadHourGridCaptions(hourGrid);
-    } else if (auto *multy = dynamic_cast<QelTreeListMultyTypeColumn *>(column)) {
-        switch (multy->KindOf(node)) {
-        case pmtHours:
-            multy->GetHintText(value, text);
-            break;
-        case pmtDate:
-            text = value.isEmpty() ? QString() : DateToStr(Kx7ToDate(value));
-            hint->SetSummaryMode(isSummary);
-            break;
-        case pmtCheck:
-            text.clear();
-            break;
-        default:
-            GetNodeTooltipText(node, columnIndex, text, isSummary);
-            hint->SetSummaryMode(isSummary);
-        }
-    } else if (auto *hour = dynamic_cast<QelHourColumn *>(column)) {
-        hour->GetHintText(value, text);
-    } else if (isExactly(column, typeid(QelTreeListDateColumn))) {
-        if (!value.isEmpty()) {
-            const TDateTime when = Kx7ToDateTime(value);
-            QDate date;
-            QTime time;
-            DecodeDateTime(when, date, time);
-            text = DateToStr(when) + QLatin1Char(' ') + time.toString(SystemFormatSettings().ShortTimeFormat);
-        }
+    } else if (const std::optional<QString> own = hintOfColumn(column, node, value)) {
+        text = *own;
         hint->SetSummaryMode(isSummary);
     } else {
         GetNodeTooltipText(node, columnIndex, text, isSummary);

@@ -53,12 +53,6 @@ const TQelDragDropButton *lastEntryOf(const TQelDragDropButtons &entries, TQelEl
             found = entries.GetItem(i);
     return found;
 }
-
-// The date column itself, not a descendant such as the multi-type column.
-bool isDateColumn(const TdxTreeListColumn *column)
-{
-    return column && typeid(*column) == typeid(QelTreeListDateColumn);
-}
 } // namespace
 
 // ---------------------------------------------------------------- keys
@@ -171,18 +165,8 @@ void TQelTreeList::GetNodeSearchText(TdxTreeListNode *node, int column, QString 
     TdxTreeList::GetNodeSearchText(node, column, text);
     if (column < 0 || column >= ColumnCount())
         return;
-    TdxTreeListColumn *c = Columns(column);
-    if (dynamic_cast<QelHourColumn *>(c)) {
-        QString display;
-        c->GetDisplayText(node, node->ValueById(c->Id()), display);
-        text = display;
-    } else if (isDateColumn(c)) {
-        text = text.left(10);
-    } else if (auto *currency = dynamic_cast<QelTreeListCurrencyColumn *>(c);
-               currency && !currency->Thousands()) {
-        if (const QChar separator = SystemFormatSettings().ThousandSeparator; !separator.isNull())
-            text.remove(separator);
-    }
+    if (const auto *values = dynamic_cast<const IQelColumnValues *>(Columns(column)))
+        values->SearchText(node, text);
 }
 
 // ---------------------------------------------------------------- default popup menu

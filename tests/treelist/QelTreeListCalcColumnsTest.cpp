@@ -370,6 +370,49 @@ TEST_F(CalcColumnsTree, ACounterThatIsNoUsableNumberIsShownAndNothingIsWritten)
     }
 }
 
+// Formulas read each cell as its column holds it: plain cells in the server's "." form, amounts
+// in the local form with thousands; a cell that is no number makes the formula 0.
+TEST_F(CalcColumnsTree, FormulasReadNumberCellsInTheFormTheirColumnHolds)
+{
+    struct Case {
+        const char *formula;
+        int row;
+        const char *dot;
+        const char *comma;
+    };
+    const Case cases[] = {
+        {"Amount + Price", 0, "1,247.00", "1.247,00"}, // 1234.5 shown "1.234,50" + 12.5
+        {"Amount / Qty", 0, "308.63", "308,63"},
+        {"Amount * -1", 2, "-1,234.50", "-1.234,50"},
+        {"Price * Qty", 0, "50.00", "50,00"},
+        {"Note + 1", 1, "8.00", "8,00"},
+        {"Note + 1", 0, "0.00", "0,00"}, // "abc"
+    };
+    for (const TFormatSettings &fs : {testsupport::dotLocale(), testsupport::commaLocale()}) {
+        const auto restore =
+            qScopeGuard([saved = SetSystemFormatSettings(fs)] { SetSystemFormatSettings(saved); });
+        list.SetFormulaFormatSettings(fs);
+        // Columns take the settings of their time: this form makes its own amount and total columns.
+        delete list.ColumnByName(QStringLiteral("CalculatedColumn2000"));
+        for (int i = list.ColumnCount() - 1; i >= 0; --i)
+            if (qobject_cast<QelTreeListCurrencyColumn *>(list.Columns(i)))
+                delete list.Columns(i);
+        auto *amount = new QelTreeListCurrencyColumn(&list);
+        amount->QelKey = QStringLiteral("AMOUNT");
+        amount->SetThousands(true);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QString(fs.DecimalSeparator).toStdString() + " " + c.formula);
+            writeFile(QStringLiteral("[CalculatedColumnMax]\nCalculatedColumnMax=2001\n"
+                                     "[CalculatedColumn2000]\nType=0\nCaption=Total\nFormula=%1\n")
+                          .arg(QLatin1String(c.formula)));
+            list.LoadCalculatedColumns();
+            list.ClearNodes();
+            load();
+            EXPECT_EQ(cell(c.row, "CalculatedColumn2000"), fs.DecimalSeparator == u',' ? c.comma : c.dot);
+        }
+    }
+}
+
 TEST_F(CalcColumnsTree, CaptionsTypedInTheDialogReachTheColumnsAsTyped)
 {
     const QStringList captions{"  padded  ", "\"Q\"", "'single'", " "};
@@ -378,6 +421,9 @@ TEST_F(CalcColumnsTree, CaptionsTypedInTheDialogReachTheColumnsAsTyped)
             qScopeGuard([saved = SetSystemFormatSettings(fs)] { SetSystemFormatSettings(saved); });
         SCOPED_TRACE(QString(fs.DecimalSeparator).toStdString());
         QFile::remove(fileName());
+        // Columns take the settings of their time: the "," pass makes its own.
+        for (int i = 0; i < captions.size(); ++i)
+            delete list.ColumnByName(QStringLiteral("CalculatedColumn%1").arg(2000 + i));
         list.SetFormulaFormatSettings(fs);
         list.ClearNodes();
         load();
@@ -407,8 +453,6 @@ TEST_F(CalcColumnsTree, CaptionsTypedInTheDialogReachTheColumnsAsTyped)
             EXPECT_EQ(defs[size_t(i)].Caption, captions[i]);
             EXPECT_EQ(defs[size_t(i)].Formula, " Price * Qty ");
         }
-        if (fs.DecimalSeparator == u',')
-            GTEST_SKIP() << "formulas read number cells held in the \",\" form as server text";
         EXPECT_EQ(cell(0, "CalculatedColumn2000"), fs.DecimalSeparator == u',' ? "50,00" : "50.00");
     }
 }

@@ -6,6 +6,7 @@
 #include "BrokerFixture.h"
 #include "FormatFixtures.h"
 #include "LookupListFixtures.h"
+#include "QelColumnClassRegistry.h"
 #include "QelColumns.h"
 #include "QelColumnsDate.h"
 #include "QelColumnsHour.h"
@@ -13,13 +14,17 @@
 #include "QelColumnsNumber.h"
 #include "QelColumnsPick.h"
 #include "QelDataFieldLists.h"
+#include "QelHintControl.h"
 #include "QelSecurity.h"
 #include "QelTreeList.h"
 #include "ValueTableFormats.h"
 #include "treelist/TdxTreeListColumn.h"
 
+#include <QBuffer>
 #include <QLocale>
+#include <QSet>
 #include <QTest>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -44,156 +49,99 @@ struct ClassRow {
     QString shownThen; // what the cell shows, before and after a reload
 };
 
-template <class Column> std::function<TdxTreeListColumn *(TQelTreeList &)> plainColumn()
-{
-    return [](TQelTreeList &tree) { return new Column(&tree); };
-}
+using Factory = std::function<TdxTreeListColumn *(TQelTreeList &)>;
 
-std::function<TdxTreeListColumn *(TQelTreeList &)> multyColumn(TQelMultyTypeColumnType kind)
+// A column of the class, with setup applied to it.
+template <class Column> Factory column(std::function<void(Column &)> setup = {})
 {
-    return [kind](TQelTreeList &tree) {
-        auto *c = new QelTreeListMultyTypeColumn(&tree);
-        c->SetQelMultyTypeColumnType(kind);
-        c->SetShowHours(true);
+    return [setup](TQelTreeList &tree) {
+        auto *c = new Column(&tree);
+        if (setup)
+            setup(*c);
         return c;
     };
+}
+
+Factory multyColumn(TQelMultyTypeColumnType kind)
+{
+    return column<QelTreeListMultyTypeColumn>([kind](QelTreeListMultyTypeColumn &c) {
+        c.SetQelMultyTypeColumnType(kind);
+        c.SetShowHours(true);
+    });
+}
+
+template <class Column> Factory pickColumn(const QStringList &items)
+{
+    return column<Column>([items](Column &c) { c.Items = items; });
 }
 
 const QString NoZoneStamp =
     QStringLiteral("03/05/2024 13:14:15|05.03.2024 13.14.15|3/5/24 1:14:15 PM|05.03.24 13:14:15");
 const QString TypedDate = QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24");
+const QString ShortDate = QStringLiteral("03/05/2024|05.03.2024|3/5/24|05.03.24");
 
 std::vector<ClassRow> classRows()
 {
-    const QString raw[] = {"-1234.5", "12.5", "2024-03-05 13:14:15", "", ""};
-    auto asSent = [&](const char *hidden = "") {
-        return std::array<QString, 5>{raw[0], raw[1], raw[2], raw[3], QString::fromLatin1(hidden)};
+    using enum Typing;
+    using Shown = std::array<QString, 5>;
+    const Shown raw = {"-1234.5", "12.5", "2024-03-05 13:14:15", "", ""};
+    const Shown nothing = {"", "", "", "", ""};
+    const Shown amount = {"{N:-1,234.50}", "{N:12.50}", "2024-03-05 13:14:15", "", ""};
+    const Shown number = {"{N:-1234.5}", "{N:12.5}", "2024-03-05 13:14:15", "", ""};
+    const Shown date = {"-1234.5", "12.5", ShortDate, "", ""};
+    const Shown stamp = {"-1234.5", "12.5", NoZoneStamp, "", ""};
+    const Shown time = {"-1234.5", "12.5", "13:14:15", "", ""};
+    const Shown unticked = {"N", "N", "N", "N", ""};
+    // A pick cell shows its first item for an empty value.
+    auto picked = [](const char *first) {
+        return Shown{"-1234.5", "12.5", "2024-03-05 13:14:15", first, ""};
     };
+    const auto spin = column<QelTreeListSpinColumn>([](QelTreeListSpinColumn &c) {
+        c.ValueType = svtFloat;
+        c.MinValue = -100000;
+        c.MaxValue = 100000;
+    });
+    const auto hour = column<QelHourColumn>([](QelHourColumn &c) { c.SetShowHours(true); });
+    const auto dataField =
+        column<QelTreeListDataFieldColumn>([](QelTreeListDataFieldColumn &c) { c.SetQelDataFieldType(5); });
+    const auto bit = column<QelTreeListBitColumn>([](QelTreeListBitColumn &c) { c.ClearanceID = 4; });
     return {
-        {"plain", plainColumn<QelTreelistColumn>(), asSent(), Typing::Keys, Fractional, "free text",
-         "free text", "free text"},
-        {"button", plainColumn<QelTreeListButtonColumn>(), asSent(), Typing::Keys, Fractional, "label",
-         "label", "label"},
-        {"mask", plainColumn<QelTreelistMaskColumn>(), asSent(), Typing::Keys, Fractional, "abc", "abc",
-         "abc"},
-        {"hyperlink", plainColumn<QelTreeListHyperLinkColumn>(), asSent(), Typing::Keys, Fractional,
-         "http://q", "http://q", "http://q"},
-        {"memo", plainColumn<QelTreeListMemoColumn>(), asSent(), Typing::Keys, Fractional, "note", "note",
-         "note"},
-        {"translated", plainColumn<QelTreeListTranslatedColumn>(), asSent(), Typing::Keys, Fractional, "word",
-         "word", "word"},
-        {"date-time",
-         plainColumn<QelTreeListDateTimeColumn>(),
-         {"-1234.5", "12.5", NoZoneStamp, "", ""},
-         Typing::Keys,
-         WithTime,
-         "2024-04-01 08:30:00",
+        {"plain", column<QelTreelistColumn>(), raw, Keys, Fractional, "free text", "free text", "free text"},
+        {"button", column<QelTreeListButtonColumn>(), raw, Keys, Fractional, "label", "label", "label"},
+        {"mask", column<QelTreelistMaskColumn>(), raw, Keys, Fractional, "abc", "abc", "abc"},
+        {"hyperlink", column<QelTreeListHyperLinkColumn>(), raw, Keys, Fractional, "http://q", "http://q",
+         "http://q"},
+        {"memo", column<QelTreeListMemoColumn>(), raw, Keys, Fractional, "note", "note", "note"},
+        {"translated", column<QelTreeListTranslatedColumn>(), raw, Keys, Fractional, "word", "word", "word"},
+        {"date-time", column<QelTreeListDateTimeColumn>(), stamp, Keys, WithTime, "2024-04-01 08:30:00",
          "2024-04-01 08:30:00",
          "04/01/2024 08:30:00|01.04.2024 08.30.00|4/1/24 8:30:00 AM|01.04.24 08:30:00"},
-        {"date",
-         plainColumn<QelTreeListDateColumn>(),
-         {"-1234.5", "12.5", "03/05/2024|05.03.2024|3/5/24|05.03.24", "", ""},
-         Typing::Keys,
-         WithTime,
-         TypedDate,
-         "2024-04-01",
-         TypedDate},
-        {"currency",
-         plainColumn<QelTreeListCurrencyColumn>(),
-         {"{N:-1,234.50}", "{N:12.50}", "2024-03-05 13:14:15", "", ""},
-         Typing::Keys,
-         Fractional,
-         "{N:-99.5}",
-         "-99.50",
+        {"date", column<QelTreeListDateColumn>(), date, Keys, WithTime, TypedDate, "2024-04-01", TypedDate},
+        {"time", column<QelTreeListTimeColumn>(), time, Keys, WithTime, "14:00", "2024-03-05 14:00:00",
+         "14:00:00"},
+        {"currency", column<QelTreeListCurrencyColumn>(), amount, Keys, Fractional, "{N:-99.5}", "-99.50",
          "{N:-99.50}"},
-        {"calculated",
-         plainColumn<QelTreeListCalculatedColumn>(),
-         {"{N:-1,234.50}", "{N:12.50}", "2024-03-05 13:14:15", "", ""},
-         Typing::Keys,
-         Negative,
-         "{N:1234.5}",
-         "1234.50",
+        {"calculated", column<QelTreeListCalculatedColumn>(), amount, Keys, Negative, "{N:1234.5}", "1234.50",
          "{N:1,234.50}"},
-        {"spin",
-         [](TQelTreeList &tree) {
-             auto *c = new QelTreeListSpinColumn(&tree);
-             c->ValueType = svtFloat;
-             c->MinValue = -100000;
-             c->MaxValue = 100000;
-             return c;
-         },
-         {"{N:-1234.5}", "{N:12.5}", "2024-03-05 13:14:15", "", ""},
-         Typing::Keys,
-         Fractional,
-         "{N:7.25}",
-         "7.25",
-         "{N:7.25}"},
-        {"hour",
-         [](TQelTreeList &tree) {
-             auto *c = new QelHourColumn(&tree);
-             c->SetShowHours(true);
-             return c;
-         },
-         {"", "", "", "", ""},
-         Typing::Keys,
-         Fractional,
-         "{N:2.5}",
-         "150",
-         "{N:2.50} h"},
-        {"data field",
-         [](TQelTreeList &tree) {
-             auto *c = new QelTreeListDataFieldColumn(&tree);
-             c->SetQelDataFieldType(5);
-             return c;
-         },
-         {"", "", "", "", ""},
-         Typing::Choice,
-         Fractional,
-         "Beta",
-         "B2",
-         "Beta"},
-        {"bit",
-         [](TQelTreeList &tree) {
-             auto *c = new QelTreeListBitColumn(&tree);
-             c->ClearanceID = 4;
-             return c;
-         },
-         {"N", "N", "N", "N", ""},
-         Typing::None},
-        {"multi-type text", multyColumn(pmtText), asSent(), Typing::Keys, Fractional, "words", "words",
-         "words"},
-        {"multi-type currency",
-         multyColumn(pmtCurrency),
-         {"{N:-1,234.50}", "{N:12.50}", "2024-03-05 13:14:15", "", ""},
-         Typing::Keys,
-         Fractional,
-         "{N:-5}",
-         "-5.00",
+        {"calculator", column<QelTreeListCalcColumn>(), raw, Keys, Fractional, "7", "7", "7"},
+        {"spin", spin, number, Keys, Fractional, "{N:7.25}", "7.25", "{N:7.25}"},
+        {"hour", hour, nothing, Keys, Fractional, "{N:2.5}", "150", "{N:2.50} h"},
+        {"data field", dataField, nothing, Choice, Fractional, "Beta", "B2", "Beta"},
+        {"pick", pickColumn<QelTreeListPickColumn>({"Zero", "One", "Two"}), picked("Zero"), Choice,
+         Fractional, "Two", "2", "Two"},
+        {"subset pick", pickColumn<QelTreeListSubsetPickColumn>({"S", "A", "F"}), picked("S"), Choice,
+         Fractional, "F", "2", "F"},
+        {"check", column<QelTreeListCheckColumn>(), raw, None, Fractional, "", "", ""},
+        {"bit", bit, unticked, None, Fractional, "", "", ""},
+        {"image", column<QelTreeListImageColumn>(), nothing, None, Fractional, "", "", ""},
+        {"calculated image", column<QelTreeListCalculatedImageColumn>(), nothing, None, Fractional, "", "",
+         ""},
+        {"multi-type text", multyColumn(pmtText), raw, Keys, Fractional, "words", "words", "words"},
+        {"multi-type currency", multyColumn(pmtCurrency), amount, Keys, Fractional, "{N:-5}", "-5.00",
          "{N:-5.00}"},
-        {"multi-type numeric",
-         multyColumn(pmtNumeric),
-         {"{N:-1234.5}", "{N:12.5}", "2024-03-05 13:14:15", "", ""},
-         Typing::Keys,
-         Fractional,
-         "8",
-         "8",
-         "8"},
-        {"multi-type date",
-         multyColumn(pmtDate),
-         {"-1234.5", "12.5", "03/05/2024|05.03.2024|3/5/24|05.03.24", "", ""},
-         Typing::Keys,
-         WithTime,
-         TypedDate,
-         "2024-04-01",
-         TypedDate},
-        {"multi-type hours",
-         multyColumn(pmtHours),
-         {"", "", "", "", ""},
-         Typing::Keys,
-         Fractional,
-         "{N:2}",
-         "120",
-         "{N:2.00} h"},
+        {"multi-type numeric", multyColumn(pmtNumeric), number, Keys, Fractional, "8", "8", "8"},
+        {"multi-type date", multyColumn(pmtDate), date, Keys, WithTime, TypedDate, "2024-04-01", TypedDate},
+        {"multi-type hours", multyColumn(pmtHours), nothing, Keys, Fractional, "{N:2}", "120", "{N:2.00} h"},
     };
 }
 
@@ -249,7 +197,118 @@ QString shownText(TdxTreeListColumn *column, TdxTreeListNode *node)
     return text;
 }
 
+// A cell the user may not read shows nothing in the filter, the search and the hint either.
+void expectNothingShownOutsideTheCell(TQelTreeList &tree, TdxTreeListColumn *column, TdxTreeListNode *node)
+{
+    QString value = QStringLiteral("unset");
+    EXPECT_EQ(tree.FilterCellText(node, column->Index(), &value), QStringLiteral("(None)"));
+    EXPECT_EQ(value, QString());
+    QString search = QStringLiteral("unset");
+    tree.GetNodeSearchText(node, column->Index(), search);
+    EXPECT_EQ(search, QString());
+    column->AlwaysShowHint = true;
+    const QPoint at = tree.CellRect(node, column->Index()).center();
+    tree.PrepareNodeHint(at.x(), at.y(), column->Index(), node);
+    ASSERT_TRUE(tree.HintControl());
+    EXPECT_EQ(tree.HintControl()->Text(), QString());
+    tree.HideNodeHint();
+}
+
+// The fields of one CSV line; quoted fields may hold the separator and doubled quotes.
+QStringList csvFields(const QString &line, QChar separator)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+            field += c;
+            ++i;
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (!quoted && c == separator) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
 } // namespace
+
+// A class of the tree-list family without a row here is a class whose values nothing checks.
+TEST(ValueTableRows, EveryTreeListClassOfTheRegistryHasARow)
+{
+    TQelTreeList tree;
+    QSet<QString> tabled;
+    for (const ClassRow &row : classRows())
+        tabled.insert(row.make(tree)->ClassName());
+    for (const TQelColumnClassRow &row : QelColumnClassRows()) {
+        if (row.Family == cfTreeList) {
+            EXPECT_TRUE(tabled.contains(QString::fromLatin1(row.Name))) << row.Name;
+        }
+    }
+}
+
+// One tree list holding a column of every class over one element: what the CSV export writes and
+// what the filter compares and lists is what each cell shows of the stored value.
+TEST_F(ValueTable, CsvExportAndFilterOfEveryClassShowWhatTheCellShows)
+{
+    const QString item = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "Item", pmePROJECT);
+    const std::vector<ClassRow> rows = classRows();
+    for (size_t s = 0; s < allSettings().size(); ++s) {
+        const Settings &settings = allSettings()[s];
+        const SystemSettingsScope scope(settings.fs);
+        TQelTreeList tree;
+        tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+        tree.CsvFormatSettings = settings.fs;
+        (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
+        std::vector<TdxTreeListColumn *> columns;
+        for (const ClassRow &row : rows) {
+            columns.push_back(row.make(tree));
+            dynamic_cast<TQelColumnKeyRights *>(columns.back())->QelKey = ValueKey;
+        }
+        for (int stored = Negative; stored <= Empty; ++stored) {
+            EmbeddedStore::open(storePath())->setValue(item, ValueKey, StoredTexts[stored]);
+            tree.Refresh(nullptr);
+            TdxTreeListNode *parent = folderNode(tree);
+            ASSERT_TRUE(parent);
+            parent->Expand(false);
+            TdxTreeListNode *node = nullptr;
+            for (int i = 0; i < parent->Count(); ++i)
+                if (GetNodeData(parent->Items(i))->Uid == item)
+                    node = parent->Items(i);
+            ASSERT_TRUE(node);
+            QBuffer csv;
+            csv.open(QIODevice::WriteOnly);
+            tree.WriteCsvNode(csv, node, QStringLiteral("1"));
+            const QStringList fields =
+                csvFields(QString::fromUtf8(csv.data()).trimmed(), settings.fs.ListSeparator);
+            ASSERT_EQ(fields.size(), qsizetype(rows.size()) + 3); // level, type, name, then the classes
+            for (size_t i = 0; i < rows.size(); ++i) {
+                SCOPED_TRACE(std::string(settings.name) + " " + rows[i].name + " stored " +
+                             StoredTexts[stored].toStdString());
+                const QString shown = expand(rows[i].shown[size_t(stored)], s, settings.fs);
+                ASSERT_EQ(shownText(columns[i], node), shown);
+                EXPECT_EQ(fields[qsizetype(i) + 3], TQelTreeList::CsvFormulaGuard(shown, settings.fs));
+                // A check cell filters by its ticked state: a value that is neither is none.
+                // The multi-type column filters by the text its cell holds.
+                const QString filtered = qobject_cast<QelTreeListMultyTypeColumn *>(columns[i])
+                                             ? node->Strings(columns[i]->Index())
+                                             : shown;
+                const bool none = filtered.isEmpty() || qobject_cast<QelTreeListCheckColumn *>(columns[i]);
+                QString value;
+                EXPECT_EQ(tree.FilterCellText(node, columns[i]->Index(), &value),
+                          none ? QStringLiteral("(None)") : filtered);
+                EXPECT_EQ(value, none ? QString() : filtered);
+            }
+        }
+    }
+}
 
 TEST_F(ValueTable, EveryTypedColumnClassKeepsStoredValuesInEveryFormat)
 {
@@ -259,8 +318,6 @@ TEST_F(ValueTable, EveryTypedColumnClassKeepsStoredValuesInEveryFormat)
         const SystemSettingsScope scope(settings.fs);
         for (const ClassRow &row : rows) {
             for (int stored = Negative; stored <= Unreadable; ++stored) {
-                if (stored == Unreadable)
-                    continue; // the rights set up here do not hide the cell yet: left open
                 SCOPED_TRACE(std::string(settings.name) + " " + row.name + " stored " +
                              StoredTexts[stored].toStdString());
                 TQelTreeList tree;
@@ -285,12 +342,18 @@ TEST_F(ValueTable, EveryTypedColumnClassKeepsStoredValuesInEveryFormat)
                 TdxTreeListNode *node = folderNode(tree);
                 ASSERT_TRUE(node);
                 if (stored == Unreadable) {
-                    GetNodeData(node)->Security = TSecurityObject::Create();
+                    // Rights without a single bit: not even the defaults' unsecured-data bits.
+                    auto none = TSecurityObject::Create();
+                    for (int word = 1; word <= TSecurityObject::WordCount; ++word)
+                        none->SetWord(word, 0);
+                    GetNodeData(node)->Security = std::move(none);
                     QString uid;
                     GetNodeUid(node, uid);
                     tree.FillNodeColumns(node, tree.Broker.call(QStringLiteral("Find"), {uid}));
                 }
                 EXPECT_EQ(shownText(column, node), expand(row.shown[size_t(stored)], s, settings.fs));
+                if (stored == Unreadable)
+                    expectNothingShownOutsideTheCell(tree, column, node);
 
                 tree.SetFocusedNode(node);
                 tree.SetFocusedColumn(column->Index());
