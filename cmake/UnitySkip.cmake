@@ -44,6 +44,7 @@ sorvath_unity_skip(tests
   platform/TreeListCustomizeFormTest.cpp
   platform/TreeListLayoutEditorsTest.cpp
   platform/TreeListModelTest.cpp
+  ui/QelDataFieldListsTest.cpp
   treelist/HourGridTest.cpp
   treelist/QelTreeListDropStoreTest.cpp
   treelist/QelTreeListEditTest.cpp

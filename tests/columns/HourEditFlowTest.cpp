@@ -8,11 +8,7 @@
 #include "treelist/TdxTreeListNode.h"
 
 #include <QTest>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "TestSupport.h"
 
 namespace
 {

@@ -7,11 +7,7 @@
 #include "treelist/TdxTreeListColumnClasses.h"
 
 #include <QCheckBox>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "TestSupport.h"
 
 namespace
 {

@@ -12,11 +12,6 @@
 #include "treelist/TdxTreeListColumnClasses.h"
 #include "treelist/TdxTreeListNode.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace
 {
 

@@ -16,14 +16,10 @@
 #include "ScopedClock.h"
 #include "SysUtils.h"
 #include "Translation.h"
+#include "TestSupport.h"
 
 using testsupport::commaLocale;
 using testsupport::dotLocale;
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace
 {

@@ -16,11 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "TestSupport.h"
 
 namespace
 {

@@ -12,11 +12,7 @@
 #include "TdxfExpressionExplorer.h"
 #include "treelist/TdxTreeListBand.h"
 #include "treelist/TdxTreeListColumnClasses.h"
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "TestSupport.h"
 
 namespace
 {

@@ -10,11 +10,7 @@
 #include "dxDateEdit.h"
 #include "treelist/TdxInplaceLineEdit.h"
 #include "treelist/TdxTreeListColumnClasses.h"
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "TestSupport.h"
 
 namespace
 {

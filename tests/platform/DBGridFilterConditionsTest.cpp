@@ -5,11 +5,7 @@
 
 #include "dbgrid/TdxDBGrid.h"
 #include <QTemporaryDir>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "TestSupport.h"
 
 namespace
 {

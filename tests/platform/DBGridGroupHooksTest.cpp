@@ -8,11 +8,7 @@
 
 #include "FormatFixtures.h"
 #include "dbgrid/TdxDBGrid.h"
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "TestSupport.h"
 
 namespace
 {

@@ -7,11 +7,7 @@
 #include "FormatFixtures.h"
 #include "dbgrid/TdxDBGrid.h"
 #include "treelist/TdxTreeListView.h"
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "TestSupport.h"
 
 namespace
 {

@@ -11,11 +11,7 @@
 #include "dbgrid/TdxPopupCheckList.h"
 #include "treelist/TdxTreeListModel.h"
 #include "treelist/TdxTreeListView.h"
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "TestSupport.h"
 
 namespace
 {

@@ -10,11 +10,6 @@
 #include "dx2_dxEditor.h"
 #include "treelist/TdxTreeListColumn.h"
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace
 {
 

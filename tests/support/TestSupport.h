@@ -5,6 +5,13 @@
 
 #include "MessageBeep.h"
 #include <QTemporaryDir>
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace testsupport
 {

@@ -11,14 +11,9 @@
 #include "QVNDialogs.h"
 #include "QelServerMessages.h"
 #include "Translation.h"
+#include "TestSupport.h"
 
 using namespace QVNDialogs;
-
-// Readable failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace
 {
