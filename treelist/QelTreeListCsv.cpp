@@ -59,7 +59,7 @@ struct TQelTreeList::TCsvExport {
         enum Kind { Plain, HourSpin, Percent } kind;
         bool nameColumn;
         IQelColumnCustomDraw *customDraw;
-        bool storedText = false; // the display text is the stored text (a plain column of the base classes)
+        bool storedText = false;  // the display text is the stored text (a plain column of the base classes)
         bool hourCaption = false; // the caption names the hour unit
         // Whole-number cells written as digits straight into the line: an hour-spin column's minutes
         // as hours, a percent column's hundredths as percent (their own classes only, no painting hook).

@@ -62,7 +62,7 @@ private:
     bool m_selectOnClick = false;
     bool m_pressed = false;
     bool m_returnLeft = false; // the key press in progress is a Return its handler left alone
-    int m_selStart = 0; // selection at the last accepted change
+    int m_selStart = 0;        // selection at the last accepted change
     int m_selEnd = 0;
 };
 

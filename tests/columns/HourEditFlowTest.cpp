@@ -7,8 +7,8 @@
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListNode.h"
 
-#include <QTest>
 #include "TestSupport.h"
+#include <QTest>
 
 namespace
 {

@@ -2,9 +2,9 @@
 
 #include "FormatFixtures.h"
 #include "QelColumnsHour.h"
+#include "TestSupport.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
-#include "TestSupport.h"
 
 namespace
 {

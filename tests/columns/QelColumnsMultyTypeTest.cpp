@@ -6,8 +6,8 @@
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
 
-#include <QCheckBox>
 #include "TestSupport.h"
+#include <QCheckBox>
 
 namespace
 {

@@ -8,11 +8,11 @@
 #include "FormatFixtures.h"
 #include "KeyInput.h"
 #include "QelColumnsNumber.h"
+#include "TestSupport.h"
 #include "treelist/TdxInplaceLineEdit.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
 #include "treelist/TdxTreeListNode.h"
-#include "TestSupport.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include "LookupListFixtures.h"
 #include "QelColumnsPick.h"
 #include "QelDataFieldLists.h"
+#include "TestSupport.h"
 #include "treelist/TdxTreeList.h"
 #include "treelist/TdxTreeListColumnClasses.h"
-#include "TestSupport.h"
 
 namespace
 {

@@ -15,8 +15,8 @@
 #include "QelSmallControls.h"
 #include "ScopedClock.h"
 #include "SysUtils.h"
-#include "Translation.h"
 #include "TestSupport.h"
+#include "Translation.h"
 
 using testsupport::commaLocale;
 using testsupport::dotLocale;

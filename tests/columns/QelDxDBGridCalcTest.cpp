@@ -17,6 +17,7 @@
 #include "BrokerFixture.h"
 #include "PivotResultScript.h"
 
+#include "TestSupport.h"
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include "TestSupport.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 // After the grid headers: the fixture brings the store's kind names into scope.
 #include "BrokerFixture.h"
 
+#include "TestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include "TestSupport.h"
 
 namespace
 {

@@ -7,11 +7,11 @@
 #include "BrokerFixture.h"
 #include "FormatFixtures.h"
 
+#include "TestSupport.h"
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
-#include "TestSupport.h"
 
 namespace
 {

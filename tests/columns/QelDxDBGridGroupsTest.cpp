@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include <QAction>
 #include <QDateTime>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
-#include "TestSupport.h"
 
 namespace
 {

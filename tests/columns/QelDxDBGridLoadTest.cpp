@@ -9,8 +9,8 @@
 // After the grid headers: the fixture brings the store's kind names into scope.
 #include "BrokerFixture.h"
 
-#include <gtest/gtest.h>
 #include "TestSupport.h"
+#include <gtest/gtest.h>
 
 namespace
 {

@@ -10,9 +10,9 @@
 #include "QelDxDBGrid.h"
 #include "QelGrComs.h"
 #include "TdxfExpressionExplorer.h"
+#include "TestSupport.h"
 #include "treelist/TdxTreeListBand.h"
 #include "treelist/TdxTreeListColumnClasses.h"
-#include "TestSupport.h"
 
 namespace
 {

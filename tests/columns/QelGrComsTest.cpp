@@ -6,11 +6,11 @@
 #include "FormatFixtures.h"
 #include "KeyInput.h"
 #include "QelGrComs.h"
+#include "TestSupport.h"
 #include "dbgrid/TdxDBGrid.h"
 #include "dxDateEdit.h"
 #include "treelist/TdxInplaceLineEdit.h"
 #include "treelist/TdxTreeListColumnClasses.h"
-#include "TestSupport.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include "FormatFixtures.h"
 #include "IniFile.h"
 
+#include "TestSupport.h"
 #include "dbgrid/TdxDBGrid.h"
 #include <QTemporaryDir>
-#include "TestSupport.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include <QPainter>
 
 #include "FormatFixtures.h"
-#include "dbgrid/TdxDBGrid.h"
 #include "TestSupport.h"
+#include "dbgrid/TdxDBGrid.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <QTest>
 
 #include "FormatFixtures.h"
+#include "TestSupport.h"
 #include "dbgrid/TdxDBGrid.h"
 #include "treelist/TdxTreeListView.h"
-#include "TestSupport.h"
 
 namespace
 {

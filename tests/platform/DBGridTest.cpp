@@ -7,11 +7,11 @@
 
 #include "FormatFixtures.h"
 #include "IniFile.h"
+#include "TestSupport.h"
 #include "dbgrid/TdxDBGrid.h"
 #include "dbgrid/TdxPopupCheckList.h"
 #include "treelist/TdxTreeListModel.h"
 #include "treelist/TdxTreeListView.h"
-#include "TestSupport.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include "treelist/TdxTreeListView.h"
 
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
-#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace

@@ -10,8 +10,8 @@
 #include "DialogScript.h"
 #include "QVNDialogs.h"
 #include "QelServerMessages.h"
-#include "Translation.h"
 #include "TestSupport.h"
+#include "Translation.h"
 
 using namespace QVNDialogs;
 
