@@ -1,4 +1,4 @@
-#include "AssignFerrowACCFrm.h"
+#include "app/AssignFerrowACCFrm.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -7,13 +7,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "QelBusyCursor.h"
-#include "QelColumns.h"
-#include "QelComboBoxes.h"
-#include "QelEdits.h"
-#include "QelServerMessages.h"
-#include "QelTreeList.h"
-#include "Translation.h"
+#include "columns/typed/QelColumns.h"
+#include "core/QelBusyCursor.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/window/Translation.h"
+#include "treelist/QelTreeList.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/controls/QelEdits.h"
 
 const char *const TAssignFerrowACCFrm::SearchPrefixes[6] = {"7", "8", "2", "0", "1", "3"};
 

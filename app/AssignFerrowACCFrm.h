@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "SharedFerrowAccTree.h"
+#include "app/SharedFerrowAccTree.h"
 
 class QPushButton;
 class QToolButton;

@@ -1,26 +1,26 @@
-#include "ComplexWBSTree.h"
+#include "app/ComplexWBSTree.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "AssignFerrowACCFrm.h"
-#include "Clock.h"
-#include "FinsysTreeSetup.h"
-#include "GlobalFunctions.h"
-#include "Kx7DateUtils.h"
-#include "ProjectCreation.h"
-#include "QelColumns.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsPick.h"
-#include "QelDataFieldLists.h"
-#include "QelInspector.h"
-#include "QelTreeList.h"
-#include "Translation.h"
-#include "dmMains.h"
-#include "toolbar/QelDDMenuToolbar.h"
-#include "toolbar/QelQuickEditView.h"
-#include "treelist/TdxTreeListView.h"
+#include "app/AssignFerrowACCFrm.h"
+#include "app/FinsysTreeSetup.h"
+#include "app/GlobalFunctions.h"
+#include "app/ProjectCreation.h"
+#include "app/dmMains.h"
+#include "columns/inspector/QelInspector.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "core/Kx7DateUtils.h"
+#include "platform/base/Clock.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/Translation.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/toolbar/QelDDMenuToolbar.h"
+#include "treelist/toolbar/QelQuickEditView.h"
+#include "ui/controls/QelDataFieldLists.h"
 
 namespace
 {

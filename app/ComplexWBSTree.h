@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "tabControlMainForm.h"
+#include "app/tabControlMainForm.h"
 
 class QAction;
 class QMenu;

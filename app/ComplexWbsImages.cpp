@@ -1,10 +1,10 @@
-#include "ComplexWbsImages.h"
+#include "app/ComplexWbsImages.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <functional>
 
-#include "ImageList.h"
+#include "platform/controls/ImageList.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "FinsysTreeSetup.h"
+#include "app/FinsysTreeSetup.h"
 
 void AddFinsysBands(TQelTreeList *tree)
 {

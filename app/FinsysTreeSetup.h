@@ -4,9 +4,9 @@
 
 #include <QString>
 
-#include "QelTreeList.h"
-#include "Translation.h"
-#include "Variant.h"
+#include "platform/base/Variant.h"
+#include "platform/window/Translation.h"
+#include "treelist/QelTreeList.h"
 
 // A read-only column of tree on band, named name, with the translated caption, bound to key.
 template <class T>

@@ -1,20 +1,20 @@
-#include "GlobalFunctions.h"
+#include "app/GlobalFunctions.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QScopeGuard>
 
-#include "BrokerFailure.h"
-#include "CoQelBroker.h"
-#include "DialogScript.h"
-#include "MessageBoxCodes.h"
-#include "QVNDialogs.h"
-#include "QelApplicationForm.h"
-#include "QelBusyCursor.h"
-#include "QelDataFieldLists.h"
-#include "QelEnums.h"
-#include "QelModalFormUnit.h"
-#include "QelServerMessages.h"
+#include "broker/include/BrokerFailure.h"
+#include "broker/include/CoQelBroker.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelBusyCursor.h"
+#include "core/QelEnums.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/window/DialogScript.h"
+#include "platform/window/MessageBoxCodes.h"
+#include "ui/controls/QelDataFieldLists.h"
+#include "ui/dialogs/QVNDialogs.h"
+#include "ui/dialogs/QelModalFormUnit.h"
 
 TLoginParamRecord LoginParamRecord;
 QString SessionId;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "Variant.h"
+#include "platform/base/Variant.h"
 
 class QDialog;
 class QSize;

@@ -1,4 +1,4 @@
-#include "MainFrame.h"
+#include "app/MainFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,13 +10,13 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "QVNDialogs.h"
-#include "QelApplicationForm.h"
-#include "QelControlsUnit.h"
-#include "QelToolbars.h"
-#include "SplashFrm.h"
-#include "Translation.h"
-#include "tabControlMainForm.h"
+#include "app/startup/SplashFrm.h"
+#include "app/tabControlMainForm.h"
+#include "core/QelApplicationForm.h"
+#include "platform/window/Translation.h"
+#include "ui/buttons/QelToolbars.h"
+#include "ui/controls/QelControlsUnit.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 QPointer<TMain> Main;
 

@@ -1,4 +1,4 @@
-#include "ProEdit2.h"
+#include "app/ProEdit2.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -6,17 +6,17 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "DialogScript.h"
-#include "ProfileFiles.h"
-#include "QVNDialogs.h"
-#include "QelApplicationForm.h"
-#include "QelButtons.h"
-#include "QelColumns.h"
-#include "QelColumnsPick.h"
-#include "QelGrid.h"
-#include "QelServerMessages.h"
-#include "SysUtils.h"
-#include "Translation.h"
+#include "app/startup/ProfileFiles.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "core/QelApplicationForm.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/base/SysUtils.h"
+#include "platform/window/DialogScript.h"
+#include "platform/window/Translation.h"
+#include "treelist/QelGrid.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 namespace
 {

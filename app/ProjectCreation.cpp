@@ -1,23 +1,23 @@
-#include "ProjectCreation.h"
+#include "app/ProjectCreation.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "FormatSettings.h"
-#include "GlobalFunctions.h"
-#include "QVNDialogs.h"
-#include "QelColumns.h"
-#include "QelDataFieldLists.h"
-#include "QelEnums.h"
-#include "QelInspector.h"
-#include "QelInspectorRows.h"
-#include "QelTreeList.h"
-#include "Translation.h"
-#include "pages/EmployeeFilteringTree.h"
-#include "pages/PMSelection.h"
-#include "pages/RepositoryGrid.h"
-#include "pages/SelectRepositoryFrm.h"
+#include "app/GlobalFunctions.h"
+#include "app/pages/EmployeeFilteringTree.h"
+#include "app/pages/PMSelection.h"
+#include "app/pages/RepositoryGrid.h"
+#include "app/pages/SelectRepositoryFrm.h"
+#include "columns/inspector/QelInspector.h"
+#include "columns/inspector/QelInspectorRows.h"
+#include "columns/typed/QelColumns.h"
+#include "core/QelEnums.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/window/Translation.h"
+#include "treelist/QelTreeList.h"
+#include "ui/controls/QelDataFieldLists.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "Variant.h"
+#include "platform/base/Variant.h"
 
 class QPushButton;
 class QWidget;

@@ -1,15 +1,15 @@
-#include "SharedFerrowAccTree.h"
+#include "app/SharedFerrowAccTree.h"
 
 #include <QVBoxLayout>
 
-#include "FinsysTreeSetup.h"
-#include "QelColumns.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsPick.h"
-#include "QelElementUtils.h"
-#include "QelTreeList.h"
-#include "Translation.h"
-#include "dmMains.h"
+#include "app/FinsysTreeSetup.h"
+#include "app/dmMains.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "core/QelElementUtils.h"
+#include "platform/window/Translation.h"
+#include "treelist/QelTreeList.h"
 
 namespace
 {

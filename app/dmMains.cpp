@@ -1,14 +1,14 @@
-#include "dmMains.h"
+#include "app/dmMains.h"
 
-#include "QelCheckInControllerUnit.h"
-#include "QelCustomFields.h"
-#include "toolbar/QelDDMenuToolbar.h"
-#include "toolbar/QelQuickEditView.h"
+#include "columns/QelCustomFields.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "treelist/toolbar/QelDDMenuToolbar.h"
+#include "treelist/toolbar/QelQuickEditView.h"
 
 #include <QCoreApplication>
 
-#include "ComplexWbsImages.h"
-#include "QelElementImages.h"
+#include "app/ComplexWbsImages.h"
+#include "ui/QelElementImages.h"
 
 QPointer<TdmMain> dmMain;
 

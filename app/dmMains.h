@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QPointer>
 
-#include "ImageList.h"
-#include "QelDragDropButtons.h"
-#include "QelEnums.h"
+#include "core/QelEnums.h"
+#include "platform/controls/ImageList.h"
+#include "ui/buttons/QelDragDropButtons.h"
 
 class TQelCheckInController;
 

@@ -1,9 +1,9 @@
-#include "Application.h"
-#include "GlobalFunctions.h"
-#include "QVNDialogs.h"
-#include "QelApplicationForm.h"
-#include "StartUp.h"
-#include "SysUtils.h"
+#include "app/GlobalFunctions.h"
+#include "app/startup/StartUp.h"
+#include "core/QelApplicationForm.h"
+#include "platform/base/SysUtils.h"
+#include "platform/window/Application.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 int main(int argc, char **argv)
 {

@@ -1,16 +1,16 @@
-#include "tabControlMainForm.h"
+#include "app/tabControlMainForm.h"
 
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include "ComplexWBSTree.h"
-#include "QelPageControls.h"
-#include "Translation.h"
-#include "WindowSystem.h"
-#include "dmMains.h"
-#include "pages/EmployeeFilterFrm.h"
-#include "pages/NameAndAddressBook.h"
-#include "pages/XMLMessagePivot.h"
+#include "app/ComplexWBSTree.h"
+#include "app/dmMains.h"
+#include "app/pages/EmployeeFilterFrm.h"
+#include "app/pages/NameAndAddressBook.h"
+#include "app/pages/XMLMessagePivot.h"
+#include "platform/window/Translation.h"
+#include "platform/window/WindowSystem.h"
+#include "ui/panels/QelPageControls.h"
 
 namespace
 {

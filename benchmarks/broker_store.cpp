@@ -12,11 +12,11 @@
 #include <sqlite3.h>
 #include <vector>
 
-#include "BrokerDataFolder.h"
-#include "CoQelBroker.h"
-#include "EmbeddedStore.h"
-#include "StoreKinds.h"
-#include "StoreSeed.h"
+#include "broker/BrokerDataFolder.h"
+#include "broker/EmbeddedStore.h"
+#include "broker/StoreKinds.h"
+#include "broker/StoreSeed.h"
+#include "broker/include/CoQelBroker.h"
 
 using namespace storekinds;
 

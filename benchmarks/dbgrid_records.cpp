@@ -2,9 +2,9 @@
 // with the grid listening, and inside one controls bracket), showing the grid, sorting by a currency
 // column, grouping by a text column of 100 values, and filling a currency column's filter drop-down.
 #include "BenchmarkSupport.h"
-#include "QelGrComs.h"
-#include "dbgrid/TdxDBGrid.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "platform/dbgrid/TdxDBGrid.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // rows at two links per row (fixed seed, partners within 300 rows, some groups collapsed). Only the
 // visible rows' links are routed, plus the out-of-view ends of the lines that cross the screen.
 #include "BenchmarkSupport.h"
-#include "GanttColumn.h"
-#include "QelTreeList.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/gantt/GanttColumn.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "treelist/QelTreeList.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,17 +4,17 @@
 // taking turns. Every page is shown and laid out at the same size, and every run checks the rows
 // the page shows.
 #include "BenchmarkSupport.h"
-#include "BrokerDataFolder.h"
-#include "BrokerTestHooks.h"
-#include "CoQelBroker.h"
-#include "EmbeddedStore.h"
-#include "QelEdits.h"
-#include "StoreKinds.h"
-#include "ToolBar.h"
-#include "dmMains.h"
-#include "pages/EmployeeFilteringTree.h"
-#include "pages/XMLMessagePivot.h"
-#include "treelist/TdxTreeListNode.h"
+#include "app/dmMains.h"
+#include "app/pages/EmployeeFilteringTree.h"
+#include "app/pages/XMLMessagePivot.h"
+#include "broker/BrokerDataFolder.h"
+#include "broker/EmbeddedStore.h"
+#include "broker/StoreKinds.h"
+#include "broker/include/CoQelBroker.h"
+#include "broker/testhooks/BrokerTestHooks.h"
+#include "platform/controls/ToolBar.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "ui/controls/QelEdits.h"
 
 #include <QTemporaryDir>
 #include <algorithm>

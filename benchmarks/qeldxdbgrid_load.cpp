@@ -5,11 +5,11 @@
 // same cells. Each must grow linearly: the program fails when 200,000 rows take more than 2.2 times
 // as long as 100,000.
 #include "BenchmarkSupport.h"
-#include "BrokerDataFolder.h"
-#include "CoQelBroker.h"
-#include "QelDxDBGrid.h"
-#include "QelGrComs.h"
-#include "ServerRow.h"
+#include "broker/BrokerDataFolder.h"
+#include "broker/include/CoQelBroker.h"
+#include "broker/include/ServerRow.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
 
 #include <QStandardItemModel>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // LoadTree over a server answer of up to 100,000 nodes (organisations with resources below them),
 // with typed columns and a catalogue: the time must grow linearly with the node count.
 #include "BenchmarkSupport.h"
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // a raw write of the same bytes to the same kind of file in the same run: the export should keep at
 // least half the raw throughput.
 #include "BenchmarkSupport.h"
-#include "QelColumns.h"
-#include "QelHourSpinColumns.h"
-#include "QelPercentColumns.h"
-#include "QelTreeList.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelHourSpinColumns.h"
+#include "columns/typed/QelPercentColumns.h"
+#include "treelist/QelTreeList.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -4,9 +4,9 @@
 // distinct texts. Every family must grow linearly, and the filtered refresh may take at most 1.5
 // times the unfiltered one: the program checks both after the run and fails otherwise.
 #include "BenchmarkSupport.h"
-#include "QelColumns.h"
-#include "QelTreeFilterPopupListBox.h"
-#include "QelTreeList.h"
+#include "columns/typed/QelColumns.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/filter/QelTreeFilterPopupListBox.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Filling a TQelTreeList with nodes that carry node data and rights, and freeing them again node by
 // node through the deletion step and all at once: each must grow linearly with the node count.
 #include "BenchmarkSupport.h"
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // LoadTree of up to 100,000 nodes with three calculated columns (a sum, a three-branch if and an
 // image formula) beside the same load without them: both must grow linearly with the node count.
 #include "BenchmarkSupport.h"
-#include "QelApplicationForm.h"
-#include "QelColumns.h"
-#include "QelTreeList.h"
+#include "columns/typed/QelColumns.h"
+#include "core/QelApplicationForm.h"
+#include "treelist/QelTreeList.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,9 +10,9 @@
 // than linearly from 100,000 to 1,000,000 nodes or takes longer than QTreeWidget's at 1,000,000, and
 // when TQelTreeList takes more than 400 bytes per node at 1,000,000.
 #include "BenchmarkSupport.h"
-#include "QelTreeList.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "treelist/QelTreeList.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
-#include "BrokerComponent.h"
+#include "broker/BrokerComponent.h"
 
-#include "BrokerDataFolder.h"
-#include "StoreKinds.h"
+#include "broker/BrokerDataFolder.h"
+#include "broker/StoreKinds.h"
 
 using namespace storecodes;
 

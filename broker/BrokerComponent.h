@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "EmbeddedStore.h"
-#include "PendingOp.h"
+#include "broker/EmbeddedStore.h"
+#include "broker/PendingOp.h"
 
 class BrokerComponent
 {

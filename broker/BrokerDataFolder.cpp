@@ -1,4 +1,4 @@
-#include "BrokerDataFolder.h"
+#include "broker/BrokerDataFolder.h"
 
 #include <QStandardPaths>
 

@@ -1,11 +1,11 @@
-#include "CoQelBroker.h"
+#include "broker/include/CoQelBroker.h"
 
-#include "AutomationObject.h"
-#include "BrokerComponent.h"
-#include "BrokerFailure.h"
-#include "PasswordHash.h"
-#include "StoreKinds.h"
-#include "UTF8Utils.h"
+#include "broker/BrokerComponent.h"
+#include "broker/PasswordHash.h"
+#include "broker/StoreKinds.h"
+#include "broker/include/BrokerFailure.h"
+#include "platform/base/AutomationObject.h"
+#include "platform/base/UTF8Utils.h"
 
 #include <QRegularExpression>
 

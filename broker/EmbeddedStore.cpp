@@ -1,4 +1,4 @@
-#include "EmbeddedStore.h"
+#include "broker/EmbeddedStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,11 +18,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "EmbeddedStoreParts.h"
-#include "PasswordHash.h"
-#include "PasswordMask.h"
-#include "StoreKinds.h"
-#include "UTF8Utils.h"
+#include "broker/EmbeddedStoreParts.h"
+#include "broker/PasswordHash.h"
+#include "broker/StoreKinds.h"
+#include "broker/include/PasswordMask.h"
+#include "platform/base/UTF8Utils.h"
 
 using namespace storekinds;
 using namespace storecodes;

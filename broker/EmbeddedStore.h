@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "PendingOp.h"
-#include "ServerRow.h"
+#include "broker/PendingOp.h"
+#include "broker/include/ServerRow.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,12 +1,12 @@
-#include "EmbeddedStore.h"
+#include "broker/EmbeddedStore.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <sqlite3.h>
 
-#include "EmbeddedStoreParts.h"
-#include "StoreKinds.h"
-#include "UTF8Utils.h"
+#include "broker/EmbeddedStoreParts.h"
+#include "broker/StoreKinds.h"
+#include "platform/base/UTF8Utils.h"
 
 using namespace storekinds;
 using namespace storecodes;

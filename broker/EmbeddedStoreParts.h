@@ -5,8 +5,8 @@
 #include <QString>
 #include <sqlite3.h>
 
-#include "PendingOp.h"
-#include "StoreKinds.h"
+#include "broker/PendingOp.h"
+#include "broker/StoreKinds.h"
 
 namespace storeparts
 {

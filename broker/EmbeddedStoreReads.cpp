@@ -1,4 +1,4 @@
-#include "EmbeddedStore.h"
+#include "broker/EmbeddedStore.h"
 
 #include <QScopeGuard>
 #include <algorithm>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <sqlite3.h>
 
-#include "EmbeddedStoreParts.h"
-#include "StoreKinds.h"
-#include "UTF8Utils.h"
+#include "broker/EmbeddedStoreParts.h"
+#include "broker/StoreKinds.h"
+#include "platform/base/UTF8Utils.h"
 
 using namespace storekinds;
 using namespace storecodes;

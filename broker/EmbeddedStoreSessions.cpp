@@ -1,13 +1,13 @@
-#include "EmbeddedStore.h"
+#include "broker/EmbeddedStore.h"
 
 #include <QFile>
 #include <atomic>
 #include <sqlite3.h>
 
-#include "EmbeddedStoreParts.h"
-#include "PasswordHash.h"
-#include "PasswordMask.h"
-#include "StoreKinds.h"
+#include "broker/EmbeddedStoreParts.h"
+#include "broker/PasswordHash.h"
+#include "broker/StoreKinds.h"
+#include "broker/include/PasswordMask.h"
 
 using namespace storekinds;
 using namespace storecodes;

@@ -1,9 +1,9 @@
-#include "EmbeddedStore.h"
+#include "broker/EmbeddedStore.h"
 
 #include <sqlite3.h>
 
-#include "EmbeddedStoreParts.h"
-#include "StoreKinds.h"
+#include "broker/EmbeddedStoreParts.h"
+#include "broker/StoreKinds.h"
 
 using namespace storekinds;
 using namespace storecodes;

@@ -1,4 +1,4 @@
-#include "PasswordHash.h"
+#include "broker/PasswordHash.h"
 
 #include <QStringList>
 #include <openssl/crypto.h>
@@ -6,7 +6,7 @@
 #include <openssl/rand.h>
 #include <stdexcept>
 
-#include "PasswordMask.h"
+#include "broker/include/PasswordMask.h"
 
 static_assert(passwordhash::GeneratedPasswordLength <= MaxPasswordBytes,
               "a generated password must be one the store takes");

@@ -1,4 +1,4 @@
-#include "PasswordMask.h"
+#include "broker/include/PasswordMask.h"
 
 bool PasswordFitsLimit(const QString &password)
 {

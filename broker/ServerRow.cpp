@@ -1,6 +1,6 @@
-#include "ServerRow.h"
+#include "broker/include/ServerRow.h"
 
-#include "BrokerComponent.h"
+#include "broker/BrokerComponent.h"
 
 int RowData::indexOf(const QString &column) const
 {

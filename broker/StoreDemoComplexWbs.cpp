@@ -1,9 +1,9 @@
-#include "StoreDemoComplexWbs.h"
+#include "broker/StoreDemoComplexWbs.h"
 
 #include <QDate>
 
-#include "EmbeddedStore.h"
-#include "StoreKinds.h"
+#include "broker/EmbeddedStore.h"
+#include "broker/StoreKinds.h"
 
 using namespace storekinds;
 

@@ -1,7 +1,7 @@
-#include "StoreDemoEmployees.h"
+#include "broker/StoreDemoEmployees.h"
 
-#include "EmbeddedStore.h"
-#include "StoreKinds.h"
+#include "broker/EmbeddedStore.h"
+#include "broker/StoreKinds.h"
 
 using namespace storekinds;
 

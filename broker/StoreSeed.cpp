@@ -1,11 +1,11 @@
-#include "StoreSeed.h"
+#include "broker/StoreSeed.h"
 
 #include <QDateTime>
 
-#include "EmbeddedStore.h"
-#include "StoreDemoComplexWbs.h"
-#include "StoreDemoEmployees.h"
-#include "StoreKinds.h"
+#include "broker/EmbeddedStore.h"
+#include "broker/StoreDemoComplexWbs.h"
+#include "broker/StoreDemoEmployees.h"
+#include "broker/StoreKinds.h"
 
 using namespace storekinds;
 

@@ -1,4 +1,4 @@
-#include "StoreTool.h"
+#include "broker/StoreTool.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,13 +14,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "BrokerDataFolder.h"
-#include "EmbeddedStore.h"
-#include "IniFile.h"
-#include "PasswordHash.h"
-#include "StoreKinds.h"
-#include "StoreSeed.h"
-#include "SysUtils.h"
+#include "broker/BrokerDataFolder.h"
+#include "broker/EmbeddedStore.h"
+#include "broker/PasswordHash.h"
+#include "broker/StoreKinds.h"
+#include "broker/StoreSeed.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/SysUtils.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
-#include "QelControlInfoDragOver.h"
+#include "columns/QelControlInfoDragOver.h"
 
-#include "Controls.h"
-#include "QelControlsUnit.h"
-#include "QelDataFieldComboBox.h"
-#include "QelDatePickers.h"
-#include "QelSpinEdits.h"
+#include "columns/pickers/QelDatePickers.h"
+#include "platform/controls/Controls.h"
+#include "ui/controls/QelControlsUnit.h"
+#include "ui/controls/QelDataFieldComboBox.h"
+#include "ui/controls/QelSpinEdits.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // the control's identity, key, broker kind, value text and anchors go into the image's record.
 #pragma once
 
-#include "DragManager.h"
+#include "platform/window/DragManager.h"
 
 #include <QLabel>
 #include <QPointer>

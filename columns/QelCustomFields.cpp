@@ -1,10 +1,10 @@
-#include "QelCustomFields.h"
+#include "columns/QelCustomFields.h"
 
-#include "QelElementUtils.h"
-#include "QelInspector.h"
-#include "QelInspectorRows.h"
-#include "QelSecurity.h"
-#include "SysUtils.h"
+#include "columns/inspector/QelInspector.h"
+#include "columns/inspector/QelInspectorRows.h"
+#include "core/QelElementUtils.h"
+#include "core/QelSecurity.h"
+#include "platform/base/SysUtils.h"
 
 #include <QHash>
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Variant.h"
+#include "platform/base/Variant.h"
 
 class TdxInspectorRow;
 class TQelInspector;

@@ -1,13 +1,13 @@
 // The value rules of the grid's typed columns: the cell text of a loaded server value, and the
 // numbers and texts of group rows and footer summaries.
-#include "QelGrComs.h"
+#include "columns/dbgrid/QelGrComs.h"
 
-#include "Kx7DateUtils.h"
-#include "QelDotNumber.h"
-#include "QelRichEdit.h"
-#include "QelTranslateHook.h"
-#include "RtfText.h"
-#include "Translation.h"
+#include "columns/pivotgrid/QelDotNumber.h"
+#include "core/Kx7DateUtils.h"
+#include "core/QelTranslateHook.h"
+#include "platform/rtf/RtfText.h"
+#include "platform/window/Translation.h"
+#include "ui/controls/QelRichEdit.h"
 
 #include <QDateTime>
 #include <QTextDocument>

@@ -1,7 +1,7 @@
-#include "QelLayoutPopupsFactory.h"
+#include "columns/QelLayoutPopupsFactory.h"
 
-#include "QelRTFComboItems.h"
-#include "treelist/TCustomdxTreeList.h"
+#include "columns/typed/QelRTFComboItems.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
 void InstallLayoutPopups()
 {

@@ -1,9 +1,9 @@
-#include "QelReportLinkLook.h"
+#include "columns/QelReportLinkLook.h"
 
-#include "QelColumns.h"
-#include "QelNumberTexts.h"
-#include "printing/dxPSTLLnk.h"
-#include "treelist/TCustomdxTreeList.h"
+#include "columns/typed/QelColumns.h"
+#include "core/QelNumberTexts.h"
+#include "platform/printing/dxPSTLLnk.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ColorUtils.h"
+#include "core/ColorUtils.h"
 
 #include <QGuiApplication>
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "Kx7DateUtils.h"
+#include "core/Kx7DateUtils.h"
 
 #include <cmath>
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "FormatSettings.h"
+#include "platform/base/FormatSettings.h"
 
 // Replaces the first " 24:" by " 00:" (the server writes midnight as hour 24).
 void FixMidnightHour(QString &text);

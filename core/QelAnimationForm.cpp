@@ -1,4 +1,4 @@
-#include "QelAnimationForm.h"
+#include "core/QelAnimationForm.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "QelBusyCursor.h"
-#include "QelTranslateHook.h"
+#include "core/QelBusyCursor.h"
+#include "core/QelTranslateHook.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
-#include "QelApplicationForm.h"
+#include "core/QelApplicationForm.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "Registry.h"
-#include "ShellFolders.h"
+#include "platform/base/Registry.h"
+#include "platform/base/ShellFolders.h"
 
 TApplicationFormX AppFormX;
 

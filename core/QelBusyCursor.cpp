@@ -1,11 +1,11 @@
-#include "QelBusyCursor.h"
+#include "core/QelBusyCursor.h"
 
 #include <QLabel>
 #include <QTimer>
 
-#include "QelAnimationForm.h"
-#include "QelApplicationForm.h"
-#include "QelTranslateHook.h"
+#include "core/QelAnimationForm.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelTranslateHook.h"
 
 qint32 BusyCursorLevel = 0;
 quint32 BusyStartTick = 0;

@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-#include "WindowSystem.h"
+#include "platform/window/WindowSystem.h"
 
 class TQelAnimForm;
 

@@ -1,5 +1,5 @@
 // Constants and shared helpers of the server's data model.
 #pragma once
 
-#include "QelEnums.h"
-#include "QelNumberTexts.h"
+#include "core/QelEnums.h"
+#include "core/QelNumberTexts.h"

@@ -1,4 +1,4 @@
-#include "QelDragCursors.h"
+#include "core/QelDragCursors.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // The program's drag cursors 256 to 268, drawn by the program and registered with the screen.
 #pragma once
 
-#include "ScreenCursors.h"
+#include "platform/window/ScreenCursors.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "QelElementUtils.h"
+#include "core/QelElementUtils.h"
 
-#include "QelDragCursors.h"
+#include "core/QelDragCursors.h"
 
 #include <array>
 

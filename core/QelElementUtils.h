@@ -3,9 +3,9 @@
 // application-wide tree-list hook.
 #pragma once
 
-#include "ColorUtils.h"
-#include "DragManager.h"
-#include "QelEnums.h"
+#include "core/ColorUtils.h"
+#include "core/QelEnums.h"
+#include "platform/window/DragManager.h"
 
 #include <QString>
 #include <functional>

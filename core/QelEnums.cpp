@@ -1,4 +1,4 @@
-#include "QelEnums.h"
+#include "core/QelEnums.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
-#include "QelMessageBoxHook.h"
+#include "core/QelMessageBoxHook.h"
 
-#include "QelAnimationForm.h"
-#include "QelBusyCursor.h"
+#include "core/QelAnimationForm.h"
+#include "core/QelBusyCursor.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "MessageBoxCodes.h"
+#include "platform/window/MessageBoxCodes.h"
 
 // The message box: text, caption, host flags -> host answer (IDOK ... IDNO).
 using TAppMessageBoxHook = std::function<int(const QString &text, const QString &caption, unsigned flags)>;

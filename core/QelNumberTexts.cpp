@@ -1,4 +1,4 @@
-#include "QelNumberTexts.h"
+#include "core/QelNumberTexts.h"
 
 namespace
 {

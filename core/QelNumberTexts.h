@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "FormatSettings.h"
+#include "platform/base/FormatSettings.h"
 
 // Unit letters of durations; the log-on sets the first four to their translations.
 struct TTimeLetter {

@@ -1,4 +1,4 @@
-#include "QelPublisher.h"
+#include "core/QelPublisher.h"
 
 TPublisher Publisher;
 

@@ -2,7 +2,7 @@
 // of that view reaches.
 #pragma once
 
-#include "QelEnums.h"
+#include "core/QelEnums.h"
 
 #include <QList>
 #include <QVariant>

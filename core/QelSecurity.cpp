@@ -1,7 +1,7 @@
-#include "QelSecurity.h"
+#include "core/QelSecurity.h"
 
-#include "QelMessageBoxHook.h"
-#include "QelTranslateHook.h"
+#include "core/QelMessageBoxHook.h"
+#include "core/QelTranslateHook.h"
 
 #include <QHash>
 

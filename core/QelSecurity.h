@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "QelEnums.h"
+#include "core/QelEnums.h"
 
 // Bit names of rights words 1 to 21: the value with ordinal k names bit k. The last value of each
 // (soBn_NONE) is a bit this program never grants.

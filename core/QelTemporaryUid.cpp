@@ -1,4 +1,4 @@
-#include "QelTemporaryUid.h"
+#include "core/QelTemporaryUid.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "QelTranslateHook.h"
+#include "core/QelTranslateHook.h"
 
-#include "Translation.h"
+#include "platform/window/Translation.h"
 
 QString QelTranslate(const QString &key)
 {

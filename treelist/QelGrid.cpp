@@ -1,11 +1,11 @@
 // Loading of the flat grid: the first level of a server answer, a child tree's cursor or the
 // broker's cache, each element a top-level node.
-#include "QelGrid.h"
+#include "treelist/QelGrid.h"
 
-#include "CoQelBroker.h"
-#include "QelElementUtils.h"
-#include "Translation.h"
-#include "treelist/TdxTreeListView.h"
+#include "broker/include/CoQelBroker.h"
+#include "core/QelElementUtils.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/Translation.h"
 
 #include <QApplication>
 #include <QHeaderView>

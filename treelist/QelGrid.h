@@ -3,7 +3,7 @@
 // broker object itself.
 #pragma once
 
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
 class TQelGrid : public TQelTreeList
 {

@@ -1,18 +1,18 @@
-#include "QelPSTLLnk.h"
+#include "treelist/QelPSTLLnk.h"
 
-#include "GanttColumn.h"
+#include "columns/gantt/GanttColumn.h"
 
-#include "QelColumns.h"
-#include "QelColumnsHour.h"
-#include "QelComponentPrinter.h"
-#include "QelGrid.h"
-#include "QelNumberTexts.h"
-#include "QelPSInsLnk.h"
-#include "QelPSPCLnk.h"
-#include "QelPlusMinusButtons.h"
-#include "QelReportCellLink.h"
-#include "QelReportLinkLook.h"
-#include "QelTreeList.h"
+#include "columns/QelReportLinkLook.h"
+#include "columns/inspector/QelPSInsLnk.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "core/QelNumberTexts.h"
+#include "treelist/QelGrid.h"
+#include "treelist/QelPlusMinusButtons.h"
+#include "treelist/QelTreeList.h"
+#include "ui/printing/QelComponentPrinter.h"
+#include "ui/printing/QelPSPCLnk.h"
+#include "ui/printing/QelReportCellLink.h"
 
 #include <QPainter>
 

@@ -4,7 +4,7 @@
 // the tree list's, the column's and the typed column's custom draw.
 #pragma once
 
-#include "printing/dxPSTLLnk.h"
+#include "platform/printing/dxPSTLLnk.h"
 
 class TQelTreeList;
 

@@ -1,9 +1,9 @@
 // Column headers of the tree-list report link that their column class prints itself.
-#include "QelPSPCLnk.h"
-#include "QelPSTLLnk.h"
+#include "treelist/QelPSTLLnk.h"
+#include "ui/printing/QelPSPCLnk.h"
 
-#include "treelist/TCustomdxTreeList.h"
-#include "treelist/TdxTreeListColumn.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 #include <QPainter>
 

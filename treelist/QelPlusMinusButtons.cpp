@@ -1,4 +1,4 @@
-#include "QelPlusMinusButtons.h"
+#include "treelist/QelPlusMinusButtons.h"
 
 #include <QCoreApplication>
 #include <QPainter>

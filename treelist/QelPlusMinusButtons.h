@@ -1,7 +1,7 @@
 // TdmPlusMinus: the expand and collapse glyphs of printed tree rows, one instance for the program.
 #pragma once
 
-#include "ImageList.h"
+#include "platform/controls/ImageList.h"
 
 #include <QObject>
 

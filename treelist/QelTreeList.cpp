@@ -1,10 +1,10 @@
-#include "QelTreeList.h"
-#include "QelWebHint.h"
+#include "treelist/QelTreeList.h"
+#include "ui/QelWebHint.h"
 
-#include "QelApplicationForm.h"
-#include "QelColumns.h"
-#include "QelNumberTexts.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/typed/QelColumns.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelNumberTexts.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QApplication>
 #include <QEvent>

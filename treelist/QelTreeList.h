@@ -2,26 +2,26 @@
 // copied-from id, type, name, catalogue entry, minutes per day, a page's object and the user's rights.
 #pragma once
 
-#include "DragManager.h"
-#include "FormatSettings.h"
-#include "NotifyEvent.h"
-#include "QVNDialogs.h"
-#include "QelCheckInTargets.h"
-#include "QelControlsUnit.h"
-#include "QelDragDropButtons.h"
-#include "QelEnums.h"
-#include "QelFrameUnit.h"
-#include "QelScheduleHost.h"
-#include "QelSecurity.h"
-#include "QelTreeFilter.h"
-#include "Variant.h"
-#include "treelist/TdxGroupCustomizingListBox.h"
-#include "treelist/TdxTreeList.h"
+#include "columns/gantt/QelScheduleHost.h"
+#include "core/QelEnums.h"
+#include "core/QelSecurity.h"
+#include "core/checkin/QelCheckInTargets.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/Variant.h"
+#include "platform/controls/NotifyEvent.h"
+#include "platform/treelistbase/TdxGroupCustomizingListBox.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/window/DragManager.h"
+#include "treelist/filter/QelTreeFilter.h"
+#include "ui/buttons/QelDragDropButtons.h"
+#include "ui/controls/QelControlsUnit.h"
+#include "ui/dialogs/QVNDialogs.h"
+#include "ui/panels/QelFrameUnit.h"
 
-#include "ServerRow.h"
+#include "broker/include/ServerRow.h"
 
-#include "FormatSettings.h"
-#include "TdxfExpressionExplorer.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/TdxfExpressionExplorer.h"
 
 #include <QColor>
 #include <QIODevice>

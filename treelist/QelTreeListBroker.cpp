@@ -1,11 +1,11 @@
 // Where the tree list's broker object comes from, rebinding on a broker-kind change, the reloads of
 // the whole tree and of one node, the lookup of a broker node by uid and the print request.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "CoQelBroker.h"
-#include "QelBusyCursor.h"
-#include "ScreenCursors.h"
-#include "Translation.h"
+#include "broker/include/CoQelBroker.h"
+#include "core/QelBusyCursor.h"
+#include "platform/window/ScreenCursors.h"
+#include "platform/window/Translation.h"
 
 #include <QScopeGuard>
 

@@ -1,6 +1,6 @@
 // Calculated columns of the tree list: the columns made from the calculated-column file at the
 // first load and by the "Custom Columns" dialog, and the formulas evaluated into their cells.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,17 +8,17 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "CalculatedColumnsFile.h"
-#include "CalculatedColumnsForm.h"
-#include "IniFile.h"
-#include "QVNDialogs.h"
-#include "QelApplicationForm.h"
-#include "QelColumns.h"
-#include "QelColumnsPick.h"
-#include "QelNumberTexts.h"
-#include "ShellFolders.h"
-#include "treelist/TdxTreeListBand.h"
-#include "treelist/TdxTreeListNode.h"
+#include "columns/calculated/CalculatedColumnsFile.h"
+#include "columns/calculated/CalculatedColumnsForm.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelNumberTexts.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/ShellFolders.h"
+#include "platform/treelistbase/TdxTreeListBand.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 struct TQelTreeList::TCalcColumnsState {
     TdxfExpressionExplorer Explorer;

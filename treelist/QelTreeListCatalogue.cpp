@@ -1,8 +1,8 @@
 // The tree list's use of its element-type catalogue: drop rules, the toolbar's rule, deletability
 // and node icons by icon rules.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 bool TQelTreeList::CanDropType(quint16 destType, quint16 sourceType, int level, int mode,
                                const QString &text1, const QString &text2, quint8 destSubType)

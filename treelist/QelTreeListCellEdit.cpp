@@ -1,6 +1,6 @@
 // The cell test of the tree list (whether the user may edit a value), the editable-cell style that
 // shows it, the focus-rectangle tests, the click-to-edit timer and best fit with its notice.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
 #include <QPainter>
 #include <QTimer>

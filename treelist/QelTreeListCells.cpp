@@ -1,9 +1,9 @@
 // One server value into one cell: the read rights of the column and the column's own rule for the
 // text it shows; the item lists of data-field cells.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "QelColumns.h"
-#include "QelColumnsPick.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsPick.h"
 
 const TQelTreeList::TQelSecuredColumnInfo *TQelTreeList::columnInfo(const TdxTreeListColumn *column)
 {

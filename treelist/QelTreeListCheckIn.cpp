@@ -1,8 +1,8 @@
 // What the check-in controller asks of a tree list and of its node data.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "QelColumnsNumber.h"
-#include "QelColumnsPick.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
 
 std::unique_ptr<IQelControllerNodeData> TQelNodeData::CloneForController() const
 {

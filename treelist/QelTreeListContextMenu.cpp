@@ -1,7 +1,7 @@
 // Window teardown while a new row is named, and the context-menu request of the rows.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "treelist/TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

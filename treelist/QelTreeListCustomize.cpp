@@ -1,13 +1,13 @@
 // The tree list's customize groups: the attribute and custom-field pages of the customize form and
 // the dynamic columns created from their items.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "QelColumns.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsNumber.h"
-#include "QelColumnsPick.h"
-#include "QelCustomFields.h"
-#include "QelEnums.h"
+#include "columns/QelCustomFields.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "core/QelEnums.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
 // Deleting nodes of the tree list (one, or several after "Yes to All" and "No to All"), un-assigning
 // them in assign mode, and copying and moving lists of elements under other nodes on the server.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "CoQelBroker.h"
-#include "QelApplicationForm.h"
-#include "QelBusyCursor.h"
-#include "QelServerMessages.h"
-#include "QelTranslateHook.h"
-#include "ScreenCursors.h"
+#include "broker/include/CoQelBroker.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelBusyCursor.h"
+#include "core/QelTranslateHook.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/window/ScreenCursors.h"
 
 #include <unordered_set>
 

@@ -1,16 +1,16 @@
 // The design information of tree lists and flat grids: bands, columns with their keys, classes,
 // override handlers and rights, and the header-menu items that export it.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "QelColumns.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsDesignInfo.h"
-#include "QelColumnsHour.h"
-#include "QelColumnsMultyType.h"
-#include "QelColumnsNumber.h"
-#include "QelColumnsPick.h"
-#include "QelDesignInfo.h"
-#include "QelGrid.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsDesignInfo.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsMultyType.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "core/designinfo/QelDesignInfo.h"
+#include "treelist/QelGrid.h"
 
 #include <QAction>
 

@@ -1,18 +1,18 @@
 // Editing through the broker: new nodes under temporary uids, their naming and creation on the
 // server, cell values converted by the column's own rule and sent as updates, and the submit with
 // its server messages.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "Application.h"
-#include "Kx7DateUtils.h"
-#include "QelApplicationForm.h"
-#include "QelBusyCursor.h"
-#include "QelColumnValues.h"
-#include "QelElementUtils.h"
-#include "QelServerMessages.h"
-#include "ScreenCursors.h"
-#include "WindowSystem.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/typed/QelColumnValues.h"
+#include "core/Kx7DateUtils.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelBusyCursor.h"
+#include "core/QelElementUtils.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/Application.h"
+#include "platform/window/ScreenCursors.h"
+#include "platform/window/WindowSystem.h"
 
 #include <QScopeGuard>
 

@@ -1,8 +1,8 @@
 // The header menu of the tree list: customize, band name, calculated columns, CSV export, layout
 // sharing and design information.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "QelApplicationForm.h"
+#include "core/QelApplicationForm.h"
 
 #include <QAction>
 #include <QMenu>

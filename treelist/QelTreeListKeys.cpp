@@ -1,18 +1,18 @@
 // Keyboard commands of the tree list (refresh, expand, delete, right-to-left arrows, key filtering),
 // the program's default popup menu with its "New" items from the catalogue, the context-menu
 // rules, the options kept on, the posting of typed names and dates, the exit step and band limits.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "Kx7DateUtils.h"
-#include "QelBusyCursor.h"
-#include "QelColumns.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsHour.h"
-#include "QelColumnsMultyType.h"
-#include "QelColumnsNumber.h"
-#include "QelMenus.h"
-#include "QelTranslateHook.h"
-#include "treelist/TdxTreeListCustomizeForm.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsMultyType.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "core/Kx7DateUtils.h"
+#include "core/QelBusyCursor.h"
+#include "core/QelTranslateHook.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "ui/buttons/QelMenus.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,18 +1,18 @@
 // Loading the tree list through its broker: the select of the first levels, the child select on
 // the first expansion, nodes from server trees and flat cursors, and cells from server rows.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "QelColumns.h"
-#include "Translation.h"
+#include "columns/typed/QelColumns.h"
+#include "platform/window/Translation.h"
 
-#include "QelApplicationForm.h"
-#include "QelBusyCursor.h"
-#include "QelElementUtils.h"
-#include "QelNumberTexts.h"
-#include "QelServerMessages.h"
-#include "ScreenCursors.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelBusyCursor.h"
+#include "core/QelElementUtils.h"
+#include "core/QelNumberTexts.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/window/ScreenCursors.h"
 
-#include "treelist/TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QHeaderView>
 #include <QScopeGuard>

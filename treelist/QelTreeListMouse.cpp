@@ -1,16 +1,16 @@
 // Mouse, focus and in-place editing of the tree list: presses, moves, releases, clicks, the focus
 // change and set-focused-node steps, the may-edit test, editing options, posting, exit of the
 // focus, the start and end of a drag, tab stop, resizing, column widths and scroll information.
-#include "QelTreeList.h"
-#include "QelWebHint.h"
+#include "treelist/QelTreeList.h"
+#include "ui/QelWebHint.h"
 
-#include "DragImage.h"
-#include "QelColumns.h"
+#include "columns/typed/QelColumns.h"
+#include "platform/window/DragImage.h"
 
-#include "QelElementUtils.h"
-#include "treelist/TdxTreeListCheckColumn.h"
-#include "treelist/TdxTreeListModel.h"
-#include "treelist/TdxTreeListView.h"
+#include "core/QelElementUtils.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
 
 #include <QApplication>
 #include <QCheckBox>

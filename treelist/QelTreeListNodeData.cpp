@@ -1,6 +1,6 @@
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "QelTemporaryUid.h"
+#include "core/QelTemporaryUid.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // What the tree list offers the schedule views that attach to it (the Gantt column, the hour grid).
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
 QObject *TQelTreeList::ScheduleObject(TdxTreeListNode *node)
 {

@@ -1,7 +1,7 @@
 // Sorting of the tree list: one sibling group at a time, children sorted again on expansion.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "QelBusyCursor.h"
+#include "core/QelBusyCursor.h"
 
 #include <algorithm>
 

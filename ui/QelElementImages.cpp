@@ -1,4 +1,4 @@
-#include "QelElementImages.h"
+#include "ui/QelElementImages.h"
 
 #include <QPainter>
 #include <QPainterPath>

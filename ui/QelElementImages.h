@@ -5,8 +5,8 @@
 #include <QPixmap>
 #include <QSize>
 
-#include "ImageList.h"
-#include "QelEnums.h"
+#include "core/QelEnums.h"
+#include "platform/controls/ImageList.h"
 
 // The picture of an element type; a type without a picture of its own gets a plain element sheet.
 // A transparent picture leaves its background clear, a normal one fills it white.

@@ -1,8 +1,8 @@
-#include "QelPageFunctions.h"
+#include "ui/QelPageFunctions.h"
 
 #include <QCoreApplication>
 
-#include "ImageList.h"
+#include "platform/controls/ImageList.h"
 
 QPointer<TdmPageFunctions> dmPageFunctions;
 

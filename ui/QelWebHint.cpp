@@ -1,7 +1,7 @@
-#include "QelWebHint.h"
+#include "ui/QelWebHint.h"
 
-#include "QelFrameUnit.h"
-#include "WindowSystem.h"
+#include "platform/window/WindowSystem.h"
+#include "ui/panels/QelFrameUnit.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // inside the hint, closes on any click elsewhere, and composes the address of the cell's help page.
 #pragma once
 
-#include "ThreadHooks.h"
-#include "Timers.h"
+#include "platform/window/ThreadHooks.h"
+#include "platform/window/Timers.h"
 
 #include <QPointer>
 #include <QRect>

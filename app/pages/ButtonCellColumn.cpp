@@ -1,8 +1,8 @@
-#include "ButtonCellColumn.h"
+#include "app/pages/ButtonCellColumn.h"
 
 #include <QTimer>
 
-#include "RzButtonEdit.h"
+#include "platform/edits/RzButtonEdit.h"
 
 namespace
 {

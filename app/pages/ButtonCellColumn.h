@@ -2,7 +2,7 @@
 // OnButtonClick once the editor has gone. With ButtonOnly the text cannot be typed.
 #pragma once
 
-#include "QelColumnsPick.h"
+#include "columns/typed/QelColumnsPick.h"
 
 class TButtonCellColumn : public QelTreeListButtonColumn
 {

@@ -1,10 +1,10 @@
-#include "EmployeeFilterFrm.h"
+#include "app/pages/EmployeeFilterFrm.h"
 
 #include <QVBoxLayout>
 
-#include "EmployeeFilteringTree.h"
-#include "QelColumns.h"
-#include "QelEdits.h"
+#include "app/pages/EmployeeFilteringTree.h"
+#include "columns/typed/QelColumns.h"
+#include "ui/controls/QelEdits.h"
 
 TEmployeeFilterFrm::TEmployeeFilterFrm(QWidget *owner) : QWidget(owner)
 {

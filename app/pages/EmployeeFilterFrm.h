@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "tabControlMainForm.h"
+#include "app/tabControlMainForm.h"
 
 class TEmployeeFilteringTree;
 

@@ -1,24 +1,24 @@
-#include "EmployeeFilteringTree.h"
+#include "app/pages/EmployeeFilteringTree.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include "ButtonCellColumn.h"
-#include "GlobalFunctions.h"
-#include "MessageBoxCodes.h"
-#include "QVNDialogs.h"
-#include "QelColumns.h"
-#include "QelColumnsPick.h"
-#include "QelComboBoxes.h"
-#include "QelEdits.h"
-#include "QelServerMessages.h"
-#include "QelToolbars.h"
-#include "SelectRepositoryFrm.h"
-#include "Translation.h"
-#include "dmMains.h"
-#include "treelist/TdxTreeListNode.h"
+#include "app/GlobalFunctions.h"
+#include "app/dmMains.h"
+#include "app/pages/ButtonCellColumn.h"
+#include "app/pages/SelectRepositoryFrm.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/window/MessageBoxCodes.h"
+#include "platform/window/Translation.h"
+#include "ui/buttons/QelToolbars.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 namespace
 {

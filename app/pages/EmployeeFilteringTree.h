@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
 class TQelALGRToolbar;
 class TQelComboBox;

@@ -1,12 +1,12 @@
-#include "NabGrid.h"
+#include "app/pages/NabGrid.h"
 
 #include <QVBoxLayout>
 
-#include "ButtonCellColumn.h"
-#include "QelColumns.h"
-#include "QelColumnsPick.h"
-#include "Translation.h"
-#include "dmMains.h"
+#include "app/dmMains.h"
+#include "app/pages/ButtonCellColumn.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "platform/window/Translation.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "QelGrid.h"
+#include "treelist/QelGrid.h"
 
 class QelTreelistColumn;
 class QelTreeListButtonColumn;

@@ -4,9 +4,9 @@
 
 #include <QWidget>
 
-#include "Variant.h"
+#include "platform/base/Variant.h"
 
-#include "tabControlMainForm.h"
+#include "app/tabControlMainForm.h"
 
 class TQelALGRToolbar;
 class TQelButton;

@@ -1,4 +1,4 @@
-#include "NewRepositoryFrm.h"
+#include "app/pages/NewRepositoryFrm.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -6,18 +6,18 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "QVNDialogs.h"
-#include "QelButtons.h"
-#include "QelCheckInControllerUnit.h"
-#include "QelComboBoxes.h"
-#include "QelEdits.h"
-#include "QelMessageBoxHook.h"
-#include "QelPanels.h"
-#include "QelServerMessages.h"
-#include "SysUtils.h"
-#include "Translation.h"
-#include "UTF8Utils.h"
-#include "dmMains.h"
+#include "app/dmMains.h"
+#include "core/QelMessageBoxHook.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/base/SysUtils.h"
+#include "platform/base/UTF8Utils.h"
+#include "platform/window/Translation.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/dialogs/QVNDialogs.h"
+#include "ui/panels/QelPanels.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 // queued values, Cancel drops them.
 #pragma once
 
-#include "QelCheckInControllerUnit.h"
-#include "QelModalFormUnit.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "ui/dialogs/QelModalFormUnit.h"
 
 class TQelEdit;
 class TQelMemo;

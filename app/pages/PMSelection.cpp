@@ -1,13 +1,13 @@
-#include "PMSelection.h"
+#include "app/pages/PMSelection.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "EmployeeFilteringTree.h"
-#include "QVNDialogs.h"
-#include "QelButtons.h"
-#include "QelPanels.h"
-#include "Translation.h"
+#include "app/pages/EmployeeFilteringTree.h"
+#include "platform/window/Translation.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/dialogs/QVNDialogs.h"
+#include "ui/panels/QelPanels.h"
 
 TPMSelection::TPMSelection(QWidget *owner) : TQelModalForm(owner)
 {

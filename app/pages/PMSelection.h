@@ -2,7 +2,7 @@
 // while a resource is focused.
 #pragma once
 
-#include "QelModalFormUnit.h"
+#include "ui/dialogs/QelModalFormUnit.h"
 
 class TEmployeeFilteringTree;
 class TQelButton;

@@ -1,10 +1,10 @@
-#include "RepositoryGrid.h"
+#include "app/pages/RepositoryGrid.h"
 
 #include <QVBoxLayout>
 
-#include "QelColumns.h"
-#include "Translation.h"
-#include "treelist/TdxTreeListNode.h"
+#include "columns/typed/QelColumns.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/window/Translation.h"
 
 TRepositoryGrid::TRepositoryGrid(QWidget *owner) : QWidget(owner)
 {

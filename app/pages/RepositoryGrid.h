@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "QelGrid.h"
+#include "treelist/QelGrid.h"
 
 class QelTreelistColumn;
 

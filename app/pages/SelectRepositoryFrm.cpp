@@ -1,20 +1,20 @@
-#include "SelectRepositoryFrm.h"
+#include "app/pages/SelectRepositoryFrm.h"
 
 #include <QHBoxLayout>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include "QVNDialogs.h"
-#include "QelBusyCursor.h"
-#include "QelButtons.h"
-#include "QelColumns.h"
-#include "QelPanels.h"
-#include "QelServerMessages.h"
-#include "QelSpeedButtons.h"
-#include "RepositoryGrid.h"
-#include "Translation.h"
-#include "dmMains.h"
-#include "treelist/TdxTreeListNode.h"
+#include "app/dmMains.h"
+#include "app/pages/RepositoryGrid.h"
+#include "columns/typed/QelColumns.h"
+#include "core/QelBusyCursor.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/window/Translation.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/buttons/QelSpeedButtons.h"
+#include "ui/dialogs/QVNDialogs.h"
+#include "ui/panels/QelPanels.h"
 
 namespace
 {

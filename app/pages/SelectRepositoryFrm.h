@@ -3,7 +3,7 @@
 // SelectedList holds the chosen names, each followed by ";".
 #pragma once
 
-#include "QelModalFormUnit.h"
+#include "ui/dialogs/QelModalFormUnit.h"
 
 class TRepositoryGrid;
 class TQelSpeedButton;

@@ -1,12 +1,12 @@
-#include "TimeSheetNoteEditForm.h"
+#include "app/pages/TimeSheetNoteEditForm.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "QVNDialogs.h"
-#include "QelButtons.h"
-#include "QelEdits.h"
-#include "Translation.h"
+#include "platform/window/Translation.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 TTimeSheetNoteEditForm::TTimeSheetNoteEditForm(QWidget *owner) : TQelModalForm(owner)
 {

@@ -1,7 +1,7 @@
 // TTimeSheetNoteEditForm: the small "Edit Note" dialog with one memo.
 #pragma once
 
-#include "QelModalFormUnit.h"
+#include "ui/dialogs/QelModalFormUnit.h"
 
 class TQelMemo;
 class TQelButton;

@@ -1,4 +1,4 @@
-#include "XMLMessagePivot.h"
+#include "app/pages/XMLMessagePivot.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -6,17 +6,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "BrokerFailure.h"
-#include "CoQelBroker.h"
-#include "QVNDialogs.h"
-#include "QelBusyCursor.h"
-#include "QelServerMessages.h"
-#include "QelToolbars.h"
-#include "SysUtils.h"
-#include "Translation.h"
-#include "dmMains.h"
-#include "treelist/TdxTreeListNode.h"
-#include "treelist/TdxTreeListView.h"
+#include "app/dmMains.h"
+#include "broker/include/BrokerFailure.h"
+#include "broker/include/CoQelBroker.h"
+#include "core/QelBusyCursor.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/base/SysUtils.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/Translation.h"
+#include "ui/buttons/QelToolbars.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 namespace
 {

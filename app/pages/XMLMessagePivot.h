@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "dbgrid/TdxDBGrid.h"
-#include "tabControlMainForm.h"
+#include "app/tabControlMainForm.h"
+#include "platform/dbgrid/TdxDBGrid.h"
 
 class QMenu;
 class QAction;

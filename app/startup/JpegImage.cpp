@@ -1,4 +1,4 @@
-#include "JpegImage.h"
+#include "app/startup/JpegImage.h"
 
 #include <QFile>
 #include <csetjmp>

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QString>
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 // Picture data that cannot be decoded.
 class EInvalidGraphic : public Exception

@@ -1,4 +1,4 @@
-#include "LoginFrm.h"
+#include "app/startup/LoginFrm.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -12,29 +12,29 @@
 #include <QScopeGuard>
 #include <QShowEvent>
 
-#include "BrokerFailure.h"
-#include "CoQelBroker.h"
-#include "DialogScript.h"
-#include "FormatSettings.h"
-#include "GlobalFunctions.h"
-#include "LoginNewPassword.h"
-#include "MainFrame.h"
-#include "ProEdit2.h"
-#include "ProfileFiles.h"
-#include "QVNDialogs.h"
-#include "QelApplicationForm.h"
-#include "QelButtons.h"
-#include "QelEdits.h"
-#include "QelEnums.h"
-#include "QelNumberTexts.h"
-#include "QelSecurity.h"
-#include "QelServerMessages.h"
-#include "SavedPasswords.h"
-#include "SplashFrm.h"
-#include "SysUtils.h"
-#include "Translation.h"
-#include "dmMains.h"
-#include "tabControlMainForm.h"
+#include "app/GlobalFunctions.h"
+#include "app/MainFrame.h"
+#include "app/ProEdit2.h"
+#include "app/dmMains.h"
+#include "app/startup/LoginNewPassword.h"
+#include "app/startup/ProfileFiles.h"
+#include "app/startup/SavedPasswords.h"
+#include "app/startup/SplashFrm.h"
+#include "app/tabControlMainForm.h"
+#include "broker/include/BrokerFailure.h"
+#include "broker/include/CoQelBroker.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelEnums.h"
+#include "core/QelNumberTexts.h"
+#include "core/QelSecurity.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/SysUtils.h"
+#include "platform/window/DialogScript.h"
+#include "platform/window/Translation.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 QPointer<TLoginForm> LoginForm;
 

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "tabControlMainForm.h"
+#include "app/tabControlMainForm.h"
 
 class QAction;
 class QCheckBox;

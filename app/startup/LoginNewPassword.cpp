@@ -1,4 +1,4 @@
-#include "LoginNewPassword.h"
+#include "app/startup/LoginNewPassword.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -6,17 +6,17 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "CoQelBroker.h"
-#include "DialogScript.h"
-#include "GlobalFunctions.h"
-#include "MainFrame.h"
-#include "PasswordMask.h"
-#include "QVNDialogs.h"
-#include "QelButtons.h"
-#include "QelEdits.h"
-#include "QelEnums.h"
-#include "QelServerMessages.h"
-#include "Translation.h"
+#include "app/GlobalFunctions.h"
+#include "app/MainFrame.h"
+#include "broker/include/CoQelBroker.h"
+#include "broker/include/PasswordMask.h"
+#include "core/QelEnums.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/window/DialogScript.h"
+#include "platform/window/Translation.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 bool CheckNewPassword(const QString &newPassword, const QString &confirmation, const QString &userName)
 {

@@ -1,4 +1,4 @@
-#include "ProfileFiles.h"
+#include "app/startup/ProfileFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +6,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 
-#include "QelApplicationForm.h"
-#include "SysUtils.h"
+#include "core/QelApplicationForm.h"
+#include "platform/base/SysUtils.h"
 
 std::function<QString()> WindowsUserName = [] {
     QString name = qEnvironmentVariable("USER");

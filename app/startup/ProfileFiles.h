@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "IniFile.h"
+#include "platform/base/IniFile.h"
 
 inline constexpr char16_t ServerSettingsSection[] = u"Server_Settings";
 inline constexpr char16_t DefaultApplicationNameValue[] = u"VARKONQVN71";

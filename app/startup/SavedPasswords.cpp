@@ -1,4 +1,4 @@
-#include "SavedPasswords.h"
+#include "app/startup/SavedPasswords.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "SplashFrm.h"
+#include "app/startup/SplashFrm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -9,8 +9,8 @@
 #include <QStyle>
 #include <cstdlib>
 
-#include "JpegImage.h"
-#include "Translation.h"
+#include "app/startup/JpegImage.h"
+#include "platform/window/Translation.h"
 
 QPointer<TfrmSplash> frmSplash;
 

@@ -1,4 +1,4 @@
-#include "StartUp.h"
+#include "app/startup/StartUp.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -6,20 +6,20 @@
 #include <QTimer>
 #include <memory>
 
-#include "LoginFrm.h"
-#include "MainFrame.h"
-#include "QVNDialogs.h"
-#include "QelColumns.h"
-#include "QelControlInfoDragOver.h"
-#include "QelDDButtonImages.h"
-#include "QelInspectorRows.h"
-#include "QelLayoutPopupsFactory.h"
-#include "QelPSTLLnk.h"
-#include "QelPageFunctions.h"
-#include "QelPlusMinusButtons.h"
-#include "SplashFrm.h"
-#include "WindowSystem.h"
-#include "layouts/TLayoutSharing.h"
+#include "app/MainFrame.h"
+#include "app/startup/LoginFrm.h"
+#include "app/startup/SplashFrm.h"
+#include "columns/QelControlInfoDragOver.h"
+#include "columns/QelLayoutPopupsFactory.h"
+#include "columns/inspector/QelInspectorRows.h"
+#include "columns/typed/QelColumns.h"
+#include "platform/window/WindowSystem.h"
+#include "treelist/QelPSTLLnk.h"
+#include "treelist/QelPlusMinusButtons.h"
+#include "treelist/layouts/TLayoutSharing.h"
+#include "treelist/toolbar/QelDDButtonImages.h"
+#include "ui/QelPageFunctions.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 QString VersionText;
 

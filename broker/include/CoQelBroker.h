@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "ServerRow.h"
-#include "Variant.h"
+#include "broker/include/ServerRow.h"
+#include "platform/base/Variant.h"
 
 // Early-bound row set of IQelBroker. Every call returns 0 for success or a server message code.
 class IQelRowSet

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Variant.h"
+#include "platform/base/Variant.h"
 
 // One server row: named text values in column order.
 struct RowData {

@@ -1,9 +1,9 @@
-#include "BrokerTestHooks.h"
+#include "broker/testhooks/BrokerTestHooks.h"
 
-#include "BrokerComponent.h"
-#include "PasswordHash.h"
-#include "StoreKinds.h"
-#include "StoreTool.h"
+#include "broker/BrokerComponent.h"
+#include "broker/PasswordHash.h"
+#include "broker/StoreKinds.h"
+#include "broker/StoreTool.h"
 
 namespace BrokerTestHooks
 {

@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "StoreTool.h"
+#include "broker/StoreTool.h"
 
 namespace
 {

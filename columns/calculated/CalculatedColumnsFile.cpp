@@ -1,10 +1,10 @@
-#include "CalculatedColumnsFile.h"
+#include "columns/calculated/CalculatedColumnsFile.h"
 
-#include "IniFile.h"
-#include "QVNDialogs.h"
-#include "QelApplicationForm.h"
-#include "ShellFolders.h"
-#include "SysUtils.h"
+#include "core/QelApplicationForm.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/ShellFolders.h"
+#include "platform/base/SysUtils.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

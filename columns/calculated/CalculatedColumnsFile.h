@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "CalculatedColumnsForm.h"
+#include "columns/calculated/CalculatedColumnsForm.h"
 
 // "<settings>/<settings folder>/CalCol_<layout name>"; empty at design time, without a settings
 // folder, or for a layout name that could leave the settings folder.

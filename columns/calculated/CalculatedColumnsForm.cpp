@@ -1,19 +1,19 @@
-#include "CalculatedColumnsForm.h"
+#include "columns/calculated/CalculatedColumnsForm.h"
 
 #include <QTimer>
 
-#include "IniFile.h"
-#include "QVNDialogs.h"
-#include "QelButtons.h"
-#include "QelPanels.h"
-#include "QelServerMessages.h"
-#include "RzButtonEdit.h"
-#include "SysUtils.h"
-#include "Translation.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListButtonColumn.h"
-#include "treelist/TdxTreeListNode.h"
-#include "treelist/TdxTreeListPickColumn.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/SysUtils.h"
+#include "platform/edits/RzButtonEdit.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistcolumns/TdxTreeListButtonColumn.h"
+#include "platform/treelistcolumns/TdxTreeListPickColumn.h"
+#include "platform/window/Translation.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/dialogs/QVNDialogs.h"
+#include "ui/panels/QelPanels.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "QelEditDialog.h"
-#include "QelModalFormUnit.h"
+#include "ui/dialogs/QelEditDialog.h"
+#include "ui/dialogs/QelModalFormUnit.h"
 
 class TIniFile;
 class TQelButton;

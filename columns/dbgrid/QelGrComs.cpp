@@ -1,15 +1,15 @@
-#include "QelGrComs.h"
-#include "QelColumnClassRegistry.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/typed/QelColumnClassRegistry.h"
 
-#include "Kx7DateUtils.h"
-#include "MessageBeep.h"
-#include "QVNDialogs.h"
-#include "QelColumnsDate.h"
-#include "QelTranslateHook.h"
-#include "dbgrid/TCustomdxDBGrid.h"
-#include "dxDateEdit.h"
-#include "treelist/TdxInplaceLineEdit.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "core/Kx7DateUtils.h"
+#include "core/QelTranslateHook.h"
+#include "platform/dbgrid/TCustomdxDBGrid.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
+#include "platform/edits/dxDateEdit.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "platform/window/MessageBeep.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,10 +4,10 @@
 // the class rules by which the grid sorts and lists their values.
 #pragma once
 
-#include "QelColumns.h"
-#include "QelColumnsNumber.h"
-#include "QelColumnsPick.h"
-#include "dbgrid/TdxDBGridColumns.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "platform/dbgrid/TdxDBGridColumns.h"
 
 class TCustomdxDBGrid;
 class TdxDBGridColumnRules;

@@ -1,6 +1,6 @@
-#include "QelGridSummaryOf.h"
+#include "columns/dbgrid/QelGridSummaryOf.h"
 
-#include "QelGrComs.h"
+#include "columns/dbgrid/QelGrComs.h"
 
 TQelGridSummarySettings *QelGridSummarySettingsOf(TdxTreeListColumn *column, bool &isDate)
 {

@@ -1,10 +1,10 @@
-#include "GanttClasses.h"
+#include "columns/gantt/GanttClasses.h"
 
-#include "GanttColumn.h"
-#include "QelElementUtils.h"
-#include "QelEnums.h"
-#include "QelScheduleHost.h"
-#include "treelist/TCustomdxTreeList.h"
+#include "columns/gantt/GanttColumn.h"
+#include "columns/gantt/QelScheduleHost.h"
+#include "core/QelElementUtils.h"
+#include "core/QelEnums.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
 #include <QFontMetrics>
 #include <QLocale>

@@ -3,7 +3,7 @@
 // columns; the header strips with their period names; and the safe date arithmetic they share.
 #pragma once
 
-#include "FormatSettings.h"
+#include "platform/base/FormatSettings.h"
 
 #include <QDate>
 #include <QObject>

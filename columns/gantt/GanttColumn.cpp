@@ -1,14 +1,14 @@
 // The Gantt column: lifecycle, records, scale, header, bars and labels.
-#include "GanttColumn.h"
+#include "columns/gantt/GanttColumn.h"
 
-#include "Clock.h"
-#include "IniFile.h"
-#include "QelApplicationForm.h"
-#include "QelReportCellLink.h"
-#include "SysUtils.h"
-#include "treelist/TCustomdxTreeListControl.h"
-#include "treelist/TdxTreeListModel.h"
-#include "treelist/TdxTreeListView.h"
+#include "core/QelApplicationForm.h"
+#include "platform/base/Clock.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/SysUtils.h"
+#include "platform/treelistbase/TCustomdxTreeListControl.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "ui/printing/QelReportCellLink.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -4,10 +4,10 @@
 // its cells and header through a report link.
 #pragma once
 
-#include "ColorUtils.h"
-#include "GanttClasses.h"
-#include "QelColumns.h"
-#include "QelScheduleHost.h"
+#include "columns/gantt/GanttClasses.h"
+#include "columns/gantt/QelScheduleHost.h"
+#include "columns/typed/QelColumns.h"
+#include "core/ColorUtils.h"
 
 #include <QImage>
 #include <QPointer>

@@ -1,13 +1,13 @@
 // The Gantt column: mouse handling on its header, auto-scroll, zoom steps, the context menu and
 // the settings file.
-#include "GanttColumn.h"
+#include "columns/gantt/GanttColumn.h"
 
-#include "Clock.h"
-#include "IniFile.h"
-#include "QelApplicationForm.h"
-#include "SysUtils.h"
-#include "treelist/TCustomdxTreeListControl.h"
-#include "treelist/TdxTreeListView.h"
+#include "core/QelApplicationForm.h"
+#include "platform/base/Clock.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/SysUtils.h"
+#include "platform/treelistbase/TCustomdxTreeListControl.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,10 +1,10 @@
 // The Gantt column's dependency links: slots beside the bars, routing of each row's share, the
 // display span index of the links that cross a row, drawing and the link tool tip.
-#include "GanttColumn.h"
+#include "columns/gantt/GanttColumn.h"
 
-#include "QelEnums.h"
-#include "treelist/TCustomdxTreeList.h"
-#include "treelist/TdxTreeListView.h"
+#include "core/QelEnums.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QPainter>
 #include <algorithm>

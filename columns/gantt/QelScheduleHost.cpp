@@ -1,6 +1,6 @@
-#include "QelScheduleHost.h"
+#include "columns/gantt/QelScheduleHost.h"
 
-#include "treelist/TCustomdxTreeList.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
 #include <QPointer>
 

@@ -5,8 +5,8 @@
 // dynamic_cast and do without it on any other tree list.
 #pragma once
 
-#include "NotifyEvent.h"
-#include "Variant.h"
+#include "platform/base/Variant.h"
+#include "platform/controls/NotifyEvent.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "QelHourGrid.h"
+#include "columns/hourgrid/QelHourGrid.h"
 
-#include "Clock.h"
-#include "GanttClasses.h"
-#include "treelist/TCustomdxTreeListControl.h"
-#include "treelist/TdxTreeListModel.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/gantt/GanttClasses.h"
+#include "platform/base/Clock.h"
+#include "platform/treelistbase/TCustomdxTreeListControl.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QActionGroup>
 #include <QMenu>

@@ -4,12 +4,12 @@
 // the week starts, scrolls while a day header is held and offers a menu of series and dates.
 #pragma once
 
-#include "ColorUtils.h"
-#include "FormatSettings.h"
-#include "QelColumns.h"
-#include "QelEnums.h"
-#include "QelScheduleHost.h"
-#include "treelist/TCustomdxTreeListControl.h"
+#include "columns/gantt/QelScheduleHost.h"
+#include "columns/typed/QelColumns.h"
+#include "core/ColorUtils.h"
+#include "core/QelEnums.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/treelistbase/TCustomdxTreeListControl.h"
 
 #include <QElapsedTimer>
 #include <QObject>

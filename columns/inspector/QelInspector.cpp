@@ -1,19 +1,19 @@
-#include "QelInspector.h"
+#include "columns/inspector/QelInspector.h"
 
-#include "inspector/TdxInspectorView.h"
+#include "platform/inspector/TdxInspectorView.h"
 
-#include "CoQelBroker.h"
-#include "ColorUtils.h"
-#include "QelBusyCursor.h"
-#include "QelCaptionedFrameUnit.h"
-#include "QelCheckInControllerUnit.h"
-#include "QelElementUtils.h"
-#include "QelNumberTexts.h"
-#include "QelSecurity.h"
-#include "QelServerMessages.h"
-#include "QelTemporaryUid.h"
-#include "SysUtils.h"
-#include "Translation.h"
+#include "broker/include/CoQelBroker.h"
+#include "core/ColorUtils.h"
+#include "core/QelBusyCursor.h"
+#include "core/QelElementUtils.h"
+#include "core/QelNumberTexts.h"
+#include "core/QelSecurity.h"
+#include "core/QelTemporaryUid.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/base/SysUtils.h"
+#include "platform/window/Translation.h"
+#include "ui/panels/QelCaptionedFrameUnit.h"
 
 #include <QLineEdit>
 #include <QScopeGuard>

@@ -4,11 +4,11 @@
 // drives it through IQelCheckInInspector.
 #pragma once
 
-#include "FormatSettings.h"
-#include "QelCheckInTargets.h"
-#include "QelInspectorRows.h"
-#include "Variant.h"
-#include "inspector/TdxInspector.h"
+#include "columns/inspector/QelInspectorRows.h"
+#include "core/checkin/QelCheckInTargets.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/Variant.h"
+#include "platform/inspector/TdxInspector.h"
 
 #include <QColor>
 #include <functional>

@@ -1,10 +1,10 @@
-#include "QelInspectorDesignInfo.h"
+#include "columns/inspector/QelInspectorDesignInfo.h"
 
-#include "QelDesignInfo.h"
-#include "QelEnums.h"
-#include "QelInspector.h"
-#include "QelInspectorRows.h"
-#include "QelSecurity.h"
+#include "columns/inspector/QelInspector.h"
+#include "columns/inspector/QelInspectorRows.h"
+#include "core/QelEnums.h"
+#include "core/QelSecurity.h"
+#include "core/designinfo/QelDesignInfo.h"
 
 namespace
 {

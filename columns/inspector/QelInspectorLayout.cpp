@@ -1,17 +1,17 @@
 // The inspector's row layout in its INI section (custom rows, rows moved between the inspectors of a
 // layout control, positions), row customisation by drag and drop and the right-button menu.
-#include "QelInspector.h"
-#include "QelInspectorDesignInfo.h"
+#include "columns/inspector/QelInspector.h"
+#include "columns/inspector/QelInspectorDesignInfo.h"
 
-#include "inspector/TdxInspectorView.h"
+#include "platform/inspector/TdxInspectorView.h"
 
-#include "IniFile.h"
-#include "PopupMenu.h"
-#include "QelApplicationForm.h"
-#include "QelCaptionedFrameUnit.h"
-#include "QelCustomFields.h"
-#include "Translation.h"
-#include "inspector/TdxInspectorCustomizeForm.h"
+#include "columns/QelCustomFields.h"
+#include "core/QelApplicationForm.h"
+#include "platform/base/IniFile.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/inspector/TdxInspectorCustomizeForm.h"
+#include "platform/window/Translation.h"
+#include "ui/panels/QelCaptionedFrameUnit.h"
 
 #include <QMouseEvent>
 

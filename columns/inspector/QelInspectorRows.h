@@ -3,10 +3,10 @@
 // date editor with its validation, and the cascades of check and bit rows.
 #pragma once
 
-#include "FormatSettings.h"
-#include "QelDataFieldLists.h"
-#include "Variant.h"
-#include "inspector/TdxInspectorRows.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/Variant.h"
+#include "platform/inspector/TdxInspectorRows.h"
+#include "ui/controls/QelDataFieldLists.h"
 
 #include <QList>
 #include <QPointer>

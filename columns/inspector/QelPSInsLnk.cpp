@@ -1,10 +1,10 @@
-#include "QelPSInsLnk.h"
+#include "columns/inspector/QelPSInsLnk.h"
 
-#include "QelComponentPrinter.h"
-#include "QelDxDBGrid.h"
-#include "QelDxDBGridReportLink.h"
-#include "QelInspector.h"
-#include "QelNumberTexts.h"
+#include "columns/inspector/QelInspector.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridReportLink.h"
+#include "core/QelNumberTexts.h"
+#include "ui/printing/QelComponentPrinter.h"
 
 TQelInspectorReportLink::TQelInspectorReportLink(QObject *owner) : TdxInspectorReportLink(owner)
 {

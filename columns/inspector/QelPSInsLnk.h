@@ -2,7 +2,7 @@
 // fixed part transparent on its grey, in the program's report font.
 #pragma once
 
-#include "printing/dxPSInsLnk.h"
+#include "platform/printing/dxPSInsLnk.h"
 
 class TQelInspector;
 

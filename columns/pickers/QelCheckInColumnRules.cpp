@@ -1,10 +1,10 @@
-#include "QelCheckInColumnRules.h"
+#include "columns/pickers/QelCheckInColumnRules.h"
 
-#include "Kx7DateUtils.h"
-#include "QelCheckInRules.h"
-#include "QelDatePickers.h"
-#include "QelElementUtils.h"
-#include "dbgrid/TdxDBGrid.h"
+#include "columns/pickers/QelDatePickers.h"
+#include "core/Kx7DateUtils.h"
+#include "core/QelElementUtils.h"
+#include "platform/dbgrid/TdxDBGrid.h"
+#include "ui/controls/QelCheckInRules.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "QelDateEdit.h"
+#include "columns/pickers/QelDateEdit.h"
 
 #include <cmath>
 
-#include "Kx7DateUtils.h"
+#include "core/Kx7DateUtils.h"
 
 TQelInplaceDateEdit::TQelInplaceDateEdit(QWidget *parent) : TdxInplaceDateEdit(parent) {}
 

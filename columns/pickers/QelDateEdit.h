@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "dxDateEdit.h"
+#include "platform/edits/dxDateEdit.h"
 
 class TQelDateEdit;
 

@@ -1,12 +1,12 @@
-#include "QelDatePickers.h"
+#include "columns/pickers/QelDatePickers.h"
 
 #include <QEvent>
 #include <QScopeGuard>
 
-#include "Kx7DateUtils.h"
-#include "QVNDialogs.h"
-#include "QelDateEdit.h"
-#include "SysUtils.h"
+#include "columns/pickers/QelDateEdit.h"
+#include "core/Kx7DateUtils.h"
+#include "platform/base/SysUtils.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 namespace
 {

@@ -2,18 +2,18 @@
 // dates and the server text its date becomes; and its keyed, rights-aware form.
 #pragma once
 
-#include "QelControlsUnit.h"
+#include "ui/controls/QelControlsUnit.h"
 
 #include <QString>
 #include <functional>
 
-#include "FormatSettings.h"
-#include "NotifyEvent.h"
-#include "QelEnums.h"
-#include "QelSecurity.h"
-#include "QelSmallControls.h"
-#include "RzButtonEdit.h"
-#include "Translation.h"
+#include "core/QelEnums.h"
+#include "core/QelSecurity.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/controls/NotifyEvent.h"
+#include "platform/edits/RzButtonEdit.h"
+#include "platform/window/Translation.h"
+#include "ui/controls/QelSmallControls.h"
 
 class TQelDateEdit;
 

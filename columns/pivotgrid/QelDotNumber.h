@@ -1,7 +1,7 @@
 // A number the server wrote with a "." decimal point, for the pivot grid's loads.
 #pragma once
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 // The pivot data grid as a component: its set-up, help keys, layout reading and the hooks of the
 // grid base it overrides.
-#include "QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
 
-#include "IniFile.h"
-#include "QelApplicationForm.h"
-#include "QelElementUtils.h"
-#include "QelWebHint.h"
-#include "TdxfExpressionExplorer.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelElementUtils.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/TdxfExpressionExplorer.h"
+#include "ui/QelWebHint.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -4,12 +4,12 @@
 // the help key of the item under the mouse.
 #pragma once
 
-#include "QelCheckInTargets.h"
-#include "QelDxDBGridNames.h"
-#include "QelFrameUnit.h"
-#include "Variant.h"
-#include "dbgrid/TdxDBGrid.h"
-#include "dbgrid/TdxPopupCheckList.h"
+#include "columns/pivotgrid/QelDxDBGridNames.h"
+#include "core/checkin/QelCheckInTargets.h"
+#include "platform/base/Variant.h"
+#include "platform/dbgrid/TdxDBGrid.h"
+#include "platform/dbgrid/TdxPopupCheckList.h"
+#include "ui/panels/QelFrameUnit.h"
 
 #include <QHash>
 #include <QIcon>

@@ -1,18 +1,18 @@
 // Calculated columns of the pivot data grid: the columns every load makes from the user's
 // definition file, the "Calculated Columns" dialog of the header menu, and the formulas evaluated
 // into the cells of each transferred row.
-#include "QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
 
-#include "CalculatedColumnsFile.h"
-#include "CalculatedColumnsForm.h"
-#include "IniFile.h"
-#include "QVNDialogs.h"
-#include "QelApplicationForm.h"
-#include "QelGrComs.h"
-#include "QelNumberTexts.h"
-#include "ShellFolders.h"
-#include "TdxfExpressionExplorer.h"
-#include "treelist/TdxTreeListBand.h"
+#include "columns/calculated/CalculatedColumnsFile.h"
+#include "columns/calculated/CalculatedColumnsForm.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelNumberTexts.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/ShellFolders.h"
+#include "platform/base/TdxfExpressionExplorer.h"
+#include "platform/treelistbase/TdxTreeListBand.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 // The design information of the pivot data grid: its bands and columns with keys, classes, override
 // handlers, formulas and rights, as "InfoFile.xml".
-#include "QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
 
-#include "QelColumnsDesignInfo.h"
-#include "QelDesignInfo.h"
-#include "QelEnums.h"
-#include "QelGrComs.h"
-#include "treelist/TdxTreeListBand.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/typed/QelColumnsDesignInfo.h"
+#include "core/QelEnums.h"
+#include "core/designinfo/QelDesignInfo.h"
+#include "platform/treelistbase/TdxTreeListBand.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
 // The pivot grid's run-time columns: dynamic columns read from the result set's column names,
 // attribute columns built from attribute texts, per-value columns of the multi-value columns, the
 // clean-up between loads, and the name rules every server name passes first.
-#include "QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
 
-#include "QelDotNumber.h"
-#include "QelGrComs.h"
-#include "QelTranslateHook.h"
-#include "SysUtils.h"
-#include "Translation.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/pivotgrid/QelDotNumber.h"
+#include "core/QelTranslateHook.h"
+#include "platform/base/SysUtils.h"
+#include "platform/window/Translation.h"
 
 namespace
 {

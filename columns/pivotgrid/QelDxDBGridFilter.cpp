@@ -1,11 +1,11 @@
 // The pivot grid's filter drop-down: the column's distinct values with captions by column kind, the
 // empty-value entry, the ticks of the current filter, the size and place below the header, and closing
 // it when the pointer leaves the grid.
-#include "QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
 
-#include "QelTranslateHook.h"
-#include "QelWebHint.h"
-#include "treelist/TreeListLeafWalk.h"
+#include "core/QelTranslateHook.h"
+#include "platform/treelistbase/TreeListLeafWalk.h"
+#include "ui/QelWebHint.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,14 +1,14 @@
 // Group rows and footer summaries of the pivot data grid: the text a group row shows per column by
 // the column's summary type, group-row date edits, the summary choice of the header menu, the summary
 // type in layouts, and the footer summaries over the leaf rows.
-#include "QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
 
-#include "IniFile.h"
-#include "Kx7DateUtils.h"
-#include "QelGrComs.h"
-#include "QelGridSummaryOf.h"
-#include "treelist/TdxTreeListView.h"
-#include "treelist/TreeListLeafWalk.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/dbgrid/QelGridSummaryOf.h"
+#include "core/Kx7DateUtils.h"
+#include "platform/base/IniFile.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/treelistbase/TreeListLeafWalk.h"
 
 #include <QSet>
 #include <algorithm>

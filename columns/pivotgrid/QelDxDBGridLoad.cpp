@@ -1,15 +1,15 @@
 // Loading the pivot data grid: the broker select, the steps of a load, the transfer of a row into
 // the data set and the conversion of each value by its column.
-#include "QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
 
-#include "CoQelBroker.h"
-#include "QelAnimationForm.h"
-#include "QelBusyCursor.h"
-#include "QelCheckInTargets.h"
-#include "QelDataFieldLists.h"
-#include "QelGrComs.h"
-#include "QelServerMessages.h"
-#include "SysUtils.h"
+#include "broker/include/CoQelBroker.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "core/QelAnimationForm.h"
+#include "core/QelBusyCursor.h"
+#include "core/checkin/QelCheckInTargets.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/base/SysUtils.h"
+#include "ui/controls/QelDataFieldLists.h"
 
 #include <QDateTime>
 #include <cstdio>

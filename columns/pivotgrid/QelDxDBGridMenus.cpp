@@ -1,13 +1,13 @@
 // Menus and hints of the pivot data grid: the header menu, the group-panel menu with its expand
 // levels, the web hints of headers and cells.
-#include "QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
 
-#include "QelApplicationForm.h"
-#include "QelDesignInfo.h"
-#include "QelGrComs.h"
-#include "QelGridSummaryOf.h"
-#include "QelWebHint.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/dbgrid/QelGridSummaryOf.h"
+#include "core/QelApplicationForm.h"
+#include "core/designinfo/QelDesignInfo.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "ui/QelWebHint.h"
 
 #include <QAction>
 #include <QActionGroup>

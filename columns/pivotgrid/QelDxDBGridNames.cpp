@@ -1,4 +1,4 @@
-#include "QelDxDBGridNames.h"
+#include "columns/pivotgrid/QelDxDBGridNames.h"
 
 #include <QChar>
 

@@ -1,9 +1,9 @@
-#include "QelDxDBGridReportLink.h"
+#include "columns/pivotgrid/QelDxDBGridReportLink.h"
 
-#include "QelColumns.h"
-#include "QelDxDBGrid.h"
-#include "QelNumberTexts.h"
-#include "QelReportLinkLook.h"
+#include "columns/QelReportLinkLook.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/typed/QelColumns.h"
+#include "core/QelNumberTexts.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 // columns' own drawing, and nothing for an empty grid unless it prints empty.
 #pragma once
 
-#include "printing/dxPSdxDBGrLnk.h"
+#include "platform/printing/dxPSdxDBGrLnk.h"
 
 class TQelDxDBGrid;
 

@@ -1,8 +1,8 @@
-#include "QelColumnValues.h"
+#include "columns/typed/QelColumnValues.h"
 
-#include "Kx7DateUtils.h"
-#include "QelNumberTexts.h"
-#include "dbgrid/TdxDBGridRows.h"
+#include "core/Kx7DateUtils.h"
+#include "core/QelNumberTexts.h"
+#include "platform/dbgrid/TdxDBGridRows.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // server value of a cell text, asked by every host instead of testing the column's class.
 #pragma once
 
-#include "FormatSettings.h"
-#include "Variant.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/Variant.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,14 +1,14 @@
-#include "QelColumns.h"
-#include "QelColumnClassRegistry.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnClassRegistry.h"
 
-#include "QelColumnsMultyType.h"
-#include "QelColumnsNumber.h"
-#include "QelColumnsPick.h"
-#include "ServerRow.h"
-#include "Translation.h"
+#include "broker/include/ServerRow.h"
+#include "columns/typed/QelColumnsMultyType.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "platform/window/Translation.h"
 
-#include "treelist/TCustomdxTreeList.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 
 #include <QMetaObject>
 #include <iterator>

@@ -4,11 +4,11 @@
 // counts UTF-8 bytes.
 #pragma once
 
-#include "QelColumnValues.h"
-#include "QelControlsUnit.h"
-#include "QelSecurity.h"
-#include "Variant.h"
-#include "treelist/TdxTreeListColumn.h"
+#include "columns/typed/QelColumnValues.h"
+#include "core/QelSecurity.h"
+#include "platform/base/Variant.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "ui/controls/QelControlsUnit.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,13 +1,13 @@
-#include "QelColumnsDate.h"
+#include "columns/typed/QelColumnsDate.h"
 
-#include "Clock.h"
-#include "Kx7DateUtils.h"
-#include "MessageBeep.h"
-#include "QVNDialogs.h"
-#include "SysUtils.h"
-#include "Translation.h"
-#include "dxDateEdit.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "core/Kx7DateUtils.h"
+#include "platform/base/Clock.h"
+#include "platform/base/SysUtils.h"
+#include "platform/edits/dxDateEdit.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "platform/window/MessageBeep.h"
+#include "platform/window/Translation.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>

@@ -3,8 +3,8 @@
 // malformed dates, and the date-time column that shows server timestamps as local date and time.
 #pragma once
 
-#include "QelColumns.h"
-#include "treelist/TdxTreeListDateColumn.h"
+#include "columns/typed/QelColumns.h"
+#include "platform/treelistcolumns/TdxTreeListDateColumn.h"
 
 // The host's date-time text: the short date, then a blank and the long time unless it is midnight.
 QString QelDateTimeToStr(TDateTime value, const TFormatSettings &fs);

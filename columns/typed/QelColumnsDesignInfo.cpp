@@ -1,10 +1,10 @@
-#include "QelColumnsDesignInfo.h"
+#include "columns/typed/QelColumnsDesignInfo.h"
 
-#include "QelColumns.h"
-#include "QelDesignInfo.h"
-#include "QelEnums.h"
-#include "treelist/TCustomdxTreeListControl.h"
-#include "treelist/TdxTreeListBand.h"
+#include "columns/typed/QelColumns.h"
+#include "core/QelEnums.h"
+#include "core/designinfo/QelDesignInfo.h"
+#include "platform/treelistbase/TCustomdxTreeListControl.h"
+#include "platform/treelistbase/TdxTreeListBand.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "QelColumnsHour.h"
+#include "columns/typed/QelColumnsHour.h"
 
-#include "QelNumberTexts.h"
-#include "SysUtils.h"
-#include "Translation.h"
-#include "treelist/TdxTreeListNode.h"
+#include "core/QelNumberTexts.h"
+#include "platform/base/SysUtils.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/window/Translation.h"
 
 #include <cmath>
 

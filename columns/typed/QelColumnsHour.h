@@ -3,8 +3,8 @@
 // works in the shown unit and writes minutes back.
 #pragma once
 
-#include "QelColumns.h"
-#include "treelist/TdxTreeListSpinColumn.h"
+#include "columns/typed/QelColumns.h"
+#include "platform/treelistcolumns/TdxTreeListSpinColumn.h"
 
 // The unit letter under a dictionary key ("day abbreviation", "hour abbreviation", "week
 // abbreviation", "month abbreviation"); the fallback when the dictionary does not translate it.

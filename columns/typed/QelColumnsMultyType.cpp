@@ -1,11 +1,11 @@
-#include "QelColumnsMultyType.h"
+#include "columns/typed/QelColumnsMultyType.h"
 
-#include "Kx7DateUtils.h"
-#include "QelColumnsHour.h"
-#include "QelNumberTexts.h"
-#include "SysUtils.h"
-#include "treelist/TCustomdxTreeList.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "core/Kx7DateUtils.h"
+#include "core/QelNumberTexts.h"
+#include "platform/base/SysUtils.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,13 +3,13 @@
 // like the column of that kind, with an in-place editor chosen by kind.
 #pragma once
 
-#include "QelColumnsDate.h"
-#include "QelColumnsHour.h"
-#include "QelColumnsNumber.h"
-#include "inspector/TdxInspectorTypes.h"
-#include "treelist/TdxTreeListCheckColumn.h"
-#include "treelist/TdxTreeListPickColumn.h"
-#include "treelist/TdxTreeListSpinColumn.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "platform/inspector/TdxInspectorTypes.h"
+#include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
+#include "platform/treelistcolumns/TdxTreeListPickColumn.h"
+#include "platform/treelistcolumns/TdxTreeListSpinColumn.h"
 
 #include <QImage>
 #include <QKeySequence>

@@ -1,10 +1,10 @@
-#include "QelColumnsNumber.h"
+#include "columns/typed/QelColumnsNumber.h"
 
-#include "QelColumnsDate.h"
-#include "QelColumnsHour.h"
-#include "QelNumberTexts.h"
-#include "treelist/TdxInplaceLineEdit.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "core/QelNumberTexts.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 
 #include <QKeyEvent>
 

@@ -3,11 +3,11 @@
 // hidden and negative values at 0, and the calculator column.
 #pragma once
 
-#include "QelColumns.h"
-#include "QelLoadedTextEdit.h"
-#include "treelist/TdxTreeListCalcColumn.h"
-#include "treelist/TdxTreeListCurrencyColumn.h"
-#include "treelist/TdxTreeListSpinColumn.h"
+#include "columns/QelLoadedTextEdit.h"
+#include "columns/typed/QelColumns.h"
+#include "platform/treelistcolumns/TdxTreeListCalcColumn.h"
+#include "platform/treelistcolumns/TdxTreeListCurrencyColumn.h"
+#include "platform/treelistcolumns/TdxTreeListSpinColumn.h"
 
 using TOverrideCurrencyValue = TOverrideValue;
 

@@ -2,17 +2,17 @@
 // tree-list family, with their in-place editors.
 #pragma once
 
-#include "QelColumns.h"
-#include "QelColumnsNumber.h"
-#include "QelLoadedTextEdit.h"
-#include "treelist/TdxTreeListButtonColumn.h"
-#include "treelist/TdxTreeListCheckColumn.h"
-#include "treelist/TdxTreeListHyperLinkColumn.h"
-#include "treelist/TdxTreeListImageColumn.h"
-#include "treelist/TdxTreeListMaskColumn.h"
-#include "treelist/TdxTreeListMemoColumn.h"
-#include "treelist/TdxTreeListPickColumn.h"
-#include "treelist/TdxTreeListTimeColumn.h"
+#include "columns/QelLoadedTextEdit.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "platform/treelistcolumns/TdxTreeListButtonColumn.h"
+#include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
+#include "platform/treelistcolumns/TdxTreeListHyperLinkColumn.h"
+#include "platform/treelistcolumns/TdxTreeListImageColumn.h"
+#include "platform/treelistcolumns/TdxTreeListMaskColumn.h"
+#include "platform/treelistcolumns/TdxTreeListMemoColumn.h"
+#include "platform/treelistcolumns/TdxTreeListPickColumn.h"
+#include "platform/treelistcolumns/TdxTreeListTimeColumn.h"
 
 #include <QLineEdit>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "QelDecimalTexts.h"
+#include "columns/typed/QelDecimalTexts.h"
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 #include <algorithm>
 #include <cmath>

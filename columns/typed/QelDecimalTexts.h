@@ -2,7 +2,7 @@
 // never 3329 as in binary floating point.
 #pragma once
 
-#include "FormatSettings.h"
+#include "platform/base/FormatSettings.h"
 
 #include <QString>
 

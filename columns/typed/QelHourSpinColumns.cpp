@@ -1,9 +1,9 @@
-#include "QelHourSpinColumns.h"
+#include "columns/typed/QelHourSpinColumns.h"
 
-#include "QelDecimalTexts.h"
-#include "SysUtils.h"
-#include "treelist/TCustomdxTreeList.h"
-#include "treelist/TdxInplaceLineEdit.h"
+#include "columns/typed/QelDecimalTexts.h"
+#include "platform/base/SysUtils.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
 #include <QApplication>
 #include <QKeyEvent>

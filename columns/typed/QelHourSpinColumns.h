@@ -2,8 +2,8 @@
 // in a spin editor that snaps to quarter hours; two such columns can share one header caption.
 #pragma once
 
-#include "QelColumnsNumber.h"
-#include "QelInplaceUnitSpinEdit.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelInplaceUnitSpinEdit.h"
 
 #include <QPointer>
 

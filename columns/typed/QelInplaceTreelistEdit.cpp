@@ -1,6 +1,6 @@
-#include "MessageBeep.h"
-#include "QelColumns.h"
-#include "UTF8Utils.h"
+#include "columns/typed/QelColumns.h"
+#include "platform/base/UTF8Utils.h"
+#include "platform/window/MessageBeep.h"
 
 #include <QKeyEvent>
 #include <QTextBlock>

@@ -1,8 +1,8 @@
-#include "QelInplaceUnitSpinEdit.h"
+#include "columns/typed/QelInplaceUnitSpinEdit.h"
 
-#include "QelKeyDownWatch.h"
-#include "SysUtils.h"
-#include "treelist/TdxInplaceLineEdit.h"
+#include "columns/typed/QelKeyDownWatch.h"
+#include "platform/base/SysUtils.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
 
 #include <QKeyEvent>
 #include <QStyle>

@@ -3,7 +3,7 @@
 // Escape and typed characters, and reads an empty text as 0.
 #pragma once
 
-#include "treelist/TdxTreeListSpinColumn.h"
+#include "platform/treelistcolumns/TdxTreeListSpinColumn.h"
 
 #include <QObject>
 #include <QString>

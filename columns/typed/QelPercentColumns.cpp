@@ -1,9 +1,9 @@
-#include "QelPercentColumns.h"
+#include "columns/typed/QelPercentColumns.h"
 
-#include "QelDecimalTexts.h"
-#include "SysUtils.h"
-#include "treelist/TdxInplaceLineEdit.h"
-#include "treelist/TdxTreeListNode.h"
+#include "columns/typed/QelDecimalTexts.h"
+#include "platform/base/SysUtils.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
 
 #include <QKeyEvent>
 #include <QStyle>

@@ -3,8 +3,8 @@
 // and edited in a spin editor that snaps the typed value.
 #pragma once
 
-#include "QelColumnsNumber.h"
-#include "QelInplaceUnitSpinEdit.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelInplaceUnitSpinEdit.h"
 
 #include <QPointer>
 

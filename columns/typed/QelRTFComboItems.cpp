@@ -1,4 +1,4 @@
-#include "QelRTFComboItems.h"
+#include "columns/typed/QelRTFComboItems.h"
 
 #include <QCursor>
 #include <QFocusEvent>

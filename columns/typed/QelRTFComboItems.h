@@ -8,15 +8,15 @@
 #include <functional>
 #include <memory>
 
-#include "Component.h"
-#include "ImageList.h"
-#include "Persistent.h"
-#include "QelComboBoxes.h"
-#include "QelControlsUnit.h"
-#include "QelEnums.h"
-#include "QelSecurity.h"
-#include "RzEdit.h"
-#include "RzListBox.h"
+#include "core/QelEnums.h"
+#include "core/QelSecurity.h"
+#include "platform/controls/Component.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/Persistent.h"
+#include "platform/edits/RzEdit.h"
+#include "platform/edits/RzListBox.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/controls/QelControlsUnit.h"
 
 class TRTFComboItem;
 class TRTFComboItems;

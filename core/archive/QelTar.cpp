@@ -1,6 +1,6 @@
-#include "QelTar.h"
+#include "core/archive/QelTar.h"
 
-#include "QelZStream.h"
+#include "core/archive/QelZStream.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // that is not octal, or data, padding or a header cut short ends the read with ETarError.
 #pragma once
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 #include <QDateTime>
 #include <QIODevice>

@@ -1,4 +1,4 @@
-#include "QelZStream.h"
+#include "core/archive/QelZStream.h"
 
 #include <zlib.h>
 

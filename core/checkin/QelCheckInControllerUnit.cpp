@@ -1,18 +1,18 @@
-#include "QelCheckInControllerUnit.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
 
 #include <QScrollArea>
 #include <algorithm>
 
-#include "CoQelBroker.h"
-#include "CustomPanel.h"
-#include "Frame.h"
-#include "MessageBoxCodes.h"
-#include "PageControl.h"
-#include "QelElementUtils.h"
-#include "QelMessageBoxHook.h"
-#include "QelSecurity.h"
-#include "QelServerMessages.h"
-#include "SysUtils.h"
+#include "broker/include/CoQelBroker.h"
+#include "core/QelElementUtils.h"
+#include "core/QelMessageBoxHook.h"
+#include "core/QelSecurity.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/CustomPanel.h"
+#include "platform/controls/Frame.h"
+#include "platform/controls/PageControl.h"
+#include "platform/window/MessageBoxCodes.h"
 
 namespace
 {

@@ -12,12 +12,12 @@
 #include <memory>
 #include <vector>
 
-#include "Component.h"
-#include "Persistent.h"
-#include "QelCheckInTargets.h"
-#include "QelCheckinControllerIntf.h"
-#include "QelEnums.h"
-#include "Variant.h"
+#include "core/QelEnums.h"
+#include "core/checkin/QelCheckInTargets.h"
+#include "core/checkin/QelCheckinControllerIntf.h"
+#include "platform/base/Variant.h"
+#include "platform/controls/Component.h"
+#include "platform/controls/Persistent.h"
 
 class TQelCheckInController;
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-#include "Variant.h"
+#include "platform/base/Variant.h"
 
 class TSecurityObject;
 class TQelNodeData;

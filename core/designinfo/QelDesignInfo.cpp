@@ -1,9 +1,9 @@
-#include "QelDesignInfo.h"
+#include "core/designinfo/QelDesignInfo.h"
 
-#include "QelApplicationForm.h"
-#include "QelLayoutDesignInfo.h"
-#include "QelMessageBoxHook.h"
-#include "SysUtils.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelMessageBoxHook.h"
+#include "core/designinfo/QelLayoutDesignInfo.h"
+#include "platform/base/SysUtils.h"
 
 #include <QDesktopServices>
 #include <QObject>

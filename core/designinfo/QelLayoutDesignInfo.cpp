@@ -1,8 +1,8 @@
-#include "QelLayoutDesignInfo.h"
+#include "core/designinfo/QelLayoutDesignInfo.h"
 
-#include "QelDesignInfo.h"
-#include "QelEnums.h"
-#include "layout/TdxLayoutControl.h"
+#include "core/QelEnums.h"
+#include "core/designinfo/QelDesignInfo.h"
+#include "platform/layout/TdxLayoutControl.h"
 
 bool DescribeLayoutControl(QObject *control, int, int hitKind, int, int, TQelDesignInfoWriter &w)
 {

@@ -1,5 +1,5 @@
 // The fixed English texts of the server message codes, sorted by code.
-#include "QelServerMessageTable.h"
+#include "core/messages/QelServerMessageTable.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "QelServerMessages.h"
+#include "core/messages/QelServerMessages.h"
 
 #include <algorithm>
 
-#include "QelMessageBoxHook.h"
-#include "QelServerMessageTable.h"
-#include "Translation.h"
+#include "core/QelMessageBoxHook.h"
+#include "core/messages/QelServerMessageTable.h"
+#include "platform/window/Translation.h"
 
 #include <QScopeGuard>
 

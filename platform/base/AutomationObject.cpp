@@ -1,4 +1,4 @@
-#include "AutomationObject.h"
+#include "platform/base/AutomationObject.h"
 
 void AutomationObject::method(const QString &name, Method fn, int minArgs, int maxArgs)
 {

@@ -4,7 +4,7 @@
 #include <QHash>
 #include <functional>
 
-#include "Variant.h"
+#include "platform/base/Variant.h"
 
 class AutomationObject : public DispatchObject
 {

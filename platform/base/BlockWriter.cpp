@@ -1,4 +1,4 @@
-#include "BlockWriter.h"
+#include "platform/base/BlockWriter.h"
 
 #include <QIODevice>
 

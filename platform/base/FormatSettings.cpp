@@ -1,10 +1,10 @@
-#include "FormatSettings.h"
+#include "platform/base/FormatSettings.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "Clock.h"
-#include "SysUtils.h"
+#include "platform/base/Clock.h"
+#include "platform/base/SysUtils.h"
 
 namespace
 {

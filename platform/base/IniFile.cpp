@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "platform/base/IniFile.h"
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "platform/base/Registry.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,11 +1,11 @@
-#include "ShellFolders.h"
+#include "platform/base/ShellFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 ShellFolders::~ShellFolders() = default;
 

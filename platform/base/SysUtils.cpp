@@ -1,4 +1,4 @@
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 bool TryStrToInt64(const QString &text, qint64 &value)
 {

@@ -1,4 +1,4 @@
-#include "TdxfExpressionExplorer.h"
+#include "platform/base/TdxfExpressionExplorer.h"
 
 #include <algorithm>
 #include <charconv>

@@ -22,7 +22,7 @@
 #include <memory>
 #include <optional>
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 inline constexpr int FormulaMaxLength = 4000;
 inline constexpr int FormulaMaxDepth = 64;

@@ -1,4 +1,4 @@
-#include "UTF8Utils.h"
+#include "platform/base/UTF8Utils.h"
 
 namespace
 {

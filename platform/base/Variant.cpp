@@ -1,4 +1,4 @@
-#include "Variant.h"
+#include "platform/base/Variant.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <variant>
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 class Variant;
 class VarArg;

@@ -1,6 +1,6 @@
-#include "Action.h"
+#include "platform/controls/Action.h"
 
-#include "ImageList.h"
+#include "platform/controls/ImageList.h"
 
 void TCustomAction::SetImageIndex(int index)
 {

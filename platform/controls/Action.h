@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "ImageList.h"
+#include "platform/controls/ImageList.h"
 
 class TActionList;
 

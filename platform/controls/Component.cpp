@@ -1,4 +1,4 @@
-#include "Component.h"
+#include "platform/controls/Component.h"
 
 TComponent::TComponent(QObject *owner) : TPersistent(owner) {}
 

@@ -2,8 +2,8 @@
 // while it reads a component from its stream.
 #pragma once
 
-#include "NotifyEvent.h"
-#include "Persistent.h"
+#include "platform/controls/NotifyEvent.h"
+#include "platform/controls/Persistent.h"
 
 enum TComponentStateFlag : unsigned {
     csLoading = 0x1, // between the start of a form's reading and Loaded

@@ -1,4 +1,4 @@
-#include "CustomPanel.h"
+#include "platform/controls/CustomPanel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "Controls.h"
-#include "NotifyEvent.h"
+#include "platform/controls/Controls.h"
+#include "platform/controls/NotifyEvent.h"
 
 using TMouseMoveEvent = std::function<void(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
 

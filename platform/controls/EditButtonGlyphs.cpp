@@ -1,4 +1,4 @@
-#include "EditButtonGlyphs.h"
+#include "platform/controls/EditButtonGlyphs.h"
 
 #include <QPainter>
 #include <QPixmap>

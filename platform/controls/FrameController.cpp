@@ -1,4 +1,4 @@
-#include "FrameController.h"
+#include "platform/controls/FrameController.h"
 
 #include <algorithm>
 

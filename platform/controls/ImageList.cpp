@@ -1,6 +1,6 @@
-#include "ImageList.h"
+#include "platform/controls/ImageList.h"
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 TImageList::TImageList(QObject *parent, int width, int height) : QObject(parent), m_size(width, height) {}
 

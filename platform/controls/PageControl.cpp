@@ -1,4 +1,4 @@
-#include "PageControl.h"
+#include "platform/controls/PageControl.h"
 
 #include <QPainter>
 #include <QStackedWidget>

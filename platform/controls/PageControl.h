@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "ImageList.h"
-#include "NotifyEvent.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/NotifyEvent.h"
 #include <QColor>
 
 class TPageControl;

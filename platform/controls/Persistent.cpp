@@ -1,4 +1,4 @@
-#include "Persistent.h"
+#include "platform/controls/Persistent.h"
 
 #include <QScopeGuard>
 #include <algorithm>

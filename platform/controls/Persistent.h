@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 class TPersistent : public QObject
 {

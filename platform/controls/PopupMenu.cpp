@@ -1,4 +1,4 @@
-#include "PopupMenu.h"
+#include "platform/controls/PopupMenu.h"
 
 TMenuItem::TMenuItem(const QString &caption, QObject *parent) : QAction(caption, parent) {}
 

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QPointer>
 
-#include "ImageList.h"
+#include "platform/controls/ImageList.h"
 
 class TPopupMenu;
 

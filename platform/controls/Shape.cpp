@@ -1,4 +1,4 @@
-#include "Shape.h"
+#include "platform/controls/Shape.h"
 
 #include <QPainter>
 

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "Controls.h"
+#include "platform/controls/Controls.h"
 
 class TShape : public QWidget
 {

@@ -1,4 +1,4 @@
-#include "ToolBar.h"
+#include "platform/controls/ToolBar.h"
 
 #include <QChildEvent>
 #include <algorithm>

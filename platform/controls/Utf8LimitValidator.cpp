@@ -1,7 +1,7 @@
-#include "Utf8LimitValidator.h"
+#include "platform/controls/Utf8LimitValidator.h"
 
-#include "MessageBeep.h"
-#include "UTF8Utils.h"
+#include "platform/base/UTF8Utils.h"
+#include "platform/window/MessageBeep.h"
 
 QValidator::State Utf8LimitValidator::validate(QString &input, int &) const
 {

@@ -1,9 +1,9 @@
 // The grid's filter conditions: condition groups, operators, their text form and their evaluation;
 // and the grid's filter steps built on them (a pass over the records, value captions, the drop-down
 // list box, applying a column's chosen values).
-#include "TCustomdxDBGrid.h"
+#include "platform/dbgrid/TCustomdxDBGrid.h"
 
-#include "TdxPopupCheckList.h"
+#include "platform/dbgrid/TdxPopupCheckList.h"
 
 #include <QRegularExpression>
 #include <functional>

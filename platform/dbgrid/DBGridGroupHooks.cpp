@@ -1,6 +1,6 @@
 // The grid's hooks for group rows and the footer: which group-row cells show a value and which text,
 // group-row edits, the footer texts, custom summaries, and the group panel's boxes by column.
-#include "TCustomdxDBGrid.h"
+#include "platform/dbgrid/TCustomdxDBGrid.h"
 
 #include <QPainter>
 

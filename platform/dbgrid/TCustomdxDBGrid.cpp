@@ -1,8 +1,8 @@
-#include "TCustomdxDBGrid.h"
+#include "platform/dbgrid/TCustomdxDBGrid.h"
 
-#include "IniFile.h"
-#include "TdxPopupCheckList.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/base/IniFile.h"
+#include "platform/dbgrid/TdxPopupCheckList.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QApplication>
 #include <QHash>

@@ -4,11 +4,11 @@
 // the status panel, the layout keys and the font rule of a grid loaded from a form.
 #pragma once
 
-#include "TMemoryDataSet.h"
-#include "TdxDBGridColumns.h"
-#include "TdxDBGridOptions.h"
-#include "TdxDBGridRows.h"
-#include "treelist/TCustomdxTreeListControl.h"
+#include "platform/dbgrid/TMemoryDataSet.h"
+#include "platform/dbgrid/TdxDBGridColumns.h"
+#include "platform/dbgrid/TdxDBGridOptions.h"
+#include "platform/dbgrid/TdxDBGridRows.h"
+#include "platform/treelistbase/TCustomdxTreeListControl.h"
 
 #include <QFont>
 #include <QHash>

@@ -1,5 +1,5 @@
 // The grid option sets and expanding the group rows to a level.
-#include "TCustomdxDBGrid.h"
+#include "platform/dbgrid/TCustomdxDBGrid.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "TMemoryDataSet.h"
+#include "platform/dbgrid/TMemoryDataSet.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,8 +3,8 @@
 // grids hear of its changes. Plain C++ over Qt Core.
 #pragma once
 
-#include "FormatSettings.h"
-#include "SysUtils.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/SysUtils.h"
 
 #include <QHash>
 #include <QString>

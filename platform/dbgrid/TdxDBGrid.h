@@ -1,7 +1,7 @@
 // The published data-aware grid. Its exact class name keeps the platform's focus change.
 #pragma once
 
-#include "TCustomdxDBGrid.h"
+#include "platform/dbgrid/TCustomdxDBGrid.h"
 
 class TdxDBGrid : public TCustomdxDBGrid
 {

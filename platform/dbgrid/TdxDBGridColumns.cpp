@@ -1,7 +1,7 @@
-#include "TdxDBGridColumns.h"
+#include "platform/dbgrid/TdxDBGridColumns.h"
 
-#include "TCustomdxDBGrid.h"
-#include "TMemoryDataSet.h"
+#include "platform/dbgrid/TCustomdxDBGrid.h"
+#include "platform/dbgrid/TMemoryDataSet.h"
 
 void TdxDBGridColumnLink::SetGroupIndex(int value)
 {

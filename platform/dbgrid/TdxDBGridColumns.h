@@ -3,19 +3,19 @@
 // editors on the tree-list editors.
 #pragma once
 
-#include "TdxDBGridRows.h"
-#include "treelist/TdxTreeListButtonColumn.h"
-#include "treelist/TdxTreeListCalcColumn.h"
-#include "treelist/TdxTreeListCheckColumn.h"
-#include "treelist/TdxTreeListCurrencyColumn.h"
-#include "treelist/TdxTreeListDateColumn.h"
-#include "treelist/TdxTreeListHyperLinkColumn.h"
-#include "treelist/TdxTreeListImageColumn.h"
-#include "treelist/TdxTreeListMaskColumn.h"
-#include "treelist/TdxTreeListMemoColumn.h"
-#include "treelist/TdxTreeListPickColumn.h"
-#include "treelist/TdxTreeListSpinColumn.h"
-#include "treelist/TdxTreeListTimeColumn.h"
+#include "platform/dbgrid/TdxDBGridRows.h"
+#include "platform/treelistcolumns/TdxTreeListButtonColumn.h"
+#include "platform/treelistcolumns/TdxTreeListCalcColumn.h"
+#include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
+#include "platform/treelistcolumns/TdxTreeListCurrencyColumn.h"
+#include "platform/treelistcolumns/TdxTreeListDateColumn.h"
+#include "platform/treelistcolumns/TdxTreeListHyperLinkColumn.h"
+#include "platform/treelistcolumns/TdxTreeListImageColumn.h"
+#include "platform/treelistcolumns/TdxTreeListMaskColumn.h"
+#include "platform/treelistcolumns/TdxTreeListMemoColumn.h"
+#include "platform/treelistcolumns/TdxTreeListPickColumn.h"
+#include "platform/treelistcolumns/TdxTreeListSpinColumn.h"
+#include "platform/treelistcolumns/TdxTreeListTimeColumn.h"
 
 class TField;
 class TCustomdxDBGrid;

@@ -1,4 +1,4 @@
-#include "TdxDBGridRows.h"
+#include "platform/dbgrid/TdxDBGridRows.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -3,7 +3,7 @@
 // group summaries, groups ordered by summary) with an item model over it.
 #pragma once
 
-#include "FormatSettings.h"
+#include "platform/base/FormatSettings.h"
 
 #include <QAbstractItemModel>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "TdxPopupCheckList.h"
+#include "platform/dbgrid/TdxPopupCheckList.h"
 
 #include <QKeyEvent>
 #include <QScreen>

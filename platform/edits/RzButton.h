@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "NotifyEvent.h"
+#include "platform/controls/NotifyEvent.h"
 
 class TRzButton : public QPushButton
 {

@@ -1,4 +1,4 @@
-#include "RzButtonEdit.h"
+#include "platform/edits/RzButtonEdit.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

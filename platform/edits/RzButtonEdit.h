@@ -2,8 +2,8 @@
 // of the program's date and lookup edits. Its height is set from outside.
 #pragma once
 
-#include "NotifyEvent.h"
-#include "RzEdit.h"
+#include "platform/controls/NotifyEvent.h"
+#include "platform/edits/RzEdit.h"
 
 class QToolButton;
 

@@ -3,7 +3,7 @@
 
 #include <QCheckBox>
 
-#include "NotifyEvent.h"
+#include "platform/controls/NotifyEvent.h"
 
 class TRzCheckBox : public QCheckBox
 {

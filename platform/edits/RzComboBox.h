@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "NotifyEvent.h"
+#include "platform/controls/NotifyEvent.h"
 
 enum TComboBoxStyle : quint8 { csDropDown, csDropDownList, csOwnerDrawFixed };
 

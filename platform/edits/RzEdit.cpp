@@ -1,6 +1,6 @@
-#include "RzEdit.h"
+#include "platform/edits/RzEdit.h"
 
-#include "KeyChar.h"
+#include "platform/window/KeyChar.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -4,8 +4,8 @@
 
 #include <QLineEdit>
 
-#include "FrameController.h"
-#include "NotifyEvent.h"
+#include "platform/controls/FrameController.h"
+#include "platform/controls/NotifyEvent.h"
 
 class TRzEdit : public QLineEdit
 {

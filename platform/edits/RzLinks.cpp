@@ -1,4 +1,4 @@
-#include "RzLinks.h"
+#include "platform/edits/RzLinks.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

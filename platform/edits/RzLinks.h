@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QObject>
 
-#include "NotifyEvent.h"
+#include "platform/controls/NotifyEvent.h"
 
 class TRzURLLabel : public QLabel
 {

@@ -1,4 +1,4 @@
-#include "RzListBox.h"
+#include "platform/edits/RzListBox.h"
 
 #include <algorithm>
 

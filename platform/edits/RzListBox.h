@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QVariant>
 
-#include "NotifyEvent.h"
+#include "platform/controls/NotifyEvent.h"
 
 class TRzListBox : public QListWidget
 {

@@ -1,6 +1,6 @@
-#include "RzMemo.h"
+#include "platform/edits/RzMemo.h"
 
-#include "KeyChar.h"
+#include "platform/window/KeyChar.h"
 
 #include <QKeyEvent>
 #include <QPainter>

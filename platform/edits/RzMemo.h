@@ -5,8 +5,8 @@
 
 #include <QPlainTextEdit>
 
-#include "FrameController.h"
-#include "NotifyEvent.h"
+#include "platform/controls/FrameController.h"
+#include "platform/controls/NotifyEvent.h"
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 

@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QPointer>
 
-#include "Action.h"
-#include "RzButton.h"
+#include "platform/controls/Action.h"
+#include "platform/edits/RzButton.h"
 
 class TRzGlyphButton : public TRzButton
 {

@@ -1,4 +1,4 @@
-#include "RzPanels.h"
+#include "platform/edits/RzPanels.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -9,9 +9,9 @@
 #include <QSplitter>
 #include <QSplitterHandle>
 
-#include "Controls.h"
-#include "CustomPanel.h"
-#include "PopupMenu.h"
+#include "platform/controls/Controls.h"
+#include "platform/controls/CustomPanel.h"
+#include "platform/controls/PopupMenu.h"
 
 class TRzPanel : public TCustomPanel
 {

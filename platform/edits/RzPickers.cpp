@@ -1,4 +1,4 @@
-#include "RzPickers.h"
+#include "platform/edits/RzPickers.h"
 
 #include <QPainter>
 #include <QPixmap>

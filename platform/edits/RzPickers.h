@@ -6,8 +6,8 @@
 #include <QFontComboBox>
 #include <QListWidget>
 
-#include "NotifyEvent.h"
-#include "RzEdit.h"
+#include "platform/controls/NotifyEvent.h"
+#include "platform/edits/RzEdit.h"
 
 // An edit whose text follows an input mask ("" for none).
 class TRzMaskEdit : public TRzEdit

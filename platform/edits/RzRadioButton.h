@@ -3,7 +3,7 @@
 
 #include <QRadioButton>
 
-#include "NotifyEvent.h"
+#include "platform/controls/NotifyEvent.h"
 
 class TRzRadioButton : public QRadioButton
 {

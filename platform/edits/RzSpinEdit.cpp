@@ -1,4 +1,4 @@
-#include "RzSpinEdit.h"
+#include "platform/edits/RzSpinEdit.h"
 
 #include <QKeyEvent>
 #include <QResizeEvent>

@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <functional>
 
-#include "FormatSettings.h"
-#include "RzEdit.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/edits/RzEdit.h"
 
 // A pair of up and down buttons; FocusControl gets the focus when one is clicked.
 class TRzSpinButtons : public QWidget

@@ -1,4 +1,4 @@
-#include "RzToolButtons.h"
+#include "platform/edits/RzToolButtons.h"
 
 TRzFlatButton::TRzFlatButton(QWidget *parent) : QToolButton(parent)
 {

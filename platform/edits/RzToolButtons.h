@@ -8,9 +8,9 @@
 #include <QToolButton>
 #include <functional>
 
-#include "Action.h"
-#include "NotifyEvent.h"
-#include "ToolBar.h"
+#include "platform/controls/Action.h"
+#include "platform/controls/NotifyEvent.h"
+#include "platform/controls/ToolBar.h"
 
 class TRzFlatButton : public QToolButton
 {

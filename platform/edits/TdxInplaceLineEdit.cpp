@@ -1,4 +1,4 @@
-#include "TdxInplaceLineEdit.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
 
 #include <QKeyEvent>
 

@@ -1,8 +1,8 @@
-#include "dx2_dxEditor.h"
+#include "platform/edits/dx2_dxEditor.h"
 
-#include "MessageBeep.h"
-#include "UTF8Utils.h"
-#include "Utf8LimitValidator.h"
+#include "platform/base/UTF8Utils.h"
+#include "platform/controls/Utf8LimitValidator.h"
+#include "platform/window/MessageBeep.h"
 
 #include <QKeyEvent>
 

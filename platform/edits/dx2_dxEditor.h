@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "treelist/TdxTreeListColumn.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 

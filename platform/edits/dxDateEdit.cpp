@@ -1,4 +1,4 @@
-#include "dxDateEdit.h"
+#include "platform/edits/dxDateEdit.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "Clock.h"
-#include "Translation.h"
+#include "platform/base/Clock.h"
+#include "platform/window/Translation.h"
 
 QPoint DropDownPosition(const QRect &anchor, QSize popup, const QRect &workArea)
 {

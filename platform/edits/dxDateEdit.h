@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "FormatSettings.h"
+#include "platform/base/FormatSettings.h"
 
 class QCalendarWidget;
 class QPushButton;

@@ -1,11 +1,11 @@
-#include "TCustomdxInspector.h"
+#include "platform/inspector/TCustomdxInspector.h"
 
-#include "../treelist/TdxTreeListColumn.h"
-#include "IniFile.h"
-#include "Registry.h"
-#include "TdxInspectorCustomizeForm.h"
-#include "TdxInspectorModel.h"
-#include "TdxInspectorView.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/Registry.h"
+#include "platform/inspector/TdxInspectorCustomizeForm.h"
+#include "platform/inspector/TdxInspectorModel.h"
+#include "platform/inspector/TdxInspectorView.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 #include <QApplication>
 #include <QDir>

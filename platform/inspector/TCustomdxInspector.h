@@ -3,11 +3,11 @@
 // store (INI section or registry key), with the hook points its descendants override.
 #pragma once
 
-#include "../DragManager.h"
-#include "../NotifyEvent.h"
-#include "SysUtils.h"
-#include "TdxInspectorRow.h"
-#include "TdxInspectorTypes.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/NotifyEvent.h"
+#include "platform/inspector/TdxInspectorRow.h"
+#include "platform/inspector/TdxInspectorTypes.h"
+#include "platform/window/DragManager.h"
 
 #include <QColor>
 #include <QFrame>

@@ -1,6 +1,6 @@
-#include "TCustomdxInspectorControl.h"
+#include "platform/inspector/TCustomdxInspectorControl.h"
 
-#include "TdxInspectorCustomizeForm.h"
+#include "platform/inspector/TdxInspectorCustomizeForm.h"
 
 #include <QScopeGuard>
 

@@ -3,7 +3,7 @@
 // focus leaves the control.
 #pragma once
 
-#include "TCustomdxInspector.h"
+#include "platform/inspector/TCustomdxInspector.h"
 
 class TCustomdxInspectorControl : public TCustomdxInspector
 {

@@ -1,7 +1,7 @@
 // The published inspector of the platform, with its settings as properties.
 #pragma once
 
-#include "TCustomdxInspectorControl.h"
+#include "platform/inspector/TCustomdxInspectorControl.h"
 
 class TdxInspector : public TCustomdxInspectorControl
 {

@@ -1,8 +1,8 @@
-#include "TdxInspectorCustomizeForm.h"
+#include "platform/inspector/TdxInspectorCustomizeForm.h"
 
-#include "../ImageList.h"
-#include "../Translation.h"
-#include "TCustomdxInspector.h"
+#include "platform/controls/ImageList.h"
+#include "platform/inspector/TCustomdxInspector.h"
+#include "platform/window/Translation.h"
 
 #include <QApplication>
 #include <QMouseEvent>

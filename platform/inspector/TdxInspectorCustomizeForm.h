@@ -2,7 +2,7 @@
 // rows, and the customizing list box that lists rows and opens and closes row groups.
 #pragma once
 
-#include "../DragManager.h"
+#include "platform/window/DragManager.h"
 
 #include <QListWidget>
 #include <QPointer>

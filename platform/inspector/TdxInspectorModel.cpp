@@ -1,6 +1,6 @@
-#include "TdxInspectorModel.h"
+#include "platform/inspector/TdxInspectorModel.h"
 
-#include "TCustomdxInspector.h"
+#include "platform/inspector/TCustomdxInspector.h"
 
 TdxInspectorModel::TdxInspectorModel(TCustomdxInspector *owner) : m_owner(owner) {}
 

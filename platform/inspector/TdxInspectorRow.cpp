@@ -1,7 +1,7 @@
-#include "TdxInspectorRow.h"
+#include "platform/inspector/TdxInspectorRow.h"
 
-#include "../treelist/TdxTreeListColumn.h"
-#include "TCustomdxInspector.h"
+#include "platform/inspector/TCustomdxInspector.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 int TdxInspectorNode::IndexOf(const TdxInspectorNode *child) const
 {

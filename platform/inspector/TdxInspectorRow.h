@@ -2,9 +2,9 @@
 // node that places it in the inspector's row tree.
 #pragma once
 
-#include "../Persistent.h"
-#include "../treelist/TdxTreeListColumn.h"
-#include "TdxInspectorTypes.h"
+#include "platform/controls/Persistent.h"
+#include "platform/inspector/TdxInspectorTypes.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 #include <QColor>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "TdxInspectorRowClasses.h"
+#include "platform/inspector/TdxInspectorRowClasses.h"
 
-#include "NamedClassRegistry.h"
-#include "TdxInspectorRow.h"
+#include "platform/base/NamedClassRegistry.h"
+#include "platform/inspector/TdxInspectorRow.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "TdxInspectorRows.h"
+#include "platform/inspector/TdxInspectorRows.h"
 
-#include "../EditButtonGlyphs.h"
-#include "../treelist/TdxTreeListColumn.h"
+#include "platform/controls/EditButtonGlyphs.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The inspector's row classes, one per row kind, with the settings and editors of each kind.
 #pragma once
 
-#include "TdxInspectorRow.h"
+#include "platform/inspector/TdxInspectorRow.h"
 
 #include <QStringList>
 

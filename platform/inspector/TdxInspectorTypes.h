@@ -1,7 +1,7 @@
 // Enumerations shared by the inspector base classes: options, paint styles, row kinds, check states.
 #pragma once
 
-#include "DateButtons.h"
+#include "platform/edits/DateButtons.h"
 
 #include <QFlags>
 

@@ -1,8 +1,8 @@
-#include "TdxInspectorView.h"
+#include "platform/inspector/TdxInspectorView.h"
 
-#include "TCustomdxInspector.h"
-#include "TdxInspectorCustomizeForm.h"
-#include "TdxInspectorModel.h"
+#include "platform/inspector/TCustomdxInspector.h"
+#include "platform/inspector/TdxInspectorCustomizeForm.h"
+#include "platform/inspector/TdxInspectorModel.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
-#include "TLayoutCustomizeForm.h"
+#include "platform/layout/TLayoutCustomizeForm.h"
 
-#include "ImageList.h"
-#include "TdxLayoutControl.h"
-#include "Translation.h"
+#include "platform/controls/ImageList.h"
+#include "platform/layout/TdxLayoutControl.h"
+#include "platform/window/Translation.h"
 
 #include <QApplication>
 #include <QCloseEvent>

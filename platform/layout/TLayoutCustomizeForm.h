@@ -2,7 +2,7 @@
 // index and caption, with groups that open and close, and the custom portlets on a page of their own.
 #pragma once
 
-#include "DragManager.h"
+#include "platform/window/DragManager.h"
 
 #include <QListWidget>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "TdxLayoutControl.h"
+#include "platform/layout/TdxLayoutControl.h"
 
-#include "IniFile.h"
-#include "SysUtils.h"
-#include "TLayoutCustomizeForm.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/SysUtils.h"
+#include "platform/layout/TLayoutCustomizeForm.h"
 
 #include <QApplication>
 #include <QBoxLayout>

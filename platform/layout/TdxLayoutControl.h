@@ -3,7 +3,7 @@
 // a customise form. The layout is stored in an INI file that is checked whole before it is applied.
 #pragma once
 
-#include "DragManager.h"
+#include "platform/window/DragManager.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "TdxOrgChart.h"
+#include "platform/orgchart/TdxOrgChart.h"
 
 #include <QApplication>
 #include <QCursor>

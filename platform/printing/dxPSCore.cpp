@@ -1,13 +1,13 @@
-#include "dxPSCore.h"
+#include "platform/printing/dxPSCore.h"
 
-#include "dbgrid/TCustomdxDBGrid.h"
-#include "dxPSInsLnk.h"
-#include "dxPSOCLnk.h"
-#include "dxPSTLLnk.h"
-#include "dxPSdxDBGrLnk.h"
-#include "inspector/TCustomdxInspector.h"
-#include "orgchart/TdxOrgChart.h"
-#include "treelist/TCustomdxTreeList.h"
+#include "platform/dbgrid/TCustomdxDBGrid.h"
+#include "platform/inspector/TCustomdxInspector.h"
+#include "platform/orgchart/TdxOrgChart.h"
+#include "platform/printing/dxPSInsLnk.h"
+#include "platform/printing/dxPSOCLnk.h"
+#include "platform/printing/dxPSTLLnk.h"
+#include "platform/printing/dxPSdxDBGrLnk.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>

@@ -1,7 +1,7 @@
-#include "dxPSInsLnk.h"
+#include "platform/printing/dxPSInsLnk.h"
 
-#include "inspector/TCustomdxInspector.h"
-#include "inspector/TdxInspectorRow.h"
+#include "platform/inspector/TCustomdxInspector.h"
+#include "platform/inspector/TdxInspectorRow.h"
 
 TdxInspectorReportLink::TdxInspectorReportLink(QObject *owner) : TBasedxReportLink(owner)
 {

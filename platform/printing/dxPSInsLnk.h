@@ -2,7 +2,7 @@
 // part left of the divider and the value right of it, children indented below their parent.
 #pragma once
 
-#include "dxPSCore.h"
+#include "platform/printing/dxPSCore.h"
 
 class TCustomdxInspector;
 class TdxInspectorNode;

@@ -1,6 +1,6 @@
-#include "dxPSOCLnk.h"
+#include "platform/printing/dxPSOCLnk.h"
 
-#include "orgchart/TdxOrgChart.h"
+#include "platform/orgchart/TdxOrgChart.h"
 
 TdxOrgChartReportLink::TdxOrgChartReportLink(QObject *owner) : TBasedxReportLink(owner) {}
 

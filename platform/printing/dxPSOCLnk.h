@@ -2,7 +2,7 @@
 // connecting lines, placed where the chart draws them (so a scrolled chart prints shifted).
 #pragma once
 
-#include "dxPSCore.h"
+#include "platform/printing/dxPSCore.h"
 
 class TdxCustomOrgChart;
 class TdxOcNode;

@@ -1,8 +1,8 @@
-#include "dxPSTLLnk.h"
+#include "platform/printing/dxPSTLLnk.h"
 
-#include "ImageList.h"
-#include "treelist/TCustomdxTreeListControl.h"
-#include "treelist/TdxTreeListBand.h"
+#include "platform/controls/ImageList.h"
+#include "platform/treelistbase/TCustomdxTreeListControl.h"
+#include "platform/treelistbase/TdxTreeListBand.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // the custom-draw event of its cells.
 #pragma once
 
-#include "dxPSCore.h"
+#include "platform/printing/dxPSCore.h"
 
 class TCustomdxTreeList;
 class TdxTreeListNode;

@@ -1,8 +1,8 @@
-#include "dxPSdxDBGrLnk.h"
+#include "platform/printing/dxPSdxDBGrLnk.h"
 
-#include "dbgrid/TCustomdxDBGrid.h"
-#include "treelist/TdxTreeListImageColumn.h"
-#include "treelist/TdxTreeListNode.h"
+#include "platform/dbgrid/TCustomdxDBGrid.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistcolumns/TdxTreeListImageColumn.h"
 
 TdxDBGridReportLink::TdxDBGridReportLink(QObject *owner) : TdxTreeListReportLink(owner)
 {

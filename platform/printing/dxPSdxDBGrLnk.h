@@ -4,7 +4,7 @@
 // Printed in landscape.
 #pragma once
 
-#include "dxPSTLLnk.h"
+#include "platform/printing/dxPSTLLnk.h"
 
 class TCustomdxDBGrid;
 

@@ -1,4 +1,4 @@
-#include "RtfText.h"
+#include "platform/rtf/RtfText.h"
 
 #include <QColor>
 #include <QHash>

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 class QTextDocument;
 

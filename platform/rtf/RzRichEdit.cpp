@@ -1,4 +1,4 @@
-#include "RzRichEdit.h"
+#include "platform/rtf/RzRichEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,7 +9,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#include "RtfText.h"
+#include "platform/rtf/RtfText.h"
 
 TRzRichEdit::TRzRichEdit(QWidget *parent) : QTextEdit(parent)
 {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "FrameController.h"
-#include "NotifyEvent.h"
+#include "platform/controls/FrameController.h"
+#include "platform/controls/NotifyEvent.h"
 
 enum TFontStyle { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4 };
 

@@ -1,8 +1,8 @@
-#include "TCustomdxTreeList.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
-#include "TdxTreeListCustomizeForm.h"
-#include "TdxTreeListModel.h"
-#include "TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

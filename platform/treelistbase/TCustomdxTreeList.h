@@ -2,10 +2,10 @@
 // hit testing, incremental search and status bar, with the hook points its descendants override.
 #pragma once
 
-#include "TdxLayoutListStore.h"
-#include "TdxTreeListColumn.h"
-#include "TdxTreeListNode.h"
-#include "TdxTreeListTypes.h"
+#include "platform/treelistbase/TdxLayoutListStore.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistbase/TdxTreeListTypes.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 #include <QColor>
 #include <QFrame>

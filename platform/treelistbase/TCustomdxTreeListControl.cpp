@@ -1,10 +1,10 @@
-#include "TCustomdxTreeListControl.h"
+#include "platform/treelistbase/TCustomdxTreeListControl.h"
 
-#include "IniFile.h"
-#include "Registry.h"
-#include "TdxTreeListCustomizeForm.h"
-#include "TdxTreeListModel.h"
-#include "TdxTreeListView.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/Registry.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // The banded tree list: bands with their columns, the band row, default layout and layout storage.
 #pragma once
 
-#include "TCustomdxTreeList.h"
-#include "TdxTreeListBand.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListBand.h"
 
 #include <functional>
 #include <memory>

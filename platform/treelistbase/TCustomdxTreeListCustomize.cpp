@@ -1,8 +1,8 @@
 // The tree list base: header drags out of the customize form's lists, the look of its group
 // lists and the banded control's page change.
-#include "TCustomdxTreeList.h"
-#include "TCustomdxTreeListControl.h"
-#include "TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistbase/TCustomdxTreeListControl.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
 
 #include <QApplication>
 #include <QTabWidget>

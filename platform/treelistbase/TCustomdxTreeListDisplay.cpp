@@ -1,10 +1,10 @@
 // The tree list base: hit testing, search and best fit, painting, the customize form and scrolling.
-#include "TCustomdxTreeList.h"
-#include "TdxTreeListCheckColumn.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
 
-#include "TdxTreeListCustomizeForm.h"
-#include "TdxTreeListModel.h"
-#include "TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QPainter>
 #include <QScrollBar>

@@ -1,8 +1,8 @@
 // The tree list base: focus and selection, expanding, sorting and editing.
-#include "TCustomdxTreeList.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
-#include "TdxTreeListModel.h"
-#include "TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 // ---------------------------------------------------------------- focus and selection
 

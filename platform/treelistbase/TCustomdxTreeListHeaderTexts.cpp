@@ -1,7 +1,7 @@
 // The tree list base: header captions and hint texts, and the status-bar button's place.
-#include "TCustomdxTreeListControl.h"
+#include "platform/treelistbase/TCustomdxTreeListControl.h"
 
-#include "TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 QString StripCaptionSeparator(const QString &text)
 {

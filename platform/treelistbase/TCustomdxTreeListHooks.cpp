@@ -1,7 +1,7 @@
 // The tree list base: the default behaviour of the hook points.
-#include "TCustomdxTreeList.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
-#include "TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QLabel>
 #include <QTimer>

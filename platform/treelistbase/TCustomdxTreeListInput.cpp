@@ -1,9 +1,9 @@
 // The tree list base: mouse and keyboard, header and band dragging.
-#include "TCustomdxTreeList.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
-#include "TdxTreeListCustomizeForm.h"
-#include "TdxTreeListModel.h"
-#include "TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QApplication>
 #include <QCursor>

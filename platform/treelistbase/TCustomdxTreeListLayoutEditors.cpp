@@ -1,10 +1,10 @@
 // Named layouts of the tree-list base: the name list and the name edit of the band header's
 // layout-name box, the two switches of the box and the message of a failed layout file.
-#include "DialogScript.h"
-#include "RzEdit.h"
-#include "RzListBox.h"
-#include "TCustomdxTreeList.h"
-#include "TdxTreeListView.h"
+#include "platform/edits/RzEdit.h"
+#include "platform/edits/RzListBox.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/DialogScript.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
 // Named layouts of the tree-list base: loading the list, applying, saving, deleting and selecting.
-#include "DialogScript.h"
-#include "RzListBox.h"
-#include "SysUtils.h"
-#include "TCustomdxTreeList.h"
+#include "platform/base/SysUtils.h"
+#include "platform/edits/RzListBox.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/window/DialogScript.h"
 
 #include <QApplication>
 #include <QFile>

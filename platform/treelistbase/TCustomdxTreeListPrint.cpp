@@ -1,5 +1,5 @@
-#include "TCustomdxTreeList.h"
-#include "TdxTreeListView.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QHeaderView>
 

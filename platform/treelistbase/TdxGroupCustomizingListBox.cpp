@@ -1,6 +1,6 @@
-#include "TdxGroupCustomizingListBox.h"
+#include "platform/treelistbase/TdxGroupCustomizingListBox.h"
 
-#include "TCustomdxTreeList.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
 #include <QApplication>
 #include <QImage>

@@ -3,7 +3,7 @@
 // the row object a group list carries and the drag object of such a header drag.
 #pragma once
 
-#include "DragManager.h"
+#include "platform/window/DragManager.h"
 
 #include <QIcon>
 #include <QList>

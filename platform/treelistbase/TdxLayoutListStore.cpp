@@ -1,7 +1,7 @@
-#include "TdxLayoutListStore.h"
+#include "platform/treelistbase/TdxLayoutListStore.h"
 
-#include "IniFile.h"
-#include "SysUtils.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/SysUtils.h"
 
 #include <QDir>
 #include <QFile>

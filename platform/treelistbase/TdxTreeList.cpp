@@ -1,6 +1,6 @@
-#include "TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeList.h"
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 // The published tree list of the platform: the banded control with the cell-value veto.
 #pragma once
 
-#include "TCustomdxTreeListControl.h"
+#include "platform/treelistbase/TCustomdxTreeListControl.h"
 
 class TdxTreeList : public TCustomdxTreeListControl
 {

@@ -1,6 +1,6 @@
-#include "TdxTreeListBand.h"
+#include "platform/treelistbase/TdxTreeListBand.h"
 
-#include "TCustomdxTreeListControl.h"
+#include "platform/treelistbase/TCustomdxTreeListControl.h"
 
 int TdxTreeListBand::Index() const
 {

@@ -1,7 +1,7 @@
 // A band of a banded tree list: a group of columns under one band header.
 #pragma once
 
-#include "TdxTreeListTypes.h"
+#include "platform/treelistbase/TdxTreeListTypes.h"
 
 #include <QString>
 

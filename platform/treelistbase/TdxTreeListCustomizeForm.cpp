@@ -1,4 +1,4 @@
-#include "TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>

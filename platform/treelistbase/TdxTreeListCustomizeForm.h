@@ -1,8 +1,8 @@
 // The customize form of a tree list: hidden bands, hidden headers and the groups a descendant adds.
 #pragma once
 
-#include "TCustomdxTreeList.h"
-#include "TdxGroupCustomizingListBox.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistbase/TdxGroupCustomizingListBox.h"
 
 #include <QDialog>
 #include <QPointer>

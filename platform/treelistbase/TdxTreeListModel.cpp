@@ -1,6 +1,6 @@
-#include "TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
 
-#include "TCustomdxTreeList.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
 #include <bit>
 

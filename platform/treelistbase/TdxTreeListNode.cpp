@@ -1,6 +1,6 @@
-#include "TdxTreeListNode.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
 
-#include "TCustomdxTreeList.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
 #include <QVarLengthArray>
 #include <algorithm>

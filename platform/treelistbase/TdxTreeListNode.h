@@ -1,7 +1,7 @@
 // One node of a tree list: cell texts keyed by column id, images, state and an owned data object.
 #pragma once
 
-#include "TdxTreeListTypes.h"
+#include "platform/treelistbase/TdxTreeListTypes.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,8 +1,8 @@
-#include "TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
-#include "TCustomdxTreeList.h"
-#include "TdxGroupCustomizingListBox.h"
-#include "TdxTreeListModel.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistbase/TdxGroupCustomizingListBox.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // the band row above it, the status bar, and the delegate that paints through the tree list.
 #pragma once
 
-#include "DragManager.h"
+#include "platform/window/DragManager.h"
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>

@@ -2,8 +2,8 @@
 // sibling), without recursion.
 #pragma once
 
-#include "TCustomdxTreeList.h"
-#include "TdxTreeListNode.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
 
 #include <vector>
 

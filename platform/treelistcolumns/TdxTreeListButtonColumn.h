@@ -1,7 +1,7 @@
 // The button column of a tree list: a text cell whose editor carries an ellipsis button.
 #pragma once
 
-#include "TdxTreeListColumn.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 class TdxTreeListButtonColumn : public TdxTreeListColumn
 {

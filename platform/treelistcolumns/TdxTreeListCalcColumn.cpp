@@ -1,6 +1,6 @@
-#include "TdxTreeListCalcColumn.h"
+#include "platform/treelistcolumns/TdxTreeListCalcColumn.h"
 
-#include "TdxInplaceLineEdit.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
 
 #include <QKeyEvent>
 

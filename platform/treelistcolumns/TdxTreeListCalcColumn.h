@@ -2,8 +2,8 @@
 // edit that takes only the characters of a number.
 #pragma once
 
-#include "FormatSettings.h"
-#include "TdxTreeListColumn.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 class TdxInplaceLineEdit;
 

@@ -1,4 +1,4 @@
-#include "TdxTreeListCheckColumn.h"
+#include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
 
 #include <QCheckBox>
 #include <QPainter>

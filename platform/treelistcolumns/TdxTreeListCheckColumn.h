@@ -1,7 +1,7 @@
 // The check column of a tree list: a cell holding one of two values, edited with a check box.
 #pragma once
 
-#include "TdxTreeListColumn.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 class QCheckBox;
 class QPainter;

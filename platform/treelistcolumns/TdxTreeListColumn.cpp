@@ -1,9 +1,9 @@
-#include "TdxTreeListColumn.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
-#include "TCustomdxTreeList.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
 
-#include "UTF8Utils.h"
-#include "Utf8LimitValidator.h"
+#include "platform/base/UTF8Utils.h"
+#include "platform/controls/Utf8LimitValidator.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 // A column of a tree list, and the in-place editor framework its typed descendants plug into.
 #pragma once
 
-#include "TdxTreeListTypes.h"
+#include "platform/treelistbase/TdxTreeListTypes.h"
 
 #include <QColor>
 #include <QFont>

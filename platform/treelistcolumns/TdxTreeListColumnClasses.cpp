@@ -1,6 +1,6 @@
-#include "TdxTreeListColumnClasses.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 
-#include "NamedClassRegistry.h"
+#include "platform/base/NamedClassRegistry.h"
 
 namespace
 {

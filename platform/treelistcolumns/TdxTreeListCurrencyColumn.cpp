@@ -1,6 +1,6 @@
-#include "TdxTreeListCurrencyColumn.h"
+#include "platform/treelistcolumns/TdxTreeListCurrencyColumn.h"
 
-#include "TdxInplaceLineEdit.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
 
 #include <QKeyEvent>
 

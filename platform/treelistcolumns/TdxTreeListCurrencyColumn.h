@@ -2,8 +2,8 @@
 // number of decimal places between a minimum and a maximum.
 #pragma once
 
-#include "FormatSettings.h"
-#include "TdxTreeListColumn.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 class TdxInplaceLineEdit;
 class TdxTreeListCurrencyColumn;

@@ -1,6 +1,6 @@
-#include "TdxTreeListDateColumn.h"
+#include "platform/treelistcolumns/TdxTreeListDateColumn.h"
 
-#include "dxDateEdit.h"
+#include "platform/edits/dxDateEdit.h"
 
 #include <QKeyEvent>
 #include <cmath>

@@ -2,10 +2,10 @@
 // cell (F4, Alt+Down or DropDown) with the Today and Clear buttons the column's DateButtons offer.
 #pragma once
 
-#include "DateButtons.h"
+#include "platform/edits/DateButtons.h"
 
-#include "FormatSettings.h"
-#include "TdxTreeListColumn.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 #include <QFlags>
 

@@ -1,7 +1,7 @@
 // The hyperlink column of a tree list: a text cell holding an address.
 #pragma once
 
-#include "TdxTreeListColumn.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 class TdxTreeListHyperLinkColumn : public TdxTreeListColumn
 {

@@ -1,4 +1,4 @@
-#include "TdxTreeListImageColumn.h"
+#include "platform/treelistcolumns/TdxTreeListImageColumn.h"
 
 #include <QComboBox>
 

@@ -2,7 +2,7 @@
 // column's parallel lists; edited with a combo box over the descriptions.
 #pragma once
 
-#include "TdxTreeListColumn.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,7 +1,7 @@
 // The mask column of a tree list: a text cell typed through an edit mask.
 #pragma once
 
-#include "TdxTreeListColumn.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 class TdxTreeListMaskColumn : public TdxTreeListColumn
 {

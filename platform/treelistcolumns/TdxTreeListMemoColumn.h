@@ -1,7 +1,7 @@
 // The memo column of a tree list: a cell holding text of several lines.
 #pragma once
 
-#include "TdxTreeListColumn.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 class TdxTreeListMemoColumn : public TdxTreeListColumn
 {

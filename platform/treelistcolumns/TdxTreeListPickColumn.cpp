@@ -1,6 +1,6 @@
-#include "TdxTreeListPickColumn.h"
+#include "platform/treelistcolumns/TdxTreeListPickColumn.h"
 
-#include "UTF8Utils.h"
+#include "platform/base/UTF8Utils.h"
 
 #include <QComboBox>
 #include <QLineEdit>

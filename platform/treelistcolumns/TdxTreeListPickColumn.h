@@ -2,7 +2,7 @@
 // editable unless the column keeps the value to the list.
 #pragma once
 
-#include "TdxTreeListColumn.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 #include <QStringList>
 

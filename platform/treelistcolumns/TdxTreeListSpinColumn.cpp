@@ -1,6 +1,6 @@
-#include "TdxTreeListSpinColumn.h"
+#include "platform/treelistcolumns/TdxTreeListSpinColumn.h"
 
-#include "TdxInplaceLineEdit.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
 
 #include <QKeyEvent>
 #include <cmath>

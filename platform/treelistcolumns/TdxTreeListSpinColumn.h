@@ -2,8 +2,8 @@
 // Up and Down step by an increment within a minimum and maximum.
 #pragma once
 
-#include "FormatSettings.h"
-#include "TdxTreeListColumn.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 class TdxInplaceLineEdit;
 class QKeyEvent;

@@ -1,7 +1,7 @@
 // The time column of a tree list: a cell holding a time of day.
 #pragma once
 
-#include "TdxTreeListColumn.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 class TdxTreeListTimeColumn : public TdxTreeListColumn
 {

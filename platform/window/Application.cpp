@@ -1,8 +1,8 @@
-#include "Application.h"
+#include "platform/window/Application.h"
 
 #include <QMessageBox>
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 bool DeliverGuarded(const std::function<bool()> &deliver, const std::function<void(const QString &)> &onError)
 {

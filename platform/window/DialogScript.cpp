@@ -1,4 +1,4 @@
-#include "DialogScript.h"
+#include "platform/window/DialogScript.h"
 
 #include <QAbstractButton>
 #include <QDialog>

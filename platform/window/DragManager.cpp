@@ -1,6 +1,6 @@
-#include "DragManager.h"
+#include "platform/window/DragManager.h"
 
-#include "DragImage.h"
+#include "platform/window/DragImage.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // the drag object chooses the cursor, and the source learns where the drag ended.
 #pragma once
 
-#include "ScreenCursors.h"
+#include "platform/window/ScreenCursors.h"
 
 #include <QObject>
 #include <QPoint>

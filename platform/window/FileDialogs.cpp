@@ -1,6 +1,6 @@
-#include "FileDialogs.h"
+#include "platform/window/FileDialogs.h"
 
-#include "DialogScript.h"
+#include "platform/window/DialogScript.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "KeyChar.h"
+#include "platform/window/KeyChar.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "ScreenCursors.h"
+#include "platform/window/ScreenCursors.h"
 
 #include <QHash>
 #include <optional>

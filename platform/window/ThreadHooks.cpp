@@ -1,4 +1,4 @@
-#include "ThreadHooks.h"
+#include "platform/window/ThreadHooks.h"
 
 #include <QCoreApplication>
 

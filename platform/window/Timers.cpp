@@ -1,4 +1,4 @@
-#include "Timers.h"
+#include "platform/window/Timers.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "Translation.h"
+#include "platform/window/Translation.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 class QWidget;
 

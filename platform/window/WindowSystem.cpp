@@ -1,6 +1,6 @@
-#include "WindowSystem.h"
+#include "platform/window/WindowSystem.h"
 
-#include "Clock.h"
+#include "platform/base/Clock.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

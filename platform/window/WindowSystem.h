@@ -5,7 +5,7 @@
 
 #include <QCursor>
 
-#include "ScreenCursors.h"
+#include "platform/window/ScreenCursors.h"
 #include <QPointer>
 #include <QTime>
 #include <QWidget>

@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "QelApplicationForm.h"
-#include "SplashFrm.h"
-#include "Translation.h"
-#include "dmMains.h"
+#include "app/dmMains.h"
+#include "app/startup/SplashFrm.h"
+#include "core/QelApplicationForm.h"
+#include "platform/window/Translation.h"
 
 class AppFormsTest : public ::testing::Test
 {

@@ -1,11 +1,11 @@
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 
-#include "AppFixture.h"
-#include "QelCheckInControllerUnit.h"
-#include "QelCustomFields.h"
-#include "QelElementImages.h"
-#include "QelElementUtils.h"
+#include "columns/QelCustomFields.h"
+#include "core/QelElementUtils.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "tests/app/AppFixture.h"
+#include "ui/QelElementImages.h"
 
 using DataModule = AppFormsTest;
 

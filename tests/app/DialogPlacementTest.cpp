@@ -5,11 +5,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "LoginNewPassword.h"
-#include "PageFixture.h"
-#include "QVNDialogs.h"
-#include "QelServerMessages.h"
-#include "pages/SelectRepositoryFrm.h"
+#include "app/pages/SelectRepositoryFrm.h"
+#include "app/startup/LoginNewPassword.h"
+#include "core/messages/QelServerMessages.h"
+#include "tests/app/pages/PageFixture.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 namespace
 {

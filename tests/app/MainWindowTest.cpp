@@ -6,12 +6,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "AppFixture.h"
-#include "DialogScript.h"
-#include "MainFrame.h"
-#include "QelPageControls.h"
-#include "QelToolbars.h"
-#include "tabControlMainForm.h"
+#include "app/MainFrame.h"
+#include "app/tabControlMainForm.h"
+#include "platform/window/DialogScript.h"
+#include "tests/app/AppFixture.h"
+#include "ui/buttons/QelToolbars.h"
+#include "ui/panels/QelPageControls.h"
 
 using MainWindow = AppFormsTest;
 

@@ -3,10 +3,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "AppFixture.h"
-#include "FakeWindowSystem.h"
-#include "QelPageControls.h"
-#include "tabControlMainForm.h"
+#include "app/tabControlMainForm.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/FakeWindowSystem.h"
+#include "ui/panels/QelPageControls.h"
 
 namespace
 {

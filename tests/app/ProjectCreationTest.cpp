@@ -1,8 +1,8 @@
 // The complex-WBS creation dialog on a complex WBS of the embedded store: the mandatory rows and the
 // OK button, what the pickers' choices send, and the date rules between start and finish.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerComponent.h"
-#include "BrokerFixture.h"
+#include "broker/BrokerComponent.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -14,23 +14,23 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "DialogScript.h"
-#include "FormatFixtures.h"
-#include "LookupListFixtures.h"
-#include "ProjectCreation.h"
-#include "QelButtons.h"
-#include "QelColumns.h"
-#include "QelInspector.h"
-#include "QelInspectorRows.h"
-#include "QelSpeedButtons.h"
-#include "QelTreeList.h"
-#include "ToolBar.h"
-#include "inspector/TdxInspectorModel.h"
-#include "inspector/TdxInspectorView.h"
-#include "pages/EmployeeFilteringTree.h"
-#include "pages/PMSelection.h"
-#include "pages/RepositoryGrid.h"
-#include "pages/SelectRepositoryFrm.h"
+#include "app/ProjectCreation.h"
+#include "app/pages/EmployeeFilteringTree.h"
+#include "app/pages/PMSelection.h"
+#include "app/pages/RepositoryGrid.h"
+#include "app/pages/SelectRepositoryFrm.h"
+#include "columns/inspector/QelInspector.h"
+#include "columns/inspector/QelInspectorRows.h"
+#include "columns/typed/QelColumns.h"
+#include "platform/controls/ToolBar.h"
+#include "platform/inspector/TdxInspectorModel.h"
+#include "platform/inspector/TdxInspectorView.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/LookupListFixtures.h"
+#include "treelist/QelTreeList.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/buttons/QelSpeedButtons.h"
 
 namespace
 {

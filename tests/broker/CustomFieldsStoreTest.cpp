@@ -1,6 +1,6 @@
 // Custom fields in the store: definitions read through their broker, values inserted and updated
 // through a custom-field broker and committed by its submit, checked by the field's data type.
-#include "BrokerFixture.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <QLocale>
 #include <QScopeGuard>

@@ -1,8 +1,8 @@
 // The demo store's complex-WBS data: nested categories, complex WBS in every synchronisation state
 // whose manager, repository and currency rows exist, and shared accounts with work items, some of
 // them assigned, as the complex-WBS page and its dialogs read them.
-#include "BrokerFixture.h"
-#include "StoreDemoComplexWbs.h"
+#include "broker/StoreDemoComplexWbs.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 // The demo store of the employee-filtering, address-book and XML-message pages: enough of every kind
 // of row to use each page, and rows that refer to each other consistently.
-#include "BrokerFixture.h"
-#include "StoreDemoEmployees.h"
+#include "broker/StoreDemoEmployees.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <QSet>
 

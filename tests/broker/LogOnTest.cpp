@@ -1,8 +1,8 @@
 #include <QFile>
 
-#include "BrokerFixture.h"
-#include "PasswordHash.h"
-#include "PasswordMask.h"
+#include "broker/PasswordHash.h"
+#include "broker/include/PasswordMask.h"
+#include "tests/support/BrokerFixture.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // The row cursor's late-bound reads: a column by number and by name answer the same value, member names
 // match in any case, and rows read from the store keep their own values where texts repeat.
-#include "BrokerFixture.h"
+#include "tests/support/BrokerFixture.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "BrokerFixture.h"
-#include "EmbeddedStore.h"
-#include "StoreKinds.h"
-#include "TestSupport.h"
+#include "broker/EmbeddedStore.h"
+#include "broker/StoreKinds.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include <QDirIterator>
 #include <QFile>
 
-#include "BrokerFixture.h"
-#include "IniFile.h"
-#include "PasswordHash.h"
-#include "StoreTool.h"
+#include "broker/PasswordHash.h"
+#include "broker/StoreTool.h"
+#include "platform/base/IniFile.h"
+#include "tests/support/BrokerFixture.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "StoreKinds.h"
+#include "broker/StoreKinds.h"
 
 using namespace storekinds;
 

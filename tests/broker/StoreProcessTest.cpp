@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "BrokerFixture.h"
-#include "StoreTool.h"
+#include "broker/StoreTool.h"
+#include "tests/support/BrokerFixture.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "BrokerFixture.h"
+#include "tests/support/BrokerFixture.h"
 
 namespace
 {

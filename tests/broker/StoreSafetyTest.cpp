@@ -1,11 +1,11 @@
 // Rights on every request, settings, password handling and the answers of the broker over the store.
 #include <sqlite3.h>
 
-#include "BrokerComponent.h"
-#include "BrokerFixture.h"
-#include "PasswordHash.h"
-#include "PasswordMaskCases.h"
-#include "StoreTool.h"
+#include "broker/BrokerComponent.h"
+#include "broker/PasswordHash.h"
+#include "broker/StoreTool.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/PasswordMaskCases.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "QelRTFComboItems.h"
+#include "columns/typed/QelRTFComboItems.h"
 
 namespace
 {

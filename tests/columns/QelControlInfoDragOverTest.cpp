@@ -1,14 +1,14 @@
 // The control-information drag through the real drag manager onto real keyed controls.
-#include "QelControlInfoDragOver.h"
-#include "Controls.h"
-#include "FormatSettings.h"
-#include "QelComboBoxes.h"
-#include "QelDataFieldComboBox.h"
-#include "QelDatePickers.h"
-#include "QelEdits.h"
-#include "QelPickers.h"
-#include "QelSmallControls.h"
-#include "QelSpinEdits.h"
+#include "columns/QelControlInfoDragOver.h"
+#include "columns/pickers/QelDatePickers.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/controls/Controls.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/controls/QelDataFieldComboBox.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/controls/QelPickers.h"
+#include "ui/controls/QelSmallControls.h"
+#include "ui/controls/QelSpinEdits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Custom-field definitions read from the store, their lookups, the custom rows they give an inspector
 // inside a layout control, and custom-field values shown and written through the store.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "QelCustomFields.h"
-#include "BrokerFixture.h"
-#include "FormatFixtures.h"
-#include "InspectorHost.h"
-#include "LookupListFixtures.h"
-#include "QelInspector.h"
-#include "QelSecurity.h"
+#include "columns/QelCustomFields.h"
+#include "columns/inspector/QelInspector.h"
+#include "core/QelSecurity.h"
+#include "tests/columns/inspector/InspectorHost.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/LookupListFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QLineEdit>
 
-#include "FakeWindowSystem.h"
-#include "QelApplicationForm.h"
-#include "Registry.h"
-#include "SysUtils.h"
-#include "TestSupport.h"
+#include "core/QelApplicationForm.h"
+#include "platform/base/Registry.h"
+#include "platform/base/SysUtils.h"
+#include "tests/support/FakeWindowSystem.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "FakeWindowSystem.h"
-#include "QelAnimationForm.h"
-#include "QelApplicationForm.h"
-#include "QelBusyCursor.h"
-#include "ScopedClock.h"
+#include "core/QelAnimationForm.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelBusyCursor.h"
+#include "tests/support/FakeWindowSystem.h"
+#include "tests/support/ScopedClock.h"
 
 namespace
 {

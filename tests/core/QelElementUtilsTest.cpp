@@ -4,8 +4,8 @@
 #include <QPalette>
 #include <set>
 
-#include "QelDragCursors.h"
-#include "QelElementUtils.h"
+#include "core/QelDragCursors.h"
+#include "core/QelElementUtils.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "QelConstant.h"
+#include "core/QelConstant.h"
 
 namespace
 {

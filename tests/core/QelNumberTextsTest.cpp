@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "FormatFixtures.h"
-#include "QelConstant.h"
-#include "SysUtils.h"
+#include "core/QelConstant.h"
+#include "platform/base/SysUtils.h"
+#include "tests/support/FormatFixtures.h"
 
 using testsupport::commaLocale;
 using testsupport::dotLocale;

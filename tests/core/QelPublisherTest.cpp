@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "QelPublisher.h"
+#include "core/QelPublisher.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "QelSecurity.h"
+#include "core/QelSecurity.h"
 
 namespace
 {

@@ -5,13 +5,13 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
-#include "BrokerDataFolder.h"
-#include "BrokerTestHooks.h"
-#include "CoQelBroker.h"
-#include "EmbeddedStore.h"
-#include "StoreKinds.h"
-#include "StoreSeed.h"
-#include "TestSupport.h"
+#include "broker/BrokerDataFolder.h"
+#include "broker/EmbeddedStore.h"
+#include "broker/StoreKinds.h"
+#include "broker/StoreSeed.h"
+#include "broker/include/CoQelBroker.h"
+#include "broker/testhooks/BrokerTestHooks.h"
+#include "tests/support/TestSupport.h"
 
 // Tests of layers above the broker, which have the data model's own enumerations, define
 // BROKER_FIXTURE_QUALIFIED_KINDS and write storekinds:: where they need the store's numbers.

@@ -6,10 +6,10 @@
 #include <QFocusEvent>
 #include <QMap>
 
-#include "AutomationObject.h"
-#include "QelCheckInControllerUnit.h"
-#include "QelCheckInRules.h"
-#include "QelSecurity.h"
+#include "core/QelSecurity.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "platform/base/AutomationObject.h"
+#include "ui/controls/QelCheckInRules.h"
 
 namespace checkinfixture
 {

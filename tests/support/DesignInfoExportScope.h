@@ -3,10 +3,10 @@
 // restored when the scope ends.
 #pragma once
 
-#include "MessageBoxCodes.h"
-#include "QelApplicationForm.h"
-#include "QelDesignInfo.h"
-#include "QelMessageBoxHook.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelMessageBoxHook.h"
+#include "core/designinfo/QelDesignInfo.h"
+#include "platform/window/MessageBoxCodes.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // Timers that run on a clock the test advances: installed as the timer factory for the object's lifetime.
 #pragma once
 
-#include "Timers.h"
+#include "platform/window/Timers.h"
 
 #include <algorithm>
 #include <vector>

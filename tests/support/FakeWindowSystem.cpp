@@ -1,4 +1,4 @@
-#include "FakeWindowSystem.h"
+#include "tests/support/FakeWindowSystem.h"
 
 namespace testsupport
 {

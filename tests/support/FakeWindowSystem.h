@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "ShellFolders.h"
-#include "WindowSystem.h"
+#include "platform/base/ShellFolders.h"
+#include "platform/window/WindowSystem.h"
 
 namespace testsupport
 {

@@ -2,7 +2,7 @@
 // not a colon.
 #pragma once
 
-#include "FormatSettings.h"
+#include "platform/base/FormatSettings.h"
 
 namespace testsupport
 {

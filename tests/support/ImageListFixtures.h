@@ -1,7 +1,7 @@
 // Three 16x16 images in distinct colours, with dark-grey disabled twins.
 #pragma once
 
-#include "ImageList.h"
+#include "platform/controls/ImageList.h"
 
 #include <QColor>
 #include <QImage>

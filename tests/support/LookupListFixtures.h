@@ -1,7 +1,7 @@
 // Fills the program's lookup-list cache of the data fields from definition rows, as log-on does.
 #pragma once
 
-#include "QelDataFieldLists.h"
+#include "ui/controls/QelDataFieldLists.h"
 
 namespace testsupport
 {

@@ -1,7 +1,7 @@
 // Fixes the program's clock at a moment for the lifetime of the object, then lets it run again.
 #pragma once
 
-#include "Clock.h"
+#include "platform/base/Clock.h"
 
 namespace testsupport
 {

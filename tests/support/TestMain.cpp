@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "DialogScript.h"
-#include "TestSupport.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/TestSupport.h"
 
 int main(int argc, char **argv)
 {

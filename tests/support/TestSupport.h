@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "MessageBeep.h"
+#include "platform/window/MessageBeep.h"
 #include <QTemporaryDir>
 #include <ostream>
 

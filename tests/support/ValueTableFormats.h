@@ -2,8 +2,8 @@
 // settings of the real en_US and de_DE locales, taken from QLocale explicitly whatever the machine's.
 #pragma once
 
-#include "FormatFixtures.h"
-#include "FormatSettings.h"
+#include "platform/base/FormatSettings.h"
+#include "tests/support/FormatFixtures.h"
 
 #include <QLocale>
 #include <QString>

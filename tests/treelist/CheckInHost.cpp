@@ -1,6 +1,6 @@
-#include "CheckInHost.h"
+#include "tests/treelist/CheckInHost.h"
 
-#include "QelCheckInControllerUnit.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
 
 CheckInHost::CheckInHost(int brokerKind) : m_ctrl(std::make_unique<TQelCheckInController>())
 {

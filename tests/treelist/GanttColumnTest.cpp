@@ -1,15 +1,15 @@
 // The Gantt column on the broker-bound tree list: records on node data, painting at chosen
 // pixels, links, the span index against the scan, mouse, menu, settings file and printing.
-#include "GanttColumn.h"
-#include "PdfProbe.h"
-#include "QelComponentPrinter.h"
-#include "QelHourGrid.h"
-#include "QelPSTLLnk.h"
-#include "QelReportCellLink.h"
-#include "QelTreeList.h"
-#include "ScopedClock.h"
-#include "TestSupport.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/gantt/GanttColumn.h"
+#include "columns/hourgrid/QelHourGrid.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/support/PdfProbe.h"
+#include "tests/support/ScopedClock.h"
+#include "tests/support/TestSupport.h"
+#include "treelist/QelPSTLLnk.h"
+#include "treelist/QelTreeList.h"
+#include "ui/printing/QelComponentPrinter.h"
+#include "ui/printing/QelReportCellLink.h"
 
 #include <QFile>
 #include <QMenu>

@@ -1,10 +1,10 @@
 // The printed header of a Gantt column: the tree-list report link hands it to the column.
-#include "GanttColumn.h"
-#include "QelComponentPrinter.h"
-#include "QelPSTLLnk.h"
-#include "QelTreeList.h"
-#include "ScopedClock.h"
-#include "TestSupport.h"
+#include "columns/gantt/GanttColumn.h"
+#include "tests/support/ScopedClock.h"
+#include "tests/support/TestSupport.h"
+#include "treelist/QelPSTLLnk.h"
+#include "treelist/QelTreeList.h"
+#include "ui/printing/QelComponentPrinter.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

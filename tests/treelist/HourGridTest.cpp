@@ -1,11 +1,11 @@
 // The hour grid on the broker-bound tree list: day texts, cell texts, day-cell drawing, scrolling,
 // the menu and the grid's lifetime against its tree list.
-#include "GanttColumn.h"
-#include "QelHintControl.h"
-#include "QelHourGrid.h"
-#include "QelTreeList.h"
-#include "ScopedClock.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/gantt/GanttColumn.h"
+#include "columns/hourgrid/QelHourGrid.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/support/ScopedClock.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/hints/QelHintControl.h"
 
 #include <QMenu>
 #include <QPainter>

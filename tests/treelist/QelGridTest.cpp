@@ -1,8 +1,8 @@
 // The flat grid loading from an embedded store through the broker.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "QelGrid.h"
-#include "BrokerFixture.h"
-#include "QelColumns.h"
+#include "treelist/QelGrid.h"
+#include "columns/typed/QelColumns.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <gtest/gtest.h>
 

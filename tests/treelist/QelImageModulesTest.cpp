@@ -1,6 +1,6 @@
 // The two image data modules: one instance however often initialized, lists of the fixed sizes.
-#include "QelDDButtonImages.h"
-#include "QelPlusMinusButtons.h"
+#include "treelist/QelPlusMinusButtons.h"
+#include "treelist/toolbar/QelDDButtonImages.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

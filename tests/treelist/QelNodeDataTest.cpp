@@ -1,6 +1,6 @@
 // Node data copies, the node-data list, the accessors, temporary uids and the node deletion step.
-#include "QelTreeList.h"
-#include "treelist/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "treelist/QelTreeList.h"
 
 #include <QAbstractItemModelTester>
 #include <QPointer>

@@ -1,6 +1,6 @@
 // The tree list's catalogue rules: drop rule, toolbar rule, deletability and node icons.
-#include "QelTreeList.h"
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
+#include "treelist/QelTreeList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The editable-cell style of the tree list painted on an image, the click-to-edit timer, best fit
 // with its notice, band column limits, the hot-node reset and the exit step.
-#include "QelTreeList.h"
-#include "treelist/TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "treelist/QelTreeList.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // A real tree list inside a container opened by a real check-in controller: loading the element's
 // stored children, the colour and edit state, and the once-per-login rule.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerFixture.h"
-#include "CheckInHost.h"
-#include "QelElementUtils.h"
-#include "QelTreeList.h"
+#include "core/QelElementUtils.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/treelist/CheckInHost.h"
+#include "treelist/QelTreeList.h"
 
 #include <gtest/gtest.h>
 

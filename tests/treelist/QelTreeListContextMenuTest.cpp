@@ -1,6 +1,6 @@
 // Where the rows' context menu opens, left to right and right to left.
-#include "QelTreeList.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "treelist/QelTreeList.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

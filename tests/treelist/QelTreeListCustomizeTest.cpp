@@ -2,16 +2,16 @@
 // create, their rights, their freeing, and the customize form driving them with custom fields read
 // from the store.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerFixture.h"
-#include "LookupListFixtures.h"
-#include "QelColumns.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsNumber.h"
-#include "QelColumnsPick.h"
-#include "QelCustomFields.h"
-#include "QelTreeList.h"
-#include "treelist/TdxTreeListCustomizeForm.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/QelCustomFields.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/LookupListFixtures.h"
+#include "treelist/QelTreeList.h"
 
 #include <QApplication>
 #include <QTabWidget>

@@ -1,13 +1,13 @@
 // Deleting, un-assigning, copying and moving nodes of the tree list against an embedded store
 // through the broker: confirmations, multi-select deletion, refusals and every failure road.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "AutomationObject.h"
-#include "BrokerFixture.h"
-#include "DialogScript.h"
-#include "QelBusyCursor.h"
-#include "QelColumns.h"
-#include "QelServerMessages.h"
-#include "QelTreeList.h"
+#include "columns/typed/QelColumns.h"
+#include "core/QelBusyCursor.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/base/AutomationObject.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/BrokerFixture.h"
+#include "treelist/QelTreeList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // Design information of tree lists and flat grids, through the header menu and the export.
-#include "DesignInfoExportScope.h"
-#include "DialogScript.h"
-#include "QelApplicationForm.h"
-#include "QelColumns.h"
-#include "QelColumnsNumber.h"
-#include "QelColumnsPick.h"
-#include "QelDesignInfo.h"
-#include "QelGrid.h"
-#include "QelMessageBoxHook.h"
-#include "QelTreeList.h"
-#include "Registry.h"
-#include "TestSupport.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelMessageBoxHook.h"
+#include "core/designinfo/QelDesignInfo.h"
+#include "platform/base/Registry.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/DesignInfoExportScope.h"
+#include "tests/support/TestSupport.h"
+#include "treelist/QelGrid.h"
+#include "treelist/QelTreeList.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,20 +1,20 @@
 // Editing through the broker against an embedded store: new nodes and their creation, naming in the
 // editor, the page hooks, cell values by column kind, and every failure with its server message.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "Application.h"
-#include "BrokerFixture.h"
-#include "DialogScript.h"
-#include "QelBusyCursor.h"
-#include "QelColumns.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsHour.h"
-#include "QelColumnsMultyType.h"
-#include "QelColumnsNumber.h"
-#include "QelColumnsPick.h"
-#include "QelServerMessages.h"
-#include "QelTreeList.h"
-#include "ScreenCursors.h"
-#include "treelist/TdxTreeListColumn.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsMultyType.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "core/QelBusyCursor.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "platform/window/Application.h"
+#include "platform/window/DialogScript.h"
+#include "platform/window/ScreenCursors.h"
+#include "tests/support/BrokerFixture.h"
+#include "treelist/QelTreeList.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

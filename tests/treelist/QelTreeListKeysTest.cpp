@@ -1,15 +1,15 @@
 // Keys, the default popup menu with its "New" items, the context-menu rules, the posting of typed
 // names and dates, the search texts and the cell test of the tree list.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerFixture.h"
-#include "DialogScript.h"
-#include "Kx7DateUtils.h"
-#include "QelColumns.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsHour.h"
-#include "QelColumnsNumber.h"
-#include "QelTreeList.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "core/Kx7DateUtils.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/BrokerFixture.h"
+#include "treelist/QelTreeList.h"
 
 #include <QContextMenuEvent>
 #include <QTest>

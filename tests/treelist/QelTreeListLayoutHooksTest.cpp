@@ -1,14 +1,14 @@
 // The tree list's answers to the named-layout hooks: the popups it shows, writing and reading layout
 // files, a layout applied from the list, the layout folders, stored dynamic columns, the load's
 // layout step with the filter it reads, and the web-help key.
-#include "DialogScript.h"
-#include "IniFile.h"
-#include "QelApplicationForm.h"
-#include "QelElementUtils.h"
-#include "QelGrid.h"
-#include "QelRTFComboItems.h"
-#include "QelTreeList.h"
-#include "QelWebHint.h"
+#include "columns/typed/QelRTFComboItems.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelElementUtils.h"
+#include "platform/base/IniFile.h"
+#include "platform/window/DialogScript.h"
+#include "treelist/QelGrid.h"
+#include "treelist/QelTreeList.h"
+#include "ui/QelWebHint.h"
 
 #include <QDir>
 #include <QFile>

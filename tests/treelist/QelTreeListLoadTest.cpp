@@ -1,12 +1,12 @@
 // The tree list loading from an embedded store through the broker: first levels, child selects,
 // flat cursors, node data and cells, broker binding, refresh and lost connections.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerFixture.h"
-#include "DialogScript.h"
-#include "QelBusyCursor.h"
-#include "QelColumns.h"
-#include "QelTreeList.h"
-#include "SysUtils.h"
+#include "columns/typed/QelColumns.h"
+#include "core/QelBusyCursor.h"
+#include "platform/base/SysUtils.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/BrokerFixture.h"
+#include "treelist/QelTreeList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Mouse, focus and in-place editing of the tree list, driven by real mouse events on an offscreen
 // tree list.
-#include "QelElementUtils.h"
-#include "QelTreeList.h"
-#include "treelist/TdxTreeListView.h"
+#include "core/QelElementUtils.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "treelist/QelTreeList.h"
 
 #include <QApplication>
 #include <QHeaderView>

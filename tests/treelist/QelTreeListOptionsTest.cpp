@@ -1,5 +1,5 @@
 // Options a tree list of ours always keeps.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // Printing tree lists and grids: "***" for rights-hidden hour values, no image for folders and
 // custom nodes, borrowed header switches, glyphs and text offsets of both paint styles, empty
 // trees, the custom-draw chain, and the tree list, the grid and a whole page exported to PDF.
-#include "PdfProbe.h"
-#include "QelColumns.h"
-#include "QelColumnsHour.h"
-#include "QelComponentPrinter.h"
-#include "QelEdits.h"
-#include "QelGrid.h"
-#include "QelPSPCLnk.h"
-#include "QelPSTLLnk.h"
-#include "QelPlusMinusButtons.h"
-#include "QelPrintingController.h"
-#include "QelTreeList.h"
-#include "TestSupport.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "tests/support/PdfProbe.h"
+#include "tests/support/TestSupport.h"
+#include "treelist/QelGrid.h"
+#include "treelist/QelPSTLLnk.h"
+#include "treelist/QelPlusMinusButtons.h"
+#include "treelist/QelTreeList.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/printing/QelComponentPrinter.h"
+#include "ui/printing/QelPSPCLnk.h"
+#include "ui/printing/QelPrintingController.h"
 
 #include <QPixmap>
 #include <gtest/gtest.h>

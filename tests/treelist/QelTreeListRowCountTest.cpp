@@ -1,7 +1,7 @@
 // The tree list keeps its row count as nodes change, so view updates and scrolling do not walk the rows.
-#include "QelTreeList.h"
-#include "treelist/TdxTreeListModel.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "treelist/QelTreeList.h"
 
 #include <QScrollBar>
 #include <QTest>

@@ -1,8 +1,8 @@
 // Sort values by column kind and the sibling groups the tree list sorts.
-#include "QelColumnsDate.h"
-#include "QelColumnsHour.h"
-#include "QelColumnsNumber.h"
-#include "QelTreeList.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "treelist/QelTreeList.h"
 
 #include <gtest/gtest.h>
 

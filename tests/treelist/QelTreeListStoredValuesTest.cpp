@@ -2,16 +2,16 @@
 // that an editor opened and left sends nothing, and that a typed value reaches the store as the
 // server keeps it and shows the same after a reload.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerFixture.h"
-#include "FormatFixtures.h"
-#include "QelColumns.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsHour.h"
-#include "QelColumnsMultyType.h"
-#include "QelColumnsNumber.h"
-#include "QelColumnsPick.h"
-#include "QelTreeList.h"
-#include "treelist/TdxTreeListColumn.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsMultyType.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/FormatFixtures.h"
+#include "treelist/QelTreeList.h"
 
 #include <QLineEdit>
 #include <QTest>

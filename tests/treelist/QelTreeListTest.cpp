@@ -1,14 +1,14 @@
 // The tree list as a component: defaults, setters, operations, header menu and destruction.
-#include "QelTreeList.h"
-#include "DialogScript.h"
-#include "QelApplicationForm.h"
-#include "QelColumns.h"
-#include "QelNumberTexts.h"
-#include "QelWebHint.h"
-#include "Registry.h"
-#include "TestSupport.h"
-#include "treelist/TdxTreeListModel.h"
-#include "treelist/TdxTreeListView.h"
+#include "treelist/QelTreeList.h"
+#include "columns/typed/QelColumns.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelNumberTexts.h"
+#include "platform/base/Registry.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/TestSupport.h"
+#include "ui/QelWebHint.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

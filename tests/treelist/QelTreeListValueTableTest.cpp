@@ -3,22 +3,22 @@
 // (negative, fractional, with time, empty, unreadable): the text shown, that an editor opened and
 // left sends nothing, that a typed value reaches the store exactly, and that a reload shows the same.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerFixture.h"
-#include "FormatFixtures.h"
-#include "LookupListFixtures.h"
-#include "QelColumnClassRegistry.h"
-#include "QelColumns.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsHour.h"
-#include "QelColumnsMultyType.h"
-#include "QelColumnsNumber.h"
-#include "QelColumnsPick.h"
-#include "QelDataFieldLists.h"
-#include "QelHintControl.h"
-#include "QelSecurity.h"
-#include "QelTreeList.h"
-#include "ValueTableFormats.h"
-#include "treelist/TdxTreeListColumn.h"
+#include "columns/typed/QelColumnClassRegistry.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsMultyType.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "core/QelSecurity.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/LookupListFixtures.h"
+#include "tests/support/ValueTableFormats.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/hints/QelHintControl.h"
+#include "ui/controls/QelDataFieldLists.h"
 
 #include <QBuffer>
 #include <QLocale>

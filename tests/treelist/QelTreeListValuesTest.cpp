@@ -1,21 +1,21 @@
 // Server values in tree-list cells by column class, the data-field items, node translations and
 // column order of a load, the colours an inactive load paints, and the loaded step.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerFixture.h"
-#include "LookupListFixtures.h"
-#include "QelApplicationForm.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsHour.h"
-#include "QelColumnsMultyType.h"
-#include "QelColumnsNumber.h"
-#include "QelColumnsPick.h"
-#include "QelDataFieldLists.h"
-#include "QelElementUtils.h"
-#include "QelGrid.h"
-#include "QelNumberTexts.h"
-#include "QelTreeList.h"
-#include "Translation.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsMultyType.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelElementUtils.h"
+#include "core/QelNumberTexts.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/Translation.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/LookupListFixtures.h"
+#include "treelist/QelGrid.h"
+#include "treelist/QelTreeList.h"
+#include "ui/controls/QelDataFieldLists.h"
 
 #include <QFileInfo>
 #include <QHeaderView>

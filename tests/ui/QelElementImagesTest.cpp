@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QSet>
 
-#include "QelElementImages.h"
+#include "ui/QelElementImages.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "QelWebHint.h"
-#include "FakeTimers.h"
-#include "FakeWindowSystem.h"
-#include "QelFrameUnit.h"
+#include "ui/QelWebHint.h"
+#include "tests/support/FakeTimers.h"
+#include "tests/support/FakeWindowSystem.h"
+#include "ui/panels/QelFrameUnit.h"
 
 #include <QTest>
 #include <QTextBrowser>

@@ -1,21 +1,21 @@
 // Draws one picture per page of the page host over a fresh demo store: the employee tree with an
 // organisation open, the address book, the XML messages and the complex-WBS page as it stands.
 // Usage: sorvath-page-pictures <output folder>
-#include "BrokerDataFolder.h"
-#include "BrokerTestHooks.h"
-#include "CoQelBroker.h"
-#include "ComplexWBSTree.h"
-#include "EmbeddedStore.h"
-#include "GlobalFunctions.h"
-#include "QelPageControls.h"
-#include "StoreKinds.h"
-#include "StoreSeed.h"
-#include "ToolBar.h"
-#include "dmMains.h"
-#include "pages/EmployeeFilterFrm.h"
-#include "pages/EmployeeFilteringTree.h"
-#include "tabControlMainForm.h"
-#include "treelist/TdxTreeListNode.h"
+#include "app/ComplexWBSTree.h"
+#include "app/GlobalFunctions.h"
+#include "app/dmMains.h"
+#include "app/pages/EmployeeFilterFrm.h"
+#include "app/pages/EmployeeFilteringTree.h"
+#include "app/tabControlMainForm.h"
+#include "broker/BrokerDataFolder.h"
+#include "broker/EmbeddedStore.h"
+#include "broker/StoreKinds.h"
+#include "broker/StoreSeed.h"
+#include "broker/include/CoQelBroker.h"
+#include "broker/testhooks/BrokerTestHooks.h"
+#include "platform/controls/ToolBar.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "ui/panels/QelPageControls.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,17 +1,17 @@
 // CSV export of the tree list: the rows the user can see, numbered by their place in the tree,
 // with their element types and the texts of the visible columns.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "BlockWriter.h"
-#include "FileDialogs.h"
-#include "MessageBoxCodes.h"
-#include "QelColumns.h"
-#include "QelColumnsHour.h"
-#include "QelDecimalTexts.h"
-#include "QelElementUtils.h"
-#include "QelHourSpinColumns.h"
-#include "QelLinks.h"
-#include "QelPercentColumns.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelDecimalTexts.h"
+#include "columns/typed/QelHourSpinColumns.h"
+#include "columns/typed/QelPercentColumns.h"
+#include "core/QelElementUtils.h"
+#include "platform/base/BlockWriter.h"
+#include "platform/window/FileDialogs.h"
+#include "platform/window/MessageBoxCodes.h"
+#include "ui/controls/QelLinks.h"
 
 #include <QFileDevice>
 #include <QImage>

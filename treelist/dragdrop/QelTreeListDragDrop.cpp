@@ -1,12 +1,12 @@
 // Drag and drop of the tree list: the drop decision while the mouse moves, the drop indicator, and
 // the drop itself (creation from a toolbar button, move or copy within the tree, hand-over to the
 // page for a node of another tree list), with the refresh of the receiving branch.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "QelBusyCursor.h"
-#include "QelElementUtils.h"
-#include "QelToolbarElementButton.h"
-#include "QelTranslateHook.h"
+#include "core/QelBusyCursor.h"
+#include "core/QelElementUtils.h"
+#include "core/QelTranslateHook.h"
+#include "treelist/toolbar/QelToolbarElementButton.h"
 
 #include <QApplication>
 #include <QPainter>

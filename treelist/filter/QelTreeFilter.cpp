@@ -1,6 +1,6 @@
-#include "QelTreeFilter.h"
+#include "treelist/filter/QelTreeFilter.h"
 
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "QelTreeFilterPopupListBox.h"
+#include "treelist/filter/QelTreeFilterPopupListBox.h"
 
 #include <QKeyEvent>
 #include <QStyle>

@@ -1,7 +1,7 @@
 // The tree filter's drop-down: the distinct texts of one column to tick.
 #pragma once
 
-#include "dbgrid/TdxPopupCheckList.h"
+#include "platform/dbgrid/TdxPopupCheckList.h"
 
 #include <QRect>
 #include <functional>

@@ -1,15 +1,15 @@
 // The tree list's side of the column filter: the row test, the status text and the layout file section.
-#include "IniFile.h"
-#include "QelBusyCursor.h"
-#include "QelColumns.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsHour.h"
-#include "QelColumnsNumber.h"
-#include "QelColumnsPick.h"
-#include "QelNumberTexts.h"
-#include "QelPercentColumns.h"
-#include "QelTreeFilterPopupListBox.h"
-#include "QelTreeList.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "columns/typed/QelPercentColumns.h"
+#include "core/QelBusyCursor.h"
+#include "core/QelNumberTexts.h"
+#include "platform/base/IniFile.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/filter/QelTreeFilterPopupListBox.h"
 
 #include <QGuiApplication>
 #include <QHash>

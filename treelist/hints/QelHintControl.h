@@ -2,7 +2,7 @@
 // table of caption and value rows.
 #pragma once
 
-#include "QelEnums.h"
+#include "core/QelEnums.h"
 
 #include <QColor>
 #include <QList>

@@ -1,22 +1,22 @@
 // Tool tips of the tree list: the own hint window for the node image area, hour-grid cells and
 // summary tables, the road of ordinary cells, headers and bands to the shared web hint, arming,
 // showing and hiding; and the tree list's event handling that serves them and the context menu.
-#include "QelTreeList.h"
-#include "treelist/TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "treelist/QelTreeList.h"
 
-#include "Kx7DateUtils.h"
-#include "QelColumns.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsHour.h"
-#include "QelColumnsMultyType.h"
-#include "QelColumnsNumber.h"
-#include "QelHintControl.h"
-#include "QelHourGrid.h"
-#include "QelTranslateHook.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/hourgrid/QelHourGrid.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsMultyType.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "core/Kx7DateUtils.h"
+#include "core/QelTranslateHook.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "treelist/hints/QelHintControl.h"
 
-#include "QelTreeListWebHint.h"
-#include "QelWebHint.h"
+#include "treelist/hints/QelTreeListWebHint.h"
+#include "ui/QelWebHint.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

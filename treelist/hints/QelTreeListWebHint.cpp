@@ -1,7 +1,7 @@
-#include "QelTreeListWebHint.h"
+#include "treelist/hints/QelTreeListWebHint.h"
 
-#include "QelTreeList.h"
-#include "QelWebHint.h"
+#include "treelist/QelTreeList.h"
+#include "ui/QelWebHint.h"
 
 namespace
 {

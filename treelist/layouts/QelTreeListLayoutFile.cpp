@@ -1,7 +1,7 @@
 // The tree list's own layout file, used by the portlets of a layout control.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "IniFile.h"
+#include "platform/base/IniFile.h"
 
 #include <QFile>
 

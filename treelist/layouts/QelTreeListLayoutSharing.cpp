@@ -1,8 +1,8 @@
 // The layout-sharing items of the tree list's header menu.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "layouts/TLayoutSharing.h"
-#include "layouts/TTreeListLayoutSource.h"
+#include "treelist/layouts/TLayoutSharing.h"
+#include "treelist/layouts/TTreeListLayoutSource.h"
 
 void TQelTreeList::AddLayoutSharingItems(QMenu *menu)
 {

@@ -1,13 +1,13 @@
 // The tree list's answers to the named-layout hooks of its base: reading a layout file, a layout
 // applied from the list, the layout folders, stored dynamic columns, the load's layout step and
 // the web-help key.
-#include "QelTreeList.h"
+#include "treelist/QelTreeList.h"
 
-#include "QelApplicationForm.h"
-#include "QelElementUtils.h"
-#include "QelLayoutPopupsFactory.h"
-#include "QelTreeListWebHint.h"
-#include "SysUtils.h"
+#include "columns/QelLayoutPopupsFactory.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelElementUtils.h"
+#include "platform/base/SysUtils.h"
+#include "treelist/hints/QelTreeListWebHint.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
-#include "TLayoutSharing.h"
+#include "treelist/layouts/TLayoutSharing.h"
 
-#include "FileDialogs.h"
-#include "QelDxDBGrid.h"
-#include "TLayoutSource.h"
-#include "TTreeListLayoutSource.h"
-#include "Translation.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "platform/window/FileDialogs.h"
+#include "platform/window/Translation.h"
+#include "treelist/layouts/TLayoutSource.h"
+#include "treelist/layouts/TTreeListLayoutSource.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // file dialogs behind them; the layout source builds and reads the packages.
 #pragma once
 
-#include "TLayoutSource.h"
+#include "treelist/layouts/TLayoutSource.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,13 +1,13 @@
-#include "TLayoutSource.h"
+#include "treelist/layouts/TLayoutSource.h"
 
-#include "Clock.h"
-#include "FormatSettings.h"
-#include "IniFile.h"
-#include "QVNDialogs.h"
-#include "QelTar.h"
-#include "QelZStream.h"
-#include "SysUtils.h"
-#include "Translation.h"
+#include "core/archive/QelTar.h"
+#include "core/archive/QelZStream.h"
+#include "platform/base/Clock.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/SysUtils.h"
+#include "platform/window/Translation.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>

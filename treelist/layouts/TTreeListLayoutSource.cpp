@@ -1,10 +1,10 @@
-#include "TTreeListLayoutSource.h"
+#include "treelist/layouts/TTreeListLayoutSource.h"
 
-#include "IniFile.h"
-#include "QVNDialogs.h"
-#include "SysUtils.h"
-#include "Translation.h"
-#include "treelist/TCustomdxTreeList.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/SysUtils.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/window/Translation.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 #include <QDir>
 #include <QFile>

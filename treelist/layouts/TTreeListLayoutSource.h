@@ -2,7 +2,7 @@
 // listed one (global and local), and imports a package's layouts into the tree list's lists.
 #pragma once
 
-#include "TLayoutSource.h"
+#include "treelist/layouts/TLayoutSource.h"
 
 class TCustomdxTreeList;
 

@@ -1,14 +1,14 @@
-#include "QelDxLayoutControl.h"
+#include "treelist/portlets/QelDxLayoutControl.h"
 
-#include "CustomPanel.h"
-#include "Frame.h"
-#include "PageControl.h"
-#include "QelCaptionedFrameUnit.h"
-#include "QelCheckInControllerUnit.h"
-#include "QelLayoutCustomizeForm.h"
-#include "QelPrintingController.h"
-#include "QelTreeList.h"
-#include "RzPanels.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "platform/controls/CustomPanel.h"
+#include "platform/controls/Frame.h"
+#include "platform/controls/PageControl.h"
+#include "platform/edits/RzPanels.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/portlets/QelLayoutCustomizeForm.h"
+#include "ui/panels/QelCaptionedFrameUnit.h"
+#include "ui/printing/QelPrintingController.h"
 
 #include <QApplication>
 #include <QGroupBox>

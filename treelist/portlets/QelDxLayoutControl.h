@@ -4,10 +4,10 @@
 // after the portlet, and lists the portlets' main inspectors for printing and customising.
 #pragma once
 
-#include "QelCheckinLink.h"
-#include "QelControlsUnit.h"
-#include "QelInspector.h"
-#include "layout/TdxLayoutControl.h"
+#include "columns/inspector/QelInspector.h"
+#include "platform/layout/TdxLayoutControl.h"
+#include "ui/controls/QelCheckinLink.h"
+#include "ui/controls/QelControlsUnit.h"
 
 #include <QList>
 #include <QMap>

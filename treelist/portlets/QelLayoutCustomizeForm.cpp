@@ -1,10 +1,10 @@
-#include "QelLayoutCustomizeForm.h"
+#include "treelist/portlets/QelLayoutCustomizeForm.h"
 
-#include "ImageList.h"
-#include "QelCaptionedFrameUnit.h"
-#include "QelCustomFields.h"
-#include "QelDxLayoutControl.h"
-#include "Translation.h"
+#include "columns/QelCustomFields.h"
+#include "platform/controls/ImageList.h"
+#include "platform/window/Translation.h"
+#include "treelist/portlets/QelDxLayoutControl.h"
+#include "ui/panels/QelCaptionedFrameUnit.h"
 
 #include <QCloseEvent>
 #include <QCursor>

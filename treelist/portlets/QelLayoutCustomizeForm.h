@@ -3,9 +3,9 @@
 // inspectors and the custom fields of the page's element type, dragged to and from the inspectors.
 #pragma once
 
-#include "DragManager.h"
-#include "QelInspector.h"
-#include "layout/TLayoutCustomizeForm.h"
+#include "columns/inspector/QelInspector.h"
+#include "platform/layout/TLayoutCustomizeForm.h"
+#include "platform/window/DragManager.h"
 
 #include <QListWidget>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "QelDDButtonImages.h"
+#include "treelist/toolbar/QelDDButtonImages.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // TdmQelDDButtonImages: the scroll-button glyphs of the drag-and-drop toolbar, one instance for the program.
 #pragma once
 
-#include "ImageList.h"
+#include "platform/controls/ImageList.h"
 
 #include <QObject>
 

@@ -1,15 +1,15 @@
-#include "toolbar/QelDDMenuToolbar.h"
+#include "treelist/toolbar/QelDDMenuToolbar.h"
 
-#include "DragImage.h"
-#include "QelApplicationForm.h"
-#include "QelCheckInColumnRules.h"
-#include "QelCheckInControllerUnit.h"
-#include "QelDDButtonImages.h"
-#include "QelEdits.h"
-#include "QelElementUtils.h"
-#include "SysUtils.h"
-#include "Translation.h"
-#include "toolbar/QelQuickEditView.h"
+#include "columns/pickers/QelCheckInColumnRules.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelElementUtils.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "platform/base/SysUtils.h"
+#include "platform/window/DragImage.h"
+#include "platform/window/Translation.h"
+#include "treelist/toolbar/QelDDButtonImages.h"
+#include "treelist/toolbar/QelQuickEditView.h"
+#include "ui/controls/QelEdits.h"
 
 #include <QAction>
 #include <QApplication>

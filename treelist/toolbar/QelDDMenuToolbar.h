@@ -3,13 +3,13 @@
 // buttons (Find, Pivot, Quick Create, Dependency, Delete, Print, Refresh All) acting on the tree list.
 #pragma once
 
-#include "DragManager.h"
-#include "ImageList.h"
-#include "NotifyEvent.h"
-#include "QelDesignInfo.h"
-#include "QelToolbarElementButton.h"
-#include "QelTreeList.h"
-#include "toolbar/QelDDMenuToolbarLayout.h"
+#include "core/designinfo/QelDesignInfo.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/NotifyEvent.h"
+#include "platform/window/DragManager.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/toolbar/QelDDMenuToolbarLayout.h"
+#include "treelist/toolbar/QelToolbarElementButton.h"
 
 #include <QPixmap>
 #include <QPointer>

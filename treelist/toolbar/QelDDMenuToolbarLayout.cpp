@@ -1,4 +1,4 @@
-#include "QelDDMenuToolbarLayout.h"
+#include "treelist/toolbar/QelDDMenuToolbarLayout.h"
 
 namespace
 {

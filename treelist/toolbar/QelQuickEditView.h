@@ -3,8 +3,8 @@
 // the typed phrase, prefixed with a search-mode digit, to the page's search handler.
 #pragma once
 
-#include "NotifyEvent.h"
-#include "QelTreeList.h"
+#include "platform/controls/NotifyEvent.h"
+#include "treelist/QelTreeList.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "QelButtons.h"
+#include "ui/buttons/QelButtons.h"
 
 #include <QBitmap>
 

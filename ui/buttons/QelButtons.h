@@ -5,10 +5,10 @@
 #include <QImage>
 #include <QPointer>
 
-#include "QelControlsUnit.h"
-#include "QelSmallControls.h"
-#include "RzListBox.h"
-#include "RzMenuButton.h"
+#include "platform/edits/RzListBox.h"
+#include "platform/edits/RzMenuButton.h"
+#include "ui/controls/QelControlsUnit.h"
+#include "ui/controls/QelSmallControls.h"
 
 // When a button rebuilds its glyph from the lists after a property was written.
 enum class TQelGlyphRebuild {

@@ -1,6 +1,6 @@
-#include "QelDragDropButtons.h"
+#include "ui/buttons/QelDragDropButtons.h"
 
-#include "Translation.h"
+#include "platform/window/Translation.h"
 
 // ---- drop items
 

@@ -10,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "Action.h"
-#include "Component.h"
-#include "ImageList.h"
-#include "NotifyEvent.h"
-#include "Persistent.h"
-#include "PopupMenu.h"
-#include "QelEnums.h"
+#include "core/QelEnums.h"
+#include "platform/controls/Action.h"
+#include "platform/controls/Component.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/NotifyEvent.h"
+#include "platform/controls/Persistent.h"
+#include "platform/controls/PopupMenu.h"
 
 class TQelDDButtons;
 class TQelDragDropButton;

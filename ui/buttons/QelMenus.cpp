@@ -1,4 +1,4 @@
-#include "QelMenus.h"
+#include "ui/buttons/QelMenus.h"
 
 #include <QScreen>
 

@@ -4,9 +4,9 @@
 
 #include <QPointer>
 
-#include "PopupMenu.h"
-#include "QelControlsUnit.h"
-#include "RzButton.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/edits/RzButton.h"
+#include "ui/controls/QelControlsUnit.h"
 
 enum TMenuAutoFlag : quint8 { maAutomatic, maManual, maParent };
 

@@ -1,7 +1,7 @@
-#include "QelSpeedButtons.h"
+#include "ui/buttons/QelSpeedButtons.h"
 
-#include "QelCheckInControllerUnit.h"
-#include "QelCheckInRules.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "ui/controls/QelCheckInRules.h"
 
 TQelToolbar::TQelToolbar(QWidget *parent) : TRzToolbar(parent)
 {

@@ -7,12 +7,12 @@
 
 #include <QPointer>
 
-#include "ColorUtils.h"
-#include "QelButtons.h"
-#include "QelCheckinLink.h"
-#include "QelControlsUnit.h"
-#include "QelSmallControls.h"
-#include "RzToolButtons.h"
+#include "core/ColorUtils.h"
+#include "platform/edits/RzToolButtons.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelCheckinLink.h"
+#include "ui/controls/QelControlsUnit.h"
+#include "ui/controls/QelSmallControls.h"
 
 class TQelToolbar : public TRzToolbar,
                     public TQelHelpProperties,

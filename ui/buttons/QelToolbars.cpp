@@ -1,4 +1,4 @@
-#include "QelToolbars.h"
+#include "ui/buttons/QelToolbars.h"
 
 #include <QLabel>
 #include <QResizeEvent>

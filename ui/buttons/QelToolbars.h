@@ -3,10 +3,10 @@
 // order of its controls.
 #pragma once
 
-#include "ColorUtils.h"
-#include "QelControlsUnit.h"
-#include "ToolBar.h"
-#include "Translation.h"
+#include "core/ColorUtils.h"
+#include "platform/controls/ToolBar.h"
+#include "platform/window/Translation.h"
+#include "ui/controls/QelControlsUnit.h"
 
 // Buttons with this Tag keep their enabled state when ToolButtonEnabled changes.
 inline constexpr qintptr QelReservedButtonTag = 23176;

@@ -1,4 +1,4 @@
-#include "arrowbtn.h"
+#include "ui/buttons/arrowbtn.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,8 +2,8 @@
 // (first after 400 ms, then every 100 ms).
 #pragma once
 
-#include "NotifyEvent.h"
-#include "Timers.h"
+#include "platform/controls/NotifyEvent.h"
+#include "platform/window/Timers.h"
 
 #include <QColor>
 #include <QPolygon>

@@ -7,8 +7,8 @@
 #include <QObject>
 #include <functional>
 
-#include "QelCheckInControllerUnit.h"
-#include "QelControlsUnit.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "ui/controls/QelControlsUnit.h"
 
 // The controller's handler on one control; at most one per control (a new hook replaces it).
 class TQelControllerHookSlot : public QObject

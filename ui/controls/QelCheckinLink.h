@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "QelCheckinControllerIntf.h"
+#include "core/checkin/QelCheckinControllerIntf.h"
 
 class QWidget;
 

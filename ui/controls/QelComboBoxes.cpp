@@ -1,9 +1,9 @@
-#include "QelComboBoxes.h"
+#include "ui/controls/QelComboBoxes.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 
-#include "QelRichEdit.h"
+#include "ui/controls/QelRichEdit.h"
 
 namespace
 {

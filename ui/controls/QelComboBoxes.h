@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <functional>
 
-#include "QelControlsUnit.h"
-#include "QelSmallControls.h"
-#include "RzComboBox.h"
+#include "platform/edits/RzComboBox.h"
+#include "ui/controls/QelControlsUnit.h"
+#include "ui/controls/QelSmallControls.h"
 
 class TQelRichEdit;
 

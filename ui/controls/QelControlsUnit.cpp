@@ -1,4 +1,4 @@
-#include "QelControlsUnit.h"
+#include "ui/controls/QelControlsUnit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -7,8 +7,8 @@
 #include <QSinglePointEvent>
 #include <memory>
 
-#include "QelApplicationForm.h"
-#include "ThreadHooks.h"
+#include "core/QelApplicationForm.h"
+#include "platform/window/ThreadHooks.h"
 
 // ---- drag-over adapter ----
 

@@ -10,13 +10,13 @@
 #include <QWidget>
 #include <functional>
 
-#include "DragManager.h"
-#include "FormatSettings.h"
-#include "FrameController.h"
-#include "ImageList.h"
-#include "NotifyEvent.h"
-#include "QelEnums.h"
-#include "QelSecurity.h"
+#include "core/QelEnums.h"
+#include "core/QelSecurity.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/controls/FrameController.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/NotifyEvent.h"
+#include "platform/window/DragManager.h"
 
 // The server field a control shows, the broker kind that serves it and its security id.
 struct TQelKeyedProperties {

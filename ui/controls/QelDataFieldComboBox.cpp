@@ -1,4 +1,4 @@
-#include "QelDataFieldComboBox.h"
+#include "ui/controls/QelDataFieldComboBox.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 // by clearance bits; its value is the chosen entry's key.
 #pragma once
 
-#include "QelComboBoxes.h"
-#include "QelDataFieldLists.h"
-#include "QelRichEdit.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/controls/QelDataFieldLists.h"
+#include "ui/controls/QelRichEdit.h"
 
 class TQelDataFieldComboBox : public TQelComboBox
 {

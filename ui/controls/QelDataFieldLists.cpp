@@ -1,10 +1,10 @@
-#include "QelDataFieldLists.h"
+#include "ui/controls/QelDataFieldLists.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "QelElementUtils.h"
+#include "core/QelElementUtils.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "QelDataListBoxes.h"
+#include "ui/controls/QelDataListBoxes.h"
 
 TQelDataObject::TQelDataObject(TCollection *collection) : TCollectionItem(collection) {}
 

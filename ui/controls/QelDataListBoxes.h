@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "Persistent.h"
-#include "QelControlsUnit.h"
-#include "RzListBox.h"
+#include "platform/controls/Persistent.h"
+#include "platform/edits/RzListBox.h"
+#include "ui/controls/QelControlsUnit.h"
 
 class TQelDataObjects;
 

@@ -1,14 +1,14 @@
-#include "QelEdits.h"
+#include "ui/controls/QelEdits.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <limits>
 
-#include "MessageBeep.h"
-#include "PasswordMask.h"
-#include "QelBusyCursor.h"
-#include "UTF8Utils.h"
+#include "broker/include/PasswordMask.h"
+#include "core/QelBusyCursor.h"
+#include "platform/base/UTF8Utils.h"
+#include "platform/window/MessageBeep.h"
 
 namespace
 {

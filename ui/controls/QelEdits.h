@@ -5,9 +5,9 @@
 // its text against a simple position mask.
 #pragma once
 
-#include "QelControlsUnit.h"
-#include "RzEdit.h"
-#include "RzMemo.h"
+#include "platform/edits/RzEdit.h"
+#include "platform/edits/RzMemo.h"
+#include "ui/controls/QelControlsUnit.h"
 
 class TQelEdit : public TRzEdit,
                  public TQelKeyedDataControl,

@@ -1,4 +1,4 @@
-#include "QelLinks.h"
+#include "ui/controls/QelLinks.h"
 
 TQelURLLabel::TQelURLLabel(QWidget *parent) : TRzURLLabel(parent)
 {

@@ -1,9 +1,9 @@
 // The keyed URL label and launcher of the control library.
 #pragma once
 
-#include "QelControlsUnit.h"
-#include "QelSmallControls.h"
-#include "RzLinks.h"
+#include "platform/edits/RzLinks.h"
+#include "ui/controls/QelControlsUnit.h"
+#include "ui/controls/QelSmallControls.h"
 
 class TQelURLLabel : public TRzURLLabel,
                      public TQelHelpProperties,

@@ -1,4 +1,4 @@
-#include "QelNumericEdit.h"
+#include "ui/controls/QelNumericEdit.h"
 
 #include <QFocusEvent>
 #include <cmath>

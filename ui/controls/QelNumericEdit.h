@@ -2,8 +2,8 @@
 // separators and two decimals), so a control can show thousands while its value stays in units.
 #pragma once
 
-#include "QelControlsUnit.h"
-#include "RzEdit.h"
+#include "platform/edits/RzEdit.h"
+#include "ui/controls/QelControlsUnit.h"
 
 class TQelNumericEdit : public TRzEdit,
                         public TQelKeyedDataControl,

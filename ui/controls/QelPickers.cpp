@@ -1,10 +1,10 @@
-#include "QelPickers.h"
+#include "ui/controls/QelPickers.h"
 
 #include <QMouseEvent>
 
-#include "QelCheckInControllerUnit.h"
-#include "QelCheckInRules.h"
-#include "QelElementUtils.h"
+#include "core/QelElementUtils.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "ui/controls/QelCheckInRules.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 // default button), the check list, and the font and colour combo boxes.
 #pragma once
 
-#include "QelControlsUnit.h"
-#include "QelSmallControls.h"
-#include "RzButtonEdit.h"
-#include "RzPickers.h"
+#include "platform/edits/RzButtonEdit.h"
+#include "platform/edits/RzPickers.h"
+#include "ui/controls/QelControlsUnit.h"
+#include "ui/controls/QelSmallControls.h"
 
 class TQelButtonEdit : public TRzButtonEdit,
                        public TQelKeyedDataControl,

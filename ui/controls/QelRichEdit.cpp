@@ -1,4 +1,4 @@
-#include "QelRichEdit.h"
+#include "ui/controls/QelRichEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "Clock.h"
-#include "ColorUtils.h"
-#include "Kx7DateUtils.h"
-#include "QelNumberTexts.h"
-#include "RtfText.h"
+#include "core/ColorUtils.h"
+#include "core/Kx7DateUtils.h"
+#include "core/QelNumberTexts.h"
+#include "platform/base/Clock.h"
+#include "platform/rtf/RtfText.h"
 
 const QStringList QelRichEditLinkPrefixes = {
     QStringLiteral("WBSRESOURCE://"), QStringLiteral("WORKPRODUCT://"),  QStringLiteral("SUMMARY://"),

@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "QelControlsUnit.h"
-#include "RzRichEdit.h"
+#include "platform/rtf/RzRichEdit.h"
+#include "ui/controls/QelControlsUnit.h"
 
 class QMimeData;
 

@@ -1,4 +1,4 @@
-#include "QelSmallControls.h"
+#include "ui/controls/QelSmallControls.h"
 
 TQelCheckBox::TQelCheckBox(QWidget *parent) : TRzCheckBox(parent)
 {

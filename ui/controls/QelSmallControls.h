@@ -4,13 +4,13 @@
 
 #include <QPointer>
 
-#include "FormatSettings.h"
-#include "QelControlsUnit.h"
-#include "RzCheckBox.h"
-#include "RzEdit.h"
-#include "RzLabel.h"
-#include "RzRadioButton.h"
-#include "Translation.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/edits/RzCheckBox.h"
+#include "platform/edits/RzEdit.h"
+#include "platform/edits/RzLabel.h"
+#include "platform/edits/RzRadioButton.h"
+#include "platform/window/Translation.h"
+#include "ui/controls/QelControlsUnit.h"
 
 // A control that shows the date a check box was ticked; the keyed date picker implements it.
 class IQelCompanionDate

@@ -1,4 +1,4 @@
-#include "QelSpinEdits.h"
+#include "ui/controls/QelSpinEdits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,9 +8,9 @@
 #include <QMouseEvent>
 #include <cmath>
 
-#include "QelSpeedButtons.h"
+#include "ui/buttons/QelSpeedButtons.h"
 
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 TQelSpinButtons::TQelSpinButtons(QWidget *parent)
     : TRzSpinButtons(parent, [](QWidget *owner) { return new TQelRapidFireButton(owner); })

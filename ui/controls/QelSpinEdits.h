@@ -3,8 +3,8 @@
 // re-formats its text.
 #pragma once
 
-#include "QelControlsUnit.h"
-#include "RzSpinEdit.h"
+#include "platform/edits/RzSpinEdit.h"
+#include "ui/controls/QelControlsUnit.h"
 
 // The spin buttons of the keyed spin edit: 17 by 17 pixels.
 class TQelSpinButtons : public TRzSpinButtons

@@ -1,11 +1,11 @@
-#include "QelUnitSpinEdits.h"
+#include "ui/controls/QelUnitSpinEdits.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <cmath>
 
-#include "QelNumberTexts.h"
+#include "core/QelNumberTexts.h"
 
 namespace
 {

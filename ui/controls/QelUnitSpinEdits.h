@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <cmath>
 
-#include "QelSpinEdits.h"
-#include "QelUnitSpinState.h"
+#include "ui/controls/QelSpinEdits.h"
+#include "ui/controls/QelUnitSpinState.h"
 
 class TUnitSpinEdit;
 

@@ -1,7 +1,7 @@
-#include "QelUnitSpinState.h"
+#include "ui/controls/QelUnitSpinState.h"
 
-#include "QelNumberTexts.h"
-#include "Translation.h"
+#include "core/QelNumberTexts.h"
+#include "platform/window/Translation.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "QelEnums.h"
+#include "core/QelEnums.h"
 
 class TUnitSpinState
 {

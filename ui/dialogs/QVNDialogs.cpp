@@ -1,4 +1,4 @@
-#include "QVNDialogs.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,9 +11,9 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "DialogScript.h"
-#include "QelMessageBoxHook.h"
-#include "Translation.h"
+#include "core/QelMessageBoxHook.h"
+#include "platform/window/DialogScript.h"
+#include "platform/window/Translation.h"
 
 namespace QVNDialogs
 {

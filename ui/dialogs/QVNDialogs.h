@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "MessageBoxCodes.h"
+#include "platform/window/MessageBoxCodes.h"
 
 class QAbstractButton;
 class QWidget;

@@ -1,14 +1,14 @@
-#include "QelEditDialog.h"
+#include "ui/dialogs/QelEditDialog.h"
 
 #include <QLineEdit>
 
-#include "DialogScript.h"
-#include "QVNDialogs.h"
-#include "QelButtons.h"
-#include "QelComboBoxes.h"
-#include "QelPanels.h"
-#include "QelRichEdit.h"
-#include "Translation.h"
+#include "platform/window/DialogScript.h"
+#include "platform/window/Translation.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/controls/QelRichEdit.h"
+#include "ui/dialogs/QVNDialogs.h"
+#include "ui/panels/QelPanels.h"
 
 namespace
 {

@@ -1,14 +1,14 @@
-#include "QelModalFormUnit.h"
+#include "ui/dialogs/QelModalFormUnit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScopeGuard>
 
-#include "DialogScript.h"
-#include "QVNDialogs.h"
-#include "QelButtons.h"
-#include "QelSmallControls.h"
+#include "platform/window/DialogScript.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelSmallControls.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 TQelModalForm::TQelModalForm(QWidget *owner) : QDialog(owner)
 {

@@ -1,4 +1,4 @@
-#include "QelCaptionPanel.h"
+#include "ui/panels/QelCaptionPanel.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -11,9 +11,9 @@
 #include <QPainter>
 #include <QToolTip>
 
-#include "QelApplicationForm.h"
-#include "QelElementUtils.h"
-#include "QelNumberTexts.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelElementUtils.h"
+#include "core/QelNumberTexts.h"
 
 namespace
 {

@@ -9,13 +9,13 @@
 #include <QRect>
 #include <functional>
 
-#include "ColorUtils.h"
-#include "CustomPanel.h"
-#include "ImageList.h"
-#include "PopupMenu.h"
-#include "QelControlsUnit.h"
-#include "QelSecurity.h"
-#include "Translation.h"
+#include "core/ColorUtils.h"
+#include "core/QelSecurity.h"
+#include "platform/controls/CustomPanel.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/window/Translation.h"
+#include "ui/controls/QelControlsUnit.h"
 
 enum TQelCaptionPanelState { pcsMinimized, pcsMaximized, pcsFullScreen };
 

@@ -1,6 +1,6 @@
-#include "QelCaptionedFrameUnit.h"
+#include "ui/panels/QelCaptionedFrameUnit.h"
 
-#include "QelControlsUnit.h"
+#include "ui/controls/QelControlsUnit.h"
 
 TQelCaptionedFrameImages &CaptionedFrameImages()
 {

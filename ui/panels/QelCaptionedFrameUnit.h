@@ -6,14 +6,14 @@
 
 #include <QPointer>
 
-#include "ImageList.h"
-#include "PopupMenu.h"
-#include "QelCaptionPanel.h"
-#include "QelFrameUnit.h"
-#include "QelMenus.h"
-#include "QelPrintingController.h"
-#include "Shape.h"
-#include "Translation.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/controls/Shape.h"
+#include "platform/window/Translation.h"
+#include "ui/buttons/QelMenus.h"
+#include "ui/panels/QelCaptionPanel.h"
+#include "ui/panels/QelFrameUnit.h"
+#include "ui/printing/QelPrintingController.h"
 
 // The image lists new captioned frames take: the application sets them once at start.
 struct TQelCaptionedFrameImages {

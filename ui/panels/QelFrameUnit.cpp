@@ -1,6 +1,6 @@
-#include "QelFrameUnit.h"
+#include "ui/panels/QelFrameUnit.h"
 
-#include "QelApplicationForm.h"
+#include "core/QelApplicationForm.h"
 
 TQelFrame::TQelFrame(QWidget *parent) : TFrame(parent) {}
 

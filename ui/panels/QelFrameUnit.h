@@ -3,12 +3,12 @@
 // frames, grids and tree lists to the web hint and to check-in controllers.
 #pragma once
 
-#include "QelCheckinLink.h"
+#include "ui/controls/QelCheckinLink.h"
 
 #include <QString>
 
-#include "Frame.h"
-#include "Variant.h"
+#include "platform/base/Variant.h"
+#include "platform/controls/Frame.h"
 
 class TQelNodeData;
 

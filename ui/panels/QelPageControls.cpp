@@ -1,4 +1,4 @@
-#include "QelPageControls.h"
+#include "ui/panels/QelPageControls.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -8,8 +8,8 @@
 #include <QSplitter>
 #include <QToolButton>
 
-#include "QelApplicationForm.h"
-#include "QelBusyCursor.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelBusyCursor.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "ColorUtils.h"
-#include "PageControl.h"
-#include "QelCheckinLink.h"
-#include "QelControlsUnit.h"
+#include "core/ColorUtils.h"
+#include "platform/controls/PageControl.h"
+#include "ui/controls/QelCheckinLink.h"
+#include "ui/controls/QelControlsUnit.h"
 
 // The Name of the sheet made active last in any keyed page control; empty at start.
 QString QelLastTabName();

@@ -1,12 +1,12 @@
-#include "QelPanels.h"
+#include "ui/panels/QelPanels.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QPainter>
 
-#include "QelBusyCursor.h"
-#include "QelCheckInControllerUnit.h"
-#include "QelElementUtils.h"
+#include "core/QelBusyCursor.h"
+#include "core/QelElementUtils.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
 
 // ---------------------------------------------------------------- gradient
 

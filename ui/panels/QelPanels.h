@@ -5,10 +5,10 @@
 
 #include <QImage>
 
-#include "ColorUtils.h"
-#include "QelControlsUnit.h"
-#include "QelSmallControls.h"
-#include "RzPanels.h"
+#include "core/ColorUtils.h"
+#include "platform/edits/RzPanels.h"
+#include "ui/controls/QelControlsUnit.h"
+#include "ui/controls/QelSmallControls.h"
 
 // Fills a rectangle with a colour run: StartColor to MidColor over the first SplitPercent percent,
 // MidColor to EndColor over the rest (with SplitPercent 100 the whole run goes to MidColor), in

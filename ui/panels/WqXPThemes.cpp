@@ -1,4 +1,4 @@
-#include "WqXPThemes.h"
+#include "ui/panels/WqXPThemes.h"
 
 #include <QApplication>
 #include <QMutex>

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "ColorUtils.h"
+#include "core/ColorUtils.h"
 
 // Eighteen colours, slots 1 to 18.
 struct TWqColorScheme {

@@ -3,7 +3,7 @@
 // written; and the one registration call of the page and control links of this layer.
 #pragma once
 
-#include "printing/dxPSCore.h"
+#include "platform/printing/dxPSCore.h"
 
 class TQelComponentPrinter : public TdxComponentPrinter
 {

@@ -1,7 +1,7 @@
-#include "QelPCReportLinkDesignWindow.h"
+#include "ui/printing/QelPCReportLinkDesignWindow.h"
 
-#include "QelPSPCLnk.h"
-#include "Translation.h"
+#include "platform/window/Translation.h"
+#include "ui/printing/QelPSPCLnk.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "QelPSLayoutLnk.h"
+#include "ui/printing/QelPSLayoutLnk.h"
 
-#include "QelCaptionedFrameUnit.h"
-#include "QelComponentPrinter.h"
-#include "QelNumberTexts.h"
-#include "QelPSPCLnk.h"
-#include "layout/TdxLayoutControl.h"
+#include "core/QelNumberTexts.h"
+#include "platform/layout/TdxLayoutControl.h"
+#include "ui/panels/QelCaptionedFrameUnit.h"
+#include "ui/printing/QelComponentPrinter.h"
+#include "ui/printing/QelPSPCLnk.h"
 
 TQelLayoutReportLink::TQelLayoutReportLink(QObject *owner) : TBasedxReportLink(owner)
 {

@@ -2,7 +2,7 @@
 // controls, each stretched or squeezed to the page width, stacked under the portlets' captions.
 #pragma once
 
-#include "printing/dxPSCore.h"
+#include "platform/printing/dxPSCore.h"
 
 class TQelCaptionedFrame;
 class TdxCustomLayoutItem;

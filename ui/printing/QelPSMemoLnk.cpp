@@ -1,6 +1,6 @@
-#include "QelPSMemoLnk.h"
+#include "ui/printing/QelPSMemoLnk.h"
 
-#include "QelNumberTexts.h"
+#include "core/QelNumberTexts.h"
 
 #include <QFontMetricsF>
 #include <QPlainTextEdit>

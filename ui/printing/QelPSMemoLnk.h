@@ -2,7 +2,7 @@
 // line, all of one height, in the memo's font.
 #pragma once
 
-#include "printing/dxPSCore.h"
+#include "platform/printing/dxPSCore.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "QelPSOLnk.h"
+#include "ui/printing/QelPSOLnk.h"
 
-#include "QelNumberTexts.h"
-#include "orgchart/TdxOrgChart.h"
+#include "core/QelNumberTexts.h"
+#include "platform/orgchart/TdxOrgChart.h"
 
 TQelOrgChartReportLink::TQelOrgChartReportLink(QObject *owner) : TdxOrgChartReportLink(owner)
 {

@@ -2,7 +2,7 @@
 // chart printed from its origin with the user's scroll position kept.
 #pragma once
 
-#include "printing/dxPSOCLnk.h"
+#include "platform/printing/dxPSOCLnk.h"
 
 class TQelOrgChartReportLink : public TdxOrgChartReportLink
 {

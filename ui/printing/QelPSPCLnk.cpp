@@ -1,9 +1,9 @@
-#include "QelPSPCLnk.h"
+#include "ui/printing/QelPSPCLnk.h"
 
-#include "QelComponentPrinter.h"
-#include "QelNumberTexts.h"
-#include "QelPrintingController.h"
-#include "printing/dxPSTLLnk.h"
+#include "core/QelNumberTexts.h"
+#include "platform/printing/dxPSTLLnk.h"
+#include "ui/printing/QelComponentPrinter.h"
+#include "ui/printing/QelPrintingController.h"
 
 #include <QPaintDevice>
 #include <QPainter>

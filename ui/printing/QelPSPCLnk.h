@@ -3,7 +3,7 @@
 // of the page width; and the report-cell routines the page links share.
 #pragma once
 
-#include "printing/dxPSCore.h"
+#include "platform/printing/dxPSCore.h"
 
 class QPainter;
 class TControlToPrint;

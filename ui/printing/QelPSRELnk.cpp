@@ -1,8 +1,8 @@
-#include "QelPSRELnk.h"
+#include "ui/printing/QelPSRELnk.h"
 
-#include "QelNumberTexts.h"
-#include "QelRichEdit.h"
-#include "RzRichEdit.h"
+#include "core/QelNumberTexts.h"
+#include "platform/rtf/RzRichEdit.h"
+#include "ui/controls/QelRichEdit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>

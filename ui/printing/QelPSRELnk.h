@@ -2,7 +2,7 @@
 // per layout line, each drawn by painting the clone clipped to its line.
 #pragma once
 
-#include "printing/dxPSCore.h"
+#include "platform/printing/dxPSCore.h"
 
 #include <QTextDocument>
 

@@ -1,4 +1,4 @@
-#include "QelPrintingController.h"
+#include "ui/printing/QelPrintingController.h"
 
 TControlToPrint::TControlToPrint(TCollection *collection) : TCollectionItem(collection) {}
 

@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "Component.h"
-#include "Persistent.h"
+#include "platform/controls/Component.h"
+#include "platform/controls/Persistent.h"
 
 // The report link that builds the printed page from the list.
 class TBasedxReportLink;

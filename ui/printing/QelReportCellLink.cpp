@@ -1,4 +1,4 @@
-#include "QelReportCellLink.h"
+#include "ui/printing/QelReportCellLink.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -7,21 +7,21 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "PageFixture.h"
-#include "QVNDialogs.h"
-#include "QelCheckInControllerUnit.h"
-#include "QelColumns.h"
-#include "QelColumnsPick.h"
-#include "QelComboBoxes.h"
-#include "QelEdits.h"
-#include "QelPageControls.h"
-#include "QelServerMessages.h"
-#include "ToolBar.h"
-#include "pages/NabGrid.h"
-#include "pages/NameAndAddressBook.h"
-#include "pages/NewRepositoryFrm.h"
-#include "pages/TimeSheetNoteEditForm.h"
-#include "treelist/TdxTreeListNode.h"
+#include "app/pages/NabGrid.h"
+#include "app/pages/NameAndAddressBook.h"
+#include "app/pages/NewRepositoryFrm.h"
+#include "app/pages/TimeSheetNoteEditForm.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/controls/ToolBar.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "tests/app/pages/PageFixture.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/dialogs/QVNDialogs.h"
+#include "ui/panels/QelPageControls.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // selection, creation from the toolbar through the creation dialog, the context menu by state, edit
 // properties, "Send to QELR", shared-account association, move by drag, delete, search and a lost
 // store. After each flow the store is opened afresh and exactly the expected rows have changed.
-#include "LogOnFixture.h"
+#include "tests/app/startup/LogOnFixture.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -12,23 +12,23 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "AssignFerrowACCFrm.h"
-#include "ComplexWBSTree.h"
-#include "DragManager.h"
-#include "MainFrame.h"
-#include "ProjectCreation.h"
-#include "QelColumns.h"
-#include "QelColumnsPick.h"
-#include "QelComboBoxes.h"
-#include "QelInspector.h"
-#include "QelInspectorRows.h"
-#include "QelPageControls.h"
-#include "QelTreeList.h"
-#include "ScopedClock.h"
-#include "tabControlMainForm.h"
-#include "toolbar/QelDDMenuToolbar.h"
-#include "toolbar/QelQuickEditView.h"
-#include "treelist/TdxTreeListView.h"
+#include "app/AssignFerrowACCFrm.h"
+#include "app/ComplexWBSTree.h"
+#include "app/MainFrame.h"
+#include "app/ProjectCreation.h"
+#include "app/tabControlMainForm.h"
+#include "columns/inspector/QelInspector.h"
+#include "columns/inspector/QelInspectorRows.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/DragManager.h"
+#include "tests/support/ScopedClock.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/toolbar/QelDDMenuToolbar.h"
+#include "treelist/toolbar/QelQuickEditView.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/panels/QelPageControls.h"
 
 namespace
 {

@@ -4,13 +4,13 @@
 
 #include <QCoreApplication>
 
-#include "LogOnFixture.h"
+#include "tests/app/startup/LogOnFixture.h"
 
 #include <QSet>
 #include <sqlite3.h>
 
-#include "MainFrame.h"
-#include "tabControlMainForm.h"
+#include "app/MainFrame.h"
+#include "app/tabControlMainForm.h"
 
 class PageFixture : public LogOnFixture
 {

@@ -5,13 +5,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "AppFixture.h"
-#include "QelButtons.h"
-#include "QelComboBoxes.h"
-#include "ToolBar.h"
-#include "pages/EmployeeFilteringTree.h"
-#include "pages/NewRepositoryFrm.h"
-#include "pages/XMLMessagePivot.h"
+#include "app/pages/EmployeeFilteringTree.h"
+#include "app/pages/NewRepositoryFrm.h"
+#include "app/pages/XMLMessagePivot.h"
+#include "platform/controls/ToolBar.h"
+#include "tests/app/AppFixture.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelComboBoxes.h"
 
 namespace
 {

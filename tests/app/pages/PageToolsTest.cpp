@@ -6,16 +6,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "ComplexWBSTree.h"
-#include "PageFixture.h"
-#include "QelPageControls.h"
-#include "QelTreeList.h"
-#include "ToolBar.h"
-#include "pages/EmployeeFilterFrm.h"
-#include "pages/EmployeeFilteringTree.h"
-#include "pages/NabGrid.h"
-#include "pages/NameAndAddressBook.h"
-#include "treelist/TdxTreeListView.h"
+#include "app/ComplexWBSTree.h"
+#include "app/pages/EmployeeFilterFrm.h"
+#include "app/pages/EmployeeFilteringTree.h"
+#include "app/pages/NabGrid.h"
+#include "app/pages/NameAndAddressBook.h"
+#include "platform/controls/ToolBar.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/app/pages/PageFixture.h"
+#include "treelist/QelTreeList.h"
+#include "ui/panels/QelPageControls.h"
 
 namespace
 {

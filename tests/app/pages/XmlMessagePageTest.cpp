@@ -6,13 +6,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "PageFixture.h"
-#include "QelPageControls.h"
-#include "QelServerMessages.h"
-#include "ToolBar.h"
-#include "pages/XMLMessagePivot.h"
-#include "treelist/TdxTreeListNode.h"
-#include "treelist/TdxTreeListView.h"
+#include "app/pages/XMLMessagePivot.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/controls/ToolBar.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/app/pages/PageFixture.h"
+#include "ui/panels/QelPageControls.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
-#include "JpegImage.h"
+#include "app/startup/JpegImage.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // The saved password in a real desktop keyring (Secret Service). These tests run inside the private
 // D-Bus session of scripts/with-keyring.sh and skip elsewhere; the no-keyring road is in LogOnTest.
-#include "LogOnFixture.h"
+#include "tests/app/startup/LogOnFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

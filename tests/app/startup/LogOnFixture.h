@@ -4,26 +4,26 @@
 #pragma once
 
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerFixture.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <QDir>
 #include <QFile>
 
-#include "DialogScript.h"
-#include "FormatSettings.h"
-#include "GlobalFunctions.h"
-#include "LoginFrm.h"
-#include "ProfileFiles.h"
-#include "QelApplicationForm.h"
-#include "QelButtons.h"
-#include "QelDataFieldLists.h"
-#include "QelEdits.h"
-#include "QelNumberTexts.h"
-#include "SavedPasswords.h"
-#include "SplashFrm.h"
 #include "TestPaths.h"
-#include "Translation.h"
-#include "dmMains.h"
+#include "app/GlobalFunctions.h"
+#include "app/dmMains.h"
+#include "app/startup/LoginFrm.h"
+#include "app/startup/ProfileFiles.h"
+#include "app/startup/SavedPasswords.h"
+#include "app/startup/SplashFrm.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelNumberTexts.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/window/DialogScript.h"
+#include "platform/window/Translation.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelDataFieldLists.h"
+#include "ui/controls/QelEdits.h"
 
 class LogOnFixture : public BrokerFixture
 {

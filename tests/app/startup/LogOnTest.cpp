@@ -1,18 +1,18 @@
 // The real log-on dialog against an embedded store: the sign-in's broker calls in order, the session,
 // the caption and tabs, every refusal, the expired password road and the per-user files it writes.
-#include "LogOnFixture.h"
+#include "tests/app/startup/LogOnFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
 
-#include "LoginNewPassword.h"
-#include "MainFrame.h"
-#include "PasswordHash.h"
-#include "QelEdits.h"
-#include "QelPageControls.h"
-#include "tabControlMainForm.h"
+#include "app/MainFrame.h"
+#include "app/startup/LoginNewPassword.h"
+#include "app/tabControlMainForm.h"
+#include "broker/PasswordHash.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/panels/QelPageControls.h"
 
 namespace
 {

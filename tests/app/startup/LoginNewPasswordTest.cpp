@@ -1,17 +1,17 @@
 // The password-change dialog's local rules, its mask check on leaving the field, on OK and on Enter,
 // and the modal wrapper and data-field loader it shares the sign-in with.
-#include "KeyInput.h"
-#include "LogOnFixture.h"
+#include "tests/app/startup/LogOnFixture.h"
+#include "tests/support/KeyInput.h"
 
 #include <QTest>
 
-#include "LoginNewPassword.h"
-#include "PasswordHash.h"
-#include "PasswordMask.h"
-#include "PasswordMaskCases.h"
-#include "QelBusyCursor.h"
-#include "QelEdits.h"
-#include "WindowSystem.h"
+#include "app/startup/LoginNewPassword.h"
+#include "broker/PasswordHash.h"
+#include "broker/include/PasswordMask.h"
+#include "core/QelBusyCursor.h"
+#include "platform/window/WindowSystem.h"
+#include "tests/support/PasswordMaskCases.h"
+#include "ui/controls/QelEdits.h"
 
 namespace
 {

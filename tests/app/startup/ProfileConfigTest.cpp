@@ -5,12 +5,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "AppFixture.h"
-#include "DialogScript.h"
-#include "ProEdit2.h"
-#include "ProfileFiles.h"
-#include "QelButtons.h"
-#include "QelGrid.h"
+#include "app/ProEdit2.h"
+#include "app/startup/ProfileFiles.h"
+#include "platform/window/DialogScript.h"
+#include "tests/app/AppFixture.h"
+#include "treelist/QelGrid.h"
+#include "ui/buttons/QelButtons.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "AppFixture.h"
-#include "ProfileFiles.h"
+#include "app/startup/ProfileFiles.h"
+#include "tests/app/AppFixture.h"
 
 TEST(ParseServerSettings, SplitsSixFieldsAndLeavesALineWithoutCommaAlone)
 {

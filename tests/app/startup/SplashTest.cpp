@@ -2,7 +2,7 @@
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
-#include "AppFixture.h"
+#include "tests/app/AppFixture.h"
 
 using SplashForm = AppFormsTest;
 

@@ -4,16 +4,16 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "AppFixture.h"
-#include "DialogScript.h"
-#include "LogOnFixture.h"
-#include "LoginFrm.h"
-#include "MainFrame.h"
-#include "QelPageControls.h"
-#include "StartUp.h"
-#include "tabControlMainForm.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "app/MainFrame.h"
+#include "app/startup/LoginFrm.h"
+#include "app/startup/StartUp.h"
+#include "app/tabControlMainForm.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "platform/window/DialogScript.h"
+#include "tests/app/AppFixture.h"
+#include "tests/app/startup/LogOnFixture.h"
+#include "ui/panels/QelPageControls.h"
 
 namespace
 {

@@ -15,9 +15,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "BrokerDataFolder.h"
-#include "CoQelBroker.h"
-#include "StoreKinds.h"
+#include "broker/BrokerDataFolder.h"
+#include "broker/StoreKinds.h"
+#include "broker/include/CoQelBroker.h"
 
 namespace
 {

@@ -3,14 +3,14 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "FormatFixtures.h"
-#include "KeyInput.h"
-#include "QelGrComs.h"
-#include "TestSupport.h"
-#include "dbgrid/TdxDBGrid.h"
-#include "dxDateEdit.h"
-#include "treelist/TdxInplaceLineEdit.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "platform/dbgrid/TdxDBGrid.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
+#include "platform/edits/dxDateEdit.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

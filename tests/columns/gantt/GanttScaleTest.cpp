@@ -1,9 +1,9 @@
 // The Gantt time scale, header strips, period names, safe dates and the record queries, on a
 // plain tree list.
-#include "GanttColumn.h"
-#include "QelEnums.h"
-#include "ScopedClock.h"
-#include "treelist/TdxTreeList.h"
+#include "columns/gantt/GanttColumn.h"
+#include "core/QelEnums.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "tests/support/ScopedClock.h"
 
 #include <QFontMetrics>
 #include <QLocale>

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "FormatFixtures.h"
-#include "QelColumnsHour.h"
-#include "QelColumnsMultyType.h"
-#include "treelist/TdxInplaceLineEdit.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListNode.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsMultyType.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "tests/support/FormatFixtures.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include <QTest>
 
 namespace

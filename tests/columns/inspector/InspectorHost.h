@@ -2,8 +2,8 @@
 // the custom rows by name.
 #pragma once
 
-#include "QelCustomFields.h"
-#include "QelInspector.h"
+#include "columns/QelCustomFields.h"
+#include "columns/inspector/QelInspector.h"
 
 #include <QHash>
 #include <QPointer>

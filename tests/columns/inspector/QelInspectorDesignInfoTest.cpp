@@ -1,15 +1,15 @@
 // Design and rights information of a real inspector: flat list, visible tree and security export.
-#include "QelInspectorDesignInfo.h"
-#include "DesignInfoExportScope.h"
-#include "PopupMenu.h"
-#include "QelApplicationForm.h"
-#include "QelDesignInfo.h"
-#include "QelInspector.h"
-#include "QelInspectorRows.h"
-#include "QelMessageBoxHook.h"
-#include "QelSecurity.h"
-#include "Registry.h"
-#include "TestSupport.h"
+#include "columns/inspector/QelInspectorDesignInfo.h"
+#include "columns/inspector/QelInspector.h"
+#include "columns/inspector/QelInspectorRows.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelMessageBoxHook.h"
+#include "core/QelSecurity.h"
+#include "core/designinfo/QelDesignInfo.h"
+#include "platform/base/Registry.h"
+#include "platform/controls/PopupMenu.h"
+#include "tests/support/DesignInfoExportScope.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QFile>

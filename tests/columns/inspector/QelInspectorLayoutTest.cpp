@@ -1,21 +1,21 @@
 // The inspector's row layout in its INI file (row keys, custom rows, rows moved between the
 // inspectors of a layout control, damaged files), row drops between captioned frames, the
 // right-button menu, the date editor's checks and the row-class registration.
-#include "ColorUtils.h"
-#include "DialogScript.h"
-#include "FormatFixtures.h"
-#include "IniFile.h"
-#include "InspectorHost.h"
-#include "QelApplicationForm.h"
-#include "QelCaptionedFrameUnit.h"
-#include "QelCustomFields.h"
-#include "QelElementUtils.h"
-#include "QelInspector.h"
-#include "Registry.h"
-#include "TestSupport.h"
-#include "inspector/TdxInspectorCustomizeForm.h"
-#include "inspector/TdxInspectorRowClasses.h"
-#include "inspector/TdxInspectorView.h"
+#include "columns/QelCustomFields.h"
+#include "columns/inspector/QelInspector.h"
+#include "core/ColorUtils.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelElementUtils.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/Registry.h"
+#include "platform/inspector/TdxInspectorCustomizeForm.h"
+#include "platform/inspector/TdxInspectorRowClasses.h"
+#include "platform/inspector/TdxInspectorView.h"
+#include "platform/window/DialogScript.h"
+#include "tests/columns/inspector/InspectorHost.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/TestSupport.h"
+#include "ui/panels/QelCaptionedFrameUnit.h"
 
 #include <QAction>
 #include <QTest>

@@ -1,11 +1,11 @@
 // Printing the broker-bound inspector: its link, every visible row (children of collapsed rows
 // too) with caption and value, at the page width, exported to PDF.
-#include "PdfProbe.h"
-#include "QelComponentPrinter.h"
-#include "QelInspector.h"
-#include "QelInspectorRows.h"
-#include "QelPSInsLnk.h"
-#include "TestSupport.h"
+#include "columns/inspector/QelInspector.h"
+#include "columns/inspector/QelInspectorRows.h"
+#include "columns/inspector/QelPSInsLnk.h"
+#include "tests/support/PdfProbe.h"
+#include "tests/support/TestSupport.h"
+#include "ui/printing/QelComponentPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // shown and written back in a "." and a "," locale, rights on rows, mandatory rows, failed
 // submits, bad server values, and the check-in controller driving a real inspector.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "QelInspector.h"
-#include "BrokerComponent.h"
-#include "BrokerFixture.h"
-#include "DialogScript.h"
-#include "FormatFixtures.h"
-#include "LookupListFixtures.h"
-#include "QelCheckInControllerUnit.h"
-#include "QelSecurity.h"
-#include "QelServerMessages.h"
+#include "columns/inspector/QelInspector.h"
+#include "broker/BrokerComponent.h"
+#include "core/QelSecurity.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/LookupListFixtures.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -3,12 +3,12 @@
 // stored value shows, that an editor opened and left sends nothing, that a typed value reaches the
 // store exactly, and that the row shows it again after a new load.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerComponent.h"
-#include "BrokerFixture.h"
-#include "FormatFixtures.h"
-#include "LookupListFixtures.h"
-#include "QelInspector.h"
-#include "QelSecurity.h"
+#include "broker/BrokerComponent.h"
+#include "columns/inspector/QelInspector.h"
+#include "core/QelSecurity.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/LookupListFixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,16 +7,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "DialogScript.h"
-#include "FormatFixtures.h"
-#include "Kx7DateUtils.h"
-#include "QelDateEdit.h"
-#include "QelDatePickers.h"
-#include "QelSmallControls.h"
-#include "ScopedClock.h"
-#include "SysUtils.h"
-#include "TestSupport.h"
-#include "Translation.h"
+#include "columns/pickers/QelDateEdit.h"
+#include "columns/pickers/QelDatePickers.h"
+#include "core/Kx7DateUtils.h"
+#include "platform/base/SysUtils.h"
+#include "platform/window/DialogScript.h"
+#include "platform/window/Translation.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/ScopedClock.h"
+#include "tests/support/TestSupport.h"
+#include "ui/controls/QelSmallControls.h"
 
 using testsupport::commaLocale;
 using testsupport::dotLocale;

@@ -2,8 +2,8 @@
 // getColumn) and a row cursor (SetRow, next, getColumn) over rows of column texts.
 #pragma once
 
-#include "SysUtils.h"
-#include "Variant.h"
+#include "platform/base/SysUtils.h"
+#include "platform/base/Variant.h"
 
 #include <QHash>
 #include <memory>

@@ -1,15 +1,15 @@
 // Design information of the pivot grid, through the export and the header menu.
-#include "DesignInfoExportScope.h"
-#include "QelApplicationForm.h"
-#include "QelDesignInfo.h"
-#include "QelDxDBGrid.h"
-#include "QelEnums.h"
-#include "QelGrComs.h"
-#include "QelMessageBoxHook.h"
-#include "Registry.h"
-#include "TestSupport.h"
-#include "treelist/TdxTreeListBand.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelEnums.h"
+#include "core/QelMessageBoxHook.h"
+#include "core/designinfo/QelDesignInfo.h"
+#include "platform/base/Registry.h"
+#include "platform/treelistbase/TdxTreeListBand.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/DesignInfoExportScope.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,15 +1,15 @@
-#include "IniFile.h"
-#include "QelDxDBGrid.h"
-#include "QelDxDBGridNames.h"
-#include "QelGrComs.h"
-#include "SysUtils.h"
-#include "treelist/TdxTreeListBand.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridNames.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/SysUtils.h"
+#include "platform/treelistbase/TdxTreeListBand.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 
 // After the grid headers: the fixture brings the store's kind names into scope.
-#include "BrokerFixture.h"
+#include "tests/support/BrokerFixture.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

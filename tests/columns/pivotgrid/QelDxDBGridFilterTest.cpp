@@ -1,13 +1,13 @@
-#include "QelDxDBGrid.h"
-#include "QelGrComs.h"
-#include "QelWebHint.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "ui/QelWebHint.h"
 
 // After the grid headers: the fixture brings the store's kind names into scope.
-#include "BrokerFixture.h"
-#include "FormatFixtures.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/FormatFixtures.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTest>

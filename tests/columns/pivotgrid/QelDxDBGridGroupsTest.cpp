@@ -1,16 +1,16 @@
 // The pivot grid's group rows and footer summaries on a real grid over a memory data set.
-#include "FormatFixtures.h"
-#include "IniFile.h"
-#include "QelDxDBGrid.h"
-#include "QelGrComs.h"
-#include "treelist/TdxTreeListColumnClasses.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "platform/base/IniFile.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/FormatFixtures.h"
 
-#include "BrokerFixture.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include <QAction>
 #include <QDateTime>
 #include <QImage>

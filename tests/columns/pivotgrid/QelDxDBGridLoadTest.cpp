@@ -1,15 +1,15 @@
-#include "PivotResultScript.h"
-#include "QelBusyCursor.h"
-#include "QelDxDBGrid.h"
-#include "QelGrComs.h"
-#include "QelMessageBoxHook.h"
-#include "SysUtils.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "core/QelBusyCursor.h"
+#include "core/QelMessageBoxHook.h"
+#include "platform/base/SysUtils.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/columns/pivotgrid/PivotResultScript.h"
 
 // After the grid headers: the fixture brings the store's kind names into scope.
-#include "BrokerFixture.h"
+#include "tests/support/BrokerFixture.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include <gtest/gtest.h>
 
 namespace

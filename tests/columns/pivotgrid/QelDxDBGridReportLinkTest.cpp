@@ -1,14 +1,14 @@
 // Printing the pivot data grid: its link, group rows, headers and the summary footer as the grid
 // shows them, exported to PDF in landscape.
-#include "QelDxDBGridReportLink.h"
-#include "PdfProbe.h"
-#include "QelComponentPrinter.h"
-#include "QelDxDBGrid.h"
-#include "QelGrComs.h"
-#include "QelPSInsLnk.h"
-#include "TestSupport.h"
-#include "treelist/TdxTreeListColumnClasses.h"
-#include "treelist/TdxTreeListNode.h"
+#include "columns/pivotgrid/QelDxDBGridReportLink.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/inspector/QelPSInsLnk.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/PdfProbe.h"
+#include "tests/support/TestSupport.h"
+#include "ui/printing/QelComponentPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,13 +6,13 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
-#include "IniFile.h"
-#include "QelDxDBGrid.h"
-#include "QelGrComs.h"
-#include "TdxfExpressionExplorer.h"
-#include "TestSupport.h"
-#include "treelist/TdxTreeListBand.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/TdxfExpressionExplorer.h"
+#include "platform/treelistbase/TdxTreeListBand.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

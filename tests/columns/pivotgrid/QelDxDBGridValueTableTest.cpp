@@ -4,14 +4,14 @@
 // left changes nothing, that a typed value reaches the data set exactly and shows the same after the
 // rows are rebuilt, and the group key and group sum of the column's cells.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerFixture.h"
-#include "FormatFixtures.h"
-#include "QelColumnClassRegistry.h"
-#include "QelDxDBGrid.h"
-#include "QelGrComs.h"
-#include "ValueTableFormats.h"
-#include "treelist/TdxTreeListColumn.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/typed/QelColumnClassRegistry.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/ValueTableFormats.h"
 
 #include <QLocale>
 #include <QSet>

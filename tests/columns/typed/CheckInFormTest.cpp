@@ -1,25 +1,25 @@
 // A form of keyed controls bound to an element of the embedded store through the check-in
 // controller: loaded by rights, edited, sent as a batch and read back, in a "." and a "," locale.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerFixture.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <QFocusEvent>
 
-#include "DialogScript.h"
-#include "FormatFixtures.h"
-#include "Kx7DateUtils.h"
-#include "LookupListFixtures.h"
-#include "QelCheckInColumnRules.h"
-#include "QelCheckInControllerUnit.h"
-#include "QelCheckInRules.h"
-#include "QelDataFieldComboBox.h"
-#include "QelDatePickers.h"
-#include "QelEdits.h"
-#include "QelNumericEdit.h"
-#include "QelRichEdit.h"
-#include "QelSmallControls.h"
-#include "QelSpinEdits.h"
-#include "QelUnitSpinEdits.h"
+#include "columns/pickers/QelCheckInColumnRules.h"
+#include "columns/pickers/QelDatePickers.h"
+#include "core/Kx7DateUtils.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/LookupListFixtures.h"
+#include "ui/controls/QelCheckInRules.h"
+#include "ui/controls/QelDataFieldComboBox.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/controls/QelNumericEdit.h"
+#include "ui/controls/QelRichEdit.h"
+#include "ui/controls/QelSmallControls.h"
+#include "ui/controls/QelSpinEdits.h"
+#include "ui/controls/QelUnitSpinEdits.h"
 
 namespace
 {

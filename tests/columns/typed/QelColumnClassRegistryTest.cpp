@@ -1,12 +1,12 @@
 // The one table of typed column classes: every row makes its own class, which answers the key and
 // rights and the value rules, and belongs to its own family only.
-#include "QelColumnClassRegistry.h"
-#include "QelColumns.h"
-#include "QelColumnsNumber.h"
-#include "QelGrComs.h"
-#include "QelHourSpinColumns.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/typed/QelColumnClassRegistry.h"
+#include "columns/dbgrid/QelGrComs.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelHourSpinColumns.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -5,16 +5,16 @@
 #include <QKeyEvent>
 #include <QLocale>
 
-#include "DialogScript.h"
-#include "FormatFixtures.h"
-#include "KeyInput.h"
-#include "Kx7DateUtils.h"
-#include "QelColumnsDate.h"
-#include "ScopedClock.h"
-#include "TestSupport.h"
-#include "dxDateEdit.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "core/Kx7DateUtils.h"
+#include "platform/edits/dxDateEdit.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/ScopedClock.h"
+#include "tests/support/TestSupport.h"
 
 using testsupport::sendKey;
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "FormatFixtures.h"
-#include "QelColumnsHour.h"
-#include "TestSupport.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "FormatFixtures.h"
-#include "KeyInput.h"
-#include "QelColumnsMultyType.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/typed/QelColumnsMultyType.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/KeyInput.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include <QCheckBox>
 
 namespace

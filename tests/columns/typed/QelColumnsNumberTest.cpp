@@ -5,14 +5,14 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "FormatFixtures.h"
-#include "KeyInput.h"
-#include "QelColumnsNumber.h"
-#include "TestSupport.h"
-#include "treelist/TdxInplaceLineEdit.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListColumnClasses.h"
-#include "treelist/TdxTreeListNode.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

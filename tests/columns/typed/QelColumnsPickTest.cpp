@@ -4,13 +4,13 @@
 #include <QImage>
 #include <QPainter>
 
-#include "FakeWindowSystem.h"
-#include "LookupListFixtures.h"
-#include "QelColumnsPick.h"
-#include "QelDataFieldLists.h"
-#include "TestSupport.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListColumnClasses.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/FakeWindowSystem.h"
+#include "tests/support/LookupListFixtures.h"
+#include "tests/support/TestSupport.h"
+#include "ui/controls/QelDataFieldLists.h"
 
 namespace
 {

@@ -6,11 +6,11 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "QelColumns.h"
-#include "TestSupport.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListColumnClasses.h"
-#include "treelist/TdxTreeListNode.h"
+#include "columns/typed/QelColumns.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

@@ -7,12 +7,12 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "FormatFixtures.h"
-#include "KeyInput.h"
-#include "QelHourSpinColumns.h"
-#include "SysUtils.h"
-#include "treelist/TdxInplaceLineEdit.h"
-#include "treelist/TdxTreeList.h"
+#include "columns/typed/QelHourSpinColumns.h"
+#include "platform/base/SysUtils.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/KeyInput.h"
 
 using testsupport::commaLocale;
 using testsupport::dotLocale;

@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "FormatFixtures.h"
-#include "KeyInput.h"
-#include "QelPercentColumns.h"
-#include "SysUtils.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListNode.h"
+#include "columns/typed/QelPercentColumns.h"
+#include "platform/base/SysUtils.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/KeyInput.h"
 
 using testsupport::commaLocale;
 using testsupport::dotLocale;

@@ -2,7 +2,7 @@
 
 #include <QMetaProperty>
 
-#include "QelRTFComboItems.h"
+#include "columns/typed/QelRTFComboItems.h"
 
 namespace
 {

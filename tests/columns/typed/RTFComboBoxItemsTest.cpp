@@ -1,9 +1,9 @@
 // The rich-text combo box filled and followed by the real combo-items component.
 #include <gtest/gtest.h>
 
-#include "QelComboBoxes.h"
-#include "QelRTFComboItems.h"
-#include "QelRichEdit.h"
+#include "columns/typed/QelRTFComboItems.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/controls/QelRichEdit.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 #include <QTimeZone>
 #include <sys/stat.h>
 
-#include "QelTar.h"
-#include "QelZStream.h"
-#include "TestSupport.h"
+#include "core/archive/QelTar.h"
+#include "core/archive/QelZStream.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "fuzz/TarReaderFuzz.h"
+#include "tests/core/fuzz/TarReaderFuzz.h"
 
 namespace
 {

@@ -2,11 +2,11 @@
 
 #include <QWidget>
 
-#include "AutomationObject.h"
-#include "QelCheckInControllerUnit.h"
-#include "QelElementUtils.h"
-#include "QelSecurity.h"
-#include "SysUtils.h"
+#include "core/QelElementUtils.h"
+#include "core/QelSecurity.h"
+#include "core/checkin/QelCheckInControllerUnit.h"
+#include "platform/base/AutomationObject.h"
+#include "platform/base/SysUtils.h"
 
 namespace
 {

@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QXmlStreamReader>
 
-#include "QelApplicationForm.h"
-#include "QelDesignInfo.h"
-#include "QelLayoutDesignInfo.h"
-#include "QelMessageBoxHook.h"
-#include "SysUtils.h"
-#include "TestSupport.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelMessageBoxHook.h"
+#include "core/designinfo/QelDesignInfo.h"
+#include "core/designinfo/QelLayoutDesignInfo.h"
+#include "platform/base/SysUtils.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QXmlStreamReader>
 
-#include "QelApplicationForm.h"
-#include "QelDesignInfo.h"
-#include "QelEnums.h"
-#include "QelMessageBoxHook.h"
-#include "SysUtils.h"
-#include "TestSupport.h"
-#include "layout/TdxLayoutControl.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelEnums.h"
+#include "core/QelMessageBoxHook.h"
+#include "core/designinfo/QelDesignInfo.h"
+#include "platform/base/SysUtils.h"
+#include "platform/layout/TdxLayoutControl.h"
+#include "tests/support/TestSupport.h"
 
 using testsupport::ScratchDir;
 

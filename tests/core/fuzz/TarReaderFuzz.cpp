@@ -1,7 +1,7 @@
-#include "TarReaderFuzz.h"
+#include "tests/core/fuzz/TarReaderFuzz.h"
 
-#include "QelTar.h"
-#include "QelZStream.h"
+#include "core/archive/QelTar.h"
+#include "core/archive/QelZStream.h"
 
 #include <QBuffer>
 #include <cstdint>

@@ -4,10 +4,10 @@
 #include <QSet>
 #include <stdexcept>
 
-#include "QelMessageBoxHook.h"
-#include "QelServerMessageTable.h"
-#include "QelServerMessages.h"
-#include "Translation.h"
+#include "core/QelMessageBoxHook.h"
+#include "core/messages/QelServerMessageTable.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/window/Translation.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
-#include "BlockWriter.h"
-#include "TestSupport.h"
+#include "platform/base/BlockWriter.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

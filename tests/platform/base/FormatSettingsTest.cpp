@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "FormatFixtures.h"
-#include "FormatSettings.h"
-#include "ScopedClock.h"
-#include "SysUtils.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/SysUtils.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/ScopedClock.h"
 
 using testsupport::commaLocale;
 using testsupport::dotLocale;

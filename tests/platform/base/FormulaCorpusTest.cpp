@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "fuzz/FormulaFuzz.h"
+#include "tests/platform/fuzz/FormulaFuzz.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "TdxfExpressionExplorer.h"
+#include "platform/base/TdxfExpressionExplorer.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "IniFile.h"
-#include "SysUtils.h"
-#include "TestSupport.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/SysUtils.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

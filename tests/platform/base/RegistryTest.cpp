@@ -2,8 +2,8 @@
 
 #include <QStandardPaths>
 
-#include "Registry.h"
-#include "TestSupport.h"
+#include "platform/base/Registry.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

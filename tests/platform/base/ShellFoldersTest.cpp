@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include "ShellFolders.h"
-#include "SysUtils.h"
-#include "TestSupport.h"
+#include "platform/base/ShellFolders.h"
+#include "platform/base/SysUtils.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UTF8Utils.h"
+#include "platform/base/UTF8Utils.h"
 
 namespace
 {

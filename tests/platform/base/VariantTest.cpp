@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "AutomationObject.h"
-#include "Variant.h"
+#include "platform/base/AutomationObject.h"
+#include "platform/base/Variant.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Persistent.h"
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/Persistent.h"
 
 namespace
 {

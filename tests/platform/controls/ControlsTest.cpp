@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Controls.h"
+#include "platform/controls/Controls.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "FrameController.h"
-#include "ImageList.h"
+#include "platform/controls/FrameController.h"
+#include "platform/controls/ImageList.h"
 
 namespace
 {

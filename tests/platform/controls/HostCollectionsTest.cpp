@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QSignalSpy>
 
-#include "ImageList.h"
-#include "Persistent.h"
-#include "PopupMenu.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/Persistent.h"
+#include "platform/controls/PopupMenu.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "FormatFixtures.h"
-#include "IniFile.h"
+#include "platform/base/IniFile.h"
+#include "tests/support/FormatFixtures.h"
 
-#include "TestSupport.h"
-#include "dbgrid/TdxDBGrid.h"
+#include "platform/dbgrid/TdxDBGrid.h"
+#include "tests/support/TestSupport.h"
 #include <QTemporaryDir>
 
 namespace

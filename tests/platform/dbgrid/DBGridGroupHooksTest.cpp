@@ -6,9 +6,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "FormatFixtures.h"
-#include "TestSupport.h"
-#include "dbgrid/TdxDBGrid.h"
+#include "platform/dbgrid/TdxDBGrid.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

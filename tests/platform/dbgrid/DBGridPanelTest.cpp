@@ -4,10 +4,10 @@
 #include <QImage>
 #include <QTest>
 
-#include "FormatFixtures.h"
-#include "TestSupport.h"
-#include "dbgrid/TdxDBGrid.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/dbgrid/TdxDBGrid.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

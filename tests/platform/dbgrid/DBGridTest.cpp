@@ -5,13 +5,13 @@
 #include <QTemporaryDir>
 #include <limits>
 
-#include "FormatFixtures.h"
-#include "IniFile.h"
-#include "TestSupport.h"
-#include "dbgrid/TdxDBGrid.h"
-#include "dbgrid/TdxPopupCheckList.h"
-#include "treelist/TdxTreeListModel.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/base/IniFile.h"
+#include "platform/dbgrid/TdxDBGrid.h"
+#include "platform/dbgrid/TdxPopupCheckList.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

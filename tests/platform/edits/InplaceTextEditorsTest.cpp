@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "TestSupport.h"
-#include "dx2_dxEditor.h"
-#include "treelist/TdxTreeListColumn.h"
+#include "platform/edits/dx2_dxEditor.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "RzButtonEdit.h"
+#include "platform/edits/RzButtonEdit.h"
 
 namespace
 {

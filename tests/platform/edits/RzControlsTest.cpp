@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-#include "RzEdit.h"
-#include "RzListBox.h"
+#include "platform/edits/RzEdit.h"
+#include "platform/edits/RzListBox.h"
 
 TEST(RzListBox, RowsCarryValuesAndItemIndexSelectsWithoutAClick)
 {

@@ -1,13 +1,13 @@
 // Texts with blanks or quotes at their ends, written to INI files and read back: by the INI file
 // itself, by the registry reader of the same format, and through the classes that store names
 // and captions (named layouts, tree-list band captions, layout-control group captions).
-#include "FormatFixtures.h"
-#include "IniFile.h"
-#include "Registry.h"
-#include "TestSupport.h"
-#include "layout/TdxLayoutControl.h"
-#include "treelist/TdxLayoutListStore.h"
-#include "treelist/TdxTreeList.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/Registry.h"
+#include "platform/layout/TdxLayoutControl.h"
+#include "platform/treelistbase/TdxLayoutListStore.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QScopeGuard>

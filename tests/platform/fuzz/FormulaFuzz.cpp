@@ -1,6 +1,6 @@
-#include "FormulaFuzz.h"
+#include "tests/platform/fuzz/FormulaFuzz.h"
 
-#include "TdxfExpressionExplorer.h"
+#include "platform/base/TdxfExpressionExplorer.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // What the system adds to the inspector base: rights-hidden, mandatory, custom and grouped rows,
 // the layout store in one INI section with automatic saving, and the customize form's groups.
-#include "ImageList.h"
-#include "IniFile.h"
-#include "TestSupport.h"
-#include "inspector/TdxInspector.h"
-#include "inspector/TdxInspectorCustomizeForm.h"
-#include "inspector/TdxInspectorRows.h"
-#include "inspector/TdxInspectorView.h"
+#include "platform/base/IniFile.h"
+#include "platform/controls/ImageList.h"
+#include "platform/inspector/TdxInspector.h"
+#include "platform/inspector/TdxInspectorCustomizeForm.h"
+#include "platform/inspector/TdxInspectorRows.h"
+#include "platform/inspector/TdxInspectorView.h"
+#include "tests/support/TestSupport.h"
 
 #include <QLineEdit>
 #include <QTabWidget>

@@ -1,12 +1,12 @@
 // The inspector base: its item model under QAbstractItemModelTester, the row tree, in-place
 // editing and the stored layout (round trip, corrupt input, failing write).
-#include "IniFile.h"
-#include "SysUtils.h"
-#include "TestSupport.h"
-#include "inspector/TdxInspector.h"
-#include "inspector/TdxInspectorModel.h"
-#include "inspector/TdxInspectorRows.h"
-#include "treelist/TdxTreeListColumn.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/SysUtils.h"
+#include "platform/inspector/TdxInspector.h"
+#include "platform/inspector/TdxInspectorModel.h"
+#include "platform/inspector/TdxInspectorRows.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>

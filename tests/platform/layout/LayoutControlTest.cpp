@@ -1,9 +1,9 @@
-#include "layout/TLayoutCustomizeForm.h"
-#include "layout/TdxLayoutControl.h"
+#include "platform/layout/TLayoutCustomizeForm.h"
+#include "platform/layout/TdxLayoutControl.h"
 
-#include "SysUtils.h"
 #include "TestPaths.h"
-#include "TestSupport.h"
+#include "platform/base/SysUtils.h"
+#include "tests/support/TestSupport.h"
 
 #include <QLabel>
 #include <QLayout>

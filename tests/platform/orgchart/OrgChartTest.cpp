@@ -1,4 +1,4 @@
-#include "orgchart/TdxOrgChart.h"
+#include "platform/orgchart/TdxOrgChart.h"
 
 #include <QPainter>
 #include <QTest>

@@ -1,11 +1,11 @@
 // The printing system: pagination at break positions, page setup that refuses no printable area,
 // the link of the nearest registered class, repeated headers and atomic PDF export.
-#include "PdfProbe.h"
-#include "TestSupport.h"
-#include "printing/dxPSCore.h"
-#include "printing/dxPSTLLnk.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListColumn.h"
+#include "platform/printing/dxPSCore.h"
+#include "platform/printing/dxPSTLLnk.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "tests/support/PdfProbe.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QFileDevice>

@@ -7,7 +7,7 @@
 #include <QTextDocument>
 #include <QTextList>
 
-#include "RtfText.h"
+#include "platform/rtf/RtfText.h"
 
 namespace
 {

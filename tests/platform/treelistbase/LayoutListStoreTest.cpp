@@ -1,6 +1,6 @@
 // Named layouts of a view: the global and local list files, numbered layout files and the current name.
-#include "IniFile.h"
-#include "treelist/TdxLayoutListStore.h"
+#include "platform/base/IniFile.h"
+#include "platform/treelistbase/TdxLayoutListStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The names of a tree list's shown columns in the order they are shown, for tests that move them.
 #pragma once
 
-#include "treelist/TCustomdxTreeList.h"
-#include "treelist/TdxTreeListColumn.h"
+#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 #include <QStringList>
 

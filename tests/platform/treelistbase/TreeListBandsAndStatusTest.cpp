@@ -1,7 +1,7 @@
 // Band highlight, home bands, group and level-summary rows and the delayed status-bar hints.
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListCustomizeForm.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QLabel>
 #include <QPainter>

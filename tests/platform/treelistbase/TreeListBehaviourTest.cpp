@@ -1,9 +1,9 @@
 // Focus, selection, expansion, hooks and the added properties of the tree-list base.
-#include "dbgrid/TdxDBGrid.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListCustomizeForm.h"
-#include "treelist/TdxTreeListModel.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/dbgrid/TdxDBGrid.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QAbstractItemModelTester>
 #include <QListWidget>

@@ -1,11 +1,11 @@
 // The customize form of a tree list: its pages and group pages, the band-button panel, right to
 // left, the owner-drawn group lists, and headers dragged out of its lists through the drag manager.
-#include "DragManager.h"
-#include "ShownColumnNames.h"
-#include "treelist/TdxGroupCustomizingListBox.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListCustomizeForm.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/treelistbase/TdxGroupCustomizingListBox.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/DragManager.h"
+#include "tests/platform/treelistbase/ShownColumnNames.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // The band drawing event of the tree-list base, its header row count and its
 // expansion stamp.
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QTest>
 

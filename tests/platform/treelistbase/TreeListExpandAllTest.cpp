@@ -1,8 +1,8 @@
 // Expanding all nodes gives the view the same rows, in the same order, as expanding them one by one,
 // with the expanding hook asked for every node as before.
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListModel.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

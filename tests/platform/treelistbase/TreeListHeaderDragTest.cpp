@@ -1,10 +1,10 @@
 // Header and band dragging, the layout-name box of band headers, band best fit and band widths,
 // driven with real mouse events on an offscreen tree list.
-#include "ShownColumnNames.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListCustomizeForm.h"
-#include "treelist/TdxTreeListModel.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/platform/treelistbase/ShownColumnNames.h"
 
 #include <QListWidget>
 #include <QTabWidget>

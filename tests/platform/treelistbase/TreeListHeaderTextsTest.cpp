@@ -1,7 +1,7 @@
 // Header captions and hints with the home band, the header's picture and filter button as painted
 // (right to left too), the filter press, the narrow layout box and the status bar's button place.
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,9 +1,9 @@
 // Hostile named-layout list files in a temporary data folder, with a canary file outside it: each
 // entry is refused or read as its last name part, the list file stays byte for byte, the canary is
 // never read, written or deleted; unreadable files and failed writes are shown, not thrown.
-#include "DialogScript.h"
-#include "IniFile.h"
-#include "treelist/TdxTreeList.h"
+#include "platform/base/IniFile.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/window/DialogScript.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The layout-name box's name list and name edit on a shown tree list, its two switches, and the
 // named-layout scenarios of the store as the tree list drives them.
-#include "DialogScript.h"
-#include "IniFile.h"
-#include "RzEdit.h"
-#include "RzListBox.h"
-#include "SysUtils.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListView.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/SysUtils.h"
+#include "platform/edits/RzEdit.h"
+#include "platform/edits/RzListBox.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/DialogScript.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Band and column layout storage: matching bands and columns, order keys, header rows,
 // attribute-column sections, band creation from a layout, the registry variants and the automatic store.
-#include "IniFile.h"
-#include "Registry.h"
-#include "treelist/TdxTreeList.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/Registry.h"
+#include "platform/treelistbase/TdxTreeList.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The item model of the tree list under QAbstractItemModelTester, and node handling.
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

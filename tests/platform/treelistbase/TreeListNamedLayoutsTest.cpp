@@ -1,8 +1,8 @@
 // Named layouts driven through the tree list: loading the list, saving new names, overwriting,
 // deleting and selecting, with the layout files written by the tree list itself.
-#include "DialogScript.h"
-#include "IniFile.h"
-#include "treelist/TdxTreeList.h"
+#include "platform/base/IniFile.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/window/DialogScript.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // A node's cell texts, all kept in one block: every edit leaves the other texts as they were, and the
 // view hears of a change once.
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListModel.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistbase/TdxTreeListModel.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>

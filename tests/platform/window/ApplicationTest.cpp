@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "Application.h"
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
+#include "platform/window/Application.h"
 
 namespace
 {

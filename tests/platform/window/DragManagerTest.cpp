@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "DragManager.h"
+#include "platform/window/DragManager.h"
 
 namespace
 {

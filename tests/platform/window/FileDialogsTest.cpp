@@ -1,9 +1,9 @@
 // The open and save dialogs: answered by a dialog script, the overwrite question, and the real
 // file dialog driven by a test.
-#include "FileDialogs.h"
-#include "DialogScript.h"
-#include "FormatSettings.h"
-#include "TestSupport.h"
+#include "platform/window/FileDialogs.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 
 #include <QKeyEvent>
 
-#include "KeyChar.h"
-#include "TestSupport.h"
-#include "Utf8LimitValidator.h"
+#include "platform/controls/Utf8LimitValidator.h"
+#include "platform/window/KeyChar.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

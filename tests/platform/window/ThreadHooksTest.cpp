@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "ThreadHooks.h"
+#include "platform/window/ThreadHooks.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include "TestSupport.h"
-#include "Translation.h"
+#include "platform/window/Translation.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {

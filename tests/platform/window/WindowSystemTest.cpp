@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "WindowSystem.h"
+#include "platform/window/WindowSystem.h"
 
 namespace
 {

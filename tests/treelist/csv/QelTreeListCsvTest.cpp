@@ -1,14 +1,14 @@
 // CSV export of the tree list: golden files in a "." and a ";" locale, the formula guard, the file
 // name, the offer to open the file, and failures that keep an earlier file.
-#include "DialogScript.h"
-#include "FormatFixtures.h"
-#include "QelColumns.h"
-#include "QelHourSpinColumns.h"
-#include "QelPercentColumns.h"
-#include "QelTreeList.h"
-#include "SysUtils.h"
 #include "TestPaths.h"
-#include "TestSupport.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelHourSpinColumns.h"
+#include "columns/typed/QelPercentColumns.h"
+#include "platform/base/SysUtils.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/TestSupport.h"
+#include "treelist/QelTreeList.h"
 
 #include <QBuffer>
 #include <QDesktopServices>

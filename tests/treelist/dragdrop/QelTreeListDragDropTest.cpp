@@ -1,9 +1,9 @@
 // The drop decision and the drop indicator of the tree list: which drags it accepts over which
 // node part, with which keys and page handlers, and where it shows the indicator.
-#include "QelElementUtils.h"
-#include "QelToolbarElementButton.h"
-#include "QelTreeList.h"
-#include "treelist/TdxTreeListView.h"
+#include "core/QelElementUtils.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/toolbar/QelToolbarElementButton.h"
 
 #include <QPixmap>
 #include <QTest>

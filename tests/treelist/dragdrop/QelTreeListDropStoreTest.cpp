@@ -2,13 +2,13 @@
 // and copies within one tree list, hand-over between two, creation from a toolbar button, and a
 // source tree list freed while its drag runs. The store is read back afterwards.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerFixture.h"
-#include "DialogScript.h"
-#include "QelColumns.h"
-#include "QelElementUtils.h"
-#include "QelToolbarElementButton.h"
-#include "QelTreeList.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/typed/QelColumns.h"
+#include "core/QelElementUtils.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/BrokerFixture.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/toolbar/QelToolbarElementButton.h"
 
 #include <QMouseEvent>
 #include <QPixmap>

@@ -2,17 +2,17 @@
 // drawing events in between, the drop-down's size and place, its close button, the filter states
 // after a layout change and freeing the filter; values with line breaks through a layout file.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerFixture.h"
-#include "FormatFixtures.h"
-#include "IniFile.h"
-#include "QelColumns.h"
-#include "QelColumnsDate.h"
-#include "QelColumnsHour.h"
-#include "QelColumnsNumber.h"
-#include "QelColumnsPick.h"
-#include "QelPercentColumns.h"
-#include "QelTreeFilterPopupListBox.h"
-#include "QelTreeList.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "columns/typed/QelPercentColumns.h"
+#include "platform/base/IniFile.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/FormatFixtures.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/filter/QelTreeFilterPopupListBox.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -1,11 +1,11 @@
 // The column filter's criteria: their text form in a layout file, reading it back strictly, and the
 // row test applied while the tree loads.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "BrokerFixture.h"
-#include "IniFile.h"
-#include "QelColumns.h"
-#include "QelTreeFilterPopupListBox.h"
-#include "QelTreeList.h"
+#include "columns/typed/QelColumns.h"
+#include "platform/base/IniFile.h"
+#include "tests/support/BrokerFixture.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/filter/QelTreeFilterPopupListBox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "TestPaths.h"
 #include <gtest/gtest.h>
 
-#include "QelTreeList.h"
-#include "fuzz/TreeFilterFuzz.h"
+#include "tests/treelist/fuzz/TreeFilterFuzz.h"
+#include "treelist/QelTreeList.h"
 
 #include <QDir>
 #include <QFile>

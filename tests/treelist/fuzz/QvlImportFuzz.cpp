@@ -1,9 +1,9 @@
-#include "QvlImportFuzz.h"
+#include "tests/treelist/fuzz/QvlImportFuzz.h"
 
-#include "DialogScript.h"
-#include "IniFile.h"
-#include "layouts/TTreeListLayoutSource.h"
-#include "treelist/TdxTreeList.h"
+#include "platform/base/IniFile.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/window/DialogScript.h"
+#include "treelist/layouts/TTreeListLayoutSource.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

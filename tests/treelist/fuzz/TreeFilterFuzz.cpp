@@ -1,7 +1,7 @@
-#include "TreeFilterFuzz.h"
+#include "tests/treelist/fuzz/TreeFilterFuzz.h"
 
-#include "QelColumns.h"
-#include "QelTreeList.h"
+#include "columns/typed/QelColumns.h"
+#include "treelist/QelTreeList.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Tool tips of the tree list: the texts, when a cell goes to the shared web hint, when the own hint
 // window shows and where, its size, the hour-grid lines, and hiding.
-#include "QelColumns.h"
-#include "QelColumnsMultyType.h"
-#include "QelHintControl.h"
-#include "QelTreeList.h"
-#include "treelist/TdxTreeListView.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsMultyType.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/hints/QelHintControl.h"
 
 #include <QPixmap>
 #include <QScopeGuard>

@@ -1,9 +1,9 @@
 // The tree list and the shared web hint together: help keys under the mouse, arming, and the hint
 // forgetting a tree list that goes away.
-#include "QelTreeListWebHint.h"
-#include "FakeTimers.h"
-#include "QelTreeList.h"
-#include "QelWebHint.h"
+#include "treelist/hints/QelTreeListWebHint.h"
+#include "tests/support/FakeTimers.h"
+#include "treelist/QelTreeList.h"
+#include "ui/QelWebHint.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,17 +1,17 @@
 // Layout packages: sharing a tree list's named layouts into a ".qvl" file through its header menu,
 // importing one into another user's view, and refusing damaged or hostile packages without changing
 // anything.
-#include "DialogScript.h"
-#include "IniFile.h"
-#include "QelDxDBGrid.h"
-#include "QelTar.h"
-#include "QelTreeList.h"
-#include "QelZStream.h"
 #include "TestPaths.h"
-#include "layouts/TLayoutSharing.h"
-#include "layouts/TTreeListLayoutSource.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "core/archive/QelTar.h"
+#include "core/archive/QelZStream.h"
+#include "platform/base/IniFile.h"
+#include "platform/window/DialogScript.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/layouts/TLayoutSharing.h"
+#include "treelist/layouts/TTreeListLayoutSource.h"
 
-#include "fuzz/QvlImportFuzz.h"
+#include "tests/treelist/fuzz/QvlImportFuzz.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,10 +1,10 @@
-#include "portlets/QelDxLayoutControl.h"
+#include "treelist/portlets/QelDxLayoutControl.h"
 
-#include "QelCaptionedFrameUnit.h"
-#include "QelColumns.h"
-#include "QelInspectorRows.h"
-#include "QelTreeList.h"
-#include "TestSupport.h"
+#include "columns/inspector/QelInspectorRows.h"
+#include "columns/typed/QelColumns.h"
+#include "tests/support/TestSupport.h"
+#include "treelist/QelTreeList.h"
+#include "ui/panels/QelCaptionedFrameUnit.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "portlets/QelLayoutCustomizeForm.h"
+#include "treelist/portlets/QelLayoutCustomizeForm.h"
 
-#include "ImageList.h"
-#include "QelCaptionedFrameUnit.h"
-#include "QelConstant.h"
-#include "QelCustomFields.h"
-#include "QelElementUtils.h"
-#include "QelInspectorRows.h"
-#include "portlets/QelDxLayoutControl.h"
+#include "columns/QelCustomFields.h"
+#include "columns/inspector/QelInspectorRows.h"
+#include "core/QelConstant.h"
+#include "core/QelElementUtils.h"
+#include "platform/controls/ImageList.h"
+#include "treelist/portlets/QelDxLayoutControl.h"
+#include "ui/panels/QelCaptionedFrameUnit.h"
 
 #include <QGuiApplication>
 #include <QPainter>

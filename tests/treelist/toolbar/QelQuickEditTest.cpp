@@ -1,17 +1,17 @@
 // The quick-edit window: its rules, and creation and search against a real tree list and toolbar.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "../ui/CatalogueFixture.h"
-#include "BrokerFixture.h"
-#include "QelButtons.h"
-#include "QelColumns.h"
-#include "QelComboBoxes.h"
-#include "QelEdits.h"
-#include "QelMessageBoxHook.h"
-#include "QelTreeList.h"
-#include "QelUnitSpinEdits.h"
-#include "SysUtils.h"
-#include "toolbar/QelDDMenuToolbar.h"
-#include "toolbar/QelQuickEditView.h"
+#include "columns/typed/QelColumns.h"
+#include "core/QelMessageBoxHook.h"
+#include "platform/base/SysUtils.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/ui/buttons/CatalogueFixture.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/toolbar/QelDDMenuToolbar.h"
+#include "treelist/toolbar/QelQuickEditView.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/controls/QelUnitSpinEdits.h"
 
 #include <QMenu>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "FakeTimers.h"
-#include "arrowbtn.h"
+#include "tests/support/FakeTimers.h"
+#include "ui/buttons/arrowbtn.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

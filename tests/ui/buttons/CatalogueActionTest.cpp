@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "QelDragDropButtons.h"
+#include "ui/buttons/QelDragDropButtons.h"
 
 namespace
 {

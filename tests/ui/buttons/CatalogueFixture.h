@@ -4,7 +4,7 @@
 #include <QList>
 #include <initializer_list>
 
-#include "QelDragDropButtons.h"
+#include "ui/buttons/QelDragDropButtons.h"
 
 namespace cataloguetest
 {

@@ -2,9 +2,9 @@
 
 #include <QPointer>
 
-#include "CatalogueFixture.h"
-#include "QelDragDropButtons.h"
-#include "Translation.h"
+#include "platform/window/Translation.h"
+#include "tests/ui/buttons/CatalogueFixture.h"
+#include "ui/buttons/QelDragDropButtons.h"
 
 using namespace cataloguetest;
 

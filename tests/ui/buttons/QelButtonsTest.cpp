@@ -1,7 +1,7 @@
-#include "ImageListFixtures.h"
+#include "tests/support/ImageListFixtures.h"
 #include <gtest/gtest.h>
 
-#include "QelButtons.h"
+#include "ui/buttons/QelButtons.h"
 
 namespace
 {

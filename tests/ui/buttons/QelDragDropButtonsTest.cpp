@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CatalogueFixture.h"
-#include "QelDragDropButtons.h"
+#include "tests/ui/buttons/CatalogueFixture.h"
+#include "ui/buttons/QelDragDropButtons.h"
 
 using namespace cataloguetest;
 

@@ -1,14 +1,14 @@
 // The flat keyed buttons: glyphs from image lists by each class's rebuild rule, the speed button's
 // group, colour and controller slot, the rapid-fire buttons of the spin buttons, and the walk rows of
 // the tool-bar menu button and the speed button.
-#include "ImageListFixtures.h"
+#include "tests/support/ImageListFixtures.h"
 #include <gtest/gtest.h>
 
 #include <QTest>
 
-#include "CheckInRulesFixture.h"
-#include "QelSpeedButtons.h"
-#include "QelSpinEdits.h"
+#include "tests/support/CheckInRulesFixture.h"
+#include "ui/buttons/QelSpeedButtons.h"
+#include "ui/controls/QelSpinEdits.h"
 
 using namespace checkinfixture;
 

@@ -2,8 +2,8 @@
 
 #include <QGuiApplication>
 
-#include "QelComboBoxes.h"
-#include "QelRichEdit.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/controls/QelRichEdit.h"
 
 namespace
 {

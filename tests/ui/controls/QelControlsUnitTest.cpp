@@ -9,8 +9,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "QelApplicationForm.h"
-#include "QelControlsUnit.h"
+#include "core/QelApplicationForm.h"
+#include "ui/controls/QelControlsUnit.h"
 
 namespace
 {

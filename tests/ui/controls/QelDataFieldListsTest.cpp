@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "QelDataFieldComboBox.h"
-#include "QelDataFieldLists.h"
+#include "ui/controls/QelDataFieldComboBox.h"
+#include "ui/controls/QelDataFieldLists.h"
 
 namespace
 {

@@ -8,14 +8,14 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "FakeWindowSystem.h"
-#include "MessageBeep.h"
-#include "PasswordMaskCases.h"
-#include "QelApplicationForm.h"
-#include "QelBusyCursor.h"
-#include "QelEdits.h"
-#include "TestSupport.h"
-#include "UTF8Utils.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelBusyCursor.h"
+#include "platform/base/UTF8Utils.h"
+#include "platform/window/MessageBeep.h"
+#include "tests/support/FakeWindowSystem.h"
+#include "tests/support/PasswordMaskCases.h"
+#include "tests/support/TestSupport.h"
+#include "ui/controls/QelEdits.h"
 
 namespace
 {

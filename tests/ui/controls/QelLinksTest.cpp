@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "QelLinks.h"
+#include "ui/controls/QelLinks.h"
 
 namespace
 {

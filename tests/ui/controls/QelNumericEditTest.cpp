@@ -2,8 +2,8 @@
 
 #include <QFocusEvent>
 
-#include "FormatFixtures.h"
-#include "QelNumericEdit.h"
+#include "tests/support/FormatFixtures.h"
+#include "ui/controls/QelNumericEdit.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "CheckInRulesFixture.h"
-#include "QelElementUtils.h"
-#include "QelPickers.h"
+#include "core/QelElementUtils.h"
+#include "tests/support/CheckInRulesFixture.h"
+#include "ui/controls/QelPickers.h"
 
 using namespace checkinfixture;
 

@@ -8,8 +8,8 @@
 #include <QTextDocument>
 #include <QTimeZone>
 
-#include "QelRichEdit.h"
-#include "RtfText.h"
+#include "platform/rtf/RtfText.h"
+#include "ui/controls/QelRichEdit.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "QelDataListBoxes.h"
-#include "QelMenus.h"
-#include "QelSmallControls.h"
-#include "QelToolbars.h"
+#include "ui/buttons/QelMenus.h"
+#include "ui/buttons/QelToolbars.h"
+#include "ui/controls/QelDataListBoxes.h"
+#include "ui/controls/QelSmallControls.h"
 
 namespace
 {

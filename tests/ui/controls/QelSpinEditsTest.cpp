@@ -7,8 +7,8 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "QelSpinEdits.h"
-#include "SysUtils.h"
+#include "platform/base/SysUtils.h"
+#include "ui/controls/QelSpinEdits.h"
 
 namespace
 {

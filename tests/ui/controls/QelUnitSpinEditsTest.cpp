@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "QelUnitSpinEdits.h"
+#include "ui/controls/QelUnitSpinEdits.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The unit pair of the unit spin edit without widgets: setters, steps, limits and TUnit2States.
 #include <gtest/gtest.h>
 
-#include "QelUnitSpinState.h"
+#include "ui/controls/QelUnitSpinState.h"
 
 namespace
 {

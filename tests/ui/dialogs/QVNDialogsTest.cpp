@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "DialogScript.h"
-#include "QVNDialogs.h"
-#include "QelServerMessages.h"
-#include "TestSupport.h"
-#include "Translation.h"
+#include "core/messages/QelServerMessages.h"
+#include "platform/window/DialogScript.h"
+#include "platform/window/Translation.h"
+#include "tests/support/TestSupport.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 using namespace QVNDialogs;
 

@@ -1,9 +1,9 @@
-#include "QelEditDialog.h"
-#include "DialogScript.h"
-#include "QVNDialogs.h"
-#include "QelButtons.h"
-#include "QelComboBoxes.h"
-#include "QelRichEdit.h"
+#include "ui/dialogs/QelEditDialog.h"
+#include "platform/window/DialogScript.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/controls/QelRichEdit.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 #include <QApplication>
 #include <QClipboard>

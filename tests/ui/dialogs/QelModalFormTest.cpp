@@ -1,9 +1,9 @@
-#include "DialogScript.h"
-#include "QVNDialogs.h"
-#include "QelButtons.h"
-#include "QelEdits.h"
-#include "QelModalFormUnit.h"
-#include "QelSmallControls.h"
+#include "platform/window/DialogScript.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/controls/QelSmallControls.h"
+#include "ui/dialogs/QVNDialogs.h"
+#include "ui/dialogs/QelModalFormUnit.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -7,8 +7,8 @@
 #include <QPixmap>
 #include <QTest>
 
-#include "QelCaptionPanel.h"
-#include "QelElementUtils.h"
+#include "core/QelElementUtils.h"
+#include "ui/panels/QelCaptionPanel.h"
 
 namespace
 {

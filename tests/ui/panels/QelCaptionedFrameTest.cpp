@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "QelApplicationForm.h"
-#include "QelCaptionedFrameUnit.h"
-#include "QelControlsUnit.h"
+#include "core/QelApplicationForm.h"
+#include "ui/controls/QelControlsUnit.h"
+#include "ui/panels/QelCaptionedFrameUnit.h"
 
 namespace
 {

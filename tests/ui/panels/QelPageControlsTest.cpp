@@ -6,11 +6,11 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include "FakeWindowSystem.h"
-#include "QelApplicationForm.h"
-#include "QelBusyCursor.h"
-#include "QelPageControls.h"
-#include "SysUtils.h"
+#include "core/QelApplicationForm.h"
+#include "core/QelBusyCursor.h"
+#include "platform/base/SysUtils.h"
+#include "tests/support/FakeWindowSystem.h"
+#include "ui/panels/QelPageControls.h"
 
 namespace
 {

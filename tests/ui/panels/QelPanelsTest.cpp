@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QTest>
 
-#include "CheckInRulesFixture.h"
-#include "QelElementUtils.h"
-#include "QelPanels.h"
-#include "QelSpeedButtons.h"
+#include "core/QelElementUtils.h"
+#include "tests/support/CheckInRulesFixture.h"
+#include "ui/buttons/QelSpeedButtons.h"
+#include "ui/panels/QelPanels.h"
 
 using namespace checkinfixture;
 

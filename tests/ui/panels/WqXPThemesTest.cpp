@@ -4,7 +4,7 @@
 #include <QPalette>
 #include <QStyle>
 
-#include "WqXPThemes.h"
+#include "ui/panels/WqXPThemes.h"
 
 namespace
 {

@@ -1,16 +1,16 @@
 // The layout report: portlet captions over their print controls' reports stretched to the page
 // width; the org-chart report printed from the origin with the scroll position kept; both exported
 // to PDF.
-#include "PdfProbe.h"
-#include "QelCaptionedFrameUnit.h"
-#include "QelComponentPrinter.h"
-#include "QelEdits.h"
-#include "QelNumberTexts.h"
-#include "QelPSLayoutLnk.h"
-#include "QelPSOLnk.h"
-#include "TestSupport.h"
-#include "layout/TdxLayoutControl.h"
-#include "orgchart/TdxOrgChart.h"
+#include "core/QelNumberTexts.h"
+#include "platform/layout/TdxLayoutControl.h"
+#include "platform/orgchart/TdxOrgChart.h"
+#include "tests/support/PdfProbe.h"
+#include "tests/support/TestSupport.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/panels/QelCaptionedFrameUnit.h"
+#include "ui/printing/QelComponentPrinter.h"
+#include "ui/printing/QelPSLayoutLnk.h"
+#include "ui/printing/QelPSOLnk.h"
 
 #include <QScrollBar>
 #include <algorithm>

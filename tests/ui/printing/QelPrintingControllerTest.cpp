@@ -2,8 +2,8 @@
 
 #include <QLineEdit>
 
-#include "QelCaptionPanel.h"
-#include "QelPrintingController.h"
+#include "ui/panels/QelCaptionPanel.h"
+#include "ui/printing/QelPrintingController.h"
 
 namespace
 {

@@ -1,19 +1,19 @@
 // The page report: strips of page width cut between tree-list columns, titles and blocks 5 apart,
 // stretching, the thin-line width, the designer's enabling rules, and the memo and rich-edit links
 // exported to PDF.
-#include "DialogScript.h"
-#include "PdfProbe.h"
-#include "QelComponentPrinter.h"
-#include "QelEdits.h"
-#include "QelPCReportLinkDesignWindow.h"
-#include "QelPSMemoLnk.h"
-#include "QelPSPCLnk.h"
-#include "QelPSRELnk.h"
-#include "QelPrintingController.h"
-#include "QelRichEdit.h"
-#include "TestSupport.h"
-#include "treelist/TdxTreeList.h"
-#include "treelist/TdxTreeListColumn.h"
+#include "platform/treelistbase/TdxTreeList.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/PdfProbe.h"
+#include "tests/support/TestSupport.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/controls/QelRichEdit.h"
+#include "ui/printing/QelComponentPrinter.h"
+#include "ui/printing/QelPCReportLinkDesignWindow.h"
+#include "ui/printing/QelPSMemoLnk.h"
+#include "ui/printing/QelPSPCLnk.h"
+#include "ui/printing/QelPSRELnk.h"
+#include "ui/printing/QelPrintingController.h"
 
 #include <QApplication>
 #include <QCheckBox>
