@@ -1,52 +1,56 @@
 # Sources that compile outside the unity batches (see sorvath_unity_skip).
 sorvath_unity_skip(app
-  SavedPasswords.cpp
+  startup/SavedPasswords.cpp
   pages/EmployeeFilteringTree.cpp
   pages/XMLMessagePivot.cpp)
 sorvath_unity_skip(columns
-  GanttColumn.cpp
-  GanttColumnInteraction.cpp
+  QelLayoutPopupsFactory.cpp
+  hourgrid/QelHourGrid.cpp
+  gantt/GanttColumn.cpp
+  gantt/GanttColumnInteraction.cpp
   QelCustomFields.cpp
-  QelDxDBGridGroups.cpp)
+  pivotgrid/QelDxDBGridGroups.cpp)
 sorvath_unity_skip(core
-  QelZStream.cpp)
+  archive/QelZStream.cpp)
 sorvath_unity_skip(platform
   base/TdxfExpressionExplorer.cpp
   base/Variant.cpp
-  inspector/TdxInspectorRows.cpp)
+  inspector/TdxInspectorRows.cpp
+  treelistbase/TCustomdxTreeListLayouts.cpp)
 sorvath_unity_skip(tests
+  treelist/fuzz/TreeFilterFuzz.cpp
   app/ProjectCreationTest.cpp
-  columns/CheckInFormTest.cpp
-  columns/QelColumnsDateTest.cpp
-  columns/QelColumnsHourTest.cpp
-  columns/QelColumnsMultyTypeTest.cpp
-  columns/QelColumnsNumberTest.cpp
-  columns/QelColumnsPickTest.cpp
-  columns/QelColumnsTest.cpp
-  columns/QelDatePickersTest.cpp
-  columns/QelDxDBGridCalcTest.cpp
-  columns/QelDxDBGridDesignInfoTest.cpp
-  columns/QelDxDBGridDynamicTest.cpp
-  columns/QelDxDBGridFilterTest.cpp
-  columns/QelDxDBGridGroupsTest.cpp
-  columns/QelDxDBGridLoadTest.cpp
-  columns/QelDxDBGridReportLinkTest.cpp
-  columns/QelDxDBGridTest.cpp
-  columns/QelGrComsTest.cpp
-  columns/QelInspectorValuesTest.cpp
-  core/QelCheckInControllerTest.cpp
-  core/QelServerMessagesTest.cpp
-  platform/DBGridGroupHooksTest.cpp
-  platform/DBGridPanelTest.cpp
-  platform/DBGridTest.cpp
-  platform/InplaceTextEditorsTest.cpp
-  platform/RzButtonEditTest.cpp
-  platform/TreeListCustomizeFormTest.cpp
-  platform/TreeListLayoutEditorsTest.cpp
-  platform/TreeListModelTest.cpp
-  ui/QelDataFieldListsTest.cpp
+  columns/typed/CheckInFormTest.cpp
+  columns/typed/QelColumnsDateTest.cpp
+  columns/typed/QelColumnsHourTest.cpp
+  columns/typed/QelColumnsMultyTypeTest.cpp
+  columns/typed/QelColumnsNumberTest.cpp
+  columns/typed/QelColumnsPickTest.cpp
+  columns/typed/QelColumnsTest.cpp
+  columns/pickers/QelDatePickersTest.cpp
+  columns/pivotgrid/QelDxDBGridCalcTest.cpp
+  columns/pivotgrid/QelDxDBGridDesignInfoTest.cpp
+  columns/pivotgrid/QelDxDBGridDynamicTest.cpp
+  columns/pivotgrid/QelDxDBGridFilterTest.cpp
+  columns/pivotgrid/QelDxDBGridGroupsTest.cpp
+  columns/pivotgrid/QelDxDBGridLoadTest.cpp
+  columns/pivotgrid/QelDxDBGridReportLinkTest.cpp
+  columns/pivotgrid/QelDxDBGridTest.cpp
+  columns/dbgrid/QelGrComsTest.cpp
+  columns/inspector/QelInspectorValuesTest.cpp
+  core/checkin/QelCheckInControllerTest.cpp
+  core/messages/QelServerMessagesTest.cpp
+  platform/dbgrid/DBGridGroupHooksTest.cpp
+  platform/dbgrid/DBGridPanelTest.cpp
+  platform/dbgrid/DBGridTest.cpp
+  platform/edits/InplaceTextEditorsTest.cpp
+  platform/edits/RzButtonEditTest.cpp
+  platform/treelistbase/TreeListCustomizeFormTest.cpp
+  platform/treelistbase/TreeListLayoutEditorsTest.cpp
+  platform/treelistbase/TreeListModelTest.cpp
+  ui/controls/QelDataFieldListsTest.cpp
   treelist/HourGridTest.cpp
-  treelist/QelTreeListDropStoreTest.cpp
+  treelist/dragdrop/QelTreeListDropStoreTest.cpp
   treelist/QelTreeListEditTest.cpp
   treelist/QelTreeListLoadTest.cpp
   treelist/QelTreeListValueTableTest.cpp)
@@ -55,4 +59,14 @@ sorvath_unity_skip(treelist
   QelTreeListHeaderMenu.cpp
   toolbar/QelQuickEditView.cpp)
 sorvath_unity_skip(ui
-  QelPickers.cpp)
+  controls/QelCheckInRules.cpp
+  controls/QelPickers.cpp)
+# Sources the fuzz targets compile again with their coverage: each stays an archive member of its own, so
+# that the fuzz target's copy replaces it instead of clashing with a batch.
+sorvath_unity_skip(core
+  archive/QelTar.cpp)
+sorvath_unity_skip(treelist
+  filter/QelTreeFilter.cpp
+  filter/QelTreeListFilter.cpp
+  layouts/TLayoutSource.cpp
+  layouts/TTreeListLayoutSource.cpp)
