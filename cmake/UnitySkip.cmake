@@ -56,3 +56,12 @@ sorvath_unity_skip(treelist
   toolbar/QelQuickEditView.cpp)
 sorvath_unity_skip(ui
   QelPickers.cpp)
+# Sources the fuzz targets compile again with their coverage: each stays an archive member of its own, so
+# that the fuzz target's copy replaces it instead of clashing with a batch.
+sorvath_unity_skip(core
+  QelTar.cpp)
+sorvath_unity_skip(treelist
+  QelTreeFilter.cpp
+  QelTreeListFilter.cpp
+  layouts/TLayoutSource.cpp
+  layouts/TTreeListLayoutSource.cpp)
