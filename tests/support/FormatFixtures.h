@@ -7,6 +7,19 @@
 namespace testsupport
 {
 
+// The program-wide format settings for a scope; columns made inside it take them.
+class SystemFormatScope
+{
+public:
+    explicit SystemFormatScope(const TFormatSettings &fs) : m_saved(SetSystemFormatSettings(fs)) {}
+    ~SystemFormatScope() { SetSystemFormatSettings(m_saved); }
+    SystemFormatScope(const SystemFormatScope &) = delete;
+    SystemFormatScope &operator=(const SystemFormatScope &) = delete;
+
+private:
+    TFormatSettings m_saved;
+};
+
 // "." decimals, "," thousands, "$", month/day/year with "/", 12-hour clock texts AM/PM.
 inline TFormatSettings dotLocale()
 {

@@ -44,13 +44,6 @@ inline QString expand(const QString &spec, size_t settingsIndex, const TFormatSe
     return text;
 }
 
-// The program-wide format settings for the scope of one case; columns made inside it take them.
-struct SystemSettingsScope {
-    explicit SystemSettingsScope(const TFormatSettings &fs) : saved(SetSystemFormatSettings(fs)) {}
-    ~SystemSettingsScope() { SetSystemFormatSettings(saved); }
-    TFormatSettings saved;
-};
-
 enum Stored { Negative, Fractional, WithTime, Empty, Unreadable };
 inline const QString StoredTexts[] = {"-1234.5", "12.5", "2024-03-05 13:14:15", "", "12.5"};
 

@@ -137,16 +137,6 @@ TEST_F(StoredValues, MultiTypeHourCellsComposeTheMinutesPerDayAndSendMinutes)
     EXPECT_EQ(cell(multy), "120#480");
 }
 
-namespace
-{
-// The program-wide format settings for the scope of a test.
-struct SystemSettingsScope {
-    explicit SystemSettingsScope(const TFormatSettings &fs) : saved(SetSystemFormatSettings(fs)) {}
-    ~SystemSettingsScope() { SetSystemFormatSettings(saved); }
-    TFormatSettings saved;
-};
-} // namespace
-
 TEST_F(StoredValues, AnAmountEditorOpenedAndLeftSendsNothingAndANegativeAmountKeepsItsSign)
 {
     auto *currency = column<QelTreeListCurrencyColumn>();
@@ -233,7 +223,7 @@ TEST_F(StoredValues, ADateEditorOpenedAndLeftKeepsTheStoredTime)
 
 TEST_F(StoredValues, TimeCellsShowNoZoneAndATypedTimeKeepsTheStoredDate)
 {
-    const SystemSettingsScope enUs(TFormatSettings::fromLocale(QLocale(QStringLiteral("en_US"))));
+    const testsupport::SystemFormatScope enUs(TFormatSettings::fromLocale(QLocale(QStringLiteral("en_US"))));
     auto *time = column<QelTreeListTimeColumn>();
     store("2024-03-05 13:14:15");
     ASSERT_TRUE(reload());

@@ -262,7 +262,7 @@ TEST_F(ValueTable, CsvExportAndFilterOfEveryClassShowWhatTheCellShows)
     const std::vector<ClassRow> rows = classRows();
     for (size_t s = 0; s < allSettings().size(); ++s) {
         const Settings &settings = allSettings()[s];
-        const SystemSettingsScope scope(settings.fs);
+        const testsupport::SystemFormatScope scope(settings.fs);
         TQelTreeList tree;
         tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
         tree.CsvFormatSettings = settings.fs;
@@ -315,7 +315,7 @@ TEST_F(ValueTable, EveryTypedColumnClassKeepsStoredValuesInEveryFormat)
     const std::vector<ClassRow> rows = classRows();
     for (size_t s = 0; s < allSettings().size(); ++s) {
         const Settings &settings = allSettings()[s];
-        const SystemSettingsScope scope(settings.fs);
+        const testsupport::SystemFormatScope scope(settings.fs);
         for (const ClassRow &row : rows) {
             for (int stored = Negative; stored <= Unreadable; ++stored) {
                 SCOPED_TRACE(std::string(settings.name) + " " + row.name + " stored " +

@@ -267,7 +267,7 @@ TEST_F(GridValueTable, EveryGridColumnClassKeepsStoredValuesInEveryFormat)
 
     for (size_t s = 0; s < allSettings().size(); ++s) {
         const Settings &settings = allSettings()[s];
-        const SystemSettingsScope scope(settings.fs);
+        const testsupport::SystemFormatScope scope(settings.fs);
         for (const ClassRow &row : rows) {
             for (int value = Negative; value <= Unreadable; ++value) {
                 SCOPED_TRACE(std::string(settings.name) + " " + row.name + " stored " +
@@ -340,7 +340,7 @@ TEST_F(GridValueTable, GroupKeysAndGroupSumsOfEveryGridColumnClass)
     const std::vector<ClassRow> rows = classRows();
     for (size_t s = 0; s < allSettings().size(); ++s) {
         const Settings &settings = allSettings()[s];
-        const SystemSettingsScope scope(settings.fs);
+        const testsupport::SystemFormatScope scope(settings.fs);
         for (const ClassRow &row : rows) {
             SCOPED_TRACE(std::string(settings.name) + " " + row.name);
             Grid g(row);
