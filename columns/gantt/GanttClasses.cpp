@@ -1,6 +1,5 @@
 #include "columns/gantt/GanttClasses.h"
 
-#include "columns/gantt/GanttColumn.h"
 #include "columns/gantt/QelScheduleHost.h"
 #include "core/QelElementUtils.h"
 #include "core/QelEnums.h"
@@ -112,14 +111,14 @@ bool IsGanttAffectedType(quint16 t, int kind)
 
 namespace
 {
-std::vector<TQelGanttColumn *> &ganttColumns()
+std::vector<IGanttRecordOwner *> &ganttColumns()
 {
-    static std::vector<TQelGanttColumn *> list;
+    static std::vector<IGanttRecordOwner *> list;
     return list;
 }
 } // namespace
 
-int RegisterGanttColumn(TQelGanttColumn *column)
+int RegisterGanttColumn(IGanttRecordOwner *column)
 {
     ganttColumns().push_back(column);
     return int(ganttColumns().size()) - 1;
@@ -131,7 +130,7 @@ void UnregisterGanttColumn(int index)
         ganttColumns()[size_t(index)] = nullptr;
 }
 
-TQelGanttColumn *GanttColumnAt(int index)
+IGanttRecordOwner *GanttColumnAt(int index)
 {
     return index >= 0 && index < int(ganttColumns().size()) ? ganttColumns()[size_t(index)] : nullptr;
 }
@@ -157,7 +156,7 @@ TGanttBar *TGanttLink::TargetBar() const
 {
     if (!TargetNode)
         return nullptr;
-    TQelGanttColumn *column = Owner->OwnerColumn();
+    IGanttRecordOwner *column = Owner->OwnerColumn();
     if (!column)
         return nullptr;
     TGanttDataElement *target = column->FindDataElement(TargetNode);
@@ -205,7 +204,7 @@ int TGanttLink::ArrowStyle() const
 
 // ---------------------------------------------------------------- record
 
-TGanttDataElement::TGanttDataElement(TQelGanttColumn *column, TdxTreeListNode *node)
+TGanttDataElement::TGanttDataElement(IGanttRecordOwner *column, TdxTreeListNode *node)
     : Node(node), Bar(std::make_unique<TGanttBar>(this)), ColumnIndex(column ? column->GlobalIndex() : -1)
 {
 }
@@ -213,11 +212,11 @@ TGanttDataElement::TGanttDataElement(TQelGanttColumn *column, TdxTreeListNode *n
 TGanttDataElement::~TGanttDataElement()
 {
     ClearLinks();
-    if (TQelGanttColumn *column = OwnerColumn())
+    if (IGanttRecordOwner *column = OwnerColumn())
         column->RecordDestroyed(this);
 }
 
-TQelGanttColumn *TGanttDataElement::OwnerColumn() const
+IGanttRecordOwner *TGanttDataElement::OwnerColumn() const
 {
     return GanttColumnAt(ColumnIndex);
 }
@@ -225,7 +224,7 @@ TQelGanttColumn *TGanttDataElement::OwnerColumn() const
 void TGanttDataElement::ClearLinks()
 {
     Bar->ClearLinkLists();
-    TQelGanttColumn *column = OwnerColumn();
+    IGanttRecordOwner *column = OwnerColumn();
     while (!BackLinks.empty()) {
         std::unique_ptr<TGanttLink> link = std::move(BackLinks.front());
         BackLinks.erase(BackLinks.begin());
@@ -287,8 +286,8 @@ QString TGanttDataElement::GetProjectId()
     if (ProjectIdKnown)
         return ProjectId;
     ProjectIdKnown = true;
-    TQelGanttColumn *column = OwnerColumn();
-    IQelScheduleHost *host = column ? ScheduleHostOf(column->TreeList()) : nullptr;
+    IGanttRecordOwner *column = OwnerColumn();
+    IQelScheduleHost *host = column ? column->RecordScheduleHost() : nullptr;
     if (!host || !Node)
         return ProjectId;
     if (IsGanttProjectType(host->ScheduleElementType(Node))) {

@@ -1,6 +1,7 @@
 // The schedule records of the Gantt column: one TGanttDataElement per node with its dates,
-// dependency links (TGanttLink) and pixel cache (TGanttBar); the process-wide list of live Gantt
-// columns; the header strips with their period names; and the safe date arithmetic they share.
+// dependency links (TGanttLink) and pixel cache (TGanttBar); what the records ask of the column that
+// owns them (IGanttRecordOwner); the process-wide list of live Gantt columns; the header strips with
+// their period names; and the safe date arithmetic they share.
 #pragma once
 
 #include "platform/base/FormatSettings.h"
@@ -13,8 +14,8 @@
 
 class QFontMetrics;
 class QPainter;
+class IQelScheduleHost;
 class TdxTreeListNode;
-class TQelGanttColumn;
 class TGanttDataElement;
 class TGanttLink;
 
@@ -43,6 +44,23 @@ bool IsGanttProjectType(quint16 elementType);
 bool IsGanttAffectedType(quint16 elementType, int affectedTypeKind);
 
 // ---------------------------------------------------------------- records
+
+// What the records ask of the column that owns them: the record of another node, the schedule host
+// of the column's tree list, and the notices that a record or an incoming link goes. The Gantt
+// column implements it; the records know the column through nothing else.
+class IGanttRecordOwner
+{
+public:
+    virtual ~IGanttRecordOwner() = default;
+    // The owner's index in the process-wide list of live owners.
+    virtual int GlobalIndex() const = 0;
+    virtual TGanttDataElement *FindDataElement(TdxTreeListNode *node) const = 0;
+    // Nil when the owner is on no tree list or on one without a schedule host.
+    virtual IQelScheduleHost *RecordScheduleHost() const = 0;
+    virtual void RecordDestroyed(TGanttDataElement *record) = 0;
+    virtual void LinkRemoved(TGanttLink *link) = 0;  // an incoming link leaves the lists
+    virtual void LinkDetached(TGanttLink *link) = 0; // an incoming link loses its loaded predecessor
+};
 
 // The pixel cache of one row for one scale generation.
 class TGanttBar
@@ -112,7 +130,7 @@ class TGanttDataElement : public QObject
 {
     Q_OBJECT
 public:
-    TGanttDataElement(TQelGanttColumn *column, TdxTreeListNode *node);
+    TGanttDataElement(IGanttRecordOwner *column, TdxTreeListNode *node);
     ~TGanttDataElement() override;
 
     TDateTime EarliestStart = 0;
@@ -147,7 +165,7 @@ public:
     bool ProjectIdKnown = false;
 
     void ClearLinks();
-    TQelGanttColumn *OwnerColumn() const;
+    IGanttRecordOwner *OwnerColumn() const;
     int GetLinkCount() const { return int(Links.size()); }
     TGanttLink *GetLink(int index) const { return Links[size_t(index)].get(); }
     int GetBackLinkCount() const { return int(BackLinks.size()); }
@@ -164,9 +182,9 @@ public:
 bool GanttNodeIsAbove(const TdxTreeListNode *a, const TdxTreeListNode *b);
 
 // The process-wide list of live Gantt columns; a destroyed column leaves nil at its index.
-int RegisterGanttColumn(TQelGanttColumn *column);
+int RegisterGanttColumn(IGanttRecordOwner *column);
 void UnregisterGanttColumn(int index);
-TQelGanttColumn *GanttColumnAt(int index);
+IGanttRecordOwner *GanttColumnAt(int index);
 
 // ---------------------------------------------------------------- names and strips
 

@@ -1,6 +1,9 @@
 // The Gantt column: lifecycle, records, scale, header, bars and labels.
 #include "columns/gantt/GanttColumn.h"
 
+#include "columns/gantt/GanttHeaderMouse.h"
+#include "columns/gantt/GanttLinkRouter.h"
+#include "columns/gantt/GanttPainter.h"
 #include "core/QelApplicationForm.h"
 #include "platform/base/Clock.h"
 #include "platform/base/IniFile.h"
@@ -25,8 +28,6 @@ QString gtr(const QString &text)
     return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
 }
 
-constexpr qint64 kMaxX = 1000000000; // x values are held inside ±1e9 before any int conversion
-
 TDateTime today()
 {
     return GanttDateOf(Today());
@@ -44,54 +45,13 @@ TColor ColorFromBGR(quint32 bgr)
     return TColor::Rgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
-QPoint TQelGanttColumn::s_press{-1, -1};
-int TQelGanttColumn::s_lastDragX = 0;
-int TQelGanttColumn::s_zone = -1;
-int TQelGanttColumn::s_dragMode = 0;
-bool TQelGanttColumn::s_dragging = false;
 QString TQelGanttColumn::SettingsFolderOverride;
-
-// ---------------------------------------------------------------- link lists
-
-void TGanttLinkList::Add(TGanttLink *link)
-{
-    m_positions[link] = m_items.size();
-    m_items.push_back(link);
-}
-
-void TGanttLinkList::Remove(TGanttLink *link)
-{
-    const auto it = m_positions.find(link);
-    if (it == m_positions.end())
-        return;
-    m_items[it->second] = nullptr;
-    m_positions.erase(it);
-    ++m_holes;
-}
-
-void TGanttLinkList::Clear()
-{
-    m_items.clear();
-    m_positions.clear();
-    m_holes = 0;
-}
-
-const std::vector<TGanttLink *> &TGanttLinkList::Items() const
-{
-    if (m_holes) {
-        std::erase(m_items, nullptr);
-        m_positions.clear();
-        for (size_t i = 0; i < m_items.size(); ++i)
-            m_positions[m_items[i]] = i;
-        m_holes = 0;
-    }
-    return m_items;
-}
 
 // ---------------------------------------------------------------- lifecycle
 
 TQelGanttColumn::TQelGanttColumn(TCustomdxTreeList *owner)
-    : QelTreelistColumn(owner), m_autoScrollTimer(std::make_unique<QTimer>()),
+    : QelTreelistColumn(owner), m_links(std::make_unique<TGanttLinkRouter>(*this)),
+      m_painter(std::make_unique<TGanttPainter>(*this)), m_mouse(std::make_unique<TGanttHeaderMouse>(*this)),
       m_saveTimer(std::make_unique<QTimer>())
 {
     m_PlannedColor = ColorFromBGR(0xFFBFBF);
@@ -119,8 +79,7 @@ TQelGanttColumn::TQelGanttColumn(TCustomdxTreeList *owner)
     RecalcScale(Generation + 1);
     SetHeaderStart(today());
 
-    m_autoScrollTimer->setInterval(75);
-    connect(m_autoScrollTimer.get(), &QTimer::timeout, this, &TQelGanttColumn::AutoScrollTick);
+    connect(m_mouse->Timer(), &QTimer::timeout, this, &TQelGanttColumn::AutoScrollTick);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(400);
     connect(m_saveTimer.get(), &QTimer::timeout, this, [this] {
@@ -164,8 +123,8 @@ void TQelGanttColumn::forgetAllRecords()
         records.push_back(std::move(record));
     }
     m_records.clear();
-    m_allLinks.Clear();
-    m_linkOrder.Clear();
+    m_links->AllLinks.Clear();
+    m_links->LinkOrder.Clear();
     m_tearingDown = true;
     records.clear();
     m_tearingDown = false;
@@ -245,8 +204,8 @@ void TQelGanttColumn::BindTreeList(TCustomdxTreeList *control)
                 m_records.clear();
                 for (auto &record : records)
                     record->Node = nullptr;
-                m_allLinks.Clear();
-                m_linkOrder.Clear();
+                m_links->AllLinks.Clear();
+                m_links->LinkOrder.Clear();
                 m_tearingDown = true;
                 records.clear();
                 m_tearingDown = false;
@@ -366,6 +325,11 @@ void TQelGanttColumn::FreeRecord(QObject *object)
     InvalidateLinkIndex();
 }
 
+IQelScheduleHost *TQelGanttColumn::RecordScheduleHost() const
+{
+    return ScheduleHostOf(TreeList());
+}
+
 void TQelGanttColumn::RecordDestroyed(TGanttDataElement *record)
 {
     if (HoveredLink && HoveredLink->Owner == record)
@@ -386,8 +350,8 @@ TGanttLink *TQelGanttColumn::AddLink(TGanttDataElement *successor, TGanttDataEle
     in->Partner = out.get();
     out->Partner = in.get();
     TGanttLink *result = in.get();
-    m_allLinks.Add(result);
-    m_linkOrder.Add(result);
+    m_links->AllLinks.Add(result);
+    m_links->LinkOrder.Add(result);
     successor->Links.push_back(std::move(in));
     predecessor->BackLinks.push_back(std::move(out));
     InvalidateLinkIndex();
@@ -405,8 +369,8 @@ TGanttLink *TQelGanttColumn::AddUnloadedLink(TGanttDataElement *successor, const
     in->TargetProjectId = targetProjectId;
     in->DependencyType = dependencyType;
     TGanttLink *result = in.get();
-    m_allLinks.Add(result);
-    m_linkOrder.Add(result);
+    m_links->AllLinks.Add(result);
+    m_links->LinkOrder.Add(result);
     successor->Links.push_back(std::move(in));
     InvalidateLinkIndex();
     return result;
@@ -416,8 +380,8 @@ void TQelGanttColumn::LinkRemoved(TGanttLink *link)
 {
     if (m_tearingDown)
         return;
-    m_allLinks.Remove(link);
-    m_linkOrder.Remove(link);
+    m_links->AllLinks.Remove(link);
+    m_links->LinkOrder.Remove(link);
     if (HoveredLink == link || (HoveredLink && HoveredLink == link->Partner))
         HoveredLink = nullptr;
     InvalidateLinkIndex();
@@ -427,9 +391,9 @@ void TQelGanttColumn::LinkDetached(TGanttLink *link)
 {
     if (m_tearingDown)
         return;
-    m_allLinks.Remove(link);
-    m_linkOrder.Remove(link);
-    m_linkOrder.Add(link);
+    m_links->AllLinks.Remove(link);
+    m_links->LinkOrder.Remove(link);
+    m_links->LinkOrder.Add(link);
     if (HoveredLink && HoveredLink == link->Partner)
         HoveredLink = nullptr;
     InvalidateLinkIndex();
@@ -442,7 +406,7 @@ qint64 TQelGanttColumn::MinutesToX(qint64 minutes) const
     if (MinutesPerPixel == 0)
         return 0;
     const double x = std::floor(double(minutes - Origin) / MinutesPerPixel);
-    return qint64(std::clamp(x, -double(kMaxX), double(kMaxX)));
+    return qint64(std::clamp(x, -double(GanttMaxX), double(GanttMaxX)));
 }
 
 int TQelGanttColumn::DateToX(TDateTime date) const
@@ -577,130 +541,7 @@ void TQelGanttColumn::InstallHeaderDrawing()
 void TQelGanttColumn::DrawColumnHeader(QObject *Sender, QPainter &canvas, const QRect &rect,
                                        const QFont &font, bool &done)
 {
-    if (!m_DrawDefaultHeader) {
-        done = false;
-        return;
-    }
-    done = true;
-    TCustomdxTreeList *tree = TreeList();
-    auto *link = dynamic_cast<IQelReportCellLink *>(Sender);
-    const bool printing = link != nullptr;
-    IQelReportCellLink *savedLink = m_reportLink;
-    if (printing)
-        m_reportLink = link;
-    QPainter *p = &canvas;
-    std::unique_ptr<QPainter> own;
-    QRect r = rect;
-    const QColor headerColour = printing                      ? link->ReportHeaderColor()
-                                : tree->HeaderColor.isValid() ? tree->HeaderColor
-                                                              : tree->palette().color(QPalette::Button);
-    if (!printing) {
-        if (m_headerBitmap.width() < rect.width() || m_headerBitmap.height() < rect.height())
-            m_headerBitmap = QImage(std::max(m_headerBitmap.width(), rect.width()),
-                                    std::max(m_headerBitmap.height(), rect.height()), QImage::Format_RGB32);
-        own = std::make_unique<QPainter>(&m_headerBitmap);
-        p = own.get();
-        r = QRect(0, 0, rect.width(), rect.height());
-        p->fillRect(r, headerColour);
-    }
-    m_headerRect = rect;
-    RecalcScale(Generation + 1);
-    if (Origin == 0)
-        UpdateOrigin();
-    VisibleStartX = DateToX(HeaderStart);
-    VisibleEndX = DateToX(HeaderEnd + 1) - 1;
-    const int rows = tree->HeaderMinRowCount();
-    const int u = printing ? link->ReportLineWidth() : 1;
-    const QColor light = printing ? QColor(Qt::black) : tree->palette().color(QPalette::Light);
-    const QColor shadow = printing ? QColor(Qt::black) : tree->palette().color(QPalette::Dark);
-    const QColor grid = printing ? link->ReportGridLineColor() : shadow;
-    if (rows > 0) {
-        const int top = rows >= 2 ? r.bottom() - (r.bottom() - r.top()) / rows : r.top();
-        p->setPen(QPen(light, u));
-        p->drawLine(r.left(), r.bottom() - 1, r.left(), r.top());
-        p->drawLine(r.left(), r.top(), r.right() - 1, r.top());
-        p->setPen(QPen(shadow, u));
-        p->drawLine(r.left(), r.bottom(), r.right() - 1, r.bottom());
-        if (!printing)
-            p->drawLine(r.right(), r.bottom(), r.right(), r.top() + 1);
-        QFont headerFont = printing ? font : tree->font();
-        p->setFont(headerFont);
-        if (rows == 1) {
-            if (auto *banded = dynamic_cast<TCustomdxTreeListControl *>(tree)) {
-                const int band = BandIndex();
-                if (band >= 0 && band < banded->BandCount()) {
-                    const QString caption = BandCaptionText();
-                    if (banded->Bands(band)->Caption != caption)
-                        banded->Bands(band)->Caption = caption;
-                }
-            }
-        } else {
-            p->setPen(QPen(shadow, u));
-            p->drawLine(r.left(), top, r.right() - u, top);
-            p->setPen(QPen(light, u));
-            p->drawLine(r.left(), top + u, r.right() - u, top + u);
-            const QString upper = BandCaptionText();
-            const int w = p->fontMetrics().horizontalAdvance(upper);
-            p->setPen(Qt::black);
-            p->drawText(QPoint(r.center().x() + 2 - w, r.top() + 2 + p->fontMetrics().ascent()), upper);
-        }
-        // Fit pass, then the captions of the lower strip.
-        TGanttHeaderStrip *strip = LowerStrip();
-        strip->Prepare(p->fontMetrics());
-        const QDate first = GanttDayOf(HeaderStart);
-        const TDateTime start = strip->PeriodStart(first.year(), first.month(), first.day());
-        int variant = 0;
-        for (TDateTime period = start; period <= HeaderEnd;) {
-            const TDateTime next = strip->NextPeriodStart(period);
-            if (next <= period)
-                break;
-            const qint64 w = MinutesToX(DateToMinutes(next)) - MinutesToX(DateToMinutes(period));
-            variant = std::max(variant, strip->FitVariant(int(std::min<qint64>(w, kMaxX))));
-            if (variant >= 2)
-                break;
-            period = next;
-        }
-        p->setPen(Qt::black);
-        const int textTop = top + 2 * u;
-        const int textBottom = r.bottom() - 2 * u;
-        for (TDateTime period = start; period <= HeaderEnd;) {
-            const TDateTime next = strip->NextPeriodStart(period);
-            if (next <= period)
-                break;
-            const int x0 = int(MinutesToX(DateToMinutes(period)));
-            const int w = int(std::clamp<qint64>(MinutesToX(DateToMinutes(next)) - x0, 0, kMaxX));
-            const QString caption = strip->Caption(variant, period);
-            const int cellLeft = r.left(), cellEnd = r.left() + r.width();
-            const QRect clip(QPoint(ClipStart(cellLeft, cellEnd, x0), textTop),
-                             QPoint(ClipEnd(cellLeft, cellEnd, x0 + w - 2 * u) - 1, textBottom));
-            const int textX =
-                x0 + (w - p->fontMetrics().horizontalAdvance(caption)) / 2 + r.left() - VisibleStartX;
-            if (printing) {
-                link->ReportTextOut(*p, clip, caption, headerFont, Qt::black, headerColour,
-                                    Qt::AlignLeft | Qt::AlignVCenter);
-                p->setPen(QPen(grid, u));
-                p->drawLine(clip.left() - 1, top + u, clip.left() - 1, r.bottom() - u);
-            } else {
-                if (clip.isValid()) {
-                    p->save();
-                    p->setClipRect(clip);
-                    p->drawText(QPoint(textX, textTop + p->fontMetrics().ascent()), caption);
-                    p->restore();
-                }
-                p->setPen(light);
-                p->drawLine(clip.left(), top + 1, clip.left(), r.bottom() - 1);
-                p->setPen(shadow);
-                p->drawLine(clip.left() - 1, top + 1, clip.left() - 1, r.bottom() - 1);
-                p->setPen(Qt::black);
-            }
-            period = next;
-        }
-    }
-    if (own) {
-        own.reset();
-        canvas.drawImage(rect.topLeft(), m_headerBitmap, QRect(0, 0, rect.width(), rect.height()));
-    }
-    m_reportLink = savedLink;
+    m_painter->DrawColumnHeader(Sender, canvas, rect, font, done);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -889,8 +730,9 @@ void TQelGanttColumn::ComputeBar(TdxTreeListNode *node, TGanttBar *bar)
         qint64 w = qint64(bar->ScheduledFinishX) - bar->ScheduledStartX;
         if (r->PlannedStart > 0 && r->PlannedFinish > 0)
             w += qint64(bar->PlannedFinishX) - bar->PlannedStartX;
-        bar->ActualProgressX = int(std::clamp<qint64>(
-            bar->ScheduledStartX + std::llround(double(w) * r->PercentComplete / 10000.0), -kMaxX, kMaxX));
+        bar->ActualProgressX = int(
+            std::clamp<qint64>(bar->ScheduledStartX + std::llround(double(w) * r->PercentComplete / 10000.0),
+                               -GanttMaxX, GanttMaxX));
     }
     struct Kind {
         bool shown;
@@ -947,299 +789,11 @@ void TQelGanttColumn::ComputeBar(TdxTreeListNode *node, TGanttBar *bar)
     bar->Generation = Generation;
 }
 
-void TQelGanttColumn::drawBar(QPainter &canvas, const QRect &rect, const TLaneRow &lanes, int startX,
-                              int finishX, int lane, bool solid, bool startAnchor, bool finishAnchor,
-                              const QColor &colour)
-{
-    const int u = m_unit;
-    // Pixels from left up to, not including, right; nothing at or past the cell's end.
-    const int cellEnd = rect.left() + rect.width();
-    int left = ClipStart(rect.left(), cellEnd, startX);
-    int right = ClipEnd(rect.left(), cellEnd, finishX);
-    if (left >= right && left > rect.left())
-        right = std::min(left + u, cellEnd);
-    const int top = rect.top() + lanes.top[lane - 1];
-    const int bottom = rect.top() + lanes.bottom[lane - 1];
-    const auto fill = [&](const QRect &r) { canvas.fillRect(r.intersected(rect), colour); };
-    if (left < right) {
-        if (solid)
-            fill(QRect(left, top, right - left, bottom - top));
-        else {
-            fill(QRect(left, top, right + u - left, u));
-            fill(QRect(left, bottom - u, right + u - left, u));
-            if (startX >= VisibleStartX)
-                fill(QRect(left, top, u, bottom - top));
-            if (VisibleEndX >= finishX)
-                fill(QRect(right, top, u, bottom - top));
-        }
-    }
-    if (startAnchor)
-        m_startAnchorY = rect.top() + lanes.anchor;
-    if (finishAnchor)
-        m_finishAnchorY = rect.top() + lanes.anchor;
-}
-
 void TQelGanttColumn::PaintRow(QPainter &canvas, const QRect &rect, bool printing, int unit, TGanttBar *bar,
                                const QString &cellText, const QColor &cellColour, quint8 cellFlag,
                                bool selected, TdxTreeListNode *node)
 {
-    m_unit = std::max(1, unit);
-    TCustomdxTreeList *tree = TreeList();
-    std::unique_ptr<QPainter> own;
-    QPainter *p = &canvas;
-    if (!printing) {
-        if (m_bitmap.size() != rect.size())
-            m_bitmap = QImage(rect.size(), QImage::Format_RGB32);
-        own = std::make_unique<QPainter>(&m_bitmap);
-        own->translate(-rect.topLeft());
-        p = own.get();
-    }
-    QRect fill = rect;
-    if (printing && tree && node && node == tree->FocusedNode())
-        fill.setTop(rect.top() + m_unit);
-    p->fillRect(fill, cellColour);
-    p->setPen(QPen(Qt::black, m_unit));
-    const int h = rect.height();
-    // Weekends
-    if (m_ShowWeekEnds && m_zoomLevel != 3) {
-        const QColor shade(qRound(cellColour.red() * 0.9), qRound(cellColour.green() * 0.9),
-                           qRound(cellColour.blue() * 0.9));
-        const TDateTime first = std::trunc(HeaderStart);
-        const int days = int(std::min(400.0, std::trunc(HeaderEnd) - first));
-        for (int i = 0; i < days; ++i) {
-            const TDateTime day = first + i;
-            const int dow = GanttDayOfWeek(day);
-            if (dow == 1 || dow == 7) {
-                const int l = ClipStart(rect.left(), rect.left() + rect.width(), DateToX(day));
-                const int r = ClipEnd(rect.left(), rect.left() + rect.width(), DateToX(day + 1) - m_unit);
-                if (r > l)
-                    p->fillRect(QRect(l, rect.top(), r - l, h), shade);
-            }
-        }
-    }
-    TGanttDataElement *record = bar ? bar->Owner : nullptr;
-    const int layout = LayoutOf(record);
-    m_lanes = ScaledLanes(layout, h);
-    if (bar) {
-        bar->CellText = cellText;
-        bar->CellColor = cellColour;
-        bar->CellFlag = cellFlag;
-    }
-    if (record && record->ElementType != 0) {
-        const quint16 type = record->ElementType;
-        m_startAnchorY = m_finishAnchorY = rect.top() + m_lanes.anchor;
-        m_rowLinkLane = m_lanes.linkLane;
-        const bool meets = bar->ExtentRightX >= VisibleStartX && bar->ExtentLeftX <= VisibleEndX;
-        if (meets || (AffectedMode && m_ShowAffected)) {
-            const bool task = IsGanttTaskLike(type);
-            const bool milestone = IsGanttMilestoneType(type) && record->Duration <= 1;
-            if (!task) {
-                const TLaneRow l1 = ScaledLanes(1, h);
-                if (IsGanttDeliverableLike(type))
-                    drawBar(*p, rect, l1, bar->ExtentLeftX, bar->ExtentRightX, 1, true, true, true,
-                            m_DeliverableColor.ToQColor());
-                else if (IsGanttProjectType(type) && !IsAffectedType(type))
-                    drawBar(*p, rect, l1, bar->ExtentLeftX, bar->ExtentRightX, 1, true, true, true,
-                            m_ProjectColor.ToQColor());
-                else if (WithEstimated && (record->HasEstimated || record->HasApproved)) {
-                    const bool b = m_ShowEstimated && record->HasEstimated;
-                    const bool c = m_ShowApproved && record->HasApproved;
-                    const bool a = (b || c) && record->RangeStart > 2;
-                    const int n = int(a) + int(b) + int(c);
-                    m_lanes = ScaledLanes(n == 3 ? 4 : n == 2 ? (a ? 2 : 3) : 1, h);
-                    if (record->RangeStart > 2)
-                        drawBar(*p, rect, m_lanes, bar->ExtentLeftX, bar->ExtentRightX, 1, true, false, false,
-                                m_DeliverableColor.ToQColor());
-                    if (m_ShowEstimated && record->EstimatedStart > 0)
-                        drawBar(*p, rect, m_lanes, bar->EstimatedStartX, bar->EstimatedFinishX, 2, true, true,
-                                true, m_EstimatedColor.ToQColor());
-                    if (m_ShowApproved && record->ApprovedStart > 0) {
-                        drawBar(*p, rect, m_lanes, bar->ApprovedStartX, bar->ApprovedFinishX, 3, true, true,
-                                true, m_ApprovedColor.ToQColor());
-                        const int l = ClipStart(rect.left(), rect.left() + rect.width(), bar->ApprovedStartX);
-                        const int r = ClipEnd(rect.left(), rect.left() + rect.width(), bar->ApprovedFinishX);
-                        p->setPen(QPen(Qt::black, m_unit));
-                        p->setBrush(Qt::NoBrush);
-                        p->drawRect(QRect(QPoint(l, rect.top() + m_lanes.top[2]),
-                                          QPoint(r - 1, rect.top() + m_lanes.bottom[2] - 1)));
-                    }
-                } else if (AffectedMode && m_ShowAffected && IsAffectedType(type)) {
-                    m_lanes = ScaledLanes(4, h);
-                    drawBar(*p, rect, m_lanes, bar->AffectedReferenceStartX, bar->AffectedReferenceFinishX, 1,
-                            true, false, false, m_BaselineColor.ToQColor());
-                    drawBar(*p, rect, m_lanes, bar->ExtentLeftX, bar->ExtentRightX, 2, true, true, true,
-                            IsGanttProjectType(type) ? m_ProjectColor.ToQColor()
-                                                     : m_DeliverableColor.ToQColor());
-                    if (record->AffectedPeriod1Start > 0)
-                        drawBar(*p, rect, m_lanes, bar->AffectedPeriod1StartX, bar->AffectedPeriod1FinishX, 3,
-                                false, false, false, m_AffectedColor.ToQColor());
-                    if (record->AffectedPeriod2Start > 0)
-                        drawBar(*p, rect, m_lanes, bar->AffectedPeriod2StartX, bar->AffectedPeriod2FinishX, 3,
-                                false, false, false, m_AffectedColor.ToQColor());
-                } else
-                    drawBar(*p, rect, l1, bar->ExtentLeftX, bar->ExtentRightX, 1, true, true, true,
-                            IsGanttProjectType(type) ? m_ProjectColor.ToQColor()
-                                                     : m_DeliverableColor.ToQColor());
-            } else if (!milestone) {
-                const int sc = record->StartAnchorCode, fc = record->FinishAnchorCode;
-                const auto in = [](int code, std::initializer_list<int> set) {
-                    return std::find(set.begin(), set.end(), code) != set.end();
-                };
-                if (m_ShowPlanned && record->HasPlanned)
-                    drawBar(*p, rect, m_lanes, bar->PlannedStartX, bar->PlannedFinishX, 2, true,
-                            in(sc, {11, 12, 23, 24, 40, 41}), in(fc, {11, 12, 23, 24, 40, 41}),
-                            m_PlannedColor.ToQColor());
-                if (m_ShowBaseline && record->HasBaseline)
-                    drawBar(*p, rect, m_lanes, bar->BaselineStartX, bar->BaselineFinishX, 1, true, false,
-                            false, m_BaselineColor.ToQColor());
-                if (m_ShowScheduled && record->HasScheduled)
-                    drawBar(*p, rect, m_lanes, bar->ScheduledStartX, bar->ScheduledFinishX, 3, true,
-                            in(sc, {25, 26}), in(fc, {25, 26}), m_ScheduledColor.ToQColor());
-                if (m_ShowForecast && record->HasForecast) {
-                    if (bar->ForecastFinishX >= bar->ForecastStartX)
-                        drawBar(*p, rect, m_lanes, bar->ForecastStartX, bar->ForecastFinishX, 3, true,
-                                in(sc, {27, 28, 36, 37}), in(fc, {27, 28, 36, 37}),
-                                m_ForecastColor.ToQColor());
-                    else
-                        drawBar(*p, rect, m_lanes, bar->ScheduledStartX, bar->ForecastFinishX, 3, true,
-                                in(sc, {25, 27, 28, 36, 37}), in(fc, {25, 27, 28, 36, 37}),
-                                m_ForecastColor.ToQColor());
-                }
-                if (m_ShowActual && record->HasActual())
-                    drawBar(*p, rect, m_lanes, bar->ActualStartX, bar->ActualProgressX, 3, true,
-                            in(sc, {29, 30, 38, 39, 42}), in(fc, {29, 30, 38, 39, 42}),
-                            m_ActualColor.ToQColor());
-                if (m_ShowProposed)
-                    drawBar(*p, rect, m_lanes, bar->ProposedStartX, bar->ProposedFinishX, 1, false, sc == 23,
-                            fc == 23, m_ProposedColor.ToQColor());
-                if (m_ShowLevel && record->HasLevel)
-                    drawBar(*p, rect, m_lanes, bar->LevelStartX, bar->LevelFinishX, 3, false, false, false,
-                            m_LevelColor.ToQColor());
-            } else {
-                const int u = m_unit;
-                const int y = rect.top() + h * 9 / 18;
-                struct Diamond {
-                    bool show;
-                    TDateTime date;
-                    int x;
-                    TColor colour;
-                    bool hollow;
-                };
-                const Diamond diamonds[] = {
-                    {m_ShowPlanned, record->PlannedStart, bar->PlannedStartX, m_PlannedColor, false},
-                    {m_ShowBaseline, record->BaselineStart, bar->BaselineStartX, m_BaselineColor, false},
-                    {m_ShowScheduled, record->ScheduledStart, bar->ScheduledStartX, m_ScheduledColor, false},
-                    {m_ShowForecast, record->GetForecastStart(), bar->ForecastStartX, m_ForecastColor, false},
-                    {m_ShowActual, record->ActualStart, bar->ActualStartX, m_ActualColor, false},
-                    {m_ShowProposed, record->ProposedStart, bar->ProposedStartX, m_ProposedColor, true},
-                    {m_ShowLevel, record->LevelStart, bar->LevelStartX, m_LevelColor, true},
-                };
-                for (const Diamond &d : diamonds) {
-                    if (!d.show || d.date <= 0)
-                        continue;
-                    const int x =
-                        int(std::clamp<qint64>(qint64(rect.left()) + d.x - VisibleStartX, -kMaxX, kMaxX));
-                    const QPolygon poly({QPoint(x, y), QPoint(x + 4 * u, y - 4 * u), QPoint(x + 8 * u, y),
-                                         QPoint(x + 4 * u, y + 4 * u)});
-                    p->setPen(QPen(d.colour.ToQColor(), u));
-                    p->setBrush(d.hollow ? QBrush(Qt::NoBrush) : QBrush(d.colour.ToQColor()));
-                    p->drawPolygon(poly);
-                    m_startAnchorY = m_finishAnchorY = y;
-                }
-                p->setBrush(Qt::NoBrush);
-            }
-        }
-        if (ShowDependencies())
-            DrawLinks(*p, rect, printing, selected, bar, node);
-        drawLabel(*p, rect, printing, selected, record, bar);
-    }
-    if (own) {
-        own.reset();
-        canvas.drawImage(rect.topLeft(), m_bitmap);
-    }
-    m_unit = 1;
-}
-
-void TQelGanttColumn::drawLabel(QPainter &p, const QRect &rect, bool printing, bool selected,
-                                TGanttDataElement *r, TGanttBar *bar)
-{
-    const int u = m_unit;
-    const bool levelOnly = IsLevelOnly(r);
-    const bool affectedView = AffectedMode && m_ShowAffected && IsAffectedType(r->ElementType);
-    TDateTime end = 0;
-    if (levelOnly)
-        end = r->LevelFinish;
-    else if (affectedView)
-        end = std::max(r->AffectedFinish, r->RangeEnd);
-    else if (m_ShowLevel && r->HasLevel && r->LevelFinish > r->RangeEnd)
-        end = r->LevelFinish;
-    else
-        end = r->RangeEnd;
-    QString text;
-    if (m_ShowFinishDates && end != 0)
-        text = QLocale::c().toString(GanttDayOf(end), QStringLiteral("MMM dd"));
-    if (m_ShowPercentComplete && !m_DisableComplete && r->RangeEnd != 0) {
-        if (!text.isEmpty())
-            text += QStringLiteral(", ");
-        text += QString::asprintf("%.1f", r->PercentComplete / 100.0) +
-                (QApplication::isRightToLeft() ? QStringLiteral("%") : QStringLiteral(" %"));
-    }
-    if (text.isEmpty() || r->RangeEnd == 0)
-        return;
-    if (!(qint64(bar->ExtentRightX) - VisibleStartX + 8 * u < rect.width() - u))
-        return;
-    const TDateTime e = m_ShowFinishDates && end != 0 ? end : r->RangeEnd;
-    const qint64 base = levelOnly ? bar->ExtentRightX : std::max(DateToX(e + 1) - 1, bar->ExtentRightX);
-    const int left = int(std::clamp<qint64>(
-        base + qint64(r->RightGutter) * u + 8 * u - VisibleStartX + rect.left(), -kMaxX, kMaxX));
-    TCustomdxTreeList *tree = TreeList();
-    QFont font = tree ? tree->font() : QFont();
-    if (printing && m_reportFont) {
-        // The report's font, in the report's units when it is sized in pixels.
-        font = *m_reportFont;
-        if (font.pixelSize() > 0)
-            font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * 5.0 / 8))));
-        else
-            font.setPointSize(std::max(1, int(std::lround(font.pointSizeF() * 5.0 / 8))));
-    } else if (printing)
-        font.setPointSize(std::max(1, int(std::lround(font.pointSize() * 5.0 / 8))));
-    else
-        font.setPointSize(std::max(7, font.pointSize() - 3));
-    QColor colour = tree ? tree->palette().color(QPalette::Text) : QColor(Qt::black);
-    if (selected)
-        if (IQelScheduleHost *host = ScheduleHostOf(tree))
-            colour = host->ScheduleHighlightTextColor();
-    if (!IsGanttProjectType(r->ElementType) && tree) {
-        if (!m_slackLooked) {
-            m_slackLooked = true;
-            if (tree->ColumnByName(QStringLiteral("colQualifiedLevel")))
-                m_slackColumn = tree->ColumnByName(QStringLiteral("colTotalSlack"));
-        }
-        if (m_slackColumn && r->Node && r->Node->ValueById(m_slackColumn->Id()) == QLatin1String("-100"))
-            colour = Qt::red;
-    }
-    p.setFont(font);
-    const QFontMetrics fm(font);
-    const int top = rect.top() + (rect.height() - fm.height()) / 2;
-    if (printing && m_reportLink) {
-        // Printed text is cut at the cell's right rather than only clipped, so that no word of it
-        // reaches beyond the cell; a label that would start left of the cell is left out.
-        font.setBold(false), font.setItalic(false), font.setUnderline(false);
-        const QRect clip(QPoint(left + 8 * u - 8, rect.top()), QPoint(rect.right(), rect.bottom()));
-        if (clip.left() < rect.left() || !clip.isValid())
-            return;
-        const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, clip.width() - u);
-        if (!shown.isEmpty() && shown != QString(QChar(0x2026)))
-            m_reportLink->ReportTextOut(p, clip, shown, font, colour, QColor(),
-                                        Qt::AlignLeft | Qt::AlignVCenter);
-        return;
-    }
-    p.setPen(colour);
-    const int right = std::min(rect.right(), left + fm.horizontalAdvance(text) + u);
-    p.save();
-    p.setClipRect(QRect(QPoint(left, rect.top()), QPoint(right, rect.bottom())));
-    p.drawText(QPoint(left, top + fm.ascent()), text);
-    p.restore();
+    m_painter->PaintRow(canvas, rect, printing, unit, bar, cellText, cellColour, cellFlag, selected, node);
 }
 
 void TQelGanttColumn::Repaint()

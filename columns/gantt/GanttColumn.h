@@ -9,7 +9,6 @@
 #include "columns/typed/QelColumns.h"
 #include "core/ColorUtils.h"
 
-#include <QImage>
 #include <QPointer>
 #include <array>
 #include <functional>
@@ -17,61 +16,27 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 class QAction;
 class QMenu;
 class QTimer;
 class IQelReportCellLink;
+class TGanttLinkRouter;
+class TGanttPainter;
+class TGanttHeaderMouse;
+
+// One routed share of a link's line: P0 the arrowhead's tip or the line's start, P1 and P2 the
+// arrowhead's base corners or the first corners, P3 and P4 the last corners.
+struct TGanttRoute {
+    QPoint P[5];
+};
 
 using TDeleteExtraDataEvent = std::function<void(QObject *Sender, void *ExtraData)>;
 
 // A colour in the host's $00BBGGRR order.
 TColor ColorFromBGR(quint32 bgr);
 
-// The display span index of a column's links: for each link whose two ends are shown, the rows
-// strictly between them; rebuilt when rows expand, collapse, move or are added or removed, and when
-// links change.
-class TGanttLinkIndex
-{
-public:
-    void Invalidate() { m_valid = false; }
-    bool Valid() const { return m_valid; }
-    void Rebuild(TCustomdxTreeList *tree, const std::vector<TGanttLink *> &links);
-    // The visible row of a node, -1 when hidden or unknown.
-    int RowOf(const TdxTreeListNode *node) const;
-    // Links passing strictly through the row, in the order of the column's list.
-    void Passing(int row, std::vector<TGanttLink *> &out) const;
-
-private:
-    struct Span {
-        int low, high;
-        size_t order;
-        TGanttLink *link;
-    };
-    bool m_valid = false;
-    std::unordered_map<const TdxTreeListNode *, int> m_rows;
-    std::vector<Span> m_spans; // sorted by low
-    int m_maxSpan = 0;
-};
-
-// An ordered list of links with removal by value in constant time: a removed entry leaves a hole
-// that the next read of the items closes.
-class TGanttLinkList
-{
-public:
-    void Add(TGanttLink *link);
-    void Remove(TGanttLink *link);
-    void Clear();
-    const std::vector<TGanttLink *> &Items() const;
-
-private:
-    mutable std::vector<TGanttLink *> m_items;
-    mutable std::unordered_map<TGanttLink *, size_t> m_positions;
-    mutable size_t m_holes = 0;
-};
-
-class TQelGanttColumn : public QelTreelistColumn
+class TQelGanttColumn : public QelTreelistColumn, public IGanttRecordOwner
 {
     Q_OBJECT
 public:
@@ -86,19 +51,19 @@ public:
     void BindTreeList(TCustomdxTreeList *control);
     void RestoreDefaults();
     int GetBestFitWidth() const { return 330; }
-    int GlobalIndex() const { return m_globalIndex; }
+    int GlobalIndex() const override { return m_globalIndex; }
 
     // ---- records
     TGanttDataElement *GetDataElement(TdxTreeListNode *node);
-    TGanttDataElement *FindDataElement(TdxTreeListNode *node) const;
+    TGanttDataElement *FindDataElement(TdxTreeListNode *node) const override;
     TGanttBar *GetBar(TdxTreeListNode *node);
     // Adds a dependency: predecessor's outgoing record and successor's incoming record, partners.
     TGanttLink *AddLink(TGanttDataElement *successor, TGanttDataElement *predecessor, int dependencyType);
     // Adds an incoming link whose predecessor is not loaded.
     TGanttLink *AddUnloadedLink(TGanttDataElement *successor, const QString &targetName,
                                 const QString &targetProjectId, int dependencyType);
-    const std::vector<TGanttLink *> &AllLinks() const { return m_allLinks.Items(); }
-    const std::vector<TGanttLink *> &LinkOrder() const { return m_linkOrder.Items(); }
+    const std::vector<TGanttLink *> &AllLinks() const;
+    const std::vector<TGanttLink *> &LinkOrder() const;
     void FreeRecord(QObject *record);
     int RecordCount() const { return int(m_records.size()); }
 
@@ -180,9 +145,8 @@ public:
 
     // ---- links
     void ArrangeLinkSlots(TGanttDataElement *record);
-    struct TRoute {
-        QPoint P[5];
-    };
+    using TRoute = TGanttRoute;
+    // The successor's share of a line and the predecessor's: one router takes the record's side.
     TRoute RouteIncoming(TGanttLink *link, const QRect &row, int unit);
     TRoute RouteOutgoing(TGanttLink *link, const QRect &row, int unit);
     void DrawLinks(QPainter &canvas, const QRect &rect, bool printing, bool selected, TGanttBar *bar,
@@ -190,7 +154,7 @@ public:
     // Links whose vertical segment crosses a node's row: by the span index and by a scan of every link.
     void PassingLinks(TdxTreeListNode *node, std::vector<TGanttLink *> &out);
     void PassingLinksByScan(TdxTreeListNode *node, std::vector<TGanttLink *> &out) const;
-    void InvalidateLinkIndex() { m_linkIndex.Invalidate(); }
+    void InvalidateLinkIndex();
     qint64 RoutedLinks = 0; // shares routed since construction
     void DrawLinkTooltip(QObject *Sender, TdxTreeListNode *node, int columnIndex, QPainter *canvas,
                          bool &handled);
@@ -214,14 +178,14 @@ public:
     bool IsAutoScrolling() const;
     void AutoScrollTick();
     void ScrollOneStep(int direction);
-    QTimer *AutoScrollTimer() const { return m_autoScrollTimer.get(); }
-    int ScrollSpeed() const { return m_scrollSpeed; }
-    int ScrollDirection() const { return m_scrollDirection; }
+    QTimer *AutoScrollTimer() const;
+    int ScrollSpeed() const;
+    int ScrollDirection() const;
     QRect GetHeaderRect() const;
     int GetHeaderLeft() const;
-    static int HeaderZone() { return s_zone; }
-    static int DragMode() { return s_dragMode; }
-    static bool MouseDragging() { return s_dragging; }
+    static int HeaderZone();
+    static int DragMode();
+    static bool MouseDragging();
 
     // ---- menu
     void BuildMenu();
@@ -332,15 +296,19 @@ public:
     bool HideDependencies = false;
     bool DrawingLocked = false;
 
-    // Called by the records.
-    void RecordDestroyed(TGanttDataElement *record);
-    void LinkRemoved(TGanttLink *link);  // an incoming link leaves the lists
-    void LinkDetached(TGanttLink *link); // an incoming link loses its loaded predecessor
+    // IGanttRecordOwner: what the records ask of the column.
+    IQelScheduleHost *RecordScheduleHost() const override;
+    void RecordDestroyed(TGanttDataElement *record) override;
+    void LinkRemoved(TGanttLink *link) override;
+    void LinkDetached(TGanttLink *link) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class TGanttLinkRouter;
+    friend class TGanttPainter;
+    friend class TGanttHeaderMouse;
     void changed();
     void repaintTree();
     void showChanged(bool shown);
@@ -348,47 +316,27 @@ private:
     void hookWidgets(TCustomdxTreeList *tree);
     void unhookWidgets();
     void writeSettings(bool &ok);
-    void drawBar(QPainter &canvas, const QRect &rect, const TLaneRow &lanes, int startX, int finishX,
-                 int lane, bool solid, bool startAnchor, bool finishAnchor, const QColor &colour);
-    void drawLabel(QPainter &canvas, const QRect &rect, bool printing, bool selected,
-                   TGanttDataElement *record, TGanttBar *bar);
-    void barEnds(const TGanttDataElement *record, bool outgoing, int &start, int &finish) const;
-    void otherEnds(const TGanttDataElement *record, int &start, int &finish) const;
     void removeRecordsOf(TdxTreeListNode *first);
     void forgetAllRecords();
-    void ensureLinkIndex();
 
     int m_globalIndex = -1;
     std::array<TZoom, 4> m_zooms{};
     std::array<std::unique_ptr<TGanttHeaderStrip>, 5> m_strips;
     int m_zoomLevel = 3;
     QRect m_headerRect;
-    QImage m_bitmap;
-    QImage m_headerBitmap;
-    int m_unit = 1;
-    int m_startAnchorY = 0, m_finishAnchorY = 0, m_rowLinkLane = 0;
-    TLaneRow m_lanes{};
     std::unordered_map<const TdxTreeListNode *, std::unique_ptr<TGanttDataElement>> m_records;
-    TGanttLinkList m_allLinks;
-    TGanttLinkList m_linkOrder;
+    std::unique_ptr<TGanttLinkRouter> m_links;
+    std::unique_ptr<TGanttPainter> m_painter;
+    std::unique_ptr<TGanttHeaderMouse> m_mouse;
     bool m_tearingDown = false; // every record goes at once: the lists are dropped first
-    TGanttLinkIndex m_linkIndex;
-    quint64 m_indexStamp = ~quint64(0);
     std::unique_ptr<QMenu> m_menu;
     std::map<int, QAction *> m_actions;
-    std::unique_ptr<QTimer> m_autoScrollTimer;
     std::unique_ptr<QTimer> m_saveTimer;
-    int m_scrollDirection = 0;
-    int m_scrollSpeed = 1;
-    int m_tickCount = 0;
     IQelReportCellLink *m_reportLink = nullptr;
     std::optional<QFont> m_reportFont; // the report's cell font while a print call runs
     QPointer<TCustomdxTreeList> m_boundTree;
     std::vector<QPointer<QObject>> m_hookedWidgets;
     std::vector<QMetaObject::Connection> m_connections;
-    bool m_headerPressed = false;
-    TdxTreeListColumn *m_slackColumn = nullptr;
-    bool m_slackLooked = false;
 
     TColor m_PlannedColor, m_ScheduledColor, m_ActualColor, m_ForecastColor, m_BaselineColor, m_ProposedColor,
         m_LevelColor, m_AffectedColor, m_EstimatedColor, m_ApprovedColor, m_DeliverableColor, m_ProjectColor,
@@ -399,11 +347,4 @@ private:
          m_ShowPercentComplete = true, m_ShowFinishDates = true, m_ShowWeekEnds = false,
          m_DisableComplete = false, m_DrawDefaultHeader = true;
     int m_arrowHeadWidth = 7, m_arrowHeadHeight = 4, m_arrowWidth = 1, m_scrollPixels = 10;
-
-    // Mouse state shared by every Gantt column.
-    static QPoint s_press;
-    static int s_lastDragX;
-    static int s_zone;
-    static int s_dragMode;
-    static bool s_dragging;
 };

@@ -2,6 +2,7 @@
 // the settings file.
 #include "columns/gantt/GanttColumn.h"
 
+#include "columns/gantt/GanttHeaderMouse.h"
 #include "core/QelApplicationForm.h"
 #include "platform/base/Clock.h"
 #include "platform/base/IniFile.h"
@@ -68,240 +69,92 @@ void TQelGanttColumn::CycleZoom()
 
 void TQelGanttColumn::AutoScrollStart(int direction)
 {
-    m_scrollSpeed = 1;
-    m_tickCount = 0;
-    m_scrollDirection = direction;
-    m_autoScrollTimer->start();
+    m_mouse->AutoScrollStart(direction);
 }
 
 void TQelGanttColumn::AutoScrollStop()
 {
-    m_autoScrollTimer->stop();
-    m_scrollDirection = 0;
+    m_mouse->AutoScrollStop();
 }
 
 bool TQelGanttColumn::IsAutoScrolling() const
 {
-    return m_autoScrollTimer->isActive();
+    return m_mouse->IsAutoScrolling();
 }
 
 void TQelGanttColumn::AutoScrollTick()
 {
-    ScrollOneStep(m_scrollDirection);
-    ++m_tickCount;
-    if (m_tickCount > 10 && m_scrollSpeed < AutoScrollMax)
-        ++m_scrollSpeed;
+    m_mouse->AutoScrollTick();
 }
 
 void TQelGanttColumn::ScrollOneStep(int direction)
 {
-    if (direction == 0)
-        return;
-    if (s_dragMode == 1) {
-        const double minutes = std::round(std::abs(s_lastDragX - s_press.x()) * MinutesPerPixel);
-        const TDateTime shift = MinutesToDate(qint64(minutes));
-        SetHeaderStart(direction == 1 ? HeaderStart - shift : HeaderStart + shift);
-    } else if (direction == 1) {
-        TDateTime limit = GetEarliestDate() - ScrollStep;
-        if (ShowDependencies())
-            limit -= ScrollStep / 2;
-        if (!(HeaderStart > limit))
-            return;
-        SetHeaderStart(std::max(limit, HeaderStart - ScrollStep * m_scrollSpeed));
-    } else {
-        TDateTime limit = GetLatestDate() + 2 + ScrollStep;
-        if (m_ShowPercentComplete)
-            limit += 4 * ScrollStep;
-        if (m_ShowFinishDates)
-            limit += 3.5 * ScrollStep;
-        if (!(HeaderEnd < limit))
-            return;
-        SetHeaderEnd(std::min(limit, HeaderEnd + ScrollStep * m_scrollSpeed));
-    }
-    Repaint();
-    SaveSettings();
+    m_mouse->ScrollOneStep(direction);
 }
-
-// ---------------------------------------------------------------- mouse
 
 void TQelGanttColumn::HeaderHover(int x, int y)
 {
-    if (s_dragging) {
-        DragMove(x, y);
-        return;
-    }
-    const QRect r = GetHeaderRect();
-    if (!r.contains(x, y))
-        return;
-    const int w = r.width();
-    s_zone = x - r.left() < w / 4 ? 0 : r.right() - x < w / 4 ? 1 : 2;
-    if (s_zone != 2)
-        TreeList()->setCursor(Qt::PointingHandCursor);
-    else
-        DragMove(x, y);
+    m_mouse->HeaderHover(x, y);
 }
 
-void TQelGanttColumn::HeaderPress(int x, int y, Qt::KeyboardModifiers, Qt::MouseButton button)
+void TQelGanttColumn::HeaderPress(int x, int y, Qt::KeyboardModifiers shift, Qt::MouseButton button)
 {
-    s_press = QPoint(x, y);
-    if (button != Qt::LeftButton)
-        return;
-    if (s_zone == 0)
-        AutoScrollStart(1);
-    else if (s_zone == 1)
-        AutoScrollStart(2);
-    else if (s_zone == 2) {
-        TreeList()->Header()->viewport()->grabMouse();
-        s_dragging = true;
-    }
+    m_mouse->HeaderPress(x, y, shift, button);
 }
 
 void TQelGanttColumn::DragMove(int x, int y)
 {
-    TCustomdxTreeList *tree = TreeList();
-    if (tree->cursor().shape() != Qt::SizeAllCursor)
-        tree->setCursor(Qt::SizeAllCursor);
-    if (!s_dragging)
-        return;
-    const QRect r = GetHeaderRect();
-    if (x < r.left()) {
-        s_dragMode = 3;
-        if (!IsAutoScrolling() || m_scrollDirection != 2)
-            AutoScrollStart(2);
-        tree->setCursor(Qt::SizeHorCursor);
-    } else if (x > r.right()) {
-        s_dragMode = 2;
-        if (!IsAutoScrolling() || m_scrollDirection != 1)
-            AutoScrollStart(1);
-        tree->setCursor(Qt::SizeHorCursor);
-    } else {
-        s_dragMode = 1;
-        AutoScrollStop();
-        tree->setCursor(Qt::SizeAllCursor);
-        s_lastDragX = x;
-        if (s_press.x() - x >= m_scrollPixels) {
-            ScrollOneStep(2);
-            s_press = QPoint(x, y);
-        }
-        if (x - s_press.x() >= m_scrollPixels) {
-            ScrollOneStep(1);
-            s_press = QPoint(x, y);
-        }
-    }
+    m_mouse->DragMove(x, y);
 }
 
 void TQelGanttColumn::MouseMoveOutside(int x, int y)
 {
-    if (s_dragging)
-        DragMove(x, y);
-    else
-        EndMouse();
+    m_mouse->MouseMoveOutside(x, y);
 }
 
 void TQelGanttColumn::MouseUpOutside()
 {
-    AutoScrollStop();
-    EndMouse();
+    m_mouse->MouseUpOutside();
 }
 
 void TQelGanttColumn::EndMouse()
 {
-    s_dragMode = 0;
-    s_zone = -1;
-    s_press = QPoint(-1, -1);
-    m_autoScrollTimer->stop();
-    s_dragging = false;
-    if (QWidget *grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    if (TreeList())
-        TreeList()->unsetCursor();
+    m_mouse->EndMouse();
 }
 
 bool TQelGanttColumn::eventFilter(QObject *watched, QEvent *event)
 {
-    TCustomdxTreeList *tree = TreeList();
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (!tree || !widget || Designing)
-        return false;
-    const QEvent::Type type = event->type();
-    if (type == QEvent::ContextMenu) {
-        if (!Visible())
-            return false;
-        auto *e = static_cast<QContextMenuEvent *>(event);
-        const QPoint pos = tree->mapFromGlobal(e->globalPos());
-        const TdxTreeListHitInfo hit = tree->GetHitInfo(pos);
-        if (hit.node && hit.column == Index() && hit.hitType == htLabel) {
-            if (HideScheduleNodeHint)
-                HideScheduleNodeHint(tree);
-            RefreshMenuChecks();
-            m_menu->popup(e->globalPos());
-            return true;
-        }
-        return false;
-    }
-    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
-        return false;
-    auto *e = static_cast<QMouseEvent *>(event);
-    if (type != QEvent::MouseMove && e->button() != Qt::LeftButton)
-        return false;
-    const bool idle = !tree->Editing() && !tree->HeaderDragging;
-    if (!idle && !m_headerPressed && !s_dragging)
-        return false;
-    if (type == QEvent::MouseButtonRelease && !m_headerPressed)
-        EndMouse();
-    const QPoint pos = widget->mapTo(tree, e->position().toPoint());
-    const TdxTreeListHitInfo hit = tree->GetHitInfo(pos);
-    const bool onHeader = (hit.hitType == htColumn || hit.hitType == htFilterButton) && hit.column == Index();
-    const bool onBand = hit.hitType == htBand && hit.band == BandIndex();
-    if (!onHeader && !onBand && !s_dragging) {
-        if (type == QEvent::MouseButtonRelease)
-            m_headerPressed = false;
-        return false;
-    }
-    if (type == QEvent::MouseMove) {
-        if (onHeader) {
-            HeaderHover(pos.x(), pos.y());
-            return true;
-        }
-        if (onBand && !s_dragging) {
-            EndMouse();
-            return false;
-        }
-        MouseMoveOutside(pos.x(), pos.y());
-        return true;
-    }
-    if (type == QEvent::MouseButtonPress) {
-        if (!tree->hasFocus())
-            tree->setFocus();
-        if (onBand) {
-            m_headerPressed = true;
-            return false;
-        }
-        if (hit.node && hit.node != tree->FocusedNode()) {
-            tree->SetFocusedNode(hit.node);
-            tree->SelectNode(hit.node, true);
-            return true;
-        }
-        HeaderHover(pos.x(), pos.y());
-        HeaderPress(pos.x(), pos.y(), e->modifiers(), e->button());
-        return true;
-    }
-    // Left button up.
-    const bool pressed = m_headerPressed;
-    m_headerPressed = false;
-    EndMouse();
-    if (onBand && pressed) {
-        CycleZoom();
-        if (IQelScheduleHost *host = ScheduleHostOf(tree))
-            host->NotifyColumnWidthChanged(Index(), 0);
-        return false;
-    }
-    if (!onHeader) {
-        MouseUpOutside();
-        return true;
-    }
-    HeaderHover(pos.x(), pos.y());
-    return true;
+    return m_mouse->Filter(watched, event);
+}
+
+QTimer *TQelGanttColumn::AutoScrollTimer() const
+{
+    return m_mouse->Timer();
+}
+
+int TQelGanttColumn::ScrollSpeed() const
+{
+    return m_mouse->Speed();
+}
+
+int TQelGanttColumn::ScrollDirection() const
+{
+    return m_mouse->Direction();
+}
+
+int TQelGanttColumn::HeaderZone()
+{
+    return TGanttHeaderMouse::Zone;
+}
+
+int TQelGanttColumn::DragMode()
+{
+    return TGanttHeaderMouse::DragMode;
+}
+
+bool TQelGanttColumn::MouseDragging()
+{
+    return TGanttHeaderMouse::Dragging;
 }
 
 // ---------------------------------------------------------------- menu

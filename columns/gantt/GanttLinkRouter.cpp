@@ -1,13 +1,51 @@
 // The Gantt column's dependency links: slots beside the bars, routing of each row's share, the
 // display span index of the links that cross a row, drawing and the link tool tip.
-#include "columns/gantt/GanttColumn.h"
+#include "columns/gantt/GanttLinkRouter.h"
 
+#include "columns/gantt/GanttPainter.h"
 #include "core/QelEnums.h"
 #include "platform/treelistbase/TCustomdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 
 #include <QPainter>
 #include <algorithm>
+
+// ---------------------------------------------------------------- link lists
+
+void TGanttLinkList::Add(TGanttLink *link)
+{
+    m_positions[link] = m_items.size();
+    m_items.push_back(link);
+}
+
+void TGanttLinkList::Remove(TGanttLink *link)
+{
+    const auto it = m_positions.find(link);
+    if (it == m_positions.end())
+        return;
+    m_items[it->second] = nullptr;
+    m_positions.erase(it);
+    ++m_holes;
+}
+
+void TGanttLinkList::Clear()
+{
+    m_items.clear();
+    m_positions.clear();
+    m_holes = 0;
+}
+
+const std::vector<TGanttLink *> &TGanttLinkList::Items() const
+{
+    if (m_holes) {
+        std::erase(m_items, nullptr);
+        m_positions.clear();
+        for (size_t i = 0; i < m_items.size(); ++i)
+            m_positions[m_items[i]] = i;
+        m_holes = 0;
+    }
+    return m_items;
+}
 
 // ---------------------------------------------------------------- span index
 
@@ -55,26 +93,26 @@ void TGanttLinkIndex::Passing(int row, std::vector<TGanttLink *> &out) const
         out.push_back(s->link);
 }
 
-void TQelGanttColumn::ensureLinkIndex()
+void TGanttLinkRouter::ensureIndex()
 {
-    TCustomdxTreeList *tree = TreeList();
+    TCustomdxTreeList *tree = m_column.TreeList();
     const quint64 stamp = tree ? tree->ExpansionStamp() : 0;
-    if (!m_linkIndex.Valid() || stamp != m_indexStamp) {
-        m_linkIndex.Rebuild(tree, m_allLinks.Items());
+    if (!m_index.Valid() || stamp != m_indexStamp) {
+        m_index.Rebuild(tree, AllLinks.Items());
         m_indexStamp = stamp;
     }
 }
 
-void TQelGanttColumn::PassingLinks(TdxTreeListNode *node, std::vector<TGanttLink *> &out)
+void TGanttLinkRouter::PassingLinks(TdxTreeListNode *node, std::vector<TGanttLink *> &out)
 {
-    ensureLinkIndex();
-    m_linkIndex.Passing(m_linkIndex.RowOf(node), out);
+    ensureIndex();
+    m_index.Passing(m_index.RowOf(node), out);
 }
 
-void TQelGanttColumn::PassingLinksByScan(TdxTreeListNode *node, std::vector<TGanttLink *> &out) const
+void TGanttLinkRouter::PassingLinksByScan(TdxTreeListNode *node, std::vector<TGanttLink *> &out) const
 {
     out.clear();
-    for (TGanttLink *link : m_allLinks.Items()) {
+    for (TGanttLink *link : AllLinks.Items()) {
         TdxTreeListNode *pred = link->TargetNode;
         TdxTreeListNode *succ = link->Owner->Node;
         if (!pred || !succ || pred == node || succ == node || !pred->IsVisible() || !succ->IsVisible())
@@ -86,7 +124,7 @@ void TQelGanttColumn::PassingLinksByScan(TdxTreeListNode *node, std::vector<TGan
 
 // ---------------------------------------------------------------- slots
 
-void TQelGanttColumn::ArrangeLinkSlots(TGanttDataElement *record)
+void TGanttLinkRouter::ArrangeLinkSlots(TGanttDataElement *record)
 {
     std::vector<TGanttLink *> out0, out3, out4, in1, in5, in6;
     bool visible5 = false, visible6 = false;
@@ -107,179 +145,193 @@ void TQelGanttColumn::ArrangeLinkSlots(TGanttDataElement *record)
         }
         (style == 1 ? in1 : style == 5 ? in5 : in6).push_back(l.get());
     }
-    for (size_t i = 0; i < out0.size(); ++i)
-        out0[i]->SlotOffset = 8 * int(i);
-    for (size_t i = 0; i < out3.size(); ++i)
-        out3[i]->SlotOffset = 5 * int(i);
-    for (size_t i = 0; i < out4.size(); ++i)
-        out4[i]->SlotOffset = 5 * int(i);
-    for (size_t i = 0; i < in1.size(); ++i)
-        in1[i]->SlotOffset = 8 * int(i);
-    for (size_t i = 0; i < in5.size(); ++i)
-        in5[i]->SlotOffset = 5 * int(out3.size()) + 5 * int(i);
-    for (size_t i = 0; i < in6.size(); ++i)
-        in6[i]->SlotOffset = 5 * int(out4.size()) + 5 * int(i);
+    const auto place = [](const std::vector<TGanttLink *> &group, int step, int first) {
+        for (size_t i = 0; i < group.size(); ++i)
+            group[i]->SlotOffset = first + step * int(i);
+    };
+    place(out0, 8, 0);
+    place(out3, 5, 0);
+    place(out4, 5, 0);
+    place(in1, 8, 0);
+    place(in5, 5, 5 * int(out3.size()));
+    place(in6, 5, 5 * int(out4.size()));
     record->LeftGutter = 5 * int(out3.size() + in5.size()) + (visible5 ? 5 : 0);
     record->RightGutter = 5 * int(out4.size() + in6.size()) + (visible6 ? 5 : 0);
 }
 
 // ---------------------------------------------------------------- routing
 
-void TQelGanttColumn::barEnds(const TGanttDataElement *r, bool outgoing, int &start, int &finish) const
+void TGanttLinkRouter::barEnds(const TGanttDataElement *r, bool outgoing, int &start, int &finish) const
 {
+    const TQelGanttColumn &c = m_column;
     const TGanttBar *b = r->Bar.get();
-    if (m_ShowLevel && r->HasLevel && IsGanttTaskLike(r->ElementType)) {
+    if (c.m_ShowLevel && r->HasLevel && IsGanttTaskLike(r->ElementType)) {
         start = b->LevelStartX;
         finish = r->ElementType == pmeMILESTONE ? b->ExtentRightX : b->LevelFinishX;
-    } else if (m_ShowAffected && (!outgoing || AffectedMode) && IsAffectedType(r->ElementType)) {
+    } else if (c.m_ShowAffected && (!outgoing || c.AffectedMode) && c.IsAffectedType(r->ElementType)) {
         start = b->AffectedStartX;
         finish = b->AffectedFinishX;
     } else {
         start = b->ExtentLeftX;
         finish = b->ExtentRightX;
     }
-    start -= VisibleStartX;
-    finish -= VisibleStartX;
+    start -= c.VisibleStartX;
+    finish -= c.VisibleStartX;
 }
 
-void TQelGanttColumn::otherEnds(const TGanttDataElement *r, int &start, int &finish) const
+void TGanttLinkRouter::otherEnds(const TGanttDataElement *r, int &start, int &finish) const
 {
+    const TQelGanttColumn &c = m_column;
     const TGanttBar *b = r->Bar.get();
-    const bool level = m_ShowLevel && r->HasLevel && IsGanttTaskLike(r->ElementType);
-    start = (level ? b->LevelStartX : b->ExtentLeftX) - VisibleStartX;
-    finish = (level && r->ElementType != pmeMILESTONE ? b->LevelFinishX : b->ExtentRightX) - VisibleStartX;
+    const bool level = c.m_ShowLevel && r->HasLevel && IsGanttTaskLike(r->ElementType);
+    start = (level ? b->LevelStartX : b->ExtentLeftX) - c.VisibleStartX;
+    finish = (level && r->ElementType != pmeMILESTONE ? b->LevelFinishX : b->ExtentRightX) - c.VisibleStartX;
 }
 
-TQelGanttColumn::TRoute TQelGanttColumn::RouteIncoming(TGanttLink *link, const QRect &row, int unit)
+// What either share of a line starts from: the row, the two ends and the anchors.
+struct TGanttLinkRouter::TFrame {
+    TGanttLink *link;
+    TGanttDataElement *own;
+    TGanttDataElement *other; // nil when the other end is not loaded
+    const TGanttBar *bar;
+    int style, U, SA, FA, T, B, h, S, F, left, right; // left and right: the bar's extent on screen
+    bool up;
+    TGanttRoute r{};
+};
+
+TGanttRoute TGanttLinkRouter::Route(TGanttLink *link, const QRect &row, int unit)
 {
-    ++RoutedLinks;
-    link->RoutedGeneration = Generation;
-    const int U = unit;
-    TRoute r{};
-    QPoint *P = r.P;
-    TGanttDataElement *own = link->Owner;
-    TGanttDataElement *other = link->Partner ? link->Partner->Owner : nullptr;
-    if (other)
-        ComputeBar(other->Node, other->Bar.get());
-    const int style = link->ArrowStyle();
-    const int SA = m_startAnchorY, FA = m_finishAnchorY, T = row.top(), B = row.bottom();
-    const int h = m_rowLinkLane / 2;
-    int S = 0, F = 0;
-    barEnds(own, false, S, F);
-    const TGanttBar *bar = own->Bar.get();
-    const bool up = link->PointsUpward();
-    if (link->TargetVisible() && (style == 5 || style == 6)) {
+    TQelGanttColumn &c = m_column;
+    ++c.RoutedLinks;
+    link->RoutedGeneration = c.Generation;
+    TFrame f{};
+    f.link = link;
+    f.own = link->Owner;
+    f.other = link->Partner ? link->Partner->Owner : nullptr;
+    if (f.other)
+        c.ComputeBar(f.other->Node, f.other->Bar.get());
+    f.style = link->ArrowStyle();
+    f.U = unit;
+    f.SA = c.m_painter->StartAnchorY, f.FA = c.m_painter->FinishAnchorY, f.T = row.top(), f.B = row.bottom();
+    f.h = c.m_painter->RowLinkLane / 2;
+    barEnds(f.own, !link->IsIncoming, f.S, f.F);
+    f.bar = f.own->Bar.get();
+    f.left = f.bar->ExtentLeftX - c.VisibleStartX;
+    f.right = f.bar->ExtentRightX - c.VisibleStartX;
+    f.up = link->PointsUpward();
+    if (link->IsIncoming)
+        arrive(f);
+    else
+        depart(f);
+    return f.r;
+}
+
+namespace
+{
+// An arrowhead lying on an anchor line: tip at x, base dx away (negative: to the left), the line
+// leaving from the base reach further.
+void ganttSideArrow(QPoint *P, int x, int y, int dx, int reach, int U)
+{
+    P[0] = {x, y};
+    P[1] = {x + dx, y - 3 * U};
+    P[2] = {x + dx, y + 3 * U};
+    P[3] = P[4] = {x + reach, y};
+}
+} // namespace
+
+void TGanttLinkRouter::arrive(TFrame &f)
+{
+    QPoint *P = f.r.P;
+    TGanttLink *link = f.link;
+    const int U = f.U, SA = f.SA, FA = f.FA;
+    if (link->TargetVisible() && (f.style == 5 || f.style == 6)) {
         int os = 0, of = 0;
-        if (other)
-            otherEnds(other, os, of);
-        if (style == 5) {
-            P[0] = {S - U, SA};
+        if (f.other)
+            otherEnds(f.other, os, of);
+        if (f.style == 5) {
+            P[0] = {f.S - U, SA};
             P[1] = {P[0].x() - 3 * U, SA - 3 * U};
             P[2] = {P[0].x() - 3 * U, SA + 3 * U};
-            P[3] = {S - (own->LeftGutter + 4) * U, SA};
-            if (other && link->Partner->ArrowStyle() == 3)
-                P[3].setX(std::min(P[3].x(), os - (other->LeftGutter + 4) * U));
+            P[3] = {f.S - (f.own->LeftGutter + 4) * U, SA};
+            if (f.other && link->Partner->ArrowStyle() == 3)
+                P[3].setX(std::min(P[3].x(), os - (f.other->LeftGutter + 4) * U));
             link->SetBounds(P[1].x(), P[0].x() + U, SA - 3 * U, SA + 3 * U);
         } else {
-            P[0] = {F, FA};
-            P[1] = {F + 4 * U, FA - 3 * U};
-            P[2] = {F + 4 * U, FA + 3 * U};
-            P[3] = {F + (own->RightGutter + 4) * U, FA};
-            if (other && link->Partner->ArrowStyle() == 4)
-                P[3].setX(std::max(P[3].x(), of + (other->RightGutter + 4) * U));
+            P[0] = {f.F, FA};
+            P[1] = {f.F + 4 * U, FA - 3 * U};
+            P[2] = {f.F + 4 * U, FA + 3 * U};
+            P[3] = {f.F + (f.own->RightGutter + 4) * U, FA};
+            if (f.other && link->Partner->ArrowStyle() == 4)
+                P[3].setX(std::max(P[3].x(), of + (f.other->RightGutter + 4) * U));
             link->SetBounds(P[0].x(), P[1].x(), FA - 3 * U, FA + 3 * U);
         }
-        P[4] = {P[3].x(), up ? B + U : T - U};
-        if (up) {
+        P[4] = {P[3].x(), f.up ? f.B + U : f.T - U};
+        if (f.up) {
             link->CrossingX = P[4].x();
             if (link->Partner)
                 link->Partner->CrossingX = P[4].x();
         }
-        return r;
+        return;
     }
-    if (style == 1) {
-        const int x = bar->ExtentLeftX - VisibleStartX + U * link->SlotOffset;
-        if (up) {
-            P[0] = {x, SA + U + h};
-            P[1] = {x - 3 * U, SA + h + 4 * U};
-            P[2] = {x + 3 * U, SA + h + 4 * U};
-            P[3] = P[4] = {x, B + U};
+    if (f.style == 1) {
+        const int x = f.left + U * link->SlotOffset;
+        if (f.up) {
+            P[0] = {x, SA + U + f.h};
+            P[1] = {x - 3 * U, SA + f.h + 4 * U};
+            P[2] = {x + 3 * U, SA + f.h + 4 * U};
+            P[3] = P[4] = {x, f.B + U};
         } else {
-            P[0] = {x, SA - h - U};
-            P[1] = {x - 3 * U, SA - h - 4 * U};
-            P[2] = {x + 3 * U, SA - h - 4 * U};
-            P[3] = P[4] = {x, T - U};
+            P[0] = {x, SA - f.h - U};
+            P[1] = {x - 3 * U, SA - f.h - 4 * U};
+            P[2] = {x + 3 * U, SA - f.h - 4 * U};
+            P[3] = P[4] = {x, f.T - U};
         }
         link->SetBounds(x - 3 * U, x + 4 * U, P[3].y(), P[0].y());
-    } else if (style == 5) {
-        const int x = bar->ExtentLeftX - VisibleStartX - U * link->SlotOffset;
-        P[0] = {x, SA};
-        P[1] = {x - 3 * U, SA - 3 * U};
-        P[2] = {x - 3 * U, SA + 3 * U};
-        P[3] = P[4] = {x - U, SA};
+    } else if (f.style == 5) {
+        const int x = f.left - U * link->SlotOffset;
+        ganttSideArrow(P, x, SA, -3 * U, -U, U);
         link->SetBounds(P[1].x(), P[0].x(), SA - 3 * U, SA + 3 * U);
     } else {
-        const int x = bar->ExtentRightX - VisibleStartX + U * link->SlotOffset;
-        P[0] = {x, FA};
-        P[1] = {x + 3 * U, FA - 3 * U};
-        P[2] = {x + 3 * U, FA + 3 * U};
-        P[3] = P[4] = {x + 4 * U, FA};
+        const int x = f.right + U * link->SlotOffset;
+        ganttSideArrow(P, x, FA, 3 * U, 4 * U, U);
         link->SetBounds(P[0].x(), P[3].x(), FA - 3 * U, FA + 3 * U);
     }
-    return r;
 }
 
-TQelGanttColumn::TRoute TQelGanttColumn::RouteOutgoing(TGanttLink *link, const QRect &row, int unit)
+void TGanttLinkRouter::depart(TFrame &f)
 {
-    ++RoutedLinks;
-    link->RoutedGeneration = Generation;
-    const int U = unit;
-    TRoute r{};
-    QPoint *P = r.P;
-    TGanttDataElement *own = link->Owner;
-    TGanttDataElement *succ = link->Partner ? link->Partner->Owner : nullptr;
-    if (succ)
-        ComputeBar(succ->Node, succ->Bar.get());
-    const int style = link->ArrowStyle();
-    const int SA = m_startAnchorY, FA = m_finishAnchorY, T = row.top(), B = row.bottom();
-    const int h = m_rowLinkLane / 2;
-    int S = 0, F = 0;
-    barEnds(own, true, S, F);
-    const TGanttBar *bar = own->Bar.get();
-    const bool up = link->PointsUpward();
+    QPoint *P = f.r.P;
+    TGanttLink *link = f.link;
+    TGanttDataElement *succ = f.other;
+    const int U = f.U, SA = f.SA, FA = f.FA, T = f.T, B = f.B;
     if (!link->TargetVisible() || !succ) {
-        if (style == 0) {
-            const int x = bar->ExtentRightX - VisibleStartX - U * link->SlotOffset;
+        if (f.style == 0) {
+            const int x = f.right - U * link->SlotOffset;
             P[0] = {x, B - U};
             P[1] = {x - 3 * U, B - 4 * U};
             P[2] = {x + 3 * U, B - 4 * U};
-            P[3] = P[4] = {x, FA + h + U};
-            link->SetBounds(x - 4 * U, x + 3 * U, FA + h + U, B - U);
-        } else if (style == 3) {
-            const int x = bar->ExtentLeftX - VisibleStartX - U * link->SlotOffset;
-            P[3] = P[4] = {x, SA};
-            P[1] = {x - U, SA - 3 * U};
-            P[2] = {x - U, SA + 3 * U};
-            P[0] = {x - 4 * U, SA};
+            P[3] = P[4] = {x, FA + f.h + U};
+            link->SetBounds(x - 4 * U, x + 3 * U, FA + f.h + U, B - U);
+        } else if (f.style == 3) {
+            const int x = f.left - U * link->SlotOffset;
+            ganttSideArrow(P, x - 4 * U, SA, 3 * U, 4 * U, U);
             link->SetBounds(P[0].x(), x, SA - 3 * U, SA + 3 * U);
         } else {
-            const int x = bar->ExtentRightX - VisibleStartX + U * link->SlotOffset;
-            P[3] = P[4] = {x, FA};
-            P[1] = {x + U, FA - 3 * U};
-            P[2] = {x + U, FA + 3 * U};
-            P[0] = {x + 4 * U, FA};
+            const int x = f.right + U * link->SlotOffset;
+            ganttSideArrow(P, x + 4 * U, FA, -3 * U, -4 * U, U);
             link->SetBounds(x, P[0].x(), FA - 3 * U, FA + 3 * U);
         }
-        return r;
+        return;
     }
     ArrangeLinkSlots(succ);
     link->ClearBounds();
     int ss = 0, sf = 0;
     otherEnds(succ, ss, sf);
+    const bool up = f.up;
     const int lowY = up ? T + 2 * U : B - 2 * U;
     const int endY = up ? T - U : B + U;
-    if (style == 0) {
-        P[0] = {F + own->RightGutter * U, FA};
+    if (f.style == 0) {
+        P[0] = {f.F + f.own->RightGutter * U, FA};
         P[1] = {P[0].x() + 4 * U, FA};
         const int G = ss - (succ->LeftGutter + 4) * U;
         P[2] = {P[1].x(), lowY};
@@ -289,8 +341,8 @@ TQelGanttColumn::TRoute TQelGanttColumn::RouteOutgoing(TGanttLink *link, const Q
             P[1].setX(G), P[2].setX(G);
             P[2].setY(FA), P[3].setY(FA);
         }
-    } else if (style == 3) {
-        P[0] = {S - own->LeftGutter * U, SA};
+    } else if (f.style == 3) {
+        P[0] = {f.S - f.own->LeftGutter * U, SA};
         P[1] = {P[0].x() - 4 * U, SA};
         int y2 = up ? T : B - 2 * U;
         if (link->Partner->ArrowStyle() == 5) {
@@ -307,7 +359,7 @@ TQelGanttColumn::TRoute TQelGanttColumn::RouteOutgoing(TGanttLink *link, const Q
         P[3].setY(y2);
         P[4] = {P[3].x(), endY};
     } else {
-        P[0] = {F + own->RightGutter * U, FA};
+        P[0] = {f.F + f.own->RightGutter * U, FA};
         P[1] = {P[0].x() + 4 * U, FA};
         P[2] = {P[1].x(), lowY};
         const int G = sf + (succ->RightGutter + 4) * U;
@@ -324,31 +376,31 @@ TQelGanttColumn::TRoute TQelGanttColumn::RouteOutgoing(TGanttLink *link, const Q
         link->CrossingX = P[4].x();
         link->Partner->CrossingX = P[4].x();
     }
-    return r;
 }
 
 // ---------------------------------------------------------------- drawing
 
-void TQelGanttColumn::DrawLinks(QPainter &p, const QRect &rect, bool printing, bool selected, TGanttBar *bar,
-                                TdxTreeListNode *node)
+void TGanttLinkRouter::DrawLinks(QPainter &p, const QRect &rect, bool selected, TGanttBar *bar,
+                                 TdxTreeListNode *node)
 {
-    const int U = m_unit;
+    const TQelGanttColumn &c = m_column;
+    const int U = c.m_painter->Unit;
     const QPoint shift(rect.left(), 0);
     const auto colourOf = [&](TGanttLink *l, bool outgoing) {
         if (l->IsCrossProject())
-            return m_CrossProjectColor.ToQColor();
+            return c.m_CrossProjectColor.ToQColor();
         if (selected)
             return outgoing ? clHighlightText.ToQColor() : QColor(Qt::white);
         if (l->TargetVisible())
-            return m_SameProjectColor.ToQColor();
+            return c.m_SameProjectColor.ToQColor();
         return QColor(Qt::black);
     };
     for (auto it = bar->IncomingLinks.rbegin(); it != bar->IncomingLinks.rend(); ++it) {
         TGanttLink *l = *it;
-        const QColor c = colourOf(l, false);
-        p.setPen(QPen(c, U));
-        p.setBrush(c);
-        TRoute r = RouteIncoming(l, rect, U);
+        const QColor colour = colourOf(l, false);
+        p.setPen(QPen(colour, U));
+        p.setBrush(colour);
+        TGanttRoute r = Route(l, rect, U);
         for (QPoint &pt : r.P)
             pt += shift;
         if (l->TargetVisible())
@@ -358,38 +410,37 @@ void TQelGanttColumn::DrawLinks(QPainter &p, const QRect &rect, bool printing, b
     // Lines of other rows crossing this one.
     bar->PassingLinks.clear();
     PassingLinks(node, bar->PassingLinks);
-    TCustomdxTreeList *tree = TreeList();
+    TCustomdxTreeList *tree = c.TreeList();
     const int top = tree ? tree->TopIndex() : 0;
     const int last = tree ? top + tree->RowsPerPage() - 1 : 0;
     for (TGanttLink *l : bar->PassingLinks) {
-        const int predRow = m_linkIndex.RowOf(l->TargetNode);
-        const int succRow = m_linkIndex.RowOf(l->Owner->Node);
+        const int predRow = m_index.RowOf(l->TargetNode);
+        const int succRow = m_index.RowOf(l->Owner->Node);
         const bool upward = succRow < predRow;
         // An end scrolled out of view is routed here, once per scale generation.
-        const auto stale = [this](const TGanttLink *x) { return x && x->RoutedGeneration != Generation; };
+        const auto stale = [&c](const TGanttLink *x) { return x && x->RoutedGeneration != c.Generation; };
         if (upward) {
             if (predRow > last && stale(l->Partner))
-                RouteOutgoing(l->Partner, rect, U);
+                Route(l->Partner, rect, U);
             if (succRow < top && stale(l))
-                RouteIncoming(l, rect, U);
+                Route(l, rect, U);
         } else if (predRow < top && stale(l->Partner))
-            RouteOutgoing(l->Partner, rect, U);
+            Route(l->Partner, rect, U);
         const int x = l->CrossingX + rect.left();
         if (x > rect.left() && x < rect.right()) {
-            const QColor c = l->IsCrossProject() ? m_CrossProjectColor.ToQColor()
-                             : selected          ? clHighlightText.ToQColor()
-                                                 : m_SameProjectColor.ToQColor();
-            p.setPen(QPen(c, U));
+            const QColor colour = l->IsCrossProject() ? c.m_CrossProjectColor.ToQColor()
+                                  : selected          ? clHighlightText.ToQColor()
+                                                      : c.m_SameProjectColor.ToQColor();
+            p.setPen(QPen(colour, U));
             p.drawLine(x, rect.bottom() + U, x, rect.top() - U);
         }
     }
-    (void)printing;
     for (auto it = bar->OutgoingLinks.rbegin(); it != bar->OutgoingLinks.rend(); ++it) {
         TGanttLink *l = *it;
-        const QColor c = colourOf(l, true);
-        p.setPen(QPen(c, U));
-        p.setBrush(c);
-        TRoute r = RouteOutgoing(l, rect, U);
+        const QColor colour = colourOf(l, true);
+        p.setPen(QPen(colour, U));
+        p.setBrush(colour);
+        TGanttRoute r = Route(l, rect, U);
         for (QPoint &pt : r.P)
             pt += shift;
         if (l->TargetVisible() && l->Partner)
@@ -402,14 +453,15 @@ void TQelGanttColumn::DrawLinks(QPainter &p, const QRect &rect, bool printing, b
     p.setBrush(Qt::NoBrush);
 }
 
-void TQelGanttColumn::DrawLinkTooltip(QObject *, TdxTreeListNode *, int, QPainter *canvas, bool &handled)
+void TGanttLinkRouter::DrawLinkTooltip(QPainter *canvas, bool &handled) const
 {
-    if (!LinkHintActive || !HoveredLink || !canvas)
+    const TQelGanttColumn &c = m_column;
+    if (!c.LinkHintActive || !c.HoveredLink || !canvas)
         return;
-    TCustomdxTreeList *tree = TreeList();
-    const int C = HintCaptionWidth;
+    TCustomdxTreeList *tree = c.TreeList();
+    const int C = c.HintCaptionWidth;
     static const char *names[] = {"Finish to Start", "Start to Start", "Finish to Finish", "Start to Finish"};
-    const int type = std::clamp(HoveredLink->DependencyType, 0, 3);
+    const int type = std::clamp(c.HoveredLink->DependencyType, 0, 3);
     const QFontMetrics fm(canvas->font());
     const auto text = [&](int x, int y, const QString &t) {
         canvas->drawText(QPoint(x, y + fm.ascent()), t);
@@ -420,9 +472,62 @@ void TQelGanttColumn::DrawLinkTooltip(QObject *, TdxTreeListNode *, int, QPainte
     if (tree && tree->Images.size() > 104)
         tree->Images.at(104).paint(canvas, QRect(QPoint(4, 23), QPoint(21, 40)));
     text(23, 24, QStringLiteral("Project Name"));
-    text(C + 8, 24, HoveredLink->TargetProjectName);
-    const int y = 24 + HintLineOffset;
+    text(C + 8, 24, c.HoveredLink->TargetProjectName);
+    const int y = 24 + c.HintLineOffset;
     text(23, y, QStringLiteral("Element Name"));
-    text(C + 8, y, HoveredLink->GetTargetName());
+    text(C + 8, y, c.HoveredLink->GetTargetName());
     handled = true;
+}
+
+// ---------------------------------------------------------------- the column's link members
+
+const std::vector<TGanttLink *> &TQelGanttColumn::AllLinks() const
+{
+    return m_links->AllLinks.Items();
+}
+
+const std::vector<TGanttLink *> &TQelGanttColumn::LinkOrder() const
+{
+    return m_links->LinkOrder.Items();
+}
+
+void TQelGanttColumn::InvalidateLinkIndex()
+{
+    m_links->Invalidate();
+}
+
+void TQelGanttColumn::ArrangeLinkSlots(TGanttDataElement *record)
+{
+    m_links->ArrangeLinkSlots(record);
+}
+
+TGanttRoute TQelGanttColumn::RouteIncoming(TGanttLink *link, const QRect &row, int unit)
+{
+    return m_links->Route(link, row, unit);
+}
+
+TGanttRoute TQelGanttColumn::RouteOutgoing(TGanttLink *link, const QRect &row, int unit)
+{
+    return m_links->Route(link, row, unit);
+}
+
+void TQelGanttColumn::DrawLinks(QPainter &canvas, const QRect &rect, bool, bool selected, TGanttBar *bar,
+                                TdxTreeListNode *node)
+{
+    m_links->DrawLinks(canvas, rect, selected, bar, node);
+}
+
+void TQelGanttColumn::PassingLinks(TdxTreeListNode *node, std::vector<TGanttLink *> &out)
+{
+    m_links->PassingLinks(node, out);
+}
+
+void TQelGanttColumn::PassingLinksByScan(TdxTreeListNode *node, std::vector<TGanttLink *> &out) const
+{
+    m_links->PassingLinksByScan(node, out);
+}
+
+void TQelGanttColumn::DrawLinkTooltip(QObject *, TdxTreeListNode *, int, QPainter *canvas, bool &handled)
+{
+    m_links->DrawLinkTooltip(canvas, handled);
 }
