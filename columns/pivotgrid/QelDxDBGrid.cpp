@@ -2,6 +2,7 @@
 // grid base it overrides.
 #include "columns/pivotgrid/QelDxDBGrid.h"
 
+#include "columns/pivotgrid/QelDxDBGridRunTimeColumns.h"
 #include "core/QelApplicationForm.h"
 #include "core/QelElementUtils.h"
 #include "platform/base/IniFile.h"
@@ -14,7 +15,8 @@
 #include <algorithm>
 
 TQelDxDBGrid::TQelDxDBGrid(QWidget *parent)
-    : TdxDBGrid(parent), m_evaluator(std::make_unique<TdxfExpressionExplorer>())
+    : TdxDBGrid(parent), m_runTime(std::make_unique<TQelDxDBGridRunTimeColumns>(*this)),
+      m_evaluator(std::make_unique<TdxfExpressionExplorer>())
 {
     static const bool describable = (RegisterPivotDesignInfo(), true);
     Q_UNUSED(describable);

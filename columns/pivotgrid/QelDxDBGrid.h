@@ -15,7 +15,6 @@
 #include <QIcon>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +26,7 @@ class IQelControllerNodeData;
 class IQelColumnValues;
 class TQelGridMultyColumn;
 class TQelGridNewColumn;
+class TQelDxDBGridRunTimeColumns;
 
 class TQelDxDBGrid : public TdxDBGrid, public IQelWebHelp, public IQelCheckInPivotGrid
 {
@@ -213,7 +213,7 @@ public:
         QPointer<TdxTreeListColumn> Column; // null when its name was refused
         TField *Field = nullptr;
     };
-    const std::vector<TQelPerValue> &PerValues() const { return m_perValues; }
+    const std::vector<TQelPerValue> &PerValues() const;
     // Before the rows are transferred; then, per row, the attribute values and the per-value marks.
     void PrepareRunTimeTransfer();
     void FillRunTimeCells(const Variant &row);
@@ -231,31 +231,6 @@ public:
     bool ClaimNames(TQelNameOrigin origin, const QString &serverName, const QString &columnName,
                     const QString &fieldName);
     void RefuseName(TQelNameOrigin origin, const QString &name, const char *why);
-
-private:
-    struct TAttributeTarget {
-        QPointer<TdxTreeListColumn> Column;
-        TField *Field = nullptr;
-        bool Currency = false;
-    };
-    TField *newRunTimeColumn(TdxTreeListColumn *column, TQelNameOrigin origin, const QString &baseName,
-                             const QString &caption, int band, int fieldSize);
-    TdxTreeListBand *runTimeBand(const QString &name, const QString &caption, bool attribute);
-    void buildAttributeLine(const QString &attributesColumn, const QString &line);
-    void fillAttributeText(const QString &attributesColumn, const QString &text);
-    void forEachResultRow(const Variant &resultSet, const std::function<void(const Variant &row)> &visit);
-    void indexNames();
-    std::vector<TQelPerValue> m_perValues;
-    QHash<QString, int> m_perValueIndex; // value -> index in m_perValues
-    const TAttributeTarget *attributeTarget(const QString &baseName) const;
-    void addAttributeTarget(const QString &baseName, const TAttributeTarget &target);
-    QHash<QString, TAttributeTarget> m_attributeTargets; // base name ("Att_Name" + key) as first met
-    QHash<QString, QString> m_attributeNames;            // lower-case base name -> base name
-    QHash<QString, TQelNameOrigin> m_fieldOrigins;       // lower-case field name
-    QHash<QString, TdxTreeListColumn *> m_columnNames;   // lower-case column name, while indexed
-    QSet<QString> m_fieldNames;                          // lower-case field name, while indexed
-    bool m_namesIndexed = false;
-    QSet<QString> m_refusedNames;
 
 protected:
     void CanEditNode(TdxTreeListNode *node, bool &allow) override;
@@ -281,6 +256,7 @@ private:
     bool m_dropDownDiscard = false;
     std::vector<TdxPopupCheckList::Item> m_dropDownOpened;
 
+    std::unique_ptr<TQelDxDBGridRunTimeColumns> m_runTime;
     std::unique_ptr<TdxfExpressionExplorer> m_evaluator;
     QMenu *m_headerMenu = nullptr;
     QMenu *m_groupMenu = nullptr;

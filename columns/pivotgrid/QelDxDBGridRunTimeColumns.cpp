@@ -1,7 +1,7 @@
 // The pivot grid's run-time columns: dynamic columns read from the result set's column names,
 // attribute columns built from attribute texts, per-value columns of the multi-value columns, the
 // clean-up between loads, and the name rules every server name passes first.
-#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridRunTimeColumns.h"
 
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDotNumber.h"
@@ -196,20 +196,21 @@ DynamicKind dynamicKind(const QString &suffix)
 
 // ---------------------------------------------------------------- names
 
-TQelNameOrigin TQelDxDBGrid::ColumnOrigin(const TdxTreeListColumn *column) const
+TQelNameOrigin TQelDxDBGridRunTimeColumns::ColumnOrigin(const TdxTreeListColumn *column) const
 {
-    if (IsDefinitionColumn(column))
+    if (m_grid.IsDefinitionColumn(column))
         return TQelNameOrigin::Calculated;
     const QVariant origin = column ? column->property(OriginProperty) : QVariant();
     return origin.isValid() ? TQelNameOrigin(origin.toInt()) : TQelNameOrigin::Designed;
 }
 
-TQelNameOrigin TQelDxDBGrid::FieldOrigin(const QString &fieldName) const
+TQelNameOrigin TQelDxDBGridRunTimeColumns::FieldOrigin(const QString &fieldName) const
 {
     return m_fieldOrigins.value(lowerKey(fieldName), TQelNameOrigin::Designed);
 }
 
-void TQelDxDBGrid::SetNameOrigin(TdxTreeListColumn *column, const QString &fieldName, TQelNameOrigin origin)
+void TQelDxDBGridRunTimeColumns::SetNameOrigin(TdxTreeListColumn *column, const QString &fieldName,
+                                               TQelNameOrigin origin)
 {
     if (column)
         column->setProperty(OriginProperty, int(origin));
@@ -217,33 +218,34 @@ void TQelDxDBGrid::SetNameOrigin(TdxTreeListColumn *column, const QString &field
         m_fieldOrigins.insert(lowerKey(fieldName), origin);
 }
 
-void TQelDxDBGrid::indexNames()
+void TQelDxDBGridRunTimeColumns::indexNames()
 {
     m_columnNames.clear();
     m_fieldNames.clear();
-    for (int i = 0; i < ColumnCount(); ++i)
-        if (!Columns(i)->Name().isEmpty())
-            m_columnNames.insert(lowerKey(Columns(i)->Name()), Columns(i));
-    if (TMemoryDataSet *data = DataSet())
+    for (int i = 0; i < m_grid.ColumnCount(); ++i)
+        if (!m_grid.Columns(i)->Name().isEmpty())
+            m_columnNames.insert(lowerKey(m_grid.Columns(i)->Name()), m_grid.Columns(i));
+    if (TMemoryDataSet *data = m_grid.DataSet())
         for (int i = 0; i < data->FieldCount(); ++i)
             m_fieldNames.insert(lowerKey(data->Fields(i)->FieldName()));
     m_namesIndexed = true;
 }
 
-void TQelDxDBGrid::RefuseName(TQelNameOrigin origin, const QString &name, const char *why)
+void TQelDxDBGridRunTimeColumns::RefuseName(TQelNameOrigin origin, const QString &name, const char *why)
 {
     const QString seen = QString::number(int(origin)) + u':' + name;
     if (m_refusedNames.contains(seen))
         return;
     m_refusedNames.insert(seen);
-    ++RefusedNameCount;
-    if (Trace)
-        Trace(QStringLiteral("Refused %1 name: \"%2\" (%3)")
-                  .arg(QLatin1String(QelNameOriginText(origin)), QelTraceName(name), QLatin1String(why)));
+    ++m_grid.RefusedNameCount;
+    if (m_grid.Trace)
+        m_grid.Trace(
+            QStringLiteral("Refused %1 name: \"%2\" (%3)")
+                .arg(QLatin1String(QelNameOriginText(origin)), QelTraceName(name), QLatin1String(why)));
 }
 
-bool TQelDxDBGrid::ClaimNames(TQelNameOrigin origin, const QString &serverName, const QString &columnName,
-                              const QString &fieldName)
+bool TQelDxDBGridRunTimeColumns::ClaimNames(TQelNameOrigin origin, const QString &serverName,
+                                            const QString &columnName, const QString &fieldName)
 {
     if (!IsQelServerName(serverName)) {
         RefuseName(origin, serverName, "not 1 to 128 letters, digits or _");
@@ -255,14 +257,14 @@ bool TQelDxDBGrid::ClaimNames(TQelNameOrigin origin, const QString &serverName, 
     };
     if (!columnName.isEmpty()) {
         TdxTreeListColumn *column =
-            m_namesIndexed ? m_columnNames.value(lowerKey(columnName)) : ColumnByName(columnName);
+            m_namesIndexed ? m_columnNames.value(lowerKey(columnName)) : m_grid.ColumnByName(columnName);
         if (column && !yields(ColumnOrigin(column))) {
             RefuseName(origin, serverName, "a column of that name exists");
             return false;
         }
     }
     if (!fieldName.isEmpty()) {
-        TMemoryDataSet *data = DataSet();
+        TMemoryDataSet *data = m_grid.DataSet();
         const bool exists =
             m_namesIndexed ? m_fieldNames.contains(lowerKey(fieldName)) : data && data->FindField(fieldName);
         if (exists && !yields(FieldOrigin(fieldName))) {
@@ -275,9 +277,9 @@ bool TQelDxDBGrid::ClaimNames(TQelNameOrigin origin, const QString &serverName, 
 
 // ---------------------------------------------------------------- building blocks
 
-TField *TQelDxDBGrid::newRunTimeColumn(TdxTreeListColumn *column, TQelNameOrigin origin,
-                                       const QString &baseName, const QString &caption, int band,
-                                       int fieldSize)
+TField *TQelDxDBGridRunTimeColumns::newRunTimeColumn(TdxTreeListColumn *column, TQelNameOrigin origin,
+                                                     const QString &baseName, const QString &caption,
+                                                     int band, int fieldSize)
 {
     const QString fieldName = QStringLiteral("fld") + baseName;
     column->SetName(QStringLiteral("col") + baseName);
@@ -288,7 +290,7 @@ TField *TQelDxDBGrid::newRunTimeColumn(TdxTreeListColumn *column, TQelNameOrigin
     column->ReadOnly = true;
     column->SetBandIndex(band);
     TField *field = nullptr;
-    if (TMemoryDataSet *data = DataSet()) {
+    if (TMemoryDataSet *data = m_grid.DataSet()) {
         const bool active = data->Active();
         data->SetActive(false);
         field = fieldSize > 0 ? data->AddField(fieldName, ftString, fieldSize)
@@ -303,22 +305,23 @@ TField *TQelDxDBGrid::newRunTimeColumn(TdxTreeListColumn *column, TQelNameOrigin
     return field;
 }
 
-TdxTreeListBand *TQelDxDBGrid::runTimeBand(const QString &name, const QString &caption, bool attribute)
+TdxTreeListBand *TQelDxDBGridRunTimeColumns::runTimeBand(const QString &name, const QString &caption,
+                                                         bool attribute)
 {
-    if (TdxTreeListBand *band = FindBandByName(name))
+    if (TdxTreeListBand *band = m_grid.FindBandByName(name))
         return band;
-    TdxTreeListBand *band = AddBand();
+    TdxTreeListBand *band = m_grid.AddBand();
     band->SetName(name);
     band->Caption = QelCleanCaption(caption);
     if (attribute)
-        AttributeBands.push_back(band);
+        m_grid.AttributeBands.push_back(band);
     return band;
 }
 
-void TQelDxDBGrid::forEachResultRow(const Variant &resultSet,
-                                    const std::function<void(const Variant &)> &visit)
+void TQelDxDBGridRunTimeColumns::forEachResultRow(const Variant &resultSet,
+                                                  const std::function<void(const Variant &)> &visit)
 {
-    if (WithCache) {
+    if (m_grid.WithCache) {
         Variant row = resultSet.isArray() && resultSet.count() > 0
                           ? resultSet.at(0).call(QStringLiteral("getChild"))
                           : Variant();
@@ -337,28 +340,28 @@ void TQelDxDBGrid::forEachResultRow(const Variant &resultSet,
 
 // ---------------------------------------------------------------- clean-up
 
-void TQelDxDBGrid::PrepareRunTimeColumns(const Variant &resultSet)
+void TQelDxDBGridRunTimeColumns::PrepareRunTimeColumns(const Variant &resultSet)
 {
     // The new rows replace the old ones anyway; without them fields come and go without a walk.
-    if (TMemoryDataSet *data = DataSet())
+    if (TMemoryDataSet *data = m_grid.DataSet())
         data->EmptyTable();
-    if (DynamicColumns) {
-        AttributesField.clear();
-        AttributesFieldEx.clear();
+    if (m_grid.DynamicColumns) {
+        m_grid.AttributesField.clear();
+        m_grid.AttributesFieldEx.clear();
     }
     ClearRunTimeColumns();
-    if (DynamicColumns)
+    if (m_grid.DynamicColumns)
         BuildDynamicColumns(resultSet);
 }
 
-void TQelDxDBGrid::ClearRunTimeColumns()
+void TQelDxDBGridRunTimeColumns::ClearRunTimeColumns()
 {
-    RefusedNameCount = 0;
+    m_grid.RefusedNameCount = 0;
     m_refusedNames.clear();
-    TTreeListUpdateLock lock(*this);
-    const bool bands = ShowBands();
-    SetShowBands(false);
-    TMemoryDataSet *data = DataSet();
+    TTreeListUpdateLock lock(m_grid);
+    const bool bands = m_grid.ShowBands();
+    m_grid.SetShowBands(false);
+    TMemoryDataSet *data = m_grid.DataSet();
     const bool active = data && data->Active();
     if (data)
         data->SetActive(false);
@@ -368,24 +371,24 @@ void TQelDxDBGrid::ClearRunTimeColumns()
             m_fieldOrigins.remove(lowerKey(name));
         }
     };
-    if (DynamicColumns) {
-        while (ColumnCount() > 0)
-            delete Columns(ColumnCount() - 1);
+    if (m_grid.DynamicColumns) {
+        while (m_grid.ColumnCount() > 0)
+            delete m_grid.Columns(m_grid.ColumnCount() - 1);
         if (data)
             for (int i = data->FieldCount() - 1; i >= 0; --i)
                 if (data->Fields(i)->FieldName() != RecIdField)
                     data->RemoveField(data->Fields(i)->FieldName());
-        while (BandCount() > 0)
-            DeleteBand(BandCount() - 1);
+        while (m_grid.BandCount() > 0)
+            m_grid.DeleteBand(m_grid.BandCount() - 1);
         m_fieldOrigins.clear();
     } else {
         // Only what this grid made goes: a designed column or field keeps its place whatever its name.
-        for (size_t i = 0; i < m_perValues.size(); ++i) {
-            delete m_perValues[i].Column.data();
-            if (m_perValues[i].Field)
+        for (size_t i = 0; i < PerValues.size(); ++i) {
+            delete PerValues[i].Column.data();
+            if (PerValues[i].Field)
                 removeField(QStringLiteral("fldNew%1").arg(i), TQelNameOrigin::PerValue);
         }
-        for (const auto &column : AttributeColumns) {
+        for (const auto &column : m_grid.AttributeColumns) {
             if (!column)
                 continue;
             auto *link = dynamic_cast<TdxDBGridColumnLink *>(column.data());
@@ -393,24 +396,24 @@ void TQelDxDBGrid::ClearRunTimeColumns()
             delete column.data();
             removeField(fieldName, TQelNameOrigin::Attribute);
         }
-        for (TdxTreeListBand *band : AttributeBands)
-            if (const int index = BandIndexOf(band); index >= 0)
-                DeleteBand(index);
+        for (TdxTreeListBand *band : m_grid.AttributeBands)
+            if (const int index = m_grid.BandIndexOf(band); index >= 0)
+                m_grid.DeleteBand(index);
     }
-    m_perValues.clear();
+    PerValues.clear();
     m_perValueIndex.clear();
-    AttributeColumns.clear();
-    AttributeBands.clear();
+    m_grid.AttributeColumns.clear();
+    m_grid.AttributeBands.clear();
     m_attributeTargets.clear();
     m_attributeNames.clear();
     if (data)
         data->SetActive(active);
-    SetShowBands(bands);
+    m_grid.SetShowBands(bands);
 }
 
 // ---------------------------------------------------------------- dynamic columns
 
-void TQelDxDBGrid::BuildDynamicColumns(const Variant &resultSet)
+void TQelDxDBGridRunTimeColumns::BuildDynamicColumns(const Variant &resultSet)
 {
     // The names: from the result set's tree node, else its first row; from the cursor.
     Variant names;
@@ -426,7 +429,7 @@ void TQelDxDBGrid::BuildDynamicColumns(const Variant &resultSet)
         }
         return names.isArray() && names.count() > 0;
     };
-    if (WithCache) {
+    if (m_grid.WithCache) {
         const Variant node = resultSet.isArray() && resultSet.count() > 0 ? resultSet.at(0) : Variant();
         if (!ask(node) && node.isObject())
             ask(node.call(QStringLiteral("getChild")));
@@ -457,7 +460,7 @@ void TQelDxDBGrid::BuildDynamicColumns(const Variant &resultSet)
         TdxTreeListBand *band =
             runTimeBand(QStringLiteral("DEFAULT"), QelTranslate(QStringLiteral("Default")), false);
         band->SetFixed(bfLeft);
-        defaultBand = BandIndexOf(band);
+        defaultBand = m_grid.BandIndexOf(band);
     }
     for (const QString &name : accepted) {
         const int p = firstUnderscore(name);
@@ -465,14 +468,14 @@ void TQelDxDBGrid::BuildDynamicColumns(const Variant &resultSet)
         QString base = name.left(std::max<qsizetype>(0, name.size() - 3));
         if (hasBandPrefix(name))
             base = base.mid(p);
-        if (Trace)
-            Trace(QStringLiteral("Column: ") + name + QStringLiteral(" Band: ") + bandText);
+        if (m_grid.Trace)
+            m_grid.Trace(QStringLiteral("Column: ") + name + QStringLiteral(" Band: ") + bandText);
 
         const QString suffix = name.right(3);
         const DynamicKind kind = dynamicKind(suffix);
         if (kind == DynamicKind::Attributes) {
-            if (AttributesField.isEmpty())
-                AttributesField = name;
+            if (m_grid.AttributesField.isEmpty())
+                m_grid.AttributesField = name;
             continue;
         }
         if (kind == DynamicKind::None)
@@ -500,7 +503,7 @@ void TQelDxDBGrid::BuildDynamicColumns(const Variant &resultSet)
             QString bandCaption = bandText.toLower();
             if (bandText.contains(u'0'))
                 bandCaption.chop(1);
-            band = BandIndexOf(runTimeBand(bandText, QelTranslate(bandCaption), false));
+            band = m_grid.BandIndexOf(runTimeBand(bandText, QelTranslate(bandCaption), false));
         }
         if (!ClaimNames(TQelNameOrigin::Dynamic, name, QStringLiteral("col") + name,
                         QStringLiteral("fld") + name))
@@ -510,17 +513,17 @@ void TQelDxDBGrid::BuildDynamicColumns(const Variant &resultSet)
         switch (kind) {
         case DynamicKind::Text:
         case DynamicKind::Hidden:
-            column = new TQelGridColumn(this);
+            column = new TQelGridColumn(&m_grid);
             break;
         case DynamicKind::Integer:
         case DynamicKind::Decimal: {
-            auto *numeric = new TQelGridNumericColumn(this);
+            auto *numeric = new TQelGridNumericColumn(&m_grid);
             numeric->DecimalPlaces = kind == DynamicKind::Integer ? 0 : 4;
             column = numeric;
             break;
         }
         case DynamicKind::Percent: {
-            auto *percent = new TQelGridPercentColumn(this);
+            auto *percent = new TQelGridPercentColumn(&m_grid);
             // "__P" has two decimals, another suffix its last digit; a last character that is no
             // digit gives two as well.
             percent->DecimalPlaces = suffix != u"__P" && suffix[2].isDigit() ? suffix[2].digitValue() : 2;
@@ -529,16 +532,16 @@ void TQelDxDBGrid::BuildDynamicColumns(const Variant &resultSet)
             break;
         }
         case DynamicKind::Currency: {
-            auto *currency = new TQelGridCurrencyColumn(this);
+            auto *currency = new TQelGridCurrencyColumn(&m_grid);
             currency->HideZero = false;
             column = currency;
             break;
         }
         case DynamicKind::Date:
-            column = new TQelGridDateColumn(this);
+            column = new TQelGridDateColumn(&m_grid);
             break;
         case DynamicKind::DataField: {
-            auto *dataField = new TQelGridDataFieldColumn(this);
+            auto *dataField = new TQelGridDataFieldColumn(&m_grid);
             dataField->SetQelDataFieldType(dataFieldType);
             column = dataField;
             break;
@@ -557,7 +560,8 @@ void TQelDxDBGrid::BuildDynamicColumns(const Variant &resultSet)
 
 // ---------------------------------------------------------------- attribute columns
 
-const TQelDxDBGrid::TAttributeTarget *TQelDxDBGrid::attributeTarget(const QString &baseName) const
+const TQelDxDBGridRunTimeColumns::TAttributeTarget *
+TQelDxDBGridRunTimeColumns::attributeTarget(const QString &baseName) const
 {
     // Keys come back as first met; another letter case finds the same columns.
     auto at = m_attributeTargets.constFind(baseName);
@@ -570,40 +574,41 @@ const TQelDxDBGrid::TAttributeTarget *TQelDxDBGrid::attributeTarget(const QStrin
     return at == m_attributeTargets.constEnd() ? nullptr : &*at;
 }
 
-void TQelDxDBGrid::addAttributeTarget(const QString &baseName, const TAttributeTarget &target)
+void TQelDxDBGridRunTimeColumns::addAttributeTarget(const QString &baseName, const TAttributeTarget &target)
 {
     m_attributeTargets.insert(baseName, target);
     m_attributeNames.insert(lowerKey(baseName), baseName);
 }
 
-void TQelDxDBGrid::BuildAttributeColumns(const Variant &resultSet)
+void TQelDxDBGridRunTimeColumns::BuildAttributeColumns(const Variant &resultSet)
 {
-    if (AttributesField.isEmpty())
+    if (m_grid.AttributesField.isEmpty())
         return;
     indexNames();
     NamesIndexedScope scope{m_namesIndexed, m_columnNames, m_fieldNames};
     const QString crLf = QStringLiteral("\r\n");
     forEachResultRow(resultSet, [&](const Variant &row) {
-        QString text = row.call(QStringLiteral("getColumn"), {AttributesField}).toString();
-        if (!WithCache)
+        QString text = row.call(QStringLiteral("getColumn"), {m_grid.AttributesField}).toString();
+        if (!m_grid.WithCache)
             text.remove(crLf);
-        BuildAttributeColumnsFromText(AttributesField, text);
-        if (AttributesFieldEx.isEmpty())
+        BuildAttributeColumnsFromText(m_grid.AttributesField, text);
+        if (m_grid.AttributesFieldEx.isEmpty())
             return;
-        text = row.call(QStringLiteral("getColumn"), {AttributesFieldEx}).toString();
-        if (WithCache)
+        text = row.call(QStringLiteral("getColumn"), {m_grid.AttributesFieldEx}).toString();
+        if (m_grid.WithCache)
             text.remove(crLf);
-        BuildAttributeColumnsFromText(AttributesFieldEx, text);
+        BuildAttributeColumnsFromText(m_grid.AttributesFieldEx, text);
     });
 }
 
-void TQelDxDBGrid::BuildAttributeColumnsFromText(const QString &attributesColumn, const QString &text)
+void TQelDxDBGridRunTimeColumns::BuildAttributeColumnsFromText(const QString &attributesColumn,
+                                                               const QString &text)
 {
     for (const QString &line : attributeLines(text))
         buildAttributeLine(attributesColumn, line);
 }
 
-void TQelDxDBGrid::buildAttributeLine(const QString &attributesColumn, const QString &line)
+void TQelDxDBGridRunTimeColumns::buildAttributeLine(const QString &attributesColumn, const QString &line)
 {
     const AttributeLine a = parseAttributeLine(line);
     QString bandName;
@@ -622,12 +627,12 @@ void TQelDxDBGrid::buildAttributeLine(const QString &attributesColumn, const QSt
         bandName = QStringLiteral("LOCALATTRIBUTES") + a.id1;
         bandCaption = QelTranslate(QStringLiteral("Local Attribute(s)")) + QStringLiteral(": ") + a.group;
     }
-    if (OnGetBandInfo)
-        OnGetBandInfo(this, attributesColumn, bandName, bandCaption);
+    if (m_grid.OnGetBandInfo)
+        m_grid.OnGetBandInfo(&m_grid, attributesColumn, bandName, bandCaption);
     bandCaption = QelCleanCaption(bandCaption);
     QString key = a.key();
-    if (OnGetColInfo)
-        OnGetColInfo(this, attributesColumn, key);
+    if (m_grid.OnGetColInfo)
+        m_grid.OnGetColInfo(&m_grid, attributesColumn, key);
 
     const QString nameBase = QStringLiteral("Att_Name") + key;
     const QString valueKey = a.multi() ? key : key + typeSuffix(a.type);
@@ -650,7 +655,7 @@ void TQelDxDBGrid::buildAttributeLine(const QString &attributesColumn, const QSt
                 RefuseName(TQelNameOrigin::Attribute, bandName, "not a band name");
                 return -1;
             }
-            band = BandIndexOf(runTimeBand(bandName, QelTranslate(bandCaption), true));
+            band = m_grid.BandIndexOf(runTimeBand(bandName, QelTranslate(bandCaption), true));
         }
         return band;
     };
@@ -660,14 +665,14 @@ void TQelDxDBGrid::buildAttributeLine(const QString &attributesColumn, const QSt
                         QStringLiteral("fld") + nameBase) ||
             bandIndex() < 0)
             return;
-        auto *column = new TQelGridColumn(this);
+        auto *column = new TQelGridColumn(&m_grid);
         column->MultiLine = true;
         column->HideInGraphSeries = false;
         TField *field = newRunTimeColumn(column, TQelNameOrigin::Attribute, nameBase, caption, band, 256);
         column->SetVisible(false);
         if (field)
             field->DisplayLabel = bandCaption + QStringLiteral(" - ") + labelSuffix;
-        AttributeColumns.push_back(column);
+        m_grid.AttributeColumns.push_back(column);
         addAttributeTarget(nameBase, {column, field, false});
     } else if (a.multi()) {
         return;
@@ -697,9 +702,9 @@ void TQelDxDBGrid::buildAttributeLine(const QString &attributesColumn, const QSt
         bandIndex() < 0)
         return;
     if (currency) {
-        column = new TQelGridCurrencyColumn(this);
+        column = new TQelGridCurrencyColumn(&m_grid);
     } else {
-        auto *text = a.type == u"2" ? new TQelGridDateTimeColumn(this) : new TQelGridColumn(this);
+        auto *text = a.type == u"2" ? new TQelGridDateTimeColumn(&m_grid) : new TQelGridColumn(&m_grid);
         text->MultiLine = true;
         column = text;
     }
@@ -709,18 +714,18 @@ void TQelDxDBGrid::buildAttributeLine(const QString &attributesColumn, const QSt
     column->SetVisible(false);
     if (field)
         field->DisplayLabel = formatted(labelFormat, {bandCaption, labelSuffix});
-    AttributeColumns.push_back(column);
+    m_grid.AttributeColumns.push_back(column);
     addAttributeTarget(valueBase, {column, field, currency});
 }
 
 // ---------------------------------------------------------------- per-value columns
 
-void TQelDxDBGrid::BuildPerValueColumns(const Variant &resultSet)
+void TQelDxDBGridRunTimeColumns::BuildPerValueColumns(const Variant &resultSet)
 {
     std::vector<TQelGridMultyColumn *> multis;
     std::vector<QString> keys;
-    for (int i = 0; i < ColumnCount(); ++i)
-        if (auto *multi = dynamic_cast<TQelGridMultyColumn *>(Columns(i));
+    for (int i = 0; i < m_grid.ColumnCount(); ++i)
+        if (auto *multi = dynamic_cast<TQelGridMultyColumn *>(m_grid.Columns(i));
             multi && !multi->QelKey.isEmpty()) {
             multis.push_back(multi);
             keys.push_back(multi->QelKey);
@@ -748,14 +753,14 @@ void TQelDxDBGrid::BuildPerValueColumns(const Variant &resultSet)
         for (const QString &part : met[k]) {
             if (m_perValueIndex.contains(part))
                 continue;
-            const int n = int(m_perValues.size());
+            const int n = int(PerValues.size());
             const QString base = QStringLiteral("New%1").arg(n);
             TQelPerValue perValue;
             perValue.Value = part;
             TQelGridNewColumn *column = nullptr;
             if (ClaimNames(TQelNameOrigin::PerValue, base, QStringLiteral("col") + base,
                            QStringLiteral("fld") + base)) {
-                column = new TQelGridNewColumn(this);
+                column = new TQelGridNewColumn(&m_grid);
                 const QString caption =
                     QelCleanCaption(multi->NeedTranslate ? TranslateDataValue(part) : part);
                 perValue.Field =
@@ -770,9 +775,9 @@ void TQelDxDBGrid::BuildPerValueColumns(const Variant &resultSet)
             }
             // A refused name keeps its number, so the next value's names stay "colNew"/"fldNew" + n.
             m_perValueIndex.insert(part, n);
-            m_perValues.push_back(perValue);
-            if (column && OnAddNewColumn)
-                OnAddNewColumn(this, multi, column, perValue.Field);
+            PerValues.push_back(perValue);
+            if (column && m_grid.OnAddNewColumn)
+                m_grid.OnAddNewColumn(&m_grid, multi, column, perValue.Field);
         }
     }
     // Columns are bound to their fields by field name; the new fields are found from now on.
@@ -780,14 +785,14 @@ void TQelDxDBGrid::BuildPerValueColumns(const Variant &resultSet)
 
 // ---------------------------------------------------------------- row transfer
 
-void TQelDxDBGrid::PrepareRunTimeTransfer()
+void TQelDxDBGridRunTimeColumns::PrepareRunTimeTransfer()
 {
     // Fields this grid made may have been removed by others meanwhile: forget those.
     QSet<const TField *> live;
-    if (TMemoryDataSet *data = DataSet())
+    if (TMemoryDataSet *data = m_grid.DataSet())
         for (int i = 0; i < data->FieldCount(); ++i)
             live.insert(data->Fields(i));
-    for (TQelPerValue &perValue : m_perValues)
+    for (TQelPerValue &perValue : PerValues)
         if (!live.contains(perValue.Field))
             perValue.Field = nullptr;
     for (TAttributeTarget &target : m_attributeTargets)
@@ -795,31 +800,31 @@ void TQelDxDBGrid::PrepareRunTimeTransfer()
             target.Field = nullptr;
 }
 
-void TQelDxDBGrid::FillRunTimeCells(const Variant &row)
+void TQelDxDBGridRunTimeColumns::FillRunTimeCells(const Variant &row)
 {
     if (!m_attributeTargets.isEmpty()) {
-        if (!AttributesField.isEmpty())
-            fillAttributeText(AttributesField,
-                              row.call(QStringLiteral("getColumn"), {AttributesField}).toString());
-        if (!AttributesFieldEx.isEmpty())
-            fillAttributeText(AttributesFieldEx,
-                              row.call(QStringLiteral("getColumn"), {AttributesFieldEx}).toString());
+        if (!m_grid.AttributesField.isEmpty())
+            fillAttributeText(m_grid.AttributesField,
+                              row.call(QStringLiteral("getColumn"), {m_grid.AttributesField}).toString());
+        if (!m_grid.AttributesFieldEx.isEmpty())
+            fillAttributeText(m_grid.AttributesFieldEx,
+                              row.call(QStringLiteral("getColumn"), {m_grid.AttributesFieldEx}).toString());
     }
     const QString no = QStringLiteral("N");
-    for (const TQelPerValue &perValue : m_perValues)
+    for (const TQelPerValue &perValue : PerValues)
         if (perValue.Field)
             perValue.Field->SetAsString(no);
 }
 
-void TQelDxDBGrid::fillAttributeText(const QString &attributesColumn, const QString &text)
+void TQelDxDBGridRunTimeColumns::fillAttributeText(const QString &attributesColumn, const QString &text)
 {
     QString clean = text;
     clean.remove(QStringLiteral("\r\n"));
     for (const QString &line : attributeLines(clean)) {
         const AttributeLine a = parseAttributeLine(line);
         QString key = a.key();
-        if (OnGetColInfo)
-            OnGetColInfo(this, attributesColumn, key);
+        if (m_grid.OnGetColInfo)
+            m_grid.OnGetColInfo(&m_grid, attributesColumn, key);
         const TAttributeTarget *name = attributeTarget(QStringLiteral("Att_Name") + key);
         if (!name || !name->Field)
             continue;
@@ -836,15 +841,93 @@ void TQelDxDBGrid::fillAttributeText(const QString &attributesColumn, const QStr
     }
 }
 
-void TQelDxDBGrid::MarkPerValues(TdxTreeListColumn *multiColumn, const QString &value)
+void TQelDxDBGridRunTimeColumns::MarkPerValues(TdxTreeListColumn *multiColumn, const QString &value)
 {
     auto *multi = dynamic_cast<TQelGridMultyColumn *>(multiColumn);
-    if (!multi || m_perValues.empty())
+    if (!multi || PerValues.empty())
         return;
     const QString yes = QStringLiteral("X");
     for (const QString &part : valueParts(value, multi->Separator)) {
         const int index = m_perValueIndex.value(part, -1);
-        if (index >= 0 && m_perValues[size_t(index)].Field)
-            m_perValues[size_t(index)].Field->SetAsString(yes);
+        if (index >= 0 && PerValues[size_t(index)].Field)
+            PerValues[size_t(index)].Field->SetAsString(yes);
     }
+}
+
+// ---------------------------------------------------------------- the grid's steps
+
+TQelNameOrigin TQelDxDBGrid::ColumnOrigin(const TdxTreeListColumn *column) const
+{
+    return m_runTime->ColumnOrigin(column);
+}
+
+TQelNameOrigin TQelDxDBGrid::FieldOrigin(const QString &fieldName) const
+{
+    return m_runTime->FieldOrigin(fieldName);
+}
+
+void TQelDxDBGrid::SetNameOrigin(TdxTreeListColumn *column, const QString &fieldName, TQelNameOrigin origin)
+{
+    m_runTime->SetNameOrigin(column, fieldName, origin);
+}
+
+bool TQelDxDBGrid::ClaimNames(TQelNameOrigin origin, const QString &serverName, const QString &columnName,
+                              const QString &fieldName)
+{
+    return m_runTime->ClaimNames(origin, serverName, columnName, fieldName);
+}
+
+void TQelDxDBGrid::RefuseName(TQelNameOrigin origin, const QString &name, const char *why)
+{
+    m_runTime->RefuseName(origin, name, why);
+}
+
+void TQelDxDBGrid::PrepareRunTimeColumns(const Variant &resultSet)
+{
+    m_runTime->PrepareRunTimeColumns(resultSet);
+}
+
+void TQelDxDBGrid::ClearRunTimeColumns()
+{
+    m_runTime->ClearRunTimeColumns();
+}
+
+void TQelDxDBGrid::BuildDynamicColumns(const Variant &resultSet)
+{
+    m_runTime->BuildDynamicColumns(resultSet);
+}
+
+void TQelDxDBGrid::BuildAttributeColumns(const Variant &resultSet)
+{
+    m_runTime->BuildAttributeColumns(resultSet);
+}
+
+void TQelDxDBGrid::BuildAttributeColumnsFromText(const QString &attributesColumn, const QString &text)
+{
+    m_runTime->BuildAttributeColumnsFromText(attributesColumn, text);
+}
+
+void TQelDxDBGrid::BuildPerValueColumns(const Variant &resultSet)
+{
+    m_runTime->BuildPerValueColumns(resultSet);
+}
+
+const std::vector<TQelDxDBGrid::TQelPerValue> &TQelDxDBGrid::PerValues() const
+{
+    return m_runTime->PerValues;
+}
+
+void TQelDxDBGrid::PrepareRunTimeTransfer()
+{
+    m_runTime->PrepareRunTimeTransfer();
+}
+
+void TQelDxDBGrid::FillRunTimeCells(const Variant &row)
+{
+    m_runTime->FillRunTimeCells(row);
+}
+
+void TQelDxDBGrid::MarkPerValues(TdxTreeListColumn *multiColumn, const QString &value)
+{
+    m_runTime->MarkPerValues(multiColumn, value);
 }

@@ -1,0 +1,62 @@
+// The run-time columns of one pivot grid: dynamic columns read from the result set's column names,
+// attribute columns built from attribute texts, per-value columns of the multi-value columns, the
+// clean-up between loads, and the name rules every server name passes first. Owned by the grid,
+// which offers each step under its own name.
+#pragma once
+
+#include "columns/pivotgrid/QelDxDBGrid.h"
+
+#include <QHash>
+#include <QSet>
+
+class TQelDxDBGridRunTimeColumns
+{
+public:
+    using TQelPerValue = TQelDxDBGrid::TQelPerValue;
+    explicit TQelDxDBGridRunTimeColumns(TQelDxDBGrid &grid) : m_grid(grid) {}
+
+    TQelNameOrigin ColumnOrigin(const TdxTreeListColumn *column) const;
+    TQelNameOrigin FieldOrigin(const QString &fieldName) const;
+    void SetNameOrigin(TdxTreeListColumn *column, const QString &fieldName, TQelNameOrigin origin);
+    bool ClaimNames(TQelNameOrigin origin, const QString &serverName, const QString &columnName,
+                    const QString &fieldName);
+    void RefuseName(TQelNameOrigin origin, const QString &name, const char *why);
+
+    void PrepareRunTimeColumns(const Variant &resultSet);
+    void ClearRunTimeColumns();
+    void BuildDynamicColumns(const Variant &resultSet);
+    void BuildAttributeColumns(const Variant &resultSet);
+    void BuildAttributeColumnsFromText(const QString &attributesColumn, const QString &text);
+    void BuildPerValueColumns(const Variant &resultSet);
+    void PrepareRunTimeTransfer();
+    void FillRunTimeCells(const Variant &row);
+    void MarkPerValues(TdxTreeListColumn *multiColumn, const QString &value);
+
+    std::vector<TQelPerValue> PerValues;
+
+private:
+    struct TAttributeTarget {
+        QPointer<TdxTreeListColumn> Column;
+        TField *Field = nullptr;
+        bool Currency = false;
+    };
+    TField *newRunTimeColumn(TdxTreeListColumn *column, TQelNameOrigin origin, const QString &baseName,
+                             const QString &caption, int band, int fieldSize);
+    TdxTreeListBand *runTimeBand(const QString &name, const QString &caption, bool attribute);
+    void buildAttributeLine(const QString &attributesColumn, const QString &line);
+    void fillAttributeText(const QString &attributesColumn, const QString &text);
+    void forEachResultRow(const Variant &resultSet, const std::function<void(const Variant &row)> &visit);
+    void indexNames();
+    const TAttributeTarget *attributeTarget(const QString &baseName) const;
+    void addAttributeTarget(const QString &baseName, const TAttributeTarget &target);
+
+    TQelDxDBGrid &m_grid;
+    QHash<QString, int> m_perValueIndex;                 // value -> index in PerValues
+    QHash<QString, TAttributeTarget> m_attributeTargets; // base name ("Att_Name" + key) as first met
+    QHash<QString, QString> m_attributeNames;            // lower-case base name -> base name
+    QHash<QString, TQelNameOrigin> m_fieldOrigins;       // lower-case field name
+    QHash<QString, TdxTreeListColumn *> m_columnNames;   // lower-case column name, while indexed
+    QSet<QString> m_fieldNames;                          // lower-case field name, while indexed
+    bool m_namesIndexed = false;
+    QSet<QString> m_refusedNames;
+};
