@@ -1,4 +1,6 @@
 #include "treelist/QelTreeList.h"
+
+#include "treelist/QelTreeListSchedule.h"
 #include "ui/QelWebHint.h"
 
 #include "columns/typed/QelColumns.h"
@@ -23,6 +25,7 @@ std::function<bool(const TdxTreeListColumn *)> TQelTreeList::IsDefaultTypedColum
 
 TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
 {
+    m_scheduleHost = std::make_unique<TQelTreeListScheduleHost>(*this);
     SetInfiniteScroll(true);
     SetOptions(Options());
     DrawCellQelStyleColor = palette().color(QPalette::Dark);

@@ -2,7 +2,6 @@
 // copied-from id, type, name, catalogue entry, minutes per day, a page's object and the user's rights.
 #pragma once
 
-#include "columns/gantt/QelScheduleHost.h"
 #include "core/QelEnums.h"
 #include "core/QelSecurity.h"
 #include "core/checkin/QelCheckInTargets.h"
@@ -42,6 +41,7 @@ class QContextMenuEvent;
 struct THourGridHintCaptions;
 class TTranslationStrings;
 class TQelTreeList;
+class TQelTreeListScheduleHost;
 
 // ---------------------------------------------------------------- node data
 
@@ -193,7 +193,6 @@ class TQelTreeList : public TdxTreeList,
                      public IDragSource,
                      public IDragTarget,
                      public TQelCheckInTreeListFlags,
-                     public IQelScheduleHost,
                      public IQelWebHelp
 {
     Q_OBJECT
@@ -550,23 +549,6 @@ public:
     QTimer *HintTimer() const { return m_hintTimer.get(); }
     int HintPause = 1000;
     QTimer *ClickEditTimer() const { return m_clickEditTimer.get(); }
-
-    // ---- schedule views (IQelScheduleHost, QelTreeListSchedule.cpp)
-    QObject *ScheduleObject(TdxTreeListNode *node) override;
-    bool SetScheduleObject(TdxTreeListNode *node, QObject *object) override;
-    bool HasNodeData(TdxTreeListNode *node) override;
-    quint16 ScheduleElementType(TdxTreeListNode *node) override;
-    QString ScheduleNodeUid(TdxTreeListNode *node) override;
-    Variant ScheduleBroker() override { return Broker; }
-    TNotifyEvent &FreeNodeObjectHandler() override { return FreeNodeObject; }
-    TScheduleTooltipEvent &DrawTooltipHandler() override { return OnDrawTooltip; }
-    QColor ScheduleHighlightTextColor() override;
-    QColor ScheduleHideSelectionTextColor() override;
-    void NotifyColumnWidthChanged(int columnIndex, int newWidth) override;
-    void ScheduleColumnHeaderBounds(int columnIndex, int &left, int &width) override
-    {
-        GetColumnHeaderBounds(columnIndex, left, width);
-    }
 
     // ---- check-in controller (IQelCheckInTreeList)
     // Empty data-field columns take their cached lookup lists; currency columns without maximum
@@ -1042,6 +1024,8 @@ private:
     QPointer<QWidget> m_dropIndicator;
     TQelHintControl *m_hintControl = nullptr;
     bool m_hintWindowPrepared = false;
+    // The schedule views' host, a child object.
+    std::unique_ptr<TQelTreeListScheduleHost> m_scheduleHost;
     // ================================================================ end of drag and drop, keys, tool tips
 
     // ================================================================ calculated columns

@@ -1,13 +1,20 @@
 // What the tree list offers the schedule views that attach to it (the Gantt column, the hour grid).
+#include "treelist/QelTreeListSchedule.h"
+
 #include "treelist/QelTreeList.h"
 
-QObject *TQelTreeList::ScheduleObject(TdxTreeListNode *node)
+TQelTreeListScheduleHost::TQelTreeListScheduleHost(TQelTreeList &tree) : QObject(&tree), m_tree(tree)
+{
+    setObjectName(QStringLiteral("ScheduleHost"));
+}
+
+QObject *TQelTreeListScheduleHost::ScheduleObject(TdxTreeListNode *node)
 {
     auto *data = node ? dynamic_cast<TQelNodeData *>(node->Data()) : nullptr;
     return data ? data->UserObject : nullptr;
 }
 
-bool TQelTreeList::SetScheduleObject(TdxTreeListNode *node, QObject *object)
+bool TQelTreeListScheduleHost::SetScheduleObject(TdxTreeListNode *node, QObject *object)
 {
     if (!node)
         return false;
@@ -20,35 +27,55 @@ bool TQelTreeList::SetScheduleObject(TdxTreeListNode *node, QObject *object)
     return true;
 }
 
-bool TQelTreeList::HasNodeData(TdxTreeListNode *node)
+bool TQelTreeListScheduleHost::HasNodeData(TdxTreeListNode *node)
 {
     return node && dynamic_cast<TQelNodeData *>(node->Data());
 }
 
-quint16 TQelTreeList::ScheduleElementType(TdxTreeListNode *node)
+quint16 TQelTreeListScheduleHost::ScheduleElementType(TdxTreeListNode *node)
 {
     return GetNodeType(node);
 }
 
-QString TQelTreeList::ScheduleNodeUid(TdxTreeListNode *node)
+QString TQelTreeListScheduleHost::ScheduleNodeUid(TdxTreeListNode *node)
 {
     QString uid;
     GetNodeUid(node, uid);
     return uid;
 }
 
-QColor TQelTreeList::ScheduleHighlightTextColor()
+Variant TQelTreeListScheduleHost::ScheduleBroker()
 {
-    return palette().color(QPalette::HighlightedText);
+    return m_tree.Broker;
 }
 
-QColor TQelTreeList::ScheduleHideSelectionTextColor()
+TNotifyEvent &TQelTreeListScheduleHost::FreeNodeObjectHandler()
 {
-    return palette().color(QPalette::Inactive, QPalette::HighlightedText);
+    return m_tree.FreeNodeObject;
 }
 
-void TQelTreeList::NotifyColumnWidthChanged(int columnIndex, int newWidth)
+TScheduleTooltipEvent &TQelTreeListScheduleHost::DrawTooltipHandler()
 {
-    if (OnColumnWidthChanged)
-        OnColumnWidthChanged(this, columnIndex, newWidth);
+    return m_tree.OnDrawTooltip;
+}
+
+QColor TQelTreeListScheduleHost::ScheduleHighlightTextColor()
+{
+    return m_tree.palette().color(QPalette::HighlightedText);
+}
+
+QColor TQelTreeListScheduleHost::ScheduleHideSelectionTextColor()
+{
+    return m_tree.palette().color(QPalette::Inactive, QPalette::HighlightedText);
+}
+
+void TQelTreeListScheduleHost::NotifyColumnWidthChanged(int columnIndex, int newWidth)
+{
+    if (m_tree.OnColumnWidthChanged)
+        m_tree.OnColumnWidthChanged(&m_tree, columnIndex, newWidth);
+}
+
+void TQelTreeListScheduleHost::ScheduleColumnHeaderBounds(int columnIndex, int &left, int &width)
+{
+    m_tree.GetColumnHeaderBounds(columnIndex, left, width);
 }

@@ -8,7 +8,15 @@ std::function<void(TCustomdxTreeList *tree)> HideScheduleNodeHint;
 
 IQelScheduleHost *ScheduleHostOf(TCustomdxTreeList *tree)
 {
-    return dynamic_cast<IQelScheduleHost *>(tree);
+    if (!tree)
+        return nullptr;
+    if (auto *host = dynamic_cast<IQelScheduleHost *>(tree))
+        return host;
+    // A tree list may hand the role to one of its own child objects.
+    for (QObject *child : tree->children())
+        if (auto *host = dynamic_cast<IQelScheduleHost *>(child))
+            return host;
+    return nullptr;
 }
 
 namespace

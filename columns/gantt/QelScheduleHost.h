@@ -1,8 +1,8 @@
 // What the schedule views (the Gantt column and the hour grid) ask of the tree list they attach
 // to: the object hung on a node's node data, the node's element type and uid, the broker, the
 // node-object free handler, the link tool-tip drawing event, the colours of selected text and the
-// column-width notification. The broker-bound tree list implements it; the views find it with
-// dynamic_cast and do without it on any other tree list.
+// column-width notification. The broker-bound tree list's schedule-host child implements it; the
+// views find it through ScheduleHostOf and do without it on any other tree list.
 #pragma once
 
 #include "platform/base/Variant.h"
@@ -43,7 +43,7 @@ public:
     virtual void ScheduleColumnHeaderBounds(int columnIndex, int &left, int &width) = 0;
 };
 
-// The tree list's schedule host, or nil.
+// The tree list's schedule host (the tree list itself or one of its direct children), or nil.
 IQelScheduleHost *ScheduleHostOf(TCustomdxTreeList *tree);
 
 // Hides the tree list's node tool tip before a schedule view opens its menu. The tool tips of the

@@ -1,5 +1,6 @@
 // The tree list as a component: defaults, setters, operations, header menu and destruction.
 #include "treelist/QelTreeList.h"
+#include "columns/gantt/QelScheduleHost.h"
 #include "columns/typed/QelColumns.h"
 #include "core/QelApplicationForm.h"
 #include "core/QelNumberTexts.h"
@@ -122,6 +123,54 @@ TEST(QelTreeList, BrokerIsReplacedAndHandedOutAsCopy)
     Variant out;
     tree.GetBroker(out);
     EXPECT_EQ(out.toInt(), 42);
+}
+
+TEST(QelTreeListScheduleHost, TheViewsFindTheTreeListsHostAndItAnswersForTheTreeList)
+{
+    TdxTreeList plain;
+    EXPECT_EQ(ScheduleHostOf(&plain), nullptr) << "a tree list of the base has no host";
+    EXPECT_EQ(ScheduleHostOf(nullptr), nullptr);
+
+    TQelTreeList tree;
+    IQelScheduleHost *host = ScheduleHostOf(&tree);
+    ASSERT_NE(host, nullptr);
+    tree.SetBroker(Variant(42));
+    EXPECT_EQ(host->ScheduleBroker().toInt(), 42);
+
+    // Objects hang on the node data; clearing a node without data attaches none.
+    TdxTreeListNode *node = tree.Add();
+    EXPECT_FALSE(host->HasNodeData(node));
+    EXPECT_TRUE(host->SetScheduleObject(node, nullptr));
+    EXPECT_FALSE(host->HasNodeData(node));
+    EXPECT_FALSE(host->SetScheduleObject(nullptr, &plain));
+    QObject record;
+    ASSERT_TRUE(host->SetScheduleObject(node, &record));
+    ASSERT_TRUE(host->HasNodeData(node));
+    EXPECT_EQ(host->ScheduleObject(node), &record);
+    EXPECT_EQ(host->ScheduleObject(nullptr), nullptr);
+    GetNodeData(node)->Uid = "E7";
+    GetNodeData(node)->ElementType = pmeFOLDER;
+    EXPECT_EQ(host->ScheduleNodeUid(node), "E7");
+    EXPECT_EQ(host->ScheduleElementType(node), pmeFOLDER);
+
+    // The handlers the host hands out are the tree list's own.
+    QList<int> widths;
+    tree.OnColumnWidthChanged = [&](QObject *sender, int column, int width) {
+        EXPECT_EQ(sender, &tree);
+        widths << column << width;
+    };
+    host->NotifyColumnWidthChanged(2, 55);
+    EXPECT_EQ(widths, QList<int>({2, 55}));
+    QList<QObject *> freed;
+    host->FreeNodeObjectHandler() = [&](QObject *object) { freed << object; };
+    tree.DeleteNode(node);
+    EXPECT_EQ(freed, QList<QObject *>({&record}));
+    bool drawn = false;
+    host->DrawTooltipHandler() = [&](QObject *, TdxTreeListNode *, int, QPainter *, bool &) { drawn = true; };
+    ASSERT_TRUE(tree.OnDrawTooltip);
+    bool done = false;
+    tree.OnDrawTooltip(&tree, nullptr, 0, nullptr, done);
+    EXPECT_TRUE(drawn);
 }
 
 TEST(QelTreeList, BandsSetterMatchesBandsByCollectionId)
