@@ -18,6 +18,7 @@
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/Translation.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/filter/QelTreeFilter.h"
 #include "treelist/toolbar/QelDDMenuToolbar.h"
 #include "treelist/toolbar/QelQuickEditView.h"
 #include "ui/controls/QelDataFieldLists.h"

@@ -6,6 +6,7 @@
 #include "BenchmarkSupport.h"
 #include "columns/typed/QelColumns.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/filter/QelTreeFilter.h"
 #include "treelist/filter/QelTreeFilterPopupListBox.h"
 
 #include <algorithm>

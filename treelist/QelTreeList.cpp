@@ -1,6 +1,7 @@
 #include "treelist/QelTreeList.h"
 
 #include "treelist/QelTreeListSchedule.h"
+#include "treelist/filter/QelTreeListFilterState.h"
 #include "ui/QelWebHint.h"
 
 #include "columns/typed/QelColumns.h"
@@ -23,7 +24,9 @@ std::function<bool(const TdxTreeListColumn *)> TQelTreeList::IsDefaultTypedColum
         return typed && IsQelTreeListColumn(column) && typed->QelIsDefaultCol();
     };
 
-TQelTreeList::TQelTreeList(QWidget *parent) : TdxTreeList(parent)
+TQelTreeList::TQelTreeList(QWidget *parent)
+    : TdxTreeList(parent), m_filterState(std::make_unique<TQelTreeListFilterState>(*this)),
+      Filter(m_filterState->Filter), FilterValues(m_filterState->FilterValues)
 {
     m_scheduleHost = std::make_unique<TQelTreeListScheduleHost>(*this);
     SetInfiniteScroll(true);

@@ -11,7 +11,6 @@
 #include "platform/treelistbase/TdxGroupCustomizingListBox.h"
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/window/DragManager.h"
-#include "treelist/filter/QelTreeFilter.h"
 #include "ui/buttons/QelDragDropButtons.h"
 #include "ui/controls/QelControlsUnit.h"
 #include "ui/dialogs/QVNDialogs.h"
@@ -41,7 +40,10 @@ class QContextMenuEvent;
 struct THourGridHintCaptions;
 class TTranslationStrings;
 class TQelTreeList;
+class TQelTreeListFilterState;
 class TQelTreeListScheduleHost;
+class TQelTreeFilter;
+class TQelTreeFilterValues;
 
 // ---------------------------------------------------------------- node data
 
@@ -1089,10 +1091,13 @@ protected:
 private:
     void assignCatalogueEntry(TdxTreeListNode *node, TQelNodeData *data, int subType, const Variant &row);
 
+    // The filter settings and criteria, kept by the filter state and named by Filter and FilterValues.
+    std::unique_ptr<TQelTreeListFilterState> m_filterState;
+
     // Column filter: settings, criteria and their place in a layout file's "FILTER_INFO" section.
 public:
-    TQelTreeFilter Filter{this};
-    TQelTreeFilterValues FilterValues;
+    TQelTreeFilter &Filter;
+    TQelTreeFilterValues &FilterValues;
     // Every column without DisableFilter gets FilterState 1 and the criteria are dropped (active filter).
     void ResetFilter();
     // Adds the criteria stored in the file (not clearing the list first); a criterion naming no column

@@ -8,6 +8,7 @@
 #include "platform/window/DialogScript.h"
 #include "treelist/QelGrid.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/filter/QelTreeFilter.h"
 #include "ui/QelWebHint.h"
 
 #include <QDir>

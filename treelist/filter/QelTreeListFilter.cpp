@@ -9,6 +9,7 @@
 #include "core/QelNumberTexts.h"
 #include "platform/base/IniFile.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/filter/QelTreeFilter.h"
 #include "treelist/filter/QelTreeFilterPopupListBox.h"
 
 #include <QGuiApplication>

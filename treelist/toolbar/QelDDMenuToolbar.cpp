@@ -7,6 +7,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/window/DragImage.h"
 #include "platform/window/Translation.h"
+#include "treelist/filter/QelTreeFilter.h"
 #include "treelist/toolbar/QelDDButtonImages.h"
 #include "treelist/toolbar/QelQuickEditView.h"
 #include "ui/controls/QelEdits.h"

@@ -15,6 +15,7 @@
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "tests/app/pages/PageFixture.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/filter/QelTreeFilter.h"
 #include "ui/panels/QelPageControls.h"
 
 namespace

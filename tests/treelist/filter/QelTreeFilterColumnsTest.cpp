@@ -12,6 +12,7 @@
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/FormatFixtures.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/filter/QelTreeFilter.h"
 #include "treelist/filter/QelTreeFilterPopupListBox.h"
 
 #include <QPainter>

@@ -1,6 +1,7 @@
 // The column filter's criteria: their text form in a layout file, reading it back strictly, and the
 // row test applied while the tree loads.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "treelist/filter/QelTreeFilter.h"
 #include "columns/typed/QelColumns.h"
 #include "platform/base/IniFile.h"
 #include "tests/support/BrokerFixture.h"

@@ -2,6 +2,7 @@
 
 #include "columns/typed/QelColumns.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/filter/QelTreeFilter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,6 +12,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/buttons/CatalogueFixture.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/filter/QelTreeFilter.h"
 #include "treelist/toolbar/QelQuickEditView.h"
 #include "ui/buttons/QelButtons.h"
 #include "ui/controls/QelEdits.h"
