@@ -1,4 +1,5 @@
 #include "app/FinsysTreeSetup.h"
+#include "treelist/QelTreeList.h"
 
 void AddFinsysBands(TQelTreeList *tree)
 {

@@ -6,7 +6,8 @@
 
 #include "platform/base/Variant.h"
 #include "platform/window/Translation.h"
-#include "treelist/QelTreeList.h"
+
+class TQelTreeList;
 
 // A read-only column of tree on band, named name, with the translated caption, bound to key.
 template <class T>

@@ -14,6 +14,7 @@
 #include "broker/testhooks/BrokerTestHooks.h"
 #include "platform/controls/ToolBar.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
+#include "treelist/QelTreeList.h"
 #include "ui/controls/QelEdits.h"
 
 #include <QTemporaryDir>

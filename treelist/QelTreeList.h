@@ -18,9 +18,6 @@
 
 #include "broker/include/ServerRow.h"
 
-#include "platform/base/FormatSettings.h"
-#include "platform/base/TdxfExpressionExplorer.h"
-
 #include <QColor>
 #include <QIODevice>
 #include <QMenu>
@@ -44,6 +41,7 @@ class TQelTreeListFilterState;
 class TQelTreeListScheduleHost;
 class TQelTreeFilter;
 class TQelTreeFilterValues;
+class TdxfExpressionExplorer;
 
 // ---------------------------------------------------------------- node data
 

@@ -16,6 +16,7 @@
 #include "core/QelNumberTexts.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/ShellFolders.h"
+#include "platform/base/TdxfExpressionExplorer.h"
 #include "platform/treelistbase/TdxTreeListBand.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "ui/dialogs/QVNDialogs.h"

@@ -1,4 +1,5 @@
 #include "app/pages/EmployeeFilteringTree.h"
+#include "treelist/QelTreeList.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -7,9 +7,12 @@
 
 #include <QWidget>
 
-#include "treelist/QelTreeList.h"
+#include "platform/base/Variant.h"
+#include "platform/controls/NotifyEvent.h"
 
 class TQelALGRToolbar;
+class TQelTreeList;
+class TdxTreeListNode;
 class TQelComboBox;
 class TQelEdit;
 class TToolButton;

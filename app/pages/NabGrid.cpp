@@ -1,4 +1,5 @@
 #include "app/pages/NabGrid.h"
+#include "treelist/QelGrid.h"
 
 #include <QVBoxLayout>
 

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "treelist/QelGrid.h"
+class TQelGrid;
 
 class QelTreelistColumn;
 class QelTreeListButtonColumn;

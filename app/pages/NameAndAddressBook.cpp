@@ -1,4 +1,5 @@
 #include "app/pages/NameAndAddressBook.h"
+#include "treelist/QelGrid.h"
 
 #include <QVBoxLayout>
 

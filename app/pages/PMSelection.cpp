@@ -1,4 +1,5 @@
 #include "app/pages/PMSelection.h"
+#include "treelist/QelTreeList.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,4 +1,5 @@
 #include "app/pages/RepositoryGrid.h"
+#include "treelist/QelGrid.h"
 
 #include <QVBoxLayout>
 

@@ -2,9 +2,11 @@
 // building block of the repository picker.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
-#include "treelist/QelGrid.h"
+class TQelGrid;
+class TdxTreeListNode;
 
 class QelTreelistColumn;
 

@@ -1,4 +1,5 @@
 #include "app/pages/SelectRepositoryFrm.h"
+#include "treelist/QelGrid.h"
 
 #include <QHBoxLayout>
 #include <QScopeGuard>

@@ -28,6 +28,7 @@
 #include "platform/window/DialogScript.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/LookupListFixtures.h"
+#include "treelist/QelGrid.h"
 #include "treelist/QelTreeList.h"
 #include "ui/buttons/QelButtons.h"
 #include "ui/buttons/QelSpeedButtons.h"

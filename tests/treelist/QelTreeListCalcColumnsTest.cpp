@@ -4,6 +4,7 @@
 #include "columns/typed/QelColumnsPick.h"
 #include "core/QelApplicationForm.h"
 #include "platform/base/IniFile.h"
+#include "platform/base/TdxfExpressionExplorer.h"
 #include "platform/treelistbase/TdxTreeListBand.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "platform/window/DialogScript.h"

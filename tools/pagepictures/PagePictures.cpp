@@ -15,6 +15,7 @@
 #include "broker/testhooks/BrokerTestHooks.h"
 #include "platform/controls/ToolBar.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
+#include "treelist/QelTreeList.h"
 #include "ui/panels/QelPageControls.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/window/DragImage.h"
 #include "platform/window/Translation.h"
+#include "treelist/QelTreeList.h"
 #include "treelist/filter/QelTreeFilter.h"
 #include "treelist/toolbar/QelDDButtonImages.h"
 #include "treelist/toolbar/QelQuickEditView.h"
@@ -249,6 +250,21 @@ void TDDMenuToolbar::Loaded()
 {
     m_loaded = true;
     RebuildButtons();
+}
+
+TQelTreeList *TDDMenuToolbar::QelTreeList() const
+{
+    return m_treeList;
+}
+
+void TDDMenuToolbar::SetQelTreeList(TQelTreeList *treeList)
+{
+    m_treeList = treeList;
+}
+
+TQelTreeList *TDDMenuToolbar::ToolbarTreeList() const
+{
+    return m_treeList;
 }
 
 void TDDMenuToolbar::SetQelDDButtons(TQelDDButtons *catalogue)

@@ -7,18 +7,21 @@
 #include "platform/controls/ImageList.h"
 #include "platform/controls/NotifyEvent.h"
 #include "platform/window/DragManager.h"
-#include "treelist/QelTreeList.h"
 #include "treelist/toolbar/QelDDMenuToolbarLayout.h"
 #include "treelist/toolbar/QelToolbarElementButton.h"
+#include "ui/buttons/QelDragDropButtons.h"
 
 #include <QPixmap>
 #include <QPointer>
 #include <QToolButton>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 class TDDMenuToolbar;
+class TQelTreeList;
+class TdxTreeListNode;
 class TQelQuickEdit;
 class TQelDragObject;
 class QMenu;
@@ -140,10 +143,10 @@ public:
     // ---- properties
     TQelDDButtons *QelDDButtons() const { return m_catalogue; }
     void SetQelDDButtons(TQelDDButtons *catalogue);
-    TQelTreeList *QelTreeList() const { return m_treeList; }
-    void SetQelTreeList(TQelTreeList *treeList) { m_treeList = treeList; }
+    TQelTreeList *QelTreeList() const;
+    void SetQelTreeList(TQelTreeList *treeList);
     // The toolbar is the control of its element buttons' drags: their drops go to this tree list.
-    TQelTreeList *ToolbarTreeList() const override { return m_treeList; }
+    TQelTreeList *ToolbarTreeList() const override;
     TImageList *Images() const { return m_images; }
     void SetImages(TImageList *images);
     TImageList *DisabledImages() const { return m_disabledImages; }
@@ -190,7 +193,8 @@ public:
     TNotifyEvent OnMarToolButtonClick;
     TNotifyEvent OnAfterToolButtonClick;
     TNotifyEvent OnSearchByName;
-    TOnAfterNodeInsert OnAfterQuickNodeCreate;
+    std::function<void(TdxTreeListNode *newNode)>
+        OnAfterQuickNodeCreate; // the tree list's TOnAfterNodeInsert
     TNotifyEvent OnCloseQEditor;
     TNotifyEvent OnCloseSearchEditor;
 

@@ -8,6 +8,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/SysUtils.h"
+#include "treelist/QelTreeList.h"
 #include "treelist/toolbar/QelDDMenuToolbar.h"
 #include "ui/buttons/QelButtons.h"
 #include "ui/buttons/arrowbtn.h"
@@ -205,6 +206,11 @@ void TQelQuickEdit::DetachFromTreeList()
     if (!AppFormX.PlugInFocusMainForm)
         m_treeList->ResetOptions();
     m_treeList = nullptr;
+}
+
+TQelTreeList *TQelQuickEdit::TreeList() const
+{
+    return m_treeList;
 }
 
 void TQelQuickEdit::SetTreeList(TQelTreeList *treeList)

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "platform/controls/NotifyEvent.h"
-#include "treelist/QelTreeList.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +20,11 @@ class TQelComboBox;
 class TQelMenuButton;
 class TQelPanel;
 class TArrowButton;
+class TCustomdxTreeList;
 class TDDMenuToolbar;
+class TdxTreeListNode;
+class TQelDDButtons;
+class TQelTreeList;
 
 class TQelQuickEdit : public QWidget
 {
@@ -32,7 +35,7 @@ public:
     ~TQelQuickEdit() override;
 
     TQelDDButtons *QelDDButtons = nullptr;
-    TQelTreeList *TreeList() const { return m_treeList; }
+    TQelTreeList *TreeList() const;
     void SetTreeList(TQelTreeList *treeList);
     // Gives the tree list its chained node-change handler back and forgets it.
     void DetachFromTreeList();
@@ -43,7 +46,7 @@ public:
     bool SearchMode = false;
     bool ShowDurPanelForTask = true;
     TNotifyEvent OnOverrideOkBtnClick;
-    TOnAfterNodeInsert OnAfterNodeCreate;
+    std::function<void(TdxTreeListNode *newNode)> OnAfterNodeCreate; // the tree list's TOnAfterNodeInsert
     TNotifyEvent OnCloseEditor;
 
     // ---- operations

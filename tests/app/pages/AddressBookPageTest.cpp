@@ -18,6 +18,7 @@
 #include "platform/controls/ToolBar.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "tests/app/pages/PageFixture.h"
+#include "treelist/QelGrid.h"
 #include "ui/controls/QelComboBoxes.h"
 #include "ui/controls/QelEdits.h"
 #include "ui/dialogs/QVNDialogs.h"

@@ -20,6 +20,8 @@
 #include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
 #include "platform/window/Application.h"
 #include "tests/app/pages/PageFixture.h"
+#include "treelist/QelGrid.h"
+#include "treelist/QelTreeList.h"
 #include "ui/buttons/QelSpeedButtons.h"
 #include "ui/controls/QelComboBoxes.h"
 #include "ui/panels/QelPageControls.h"
