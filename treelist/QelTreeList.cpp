@@ -1,7 +1,9 @@
 #include "treelist/QelTreeList.h"
 
 #include "treelist/QelTreeListSchedule.h"
+#include "treelist/dragdrop/QelTreeListDragDrop.h"
 #include "treelist/filter/QelTreeListFilterState.h"
+#include "treelist/hints/QelTreeListHints.h"
 #include "ui/QelWebHint.h"
 
 #include "columns/typed/QelColumns.h"
@@ -39,10 +41,8 @@ TQelTreeList::TQelTreeList(QWidget *parent)
                 qel->HideNodeHint();
         };
 
-    m_hintTimer = std::make_unique<QTimer>();
-    m_hintTimer->setSingleShot(true);
-    m_hintTimer->setInterval(HintPause);
-    connect(m_hintTimer.get(), &QTimer::timeout, this, &TQelTreeList::HintTimerFired);
+    m_hints = std::make_unique<TQelTreeListHints>(*this);
+    m_dragDrop = std::make_unique<TQelTreeListDragDrop>(*this);
 
     m_clickEditTimer = std::make_unique<QTimer>();
     m_clickEditTimer->setSingleShot(true);
@@ -60,7 +60,7 @@ TQelTreeList::TQelTreeList(QWidget *parent)
         bands->installEventFilter(this);
 
     initMouseEditing();
-    initInteraction();
+    m_hints->InstallEventHandling();
 
     // The owner sets the properties right after construction; the loaded step follows them.
     QMetaObject::invokeMethod(this, &TQelTreeList::ensureLoaded, Qt::QueuedConnection);
@@ -72,10 +72,7 @@ TQelTreeList::~TQelTreeList()
     // A drag from this tree list ends with it: the target under the mouse is left.
     if (TDragManager::Instance().DragSource() == this)
         TDragManager::Instance().Cancel();
-    m_interactionContext.reset();
-    if (TheWebHint)
-        TheWebHint->ControlRemoved(this);
-    m_hintTimer.reset();
+    m_hints->Shutdown();
     m_clickEditTimer.reset();
     RemoveGroupColumn(-1);
     if (!DesignTime && SaveSetting && !IniFileName.isEmpty()) {
@@ -95,6 +92,12 @@ TQelTreeList::~TQelTreeList()
     RootSecurity.reset();
     RootNodeData.reset();
     Clipboard.Clear();
+}
+
+void TQelTreeList::forgetInteractionNode(TdxTreeListNode *node)
+{
+    m_dragDrop->ForgetNode(node);
+    m_hints->ForgetNode(node);
 }
 
 void TQelTreeList::ensureLoaded()

@@ -37,7 +37,9 @@ class QContextMenuEvent;
 struct THourGridHintCaptions;
 class TTranslationStrings;
 class TQelTreeList;
+class TQelTreeListDragDrop;
 class TQelTreeListFilterState;
+class TQelTreeListHints;
 class TQelTreeListScheduleHost;
 class TQelTreeFilter;
 class TQelTreeFilterValues;
@@ -196,6 +198,10 @@ class TQelTreeList : public TdxTreeList,
                      public IQelWebHelp
 {
     Q_OBJECT
+    // The collaborators below carry the tool tips and the drops of this tree list.
+    friend class TQelTreeListHints;
+    friend class TQelTreeListDragDrop;
+
 public:
     explicit TQelTreeList(QWidget *parent = nullptr);
     ~TQelTreeList() override;
@@ -546,7 +552,7 @@ public:
     bool SavedTabStop = false;
     TQelNodeDataList Clipboard;
     TNotifyEvent FreeNodeObject;
-    QTimer *HintTimer() const { return m_hintTimer.get(); }
+    QTimer *HintTimer() const;
     int HintPause = 1000;
     QTimer *ClickEditTimer() const { return m_clickEditTimer.get(); }
 
@@ -972,7 +978,7 @@ public:
     void ContextMenuRequest(const QContextMenuEvent &event);
 
     // ---- tool tips
-    TQelHintControl *HintControl() const { return m_hintControl; }
+    TQelHintControl *HintControl() const;
     QRect HintCellRect;
     int HScrollStep = 20;
     void GetNodeTooltipText(TdxTreeListNode *node, int columnIndex, QString &text, bool &isSummary);
@@ -1015,17 +1021,12 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    void initInteraction();
     // A node being freed is forgotten as drag node, indicator node and tool-tip node.
     void forgetInteractionNode(TdxTreeListNode *node);
-    void afterMove(TdxTreeListNode *branch, bool childDrop);
-    bool interactionEvent(QObject *watched, QEvent *event);
-    std::unique_ptr<QObject> m_interactionContext;
-    QPointer<QWidget> m_dropIndicator;
-    TQelHintControl *m_hintControl = nullptr;
-    bool m_hintWindowPrepared = false;
-    // The schedule views' host, a child object.
+    // The schedule views' host (a child object), the tool tips and the drop side.
     std::unique_ptr<TQelTreeListScheduleHost> m_scheduleHost;
+    std::unique_ptr<TQelTreeListHints> m_hints;
+    std::unique_ptr<TQelTreeListDragDrop> m_dragDrop;
     // ================================================================ end of drag and drop, keys, tool tips
 
     // ================================================================ calculated columns
@@ -1072,7 +1073,6 @@ private:
     QPointer<QMenu> m_popupMenu;
     QMetaObject::Connection m_popupConnection;
     QMenu *m_headerMenu = nullptr; // child of the tree list
-    std::unique_ptr<QTimer> m_hintTimer;
     std::unique_ptr<QTimer> m_clickEditTimer;
     // Typed-column information of the current load by column id; none for a column of no typed family.
     std::unordered_map<int, std::pair<bool, TQelSecuredColumnInfo>> m_columnInfo;

@@ -1,6 +1,8 @@
 // Drag and drop of the tree list: the drop decision while the mouse moves, the drop indicator, and
 // the drop itself (creation from a toolbar button, move or copy within the tree, hand-over to the
 // page for a node of another tree list), with the refresh of the receiving branch.
+#include "treelist/dragdrop/QelTreeListDragDrop.h"
+
 #include "treelist/QelTreeList.h"
 
 #include "core/QelBusyCursor.h"
@@ -115,39 +117,80 @@ bool TQelTreeList::IsValidDropTarget(TdxTreeListNode *sourceNode, TdxTreeListNod
 
 QWidget *TQelTreeList::DropIndicatorWidget() const
 {
-    return m_dropIndicator;
+    return m_dragDrop->IndicatorWidget();
 }
 
 void TQelTreeList::PrepareDropIndicator(TdxTreeListNode *node)
 {
-    const int column = firstVisibleColumn(*this);
-    const QRect cell = column >= 0 ? CellRect(node, column) : QRect();
-    IndicatorRect = QRect(0, 0, cell.width() + 4, cell.height() + 2);
+    m_dragDrop->PrepareDropIndicator(node);
 }
 
-void TQelTreeList::ToggleDropIndicator(TdxTreeListNode *node, bool hideImage)
+void TQelTreeList::ToggleDropIndicator(TdxTreeListNode *node, bool hideDragImage)
 {
+    m_dragDrop->ToggleDropIndicator(node, hideDragImage);
+}
+
+void TQelTreeList::DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept)
+{
+    m_dragDrop->DragOver(source, x, y, state, accept);
+}
+
+void TQelTreeList::DragDrop(TDragObject *source, int x, int y)
+{
+    m_dragDrop->DragDrop(source, x, y);
+}
+
+// ---------------------------------------------------------------- the drop side
+
+TQelTreeListDragDrop::TQelTreeListDragDrop(TQelTreeList &tree) : m_tree(tree) {}
+
+TQelTreeListDragDrop::~TQelTreeListDragDrop() = default;
+
+void TQelTreeListDragDrop::ForgetNode(TdxTreeListNode *node)
+{
+    TQelTreeList &t = m_tree;
+    if (node == t.DragNode)
+        t.DragNode = nullptr;
+    if (node == t.IndicatorNode) {
+        if (t.IndicatorShown && m_indicator)
+            m_indicator->hide();
+        t.IndicatorShown = false;
+        t.IndicatorNode = nullptr;
+    }
+}
+
+void TQelTreeListDragDrop::PrepareDropIndicator(TdxTreeListNode *node)
+{
+    TQelTreeList &t = m_tree;
+    const int column = firstVisibleColumn(t);
+    const QRect cell = column >= 0 ? t.CellRect(node, column) : QRect();
+    t.IndicatorRect = QRect(0, 0, cell.width() + 4, cell.height() + 2);
+}
+
+void TQelTreeListDragDrop::ToggleDropIndicator(TdxTreeListNode *node, bool hideImage)
+{
+    TQelTreeList &t = m_tree;
     TDragObject *image = TDragManager::Instance().DragObject();
     if (hideImage)
         hideDragImage(image);
-    if (!m_dropIndicator) {
-        auto *indicator = new TDropIndicator(this);
-        m_dropIndicator = indicator;
+    if (!m_indicator) {
+        auto *indicator = new TDropIndicator(&t);
+        m_indicator = indicator;
     }
-    if (IndicatorShown) {
-        m_dropIndicator->hide();
-        IndicatorShown = false;
+    if (t.IndicatorShown) {
+        m_indicator->hide();
+        t.IndicatorShown = false;
     } else if (node) {
-        const int column = firstVisibleColumn(*this);
-        const QRect cell = column >= 0 ? CellRect(node, column) : QRect();
+        const int column = firstVisibleColumn(t);
+        const QRect cell = column >= 0 ? t.CellRect(node, column) : QRect();
         if (!cell.isEmpty()) {
-            IndicatorRect = cell;
-            static_cast<TDropIndicator *>(m_dropIndicator.data())->Sibling = IndicatorSibling;
-            m_dropIndicator->setGeometry(cell.left() - 2, cell.top(), cell.width() + 2, cell.height());
-            m_dropIndicator->raise();
-            m_dropIndicator->show();
-            m_dropIndicator->update();
-            IndicatorShown = true;
+            t.IndicatorRect = cell;
+            static_cast<TDropIndicator *>(m_indicator.data())->Sibling = t.IndicatorSibling;
+            m_indicator->setGeometry(cell.left() - 2, cell.top(), cell.width() + 2, cell.height());
+            m_indicator->raise();
+            m_indicator->show();
+            m_indicator->update();
+            t.IndicatorShown = true;
         }
     }
     if (hideImage)
@@ -188,30 +231,31 @@ void TQelTreeList::ReloadNodeChildren(TdxTreeListNode *node)
     ExpandNode(node);
 }
 
-void TQelTreeList::DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept)
+void TQelTreeListDragDrop::DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept)
 {
+    TQelTreeList &t = m_tree;
     accept = false;
     bool canDropSibling = true;
     if (state == dsDragLeave) {
-        if (IndicatorShown)
-            ToggleDropIndicator(IndicatorNode, true);
-        IndicatorNode = nullptr;
-        IndicatorSibling = false;
-        IndicatorShown = false;
+        if (t.IndicatorShown)
+            ToggleDropIndicator(t.IndicatorNode, true);
+        t.IndicatorNode = nullptr;
+        t.IndicatorSibling = false;
+        t.IndicatorShown = false;
         return;
     }
 
-    const TdxTreeListHitInfo hit = GetHitInfo(QPoint(x, y));
+    const TdxTreeListHitInfo hit = t.GetHitInfo(QPoint(x, y));
     TdxTreeListNode *node = hit.node;
-    if (SetRootForNoWhere && !node && hit.hitType == htNowhere)
-        node = TopNode();
+    if (t.SetRootForNoWhere && !node && hit.hitType == htNowhere)
+        node = t.TopNode();
     auto *drag = dynamic_cast<TQelDragObject *>(source);
     if (!node && hit.hitType != htNowhere) {
         if (drag)
             drag->DropAccepted = false;
         return;
     }
-    if (IndicatorRect.isNull() && node)
+    if (t.IndicatorRect.isNull() && node)
         PrepareDropIndicator(node);
     if (!drag)
         return;
@@ -220,17 +264,14 @@ void TQelTreeList::DragOver(TDragObject *source, int x, int y, TDragState state,
     QWidget *control = drag->Control();
     auto *button = dynamic_cast<IQelToolbarElementButton *>(control);
     auto *sourceTree = qobject_cast<TQelTreeList *>(control);
-    TSourceKind kind = button               ? skToolbar
-                       : sourceTree == this ? skSameTree
-                       : sourceTree         ? skOtherTree
-                                            : skNone;
+    TSourceKind kind = button ? skToolbar : sourceTree == &t ? skSameTree : sourceTree ? skOtherTree : skNone;
     drag->TargetNode = node;
 
     const Qt::KeyboardModifiers keys = TDragManager::KeyboardModifiers();
     const bool sibling =
         node ? (hit.node == node && hit.hitType == htIcon) || keys.testFlag(Qt::ShiftModifier) : true;
     const bool ctrl = keys.testFlag(Qt::ControlModifier);
-    const bool alt = AltDropMode || keys.testFlag(Qt::AltModifier);
+    const bool alt = t.AltDropMode || keys.testFlag(Qt::AltModifier);
 
     bool allowed = false;
     if (kind == skToolbar) {
@@ -245,18 +286,18 @@ void TQelTreeList::DragOver(TDragObject *source, int x, int y, TDragState state,
                 destType = GetNodeType(node);
                 level = node->Level();
             }
-            const bool ownToolbar = button->ToolbarTreeList() == this;
-            const bool rule = CanDropType(quint16(destType), sourceType, level, 1, QString(), QString(), 0);
-            if (OnCanDropFromToolbar) {
+            const bool ownToolbar = button->ToolbarTreeList() == &t;
+            const bool rule = t.CanDropType(quint16(destType), sourceType, level, 1, QString(), QString(), 0);
+            if (t.OnCanDropFromToolbar) {
                 if (rule) {
-                    OnCanDropFromToolbar(node, sourceType, allowed, !sibling);
+                    t.OnCanDropFromToolbar(node, sourceType, allowed, !sibling);
                     allowed = allowed && ownToolbar;
                 }
             } else {
                 allowed = ownToolbar && rule;
             }
-            if (OnCanDropSibling)
-                OnCanDropSibling(this, sourceType, destType, !sibling, canDropSibling);
+            if (t.OnCanDropSibling)
+                t.OnCanDropSibling(&t, sourceType, destType, !sibling, canDropSibling);
         }
         drag->DropAccepted = canDropSibling && allowed;
         if (allowed)
@@ -265,13 +306,13 @@ void TQelTreeList::DragOver(TDragObject *source, int x, int y, TDragState state,
         TdxTreeListNode *sourceNode = sourceTree->DragNode;
         if (!sourceNode)
             return;
-        bool ok = node != sourceNode && IsValidDropTarget(sourceNode, node);
+        bool ok = node != sourceNode && TQelTreeList::IsValidDropTarget(sourceNode, node);
         const bool several =
             sourceTree->QelMultiSelectMove && sourceNode->Selected() && sourceTree->SelectedCount() > 1;
         if (ok && !alt && several) {
             for (int i = 0; i < sourceTree->SelectedCount() && ok; ++i) {
                 TdxTreeListNode *dragged = sourceTree->SelectedNodes(i);
-                ok = node != dragged && IsValidDropTarget(dragged, node);
+                ok = node != dragged && TQelTreeList::IsValidDropTarget(dragged, node);
             }
         }
         std::vector<TdxTreeListNode *> dragged;
@@ -284,23 +325,23 @@ void TQelTreeList::DragOver(TDragObject *source, int x, int y, TDragState state,
         if (!node) {
             drag->DropAccepted = allowed;
         } else if (alt) {
-            if (OnCanAltDrop) {
+            if (t.OnCanAltDrop) {
                 for (TdxTreeListNode *n : dragged) {
-                    OnCanAltDrop(n, node, allowed);
+                    t.OnCanAltDrop(n, node, allowed);
                     if (!allowed)
                         break;
                 }
             }
             drag->DropAccepted = allowed;
         } else if (ok) {
-            if (OnCanDrop) {
+            if (t.OnCanDrop) {
                 QString targetUid;
                 GetNodeUid(node, targetUid);
                 for (TdxTreeListNode *n : dragged) {
                     QString uid;
                     GetNodeUid(n, uid);
-                    OnCanDrop(sourceTree, uid, GetNodeType(n), targetUid, GetNodeType(node), ctrl ? 1 : 0,
-                              !sibling, n, node, allowed);
+                    t.OnCanDrop(sourceTree, uid, GetNodeType(n), targetUid, GetNodeType(node), ctrl ? 1 : 0,
+                                !sibling, n, node, allowed);
                     if (!allowed)
                         break;
                 }
@@ -315,35 +356,36 @@ void TQelTreeList::DragOver(TDragObject *source, int x, int y, TDragState state,
     }
 
     if (allowed && !alt && node) {
-        if (node != IndicatorNode || IndicatorSibling != sibling) {
-            if (IndicatorShown)
-                ToggleDropIndicator(IndicatorNode, true);
-            IndicatorSibling = sibling;
-            IndicatorNode = node;
+        if (node != t.IndicatorNode || t.IndicatorSibling != sibling) {
+            if (t.IndicatorShown)
+                ToggleDropIndicator(t.IndicatorNode, true);
+            t.IndicatorSibling = sibling;
+            t.IndicatorNode = node;
             ToggleDropIndicator(node, true);
         }
-    } else if (!allowed && IndicatorNode) {
-        if (IndicatorShown)
-            ToggleDropIndicator(IndicatorNode, true);
-        IndicatorNode = nullptr;
+    } else if (!allowed && t.IndicatorNode) {
+        if (t.IndicatorShown)
+            ToggleDropIndicator(t.IndicatorNode, true);
+        t.IndicatorNode = nullptr;
     }
     accept = allowed;
 }
 
-void TQelTreeList::DragDrop(TDragObject *source, int x, int y)
+void TQelTreeListDragDrop::DragDrop(TDragObject *source, int x, int y)
 {
-    if (IndicatorShown)
-        ToggleDropIndicator(IndicatorNode, false);
-    IndicatorNode = nullptr;
-    IndicatorSibling = false;
+    TQelTreeList &t = m_tree;
+    if (t.IndicatorShown)
+        ToggleDropIndicator(t.IndicatorNode, false);
+    t.IndicatorNode = nullptr;
+    t.IndicatorSibling = false;
     bool copyOk = false;
     const Qt::KeyboardModifiers keys = TDragManager::KeyboardModifiers();
     const bool shift = keys.testFlag(Qt::ShiftModifier);
 
-    const TdxTreeListHitInfo hit = GetHitInfo(QPoint(x, y));
+    const TdxTreeListHitInfo hit = t.GetHitInfo(QPoint(x, y));
     TdxTreeListNode *node = hit.node;
-    if (SetRootForNoWhere && !node && hit.hitType == htNowhere)
-        node = TopNode();
+    if (t.SetRootForNoWhere && !node && hit.hitType == htNowhere)
+        node = t.TopNode();
     if (!node && hit.hitType != htNowhere)
         return;
     auto *drag = dynamic_cast<TQelDragObject *>(source);
@@ -354,25 +396,26 @@ void TQelTreeList::DragDrop(TDragObject *source, int x, int y)
     QWidget *control = drag->Control();
     auto *button = dynamic_cast<IQelToolbarElementButton *>(control);
     auto *sourceTree = qobject_cast<TQelTreeList *>(control);
-    TSourceKind kind = button && button->ToolbarTreeList() == this ? skToolbar
-                       : sourceTree == this                        ? skSameTree
-                       : sourceTree                                ? skOtherTree
-                                                                   : skNone;
+    TSourceKind kind = button && button->ToolbarTreeList() == &t ? skToolbar
+                       : sourceTree == &t                        ? skSameTree
+                       : sourceTree                              ? skOtherTree
+                                                                 : skNone;
     const bool ctrl = keys.testFlag(Qt::ControlModifier);
-    const bool alt = AltDropMode || keys.testFlag(Qt::AltModifier);
+    const bool alt = t.AltDropMode || keys.testFlag(Qt::AltModifier);
 
-    Dropping = true;
-    const auto endDropping = qScopeGuard([this] { Dropping = false; });
+    t.Dropping = true;
+    const auto endDropping = qScopeGuard([&t] { t.Dropping = false; });
     if (sourceTree)
         copyOk = sourceTree->CopyAllowed;
 
     const quint16 draggedType = drag->ElementEvent() ? drag->ElementEvent()->ElementType : 0;
     if (node != drag->TargetNode) {
-        if (!node || !CanDropType(GetNodeType(node), draggedType, node->Level(), 1, QString(), QString(), 0))
+        if (!node ||
+            !t.CanDropType(GetNodeType(node), draggedType, node->Level(), 1, QString(), QString(), 0))
             return;
-        if (OnCanDropFromToolbar) {
+        if (t.OnCanDropFromToolbar) {
             bool agreed = true;
-            OnCanDropFromToolbar(node, draggedType, agreed, true);
+            t.OnCanDropFromToolbar(node, draggedType, agreed, true);
             if (!agreed)
                 return;
         }
@@ -381,51 +424,51 @@ void TQelTreeList::DragDrop(TDragObject *source, int x, int y)
 
     if (kind == skToolbar) {
         const QString name = QelTranslate(drag->Caption);
-        InsertFailed = false;
-        const int first = firstVisibleColumn(*this);
+        TQelTreeList::InsertFailed = false;
+        const int first = firstVisibleColumn(t);
         if (node && first >= 0) {
-            const int cellWidth = CellRect(node, first).width();
+            const int cellWidth = t.CellRect(node, first).width();
             if (cellWidth < 70)
-                Columns(first)->SetWidth(Columns(first)->Width() + 70 - cellWidth);
+                t.Columns(first)->SetWidth(t.Columns(first)->Width() + 70 - cellWidth);
         }
         if (node && sibling) {
             if (node->Parent())
-                PositionAfterInsert = true;
-            InsertNewNode(node->Parent(), name, int(draggedType), true, node);
-            if (InsertFailed)
+                t.PositionAfterInsert = true;
+            t.InsertNewNode(node->Parent(), name, int(draggedType), true, node);
+            if (TQelTreeList::InsertFailed)
                 return;
-            if (OnBeforeMoveNode)
-                OnBeforeMoveNode(this, node);
+            if (t.OnBeforeMoveNode)
+                t.OnBeforeMoveNode(&t, node);
         } else {
-            InsertNewNode(node, name, int(draggedType), true, nullptr);
+            t.InsertNewNode(node, name, int(draggedType), true, nullptr);
         }
         return;
     }
 
     if (kind == skSameTree && node) {
-        TdxTreeListNode *sourceNode = DragNode;
+        TdxTreeListNode *sourceNode = t.DragNode;
         if (!sourceNode)
             return;
         if (alt && drag->InAltMode) {
             bool resetFocus = false;
-            if (OnAltDrop)
-                OnAltDrop(sourceNode, node, 2, resetFocus);
+            if (t.OnAltDrop)
+                t.OnAltDrop(sourceNode, node, 2, resetFocus);
             if (resetFocus) {
-                ClearSelection();
-                SelectNode(node, true);
-                SetFocusedNode(node);
+                t.ClearSelection();
+                t.SelectNode(node, true);
+                t.SetFocusedNode(node);
             }
             return;
         }
         if (drag->InAltMode)
             return;
-        const bool several = QelMultiSelectMove && sourceNode->Selected() && SelectedCount() > 1;
+        const bool several = t.QelMultiSelectMove && sourceNode->Selected() && t.SelectedCount() > 1;
         std::vector<TdxTreeListNode *> moved;
         TQelNodeDataList list;
         if (several) {
-            for (int i = 0; i < SelectedCount(); ++i) {
-                list.AddCopy(GetNodeData(SelectedNodes(i)));
-                moved.push_back(SelectedNodes(i));
+            for (int i = 0; i < t.SelectedCount(); ++i) {
+                list.AddCopy(GetNodeData(t.SelectedNodes(i)));
+                moved.push_back(t.SelectedNodes(i));
             }
         } else {
             list.AddCopy(GetNodeData(sourceNode));
@@ -436,15 +479,15 @@ void TQelTreeList::DragDrop(TDragObject *source, int x, int y)
         QString result;
         if (sibling) {
             if (ctrl && copyOk) {
-                CopyNodes(targetUid, &list, 1, result);
+                t.CopyNodes(targetUid, &list, 1, result);
                 if (TdxTreeListNode *parent = node->Parent())
-                    RefreshNode(parent, true, true, true);
+                    t.RefreshNode(parent, true, true, true);
                 else
                     afterMove(nullptr, false);
             } else if (!drag->DropAsChild) {
-                if (OnBeforeMoveNode)
-                    OnBeforeMoveNode(this, sourceNode);
-                MoveNodes(targetUid, &list, 1, several, result);
+                if (t.OnBeforeMoveNode)
+                    t.OnBeforeMoveNode(&t, sourceNode);
+                t.MoveNodes(targetUid, &list, 1, several, result);
                 if (result == u"0") {
                     LockMainWindowUpdate(true);
                     const auto unlock = qScopeGuard([] { LockMainWindowUpdate(false); });
@@ -453,18 +496,18 @@ void TQelTreeList::DragDrop(TDragObject *source, int x, int y)
                             (*it)->MoveTo(node, natInsert);
                     afterMove(node->Parent(), false);
                 } else {
-                    ClearSelection();
-                    SelectNode(sourceNode, true);
+                    t.ClearSelection();
+                    t.SelectNode(sourceNode, true);
                 }
             }
         } else {
             if (ctrl && copyOk) {
-                CopyNodes(targetUid, &list, 0, result);
-                RefreshNode(node, true, true, true);
+                t.CopyNodes(targetUid, &list, 0, result);
+                t.RefreshNode(node, true, true, true);
             } else if (drag->DropAsChild) {
-                if (OnBeforeMoveNode)
-                    OnBeforeMoveNode(this, sourceNode);
-                MoveNodes(targetUid, &list, 0, several, result);
+                if (t.OnBeforeMoveNode)
+                    t.OnBeforeMoveNode(&t, sourceNode);
+                t.MoveNodes(targetUid, &list, 0, several, result);
                 if (result == u"0" && existingData(node) && existingData(sourceNode)) {
                     LockMainWindowUpdate(true);
                     const auto unlock = qScopeGuard([] { LockMainWindowUpdate(false); });
@@ -480,9 +523,9 @@ void TQelTreeList::DragDrop(TDragObject *source, int x, int y)
     if (kind == skOtherTree && node) {
         TdxTreeListNode *sourceNode = sourceTree->DragNode;
         TQelNodeData *sourceData = existingData(sourceNode);
-        if (!sourceData || !OnElementTransfer)
+        if (!sourceData || !t.OnElementTransfer)
             return;
-        TdxTreeListNode *focused = FocusedNode();
+        TdxTreeListNode *focused = t.FocusedNode();
         bool successful = false;
         bool expandAfterTransfer = true;
         TQelNodeData *targetData = GetNodeData(node);
@@ -490,54 +533,55 @@ void TQelTreeList::DragDrop(TDragObject *source, int x, int y)
                       focusedUid = existingData(focused) ? existingData(focused)->Uid : QString();
         const quint16 targetType = targetData->ElementType;
         const quint16 focusedType = existingData(focused) ? existingData(focused)->ElementType : 0;
-        ConnectBroker();
-        OnElementTransfer(sourceTree, sourceData, targetData, Broker, successful, expandAfterTransfer);
+        t.ConnectBroker();
+        t.OnElementTransfer(sourceTree, sourceData, targetData, t.Broker, successful, expandAfterTransfer);
         // The handler may have read the tree again, freeing both nodes.
-        node = nodeStillShown(*this, node, targetUid, targetType);
-        focused = nodeStillShown(*this, focused, focusedUid, focusedType);
+        node = nodeStillShown(t, node, targetUid, targetType);
+        focused = nodeStillShown(t, focused, focusedUid, focusedType);
         if (!node)
             return;
-        SetFocusedNode(node);
-        ClearSelection();
+        t.SetFocusedNode(node);
+        t.ClearSelection();
         if (focused) {
-            SetFocusedNode(focused);
-            SelectNode(focused, true);
+            t.SetFocusedNode(focused);
+            t.SelectNode(focused, true);
         }
         if (successful && expandAfterTransfer)
-            ReloadNodeChildren(node);
+            t.ReloadNodeChildren(node);
     }
 }
 
-void TQelTreeList::afterMove(TdxTreeListNode *branch, bool childDrop)
+void TQelTreeListDragDrop::afterMove(TdxTreeListNode *branch, bool childDrop)
 {
+    TQelTreeList &t = m_tree;
     if (!branch) {
         // A sibling move at the root level: the top level is read again.
-        Refresh(RootNodeData.get());
+        t.Refresh(t.RootNodeData.get());
         return;
     }
-    const auto reloadLazily = [this](TdxTreeListNode *n) {
+    const auto reloadLazily = [&t](TdxTreeListNode *n) {
         n->Collapse(true);
         {
-            TTreeListUpdateLock lock(*this);
+            TTreeListUpdateLock lock(t);
             while (n->Count() > 0)
-                DeleteNode(n->GetLastChild());
+                t.DeleteNode(n->GetLastChild());
         }
         n->SetHasChildren(true);
-        ExpandNode(n);
+        t.ExpandNode(n);
     };
     const int type = GetNodeType(branch);
     if (type == pmeTemplateFolder1Type && childDrop) {
-        if (ExpandAfterMove)
+        if (t.ExpandAfterMove)
             reloadLazily(branch);
         return;
     }
     if (type == pmeFOLDER) {
-        if (RefreshFolderAfterMove)
-            RefreshNode(branch, true, true, true);
-        if (ExpandAfterMove) {
-            if (RefreshFolderAfterMove) {
+        if (t.RefreshFolderAfterMove)
+            t.RefreshNode(branch, true, true, true);
+        if (t.ExpandAfterMove) {
+            if (t.RefreshFolderAfterMove) {
                 branch->SetHasChildren(true);
-                ExpandNode(branch);
+                t.ExpandNode(branch);
             } else {
                 reloadLazily(branch);
             }
@@ -545,12 +589,12 @@ void TQelTreeList::afterMove(TdxTreeListNode *branch, bool childDrop)
         return;
     }
     if (type == pmeCUSTOM) {
-        Refresh(RootNodeData.get());
+        t.Refresh(t.RootNodeData.get());
         return;
     }
-    RefreshNode(branch, true, true, true);
-    if (ExpandAfterMove) {
+    t.RefreshNode(branch, true, true, true);
+    if (t.ExpandAfterMove) {
         branch->SetHasChildren(true);
-        ExpandNode(branch);
+        t.ExpandNode(branch);
     }
 }

@@ -14,6 +14,7 @@
 #include "core/QelTranslateHook.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "treelist/hints/QelHintControl.h"
+#include "treelist/hints/QelTreeListHints.h"
 
 #include "treelist/hints/QelTreeListWebHint.h"
 #include "ui/QelWebHint.h"
@@ -356,193 +357,36 @@ void TQelTreeList::ShowBandWebHint(int bandIndex)
     ShowWebHint(this, r, caption, WebHelpKeyOf ? WebHelpKeyOf(this) : QString(), caption, false);
 }
 
-// ---------------------------------------------------------------- tree list: arming and showing
+// ---------------------------------------------------------------- tree list: forwarders
+
+QTimer *TQelTreeList::HintTimer() const
+{
+    return m_hints->Timer();
+}
+
+TQelHintControl *TQelTreeList::HintControl() const
+{
+    return m_hints->Control();
+}
 
 void TQelTreeList::HoverMouseMove(const TdxTreeListHitInfo &hit)
 {
-    if (!DesignTime && !(QApplication::mouseButtons() & Qt::LeftButton)) {
-        if ((hit.hitType == htColumn || hit.hitType == htColumnEdge) && hit.column >= 0)
-            ShowHeaderWebHint(hit.column);
-        else if ((hit.hitType == htBand || hit.hitType == htBandEdge) && hit.band >= 0)
-            ShowBandWebHint(hit.band);
-        else
-            setToolTip(QString());
-    }
-    if (!HintCellRect.contains(hit.pos)) {
-        if (m_hintControl) {
-            m_hintControl->hide();
-            m_hintControl->setGeometry(-1, -1, 0, 0);
-        }
-        HintCellRect = QRect();
-        HintTimer()->stop();
-    }
-    if (!hit.node)
-        return;
-    if (hit.hitType == htLabel && hit.column >= 0)
-        PrepareNodeHint(hit.pos.x(), hit.pos.y(), hit.column, hit.node);
-    else if (hit.hitType == htIcon)
-        PrepareNodeHint(hit.pos.x(), hit.pos.y(), -1, hit.node);
+    m_hints->HoverMouseMove(hit);
 }
 
 void TQelTreeList::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeListNode *node)
 {
-    if (Editing() || Dragging || HeaderDragging || BandDragging() || TDragManager::Instance().Dragging())
-        return;
-    if (!m_hintControl) {
-        m_hintControl = new TQelHintControl(this);
-        m_hintControl->SetTreeList(this);
-    }
-    TQelHintControl *hint = m_hintControl;
-    if (!m_hintWindowPrepared) {
-        m_hintWindowPrepared = true;
-        QFont f = font();
-        f.setPointSize(8);
-        f.setBold(false);
-        f.setItalic(false);
-        f.setUnderline(false);
-        hint->setFont(f);
-    }
-    const QPoint point(x, y);
-    if (hint->isVisible() || HintTimer()->isActive() || !node || HintCellRect.contains(point)) {
-        if (!HintCellRect.contains(point) && hint->isVisible()) {
-            HintTimer()->stop();
-            hint->hide();
-            hint->setGeometry(-1, -1, 0, 0);
-            HintCellRect = QRect();
-        }
-        return;
-    }
-
-    bool isSummary = columnIndex == -1;
-    hint->ColumnIndex = columnIndex;
-    hint->SetNode(node);
-    TdxTreeListColumn *column =
-        columnIndex >= 0 && columnIndex < ColumnCount() ? Columns(columnIndex) : nullptr;
-    THourGridHintCaptions hourGrid;
-    const bool hourGridMode =
-        column && HourGridHintOf && HourGridHintOf(column, hourGrid) && !hourGrid.DisableHint;
-    hint->SetHourGridMode(false);
-
-    QString text;
-    const QString value = column ? node->ValueById(column->Id()) : QString();
-    if (hourGridMode) {
-        GetNodeTooltipText(node, columnIndex, text, isSummary);
-        hint->SetHourGridMode(true);
-        hint->LoadHourGridCaptions(hourGrid);
-    } else if (const std::optional<QString> own = hintOfColumn(column, node, value)) {
-        text = *own;
-        hint->SetSummaryMode(isSummary);
-    } else {
-        GetNodeTooltipText(node, columnIndex, text, isSummary);
-        hint->SetSummaryMode(isSummary);
-    }
-    hint->SetText(text);
-
-    if (text.isEmpty() && !hourGridMode) {
-        hint->setGeometry(-1, -1, 0, 0);
-        HintCellRect = QRect();
-        return;
-    }
-
-    const int first = VisibleColumnOrder().empty() ? -1 : VisibleColumnOrder().front();
-    const QSize iconSize = View()->iconSize();
-    const int imageWidth = Images.isEmpty()     ? 0
-                           : iconSize.isValid() ? iconSize.width()
-                                                : style()->pixelMetric(QStyle::PM_SmallIconSize);
-    QRect cell;
-    if (columnIndex == -1) {
-        cell = CellRect(node, first);
-        cell.setWidth(imageWidth);
-    } else if (columnIndex == first) {
-        cell = CellRect(node, columnIndex);
-        cell.setLeft(cell.left() + imageWidth);
-    } else {
-        cell = CellRect(node, columnIndex);
-    }
-    if (ShowGrid)
-        cell.setBottom(cell.bottom() + 1);
-    QRect needed;
-    if (!isSummary)
-        hint->CalcHintSize(needed);
-    HintCellRect = cell;
-    HintTimer()->setInterval(1000);
-
-    if (isSummary) {
-        HintTimer()->setInterval(columnIndex == -1 ? 500 : 1000);
-        HintTimer()->start();
-        return;
-    }
-    const bool tooWide = needed.width() - 2 > cell.width();
-    if (columnIndex >= 0 && !hourGridMode) {
-        if (TheWebHint)
-            TheWebHint->CancelHint();
-        const QString helpKey = WebHelpKeyOf ? WebHelpKeyOf(this) : QString();
-        if (!ShowWebHint)
-            return;
-        if (column->QelShowWebToolTip)
-            ShowWebHint(this, cell, QString(), helpKey, text, true);
-        else if (hint->IsMultiLine() || tooWide || (column->AlwaysShowHint && !text.trimmed().isEmpty()))
-            ShowWebHint(this, cell, text, helpKey, QString(), true);
-        return;
-    }
-    const bool show = hint->IsMultiLine() || hourGridMode || tooWide ||
-                      (column && column->AlwaysShowHint && !text.trimmed().isEmpty());
-    if (!show)
-        return;
-    const QRect screen = screenRect();
-    QPoint at = mapToGlobal(QPoint(x, y + 20));
-    QRect window(at, needed.size());
-    if (window.right() > screen.right() - 4)
-        window.moveLeft(screen.right() - needed.width() - 4);
-    if (window.bottom() > screen.bottom() - 30)
-        window.moveTop(screen.bottom() - needed.height() - 30);
-    hint->setGeometry(window);
-    HintTimer()->setInterval(HintPause);
-    HintTimer()->start();
+    m_hints->PrepareNodeHint(x, y, columnIndex, node);
 }
 
 void TQelTreeList::HintTimerFired()
 {
-    HintTimer()->stop();
-    TQelHintControl *hint = m_hintControl;
-    if (Editing() || !hint)
-        return;
-    hint->setFont(font());
-    const QPoint cursor = QCursor::pos();
-    const QPoint local = mapFromGlobal(cursor);
-    QWidget *under = QApplication::widgetAt(cursor);
-    const bool overThis = under == this || isAncestorOf(under) || !under;
-    if (!overThis || !HintCellRect.contains(local))
-        return;
-    if (hint->SummaryMode()) {
-        QString text;
-        bool isSummary = true;
-        GetNodeTooltipText(hint->Node, hint->ColumnIndex, text, isSummary);
-        hint->SetText(text);
-        QRect needed;
-        hint->CalcHintSize(needed);
-        const QRect screen = screenRect();
-        int left = cursor.x();
-        if (QApplication::isRightToLeft())
-            left = std::max(4, cursor.x() - needed.width());
-        else if (left + needed.width() > screen.right() - 4)
-            left = screen.right() - needed.width() - 4;
-        int top = cursor.y() + 20;
-        if (top + needed.height() > screen.bottom() - 30)
-            top = screen.bottom() - needed.height() - 30;
-        hint->setGeometry(left, top, needed.width(), needed.height());
-    }
-    hint->QWidget::setVisible(true);
-    hint->raise();
+    m_hints->TimerFired();
 }
 
 void TQelTreeList::HideNodeHint()
 {
-    HintTimer()->stop();
-    if (m_hintControl)
-        m_hintControl->hide();
-    HintCellRect = QRect();
-    setToolTip(QString());
+    m_hints->Hide();
 }
 
 void TQelTreeList::HintControlClick()
@@ -575,6 +419,233 @@ void TQelTreeList::leaveEvent(QEvent *event)
     DoMouseLeave();
 }
 
+// ---------------------------------------------------------------- the tool-tip state
+
+TQelTreeListHints::TQelTreeListHints(TQelTreeList &tree) : m_tree(tree)
+{
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(tree.HintPause);
+    QObject::connect(m_timer.get(), &QTimer::timeout, &tree, &TQelTreeList::HintTimerFired);
+}
+
+TQelTreeListHints::~TQelTreeListHints() = default;
+
+void TQelTreeListHints::Shutdown()
+{
+    m_interactionContext.reset();
+    if (TheWebHint)
+        TheWebHint->ControlRemoved(&m_tree);
+    m_timer.reset();
+}
+
+void TQelTreeListHints::HoverMouseMove(const TdxTreeListHitInfo &hit)
+{
+    TQelTreeList &t = m_tree;
+    if (!t.DesignTime && !(QApplication::mouseButtons() & Qt::LeftButton)) {
+        if ((hit.hitType == htColumn || hit.hitType == htColumnEdge) && hit.column >= 0)
+            t.ShowHeaderWebHint(hit.column);
+        else if ((hit.hitType == htBand || hit.hitType == htBandEdge) && hit.band >= 0)
+            t.ShowBandWebHint(hit.band);
+        else
+            t.setToolTip(QString());
+    }
+    if (!t.HintCellRect.contains(hit.pos)) {
+        if (m_control) {
+            m_control->hide();
+            m_control->setGeometry(-1, -1, 0, 0);
+        }
+        t.HintCellRect = QRect();
+        m_timer->stop();
+    }
+    if (!hit.node)
+        return;
+    if (hit.hitType == htLabel && hit.column >= 0)
+        t.PrepareNodeHint(hit.pos.x(), hit.pos.y(), hit.column, hit.node);
+    else if (hit.hitType == htIcon)
+        t.PrepareNodeHint(hit.pos.x(), hit.pos.y(), -1, hit.node);
+}
+
+void TQelTreeListHints::prepareWindow()
+{
+    if (!m_control) {
+        m_control = new TQelHintControl(&m_tree);
+        m_control->SetTreeList(&m_tree);
+    }
+    if (m_windowPrepared)
+        return;
+    m_windowPrepared = true;
+    QFont f = m_tree.font();
+    f.setPointSize(8);
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    m_control->setFont(f);
+}
+
+void TQelTreeListHints::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeListNode *node)
+{
+    TQelTreeList &t = m_tree;
+    if (t.Editing() || t.Dragging || t.HeaderDragging || t.BandDragging() ||
+        TDragManager::Instance().Dragging())
+        return;
+    prepareWindow();
+    TQelHintControl *hint = m_control;
+    QTimer *timer = m_timer.get();
+    const QPoint point(x, y);
+    if (hint->isVisible() || timer->isActive() || !node || t.HintCellRect.contains(point)) {
+        if (!t.HintCellRect.contains(point) && hint->isVisible()) {
+            timer->stop();
+            hint->hide();
+            hint->setGeometry(-1, -1, 0, 0);
+            t.HintCellRect = QRect();
+        }
+        return;
+    }
+
+    bool isSummary = columnIndex == -1;
+    hint->ColumnIndex = columnIndex;
+    hint->SetNode(node);
+    TdxTreeListColumn *column =
+        columnIndex >= 0 && columnIndex < t.ColumnCount() ? t.Columns(columnIndex) : nullptr;
+    THourGridHintCaptions hourGrid;
+    const bool hourGridMode = column && TQelTreeList::HourGridHintOf &&
+                              TQelTreeList::HourGridHintOf(column, hourGrid) && !hourGrid.DisableHint;
+    hint->SetHourGridMode(false);
+
+    QString text;
+    const QString value = column ? node->ValueById(column->Id()) : QString();
+    if (hourGridMode) {
+        t.GetNodeTooltipText(node, columnIndex, text, isSummary);
+        hint->SetHourGridMode(true);
+        hint->LoadHourGridCaptions(hourGrid);
+    } else if (const std::optional<QString> own = hintOfColumn(column, node, value)) {
+        text = *own;
+        hint->SetSummaryMode(isSummary);
+    } else {
+        t.GetNodeTooltipText(node, columnIndex, text, isSummary);
+        hint->SetSummaryMode(isSummary);
+    }
+    hint->SetText(text);
+
+    if (text.isEmpty() && !hourGridMode) {
+        hint->setGeometry(-1, -1, 0, 0);
+        t.HintCellRect = QRect();
+        return;
+    }
+
+    const int first = t.VisibleColumnOrder().empty() ? -1 : t.VisibleColumnOrder().front();
+    const QSize iconSize = t.View()->iconSize();
+    const int imageWidth = t.Images.isEmpty()   ? 0
+                           : iconSize.isValid() ? iconSize.width()
+                                                : t.style()->pixelMetric(QStyle::PM_SmallIconSize);
+    QRect cell;
+    if (columnIndex == -1) {
+        cell = t.CellRect(node, first);
+        cell.setWidth(imageWidth);
+    } else if (columnIndex == first) {
+        cell = t.CellRect(node, columnIndex);
+        cell.setLeft(cell.left() + imageWidth);
+    } else {
+        cell = t.CellRect(node, columnIndex);
+    }
+    if (t.ShowGrid)
+        cell.setBottom(cell.bottom() + 1);
+    QRect needed;
+    if (!isSummary)
+        hint->CalcHintSize(needed);
+    t.HintCellRect = cell;
+    timer->setInterval(1000);
+
+    if (isSummary) {
+        timer->setInterval(columnIndex == -1 ? 500 : 1000);
+        timer->start();
+        return;
+    }
+    const bool tooWide = needed.width() - 2 > cell.width();
+    if (columnIndex >= 0 && !hourGridMode) {
+        if (TheWebHint)
+            TheWebHint->CancelHint();
+        const QString helpKey = TQelTreeList::WebHelpKeyOf ? TQelTreeList::WebHelpKeyOf(&t) : QString();
+        if (!TQelTreeList::ShowWebHint)
+            return;
+        if (column->QelShowWebToolTip)
+            TQelTreeList::ShowWebHint(&t, cell, QString(), helpKey, text, true);
+        else if (hint->IsMultiLine() || tooWide || (column->AlwaysShowHint && !text.trimmed().isEmpty()))
+            TQelTreeList::ShowWebHint(&t, cell, text, helpKey, QString(), true);
+        return;
+    }
+    const bool show = hint->IsMultiLine() || hourGridMode || tooWide ||
+                      (column && column->AlwaysShowHint && !text.trimmed().isEmpty());
+    if (!show)
+        return;
+    const QRect screen = screenRect();
+    QPoint at = t.mapToGlobal(QPoint(x, y + 20));
+    QRect window(at, needed.size());
+    if (window.right() > screen.right() - 4)
+        window.moveLeft(screen.right() - needed.width() - 4);
+    if (window.bottom() > screen.bottom() - 30)
+        window.moveTop(screen.bottom() - needed.height() - 30);
+    hint->setGeometry(window);
+    timer->setInterval(t.HintPause);
+    timer->start();
+}
+
+void TQelTreeListHints::TimerFired()
+{
+    TQelTreeList &t = m_tree;
+    if (m_timer)
+        m_timer->stop();
+    TQelHintControl *hint = m_control;
+    if (t.Editing() || !hint)
+        return;
+    hint->setFont(t.font());
+    const QPoint cursor = QCursor::pos();
+    const QPoint local = t.mapFromGlobal(cursor);
+    QWidget *under = QApplication::widgetAt(cursor);
+    const bool overThis = under == &t || t.isAncestorOf(under) || !under;
+    if (!overThis || !t.HintCellRect.contains(local))
+        return;
+    if (hint->SummaryMode()) {
+        QString text;
+        bool isSummary = true;
+        t.GetNodeTooltipText(hint->Node, hint->ColumnIndex, text, isSummary);
+        hint->SetText(text);
+        QRect needed;
+        hint->CalcHintSize(needed);
+        const QRect screen = screenRect();
+        int left = cursor.x();
+        if (QApplication::isRightToLeft())
+            left = std::max(4, cursor.x() - needed.width());
+        else if (left + needed.width() > screen.right() - 4)
+            left = screen.right() - needed.width() - 4;
+        int top = cursor.y() + 20;
+        if (top + needed.height() > screen.bottom() - 30)
+            top = screen.bottom() - needed.height() - 30;
+        hint->setGeometry(left, top, needed.width(), needed.height());
+    }
+    hint->QWidget::setVisible(true);
+    hint->raise();
+}
+
+void TQelTreeListHints::Hide()
+{
+    if (m_timer)
+        m_timer->stop();
+    if (m_control)
+        m_control->hide();
+    m_tree.HintCellRect = QRect();
+    m_tree.setToolTip(QString());
+}
+
+void TQelTreeListHints::ForgetNode(TdxTreeListNode *node)
+{
+    if (m_control && m_control->Node == node) {
+        m_tree.HideNodeHint();
+        m_control->Node = nullptr;
+    }
+}
+
 // ---------------------------------------------------------------- event handling
 
 namespace
@@ -595,71 +666,58 @@ private:
 };
 } // namespace
 
-void TQelTreeList::initInteraction()
+void TQelTreeListHints::InstallEventHandling()
 {
+    TQelTreeList *tree = &m_tree;
     m_interactionContext = std::make_unique<TInteractionFilter>(
         [this](QObject *w, QEvent *e) { return interactionEvent(w, e); });
     QObject *context = m_interactionContext.get();
-    View()->viewport()->installEventFilter(context);
-    View()->installEventFilter(context);
-    installEventFilter(context);
-    const auto hideOnScroll = [this] {
-        if (m_hintControl && m_hintControl->isVisible())
-            HideNodeHint();
+    tree->View()->viewport()->installEventFilter(context);
+    tree->View()->installEventFilter(context);
+    tree->installEventFilter(context);
+    const auto hideOnScroll = [this, tree] {
+        if (m_control && m_control->isVisible())
+            tree->HideNodeHint();
     };
-    connect(View()->verticalScrollBar(), &QScrollBar::valueChanged, context, hideOnScroll);
-    connect(View()->horizontalScrollBar(), &QScrollBar::valueChanged, context, hideOnScroll);
-    connect(View()->horizontalScrollBar(), &QScrollBar::actionTriggered, context, [this](int action) {
-        QScrollBar *bar = View()->horizontalScrollBar();
-        if (action == QAbstractSlider::SliderSingleStepSub)
-            bar->setSliderPosition(bar->value() - HScrollStep + bar->singleStep());
-        else if (action == QAbstractSlider::SliderSingleStepAdd)
-            bar->setSliderPosition(bar->value() + HScrollStep - bar->singleStep());
-    });
-    connect(qApp, &QApplication::focusChanged, context, [this](QWidget *old, QWidget *now) {
-        const bool wasInside = old && (old == this || isAncestorOf(old));
+    QObject::connect(tree->View()->verticalScrollBar(), &QScrollBar::valueChanged, context, hideOnScroll);
+    QObject::connect(tree->View()->horizontalScrollBar(), &QScrollBar::valueChanged, context, hideOnScroll);
+    QObject::connect(tree->View()->horizontalScrollBar(), &QScrollBar::actionTriggered, context,
+                     [tree](int action) {
+                         QScrollBar *bar = tree->View()->horizontalScrollBar();
+                         if (action == QAbstractSlider::SliderSingleStepSub)
+                             bar->setSliderPosition(bar->value() - tree->HScrollStep + bar->singleStep());
+                         else if (action == QAbstractSlider::SliderSingleStepAdd)
+                             bar->setSliderPosition(bar->value() + tree->HScrollStep - bar->singleStep());
+                     });
+    QObject::connect(qApp, &QApplication::focusChanged, context, [tree](QWidget *old, QWidget *now) {
+        const bool wasInside = old && (old == tree || tree->isAncestorOf(old));
         // The tree list's own customize form counts as inside: its lists drag headers into it.
-        const bool nowInside = now && (now == this || isAncestorOf(now) ||
-                                       (CustomizeForm() && CustomizeForm()->isAncestorOf(now)));
+        const bool nowInside = now && (now == tree || tree->isAncestorOf(now) ||
+                                       (tree->CustomizeForm() && tree->CustomizeForm()->isAncestorOf(now)));
         if (wasInside && !nowInside)
-            DoExit();
+            tree->DoExit();
     });
 }
 
-bool TQelTreeList::interactionEvent(QObject *watched, QEvent *event)
+bool TQelTreeListHints::interactionEvent(QObject *watched, QEvent *event)
 {
+    TQelTreeList &t = m_tree;
     switch (event->type()) {
     case QEvent::ContextMenu: {
-        if (watched != View()->viewport())
+        if (watched != t.View()->viewport())
             return false;
-        ContextMenuRequest(*static_cast<QContextMenuEvent *>(event));
+        t.ContextMenuRequest(*static_cast<QContextMenuEvent *>(event));
         return true;
     }
     case QEvent::ParentAboutToChange:
-        if (watched == this)
-            DestroyWnd();
+        if (watched == &t)
+            t.DestroyWnd();
         return false;
     case QEvent::MouseButtonPress:
-        if (HintTimer()->isActive() || (m_hintControl && m_hintControl->isVisible()))
-            HideNodeHint();
+        if ((m_timer && m_timer->isActive()) || (m_control && m_control->isVisible()))
+            t.HideNodeHint();
         return false;
     default:
         return false;
-    }
-}
-
-void TQelTreeList::forgetInteractionNode(TdxTreeListNode *node)
-{
-    if (node == DragNode)
-        DragNode = nullptr;
-    if (node == IndicatorNode) {
-        if (IndicatorShown && m_dropIndicator)
-            m_dropIndicator->hide();
-        IndicatorShown = false;
-        IndicatorNode = nullptr;
-    }
-    if (m_hintControl && m_hintControl->Node == node) {
-        HideNodeHint();
-        m_hintControl->Node = nullptr;
     }
 }

@@ -7,10 +7,12 @@
 #include "treelist/hints/QelHintControl.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -253,6 +255,27 @@ TEST(TreeTooltipShow, ASummaryForTheImageAreaWaitsHalfASecond)
     EXPECT_FALSE(t.tree.HintTimer()->isActive());
     EXPECT_TRUE(t.tree.HintCellRect.isEmpty());
     EXPECT_FALSE(t.tree.HintControl()->isVisible());
+}
+
+TEST(TreeTooltipLife, ATreeListFreedWhileItsHintWaitsLeavesNoTimerOrWindowBehind)
+{
+    auto t = std::make_unique<HintTree>();
+    t->tree.OnGetNodeTooltip = [](QObject *, TdxTreeListNode *, int, QString &tip, bool &, bool &done) {
+        tip = "table";
+        done = true;
+    };
+    const QRect first = t->tree.CellRect(t->n, 0);
+    t->hover(QPoint(first.left() + 1, first.center().y()));
+    ASSERT_TRUE(t->tree.HintTimer()->isActive());
+    QPointer<TQelHintControl> window = t->tree.HintControl();
+    ASSERT_FALSE(window.isNull());
+    bool timerFreed = false;
+    QObject::connect(t->tree.HintTimer(), &QObject::destroyed, [&] { timerFreed = true; });
+
+    t.reset();
+    EXPECT_TRUE(timerFreed);
+    EXPECT_TRUE(window.isNull());
+    QTest::qWait(700); // past the armed interval: nothing fires on the freed tree list
 }
 
 TEST(TreeTooltipShow, ContextMenuMouseLeaveAndAPressHideTheTip)

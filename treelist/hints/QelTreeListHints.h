@@ -1,0 +1,53 @@
+// The tool-tip state of one tree list: its hint timer, its own hint window and the event handling
+// that arms and hides them. Owned by the tree list, which forwards its hint members here.
+#pragma once
+
+#include <QRect>
+#include <memory>
+
+class QEvent;
+class QObject;
+class QTimer;
+class TQelHintControl;
+class TQelTreeList;
+class TdxTreeListNode;
+struct TdxTreeListHitInfo;
+
+class TQelTreeListHints
+{
+public:
+    explicit TQelTreeListHints(TQelTreeList &tree);
+    ~TQelTreeListHints();
+    TQelTreeListHints(const TQelTreeListHints &) = delete;
+    TQelTreeListHints &operator=(const TQelTreeListHints &) = delete;
+
+    // Fires the tree list's HintTimerFired after HintPause; none after Shutdown.
+    QTimer *Timer() const { return m_timer.get(); }
+    // The own hint window, made on the first node hint; a child of the tree list.
+    TQelHintControl *Control() const { return m_control; }
+
+    // The filter of the rows, the scroll bars and the application focus: context menus, exit and
+    // hiding the hint on a press or a scroll.
+    void InstallEventHandling();
+    // The destructor's first step: no event reaches the tree list through here any more, the web
+    // hint forgets the tree list and the timer is gone.
+    void Shutdown();
+
+    void HoverMouseMove(const TdxTreeListHitInfo &hit);
+    void PrepareNodeHint(int x, int y, int columnIndex, TdxTreeListNode *node);
+    void TimerFired();
+    void Hide();
+    // A node being freed is no longer the node of the hint window.
+    void ForgetNode(TdxTreeListNode *node);
+
+private:
+    bool interactionEvent(QObject *watched, QEvent *event);
+    // The hint window's font, once: the tree list's at 8 points, plain.
+    void prepareWindow();
+
+    TQelTreeList &m_tree;
+    std::unique_ptr<QTimer> m_timer;
+    TQelHintControl *m_control = nullptr;
+    bool m_windowPrepared = false;
+    std::unique_ptr<QObject> m_interactionContext;
+};
