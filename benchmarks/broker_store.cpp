@@ -126,6 +126,9 @@ const char *const RawRows =
     "SELECT e.id, e.name, e.type, e.sub_type, e.parent, e.child_count, e.original_id, "
     "e.security_id FROM elements e ";
 const char *const RawValues = "SELECT key, value FROM element_values WHERE element_id = ?1";
+// The values of one element as a find reads them.
+const char *const RawElementValues =
+    "SELECT element_id, key, value FROM element_values WHERE element_id = ?1";
 
 // The rows of a statement and, for each, its values: what every broker read delivers.
 int rowsAndValues(sqlite3_stmt *rows, sqlite3_stmt *values)
@@ -177,12 +180,13 @@ double median(std::vector<double> v)
 using Side = std::function<int(int rounds, double &untimedMs)>;
 
 // Runs the store side and the raw side in every repetition, in turn first; the benchmark's time is the
-// store side's median.
+// store side's median. Every run of either side must see the rows of the first run.
 void compare(benchmark::State &state, int rounds, const Side &store, const Side &rawSide)
 {
     const double loadBefore = loadAverage();
     std::vector<double> storeMs, rawMs;
-    int storeRows = -1, rawRows = -1;
+    int firstRows = -1;
+    QString mismatch;
     for (auto _ : state) {
         for (int rep = 0; rep < Repetitions; ++rep) {
             for (int turn = 0; turn < 2; ++turn) {
@@ -193,17 +197,23 @@ void compare(benchmark::State &state, int rounds, const Side &store, const Side 
                 const int rows = storeTurn ? store(rounds, untimed) : rawSide(rounds, untimed);
                 const double ms = double(t.nsecsElapsed()) / 1e6 - untimed;
                 (storeTurn ? storeMs : rawMs).push_back(ms);
-                (storeTurn ? storeRows : rawRows) = rows;
+                if (firstRows < 0)
+                    firstRows = rows;
+                if ((rows != firstRows || rows < 0) && mismatch.isEmpty())
+                    mismatch = QStringLiteral("repetition %1: the %2 side saw %3 rows, the first run %4")
+                                   .arg(rep)
+                                   .arg(QLatin1String(storeTurn ? "store" : "raw"))
+                                   .arg(rows)
+                                   .arg(firstRows);
             }
         }
         state.SetIterationTime(median(storeMs) / 1000);
     }
-    if (storeRows != rawRows || storeRows < 0) {
-        state.SkipWithError(
-            QStringLiteral("store %1 rows, raw %2 rows").arg(storeRows).arg(rawRows).toUtf8().constData());
+    if (!mismatch.isEmpty()) {
+        state.SkipWithError(mismatch.toUtf8().constData());
         return;
     }
-    state.counters["rows"] = storeRows;
+    state.counters["rows"] = firstRows;
     state.counters["store_ms"] = median(storeMs);
     state.counters["raw_ms"] = median(rawMs);
     state.counters["ratio"] = median(storeMs) / median(rawMs);
@@ -217,11 +227,18 @@ Variant employeeBroker()
     return b;
 }
 
-// One level of the tree, rounds times: the broker's select1 against the level's rows and values.
+// One level of the tree, rounds times: the broker's select1 against the level's rows and values, and for a
+// level under a node, the node's own row and values, which the select answers too.
 void compareLevel(benchmark::State &state, int rounds, const Variant &uid, sqlite3_stmt *rows,
                   sqlite3_stmt *values)
 {
     Variant b = employeeBroker();
+    sqlite3_stmt *nodeRow = nullptr, *nodeValues = nullptr;
+    if (!uid.isNull()) {
+        nodeRow = raw().prepare(QByteArray(RawRows) + "WHERE e.id = ?1");
+        nodeValues = raw().prepare(RawElementValues);
+        bindText(nodeRow, 1, uid.toString());
+    }
     compare(
         state, rounds,
         [&](int n, double &untimed) {
@@ -233,13 +250,15 @@ void compareLevel(benchmark::State &state, int rounds, const Variant &uid, sqlit
         [&](int n, double &) {
             int found = 0;
             for (int i = 0; i < n; ++i) {
+                if (nodeRow && rowsAndValues(nodeRow, nodeValues) != 1)
+                    return -1;
                 found = Raw::drain(rows);
                 Raw::drain(values);
             }
             return found;
         });
-    sqlite3_finalize(rows);
-    sqlite3_finalize(values);
+    for (sqlite3_stmt *s : {rows, values, nodeRow, nodeValues})
+        sqlite3_finalize(s);
 }
 
 void BM_SelectFirstLevel(benchmark::State &state)
@@ -315,7 +334,7 @@ void BM_Find(benchmark::State &state)
         b.call("update",
                {f.resources[i], "FS_CODE", QStringLiteral("P%1").arg(i), pebFINSYS_EMPLOYEE_FILTER});
     sqlite3_stmt *rows = raw().prepare(QByteArray(RawRows) + "WHERE e.id = ?1");
-    sqlite3_stmt *values = raw().prepare(RawValues);
+    sqlite3_stmt *values = raw().prepare(RawElementValues);
     compare(
         state, 20,
         [&](int rounds, double &) {

@@ -178,7 +178,10 @@ private:
     void setRichText(const QString &id, int tableType, const QString &text);
     void updateXmlMessage(const QString &uid, const QString &key, const QString &value);
     void copySubtree(const QString &sourceId, const QString &targetId);
-    QList<RowPtr> rowsWithValues(sqlite3_stmt *rows, sqlite3_stmt *values);
+    // The rows of a statement with their values; knownId and knownParent are texts the rows' ids and parents
+    // may spell (shared instead of made again), knownParent then the last parent read.
+    QList<RowPtr> rowsWithValues(sqlite3_stmt *rows, sqlite3_stmt *values, const QString &knownId,
+                                 QString &knownParent);
     QString valueKey(sqlite3_stmt *values);
     std::optional<UserInfo> userByLogon(const QString &logonName);
     void storeHash(const QString &userId, const QString &hash, std::optional<QDateTime> expires,
@@ -204,7 +207,9 @@ private:
     bool m_reading = false;
     sqlite3_stmt *m_readStatement = nullptr; // holds the read transaction from beginRead to endRead
     qint64 m_readVersion = -1;
-    QList<QString> m_valueKeys; // value keys shared by the rows read
+    QList<QString> m_valueKeys;                                        // value keys shared by the rows read
+    sqlite3_stmt *m_elementRows = nullptr, *m_elementValues = nullptr; // kept in m_statements
+    QString m_lastParent;                                              // of the last element read
     QString m_readOnlyReason;
     // The journal and shared-memory files this connection uses (device, inode), and whether closing must
     // leave the files alone (a refused file: no checkpoint into it).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
 #include <sqlite3.h>
 
 #include "broker/EmbeddedStoreParts.h"
@@ -49,16 +50,31 @@ QString numberText(qint64 n)
     return n >= 0 && n < qint64(small.size()) ? small[size_t(n)] : QString::number(n);
 }
 
-RowPtr rowFromElement(const Stmt &s)
+// A text column that often repeats a text already made (a row's own id, its siblings' parent): the known text
+// is shared when the column spells it, and becomes the column's text otherwise.
+QString sharedText(const Stmt &s, int col, QString &known)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s.raw(), col));
+    const int size = sqlite3_column_bytes(s.raw(), col);
+    if (!p || size == 0)
+        return s.text(col);
+    if (!spells(p, size, known))
+        known = QString::fromUtf8(p, size);
+    return known;
+}
+
+// The element row of a statement over ElementColumnsSql. knownId and knownParent are texts the row's id and
+// parent may spell.
+RowPtr rowFromElement(const Stmt &s, QString knownId, QString &knownParent)
 {
     auto row = std::make_shared<RowData>();
     row->cols.reserve(12);
-    const QString id = s.text(0);
+    const QString id = sharedText(s, 0, knownId);
     row->cols.append({QStringLiteral("ELEMENT_ID"), id});
     row->cols.append({QStringLiteral("ELEMENT_NAME"), s.text(1)});
     row->cols.append({QStringLiteral("TYPE_ID"), numberText(s.int64(2))});
     row->cols.append({QStringLiteral("SUB_TYPE_ID"), numberText(s.int64(3))});
-    row->cols.append({QStringLiteral("PARENT_ID"), s.text(4)});
+    row->cols.append({QStringLiteral("PARENT_ID"), sharedText(s, 4, knownParent)});
     row->cols.append({QStringLiteral("CHILD_COUNT"), numberText(s.int64(5))});
     // Most elements are their own originals: the id text is shared.
     const auto *original = reinterpret_cast<const char *>(sqlite3_column_text(s.raw(), 6));
@@ -67,6 +83,23 @@ RowPtr rowFromElement(const Stmt &s)
                       !original || originalSize == 0 || spells(original, originalSize, id) ? id : s.text(6)});
     row->cols.append({QStringLiteral("SECURITY_ID"), s.text(7)});
     return row;
+}
+
+RowPtr rowFromElement(const Stmt &s)
+{
+    QString parent;
+    return rowFromElement(s, QString(), parent);
+}
+
+// A value text; the small whole numbers that many values hold (rights words, flags) are shared.
+QString valueText(const Stmt &s, int col)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s.raw(), col));
+    const int size = sqlite3_column_bytes(s.raw(), col);
+    if (p && size >= 1 && size <= 3 && (size == 1 || p[0] != '0') &&
+        std::all_of(p, p + size, [](char c) { return c >= '0' && c <= '9'; }))
+        return numberText(std::accumulate(p, p + size, 0, [](int n, char c) { return n * 10 + (c - '0'); }));
+    return s.text(col);
 }
 
 } // namespace
@@ -161,13 +194,14 @@ void bindKey(sqlite3_stmt *rows, sqlite3_stmt *values, const QString &key)
 
 } // namespace
 
-QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt *valuesStmt)
+QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt *valuesStmt,
+                                            const QString &knownId, QString &knownParent)
 {
     QList<RowPtr> rows;
     {
         Stmt s(rowsStmt);
         while (s.step())
-            rows.append(rowFromElement(s));
+            rows.append(rowFromElement(s, knownId, knownParent));
     }
     // The values come grouped by element, as a rule in the order of the rows: each group is matched with
     // the next row, and only values in another order make the rows be looked up by id.
@@ -193,7 +227,7 @@ QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt
             lastId = last ? last->cols.first().second : QString::fromUtf8(id, size);
         }
         if (last)
-            last->set(valueKey(v.raw()), v.text(2));
+            last->set(valueKey(v.raw()), valueText(v, 2));
     }
     return rows;
 }
@@ -216,10 +250,16 @@ RowPtr EmbeddedStore::element(const QString &id)
 {
     static const QByteArray rowsSql =
         QByteArray("SELECT ") + ElementColumnsSql + " FROM elements e WHERE e.id = ?1";
-    sqlite3_stmt *rows = prepare(rowsSql.constData());
-    sqlite3_stmt *values = prepare("SELECT element_id, key, value FROM element_values WHERE element_id = ?1");
-    bindKey(rows, values, id);
-    const QList<RowPtr> found = rowsWithValues(rows, values);
+    // The most frequent read: its statements are kept at hand rather than looked up by their text.
+    openRead();
+    if (!m_elementRows) {
+        m_elementRows = prepareKept(rowsSql.constData());
+        m_elementValues =
+            prepareKept("SELECT element_id, key, value FROM element_values WHERE element_id = ?1");
+    }
+    bindKey(m_elementRows, m_elementValues, id);
+    // Elements are mostly found among siblings: the last parent's text is shared.
+    const QList<RowPtr> found = rowsWithValues(m_elementRows, m_elementValues, id, m_lastParent);
     return found.isEmpty() ? RowPtr() : found.first();
 }
 
@@ -233,7 +273,8 @@ QList<RowPtr> EmbeddedStore::children(const QString &parentId, const QList<int> 
             prepare("SELECT v.element_id, v.key, v.value FROM elements e JOIN element_values v "
                     "ON v.element_id = e.id WHERE e.parent = ?1");
         bindKey(rows, values, parentId);
-        return rowsWithValues(rows, values);
+        QString parent = parentId;
+        return rowsWithValues(rows, values, {}, parent);
     }
     // Root level: the type list is made of integers only.
     QByteArray types;
@@ -249,7 +290,8 @@ QList<RowPtr> EmbeddedStore::children(const QString &parentId, const QList<int> 
         "SELECT v.element_id, v.key, v.value FROM elements e INDEXED BY elements_by_parent "
         "JOIN element_values v ON v.element_id = e.id WHERE " +
         where;
-    return rowsWithValues(prepare(rowsSql.constData()), prepare(valuesSql.constData()));
+    QString parent;
+    return rowsWithValues(prepare(rowsSql.constData()), prepare(valuesSql.constData()), {}, parent);
 }
 
 QList<RowPtr> EmbeddedStore::search(const QList<int> &types, const QString &column, const QStringList &words,
@@ -430,7 +472,8 @@ QList<RowPtr> EmbeddedStore::assignedAccounts(const QString &wbsId)
         prepare("SELECT v.element_id, v.key, v.value FROM assignments a JOIN element_values v "
                 "ON v.element_id = a.account_id WHERE a.wbs_id = ?1");
     bindKey(rows, values, wbsId);
-    return rowsWithValues(rows, values);
+    QString parent;
+    return rowsWithValues(rows, values, {}, parent);
 }
 
 qint64 EmbeddedStore::elementCount()

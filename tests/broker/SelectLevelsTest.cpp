@@ -1,3 +1,6 @@
+#include <QLocale>
+#include <QScopeGuard>
+
 #include "broker/EmbeddedStore.h"
 #include "broker/StoreKinds.h"
 #include "tests/support/BrokerFixture.h"
@@ -254,6 +257,52 @@ TEST(StoreRows, EveryRowGetsItsOwnValuesInAnyOrder)
     check(store->assignedAccounts(plan));
     check(store->children(plan, {}));
     EXPECT_EQ(store->element(accounts[3])->value("FS_CODE"), "C3");
+}
+
+// Rows share texts they repeat (a parent's id, an element's own id, small whole numbers); every row still
+// answers its own texts exactly, numbers with leading zeros, signs or blanks too, in either locale.
+TEST(StoreRows, SharedTextsLeaveEveryRowItsOwnText)
+{
+    const char *const values[] = {"0",   "9",  "10", "999", "1000", "00",  "01",
+                                  "007", "-1", " 1", "1 ",  "1.5",  "1,5", ""};
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        testsupport::ScratchDir dir;
+        auto store = EmbeddedStore::create(dir.file("rows.sqlite"), 1000);
+        store->begin();
+        const QStringList parents = {store->insertElement(storekinds::pmeORGANIZATION, {}, "North"),
+                                     store->insertElement(storekinds::pmeORGANIZATION, {}, "South")};
+        QStringList ids;
+        for (const char *value : values)
+            ids << store->insertElement(storekinds::pmeRESOURCE, parents[ids.size() % 2],
+                                        QStringLiteral("Resource %1").arg(ids.size()),
+                                        {{"FS_CODE", QString::fromLatin1(value)}});
+        store->commitTransaction();
+        // Found one by one, the parent changing from each element to the next.
+        for (int i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE(values[i]);
+            const RowPtr row = store->element(ids[i]);
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->value("ELEMENT_ID"), ids[i]);
+            EXPECT_EQ(row->value("ORIGINAL_ID"), ids[i]);
+            EXPECT_EQ(row->value("PARENT_ID"), parents[i % 2]);
+            EXPECT_EQ(row->value("FS_CODE"), QString::fromLatin1(values[i]));
+        }
+        for (int p = 0; p < 2; ++p) {
+            const QList<RowPtr> rows = store->children(parents[p], {});
+            ASSERT_EQ(rows.size(), (ids.size() + 1 - p) / 2);
+            for (int r = 0; r < rows.size(); ++r) {
+                const int i = r * 2 + p;
+                EXPECT_EQ(rows[r]->value("ELEMENT_ID"), ids[i]);
+                EXPECT_EQ(rows[r]->value("PARENT_ID"), parents[p]);
+                EXPECT_EQ(rows[r]->value("FS_CODE"), QString::fromLatin1(values[i])) << values[i];
+            }
+        }
+        EXPECT_EQ(store->element(parents[1])->value("PARENT_ID"), QString());
+    }
 }
 
 } // namespace
