@@ -268,6 +268,11 @@ public:
     bool GridSortKey(const QString &, const TFormatSettings &, QVariant &) const override { return false; }
     bool GridFilterText(const QString &value, const TFormatSettings &fs, QString &text,
                         int &mode) const override;
+    // A group row's date is stored into every row of its group; it opens for editing while the
+    // column has a summary type and EditableInGroupLevel. Mixed dates are drawn grey.
+    bool GridStoresGroupRowEdit() const override { return true; }
+    bool GridGroupRowEditable() const override { return SummaryGroupType != dstNone && EditableInGroupLevel; }
+    void GridGroupRowMixed(bool mixed) override { SetGrayInGroupRow(mixed); }
 
     TDateTime MinDate() const { return m_minDate; }
     void SetMinDate(TDateTime value);

@@ -102,7 +102,9 @@ TQelDxDBGrid::TGroupCell TQelDxDBGrid::groupCell(TdxTreeListNode *groupNode, int
     ForEachGroupDataRow(groupNode, [&](TdxTreeListNode *row) {
         const QString stored = row->Strings(column);
         const double number = kind == ValueKind::Number ? rules.GridCellNumber(stored).value_or(0) : 0;
-        QString text = CellDisplayText(row, column);
+        // A number that is not finite shows as it is, as in the footer, whatever the column shows.
+        QString text =
+            std::isfinite(number) ? CellDisplayText(row, column) : FloatToStrF(number, ffGeneral, 15, 0, fs);
         if (!everyRow) {
             if (rules.GridSkipsInGroup(number))
                 return;
@@ -134,6 +136,11 @@ TQelDxDBGrid::TGroupCell TQelDxDBGrid::groupCell(TdxTreeListNode *groupNode, int
         return cell;
     }
     if (kind == ValueKind::Number) {
+        // As in the footer: a NaN cell has no place in the order and makes the extremes NaN.
+        const auto nan = std::find_if(records.begin(), records.end(),
+                                      [](const Record &r) { return std::isnan(r.number); });
+        if (nan != records.end())
+            records = {*nan};
         std::stable_sort(records.begin(), records.end(),
                          [](const Record &a, const Record &b) { return a.number < b.number; });
     } else if (kind == ValueKind::Date) {
@@ -194,16 +201,14 @@ QString TQelDxDBGrid::GetGroupRowText(int column, TdxTreeListNode *groupNode)
     auto at = m_groupCells.find(key);
     if (at == m_groupCells.end() || at->type != settings->SummaryGroupType)
         at = m_groupCells.insert(key, groupCell(groupNode, column, settings->SummaryGroupType));
-    if (auto *date = dynamic_cast<TQelGridDateColumn *>(Columns(column)))
-        date->SetGrayInGroupRow(at->mixed);
+    if (auto *rules = dynamic_cast<IQelColumnValues *>(Columns(column)))
+        rules->GridGroupRowMixed(at->mixed);
     return at->text;
 }
 
 bool TQelDxDBGrid::CanEditGroupRow(TdxTreeListNode *groupNode, int column)
 {
-    auto *date =
-        column >= 0 && column < ColumnCount() ? dynamic_cast<TQelGridDateColumn *>(Columns(column)) : nullptr;
-    if (!date || date->SummaryGroupType == dstNone || !date->EditableInGroupLevel ||
+    if (column < 0 || column >= ColumnCount() || !valueRules(Columns(column)).GridGroupRowEditable() ||
         column == GroupColumnOf(groupNode))
         return false;
     QString shared;
@@ -225,9 +230,11 @@ bool TQelDxDBGrid::CanEditGroupRow(TdxTreeListNode *groupNode, int column)
 bool TQelDxDBGrid::SetGroupRowEditedText(TdxTreeListNode *groupNode, int column, const QString &text)
 {
     TMemoryDataSet *data = DataSet();
-    auto *date =
-        column >= 0 && column < ColumnCount() ? dynamic_cast<TQelGridDateColumn *>(Columns(column)) : nullptr;
-    TField *field = date ? date->Field() : nullptr;
+    TdxDBGridColumnLink *link =
+        column >= 0 && column < ColumnCount() && valueRules(Columns(column)).GridStoresGroupRowEdit()
+            ? ColumnLink(column)
+            : nullptr;
+    TField *field = link ? link->Field() : nullptr;
     if (!data || !field || !groupNode || groupNode->Count() == 0)
         return false;
     std::vector<TdxTreeListNode *> rows;
@@ -245,7 +252,7 @@ bool TQelDxDBGrid::SetGroupRowEditedText(TdxTreeListNode *groupNode, int column,
             data->MoveTo(record);
             const QVariant before = field->Value();
             data->Edit();
-            date->UpdateFieldText(*field, text);
+            link->UpdateFieldText(*field, text);
             data->Post();
             stored.emplace_back(record, before);
             row->SetStrings(column, text);
@@ -369,7 +376,8 @@ void TQelDxDBGrid::RefreshSummaries()
         case dstCustMaxEQMin:
             if (d.MinText == d.MaxText)
                 text = d.MaxText;
-            if (!e.date && !text.isEmpty())
+            // With a NaN cell Max and Min are both NaN, wherever the cell stands.
+            if (!e.date && (e.notANumber || !text.isEmpty()))
                 number = e.notANumber ? nan : e.max;
             break;
         default:

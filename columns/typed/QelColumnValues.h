@@ -68,6 +68,14 @@ public:
     virtual std::optional<QString> GridSumText(double) const { return std::nullopt; }
     // Whether a cell of that number is left out of a group row's distinct values.
     virtual bool GridSkipsInGroup(double) const { return false; }
+    // Group-row edits: whether an edit of a group row's cell is stored into every data row of the
+    // group, and whether the group row's cell may be opened for such an edit. The base edits no
+    // group row.
+    virtual bool GridStoresGroupRowEdit() const { return false; }
+    virtual bool GridGroupRowEditable() const { return false; }
+    // Told, after a group row's text is worked out, whether the rows of that group hold more than
+    // one value.
+    virtual void GridGroupRowMixed(bool) {}
     // Whether the footer summarises the column; the footer's text of a summary result.
     virtual bool GridHasFooterSummary() const { return false; }
     virtual QString GridFooterText(const QString &result) const { return result; }

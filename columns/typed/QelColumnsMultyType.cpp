@@ -532,18 +532,23 @@ bool QelTreeListMultyTypeColumn::ServerToCell(const TQelCellValueContext &contex
         return IQelColumnValues::ServerToCell(context, value);
     case pmtNumeric:
     case pmtCurrency:
-        if (!context.Readable) {
+        // An empty server value shows as empty: a reload never leaves the former number behind.
+        if (!context.Readable || value.isEmpty()) {
             value.clear();
             return true;
         }
-        if (value.isEmpty())
-            return false;
         value = kind == pmtCurrency ? QelServerAmountToCell(value, DecimalPlaces, true, FormatSettings())
                                     : NormalizeDecimalText(value, FormatSettings());
         return true;
     case pmtDate:
         return QelTreeListDateColumn::ServerToCell(context, value);
     case pmtHours:
+        // No duration on the server shows empty, not as a zero one; the cell keeps the day's
+        // minutes for its editor.
+        if (value.isEmpty()) {
+            value = context.Readable ? u'#' + context.MinutesPerDay : QString();
+            return true;
+        }
         QelHourCellOfServerValue(this, OverrideHourValue, context, value);
         return true;
     case pmtPopup:

@@ -43,7 +43,12 @@ QModelIndex TdxTreeListModel::indexOf(const TdxTreeListNode *node, int viewColum
 
 int TdxTreeListModel::columnIndexOf(int viewColumn) const
 {
-    return viewColumn >= 0 && size_t(viewColumn) < m_order.size() ? m_order[size_t(viewColumn)] : -1;
+    if (viewColumn < 0 || size_t(viewColumn) >= m_order.size())
+        return -1;
+    // Under the update lock the order follows removed columns only when the lock ends: a column
+    // gone meanwhile is none.
+    const int column = m_order[size_t(viewColumn)];
+    return column < m_owner->ColumnCount() ? column : -1;
 }
 
 int TdxTreeListModel::viewColumnOf(int columnIndex) const

@@ -11,6 +11,7 @@
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/FormatFixtures.h"
+#include "tests/support/ValueTableFormats.h"
 #include "treelist/QelTreeList.h"
 
 #include <QLineEdit>
@@ -235,4 +236,57 @@ TEST_F(StoredValues, TimeCellsShowNoZoneAndATypedTimeKeepsTheStoredDate)
     EXPECT_EQ(stored(), "2024-03-05 14:00:00");
     ASSERT_TRUE(reload());
     EXPECT_EQ(cell(time), "14:00:00");
+}
+
+// A node refreshed after its value was emptied on the server shows an empty cell for every kind of
+// the multi-type column, in the "." and the "," form: no former value lingers in the view.
+TEST_F(StoredValues, AValueEmptiedOnTheServerShowsEmptyInEveryMultiTypeKindAfterARefresh)
+{
+    struct Case {
+        const char *name;
+        TQelMultyTypeColumnType kind;
+        bool showZero; // of the hours kind
+        const char *stored;
+        const char *shown; // before the value is emptied; {N:...} in the settings' separators
+        const char *held;  // in the cell once it is emptied
+    } cases[] = {
+        {"text", pmtText, false, "12.5", "12.5", ""},
+        {"currency", pmtCurrency, false, "-1234.5", "{N:-1,234.50}", ""},
+        {"numeric", pmtNumeric, false, "12.5", "{N:12.5}", ""},
+        {"date", pmtDate, false, "2024-03-05", "03/05/2024|05.03.2024", ""},
+        // the day's minutes stay for the editor
+        {"hours", pmtHours, false, "123", "{N:2.05} h", "#480"},
+        {"hours showing zero", pmtHours, true, "123", "{N:2.05} h", "#480"},
+        {"check", pmtCheck, false, "True", "True", ""},
+    };
+    const valuetable::Settings settings[] = {{"dot", testsupport::dotLocale()},
+                                             {"comma", testsupport::commaLocale()}};
+    for (size_t s = 0; s < std::size(settings); ++s) {
+        const testsupport::SystemFormatScope scope(settings[s].fs);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(settings[s].name) + " " + c.name);
+            // One column per case; the earlier ones stay and show the same value.
+            auto *multy = column<QelTreeListMultyTypeColumn>();
+            multy->SetQelMultyTypeColumnType(c.kind);
+            multy->SetShowHours(true);
+            multy->ShowZero = c.showZero;
+            const auto shown = [&] {
+                TdxTreeListNode *node = folderNode();
+                return node ? multy->GetDisplayValue(node, node->Strings(multy->Index()))
+                            : QStringLiteral("<no node>");
+            };
+            store(QString::fromLatin1(c.stored));
+            ASSERT_TRUE(reload());
+            EXPECT_EQ(shown(), valuetable::expand(QString::fromLatin1(c.shown), s, settings[s].fs));
+
+            store(QString());
+            tree.RefreshNode(folderNode(), false, false, false);
+            EXPECT_EQ(cell(multy), QString::fromLatin1(c.held));
+            EXPECT_EQ(shown(), QString());
+            // Opened and left, the emptied cell sends nothing.
+            edit(multy, std::nullopt);
+            EXPECT_EQ(sent, QStringList());
+            EXPECT_EQ(stored(), QString());
+        }
+    }
 }

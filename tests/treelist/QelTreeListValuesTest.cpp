@@ -151,10 +151,11 @@ TEST(TreeCellValues, EachColumnClassShowsTheServerValueItsOwnWay)
     EXPECT_EQ(bit->ValueChecked, "Y");
     EXPECT_EQ(bit->ValueUnchecked, "N");
 
-    // An empty multi-type amount writes nothing; the page's hour hook sees the value first.
-    shown->SetStrings(multyAmount->Index(), "kept");
+    // An empty multi-type amount empties the cell: the former amount is no longer on the server.
+    // The page's hour hook sees the value first.
+    shown->SetStrings(multyAmount->Index(), "former");
     tree.SetCellValue(shown, "", Variant(), multyAmount);
-    EXPECT_EQ(shown->Strings(multyAmount->Index()), "kept");
+    EXPECT_EQ(shown->Strings(multyAmount->Index()), "");
     hour->OverrideHourValue = [](QObject *, const Variant &, QString &value) { value = "60"; };
     dataOf(shown)->MinutesPerDay.clear();
     tree.SetCellValue(shown, "900", Variant(), hour);

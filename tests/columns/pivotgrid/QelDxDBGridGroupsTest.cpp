@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace
 {
@@ -164,6 +165,56 @@ TEST(PivotGroupRows, TextsBySummaryTypeAndColumnClass)
     EXPECT_FALSE(f.grid.GroupRowHasValue(-1));
 }
 
+// Max and Min of a number column's group row over cells that are not finite: a NaN cell makes
+// them NaN wherever it stands, infinities order as the largest and smallest numbers. Each case
+// runs in its order and reversed, with the same result.
+TEST(PivotGroupRows, ExtremesOverCellsThatAreNotFiniteKeepNoRowOrder)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> values; // of the numeric and the currency column
+        TdxDBGridSummaryType type;
+        const char *text;
+    } cases[] = {
+        {"max with NaN first", {"NAN", "5", "7"}, dstCustomMax, "NAN"},
+        {"max with NaN in the middle", {"5", "NAN", "7"}, dstCustomMax, "NAN"},
+        {"max with NaN last", {"5", "7", "NAN"}, dstCustomMax, "NAN"},
+        {"min with NaN first", {"NAN", "5", "7"}, dstCustomMin, "NAN"},
+        {"min with NaN in the middle", {"5", "NAN", "7"}, dstCustomMin, "NAN"},
+        {"min with NaN last", {"5", "7", "NAN"}, dstCustomMin, "NAN"},
+        {"max equals min once NaN makes both NaN", {"5", "NAN", "7"}, dstCustMaxEQMin, "NAN"},
+        {"max is infinity", {"5", "INF", "7"}, dstCustomMax, "INF"},
+        {"min beside infinity", {"5", "INF", "7"}, dstCustomMin, "5.00"},
+        {"min is minus infinity", {"5", "-INF", "7"}, dstCustomMin, "-INF"},
+        {"max beside minus infinity", {"5", "-INF", "7"}, dstCustomMax, "7.00"},
+        {"both infinities", {"INF", "-INF"}, dstCustomMax, "INF"},
+        // the nearest finite groups
+        {"finite max", {"5", "7", "6"}, dstCustomMax, "7.00"},
+        {"finite min", {"6", "5", "7"}, dstCustomMin, "5.00"},
+        {"finite max differs from min", {"5", "7"}, dstCustMaxEQMin, ""},
+    };
+    for (const Case &c : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reversed ? " reversed" : ""));
+            GroupFixture f;
+            f.count->DecimalPlaces = 2;
+            f.count->SummaryGroupType = c.type;
+            f.amount->SummaryGroupType = c.type;
+            std::vector<const char *> values = c.values;
+            if (reversed)
+                std::reverse(values.begin(), values.end());
+            for (const char *value : values)
+                f.fill({{"a", value, "", value, "", ""}});
+            f.region->SetGroupIndex(0);
+            f.grid.ApplyPendingRefresh();
+            TdxTreeListNode *g = f.group("a");
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(f.grid.GetGroupRowText(f.count->Index(), g), QString::fromLatin1(c.text));
+            EXPECT_EQ(f.grid.GetGroupRowText(f.amount->Index(), g), QString::fromLatin1(c.text));
+        }
+    }
+}
+
 TEST(PivotGroupRows, MixedDatesAreDrawnGreyAndTheDrawnTextIsTheGroupText)
 {
     GroupFixture f;
@@ -265,6 +316,9 @@ TEST(PivotFooterSummaries, ResultsThatAreNotFiniteShowAsTheyAre)
         {"max over NaN after a number", {"5", "NAN", "7"}, dstCustomMax, "NAN"},
         {"min over NaN first", {"NAN", "5"}, dstCustomMin, "NAN"},
         {"max equals min of one infinity", {"INF", "INF"}, dstCustMaxEQMin, "INF"},
+        {"max equals min with NaN first", {"NAN", "5", "7"}, dstCustMaxEQMin, "NAN"},
+        {"max equals min with NaN in the middle", {"5", "NAN", "7"}, dstCustMaxEQMin, "NAN"},
+        {"max equals min with NaN last", {"5", "7", "NAN"}, dstCustMaxEQMin, "NAN"},
         // the nearest finite results keep the column's display
         {"finite sum", {"1", "2"}, dstCustomSum, "3.00"},
         {"finite max", {"5", "7"}, dstCustomMax, "7.00"},

@@ -13,7 +13,9 @@
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/ValueTableFormats.h"
 
+#include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QSet>
 #include <QTest>
 #include <functional>
@@ -363,6 +365,103 @@ TEST_F(GridValueTable, GroupKeysAndGroupSumsOfEveryGridColumnClass)
                 EXPECT_EQ(str(g.grid.GetGroupRowText(g.column->Index(), group)),
                           str(expand(row.sum, s, settings.fs)));
             }
+        }
+    }
+}
+
+// Two elements of one name grouped, holding one date or two: of every grid column class only the
+// date column draws the group row of two dates grey, and only it opens the group row of one shared
+// date for an edit that reaches both rows.
+TEST_F(GridValueTable, OnlyTheDateColumnGreysAndEditsTheDatesOfAGroupRow)
+{
+    const QString second =
+        insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Folder", storekinds::pmeFOLDER);
+    const QString DateClass = QStringLiteral("TQelGridDateColumn");
+    const QString TypedDate = QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24");
+    const std::vector<ClassRow> rows = classRows();
+    for (size_t s = 0; s < allSettings().size(); ++s) {
+        const Settings &settings = allSettings()[s];
+        const testsupport::SystemFormatScope scope(settings.fs);
+        for (const bool mixed : {false, true}) {
+            for (const ClassRow &row : rows) {
+                SCOPED_TRACE(std::string(settings.name) + " " + row.name +
+                             (mixed ? " two dates" : " one date"));
+                const bool dated = QString::fromLatin1(row.name) == DateClass;
+                // A class that refuses a timestamp holds numbers instead.
+                const bool numbers = row.shown[WithTime] == Refused;
+                const QString first = numbers ? StoredTexts[Fractional] : Stamp;
+                store(first);
+                EmbeddedStore::open(storePath())
+                    ->setValue(second, ValueKey,
+                               !mixed    ? first
+                               : numbers ? StoredTexts[Negative]
+                                         : QStringLiteral("2024-04-02 08:00:00"));
+                Grid g(row);
+                EXPECT_EQ(g.column->setProperty("EditableInGroupLevel", true), dated);
+                if (auto *summary = dynamic_cast<TQelGridSummarySettings *>(g.column))
+                    summary->SummaryGroupType = dstCustomMax;
+                g.grid.LoadGrid(nullptr, false, false);
+                g.name->SetGroupIndex(0);
+                g.grid.ApplyPendingRefresh();
+                TdxTreeListNode *group = nullptr;
+                for (int i = 0; i < g.grid.Count(); ++i)
+                    if (g.grid.Items(i)->Strings(0) == u"Folder")
+                        group = g.grid.Items(i);
+                ASSERT_TRUE(group);
+                ASSERT_EQ(group->Count(), 2);
+                const int column = g.column->Index();
+
+                // Drawn as the grid draws it: the group text first, then the column's own step.
+                QString text = g.grid.GetGroupRowText(column, group);
+                QImage image(120, 20, QImage::Format_ARGB32);
+                QPainter painter(&image);
+                QColor colour = Qt::white, fontColour = Qt::black;
+                QFont font;
+                Qt::Alignment alignment = Qt::AlignLeft;
+                bool done = false;
+                g.column->DoCustomDrawCell(painter, image.rect(), group, false, false, text, colour, font,
+                                           fontColour, alignment, done);
+                EXPECT_EQ(fontColour != QColor(Qt::black), dated && mixed) << str(fontColour.name());
+
+                g.grid.SetFocusedNode(group);
+                g.grid.SetFocusedColumn(column);
+                const bool opened = g.grid.ShowEditor();
+                EXPECT_EQ(opened, dated && !mixed);
+                if (!opened)
+                    continue;
+                const QString typed = expand(TypedDate, s, settings.fs);
+                g.grid.InplaceEditor()->SetText(typed);
+                EXPECT_TRUE(g.grid.PostEditor());
+                EXPECT_EQ(g.updates.size(), 1);
+                const int field = g.data.FindField(QStringLiteral("fld") + ValueKey)->Index();
+                ASSERT_EQ(g.data.RecordCount(), 2);
+                EXPECT_EQ(str(g.data.RecordText(0, field)), str(g.data.RecordText(1, field)));
+                for (int i = 0; i < g.grid.Count(); ++i)
+                    if (g.grid.Items(i)->Strings(0) == u"Folder")
+                        group = g.grid.Items(i);
+                EXPECT_EQ(str(g.grid.GetGroupRowText(column, group)), str(typed));
+            }
+        }
+    }
+}
+
+// A grid loaded again after the server's value was emptied shows every class's empty cell: no
+// former value lingers in the rebuilt rows.
+TEST_F(GridValueTable, AValueEmptiedOnTheServerShowsEmptyAfterAReload)
+{
+    const std::vector<ClassRow> rows = classRows();
+    for (size_t s = 0; s < allSettings().size(); ++s) {
+        const Settings &settings = allSettings()[s];
+        const testsupport::SystemFormatScope scope(settings.fs);
+        for (const ClassRow &row : rows) {
+            SCOPED_TRACE(std::string(settings.name) + " " + row.name);
+            Grid g(row);
+            store(StoredTexts[Negative]);
+            g.grid.LoadGrid(nullptr, false, false);
+            EXPECT_EQ(str(g.shown()), str(expand(row.shown[Negative], s, settings.fs)));
+            store(StoredTexts[Empty]);
+            g.grid.LoadGrid(nullptr, false, false);
+            EXPECT_EQ(str(g.shown()), str(expand(row.shown[Empty], s, settings.fs)));
         }
     }
 }

@@ -49,3 +49,60 @@ TEST(QelColumnClassRegistry, EveryRowMakesItsClassWithTheValueRulesInItsFamilyOn
     EXPECT_FALSE(IsQelColumnOfFamily(&platform, cfGrid));
     EXPECT_FALSE(IsQelColumnOfFamily(nullptr, cfTreeList));
 }
+
+// Every tree-list class publishes the key and rights set, each property wired to the member the
+// secured-column interface answers; every class but the calculator publishes its filter switch.
+TEST(QelColumnClassRegistry, EveryTreeListClassPublishesTheKeyAndRightsSet)
+{
+    TdxTreeList tree;
+    struct Byte {
+        const char *name;
+        quint8 (IQelSecuredColumn::*get)() const;
+    } const bytes[] = {
+        {"SecureReadByte1", &IQelSecuredColumn::GetSecureReadByte1},
+        {"SecureReadByte2", &IQelSecuredColumn::GetSecureReadByte2},
+        {"SecureWriteByte3", &IQelSecuredColumn::GetSecureWriteByte3},
+        {"SecureWriteByte4", &IQelSecuredColumn::GetSecureWriteByte4},
+        {"SecureReadByte5", &IQelSecuredColumn::GetSecureReadByte5},
+        {"SecureWriteByte6", &IQelSecuredColumn::GetSecureWriteByte6},
+        {"SecureWriteByte7", &IQelSecuredColumn::GetSecureWriteByte7},
+        {"SecureWriteByte8", &IQelSecuredColumn::GetSecureWriteByte8},
+        {"SecureReadByte20", &IQelSecuredColumn::GetSecureReadByte20},
+        {"SecureWriteByte21", &IQelSecuredColumn::GetSecureWriteByte21},
+    };
+    for (const TQelColumnClassRow &row : QelColumnClassRows()) {
+        if (row.Family != cfTreeList)
+            continue;
+        SCOPED_TRACE(row.Name);
+        std::unique_ptr<TdxTreeListColumn> column(row.Factory(&tree));
+        auto *secured = dynamic_cast<IQelSecuredColumn *>(column.get());
+        ASSERT_TRUE(secured);
+        quint8 value = 1;
+        for (const Byte &b : bytes) {
+            SCOPED_TRACE(b.name);
+            EXPECT_TRUE(column->setProperty(b.name, value));
+            EXPECT_EQ((secured->*b.get)(), value);
+            EXPECT_EQ(column->property(b.name).toInt(), value);
+            ++value;
+        }
+        EXPECT_TRUE(column->setProperty("QelKey", QStringLiteral("KEY")));
+        EXPECT_EQ(secured->GetQelKey(), QStringLiteral("KEY"));
+        EXPECT_TRUE(column->setProperty("MaxChar", 40));
+        EXPECT_EQ(secured->GetMaxChar(), 40);
+        EXPECT_TRUE(column->setProperty("SecurID", 7));
+        EXPECT_EQ(secured->GetSecurID(), 7);
+        EXPECT_TRUE(column->setProperty("QelIsDefaultCol", true));
+        EXPECT_TRUE(column->property("QelIsDefaultCol").toBool());
+        EXPECT_TRUE(column->setProperty("ReadOnly", true));
+        EXPECT_TRUE(column->ReadOnly);
+        EXPECT_TRUE(column->setProperty("QelFormulaName", QStringLiteral("Amount")));
+        EXPECT_EQ(dynamic_cast<TQelColumnKeyRights *>(column.get())->QelFormulaName,
+                  QStringLiteral("Amount"));
+        const bool filterSwitch = QString::fromLatin1(row.Name) != u"QelTreeListCalcColumn";
+        EXPECT_EQ(column->metaObject()->indexOfProperty("DisableFilter") >= 0, filterSwitch);
+        if (filterSwitch) {
+            EXPECT_TRUE(column->setProperty("DisableFilter", true));
+            EXPECT_TRUE(column->DisableFilter());
+        }
+    }
+}

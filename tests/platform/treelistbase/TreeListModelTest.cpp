@@ -107,6 +107,29 @@ TEST(TreeListModel, ValuesKeyedByStableColumnIdSurviveColumnChanges)
     EXPECT_EQ(f.tree.Model()->columnCount(), 1);
 }
 
+// A column removed while the tree list is locked for an update: the view, laid out before the lock
+// ends, asks for the old columns; the removed one gives nothing, and the lock's end follows it.
+TEST(TreeListModel, AColumnRemovedUnderTheUpdateLockIsNoneUntilTheLayoutFollows)
+{
+    Fixture f;
+    f.name->Caption = QStringLiteral("Name");
+    f.code->Caption = QStringLiteral("Code");
+    TdxTreeListNode *n = f.tree.Add();
+    n->SetStrings(0, "name");
+    n->SetStrings(1, "code");
+    TdxTreeListModel *model = f.tree.Model();
+    f.tree.BeginUpdate();
+    delete f.code;
+    ASSERT_EQ(model->columnCount(), 2); // announced when the lock ends
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Name"));
+    EXPECT_FALSE(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).isValid());
+    EXPECT_FALSE(model->data(model->index(0, 1, QModelIndex()), Qt::DisplayRole).isValid());
+    f.tree.EndUpdate();
+    EXPECT_EQ(model->columnCount(), 1);
+    EXPECT_EQ(model->data(model->index(0, 0, QModelIndex()), Qt::DisplayRole).toString(),
+              QStringLiteral("name"));
+}
+
 TEST(TreeListModel, ClearNodesRunsItsHookOnlyWhenAsked)
 {
     struct Recorder : TdxTreeList {
