@@ -20,6 +20,7 @@
 #include "platform/base/TdxfExpressionExplorer.h"
 #include "platform/treelistbase/TdxTreeListBand.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistbase/TreeListLeafWalk.h"
 #include "ui/dialogs/QVNDialogs.h"
 
 struct TQelTreeList::TCalcColumnsState {
@@ -194,17 +195,10 @@ void TQelTreeList::EditCalculatedColumns()
     if (changed.empty())
         return;
     TTreeListUpdateLock lock(*this);
-    std::vector<TdxTreeListNode *> pending;
-    for (int i = Count() - 1; i >= 0; --i)
-        pending.push_back(Items(i));
-    while (!pending.empty()) {
-        TdxTreeListNode *node = pending.back();
-        pending.pop_back();
+    ForEachNode(*this, [&](TdxTreeListNode *node) {
         for (TdxTreeListColumn *column : changed)
             SetCellValue(node, QString(), Variant::null(), column);
-        for (int i = node->Count() - 1; i >= 0; --i)
-            pending.push_back(node->Items(i));
-    }
+    });
 }
 
 namespace
