@@ -1,4 +1,5 @@
 // The pivot grid's group rows and footer summaries on a real grid over a memory data set.
+#define BROKER_FIXTURE_QUALIFIED_KINDS
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
 #include "platform/base/IniFile.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/TestSupport.h"
 #include <QAction>
 #include <QDateTime>
@@ -20,13 +22,9 @@
 
 namespace
 {
-struct Registered {
-    Registered() { RegisterQelGridColumnClasses(); }
-} registered;
-
 const QChar kSep(29);
 
-template <class T> T *addColumn(TQelDxDBGrid &grid, const char *className, const char *field)
+template <class T> T *addGroupsColumn(TQelDxDBGrid &grid, const char *className, const char *field)
 {
     auto *c = dynamic_cast<T *>(CreateColumnOfClass(QString::fromLatin1(className), &grid));
     c->SetName(QStringLiteral("col") + QString::fromLatin1(field));
@@ -66,12 +64,12 @@ struct GroupFixture {
         data.AddField(QStringLiteral("When"), ftDateTime);
         data.Open();
         source.SetDataSet(&data);
-        region = addColumn<TQelGridColumn>(grid, "TQelGridColumn", "Region");
-        amount = addColumn<TQelGridCurrencyColumn>(grid, "TQelGridCurrencyColumn", "Amount");
-        share = addColumn<TQelGridPercentColumn>(grid, "TQelGridPercentColumn", "Share");
-        count = addColumn<TQelGridNumericColumn>(grid, "TQelGridNumericColumn", "Count");
-        when = addColumn<TQelGridDateColumn>(grid, "TQelGridDateColumn", "When");
-        note = addColumn<TQelGridColumn>(grid, "TQelGridColumn", "Note");
+        region = addGroupsColumn<TQelGridColumn>(grid, "TQelGridColumn", "Region");
+        amount = addGroupsColumn<TQelGridCurrencyColumn>(grid, "TQelGridCurrencyColumn", "Amount");
+        share = addGroupsColumn<TQelGridPercentColumn>(grid, "TQelGridPercentColumn", "Share");
+        count = addGroupsColumn<TQelGridNumericColumn>(grid, "TQelGridNumericColumn", "Count");
+        when = addGroupsColumn<TQelGridDateColumn>(grid, "TQelGridDateColumn", "When");
+        note = addGroupsColumn<TQelGridColumn>(grid, "TQelGridColumn", "Note");
         amount->HideZero = false;
         grid.SetDataSource(&source);
     }

@@ -10,6 +10,7 @@
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/TestSupport.h"
@@ -17,10 +18,6 @@
 namespace
 {
 const QColor kBlack(0, 0, 0);
-
-struct RegisteredClasses {
-    RegisteredClasses() { RegisterQelColumnClasses(); }
-} registeredClasses;
 
 bool sendKey(QWidget *widget, int key, const QString &text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
