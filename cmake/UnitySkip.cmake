@@ -20,24 +20,6 @@ sorvath_unity_skip(platform
 sorvath_unity_skip(tests
   treelist/fuzz/TreeFilterFuzz.cpp
   app/ProjectCreationTest.cpp
-  columns/typed/CheckInFormTest.cpp
-  columns/typed/QelColumnsDateTest.cpp
-  columns/typed/QelColumnsHourTest.cpp
-  columns/typed/QelColumnsMultyTypeTest.cpp
-  columns/typed/QelColumnsNumberTest.cpp
-  columns/typed/QelColumnsPickTest.cpp
-  columns/typed/QelColumnsTest.cpp
-  columns/pickers/QelDatePickersTest.cpp
-  columns/pivotgrid/QelDxDBGridCalcTest.cpp
-  columns/pivotgrid/QelDxDBGridDesignInfoTest.cpp
-  columns/pivotgrid/QelDxDBGridDynamicTest.cpp
-  columns/pivotgrid/QelDxDBGridFilterTest.cpp
-  columns/pivotgrid/QelDxDBGridGroupsTest.cpp
-  columns/pivotgrid/QelDxDBGridLoadTest.cpp
-  columns/pivotgrid/QelDxDBGridReportLinkTest.cpp
-  columns/pivotgrid/QelDxDBGridTest.cpp
-  columns/dbgrid/QelGrComsTest.cpp
-  columns/inspector/QelInspectorValuesTest.cpp
   core/checkin/QelCheckInControllerTest.cpp
   core/messages/QelServerMessagesTest.cpp
   platform/dbgrid/DBGridGroupHooksTest.cpp

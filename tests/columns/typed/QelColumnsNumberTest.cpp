@@ -19,7 +19,7 @@ namespace
 {
 const QColor kBlack(0, 0, 0);
 
-bool sendKey(QWidget *widget, int key, const QString &text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier)
+bool sendNumberKey(QWidget *widget, int key, const QString &text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(widget, &press);
@@ -28,7 +28,7 @@ bool sendKey(QWidget *widget, int key, const QString &text = {}, Qt::KeyboardMod
 
 void typeChar(QWidget *widget, QChar ch)
 {
-    sendKey(widget, Qt::Key_unknown, QString(ch));
+    sendNumberKey(widget, Qt::Key_unknown, QString(ch));
 }
 
 bool hasRedPixels(const QImage &image)
@@ -332,7 +332,7 @@ TEST(QelInplaceTreeListSpinEdit, HiddenAndNegativeValuesReadAsZeroAndSignsAreFil
     signedSpin->SetEditText("25");
     signedSpin->ValidateEdit();
     EXPECT_EQ(signedSpin->EditText(), "10"); // the platform keeps the range
-    sendKey(signedSpin->Widget(), Qt::Key_Down);
+    sendNumberKey(signedSpin->Widget(), Qt::Key_Down);
     EXPECT_EQ(signedSpin->EditText(), "9");
 }
 
