@@ -20,17 +20,6 @@ sorvath_unity_skip(platform
 sorvath_unity_skip(tests
   treelist/fuzz/TreeFilterFuzz.cpp
   app/ProjectCreationTest.cpp
-  core/checkin/QelCheckInControllerTest.cpp
-  core/messages/QelServerMessagesTest.cpp
-  platform/dbgrid/DBGridGroupHooksTest.cpp
-  platform/dbgrid/DBGridPanelTest.cpp
-  platform/dbgrid/DBGridTest.cpp
-  platform/edits/InplaceTextEditorsTest.cpp
-  platform/edits/RzButtonEditTest.cpp
-  platform/treelistbase/TreeListCustomizeFormTest.cpp
-  platform/treelistbase/TreeListLayoutEditorsTest.cpp
-  platform/treelistbase/TreeListModelTest.cpp
-  ui/controls/QelDataFieldListsTest.cpp
   treelist/HourGridTest.cpp
   treelist/dragdrop/QelTreeListDropStoreTest.cpp
   treelist/QelTreeListEditTest.cpp
