@@ -17,14 +17,6 @@ sorvath_unity_skip(platform
   base/Variant.cpp
   inspector/TdxInspectorRows.cpp
   treelistbase/TCustomdxTreeListLayouts.cpp)
-sorvath_unity_skip(tests
-  treelist/fuzz/TreeFilterFuzz.cpp
-  app/ProjectCreationTest.cpp
-  treelist/HourGridTest.cpp
-  treelist/dragdrop/QelTreeListDropStoreTest.cpp
-  treelist/QelTreeListEditTest.cpp
-  treelist/QelTreeListLoadTest.cpp
-  treelist/QelTreeListValueTableTest.cpp)
 sorvath_unity_skip(treelist
   QelPlusMinusButtons.cpp
   QelTreeListHeaderMenu.cpp

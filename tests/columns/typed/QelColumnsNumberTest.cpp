@@ -19,7 +19,8 @@ namespace
 {
 const QColor kBlack(0, 0, 0);
 
-bool sendNumberKey(QWidget *widget, int key, const QString &text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier)
+bool sendNumberKey(QWidget *widget, int key, const QString &text = {},
+                   Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(widget, &press);
