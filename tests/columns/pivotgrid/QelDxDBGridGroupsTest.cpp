@@ -564,19 +564,21 @@ TEST(PivotGroupDateEdit, TheNewDateReachesEveryRowOfTheGroup)
 // ---------------------------------------------------------------- a load
 
 // A scripted cached result: a node whose child is the first row; rows answer getColumn and next.
-class Rows : public DispatchObject
+class GroupRows : public DispatchObject
 {
 public:
-    Rows(std::shared_ptr<std::vector<QStringList>> rows, int index) : m_rows(std::move(rows)), m_index(index)
+    GroupRows(std::shared_ptr<std::vector<QStringList>> rows, int index)
+        : m_rows(std::move(rows)), m_index(index)
     {
     }
     Variant invoke(const QString &member, DispatchKind, VariantArray &args) override
     {
         if (m_index < 0 && member.compare(QStringLiteral("getChild"), Qt::CaseInsensitive) == 0)
-            return m_rows->empty() ? Variant() : Variant(std::make_shared<Rows>(m_rows, 0));
+            return m_rows->empty() ? Variant() : Variant(std::make_shared<GroupRows>(m_rows, 0));
         if (member.compare(QStringLiteral("next"), Qt::CaseInsensitive) == 0)
-            return m_index + 1 < int(m_rows->size()) ? Variant(std::make_shared<Rows>(m_rows, m_index + 1))
-                                                     : Variant::null();
+            return m_index + 1 < int(m_rows->size())
+                       ? Variant(std::make_shared<GroupRows>(m_rows, m_index + 1))
+                       : Variant::null();
         if (member.compare(QStringLiteral("getColumn"), Qt::CaseInsensitive) == 0) {
             const QString key = args.first().toString();
             return (*m_rows)[size_t(m_index)].value(key == u"Region" ? 0 : 1);
@@ -619,7 +621,7 @@ TEST_F(PivotGroupLoad, ALoadEndsWithTheFooterSummariesWorkedOutOnce)
     auto rows = std::make_shared<std::vector<QStringList>>(
         std::vector<QStringList>{{"north", "4"}, {"north", "12.5"}, {"south", "3"}});
     VariantArray result;
-    result.append(Variant(std::make_shared<Rows>(rows, -1)));
+    result.append(Variant(std::make_shared<GroupRows>(rows, -1)));
     grid.OverrideSelect = [&](QObject *, const Variant &, int, int, int, Variant &out) {
         out = Variant(result);
     };
