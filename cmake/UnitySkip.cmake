@@ -17,43 +17,6 @@ sorvath_unity_skip(platform
   base/Variant.cpp
   inspector/TdxInspectorRows.cpp
   treelistbase/TCustomdxTreeListLayouts.cpp)
-sorvath_unity_skip(tests
-  treelist/fuzz/TreeFilterFuzz.cpp
-  app/ProjectCreationTest.cpp
-  columns/typed/CheckInFormTest.cpp
-  columns/typed/QelColumnsDateTest.cpp
-  columns/typed/QelColumnsHourTest.cpp
-  columns/typed/QelColumnsMultyTypeTest.cpp
-  columns/typed/QelColumnsNumberTest.cpp
-  columns/typed/QelColumnsPickTest.cpp
-  columns/typed/QelColumnsTest.cpp
-  columns/pickers/QelDatePickersTest.cpp
-  columns/pivotgrid/QelDxDBGridCalcTest.cpp
-  columns/pivotgrid/QelDxDBGridDesignInfoTest.cpp
-  columns/pivotgrid/QelDxDBGridDynamicTest.cpp
-  columns/pivotgrid/QelDxDBGridFilterTest.cpp
-  columns/pivotgrid/QelDxDBGridGroupsTest.cpp
-  columns/pivotgrid/QelDxDBGridLoadTest.cpp
-  columns/pivotgrid/QelDxDBGridReportLinkTest.cpp
-  columns/pivotgrid/QelDxDBGridTest.cpp
-  columns/dbgrid/QelGrComsTest.cpp
-  columns/inspector/QelInspectorValuesTest.cpp
-  core/checkin/QelCheckInControllerTest.cpp
-  core/messages/QelServerMessagesTest.cpp
-  platform/dbgrid/DBGridGroupHooksTest.cpp
-  platform/dbgrid/DBGridPanelTest.cpp
-  platform/dbgrid/DBGridTest.cpp
-  platform/edits/InplaceTextEditorsTest.cpp
-  platform/edits/RzButtonEditTest.cpp
-  platform/treelistbase/TreeListCustomizeFormTest.cpp
-  platform/treelistbase/TreeListLayoutEditorsTest.cpp
-  platform/treelistbase/TreeListModelTest.cpp
-  ui/controls/QelDataFieldListsTest.cpp
-  treelist/HourGridTest.cpp
-  treelist/dragdrop/QelTreeListDropStoreTest.cpp
-  treelist/QelTreeListEditTest.cpp
-  treelist/QelTreeListLoadTest.cpp
-  treelist/QelTreeListValueTableTest.cpp)
 sorvath_unity_skip(treelist
   QelPlusMinusButtons.cpp
   QelTreeListHeaderMenu.cpp

@@ -3,7 +3,7 @@
 #include "columns/typed/QelColumns.h"
 #include "core/QelNumberTexts.h"
 #include "platform/printing/dxPSTLLnk.h"
-#include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/treelistbase/TCustomdxTreeListControl.h"
 
 #include <QPainter>
 
@@ -29,22 +29,47 @@ void SetQelReportOption(TdxTreeListReportLink &link, int option, bool on)
     link.Options = on ? (link.Options | option) : (link.Options & ~option);
 }
 
+void BorrowQelReportBandsAndHeaders(TdxTreeListReportLink &link, const TCustomdxTreeListControl &list)
+{
+    SetQelReportOption(link, tlpoBands, list.ShowBands());
+    SetQelReportOption(link, tlpoHeaders, list.ShowHeader());
+}
+
+TQelPrintedCell::TQelPrintedCell(const TdxTLReportCellString &item, const TdxReportRenderContext &context)
+    : Text(item.Text), Colour(item.Color), Transparent(item.Transparent), Alignment(item.Alignment),
+      Font(context.Font(item.FontIndex)), FontColour(item.TextColor)
+{
+}
+
 bool DrawPrintedCellThroughColumn(TdxTreeListColumn *column, QPainter &canvas, const QRect &rect,
-                                  TdxTreeListNode *node, const QColor &cellColour, QString &text,
-                                  QColor &colour, bool &transparent, Qt::Alignment &alignment, QFont &font,
-                                  QColor &fontColour, bool done)
+                                  TdxTreeListNode *node, const QColor &cellColour, TQelPrintedCell &cell,
+                                  bool done)
 {
     if (!done && column->OnCustomDrawCell)
-        column->OnCustomDrawCell(column, canvas, rect, node, false, false, text, colour, font, fontColour,
-                                 alignment, done);
+        column->OnCustomDrawCell(column, canvas, rect, node, false, false, cell.Text, cell.Colour, cell.Font,
+                                 cell.FontColour, cell.Alignment, done);
     if (done)
         return true;
     if (auto *custom = dynamic_cast<IQelColumnCustomDraw *>(column)) {
-        custom->CustomDrawCell(&canvas, rect, node, column, text, colour, font, fontColour, alignment, done);
+        custom->CustomDrawCell(&canvas, rect, node, column, cell.Text, cell.Colour, cell.Font,
+                               cell.FontColour, cell.Alignment, done);
         if (done)
             return true;
-        if (TCustomdxTreeList *list = column->TreeList(); list && colour != cellColour)
-            transparent = colour == list->palette().color(QPalette::Base);
+        if (TCustomdxTreeList *list = column->TreeList(); list && cell.Colour != cellColour)
+            cell.Transparent = cell.Colour == list->palette().color(QPalette::Base);
     }
     return false;
+}
+
+TTreeListPrintModeScope::TTreeListPrintModeScope(TCustomdxTreeList *list)
+    : m_list(list), m_was(list && list->PrintMode())
+{
+    if (m_list)
+        m_list->SetPrintMode(true);
+}
+
+TTreeListPrintModeScope::~TTreeListPrintModeScope()
+{
+    if (m_list)
+        m_list->SetPrintMode(m_was);
 }

@@ -9,6 +9,10 @@
 
 class QPainter;
 class QRect;
+class TCustomdxTreeList;
+class TCustomdxTreeListControl;
+class TdxReportRenderContext;
+class TdxTLReportCellString;
 class TdxTreeListColumn;
 class TdxTreeListNode;
 class TdxTreeListReportLink;
@@ -18,10 +22,38 @@ class TdxTreeListReportLink;
 void ApplyQelReportLinkLook(TdxTreeListReportLink &link);
 // Sets or clears one paint option.
 void SetQelReportOption(TdxTreeListReportLink &link, int option, bool on);
+// Bands and headers on the report as the list shows them.
+void BorrowQelReportBandsAndHeaders(TdxTreeListReportLink &link, const TCustomdxTreeListControl &list);
+
+// What a printed cell is drawn with: its item's text, colours, alignment and font, which the custom
+// draws may change.
+struct TQelPrintedCell {
+    TQelPrintedCell(const TdxTLReportCellString &item, const TdxReportRenderContext &context);
+    QString Text;
+    QColor Colour;
+    bool Transparent;
+    Qt::Alignment Alignment;
+    QFont Font;
+    QColor FontColour;
+};
+
 // The column's OnCustomDrawCell (unless done already), then its custom-draw class, on a printed
 // cell; true when one of them drew it. A colour they set other than cellColour makes the cell
 // opaque unless it is the list's base colour.
 bool DrawPrintedCellThroughColumn(TdxTreeListColumn *column, QPainter &canvas, const QRect &rect,
-                                  TdxTreeListNode *node, const QColor &cellColour, QString &text,
-                                  QColor &colour, bool &transparent, Qt::Alignment &alignment, QFont &font,
-                                  QColor &fontColour, bool done);
+                                  TdxTreeListNode *node, const QColor &cellColour, TQelPrintedCell &cell,
+                                  bool done);
+
+// Sets the list's printing flag for a scope and gives back the former value; nothing for no list.
+class TTreeListPrintModeScope
+{
+public:
+    explicit TTreeListPrintModeScope(TCustomdxTreeList *list);
+    ~TTreeListPrintModeScope();
+    TTreeListPrintModeScope(const TTreeListPrintModeScope &) = delete;
+    TTreeListPrintModeScope &operator=(const TTreeListPrintModeScope &) = delete;
+
+private:
+    TCustomdxTreeList *m_list;
+    bool m_was;
+};

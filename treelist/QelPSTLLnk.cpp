@@ -28,26 +28,6 @@ std::vector<TCellPrinterEntry> &cellPrinters()
     return printers;
 }
 
-// Sets the tree list's printing flag for a scope and gives back the former value.
-class TPrintModeScope
-{
-public:
-    explicit TPrintModeScope(TCustomdxTreeList *tree) : m_tree(tree), m_was(tree && tree->PrintMode())
-    {
-        if (m_tree)
-            m_tree->SetPrintMode(true);
-    }
-    ~TPrintModeScope()
-    {
-        if (m_tree)
-            m_tree->SetPrintMode(m_was);
-    }
-
-private:
-    TCustomdxTreeList *m_tree;
-    bool m_was;
-};
-
 bool isHiddenValueColumn(const TdxTreeListColumn *column)
 {
     return qobject_cast<const QelHourColumn *>(column) || column->inherits("QelTreelistPercentColumn");
@@ -61,29 +41,24 @@ void TQelTLReportCellString::Draw(const TdxReportRenderContext &context, const Q
         TdxTLReportCellString::Draw(context, rect);
         return;
     }
-    QString text = Text;
-    QColor colour = Color;
-    bool transparent = Transparent;
-    Qt::Alignment alignment = Alignment;
-    QFont font = context.Font(FontIndex);
+    TQelPrintedCell cell(*this, context);
     bool done = false;
     TCustomdxTreeList *tree = column->TreeList();
     QPainter &canvas = *context.Painter;
     if (auto *qelTree = qobject_cast<TQelTreeList *>(tree); qelTree && qelTree->OnCustomDrawCell) {
-        TPrintModeScope printing(qelTree);
-        qelTree->OnCustomDrawCell(qelTree, canvas, rect, Node, column->Index(), false, false, text, colour,
-                                  font, alignment, done);
+        TTreeListPrintModeScope printing(qelTree);
+        qelTree->OnCustomDrawCell(qelTree, canvas, rect, Node, column->Index(), false, false, cell.Text,
+                                  cell.Colour, cell.Font, cell.Alignment, done);
     }
-    QColor fontColour = TextColor;
-    if (DrawPrintedCellThroughColumn(column, canvas, rect, Node, Color, text, colour, transparent, alignment,
-                                     font, fontColour, done))
+    if (DrawPrintedCellThroughColumn(column, canvas, rect, Node, Color, cell, done))
         return;
     if (const TQelColumnCellPrinter *printer = TQelTreeListReportLink::ColumnCellPrinter(column)) {
-        TPrintModeScope printing(tree);
-        if ((*printer)(canvas, rect, text, font, colour, Node, column, DeviceLineWidth(canvas)))
+        TTreeListPrintModeScope printing(tree);
+        if ((*printer)(canvas, rect, cell.Text, cell.Font, cell.Colour, Node, column,
+                       DeviceLineWidth(canvas)))
             return;
     }
-    platformDraw(context, rect, text, colour, transparent, alignment, font);
+    platformDraw(context, rect, cell.Text, cell.Colour, cell.Transparent, cell.Alignment, cell.Font);
 }
 
 TQelTreeListReportLink::TQelTreeListReportLink(QObject *owner) : TdxTreeListReportLink(owner)
@@ -103,8 +78,7 @@ void TQelTreeListReportLink::SetComponent(QObject *component)
     TQelTreeList *tree = QelTreeList();
     if (!tree || DrawMode != tldmBorrowSource)
         return;
-    SetQelReportOption(*this, tlpoBands, tree->ShowBands());
-    SetQelReportOption(*this, tlpoHeaders, tree->ShowHeader());
+    BorrowQelReportBandsAndHeaders(*this, *tree);
     SetQelReportOption(*this, tlpoFooters, tree->ShowFooter);
 }
 

@@ -1,4 +1,5 @@
 // Column headers of the tree-list report link that their column class prints itself.
+#include "columns/QelReportLinkLook.h"
 #include "treelist/QelPSTLLnk.h"
 #include "ui/printing/QelPSPCLnk.h"
 
@@ -28,17 +29,15 @@ void TQelTLReportHeaderString::Draw(const TdxReportRenderContext &context, const
         TdxReportCellString::Draw(context, rect);
         return;
     }
-    TCustomdxTreeList *tree = column->TreeList();
-    const bool wasPrinting = tree && tree->PrintMode();
-    if (tree)
-        tree->SetPrintMode(true);
-    QPainter &canvas = *context.Painter;
-    canvas.save();
-    const bool done = (*printer)(canvas, rect, Text, context.Font(FontIndex), Color, BorderColor, column,
-                                 DeviceLineWidth(canvas));
-    canvas.restore();
-    if (tree)
-        tree->SetPrintMode(wasPrinting);
+    bool done = false;
+    {
+        TTreeListPrintModeScope printing(column->TreeList());
+        QPainter &canvas = *context.Painter;
+        canvas.save();
+        done = (*printer)(canvas, rect, Text, context.Font(FontIndex), Color, BorderColor, column,
+                          DeviceLineWidth(canvas));
+        canvas.restore();
+    }
     if (!done)
         TdxReportCellString::Draw(context, rect);
 }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "columns/calculated/CalculatedColumnParts.h"
 #include "columns/calculated/CalculatedColumnsFile.h"
 #include "columns/calculated/CalculatedColumnsForm.h"
 #include "columns/typed/QelColumns.h"
@@ -19,13 +20,12 @@
 #include "platform/base/TdxfExpressionExplorer.h"
 #include "platform/treelistbase/TdxTreeListBand.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistbase/TreeListLeafWalk.h"
 #include "ui/dialogs/QVNDialogs.h"
 
 struct TQelTreeList::TCalcColumnsState {
     TdxfExpressionExplorer Explorer;
-    // Formula name, case-folded → column; and the names as written, in the same order.
-    QMap<QString, QPointer<TdxTreeListColumn>> FormulaColumns;
-    QMap<QString, QString> FormulaNames;
+    TCalculatedFormulaNames FormulaNames;
     TdxTreeListNode *EvalNode = nullptr;
     QelTreeListCalculatedImageColumn *EvalImageColumn = nullptr;
     std::optional<int> BandIndex;
@@ -56,20 +56,6 @@ QList<QIcon> defaultStatusImages()
         images.append(QIcon(pixmap));
     }
     return images;
-}
-
-// The formula name of a column: its QelFormulaName, else its key; empty for neither.
-QString formulaNameOf(const TdxTreeListColumn *column)
-{
-    if (const auto *typed = dynamic_cast<const TQelColumnKeyRights *>(column))
-        if (!typed->QelFormulaName.isEmpty())
-            return typed->QelFormulaName;
-    const QVariant property = column->property("QelFormulaName");
-    if (property.isValid() && !property.toString().isEmpty())
-        return property.toString();
-    if (const auto *secured = dynamic_cast<const IQelSecuredColumn *>(column))
-        return secured->GetQelKey();
-    return {};
 }
 
 bool isCalculated(const TdxTreeListColumn *column)
@@ -103,7 +89,7 @@ void TQelTreeList::SetFormulaFormatSettings(const TFormatSettings &fs)
 
 QStringList TQelTreeList::FormulaFieldNames() const
 {
-    return m_calcColumns ? m_calcColumns->FormulaNames.values() : QStringList();
+    return m_calcColumns ? CalculatedFormulaNamesAsWritten(m_calcColumns->FormulaNames) : QStringList();
 }
 
 QString TQelTreeList::GetCalculatedColumnsFile() const
@@ -118,18 +104,7 @@ void TQelTreeList::CalculatedColumnsClick()
 
 void TQelTreeList::LoadCalculatedColumns()
 {
-    TCalcColumnsState &state = calcColumns();
-    state.FormulaColumns.clear();
-    state.FormulaNames.clear();
-    for (int i = 0; i < ColumnCount(); ++i) {
-        TdxTreeListColumn *column = Columns(i);
-        const QString name = formulaNameOf(column);
-        const QString key = name.toCaseFolded();
-        if (name.isEmpty() || state.FormulaColumns.contains(key))
-            continue;
-        state.FormulaColumns.insert(key, column);
-        state.FormulaNames.insert(key, name);
-    }
+    calcColumns().FormulaNames = CollectCalculatedFormulaNames(*this);
 
     // An unreadable file makes no columns; the dialog shows why when it is opened.
     std::vector<TCalculatedColumnDef> defs;
@@ -141,14 +116,8 @@ void TQelTreeList::LoadCalculatedColumns()
 int TQelTreeList::calcColumnsBand()
 {
     TCalcColumnsState &state = calcColumns();
-    if (!state.BandIndex) {
-        state.BandIndex = 0;
-        for (int i = 0; i < BandCount(); ++i)
-            if (!QelCalcColumnsBandName.isEmpty() && Bands(i)->Name() == QelCalcColumnsBandName) {
-                state.BandIndex = i;
-                break;
-            }
-    }
+    if (!state.BandIndex)
+        state.BandIndex = CalculatedColumnsBandIndex(*this, QelCalcColumnsBandName);
     return *state.BandIndex;
 }
 
@@ -156,13 +125,10 @@ TdxTreeListColumn *TQelTreeList::applyCalculatedColumn(const QString &name, int 
                                                        const QString &formula, bool typedPlain)
 {
     TdxTreeListColumn *column = ColumnByName(name);
-    const QMetaObject *wanted = kind == 0   ? &QelTreeListCalculatedColumn::staticMetaObject
-                                : kind == 1 ? &QelTreeListCalculatedImageColumn::staticMetaObject
-                                            : nullptr;
+    const QMetaObject *wanted = CalculatedColumnClass(kind, QelTreeListCalculatedColumn::staticMetaObject,
+                                                      QelTreeListCalculatedImageColumn::staticMetaObject);
     if (column && wanted && column->metaObject() != wanted) {
-        if (Editing())
-            HideEditor();
-        delete column;
+        DeleteCalculatedColumn(*this, column);
         column = nullptr;
     }
     const bool created = !column;
@@ -221,27 +187,18 @@ void TQelTreeList::EditCalculatedColumns()
     }
     for (const QString &removed : dialog.RemovedColumns())
         if (TdxTreeListColumn *column = ColumnByName(removed)) {
-            if (Editing())
-                HideEditor();
             std::erase(changed, column);
-            delete column;
+            DeleteCalculatedColumn(*this, column);
         }
 
     // The rows already shown get the values of the new and changed formulas.
     if (changed.empty())
         return;
     TTreeListUpdateLock lock(*this);
-    std::vector<TdxTreeListNode *> pending;
-    for (int i = Count() - 1; i >= 0; --i)
-        pending.push_back(Items(i));
-    while (!pending.empty()) {
-        TdxTreeListNode *node = pending.back();
-        pending.pop_back();
+    ForEachNode(*this, [&](TdxTreeListNode *node) {
         for (TdxTreeListColumn *column : changed)
             SetCellValue(node, QString(), Variant::null(), column);
-        for (int i = node->Count() - 1; i >= 0; --i)
-            pending.push_back(node->Items(i));
-    }
+    });
 }
 
 namespace
@@ -287,18 +244,16 @@ void TQelTreeList::CalculateImageColumnValue(QObject *column, TdxTreeListNode *r
 std::optional<double> TQelTreeList::ResolveFormulaVariable(const QString &name)
 {
     TCalcColumnsState &state = calcColumns();
-    if (state.EvalImageColumn) {
-        const QStringList &descriptions = state.EvalImageColumn->Descriptions;
-        for (int i = 0; i < descriptions.size(); ++i)
-            if (descriptions[i].compare(name, Qt::CaseInsensitive) == 0)
-                return double(i);
-    }
-    const auto found = state.FormulaColumns.constFind(name.toCaseFolded());
-    if (found == state.FormulaColumns.constEnd() || !found.value() || !state.EvalNode)
+    if (state.EvalImageColumn)
+        if (const std::optional<double> value =
+                CalculatedImageDescriptionValue(state.EvalImageColumn->Descriptions, name))
+            return value;
+    const auto found = state.FormulaNames.constFind(name.toCaseFolded());
+    if (found == state.FormulaNames.constEnd() || !found->Column || !state.EvalNode)
         return std::nullopt;
     // The cell's number as its column reads it; a cell that is no number fails the formula.
-    const QString text = state.EvalNode->Strings(found.value()->Index());
-    if (const auto *values = dynamic_cast<const IQelColumnValues *>(found.value().data()))
+    const QString text = state.EvalNode->Strings(found->Column->Index());
+    if (const auto *values = dynamic_cast<const IQelColumnValues *>(found->Column.data()))
         return values->CellNumber(state.EvalNode, text, state.Format);
     return ServerTextToFloat(text, state.Format);
 }

@@ -7,6 +7,7 @@
 #include "core/QelApplicationForm.h"
 #include "platform/base/Clock.h"
 #include "platform/base/IniFile.h"
+#include "platform/base/NodeWalk.h"
 #include "platform/base/SysUtils.h"
 #include "platform/treelistbase/TCustomdxTreeListControl.h"
 #include "platform/treelistbase/TdxTreeListModel.h"
@@ -227,15 +228,10 @@ void TQelGanttColumn::removeRecordsOf(TdxTreeListNode *first)
 {
     if (!first || m_records.empty())
         return;
-    std::vector<TdxTreeListNode *> stack{first};
-    while (!stack.empty()) {
-        TdxTreeListNode *n = stack.back();
-        stack.pop_back();
-        for (int i = 0; i < n->Count(); ++i)
-            stack.push_back(n->Items(i));
+    ForEachNodeFrom(first, [this](TdxTreeListNode *n) {
         auto it = m_records.find(n);
         if (it == m_records.end())
-            continue;
+            return;
         std::unique_ptr<TGanttDataElement> record = std::move(it->second);
         m_records.erase(it);
         if (IQelScheduleHost *host = m_boundTree ? ScheduleHostOf(m_boundTree) : nullptr)
@@ -243,7 +239,7 @@ void TQelGanttColumn::removeRecordsOf(TdxTreeListNode *first)
                 host->SetScheduleObject(n, nullptr);
         if (record->ExtraData && OnDeleteExtraData)
             OnDeleteExtraData(this, record->ExtraData);
-    }
+    });
 }
 
 void TQelGanttColumn::hookWidgets(TCustomdxTreeList *tree)

@@ -2,6 +2,7 @@
 
 #include "columns/gantt/GanttClasses.h"
 #include "platform/base/Clock.h"
+#include "platform/base/NodeWalk.h"
 #include "platform/treelistbase/TCustomdxTreeListControl.h"
 #include "platform/treelistbase/TdxTreeListModel.h"
 #include "platform/treelistbase/TdxTreeListView.h"
@@ -359,20 +360,15 @@ void TQelHourGrid::forgetMade(TdxTreeListNode *first)
 {
     if (!first || m_made.empty())
         return;
-    std::vector<TdxTreeListNode *> stack{first};
-    while (!stack.empty()) {
-        TdxTreeListNode *n = stack.back();
-        stack.pop_back();
-        for (int i = 0; i < n->Count(); ++i)
-            stack.push_back(n->Items(i));
+    ForEachNodeFrom(first, [this](TdxTreeListNode *n) {
         const auto it = m_made.find(n);
         if (it == m_made.end())
-            continue;
+            return;
         if (IQelScheduleHost *host = ScheduleHostOf(m_tree))
             if (host->ScheduleObject(n) == it->second.get())
                 host->SetScheduleObject(n, nullptr);
         m_made.erase(it);
-    }
+    });
 }
 
 void TQelHourGrid::forgetAllMade(bool nodesAlive)

@@ -1,4 +1,5 @@
 #include "columns/inspector/QelInspector.h"
+#include "platform/base/NodeWalk.h"
 
 #include "platform/inspector/TdxInspectorView.h"
 
@@ -316,43 +317,39 @@ void TQelInspector::UpdateCheckParents()
 {
     // Inside the update lock a parent's new state starts no cascade.
     const UpdateScope update(this);
-    std::function<void(TdxInspectorNode *)> walk = [&](TdxInspectorNode *node) {
-        for (int i = 0; i < node->Count(); ++i) {
-            TdxInspectorNode *child = node->Items(i);
-            walk(child);
-            auto *check = dynamic_cast<TdxInspectorTextCheckRow *>(child->Row());
-            if (!check || !child->HasChildren())
+    // Children first, so that a parent counts the states its children have just taken.
+    ForEachNodeBelowChildrenFirst(Root(), [](TdxInspectorNode *child) {
+        auto *check = dynamic_cast<TdxInspectorTextCheckRow *>(child->Row());
+        if (!check || !child->HasChildren())
+            return;
+        int checked = 0, unchecked = 0, other = 0;
+        for (int j = 0; j < child->Count(); ++j) {
+            auto *c = dynamic_cast<TdxInspectorTextCheckRow *>(child->Items(j)->Row());
+            if (!c)
                 continue;
-            int checked = 0, unchecked = 0, other = 0;
-            for (int j = 0; j < child->Count(); ++j) {
-                auto *c = dynamic_cast<TdxInspectorTextCheckRow *>(child->Items(j)->Row());
-                if (!c)
-                    continue;
-                switch (c->State()) {
-                case cbsChecked:
-                    ++checked;
-                    break;
-                case cbsUnchecked:
-                    ++unchecked;
-                    break;
-                default:
-                    ++other;
-                }
-            }
-            const int total = checked + unchecked + other;
-            if (total == 0) {
-                check->NullStyle = nsInactive;
-                check->SetText(QString());
-            } else {
-                check->NullStyle = nsGrayedChecked;
-                check->AllowGrayed = false;
-                check->SetText(checked == total     ? check->ValueChecked
-                               : unchecked == total ? check->ValueUnchecked
-                                                    : check->ValueGrayed);
+            switch (c->State()) {
+            case cbsChecked:
+                ++checked;
+                break;
+            case cbsUnchecked:
+                ++unchecked;
+                break;
+            default:
+                ++other;
             }
         }
-    };
-    walk(Root());
+        const int total = checked + unchecked + other;
+        if (total == 0) {
+            check->NullStyle = nsInactive;
+            check->SetText(QString());
+        } else {
+            check->NullStyle = nsGrayedChecked;
+            check->AllowGrayed = false;
+            check->SetText(checked == total     ? check->ValueChecked
+                           : unchecked == total ? check->ValueUnchecked
+                                                : check->ValueGrayed);
+        }
+    });
 }
 
 bool TQelInspector::MandatoryRowsEmpty() const

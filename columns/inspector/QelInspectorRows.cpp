@@ -1,4 +1,5 @@
 #include "columns/inspector/QelInspectorRows.h"
+#include "platform/base/NodeWalk.h"
 
 #include "columns/inspector/QelInspector.h"
 #include "core/ColorUtils.h"
@@ -52,10 +53,7 @@ bool cascadeMaySet(const TdxInspectorRow *row)
 
 void forEachBelow(TdxInspectorNode *node, const std::function<void(TdxInspectorRow *)> &visit)
 {
-    for (int i = 0; i < node->Count(); ++i) {
-        visit(node->Items(i)->Row());
-        forEachBelow(node->Items(i), visit);
-    }
+    ForEachNodeBelow(node, [&visit](TdxInspectorNode *below) { visit(below->Row()); });
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 // into the cells of each transferred row.
 #include "columns/pivotgrid/QelDxDBGrid.h"
 
+#include "columns/calculated/CalculatedColumnParts.h"
 #include "columns/calculated/CalculatedColumnsFile.h"
 #include "columns/calculated/CalculatedColumnsForm.h"
 #include "columns/dbgrid/QelGrComs.h"
@@ -11,17 +12,14 @@
 #include "platform/base/IniFile.h"
 #include "platform/base/ShellFolders.h"
 #include "platform/base/TdxfExpressionExplorer.h"
-#include "platform/treelistbase/TdxTreeListBand.h"
 #include "ui/dialogs/QVNDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMap>
 #include <QSet>
 
 struct TQelDxDBGrid::TCalcState {
-    // Formula name, case-folded → the name as written and its column.
-    QMap<QString, std::pair<QString, QPointer<TdxTreeListColumn>>> FormulaNames;
+    TCalculatedFormulaNames FormulaNames;
     // Columns and fields made from definitions; only these a definition may take over.
     std::vector<QPointer<TdxTreeListColumn>> Columns;
     QSet<QString> Fields; // case-folded field names
@@ -48,19 +46,6 @@ TFormatSettings serverFormat()
     fs.DecimalSeparator = u'.';
     fs.ThousandSeparator = QChar();
     return fs;
-}
-
-QString formulaNameOf(const TdxTreeListColumn *column)
-{
-    if (const auto *typed = dynamic_cast<const TQelColumnKeyRights *>(column))
-        if (!typed->QelFormulaName.isEmpty())
-            return typed->QelFormulaName;
-    const QVariant property = column->property("QelFormulaName");
-    if (property.isValid() && !property.toString().isEmpty())
-        return property.toString();
-    if (const auto *secured = dynamic_cast<const IQelSecuredColumn *>(column))
-        return secured->GetQelKey();
-    return {};
 }
 
 // A section name becomes a component and a field name: the server-name rule.
@@ -95,11 +80,7 @@ QString TQelDxDBGrid::GetCalculatedColumnsFile() const
 
 QStringList TQelDxDBGrid::FormulaFieldNames() const
 {
-    QStringList names;
-    if (m_calc)
-        for (const auto &entry : m_calc->FormulaNames)
-            names << entry.first;
-    return names;
+    return m_calc ? CalculatedFormulaNamesAsWritten(m_calc->FormulaNames) : QStringList();
 }
 
 bool TQelDxDBGrid::IsDefinitionColumn(const TdxTreeListColumn *column) const
@@ -134,13 +115,10 @@ TdxTreeListColumn *TQelDxDBGrid::applyCalculatedColumn(const QString &section, i
     if (field && !state.Fields.contains(fieldName.toCaseFolded()))
         return refuse("the field is taken");
 
-    const QMetaObject *wanted = kind == 0   ? &TQelGridCalculatedColumn::staticMetaObject
-                                : kind == 1 ? &TQelGridCalculatedImageColumn::staticMetaObject
-                                            : nullptr;
+    const QMetaObject *wanted = CalculatedColumnClass(kind, TQelGridCalculatedColumn::staticMetaObject,
+                                                      TQelGridCalculatedImageColumn::staticMetaObject);
     if (column && wanted && column->metaObject() != wanted) {
-        if (Editing())
-            HideEditor();
-        delete column;
+        DeleteCalculatedColumn(*this, column);
         column = nullptr;
     }
     const bool created = !column;
@@ -172,13 +150,7 @@ TdxTreeListColumn *TQelDxDBGrid::applyCalculatedColumn(const QString &section, i
     column->ReadOnly = true;
     if (auto *grid = dynamic_cast<TQelGridColumn *>(column))
         grid->ReadOnly = true;
-    int band = 0;
-    for (int i = 0; i < BandCount(); ++i)
-        if (!QelCalcColumnsBandName.isEmpty() && Bands(i)->Name() == QelCalcColumnsBandName) {
-            band = i;
-            break;
-        }
-    column->SetBandIndex(band);
+    column->SetBandIndex(CalculatedColumnsBandIndex(*this, QelCalcColumnsBandName));
 
     if (auto *number = dynamic_cast<TQelGridCalculatedColumn *>(column)) {
         number->IsQelCalculatedColumn = true;
@@ -193,15 +165,7 @@ TdxTreeListColumn *TQelDxDBGrid::applyCalculatedColumn(const QString &section, i
 
 void TQelDxDBGrid::collectFormulaNames()
 {
-    TCalcState &state = calc();
-    state.FormulaNames.clear();
-    for (int i = 0; i < ColumnCount(); ++i) {
-        TdxTreeListColumn *column = Columns(i);
-        const QString name = formulaNameOf(column);
-        const QString key = name.toCaseFolded();
-        if (!name.isEmpty() && !state.FormulaNames.contains(key))
-            state.FormulaNames.insert(key, {name, column});
-    }
+    calc().FormulaNames = CollectCalculatedFormulaNames(*this);
 }
 
 void TQelDxDBGrid::CreateCalculatedColumns()
@@ -235,11 +199,8 @@ void TQelDxDBGrid::EditCalculatedColumns()
     }
     for (const QString &removed : dialog.RemovedColumns()) {
         TdxTreeListColumn *column = ColumnByName(removed);
-        if (!column || !IsDefinitionColumn(column))
-            continue;
-        if (Editing())
-            HideEditor();
-        delete column;
+        if (column && IsDefinitionColumn(column))
+            DeleteCalculatedColumn(*this, column);
     }
     // The cells take their values from the server's rows: a grid that loads reloads them.
     if (QelBroker != 0 && DataSet())
@@ -298,13 +259,12 @@ std::optional<double> TQelDxDBGrid::FormulaVariable(const QString &name)
 {
     TCalcState &state = calc();
     if (state.Descriptions)
-        for (int i = 0; i < state.Descriptions->size(); ++i)
-            if (state.Descriptions->at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return double(i);
+        if (const std::optional<double> value = CalculatedImageDescriptionValue(*state.Descriptions, name))
+            return value;
     const auto found = state.FormulaNames.constFind(name.toCaseFolded());
     if (found == state.FormulaNames.constEnd())
         return std::nullopt;
-    const auto *secured = dynamic_cast<const IQelSecuredColumn *>(found->second.data());
+    const auto *secured = dynamic_cast<const IQelSecuredColumn *>(found->Column.data());
     if (!secured)
         return 0.0;
     if (!state.Row || !state.Row->isObject())

@@ -14,24 +14,13 @@ void TQelDxDBGridReportCellString::Draw(const TdxReportRenderContext &context, c
         TdxTLReportCellString::Draw(context, rect);
         return;
     }
-    QString text = Text;
-    QColor colour = Color;
-    bool transparent = Transparent;
-    Qt::Alignment alignment = Alignment;
-    QFont font = context.Font(FontIndex);
-    QColor fontColour = TextColor;
-    bool done = false;
-    QPainter &canvas = *context.Painter;
+    TQelPrintedCell cell(*this, context);
     // The group value of a group row is drawn by the grid itself, without the column's drawing.
     auto *grid = qobject_cast<TCustomdxDBGrid *>(column->TreeList());
-    if (grid && Node && grid->GroupColumnOf(Node) == column->Index()) {
-        platformDraw(context, rect, text, colour, transparent, alignment, font);
+    const bool groupValue = grid && Node && grid->GroupColumnOf(Node) == column->Index();
+    if (!groupValue && DrawPrintedCellThroughColumn(column, *context.Painter, rect, Node, Color, cell, false))
         return;
-    }
-    if (DrawPrintedCellThroughColumn(column, canvas, rect, Node, Color, text, colour, transparent, alignment,
-                                     font, fontColour, done))
-        return;
-    platformDraw(context, rect, text, colour, transparent, alignment, font);
+    platformDraw(context, rect, cell.Text, cell.Colour, cell.Transparent, cell.Alignment, cell.Font);
 }
 
 TQelDxDBGridReportLink::TQelDxDBGridReportLink(QObject *owner) : TdxDBGridReportLink(owner)
@@ -52,8 +41,7 @@ void TQelDxDBGridReportLink::SetComponent(QObject *component)
     TQelDxDBGrid *grid = QelDxDBGrid();
     if (!grid || DrawMode != tldmBorrowSource)
         return;
-    SetQelReportOption(*this, tlpoBands, grid->ShowBands());
-    SetQelReportOption(*this, tlpoHeaders, grid->ShowHeader());
+    BorrowQelReportBandsAndHeaders(*this, *grid);
 }
 
 void TQelDxDBGridReportLink::ConstructReport(TdxReportCells &cells)

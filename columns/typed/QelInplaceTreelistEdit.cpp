@@ -1,5 +1,6 @@
 #include "columns/typed/QelColumns.h"
 #include "platform/base/UTF8Utils.h"
+#include "platform/window/KeyChar.h"
 #include "platform/window/MessageBeep.h"
 
 #include <QKeyEvent>
@@ -39,15 +40,8 @@ QelInplaceTreelistEditWidget::QelInplaceTreelistEditWidget(QWidget *parent) : QP
 
 void QelInplaceTreelistEditWidget::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->ignore(); // the tree list posts or cancels the edit
+    if (PassEditKeyToList(*event))
         return;
-    default:
-        break;
-    }
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).unicode() >= 32 && OnTypedChar && !OnTypedChar(event)) {
         event->accept();

@@ -1,6 +1,7 @@
 // The grid's hooks for group rows and the footer: which group-row cells show a value and which text,
 // group-row edits, the footer texts, custom summaries, and the group panel's boxes by column.
 #include "platform/dbgrid/TCustomdxDBGrid.h"
+#include "platform/treelistbase/TreeListLeafWalk.h"
 
 #include <QPainter>
 
@@ -26,20 +27,7 @@ void TCustomdxDBGrid::ForEachGroupDataRow(TdxTreeListNode *groupNode,
 {
     if (!groupNode)
         return;
-    // Depth first without recursion: a deep grouping costs no stack.
-    std::vector<std::pair<TdxTreeListNode *, int>> stack{{groupNode, 0}};
-    while (!stack.empty()) {
-        auto &[node, next] = stack.back();
-        if (next >= node->Count()) {
-            stack.pop_back();
-            continue;
-        }
-        TdxTreeListNode *child = node->Items(next++);
-        if (child->Count() > 0)
-            stack.emplace_back(child, 0);
-        else
-            visit(child);
-    }
+    ForEachLeafNodeBelow(groupNode, visit);
 }
 
 bool TCustomdxDBGrid::GroupRowHasValue(int column)
@@ -91,15 +79,10 @@ void TCustomdxDBGrid::CalculateCustomGroupSummaries()
     if (custom.empty())
         return;
     // Group rows only: data rows have no children and are not entered.
-    std::vector<TdxTreeListNode *> stack;
-    for (int i = Count() - 1; i >= 0; --i)
-        stack.push_back(Items(i));
-    while (!stack.empty()) {
-        TdxTreeListNode *node = stack.back();
-        stack.pop_back();
+    ForEachNode(*this, [&](TdxTreeListNode *node) {
         const int groupColumn = GroupColumnOf(node);
         if (groupColumn < 0)
-            continue;
+            return false;
         for (int c : custom) {
             if (c == groupColumn)
                 continue;
@@ -107,9 +90,8 @@ void TCustomdxDBGrid::CalculateCustomGroupSummaries()
             OnCalculateSummaryEx(this, c, node, value);
             node->SetStrings(c, FormatSummary(c, value));
         }
-        for (int i = node->Count() - 1; i >= 0; --i)
-            stack.push_back(node->Items(i));
-    }
+        return true;
+    });
 }
 
 void TCustomdxDBGrid::DrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, int column,

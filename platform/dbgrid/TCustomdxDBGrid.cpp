@@ -1,6 +1,7 @@
 #include "platform/dbgrid/TCustomdxDBGrid.h"
 
 #include "platform/base/IniFile.h"
+#include "platform/base/NodeWalk.h"
 #include "platform/dbgrid/TdxPopupCheckList.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 
@@ -626,14 +627,15 @@ void TCustomdxDBGrid::AddFilterNodeValues(TdxTreeListNode *node)
 {
     if (!node)
         return;
-    if (node->Count() > 0) {
-        for (int i = 0; i < node->Count(); ++i)
-            AddFilterNodeValues(node->Items(i));
-        return;
-    }
-    const int record = RecordIndexOf(node);
-    if (record >= 0)
-        addFilterValue(m_filterColumn, record, node->Strings(m_filterColumn));
+    const auto add = [this](TdxTreeListNode *leaf) {
+        const int record = RecordIndexOf(leaf);
+        if (record >= 0)
+            addFilterValue(m_filterColumn, record, leaf->Strings(m_filterColumn));
+    };
+    if (node->Count() > 0)
+        ForEachLeafNodeBelow(node, add);
+    else
+        add(node);
 }
 
 TdxFilterValueList TCustomdxDBGrid::FilterValues(int column)

@@ -1,4 +1,5 @@
 // The grid option sets and expanding the group rows to a level.
+#include "platform/base/NodeWalk.h"
 #include "platform/dbgrid/TCustomdxDBGrid.h"
 
 namespace
@@ -32,13 +33,16 @@ constexpr OptionPair ExPairs[] = {
     {int(egoCaseInsensitive), aoCaseInsensitive},
 };
 
-// Closes a group row and every group row below it; data rows have no children and are not visited.
+// Closes a group row and every group row below it, the lowest first; data rows have no children.
 void collapseGroups(TCustomdxTreeList &grid, TdxTreeListNode *node)
 {
-    for (int i = 0; i < node->Count(); ++i)
-        if (node->Items(i)->Count() > 0)
-            collapseGroups(grid, node->Items(i));
-    grid.CollapseNode(node);
+    ForEachNodeBelowChildrenFirst(
+        node,
+        [&grid, node](TdxTreeListNode *below) {
+            if (below == node || below->Count() > 0)
+                grid.CollapseNode(below);
+        },
+        true);
 }
 
 void applyLevel(TCustomdxTreeList &grid, TdxTreeListNode *parent, int depth, int level, bool expand)

@@ -1,4 +1,5 @@
 #include "platform/edits/TdxInplaceLineEdit.h"
+#include "platform/window/KeyChar.h"
 
 #include <QKeyEvent>
 
@@ -10,15 +11,8 @@ TdxInplaceLineEdit::TdxInplaceLineEdit(QWidget *parent) : QLineEdit(parent)
 
 void TdxInplaceLineEdit::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->ignore();
+    if (PassEditKeyToList(*event))
         return;
-    default:
-        break;
-    }
     if (OnKey && OnKey(event)) {
         event->accept();
         return;

@@ -1,6 +1,7 @@
 #include "platform/inspector/TCustomdxInspector.h"
 
 #include "platform/base/IniFile.h"
+#include "platform/base/NodeWalk.h"
 #include "platform/base/Registry.h"
 #include "platform/inspector/TdxInspectorCustomizeForm.h"
 #include "platform/inspector/TdxInspectorModel.h"
@@ -35,14 +36,13 @@ void writeNodes(QByteArray &out, const TdxInspectorNode *parent)
         out.append(char((v >> 8) & 0xff));
     };
     put16(parent->Count());
-    for (int i = 0; i < parent->Count(); ++i) {
-        const TdxInspectorNode *node = parent->Items(i);
+    ForEachNodeBelow(parent, [&](const TdxInspectorNode *node) {
         const QByteArray name = node->Row()->Name().toUtf8().left(0xffff);
         put16(int(name.size()));
         out.append(name);
         out.append(char(node->Expanded() ? 1 : 0));
-        writeNodes(out, node);
-    }
+        put16(node->Count());
+    });
 }
 
 struct NodeEntry {

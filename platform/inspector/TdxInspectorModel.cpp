@@ -1,5 +1,6 @@
 #include "platform/inspector/TdxInspectorModel.h"
 
+#include "platform/base/NodeWalk.h"
 #include "platform/inspector/TCustomdxInspector.h"
 
 TdxInspectorModel::TdxInspectorModel(TCustomdxInspector *owner) : m_owner(owner) {}
@@ -7,22 +8,17 @@ TdxInspectorModel::TdxInspectorModel(TCustomdxInspector *owner) : m_owner(owner)
 void TdxInspectorModel::rebuild()
 {
     beginResetModel();
-    struct Walker {
-        static void walk(TdxInspectorNode *node)
-        {
-            node->m_shown.clear();
-            for (int i = 0; i < node->Count(); ++i) {
-                TdxInspectorNode *child = node->Items(i);
-                child->m_shownIndex = -1;
-                if (child->Row()->Visible()) {
-                    child->m_shownIndex = int(node->m_shown.size());
-                    node->m_shown.push_back(child);
-                }
-                walk(child);
+    ForEachNodeFrom(m_owner->Root(), [](TdxInspectorNode *node) {
+        node->m_shown.clear();
+        for (int i = 0; i < node->Count(); ++i) {
+            TdxInspectorNode *child = node->Items(i);
+            child->m_shownIndex = -1;
+            if (child->Row()->Visible()) {
+                child->m_shownIndex = int(node->m_shown.size());
+                node->m_shown.push_back(child);
             }
         }
-    };
-    Walker::walk(m_owner->Root());
+    });
     endResetModel();
 }
 

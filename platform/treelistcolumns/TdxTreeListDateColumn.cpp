@@ -1,6 +1,7 @@
 #include "platform/treelistcolumns/TdxTreeListDateColumn.h"
 
 #include "platform/edits/dxDateEdit.h"
+#include "platform/window/KeyChar.h"
 
 #include <QKeyEvent>
 #include <cmath>
@@ -39,15 +40,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            event->ignore();
+        if (PassEditKeyToList(*event))
             return;
-        default:
-            break;
-        }
         if (m_owner.KeyPress(event)) {
             event->accept();
             return;

@@ -21,3 +21,16 @@ bool KeyPressChar(QKeyEvent &event, const std::function<void(QChar &)> &keyPress
     event.accept();
     return true;
 }
+
+bool PassEditKeyToList(QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event.ignore();
+        return true;
+    default:
+        return false;
+    }
+}

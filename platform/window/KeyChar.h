@@ -1,5 +1,5 @@
-// The key-to-character step shared by the edit bases: the character a key press types goes through
-// the control's key-press step, which may swallow or replace it.
+// The key steps shared by the edit bases: the character a key press types goes through the control's
+// key-press step, which may swallow or replace it; the keys an in-place editor leaves to its list.
 #pragma once
 
 #include <QChar>
@@ -13,3 +13,7 @@ class QKeyEvent;
 // handles the key itself.
 bool KeyPressChar(QKeyEvent &event, const std::function<void(QChar &)> &keyPress,
                   const std::function<void(QChar)> &type);
+
+// Return, Enter and Escape belong to the list that hosts an in-place editor: it posts or cancels
+// the edit. For one of them the event is ignored, so that it goes on to the list, and true.
+bool PassEditKeyToList(QKeyEvent &event);

@@ -322,7 +322,7 @@ QToolButton *actionButton(QWidget *edit, const char *actionName)
 }
 
 // Pixels of a picture that are not (nearly) transparent.
-int opaquePixels(const QImage &image)
+int visiblePixels(const QImage &image)
 {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -343,7 +343,7 @@ TEST_F(ProjectCreationTest, TheEditButtonIsDrawnAndThePickedManagerIsWhatTheEdit
     ASSERT_NE(button, nullptr);
     QTRY_VERIFY(button->isVisible());
     EXPECT_GT(button->width(), 4);
-    EXPECT_GT(opaquePixels(button->defaultAction()->icon().pixmap(16, 16).toImage()), 6) << "a blank glyph";
+    EXPECT_GT(visiblePixels(button->defaultAction()->icon().pixmap(16, 16).toImage()), 6) << "a blank glyph";
 
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(pickerRuns, 1);
@@ -439,7 +439,7 @@ TEST_F(ProjectCreationTest, DateRowsDropDownACalendarAlsoWhenTypingIsNotAllowed)
         QToolButton *button = actionButton(editor, "DropDownButton");
         ASSERT_NE(button, nullptr);
         QTRY_VERIFY(button->isVisible());
-        EXPECT_GT(opaquePixels(button->defaultAction()->icon().pixmap(16, 16).toImage()), 6)
+        EXPECT_GT(visiblePixels(button->defaultAction()->icon().pixmap(16, 16).toImage()), 6)
             << "a blank glyph";
         QTest::mouseClick(button, Qt::LeftButton);
         QCalendarWidget *calendar = nullptr;

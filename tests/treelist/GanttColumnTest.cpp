@@ -3,6 +3,7 @@
 #include "columns/gantt/GanttColumn.h"
 #include "columns/hourgrid/QelHourGrid.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/support/GanttDays.h"
 #include "tests/support/PdfProbe.h"
 #include "tests/support/ScopedClock.h"
 #include "tests/support/TestSupport.h"
@@ -23,10 +24,7 @@
 namespace
 {
 
-TDateTime day(int y, int m, int d)
-{
-    return GanttDateOf(QDate(y, m, d));
-}
+using testsupport::GanttDay;
 
 struct GanttTree {
     testsupport::ScopedClock clock{QDate(2024, 1, 1)};
@@ -46,7 +44,7 @@ struct GanttTree {
             gantt->SetShowPercentComplete(false);
             gantt->SetShowFinishDates(false);
         }
-        gantt->SetHeaderStart(day(2024, 1, 1));
+        gantt->SetHeaderStart(GanttDay(2024, 1, 1));
     }
     ~GanttTree() { QLocale::setDefault(QLocale::c()); }
 
@@ -85,7 +83,7 @@ struct GanttTree {
 TEST(GanttRows, PlannedBarEndsAtItsDaysAndRowHeight36DoublesTheLanes)
 {
     GanttTree f;
-    TGanttDataElement *r = f.task(nullptr, "T1", day(2024, 1, 11), day(2024, 1, 20));
+    TGanttDataElement *r = f.task(nullptr, "T1", GanttDay(2024, 1, 11), GanttDay(2024, 1, 20));
     f.paint(r, QRect(0, 40, 365, 36));
     const QColor planned = f.gantt->PlannedColor().ToQColor();
     EXPECT_EQ(f.gantt->VisibleStartX, 0);
@@ -108,18 +106,18 @@ TEST(GanttRows, PlannedBarEndsAtItsDaysAndRowHeight36DoublesTheLanes)
 TEST(GanttRows, ZeroTypeDrawsOnlyBackgroundAndWeekendsAreShadedBelowYearly)
 {
     GanttTree f;
-    TGanttDataElement *r = f.task(nullptr, "T1", day(2024, 1, 2), day(2024, 1, 4));
+    TGanttDataElement *r = f.task(nullptr, "T1", GanttDay(2024, 1, 2), GanttDay(2024, 1, 4));
     r->ElementType = 0;
     f.gantt->SelectZoom(0); // one week over 365 pixels
-    f.gantt->SetHeaderStart(day(2024, 1, 1));
+    f.gantt->SetHeaderStart(GanttDay(2024, 1, 1));
     f.gantt->SetShowWeekEnds(true);
     f.paint(r, QRect(0, 40, 365, 18));
     const QColor shade(230, 230, 230); // 90 % of white
-    const int saturday = f.gantt->DateToX(day(2024, 1, 6)) + 2;
+    const int saturday = f.gantt->DateToX(GanttDay(2024, 1, 6)) + 2;
     EXPECT_EQ(f.at(saturday, 45), shade);
-    EXPECT_EQ(f.at(f.gantt->DateToX(day(2024, 1, 3)), 49), QColor(Qt::white)) << "no bar for type 0";
+    EXPECT_EQ(f.at(f.gantt->DateToX(GanttDay(2024, 1, 3)), 49), QColor(Qt::white)) << "no bar for type 0";
     f.gantt->SelectZoom(3);
-    f.gantt->SetHeaderStart(day(2024, 1, 1));
+    f.gantt->SetHeaderStart(GanttDay(2024, 1, 1));
     f.paint(r, QRect(0, 40, 365, 18));
     EXPECT_EQ(f.at(5, 45), QColor(Qt::white)) << "no weekends at the yearly level";
 }
@@ -127,7 +125,7 @@ TEST(GanttRows, ZeroTypeDrawsOnlyBackgroundAndWeekendsAreShadedBelowYearly)
 TEST(GanttRows, MilestoneDiamondAndActualProgress)
 {
     GanttTree f;
-    TGanttDataElement *m = f.task(nullptr, "M", day(2024, 1, 31), day(2024, 1, 31));
+    TGanttDataElement *m = f.task(nullptr, "M", GanttDay(2024, 1, 31), GanttDay(2024, 1, 31));
     m->ElementType = pmeMILESTONE;
     m->Duration = 1;
     f.paint(m, QRect(0, 40, 365, 36));
@@ -136,9 +134,10 @@ TEST(GanttRows, MilestoneDiamondAndActualProgress)
     EXPECT_EQ(f.at(34, 52), QColor(Qt::white)) << "above the diamond's top";
     EXPECT_EQ(m->Bar->ExtentRightX, m->Bar->ExtentLeftX + 9 > 39 ? m->Bar->ExtentLeftX + 9 : 39);
 
-    TGanttDataElement *t = f.task(nullptr, "T", day(2024, 1, 1), day(2024, 1, 10));
-    t->ScheduledStart = day(2024, 1, 1), t->ScheduledFinish = day(2024, 1, 10), t->HasScheduled = true;
-    t->ActualStart = day(2024, 1, 1);
+    TGanttDataElement *t = f.task(nullptr, "T", GanttDay(2024, 1, 1), GanttDay(2024, 1, 10));
+    t->ScheduledStart = GanttDay(2024, 1, 1), t->ScheduledFinish = GanttDay(2024, 1, 10),
+    t->HasScheduled = true;
+    t->ActualStart = GanttDay(2024, 1, 1);
     struct Case {
         int percent;
         int progressX;
@@ -163,29 +162,30 @@ TEST(GanttRows, BarsAtBothEdgesOfTheCellFillUpToItsLastPixelAndNoFurther)
         bool filled;
     };
     const Case cases[] = {
-        {"past the right edge: last pixel", day(2024, 12, 1), day(2025, 3, 1), false, false, 364, true},
-        {"past the right edge: last pixel but one", day(2024, 12, 1), day(2025, 3, 1), false, false, 363,
+        {"past the right edge: last pixel", GanttDay(2024, 12, 1), GanttDay(2025, 3, 1), false, false, 364,
          true},
-        {"past the right edge, printed: last pixel", day(2024, 12, 1), day(2025, 3, 1), false, true, 364,
-         true},
-        {"past the right edge, printed: right of the cell", day(2024, 12, 1), day(2025, 3, 1), false, true,
-         365, false},
-        {"outline past the right edge, printed: last pixel", day(2024, 12, 1), day(2025, 3, 1), true, true,
-         364, true},
-        {"outline past the right edge, printed: right of the cell", day(2024, 12, 1), day(2025, 3, 1), true,
-         true, 365, false},
-        {"starts past the last pixel: no sliver on 30 December", day(2024, 12, 31), day(2024, 12, 31), false,
-         false, 364, false},
-        {"starts past the last pixel, printed: nothing right of the cell", day(2024, 12, 31),
-         day(2024, 12, 31), false, true, 365, false},
-        {"ends on 30 December: up to the pixel before", day(2024, 12, 1), day(2024, 12, 30), false, false,
+        {"past the right edge: last pixel but one", GanttDay(2024, 12, 1), GanttDay(2025, 3, 1), false, false,
          363, true},
-        {"ends on 30 December: its finish pixel stays open", day(2024, 12, 1), day(2024, 12, 30), false,
-         false, 364, false},
-        {"from before the visible start: first pixel", day(2023, 11, 1), day(2024, 1, 10), false, false, 0,
-         true},
-        {"ends the day before the visible start: first pixel", day(2023, 12, 1), day(2023, 12, 31), false,
-         false, 0, false},
+        {"past the right edge, printed: last pixel", GanttDay(2024, 12, 1), GanttDay(2025, 3, 1), false, true,
+         364, true},
+        {"past the right edge, printed: right of the cell", GanttDay(2024, 12, 1), GanttDay(2025, 3, 1),
+         false, true, 365, false},
+        {"outline past the right edge, printed: last pixel", GanttDay(2024, 12, 1), GanttDay(2025, 3, 1),
+         true, true, 364, true},
+        {"outline past the right edge, printed: right of the cell", GanttDay(2024, 12, 1),
+         GanttDay(2025, 3, 1), true, true, 365, false},
+        {"starts past the last pixel: no sliver on 30 December", GanttDay(2024, 12, 31),
+         GanttDay(2024, 12, 31), false, false, 364, false},
+        {"starts past the last pixel, printed: nothing right of the cell", GanttDay(2024, 12, 31),
+         GanttDay(2024, 12, 31), false, true, 365, false},
+        {"ends on 30 December: up to the pixel before", GanttDay(2024, 12, 1), GanttDay(2024, 12, 30), false,
+         false, 363, true},
+        {"ends on 30 December: its finish pixel stays open", GanttDay(2024, 12, 1), GanttDay(2024, 12, 30),
+         false, false, 364, false},
+        {"from before the visible start: first pixel", GanttDay(2023, 11, 1), GanttDay(2024, 1, 10), false,
+         false, 0, true},
+        {"ends the day before the visible start: first pixel", GanttDay(2023, 12, 1), GanttDay(2023, 12, 31),
+         false, false, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,9 +198,9 @@ TEST(GanttRows, BarsAtBothEdgesOfTheCellFillUpToItsLastPixelAndNoFurther)
         image.fill(Qt::white);
         QPainter p(&image);
         f.tree.DrawColumnHeader(p, QRect(0, 0, 365, 20), f.gantt->Index());
-        ASSERT_EQ(f.gantt->VisibleStartX, f.gantt->DateToX(day(2024, 1, 1)));
-        ASSERT_EQ(f.gantt->DateToX(day(2024, 12, 31)) - f.gantt->VisibleStartX, 365);
-        ASSERT_LE(f.gantt->DateToX(day(2024, 12, 31)), f.gantt->VisibleEndX);
+        ASSERT_EQ(f.gantt->VisibleStartX, f.gantt->DateToX(GanttDay(2024, 1, 1)));
+        ASSERT_EQ(f.gantt->DateToX(GanttDay(2024, 12, 31)) - f.gantt->VisibleStartX, 365);
+        ASSERT_LE(f.gantt->DateToX(GanttDay(2024, 12, 31)), f.gantt->VisibleEndX);
         f.gantt->ComputeBar(r->Node);
         const QRect row(0, 40, 365, 18);
         f.gantt->PaintRow(p, row, c.printing, 1, r->Bar.get(), QString(), Qt::white, 0, false, r->Node);
@@ -215,7 +215,7 @@ TEST(GanttRows, BarsAtBothEdgesOfTheCellFillUpToItsLastPixelAndNoFurther)
 TEST(GanttRows, VerticalScrollingRecomputesNoBar)
 {
     GanttTree f;
-    TGanttDataElement *r = f.task(nullptr, "T1", day(2024, 1, 11), day(2024, 1, 20));
+    TGanttDataElement *r = f.task(nullptr, "T1", GanttDay(2024, 1, 11), GanttDay(2024, 1, 20));
     f.paint(r, QRect(0, 40, 365, 18));
     const qint64 computed = f.gantt->BarsComputed;
     f.paint(r, QRect(0, 0, 365, 18)); // the same row further up; the header paints again
@@ -231,7 +231,7 @@ TEST(GanttLinks, HiddenPredecessorShowsArrowheadsEightUnitsApart)
 {
     GanttTree f;
     f.gantt->WithDependency = true;
-    TGanttDataElement *r = f.task(nullptr, "T1", day(2024, 1, 11), day(2024, 1, 20));
+    TGanttDataElement *r = f.task(nullptr, "T1", GanttDay(2024, 1, 11), GanttDay(2024, 1, 20));
     f.gantt->AddUnloadedLink(r, "Far", "P9", 0);
     f.gantt->AddUnloadedLink(r, "Far2", "P9", 0);
     f.paint(r, QRect(0, 40, 365, 36));
@@ -248,11 +248,11 @@ TEST(GanttLinks, HiddenPredecessorShowsArrowheadsEightUnitsApart)
 TEST(GanttLinks, SlotsOfHiddenStartLinks)
 {
     GanttTree f;
-    TGanttDataElement *a = f.task(nullptr, "A", day(2024, 1, 11), day(2024, 1, 20));
-    TGanttDataElement *b = f.task(nullptr, "B", day(2024, 2, 1), day(2024, 2, 9));
-    TGanttDataElement *c = f.task(nullptr, "C", day(2024, 2, 1), day(2024, 2, 9));
-    TGanttDataElement *parent = f.task(nullptr, "P", day(2024, 3, 1), day(2024, 3, 9));
-    TGanttDataElement *hidden = f.task(parent->Node, "H", day(2024, 3, 1), day(2024, 3, 9));
+    TGanttDataElement *a = f.task(nullptr, "A", GanttDay(2024, 1, 11), GanttDay(2024, 1, 20));
+    TGanttDataElement *b = f.task(nullptr, "B", GanttDay(2024, 2, 1), GanttDay(2024, 2, 9));
+    TGanttDataElement *c = f.task(nullptr, "C", GanttDay(2024, 2, 1), GanttDay(2024, 2, 9));
+    TGanttDataElement *parent = f.task(nullptr, "P", GanttDay(2024, 3, 1), GanttDay(2024, 3, 9));
+    TGanttDataElement *hidden = f.task(parent->Node, "H", GanttDay(2024, 3, 1), GanttDay(2024, 3, 9));
     TdxTreeListNode *hiddenNode = hidden->Node;
     // Two outgoing start-to-start links to hidden successors, one hidden incoming start-to-start.
     f.gantt->AddLink(hidden, a, 1);
@@ -269,8 +269,8 @@ TEST(GanttLinks, SlotsOfHiddenStartLinks)
 TEST(GanttLinks, VisibleFinishToStartRunsFlatAndTurnsInTheSuccessorsGutter)
 {
     GanttTree f;
-    TGanttDataElement *pred = f.task(nullptr, "A", day(2024, 1, 11), day(2024, 1, 20));
-    TGanttDataElement *succ = f.task(nullptr, "B", day(2024, 3, 1), day(2024, 3, 9));
+    TGanttDataElement *pred = f.task(nullptr, "A", GanttDay(2024, 1, 11), GanttDay(2024, 1, 20));
+    TGanttDataElement *succ = f.task(nullptr, "B", GanttDay(2024, 3, 1), GanttDay(2024, 3, 9));
     TGanttLink *in = f.gantt->AddLink(succ, pred, 0);
     f.gantt->WithDependency = true;
     f.paint(pred, QRect(0, 40, 365, 18));
@@ -406,7 +406,7 @@ TEST(GanttSettings, FileRoundTripBadValuesAndAFailedWrite)
         f.gantt->IniFileSection = "Plan";
         f.gantt->SetShowWeekEnds(true);
         f.gantt->SelectZoom(1);
-        f.gantt->SetHeaderStart(day(2024, 5, 6));
+        f.gantt->SetHeaderStart(GanttDay(2024, 5, 6));
         f.gantt->SaveSettings();
         EXPECT_TRUE(f.gantt->FlushSettings());
         const QString text = QString::fromUtf8(dir.read("Gantt.ini"));
@@ -419,7 +419,7 @@ TEST(GanttSettings, FileRoundTripBadValuesAndAFailedWrite)
         f.gantt->IniFileSection = "Plan";
         f.gantt->LoadSettings();
         EXPECT_EQ(f.gantt->ZoomLevel(), 1);
-        EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, day(2024, 5, 6));
+        EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, GanttDay(2024, 5, 6));
         EXPECT_TRUE(f.gantt->ShowWeekEnds());
     }
     dir.write("Gantt.ini", "[Plan]\nSelectedZoom=7\nHeaderMinDate=05/06/2024x\n");
@@ -428,7 +428,7 @@ TEST(GanttSettings, FileRoundTripBadValuesAndAFailedWrite)
         f.gantt->IniFileSection = "Plan";
         f.gantt->LoadSettings();
         EXPECT_EQ(f.gantt->ZoomLevel(), 3);
-        EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, day(2024, 1, 1)) << "an unreadable date keeps the start";
+        EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, GanttDay(2024, 1, 1)) << "an unreadable date keeps the start";
         EXPECT_FALSE(f.gantt->SettingsPending()) << "reading writes nothing back";
         // A write that cannot be made (its folder is a file) reports failure and leaves the old
         // file alone.
@@ -458,7 +458,7 @@ TEST(GanttSettings, ScrollStepsAndPaintingAreCoalescedIntoOneWrite)
     f.gantt->RecalcScale(f.gantt->Generation + 1);
     for (int i = 0; i < 20; ++i) {
         f.gantt->ScrollOneStep(2);
-        f.gantt->LowerEarliestDate(day(2023, 12, 31) - i);
+        f.gantt->LowerEarliestDate(GanttDay(2023, 12, 31) - i);
     }
     EXPECT_EQ(f.gantt->SettingsWrites, 0);
     EXPECT_TRUE(f.gantt->SettingsPending());
@@ -497,9 +497,9 @@ TEST(GanttMenu, EntriesTagsAndCommands)
     const TDateTime before = f.gantt->HeaderStart;
     f.gantt->MenuCommand(43);
     EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, before);
-    r->EarliestStart = day(2024, 6, 1);
+    r->EarliestStart = GanttDay(2024, 6, 1);
     f.gantt->MenuCommand(43);
-    EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, day(2024, 6, 1) - f.gantt->ScrollStep);
+    EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, GanttDay(2024, 6, 1) - f.gantt->ScrollStep);
     f.gantt->CycleZoom();
     EXPECT_EQ(f.gantt->ZoomLevel(), 3) << "from weekly the cycle jumps to yearly";
 }
@@ -512,7 +512,7 @@ TEST(GanttMouse, LeftQuarterAutoScrollsEarlierAndSpeedsUpAfterTenTicks)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
     f.gantt->SetWidth(400);
     f.gantt->RecalcScale(f.gantt->Generation + 1);
-    f.gantt->EarliestDate = day(2023, 1, 1);
+    f.gantt->EarliestDate = GanttDay(2023, 1, 1);
     const QRect header = f.gantt->GetHeaderRect();
     ASSERT_TRUE(header.width() > 0);
     QWidget *viewport = f.tree.Header()->viewport();
@@ -529,7 +529,7 @@ TEST(GanttMouse, LeftQuarterAutoScrollsEarlierAndSpeedsUpAfterTenTicks)
     // Scrolling earlier stops one and a half steps (dependencies shown) before the earliest date.
     for (int i = 0; i < 400; ++i)
         f.gantt->ScrollOneStep(1);
-    EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, day(2023, 1, 1) - 1.5 * f.gantt->ScrollStep);
+    EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, GanttDay(2023, 1, 1) - 1.5 * f.gantt->ScrollStep);
 }
 
 TEST(GanttMouse, DraggingTheMiddleLeftPansLaterOncePerScrollPixels)
@@ -580,7 +580,7 @@ TEST(GanttPrinting, AFixturePrintsToPdfAtLineWidthThree)
     testsupport::ScratchDir dir;
     GanttTree f;
     f.gantt->WithDependency = true;
-    TGanttDataElement *r = f.task(nullptr, "T1", day(2024, 2, 1), day(2024, 3, 31));
+    TGanttDataElement *r = f.task(nullptr, "T1", GanttDay(2024, 2, 1), GanttDay(2024, 3, 31));
     f.gantt->AddUnloadedLink(r, "Far", "P9", 0);
     TdxTreeListNode *bare = f.tree.Add();
     const QString file = dir.file("gantt.pdf");
@@ -621,7 +621,7 @@ TEST(GanttPrinting, AFixturePrintsToPdfAtLineWidthThree)
     ASSERT_TRUE(raster.waitForFinished(20000));
     QImage page(dir.file("page.png"));
     ASSERT_FALSE(page.isNull());
-    const int barX = f.gantt->DateToX(day(2024, 2, 15));
+    const int barX = f.gantt->DateToX(GanttDay(2024, 2, 15));
     const QColor bar = page.pixelColor(barX, 30 + 18);
     EXPECT_LT(std::abs(bar.blue() - 255) + std::abs(bar.red() - 0xBF), 40) << "the planned bar";
     // The arrowhead of the hidden predecessor is three times as large: its tip 3 units above the
@@ -660,7 +660,7 @@ TEST(GanttMouse, ClickingTheBandHeaderAboveTheColumnStepsTheZoom)
 TEST(GanttPrint, TheTreeListReportLinkPrintsTheBarsThroughTheColumn)
 {
     GanttTree f;
-    f.task(nullptr, "T1", day(2024, 2, 1), day(2024, 3, 31));
+    f.task(nullptr, "T1", GanttDay(2024, 2, 1), GanttDay(2024, 3, 31));
     f.tree.resize(600, 200);
     f.tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
@@ -727,9 +727,9 @@ TEST(GanttPrint, DefaultLabelsPrintSmallerThanTheReportFontInsideTheirRowsCellsA
         TDateTime start, finish;
     };
     const Kind kinds[] = {
-        {"fits", day(2024, 1, 11), day(2024, 3, 31)},
-        {"cut at the cell's right", day(2024, 11, 1), day(2024, 12, 1)},
-        {"would start left of the cell", day(2023, 10, 1), day(2023, 11, 30)},
+        {"fits", GanttDay(2024, 1, 11), GanttDay(2024, 3, 31)},
+        {"cut at the cell's right", GanttDay(2024, 11, 1), GanttDay(2024, 12, 1)},
+        {"would start left of the cell", GanttDay(2023, 10, 1), GanttDay(2023, 11, 30)},
     };
     const int rows = 150;
     for (int r = 0; r < rows; ++r) {

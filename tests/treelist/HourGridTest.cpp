@@ -3,6 +3,7 @@
 #include "columns/gantt/GanttColumn.h"
 #include "columns/hourgrid/QelHourGrid.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/support/GanttDays.h"
 #include "tests/support/ScopedClock.h"
 #include "treelist/QelTreeList.h"
 #include "treelist/hints/QelHintControl.h"
@@ -15,10 +16,7 @@
 namespace
 {
 
-TDateTime day(int y, int m, int d)
-{
-    return GanttDateOf(QDate(y, m, d));
-}
+using testsupport::GanttDay;
 
 struct GridTree {
     testsupport::ScopedClock clock{QDate(2024, 3, 4)}; // a Monday
@@ -199,16 +197,16 @@ TEST(HourGridMenu, ShowItemsAndDates)
     EXPECT_EQ(f.grid->DayColumnWidth, 56);
     TSchedData *d = nullptr;
     TdxTreeListNode *n = f.node(&d);
-    d->SetPlannedStartDate(day(2024, 5, 1));
+    d->SetPlannedStartDate(GanttDay(2024, 5, 1));
     d->SetPlannedText("10*480");
     f.tree.SetFocusedNode(n);
     f.grid->SetShowState(ssSetA);
     f.grid->MenuCommand(44);
-    EXPECT_DOUBLE_EQ(f.grid->FirstDate, day(2024, 5, 11) - 14);
+    EXPECT_DOUBLE_EQ(f.grid->FirstDate, GanttDay(2024, 5, 11) - 14);
     f.grid->MenuCommand(41);
-    EXPECT_DOUBLE_EQ(f.grid->FirstDate, day(2024, 5, 1));
+    EXPECT_DOUBLE_EQ(f.grid->FirstDate, GanttDay(2024, 5, 1));
     f.grid->MenuCommand(45);
-    EXPECT_DOUBLE_EQ(f.grid->FirstDate, day(2024, 3, 4));
+    EXPECT_DOUBLE_EQ(f.grid->FirstDate, GanttDay(2024, 3, 4));
     f.grid->SetPlannedOnly(true);
     EXPECT_FALSE(show->menuAction()->isVisible());
     EXPECT_EQ(f.grid->ShowState(), ssSetA);
@@ -270,7 +268,7 @@ TEST(HourGridLifetime, DataTheGridMadeGoesWithClearedNodesAndResetsTheRange)
     GridTree f;
     TSchedData *d = nullptr;
     f.node(&d);
-    d->SetPlannedStartDate(day(2024, 5, 1));
+    d->SetPlannedStartDate(GanttDay(2024, 5, 1));
     d->SetPlannedText("3*480");
     QPointer<TSchedData> watch(d);
     EXPECT_LT(f.grid->EarliestStart, 99999);
@@ -366,7 +364,7 @@ TEST(HourGridTooltip, ADayCellArmsTheTreeListsOwnWindowInHourGridModeWithTheGrid
 TEST(HourGridScroll, ScrollingEarlierNeverMovesTheViewLater)
 {
     GridTree f;
-    const TDateTime earliest = day(2024, 3, 1);
+    const TDateTime earliest = GanttDay(2024, 3, 1);
     struct Case {
         const char *name;
         TDateTime earliestStart;

@@ -7,17 +7,14 @@
 #include "platform/base/AutomationObject.h"
 #include "platform/window/DialogScript.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/TreeNodeData.h"
 #include "treelist/QelTreeList.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-
-TQelNodeData *dataOf(TdxTreeListNode *node)
-{
-    return dynamic_cast<TQelNodeData *>(node->Data());
-}
+using testsupport::NodeDataOf;
 
 // A stand-in broker that records the calls of copy, move and delete; it answers with the error text,
 // request error and delete answer a test gives it, and every submit succeeds.
@@ -90,7 +87,7 @@ public:
     TdxTreeListNode *nodeOf(const QString &uid) const
     {
         for (TdxTreeListNode *n = tree.TopNode(); n; n = n->GetNext())
-            if (auto *d = dataOf(n); d && d->Uid == uid)
+            if (auto *d = NodeDataOf(n); d && d->Uid == uid)
                 return n;
         return nullptr;
     }
@@ -98,7 +95,7 @@ public:
     {
         int count = 0;
         for (TdxTreeListNode *n = tree.TopNode(); n; n = n->GetNext())
-            if (auto *d = dataOf(n); d && d->Uid == uid)
+            if (auto *d = NodeDataOf(n); d && d->Uid == uid)
                 ++count;
         return count;
     }
@@ -125,7 +122,7 @@ public:
     {
         TQelNodeDataList list;
         for (const QString &uid : uids)
-            list.AddCopy(dataOf(nodeOf(uid)));
+            list.AddCopy(NodeDataOf(nodeOf(uid)));
         return list;
     }
 
@@ -147,17 +144,17 @@ TEST_F(TreeDelete, TheFocusedNodeGoesOnlyAfterYesAndTheNoticesFollow)
 
     QStringList notices;
     tree.OnBeforeDeleteNode = [&](QObject *, TdxTreeListNode *node) {
-        notices << "before " + dataOf(node)->Name + (tree.Deleting ? " deleting" : "");
+        notices << "before " + NodeDataOf(node)->Name + (tree.Deleting ? " deleting" : "");
     };
     tree.OnAfterDelete = [&](QObject *) { notices << "after"; };
     tree.OnAfterDeleteEx = [&](QObject *, TdxTreeListNode *parent) {
-        notices << "after ex " + dataOf(parent)->Name;
+        notices << "after ex " + NodeDataOf(parent)->Name;
     };
     tree.OnChangeNode = [&](TCustomdxTreeList *, TdxTreeListNode *, TdxTreeListNode *node) {
-        notices << "change " + (node ? dataOf(node)->Name : QString("none"));
+        notices << "change " + (node ? NodeDataOf(node)->Name : QString("none"));
     };
-    tree.Clipboard.AddCopy(dataOf(nodeOf(project1)));
-    tree.Clipboard.AddCopy(dataOf(nodeOf(project2)));
+    tree.Clipboard.AddCopy(NodeDataOf(nodeOf(project1)));
+    tree.Clipboard.AddCopy(NodeDataOf(nodeOf(project2)));
     script.Press("Yes");
     tree.DeleteSelection();
     EXPECT_FALSE(nodeOf(project1));
@@ -188,7 +185,7 @@ TEST_F(TreeDelete, RefusedDeletionsShowTheirMessageAndKeepTheNode)
         {"catalogue entry not deletable",
          [&](TreeDelete &t) {
              t.tree.QelDDButtonComponent = &catalogue;
-             dataOf(t.nodeOf(t.project1))->Button = catalogue.QelDragDropButtons().GetItem(0);
+             NodeDataOf(t.nodeOf(t.project1))->Button = catalogue.QelDragDropButtons().GetItem(0);
          },
          300054},
         {"page vetoes",
@@ -234,7 +231,7 @@ TEST_F(TreeDelete, RefusedDeletionsShowTheirMessageAndKeepTheNode)
         }
         EXPECT_TRUE(nodeOf(project1));
         EXPECT_TRUE(stored(project1));
-        dataOf(nodeOf(project1))->Button = nullptr;
+        NodeDataOf(nodeOf(project1))->Button = nullptr;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/window/DialogScript.h"
 #include "platform/window/ScreenCursors.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/TreeNodeData.h"
 #include "treelist/QelTreeList.h"
 
 #include <QCheckBox>
@@ -22,11 +23,7 @@
 
 namespace
 {
-
-TQelNodeData *dataOf(TdxTreeListNode *node)
-{
-    return dynamic_cast<TQelNodeData *>(node->Data());
-}
+using testsupport::NodeDataOf;
 
 class TreeEdit : public BrokerFixture
 {
@@ -61,7 +58,7 @@ QStringList rootNames(TQelTreeList &tree)
 {
     QStringList names;
     for (int i = 0; i < tree.Count(); ++i)
-        names << dataOf(tree.Items(i))->Name;
+        names << NodeDataOf(tree.Items(i))->Name;
     return names;
 }
 
@@ -84,15 +81,15 @@ TEST_F(TreeEdit, ANewNodeIsInsertedSubmittedAndFilledFromTheServerBeforeInsertNe
         tree.InsertNewNode(nullptr, Variant("Second"), Variant(int(pmeFOLDER)), false, nullptr);
 
     ASSERT_NE(node, nullptr);
-    const QString uid = dataOf(node)->Uid;
+    const QString uid = NodeDataOf(node)->Uid;
     EXPECT_FALSE(uid.startsWith('%'));
     EXPECT_EQ(uid.size(), 32);
-    EXPECT_TRUE(dataOf(node)->OriginalId.startsWith('%')); // InitOriginalID is off
+    EXPECT_TRUE(NodeDataOf(node)->OriginalId.startsWith('%')); // InitOriginalID is off
     const RowPtr row = stored(uid);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->value("ELEMENT_NAME"), "Renamed");
     EXPECT_EQ(node->Strings(0), "Renamed"); // filled from the server row
-    EXPECT_EQ(dataOf(node)->Name, "Renamed");
+    EXPECT_EQ(NodeDataOf(node)->Name, "Renamed");
     EXPECT_EQ(steps, QStringList({"before " + QString::number(pmeFOLDER) + " %", "creation %",
                                   "after " + uid.left(1)}));
     EXPECT_FALSE(tree.InsertingNode);
@@ -106,7 +103,7 @@ TEST_F(TreeEdit, ANewNodeIsInsertedSubmittedAndFilledFromTheServerBeforeInsertNe
     TdxTreeListNode *third =
         tree.InsertNewNode(nullptr, Variant("Third"), Variant(int(pmeFOLDER)), false, node);
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(dataOf(third)->OriginalId, dataOf(third)->Uid);
+    EXPECT_EQ(NodeDataOf(third)->OriginalId, NodeDataOf(third)->Uid);
     EXPECT_EQ(rootNames(tree), QStringList({"Folder", "Renamed", "Renamed"}));
     EXPECT_EQ(tree.Items(1), third); // placed before the given sibling
 }
@@ -138,9 +135,9 @@ TEST_F(TreeEdit, ANodeUnderACollapsedParentExpandsItFirstAndIsCreatedUnderIt)
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(parent->Expanded());
     ASSERT_EQ(parent->Count(), 2); // the loaded child and the new one
-    EXPECT_EQ(dataOf(parent->Items(0))->Name, "Existing");
+    EXPECT_EQ(NodeDataOf(parent->Items(0))->Name, "Existing");
     EXPECT_EQ(parent->Items(1), node);
-    const RowPtr row = stored(dataOf(node)->Uid);
+    const RowPtr row = stored(NodeDataOf(node)->Uid);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->value("PARENT_ID"), folder);
 }
@@ -221,11 +218,11 @@ TEST_F(TreeEdit, TheUidReturnedByOverrideCreationExCountsOnlyWhenItLooksLikeASer
         ASSERT_NE(node, nullptr);
         EXPECT_FALSE(plainRaised);
         if (c.taken) {
-            EXPECT_EQ(dataOf(node)->Uid, pageMade);
+            EXPECT_EQ(NodeDataOf(node)->Uid, pageMade);
             EXPECT_EQ(node->Strings(0), "PageMade");
         } else {
-            EXPECT_NE(dataOf(node)->Uid, c.returned);
-            EXPECT_FALSE(dataOf(node)->Uid.startsWith('%'));
+            EXPECT_NE(NodeDataOf(node)->Uid, c.returned);
+            EXPECT_FALSE(NodeDataOf(node)->Uid.startsWith('%'));
             EXPECT_EQ(node->Strings(0), "X");
         }
     }
@@ -239,7 +236,7 @@ TEST_F(TreeEdit, WithoutAutoSubmitNothingReachesTheServerAndTheNodeKeepsItsTempo
     TdxTreeListNode *node =
         tree.InsertNewNode(nullptr, Variant("Local"), Variant(int(pmeFOLDER)), false, nullptr);
     ASSERT_NE(node, nullptr);
-    EXPECT_TRUE(dataOf(node)->Uid.startsWith('%'));
+    EXPECT_TRUE(NodeDataOf(node)->Uid.startsWith('%'));
     EXPECT_TRUE(tree.LastSubmitOk);
     EXPECT_EQ(store->elementCount(), count);
 }
@@ -255,14 +252,14 @@ TEST_F(TreeEdit, ANewNodeIsNamedInTheEditorAndCreatedWhenTheEditEnds)
     EXPECT_TRUE(tree.NamingNewNode);
     EXPECT_TRUE(tree.InsertingNode);
     ASSERT_TRUE(tree.Editing());
-    EXPECT_TRUE(dataOf(node)->Uid.startsWith('%'));
+    EXPECT_TRUE(NodeDataOf(node)->Uid.startsWith('%'));
     EXPECT_EQ(tree.InplaceEditor()->Text(), "Proposed");
     tree.InplaceEditor()->SetText("Typed");
     tree.PostEdit();
     EXPECT_FALSE(tree.NamingNewNode);
     EXPECT_FALSE(tree.InsertingNode);
-    EXPECT_FALSE(dataOf(node)->Uid.startsWith('%'));
-    const RowPtr row = stored(dataOf(node)->Uid);
+    EXPECT_FALSE(NodeDataOf(node)->Uid.startsWith('%'));
+    const RowPtr row = stored(NodeDataOf(node)->Uid);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->value("ELEMENT_NAME"), "Typed");
 
@@ -276,7 +273,7 @@ TEST_F(TreeEdit, ANewNodeIsNamedInTheEditorAndCreatedWhenTheEditEnds)
         tree.InsertNewNode(nullptr, Variant("P"), Variant(int(pmeFOLDER)), true, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(tree.Editing());
-    EXPECT_EQ(stored(dataOf(second)->Uid)->value("ELEMENT_NAME"), "Chosen");
+    EXPECT_EQ(stored(NodeDataOf(second)->Uid)->value("ELEMENT_NAME"), "Chosen");
     EXPECT_TRUE(tree.Columns(0)->ReadOnly);
     EXPECT_EQ(tree.TempWritableColumn, -1);
 }
@@ -648,7 +645,7 @@ TEST_F(TreeEdit, ANewRowBeingNamedIsNotCreatedWhenTheTreeListLeavesItsWindow)
     EXPECT_FALSE(tree.InsertingNode);
     tree.PostEdit();
     EXPECT_EQ(store->elementCount(), count) << "nothing was created";
-    EXPECT_TRUE(dataOf(node)->Uid.startsWith('%'));
+    EXPECT_TRUE(NodeDataOf(node)->Uid.startsWith('%'));
     tree.setParent(nullptr);
 
     // An ordinary insert that is not being named keeps its flag.

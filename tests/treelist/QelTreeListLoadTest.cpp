@@ -6,12 +6,14 @@
 #include "platform/base/SysUtils.h"
 #include "platform/window/DialogScript.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/TreeNodeData.h"
 #include "treelist/QelTreeList.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using testsupport::NodeDataOf;
 
 // Names of the node and its descendants, as "name(child,child)".
 QString shape(TdxTreeListNode *node)
@@ -32,11 +34,6 @@ QString shape(TQelTreeList &tree)
     for (int i = 0; i < tree.Count(); ++i)
         top << shape(tree.Items(i));
     return top.join(",");
-}
-
-TQelNodeData *dataOf(TdxTreeListNode *node)
-{
-    return dynamic_cast<TQelNodeData *>(node->Data());
 }
 
 class TreeLoad : public BrokerFixture
@@ -77,9 +74,9 @@ TEST_F(TreeLoad, LoadsTheFirstLevelAndEachNodesChildrenOnItsFirstExpansion)
     EXPECT_TRUE(org->Selected());
     EXPECT_TRUE(org->HasChildren());
     EXPECT_EQ(org->Count(), 0);
-    EXPECT_EQ(dataOf(org)->ElementType, pmeORGANIZATION);
-    EXPECT_EQ(dataOf(org)->OriginalId, dataOf(org)->Uid);
-    EXPECT_EQ(dataOf(org)->MinutesPerDay, ""); // the row has none and there is no root node data
+    EXPECT_EQ(NodeDataOf(org)->ElementType, pmeORGANIZATION);
+    EXPECT_EQ(NodeDataOf(org)->OriginalId, NodeDataOf(org)->Uid);
+    EXPECT_EQ(NodeDataOf(org)->MinutesPerDay, ""); // the row has none and there is no root node data
     EXPECT_EQ(org->Strings(0), "Org");
 
     // Expanding asks the broker for one level; a second expansion asks nothing more.
@@ -88,8 +85,8 @@ TEST_F(TreeLoad, LoadsTheFirstLevelAndEachNodesChildrenOnItsFirstExpansion)
     ASSERT_TRUE(tree.ExpandNode(org));
     EXPECT_EQ(shape(tree), "Org(Office)");
     TdxTreeListNode *officeNode = org->Items(0);
-    EXPECT_EQ(dataOf(officeNode)->Uid, office);
-    EXPECT_EQ(dataOf(officeNode)->MinutesPerDay, "480"); // the parent has none either
+    EXPECT_EQ(NodeDataOf(officeNode)->Uid, office);
+    EXPECT_EQ(NodeDataOf(officeNode)->MinutesPerDay, "480"); // the parent has none either
     EXPECT_FALSE(officeNode->Expanded());
     ASSERT_TRUE(tree.ExpandNode(officeNode));
     EXPECT_EQ(shape(tree), "Org(Office(Admin User,Plain User,Expired User))");
@@ -114,7 +111,7 @@ TEST_F(TreeLoad, CellsTakeServerValuesByKeyWhereTheRightsAllowReading)
     EXPECT_EQ(officeNode->Strings(2), "");
 
     // With rights that grant only the defaults, the column needing bit 3 of word 2 stays empty.
-    dataOf(officeNode)->Security = TSecurityObject::Create();
+    NodeDataOf(officeNode)->Security = TSecurityObject::Create();
     tree.FillNodeColumns(officeNode, tree.Broker.call("Find", {office}));
     EXPECT_EQ(officeNode->Strings(0), "Office");
     EXPECT_EQ(officeNode->Strings(1), "");
@@ -261,7 +258,7 @@ TEST(TreeLoadLevel, AFlatCursorNestsRowsByFallingLevel)
     TQelTreeList tree;
     EXPECT_EQ(tree.LoadLevel(cursor, 1000, nullptr), -1);
     EXPECT_EQ(shape(tree), "A(B,C),D(E)");
-    EXPECT_EQ(dataOf(tree.Items(1))->OriginalId, "4"); // no original-id column: the element id
+    EXPECT_EQ(NodeDataOf(tree.Items(1))->OriginalId, "4"); // no original-id column: the element id
 }
 
 TEST_F(TreeLoad, AddNodePlacesNodesAndTakesMinutesAndLevelsIntoAccount)
@@ -271,8 +268,8 @@ TEST_F(TreeLoad, AddNodePlacesNodesAndTakesMinutesAndLevelsIntoAccount)
     tree.LoadTree(root.get(), false); // prepares the root node data only
     TdxTreeListNode *custom = tree.AddNode(nullptr, "1", "Root", pmeCUSTOM, 1, "1", nullptr, true, false, 0);
     TdxTreeListNode *folder = tree.AddNode(custom, "2", "F", pmeFOLDER, 1, "2", nullptr, false, false, 0);
-    EXPECT_EQ(dataOf(custom)->MinutesPerDay, "420");
-    EXPECT_EQ(dataOf(folder)->MinutesPerDay, "480");
+    EXPECT_EQ(NodeDataOf(custom)->MinutesPerDay, "420");
+    EXPECT_EQ(NodeDataOf(folder)->MinutesPerDay, "480");
     EXPECT_EQ(custom->Strings(0), "Root");
     EXPECT_EQ(folder->Strings(0), "");
     EXPECT_TRUE(folder->HasChildren());
@@ -311,7 +308,7 @@ TEST_F(TreeLoad, MinutesPerDayComeFromTheRowTheParentOrTheDefault)
         TdxTreeListNode *parent = nullptr;
         if (!c.parentMinutes.isEmpty()) {
             parent = t.AddNode(nullptr, "p", "P", pmeFOLDER, 1, "p", nullptr, false, false, 0);
-            dataOf(parent)->MinutesPerDay = c.parentMinutes;
+            NodeDataOf(parent)->MinutesPerDay = c.parentMinutes;
         }
         auto row = std::make_shared<RowData>();
         row->set("ELEMENT_ID", "n");
@@ -319,7 +316,7 @@ TEST_F(TreeLoad, MinutesPerDayComeFromTheRowTheParentOrTheDefault)
         row->set("MINUTE_PER_DAY", c.rowMinutes);
         TdxTreeListNode *node = t.AddNode(parent, "n", "N", pmeFOLDER, 0, "n", nullptr, false, false, 0);
         t.FillNodeColumns(node, Variant(ServerNode::make(row)));
-        EXPECT_EQ(dataOf(node)->MinutesPerDay, c.expected);
+        EXPECT_EQ(NodeDataOf(node)->MinutesPerDay, c.expected);
     }
 }
 
@@ -378,7 +375,7 @@ TEST_F(TreeLoad, RefreshNodeRenewsOneNodeFromAFreshSelect)
     tree.RefreshNode(officeNode, false, false, false);
     EXPECT_EQ(officeNode->Count(), 3); // children kept
     tree.RefreshNode(officeNode, true, true, true);
-    EXPECT_EQ(dataOf(officeNode)->Name.toStdString(), "Head Office");
+    EXPECT_EQ(NodeDataOf(officeNode)->Name.toStdString(), "Head Office");
     EXPECT_EQ(officeNode->Strings(0), "Head Office");
     EXPECT_EQ(officeNode->Count(), 0); // children freed, loaded again on the next expansion
     EXPECT_TRUE(officeNode->Selected());
@@ -407,7 +404,7 @@ TEST_F(TreeLoad, RefreshReloadsAndShowsTheRememberedRootCaptionAgain)
 
     // The broker node of a uid comes from the broker's data; a page may answer instead.
     Variant found;
-    tree.FindBrokerNodeByUid(dataOf(tree.TopNode())->Uid, pmeORGANIZATION, found);
+    tree.FindBrokerNodeByUid(NodeDataOf(tree.TopNode())->Uid, pmeORGANIZATION, found);
     EXPECT_EQ(found.call("getColumn", {"ELEMENT_NAME"}).toString(), "Org");
     tree.OverrideFindBrokerNodeByUID = [](QObject *, const QString &, int, Variant &node) {
         node = Variant("x");

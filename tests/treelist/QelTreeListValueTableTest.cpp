@@ -31,7 +31,7 @@
 namespace
 {
 
-const QString ValueKey = QStringLiteral("DESCRIPTION");
+const QString TableValueKey = QStringLiteral("DESCRIPTION");
 
 using namespace valuetable;
 
@@ -169,13 +169,13 @@ protected:
     void store(const QString &value)
     {
         auto s = EmbeddedStore::open(storePath());
-        s->setValue(folder, ValueKey, value);
+        s->setValue(folder, TableValueKey, value);
     }
 
     QString stored()
     {
         auto s = EmbeddedStore::open(storePath());
-        return s->element(folder)->value(ValueKey);
+        return s->element(folder)->value(TableValueKey);
     }
 
     TdxTreeListNode *folderNode(TQelTreeList &tree) const
@@ -270,10 +270,10 @@ TEST_F(ValueTable, CsvExportAndFilterOfEveryClassShowWhatTheCellShows)
         std::vector<TdxTreeListColumn *> columns;
         for (const ClassRow &row : rows) {
             columns.push_back(row.make(tree));
-            dynamic_cast<TQelColumnKeyRights *>(columns.back())->QelKey = ValueKey;
+            dynamic_cast<TQelColumnKeyRights *>(columns.back())->QelKey = TableValueKey;
         }
         for (int stored = Negative; stored <= Empty; ++stored) {
-            EmbeddedStore::open(storePath())->setValue(item, ValueKey, StoredTexts[stored]);
+            EmbeddedStore::open(storePath())->setValue(item, TableValueKey, StoredTexts[stored]);
             tree.Refresh(nullptr);
             TdxTreeListNode *parent = folderNode(tree);
             ASSERT_TRUE(parent);
@@ -327,7 +327,7 @@ TEST_F(ValueTable, EveryTypedColumnClassKeepsStoredValuesInEveryFormat)
                 TdxTreeListColumn *column = row.make(tree);
                 auto *secured = dynamic_cast<TQelColumnKeyRights *>(column);
                 ASSERT_TRUE(secured);
-                secured->QelKey = ValueKey;
+                secured->QelKey = TableValueKey;
                 secured->SetSecureReadByte2(3); // a bit that plain rights lack
                 QStringList sent;
                 tree.OnAfterUpdateEx = [&](bool, const QString &, const QString &key, const Variant &value) {
@@ -375,7 +375,7 @@ TEST_F(ValueTable, EveryTypedColumnClassKeepsStoredValuesInEveryFormat)
                     QTest::keyClicks(editor, typed);
                 }
                 tree.PostEdit();
-                EXPECT_EQ(sent, QStringList({ValueKey + "=" + row.sent}));
+                EXPECT_EQ(sent, QStringList({TableValueKey + "=" + row.sent}));
                 EXPECT_EQ(this->stored(), row.sent);
                 const QString shownThen = expand(row.shownThen, s, settings.fs);
                 EXPECT_EQ(shownText(column, node), shownThen);

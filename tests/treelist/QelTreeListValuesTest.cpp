@@ -13,6 +13,7 @@
 #include "platform/window/Translation.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/LookupListFixtures.h"
+#include "tests/support/TreeNodeData.h"
 #include "treelist/QelGrid.h"
 #include "treelist/QelTreeList.h"
 #include "ui/controls/QelDataFieldLists.h"
@@ -26,11 +27,7 @@
 
 namespace
 {
-
-TQelNodeData *dataOf(TdxTreeListNode *node)
-{
-    return dynamic_cast<TQelNodeData *>(node->Data());
-}
+using testsupport::NodeDataOf;
 
 // Fills the program's lookup-list cache with one data-field type from definition rows, as log-on does.
 void FillLookupCache(int type, const QStringList &names, const QStringList &codes)
@@ -93,11 +90,11 @@ TEST(TreeCellValues, EachColumnClassShowsTheServerValueItsOwnWay)
 
     TdxTreeListNode *shown = tree.Add();
     shown->SetData(std::make_unique<TQelNodeData>());
-    dataOf(shown)->MinutesPerDay = "450";
+    NodeDataOf(shown)->MinutesPerDay = "450";
     TdxTreeListNode *hidden = tree.Add();
     hidden->SetData(std::make_unique<TQelNodeData>());
-    dataOf(hidden)->MinutesPerDay = "450";
-    dataOf(hidden)->Security = TSecurityObject::Create();
+    NodeDataOf(hidden)->MinutesPerDay = "450";
+    NodeDataOf(hidden)->Security = TSecurityObject::Create();
 
     struct Case {
         const char *name;
@@ -157,7 +154,7 @@ TEST(TreeCellValues, EachColumnClassShowsTheServerValueItsOwnWay)
     tree.SetCellValue(shown, "", Variant(), multyAmount);
     EXPECT_EQ(shown->Strings(multyAmount->Index()), "");
     hour->OverrideHourValue = [](QObject *, const Variant &, QString &value) { value = "60"; };
-    dataOf(shown)->MinutesPerDay.clear();
+    NodeDataOf(shown)->MinutesPerDay.clear();
     tree.SetCellValue(shown, "900", Variant(), hour);
     EXPECT_EQ(shown->Strings(hour->Index()), "60#480");
 }
@@ -198,7 +195,7 @@ protected:
     static TdxTreeListNode *nodeNamed(TQelTreeList &tree, const QString &name)
     {
         for (int i = 0; i < tree.Count(); ++i)
-            if (dataOf(tree.Items(i))->Name == name)
+            if (NodeDataOf(tree.Items(i))->Name == name)
                 return tree.Items(i);
         return nullptr;
     }
@@ -293,8 +290,8 @@ TEST_F(ValuesLoad, TheGridTakesTheCacheOnItsFirstLoadReadsTheFixedOriginalIdKeyA
     TdxTreeListNode *first = nodeNamed(grid, "F1");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Strings(colour->Index()), "Blue");
-    EXPECT_EQ(dataOf(first)->OriginalId, "copied-from-1");
-    EXPECT_EQ(dataOf(nodeNamed(grid, "F2"))->OriginalId, f2);
+    EXPECT_EQ(NodeDataOf(first)->OriginalId, "copied-from-1");
+    EXPECT_EQ(NodeDataOf(nodeNamed(grid, "F2"))->OriginalId, f2);
 }
 
 TEST_F(ValuesLoad, AChildGridRenamesItsRowsThroughNodeTranslationsByOriginalId)
@@ -315,7 +312,7 @@ TEST_F(ValuesLoad, AChildGridRenamesItsRowsThroughNodeTranslationsByOriginalId)
     grid.SetGlobalID(Variant(wbs));
     grid.LoadTree(nullptr, true);
     ASSERT_EQ(grid.Count(), 1);
-    EXPECT_EQ(dataOf(grid.TopNode())->Name, "Shared account");
+    EXPECT_EQ(NodeDataOf(grid.TopNode())->Name, "Shared account");
     EXPECT_EQ(grid.TopNode()->Strings(0), "Shared account");
 }
 

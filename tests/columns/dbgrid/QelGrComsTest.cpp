@@ -8,6 +8,7 @@
 #include "platform/edits/TdxInplaceLineEdit.h"
 #include "platform/edits/dxDateEdit.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/TestSupport.h"
@@ -16,10 +17,6 @@ namespace
 {
 using testsupport::commaLocale;
 using testsupport::dotLocale;
-
-struct Registered {
-    Registered() { RegisterQelGridColumnClasses(); }
-} registered;
 
 const char *const kOrder[] = {
     "TQelGridColumn",          "TQelGridButtonColumn",     "TQelGridDateTimeColumn",

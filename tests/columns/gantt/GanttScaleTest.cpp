@@ -3,6 +3,7 @@
 #include "columns/gantt/GanttColumn.h"
 #include "core/QelEnums.h"
 #include "platform/treelistbase/TdxTreeList.h"
+#include "tests/support/GanttDays.h"
 #include "tests/support/ScopedClock.h"
 
 #include <QFontMetrics>
@@ -14,10 +15,7 @@
 namespace
 {
 
-TDateTime day(int y, int m, int d)
-{
-    return GanttDateOf(QDate(y, m, d));
-}
+using testsupport::GanttDay;
 
 struct ScaleFixture {
     testsupport::ScopedClock clock{QDate(2024, 3, 15)};
@@ -34,9 +32,9 @@ TEST(GanttScale, YearlyZoomShowsOneDayPerPixelOn365Pixels)
     f.gantt->RecalcScale(f.gantt->Generation + 1);
     EXPECT_EQ(f.gantt->ZoomLevel(), 3);
     EXPECT_DOUBLE_EQ(f.gantt->MinutesPerPixel, 1440.0);
-    f.gantt->Origin = TQelGanttColumn::DateToMinutes(day(2024, 1, 1));
-    EXPECT_EQ(f.gantt->DateToX(day(2024, 1, 2)), 1);
-    EXPECT_EQ(f.gantt->DateToX(day(2023, 12, 31)), -1);
+    f.gantt->Origin = TQelGanttColumn::DateToMinutes(GanttDay(2024, 1, 1));
+    EXPECT_EQ(f.gantt->DateToX(GanttDay(2024, 1, 2)), 1);
+    EXPECT_EQ(f.gantt->DateToX(GanttDay(2023, 12, 31)), -1);
     // Scroll step is ScrollPixels (10) at one day per pixel.
     EXPECT_DOUBLE_EQ(f.gantt->ScrollStep, 10.0);
 }
@@ -62,11 +60,11 @@ TEST(GanttScale, HeaderRangeFollowsTheZoomLevel)
         TDateTime start;
         TDateTime end;
     } cases[] = {
-        {"weekly adds seven days", 0, day(2024, 1, 31), day(2024, 2, 7)},
-        {"monthly clips to the month end in a leap year", 1, day(2024, 1, 31), day(2024, 2, 29)},
-        {"monthly clips in a common year", 1, day(2023, 1, 31), day(2023, 2, 28)},
-        {"quarterly adds three months", 2, day(2024, 11, 30), day(2025, 2, 28)},
-        {"yearly adds twelve months", 3, day(2024, 2, 29), day(2025, 2, 28)},
+        {"weekly adds seven days", 0, GanttDay(2024, 1, 31), GanttDay(2024, 2, 7)},
+        {"monthly clips to the month end in a leap year", 1, GanttDay(2024, 1, 31), GanttDay(2024, 2, 29)},
+        {"monthly clips in a common year", 1, GanttDay(2023, 1, 31), GanttDay(2023, 2, 28)},
+        {"quarterly adds three months", 2, GanttDay(2024, 11, 30), GanttDay(2025, 2, 28)},
+        {"yearly adds twelve months", 3, GanttDay(2024, 2, 29), GanttDay(2025, 2, 28)},
     };
     for (const Case &c : cases) {
         ScaleFixture f;
@@ -82,7 +80,7 @@ TEST(GanttScale, HeaderStartZeroTakesTheCurrentMomentAndSelectZoomIgnoresBadLeve
 {
     ScaleFixture f;
     f.gantt->SetHeaderStart(0);
-    EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, day(2024, 3, 15) + 0.5); // the clock stands at noon
+    EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, GanttDay(2024, 3, 15) + 0.5); // the clock stands at noon
     EXPECT_EQ(f.gantt->SelectZoom(7), 3);
     EXPECT_EQ(f.gantt->SelectZoom(-1), 3);
     EXPECT_EQ(f.gantt->SelectZoom(1), 1);
@@ -92,7 +90,7 @@ TEST(GanttScale, UnsafeDatesStayInsideTheYearsAndPixelsInsideTheirRange)
 {
     ScaleFixture f;
     f.gantt->RecalcScale(f.gantt->Generation + 1);
-    f.gantt->Origin = TQelGanttColumn::DateToMinutes(day(2024, 1, 1));
+    f.gantt->Origin = TQelGanttColumn::DateToMinutes(GanttDay(2024, 1, 1));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char *name;
@@ -100,7 +98,7 @@ TEST(GanttScale, UnsafeDatesStayInsideTheYearsAndPixelsInsideTheirRange)
     } cases[] = {{"NaN", nan},
                  {"infinity", std::numeric_limits<double>::infinity()},
                  {"negative", -1e12},
-                 {"year 9999", day(9999, 12, 31)},
+                 {"year 9999", GanttDay(9999, 12, 31)},
                  {"beyond", 1e15}};
     for (const Case &c : cases) {
         const qint64 minutes = TQelGanttColumn::DateToMinutes(c.date);
@@ -119,23 +117,23 @@ TEST(GanttScale, BandCaptionByLevelAndTheYear2100Rule)
 {
     ScaleFixture f;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    f.gantt->SetHeaderStart(day(2024, 3, 15));
+    f.gantt->SetHeaderStart(GanttDay(2024, 3, 15));
     EXPECT_EQ(f.gantt->BandCaptionText(), "Gantt: 2024/2025");
     f.gantt->SelectZoom(2);
-    f.gantt->SetHeaderStart(day(2024, 3, 15));
+    f.gantt->SetHeaderStart(GanttDay(2024, 3, 15));
     EXPECT_EQ(f.gantt->BandCaptionText(), "Gantt: Quarter 1, 2024");
     f.gantt->SelectZoom(1);
-    f.gantt->SetHeaderStart(day(2024, 3, 15));
+    f.gantt->SetHeaderStart(GanttDay(2024, 3, 15));
     EXPECT_EQ(f.gantt->BandCaptionText(), "Gantt: March, 2024");
     f.gantt->SelectZoom(0);
-    f.gantt->SetHeaderStart(day(2024, 3, 15));
+    f.gantt->SetHeaderStart(GanttDay(2024, 3, 15));
     EXPECT_EQ(f.gantt->BandCaptionText(), "Gantt: Friday, March 15, 2024");
-    f.gantt->SetHeaderStart(day(2150, 6, 9));
+    f.gantt->SetHeaderStart(GanttDay(2150, 6, 9));
     EXPECT_EQ(f.gantt->BandCaptionText(), "Gantt: Saturday, June 9, 2001");
-    EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, day(2001, 6, 9));
+    EXPECT_DOUBLE_EQ(f.gantt->HeaderStart, GanttDay(2001, 6, 9));
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     f.gantt->SelectZoom(1);
-    f.gantt->SetHeaderStart(day(2024, 3, 15));
+    f.gantt->SetHeaderStart(GanttDay(2024, 3, 15));
     EXPECT_TRUE(GanttIsCjkLanguage());
     EXPECT_EQ(f.gantt->BandCaptionText(), "Gantt: 2024Year " + QLocale().standaloneMonthName(3));
     QLocale::setDefault(QLocale::c());
@@ -153,13 +151,16 @@ TEST(GanttStrips, PeriodsStartAndFollowAsTheirKindSays)
         const TGanttHeaderStrip *strip;
         TDateTime date, start, next;
     } cases[] = {
-        {"year", &yearly, day(2024, 7, 4), day(2024, 1, 1), day(2025, 1, 1)},
-        {"quarter 3", &quarterly, day(2024, 8, 20), day(2024, 7, 1), day(2024, 10, 1)},
-        {"quarter 4 into next year", &quarterly, day(2024, 12, 31), day(2024, 10, 1), day(2025, 1, 1)},
-        {"month", &monthly, day(2024, 2, 29), day(2024, 2, 1), day(2024, 3, 1)},
-        {"week steps back to Sunday", &weekly, day(2024, 3, 13), day(2024, 3, 10), day(2024, 3, 17)},
-        {"a Sunday is its own week start", &weekly, day(2024, 3, 10), day(2024, 3, 10), day(2024, 3, 17)},
-        {"day", &daily, day(2024, 3, 13), day(2024, 3, 13), day(2024, 3, 14)},
+        {"year", &yearly, GanttDay(2024, 7, 4), GanttDay(2024, 1, 1), GanttDay(2025, 1, 1)},
+        {"quarter 3", &quarterly, GanttDay(2024, 8, 20), GanttDay(2024, 7, 1), GanttDay(2024, 10, 1)},
+        {"quarter 4 into next year", &quarterly, GanttDay(2024, 12, 31), GanttDay(2024, 10, 1),
+         GanttDay(2025, 1, 1)},
+        {"month", &monthly, GanttDay(2024, 2, 29), GanttDay(2024, 2, 1), GanttDay(2024, 3, 1)},
+        {"week steps back to Sunday", &weekly, GanttDay(2024, 3, 13), GanttDay(2024, 3, 10),
+         GanttDay(2024, 3, 17)},
+        {"a Sunday is its own week start", &weekly, GanttDay(2024, 3, 10), GanttDay(2024, 3, 10),
+         GanttDay(2024, 3, 17)},
+        {"day", &daily, GanttDay(2024, 3, 13), GanttDay(2024, 3, 13), GanttDay(2024, 3, 14)},
     };
     for (const Case &c : cases) {
         const TDateTime start = c.strip->PeriodStartOf(c.date);
@@ -167,8 +168,8 @@ TEST(GanttStrips, PeriodsStartAndFollowAsTheirKindSays)
         EXPECT_DOUBLE_EQ(c.strip->NextPeriodStart(start), c.next) << c.name;
         EXPECT_DOUBLE_EQ(c.strip->PeriodEnd(c.date), c.next - 1 + 23.0 / 24 + 59.0 / 1440) << c.name;
     }
-    EXPECT_EQ(GanttDayOfWeek(day(2024, 3, 10)), 1);
-    EXPECT_EQ(yearly.Caption(0, day(2024, 5, 1)), "2024");
+    EXPECT_EQ(GanttDayOfWeek(GanttDay(2024, 3, 10)), 1);
+    EXPECT_EQ(yearly.Caption(0, GanttDay(2024, 5, 1)), "2024");
 }
 
 TEST(GanttStrips, NarrowQuartersTakeTheShortCaption)
@@ -182,9 +183,9 @@ TEST(GanttStrips, NarrowQuartersTakeTheShortCaption)
     EXPECT_EQ(quarterly.FitVariant(b.LongWidth + 1), 0);
     EXPECT_EQ(quarterly.FitVariant(b.LongWidth), 1);
     EXPECT_EQ(quarterly.FitVariant(b.MediumWidth), 2);
-    EXPECT_EQ(quarterly.Caption(2, day(2024, 5, 1)), "Q2");
-    EXPECT_EQ(quarterly.Caption(1, day(2024, 5, 1)), "Qtr 2");
-    EXPECT_EQ(quarterly.Caption(0, day(2024, 12, 1)), "Quarter 4");
+    EXPECT_EQ(quarterly.Caption(2, GanttDay(2024, 5, 1)), "Q2");
+    EXPECT_EQ(quarterly.Caption(1, GanttDay(2024, 5, 1)), "Qtr 2");
+    EXPECT_EQ(quarterly.Caption(0, GanttDay(2024, 12, 1)), "Quarter 4");
     EXPECT_EQ(b.NameOf(12, 0), "");
 }
 
@@ -200,8 +201,8 @@ TEST(GanttStrips, NameTablesComeFromTheInterfaceLanguage)
     EXPECT_FALSE(months[0].Short.isEmpty());
     EXPECT_FALSE(GanttIsCjkLanguage());
     TWeeklyHeaderStrip weekly;
-    EXPECT_EQ(weekly.Caption(2, day(2024, 3, 10)), "10");
-    EXPECT_EQ(weekly.Caption(0, day(2024, 3, 10)), "März 10");
+    EXPECT_EQ(weekly.Caption(2, GanttDay(2024, 3, 10)), "10");
+    EXPECT_EQ(weekly.Caption(0, GanttDay(2024, 3, 10)), "März 10");
     QLocale::setDefault(QLocale::c());
 }
 

@@ -10,6 +10,7 @@
 #include "platform/window/DialogScript.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/FormatFixtures.h"
+#include "tests/support/InspectorRows.h"
 #include "tests/support/LookupListFixtures.h"
 
 #include <QCheckBox>
@@ -66,14 +67,6 @@ protected:
     QString folder;
 };
 
-template <class T> T *addRow(TQelInspector &inspector, const QString &key)
-{
-    auto *row = inspector.CreateRow<T>();
-    row->QelKey = key;
-    row->SetName("Row" + key);
-    return row;
-}
-
 // One row kind: its set-up, the stored text, what the row shows and what the user types in each
 // locale, and what reaches the store.
 struct RoundTrip {
@@ -88,22 +81,34 @@ struct RoundTrip {
 QList<RoundTrip> roundTrips()
 {
     return {
-        {"text", [](TQelInspector &i) { return addRow<TQelInspectorTextRow>(i, "NOTES"); }, "Hello", "Hello",
-         "Hello", "World", "World", "World"},
-        {"mask", [](TQelInspector &i) { return addRow<TQelInspectorTextMaskRow>(i, "CODE"); }, "A-1", "A-1",
-         "A-1", "B-2", "B-2", "B-2"},
-        {"memo", [](TQelInspector &i) { return addRow<TQelInspectorTextMemoRow>(i, "MEMO"); }, "m1", "m1",
-         "m1", "m2", "m2", "m2"},
-        {"hyperlink", [](TQelInspector &i) { return addRow<TQelInspectorTextHyperLinkRow>(i, "LINK"); },
+        {"text",
+         [](TQelInspector &i) { return testsupport::AddInspectorRow<TQelInspectorTextRow>(i, "NOTES"); },
+         "Hello", "Hello", "Hello", "World", "World", "World"},
+        {"mask",
+         [](TQelInspector &i) { return testsupport::AddInspectorRow<TQelInspectorTextMaskRow>(i, "CODE"); },
+         "A-1", "A-1", "A-1", "B-2", "B-2", "B-2"},
+        {"memo",
+         [](TQelInspector &i) { return testsupport::AddInspectorRow<TQelInspectorTextMemoRow>(i, "MEMO"); },
+         "m1", "m1", "m1", "m2", "m2", "m2"},
+        {"hyperlink",
+         [](TQelInspector &i) {
+             return testsupport::AddInspectorRow<TQelInspectorTextHyperLinkRow>(i, "LINK");
+         },
          "http://a", "http://a", "http://a", "http://b", "http://b", "http://b"},
-        {"button", [](TQelInspector &i) { return addRow<TQelInspectorTextButtonRow>(i, "FULL_NAME"); }, "Ann",
-         "Ann", "Ann", "Bob", "Bob", "Bob"},
-        {"date", [](TQelInspector &i) { return addRow<TQelInspectorTextDateRow>(i, "START_DT"); },
+        {"button",
+         [](TQelInspector &i) {
+             return testsupport::AddInspectorRow<TQelInspectorTextButtonRow>(i, "FULL_NAME");
+         },
+         "Ann", "Ann", "Ann", "Bob", "Bob", "Bob"},
+        {"date",
+         [](TQelInspector &i) {
+             return testsupport::AddInspectorRow<TQelInspectorTextDateRow>(i, "START_DT");
+         },
          "2005-03-01 00:00:00.000000", "03/01/2005", "01.03.2005", "04/02/2006", "02.04.2006",
          "2006-04-02 00:00:00"},
         {"date and time",
          [](TQelInspector &i) {
-             auto *row = addRow<TQelInspectorTextDateRow>(i, "FINISH_DT");
+             auto *row = testsupport::AddInspectorRow<TQelInspectorTextDateRow>(i, "FINISH_DT");
              row->EditDateTime = true;
              return row;
          },
@@ -111,27 +116,34 @@ QList<RoundTrip> roundTrips()
          "02.03.2005 08.05.00", "2005-03-02 08:05:00.000000"},
         {"hour spin",
          [](TQelInspector &i) {
-             auto *row = addRow<TQelInspectorTextSpinRow>(i, "WORK");
+             auto *row = testsupport::AddInspectorRow<TQelInspectorTextSpinRow>(i, "WORK");
              row->UseAsHourRow = row->ShowHours = true;
              return row;
          },
          "90", "1.5", "1,5", "2", "2", "120"},
-        {"spin", [](TQelInspector &i) { return addRow<TQelInspectorTextSpinRow>(i, "COUNT"); }, "7", "7", "7",
-         "8", "8", "8"},
-        {"currency", [](TQelInspector &i) { return addRow<TQelInspectorTextCurrencyRow>(i, "BUDGET"); },
+        {"spin",
+         [](TQelInspector &i) { return testsupport::AddInspectorRow<TQelInspectorTextSpinRow>(i, "COUNT"); },
+         "7", "7", "7", "8", "8", "8"},
+        {"currency",
+         [](TQelInspector &i) {
+             return testsupport::AddInspectorRow<TQelInspectorTextCurrencyRow>(i, "BUDGET");
+         },
          "1234.5", "1234.5", "1234,5", "1,234.75", "1.234,75", "1234.75"},
         {"percent",
          [](TQelInspector &i) {
-             auto *row = addRow<TQelInspectorTextCurrencyRow>(i, "SHARE");
+             auto *row = testsupport::AddInspectorRow<TQelInspectorTextCurrencyRow>(i, "SHARE");
              row->UsePercent = true;
              return row;
          },
          "1250", "12.5", "12,5", "12.75", "12,75", "1275"},
-        {"check", [](TQelInspector &i) { return addRow<TQelInspectorTextCheckRow>(i, "ACTIVE"); }, "Y", "Y",
-         "Y", "N", "N", "N"},
+        {"check",
+         [](TQelInspector &i) {
+             return testsupport::AddInspectorRow<TQelInspectorTextCheckRow>(i, "ACTIVE");
+         },
+         "Y", "Y", "Y", "N", "N", "N"},
         {"boolean pick",
          [](TQelInspector &i) {
-             auto *row = addRow<TQelInspectorTextPickRow>(i, "FLAG");
+             auto *row = testsupport::AddInspectorRow<TQelInspectorTextPickRow>(i, "FLAG");
              row->QelUseBoolean = true;
              row->Items = {"No", "Yes"};
              return row;
@@ -139,14 +151,14 @@ QList<RoundTrip> roundTrips()
          "Y", "Yes", "Yes", "No", "No", "N"},
         {"pick",
          [](TQelInspector &i) {
-             auto *row = addRow<TQelInspectorTextPickRow>(i, "LEVEL");
+             auto *row = testsupport::AddInspectorRow<TQelInspectorTextPickRow>(i, "LEVEL");
              row->Items = {"A", "B", "C"};
              return row;
          },
          "2", "C", "C", "B", "B", "1"},
         {"data field",
          [](TQelInspector &i) {
-             auto *row = addRow<TQelInspectorDataFieldRow>(i, "STATUS");
+             auto *row = testsupport::AddInspectorRow<TQelInspectorDataFieldRow>(i, "STATUS");
              row->QelDataFieldType = 7;
              row->SetItems(*GetDataFieldLookupList("7"));
              return row;
@@ -154,7 +166,7 @@ QList<RoundTrip> roundTrips()
          "E2", "Closed", "Closed", "Open", "Open", "E1"},
         {"time",
          [](TQelInspector &i) {
-             auto *row = addRow<TQelInspectorTextTimeRow>(i, "AT");
+             auto *row = testsupport::AddInspectorRow<TQelInspectorTextTimeRow>(i, "AT");
              row->SetText("-");
              return row;
          },
@@ -236,7 +248,7 @@ TEST(InspectorHourRow, ShownHoursReadBackToTheSameMinutes)
 
 TEST_F(InspectorFixture, BitRowsShowTheirBitAndWriteItIntoTheStoredValueOnlyWhenToggled)
 {
-    auto *bit = addRow<TQelInspectorTextBitRow>(inspector, "FLAGS");
+    auto *bit = testsupport::AddInspectorRow<TQelInspectorTextBitRow>(inspector, "FLAGS");
     bit->ClearanceID = 4;
     store("FLAGS", "5");
     load();
@@ -257,7 +269,7 @@ TEST_F(InspectorFixture, BitRowsShowTheirBitAndWriteItIntoTheStoredValueOnlyWhen
 
 TEST_F(InspectorFixture, CheckingAParentChecksItsBitRowsAndAMixedSetGraysIt)
 {
-    auto *parent = addRow<TQelInspectorTextCheckRow>(inspector, "");
+    auto *parent = testsupport::AddInspectorRow<TQelInspectorTextCheckRow>(inspector, "");
     parent->ValueGrayed = "G";
     QList<TQelInspectorTextBitRow *> bits;
     for (int i = 0; i < 3; ++i) {
@@ -283,7 +295,7 @@ TEST_F(InspectorFixture, CheckingAParentChecksItsBitRowsAndAMixedSetGraysIt)
 // the others keep their state, the parent shows mixed, and a new load shows what was stored.
 TEST_F(InspectorFixture, ACheckedParentLeavesReadOnlyAndHiddenChildrenAsTheyAre)
 {
-    auto *parent = addRow<TQelInspectorTextCheckRow>(inspector, "P_FLAG");
+    auto *parent = testsupport::AddInspectorRow<TQelInspectorTextCheckRow>(inspector, "P_FLAG");
     parent->ValueGrayed = "G";
     const auto child = [&](auto *row, const QString &key) {
         row->QelKey = key;
@@ -337,13 +349,13 @@ TEST_F(InspectorFixture, ACheckedParentLeavesReadOnlyAndHiddenChildrenAsTheyAre)
 
 TEST_F(InspectorFixture, OneBadServerValueInABitOrPickRowShowsEmptyAndTheLoadGoesOn)
 {
-    auto *bit = addRow<TQelInspectorTextBitRow>(inspector, "FLAGS");
+    auto *bit = testsupport::AddInspectorRow<TQelInspectorTextBitRow>(inspector, "FLAGS");
     bit->ClearanceID = 1;
-    auto *pick = addRow<TQelInspectorTextPickRow>(inspector, "LEVEL");
+    auto *pick = testsupport::AddInspectorRow<TQelInspectorTextPickRow>(inspector, "LEVEL");
     pick->Items = {"A", "B"};
-    auto *beyond = addRow<TQelInspectorTextPickRow>(inspector, "OTHER");
+    auto *beyond = testsupport::AddInspectorRow<TQelInspectorTextPickRow>(inspector, "OTHER");
     beyond->Items = {"A", "B"};
-    auto *text = addRow<TQelInspectorTextRow>(inspector, "NOTES");
+    auto *text = testsupport::AddInspectorRow<TQelInspectorTextRow>(inspector, "NOTES");
     store("FLAGS", "x1");
     store("LEVEL", "one");
     store("OTHER", "7");
@@ -360,13 +372,13 @@ TEST_F(InspectorFixture, OneBadServerValueInABitOrPickRowShowsEmptyAndTheLoadGoe
 
 TEST_F(InspectorFixture, RightsHideAndLockRowsAndALockedRowWritesNothing)
 {
-    auto *read31 = addRow<TQelInspectorTextRow>(inspector, "A");
+    auto *read31 = testsupport::AddInspectorRow<TQelInspectorTextRow>(inspector, "A");
     read31->SecureReadByte2 = 29; // only word 1 bit 31 can show it
-    auto *plain = addRow<TQelInspectorTextRow>(inspector, "B");
+    auto *plain = testsupport::AddInspectorRow<TQelInspectorTextRow>(inspector, "B");
     plain->SecureReadByte1 = 32;
-    auto *writer = addRow<TQelInspectorTextRow>(inspector, "C");
+    auto *writer = testsupport::AddInspectorRow<TQelInspectorTextRow>(inspector, "C");
     writer->SecureWriteByte3 = 5;
-    auto *check = addRow<TQelInspectorTextCheckRow>(inspector, "D");
+    auto *check = testsupport::AddInspectorRow<TQelInspectorTextCheckRow>(inspector, "D");
     check->SecureReadByte1 = 32; // never granted
     check->SecureReadByte2 = 29;
     store("A", "a");
@@ -417,9 +429,10 @@ TEST_F(InspectorFixture, RightsHideAndLockRowsAndALockedRowWritesNothing)
 
 TEST_F(InspectorFixture, AnEmptyMandatoryRowKeepsOkOff)
 {
-    auto *pm = addRow<TQelInspectorTextButtonRow>(inspector, "FULL_NAME");
+    auto *pm = testsupport::AddInspectorRow<TQelInspectorTextButtonRow>(inspector, "FULL_NAME");
     pm->IsMandatory = true;
-    auto *repository = addRow<TQelInspectorTextButtonRow>(inspector, "TARGET_REPOSITORY");
+    auto *repository =
+        testsupport::AddInspectorRow<TQelInspectorTextButtonRow>(inspector, "TARGET_REPOSITORY");
     repository->IsMandatory = true;
     store("FULL_NAME", "Ann");
     load();
@@ -435,7 +448,7 @@ TEST_F(InspectorFixture, AnEmptyMandatoryRowKeepsOkOff)
 
 TEST_F(InspectorFixture, AFailedSubmitShowsItsServerMessageAndTheRowKeepsTheTypedValue)
 {
-    auto *name = addRow<TQelInspectorTextRow>(inspector, "ELEMENT_NAME");
+    auto *name = testsupport::AddInspectorRow<TQelInspectorTextRow>(inspector, "ELEMENT_NAME");
     load();
     EXPECT_EQ(name->Text(), "Folder");
     TDialogScript script;
@@ -454,7 +467,7 @@ TEST_F(InspectorFixture, AFailedSubmitShowsItsServerMessageAndTheRowKeepsTheType
 
 TEST_F(InspectorFixture, WithoutBrokerKindOrLoadFlagOnlyTheLookIsReset)
 {
-    auto *text = addRow<TQelInspectorTextRow>(inspector, "NOTES");
+    auto *text = testsupport::AddInspectorRow<TQelInspectorTextRow>(inspector, "NOTES");
     store("NOTES", "n");
     inspector.QelBroker = 0;
     load();
@@ -475,7 +488,7 @@ TEST_F(InspectorFixture, WithoutBrokerKindOrLoadFlagOnlyTheLookIsReset)
 
 TEST_F(InspectorFixture, APickRowReselectingItsValueWritesNothingButStillNotifies)
 {
-    auto *pick = addRow<TQelInspectorTextPickRow>(inspector, "LEVEL");
+    auto *pick = testsupport::AddInspectorRow<TQelInspectorTextPickRow>(inspector, "LEVEL");
     pick->Items = {"A", "B"};
     store("LEVEL", "1");
     load();
@@ -492,7 +505,7 @@ TEST_F(InspectorFixture, APickRowReselectingItsValueWritesNothingButStillNotifie
 
 TEST_F(InspectorFixture, ButtonRowsRefuseTextsOverTheirUtf8Length)
 {
-    auto *button = addRow<TQelInspectorTextButtonRow>(inspector, "FULL_NAME");
+    auto *button = testsupport::AddInspectorRow<TQelInspectorTextButtonRow>(inspector, "FULL_NAME");
     button->MaxLength = 10;
     TDialogScript script;
     script.Press("OK");
@@ -508,9 +521,9 @@ TEST_F(InspectorFixture, TheCheckInControllerDrivesARealInspectorAndItsEditsReac
     QWidget form;
     auto *own = new TQelInspector(&form);
     own->Uid.clear();
-    auto *name = addRow<TQelInspectorTextRow>(*own, "ELEMENT_NAME");
-    auto *currency = addRow<TQelInspectorTextCurrencyRow>(*own, "BUDGET");
-    auto *status = addRow<TQelInspectorDataFieldRow>(*own, "STATUS");
+    auto *name = testsupport::AddInspectorRow<TQelInspectorTextRow>(*own, "ELEMENT_NAME");
+    auto *currency = testsupport::AddInspectorRow<TQelInspectorTextCurrencyRow>(*own, "BUDGET");
+    auto *status = testsupport::AddInspectorRow<TQelInspectorDataFieldRow>(*own, "STATUS");
     status->QelDataFieldType = 7;
     store("BUDGET", "99.5");
     store("STATUS", "E1");
@@ -540,7 +553,7 @@ TEST_F(InspectorFixture, TheCheckInControllerDrivesARealInspectorAndItsEditsReac
 
 TEST_F(InspectorFixture, ADataFieldRowWithoutValueShowsTheFirstItemEvenWhenHidden)
 {
-    auto *status = addRow<TQelInspectorDataFieldRow>(inspector, "STATUS");
+    auto *status = testsupport::AddInspectorRow<TQelInspectorDataFieldRow>(inspector, "STATUS");
     status->SetItems(*GetDataFieldLookupList("7"));
     status->SecureReadByte2 = 29;
     status->SecureWriteByte4 = 31;
@@ -559,7 +572,7 @@ TEST_F(InspectorFixture, AStateFieldOffersOnlyTheStatesTheCurrentOneMayMoveTo)
     const TQelDataFieldEntries *list = GetDataFieldLookupList("7");
     TQelDataFieldObject *open = (*list)[0].second;
     TQelDataFieldObject *closed = (*list)[1].second;
-    auto *state = addRow<TQelInspectorStateFieldRow>(inspector, "STATUS");
+    auto *state = testsupport::AddInspectorRow<TQelInspectorStateFieldRow>(inspector, "STATUS");
     state->QelDataFieldType = 7;
     state->SetItems(*list);
     store("STATUS", "E1");
@@ -591,7 +604,7 @@ TEST_F(InspectorFixture, TheControllersFirstLoadReadsTheInspectorsLayoutAndKeeps
     QWidget form;
     auto *own = new TQelInspector(&form);
     for (const char *key : {"A", "B", "C"})
-        addRow<TQelInspectorTextRow>(*own, key);
+        testsupport::AddInspectorRow<TQelInspectorTextRow>(*own, key);
     own->SetOptions(own->Options() | ioStoreToIniFile);
     own->IniFileName = file;
     own->TCustomdxInspector::IniSectionName = "insp";

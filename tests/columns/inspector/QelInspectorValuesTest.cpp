@@ -8,6 +8,7 @@
 #include "core/QelSecurity.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/FormatFixtures.h"
+#include "tests/support/InspectorRows.h"
 #include "tests/support/LookupListFixtures.h"
 
 #include <QCheckBox>
@@ -77,17 +78,9 @@ struct Kind {
     std::function<std::optional<Cell>(Category)> cell;
 };
 
-template <class T> T *addRow(TQelInspector &inspector, const QString &key)
-{
-    auto *row = inspector.CreateRow<T>();
-    row->QelKey = key;
-    row->SetName(QStringLiteral("Row") + key);
-    return row;
-}
-
 template <class T> std::function<TdxInspectorRow *(TQelInspector &, const QString &)> plain()
 {
-    return [](TQelInspector &i, const QString &key) { return addRow<T>(i, key); };
+    return [](TQelInspector &i, const QString &key) { return testsupport::AddInspectorRow<T>(i, key); };
 }
 
 std::optional<Cell> textCell(Category c)
@@ -155,7 +148,7 @@ std::vector<Kind> kinds()
     k.push_back(
         {"date and time", "V_DATETIME",
          [](TQelInspector &i, const QString &key) {
-             auto *row = addRow<TQelInspectorTextDateRow>(i, key);
+             auto *row = testsupport::AddInspectorRow<TQelInspectorTextDateRow>(i, key);
              row->EditDateTime = true;
              return row;
          },
@@ -179,7 +172,7 @@ std::vector<Kind> kinds()
          }});
     k.push_back({"hour spin", "V_HOURS",
                  [](TQelInspector &i, const QString &key) {
-                     auto *row = addRow<TQelInspectorTextSpinRow>(i, key);
+                     auto *row = testsupport::AddInspectorRow<TQelInspectorTextSpinRow>(i, key);
                      row->UseAsHourRow = row->ShowHours = true;
                      return row;
                  },
@@ -236,7 +229,7 @@ std::vector<Kind> kinds()
          }});
     k.push_back({"percent", "V_SHARE",
                  [](TQelInspector &i, const QString &key) {
-                     auto *row = addRow<TQelInspectorTextCurrencyRow>(i, key);
+                     auto *row = testsupport::AddInspectorRow<TQelInspectorTextCurrencyRow>(i, key);
                      row->UsePercent = true;
                      return row;
                  },
@@ -275,7 +268,7 @@ std::vector<Kind> kinds()
          }});
     k.push_back({"boolean pick", "V_FLAG",
                  [](TQelInspector &i, const QString &key) {
-                     auto *row = addRow<TQelInspectorTextPickRow>(i, key);
+                     auto *row = testsupport::AddInspectorRow<TQelInspectorTextPickRow>(i, key);
                      row->QelUseBoolean = true;
                      row->Items = {"No", "Yes"};
                      return row;
@@ -296,7 +289,7 @@ std::vector<Kind> kinds()
                  }});
     k.push_back({"pick", "V_LEVEL",
                  [](TQelInspector &i, const QString &key) {
-                     auto *row = addRow<TQelInspectorTextPickRow>(i, key);
+                     auto *row = testsupport::AddInspectorRow<TQelInspectorTextPickRow>(i, key);
                      row->Items = {"A", "B", "C"};
                      return row;
                  },
@@ -337,17 +330,17 @@ std::vector<Kind> kinds()
     };
     k.push_back({"data field", "V_STATUS",
                  [withItems](TQelInspector &i, const QString &key) {
-                     return withItems(addRow<TQelInspectorDataFieldRow>(i, key));
+                     return withItems(testsupport::AddInspectorRow<TQelInspectorDataFieldRow>(i, key));
                  },
                  fieldCell});
     k.push_back({"state field", "V_STATE",
                  [withItems](TQelInspector &i, const QString &key) {
-                     return withItems(addRow<TQelInspectorStateFieldRow>(i, key));
+                     return withItems(testsupport::AddInspectorRow<TQelInspectorStateFieldRow>(i, key));
                  },
                  fieldCell});
     k.push_back({"bit", "V_BITS",
                  [](TQelInspector &i, const QString &key) {
-                     auto *row = addRow<TQelInspectorTextBitRow>(i, key);
+                     auto *row = testsupport::AddInspectorRow<TQelInspectorTextBitRow>(i, key);
                      row->ClearanceID = 4;
                      return row;
                  },
@@ -367,7 +360,7 @@ std::vector<Kind> kinds()
                  }});
     k.push_back({"time", "V_AT",
                  [](TQelInspector &i, const QString &key) {
-                     auto *row = addRow<TQelInspectorTextTimeRow>(i, key);
+                     auto *row = testsupport::AddInspectorRow<TQelInspectorTextTimeRow>(i, key);
                      row->SetText("-"); // a time row is filled only once it holds a text
                      return row;
                  },

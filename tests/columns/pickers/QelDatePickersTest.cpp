@@ -33,7 +33,7 @@ TFormatSettings monthNameLocale()
     return fs;
 }
 
-TDateTime day(int y, int m, int d)
+TDateTime pickerDay(int y, int m, int d)
 {
     return EncodeDateTime(QDate(y, m, d));
 }
@@ -138,16 +138,16 @@ TEST(QelDateTimePickers, DateAndTextKeepBothCopiesInTheLocalShortForm)
         EventLog log;
         log.attach(picker);
 
-        picker.SetDate(day(2024, 3, 5));
+        picker.SetDate(pickerDay(2024, 3, 5));
         EXPECT_EQ(picker.text(), c.shortText) << c.name;
         EXPECT_EQ(picker.DateEdit()->GetText(), c.shortText) << c.name;
         EXPECT_EQ(picker.Text(), c.shortText) << c.name;
-        EXPECT_DOUBLE_EQ(picker.Date(), day(2024, 3, 5)) << c.name;
+        EXPECT_DOUBLE_EQ(picker.Date(), pickerDay(2024, 3, 5)) << c.name;
         EXPECT_EQ(log.events, QStringList{"change"}) << c.name; // no date event for a write by code
 
         picker.SetText(c.typedForm);
         EXPECT_EQ(picker.Text(), c.shortText) << c.name;
-        EXPECT_DOUBLE_EQ(picker.Date(), day(2024, 3, 5)) << c.name;
+        EXPECT_DOUBLE_EQ(picker.Date(), pickerDay(2024, 3, 5)) << c.name;
 
         try {
             picker.SetText("31.31.2024x");
@@ -162,8 +162,8 @@ TEST(QelDateTimePickers, DateAndTextKeepBothCopiesInTheLocalShortForm)
         EXPECT_EQ(picker.text(), "") << c.name;
         EXPECT_EQ(picker.DateEdit()->GetText(), "") << c.name;
 
-        picker.SetDate(day(1850, 1, 2)); // before day 0
-        EXPECT_DOUBLE_EQ(picker.Date(), day(1850, 1, 2)) << c.name;
+        picker.SetDate(pickerDay(1850, 1, 2)); // before day 0
+        EXPECT_DOUBLE_EQ(picker.Date(), pickerDay(1850, 1, 2)) << c.name;
 
         picker.Clear();
         EXPECT_EQ(picker.Date(), 0) << c.name;
@@ -192,7 +192,7 @@ TEST(QelDateTimePickers, ServerTextFollowsTheKind)
             const QString sent[] = {picker.GetKx7DateText(), picker.GetKx7TimeText(),
                                     picker.GetKx7TimestampText()};
             EXPECT_EQ(sent[c.kind], c.withDate) << int(c.kind);
-            EXPECT_EQ(picker.text(), DateToStr(day(2024, 3, 5), fs)) << "the display is the short date";
+            EXPECT_EQ(picker.text(), DateToStr(pickerDay(2024, 3, 5), fs)) << "the display is the short date";
             picker.Clear();
             EXPECT_EQ(picker.GetKx7DateText(), "");
             EXPECT_EQ(picker.GetKx7TimestampText(), "");
@@ -210,7 +210,7 @@ TEST(QelDateTimePickers, ServerTextFollowsTheKind)
 
 TEST(QelDateTimePickers, BoundWritesKeepMinimumBelowMaximum)
 {
-    const TDateTime low = day(2024, 3, 1), high = day(2024, 3, 10);
+    const TDateTime low = pickerDay(2024, 3, 1), high = pickerDay(2024, 3, 10);
     struct Write {
         bool max;
         TDateTime value;
@@ -247,16 +247,16 @@ TEST(QelDateTimePickers, ChosenDatesAreCheckedAgainstTheBounds)
         TDateTime min, max, chosen;
         QString warning; // empty: accepted
     } const cases[] = {
-        {"no upper bound", false, day(2024, 3, 1), 0, day(2999, 1, 1), ""},
-        {"equal to min", false, day(2024, 3, 1), day(2024, 3, 10), day(2024, 3, 1), ""},
-        {"equal to max", false, day(2024, 3, 1), day(2024, 3, 10), day(2024, 3, 10), ""},
-        {"after max", false, day(2024, 3, 1), day(2024, 3, 10), day(2024, 3, 11),
+        {"no upper bound", false, pickerDay(2024, 3, 1), 0, pickerDay(2999, 1, 1), ""},
+        {"equal to min", false, pickerDay(2024, 3, 1), pickerDay(2024, 3, 10), pickerDay(2024, 3, 1), ""},
+        {"equal to max", false, pickerDay(2024, 3, 1), pickerDay(2024, 3, 10), pickerDay(2024, 3, 10), ""},
+        {"after max", false, pickerDay(2024, 3, 1), pickerDay(2024, 3, 10), pickerDay(2024, 3, 11),
          "Cannot select date after 03/10/2024!"},
-        {"before min", false, day(2024, 3, 1), day(2024, 3, 10), day(2024, 2, 29),
+        {"before min", false, pickerDay(2024, 3, 1), pickerDay(2024, 3, 10), pickerDay(2024, 2, 29),
          "Cannot select date before 03/01/2024!"},
-        {"after max, comma", true, 0, day(2024, 3, 10), day(2024, 3, 11),
+        {"after max, comma", true, 0, pickerDay(2024, 3, 10), pickerDay(2024, 3, 11),
          "Cannot select date after 10.03.2024!"},
-        {"min 0 refuses days before day 0", true, 0, 0, day(1899, 12, 29),
+        {"min 0 refuses days before day 0", true, 0, 0, pickerDay(1899, 12, 29),
          "Cannot select date before 30.12.1899!"},
         {"min 0 takes day 0", true, 0, 0, 0.0, ""},
     };
@@ -265,7 +265,7 @@ TEST(QelDateTimePickers, ChosenDatesAreCheckedAgainstTheBounds)
         picker.SetFormatSettings(c.comma ? commaLocale() : dotLocale());
         picker.SetMinDate(c.min);
         picker.SetMaxDate(c.max);
-        picker.SetDate(day(2024, 3, 5));
+        picker.SetDate(pickerDay(2024, 3, 5));
         const QString before = picker.text();
         EventLog log;
         log.attach(picker);
@@ -286,7 +286,8 @@ TEST(QelDateTimePickers, ChosenDatesAreCheckedAgainstTheBounds)
             EXPECT_EQ(script.Shown()[0].Title, "Warning") << c.name;
             EXPECT_EQ(script.Shown()[0].Buttons, QStringList{"OK"}) << c.name;
             EXPECT_EQ(picker.text(), before) << c.name;
-            EXPECT_DOUBLE_EQ(picker.Date(), day(2024, 3, 5)) << c.name << ": the refused date is not kept";
+            EXPECT_DOUBLE_EQ(picker.Date(), pickerDay(2024, 3, 5))
+                << c.name << ": the refused date is not kept";
             EXPECT_EQ(picker.selectedText(), before) << c.name;
             EXPECT_TRUE(log.events.isEmpty()) << c.name;
         }
@@ -298,9 +299,9 @@ TEST(QelDateTimePickers, ClearOnTheCalendarEmptiesEveryServerText)
     for (TDateTimeKind kind : {dtkDate, dtkTime, dtkDateTime}) {
         TQelDateTimePickers picker;
         picker.Kind = kind;
-        picker.SetMinDate(day(2024, 1, 1));
-        picker.SetMaxDate(day(2024, 12, 31));
-        picker.SetDate(day(2024, 3, 5));
+        picker.SetMinDate(pickerDay(2024, 1, 1));
+        picker.SetMaxDate(pickerDay(2024, 12, 31));
+        picker.SetDate(pickerDay(2024, 3, 5));
         EventLog log;
         log.attach(picker);
         picker.DateEdit()->Editor()->CloseUp(CalendarNullDate);
@@ -318,7 +319,7 @@ TEST(QelDateTimePickers, TheButtonDropsTheCalendarDownUnderThePicker)
     const testsupport::ScopedClock clock{QDate(2031, 7, 14)};
     FocusForm form;
     TQelDateTimePickers &picker = *form.picker;
-    picker.SetDate(day(2024, 3, 5));
+    picker.SetDate(pickerDay(2024, 3, 5));
     EventLog log;
     log.attach(picker);
     picker.SetShowClearButton(false);
@@ -339,7 +340,7 @@ TEST(QelDateTimePickers, TheButtonDropsTheCalendarDownUnderThePicker)
     // Choosing a day in the calendar closes it and makes the day the picker's date.
     Q_EMIT popup->Calendar()->clicked(QDate(2024, 3, 7));
     EXPECT_FALSE(popup->isVisible());
-    EXPECT_DOUBLE_EQ(picker.Date(), day(2024, 3, 7));
+    EXPECT_DOUBLE_EQ(picker.Date(), pickerDay(2024, 3, 7));
     EXPECT_EQ(log.events, (QStringList{"button", "change", "date"}));
 
     // With Clear shown, its button empties the picker.
@@ -359,7 +360,7 @@ TEST(QelDateTimePickers, TheButtonDropsTheCalendarDownUnderThePicker)
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->Calendar()->selectedDate(), QDate(2031, 7, 14));
     QTest::mouseClick(popup->TodayButton(), Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(picker.Date(), day(2031, 7, 14));
+    EXPECT_DOUBLE_EQ(picker.Date(), pickerDay(2031, 7, 14));
 }
 
 TEST(QelDateEdit, ReadsServerTextsAndLocalTextsWithMonthNames)
@@ -372,10 +373,10 @@ TEST(QelDateEdit, ReadsServerTextsAndLocalTextsWithMonthNames)
         TDateTime date;
     } const cases[] = {
         {"", 0},
-        {"2024-03-05", day(2024, 3, 5)},
-        {"2024-03-05 00:00:00", day(2024, 3, 5)},
-        {"05.03.2024", day(2024, 3, 5)},
-        {QString::fromUtf8("5.M\u00E4r.2024"), day(2024, 3, 5)},
+        {"2024-03-05", pickerDay(2024, 3, 5)},
+        {"2024-03-05 00:00:00", pickerDay(2024, 3, 5)},
+        {"05.03.2024", pickerDay(2024, 3, 5)},
+        {QString::fromUtf8("5.M\u00E4r.2024"), pickerDay(2024, 3, 5)},
     };
     for (const Case &c : cases) {
         edit.SetText(c.text);
@@ -390,7 +391,7 @@ TEST(QelDateEdit, ReadsServerTextsAndLocalTextsWithMonthNames)
     edit.OnChange = [&changes] { ++changes; };
     edit.SetText("06.03.2024");
     EXPECT_EQ(changes, 0);
-    edit.Editor()->CloseUp(day(2024, 3, 7));
+    edit.Editor()->CloseUp(pickerDay(2024, 3, 7));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(edit.GetText(), "07.03.2024");
     EXPECT_TRUE(edit.Editor()->isModified());
@@ -459,7 +460,7 @@ TEST(QelDateTimePickersFocus, LeavingChecksTheTypedTextOnlyWhenAsked)
          "Error",
          "02/31/2024 is not a valid date.",
          "03/05/2024",
-         day(2024, 3, 5),
+         pickerDay(2024, 3, 5),
          true,
          {"change"}},
         {"31 February, comma",
@@ -469,7 +470,7 @@ TEST(QelDateTimePickersFocus, LeavingChecksTheTypedTextOnlyWhenAsked)
          "Error",
          "31.02.2024 is not a valid date.",
          "05.03.2024",
-         day(2024, 3, 5),
+         pickerDay(2024, 3, 5),
          true,
          {"change"}},
         {"blank refused",
@@ -479,7 +480,7 @@ TEST(QelDateTimePickersFocus, LeavingChecksTheTypedTextOnlyWhenAsked)
          "Error",
          "You cannot enter a blank date.",
          "03/05/2024",
-         day(2024, 3, 5),
+         pickerDay(2024, 3, 5),
          true,
          {"change"}},
         {"blank accepted", false, true, "", "", "", "", 0, false, {"date"}},
@@ -491,7 +492,7 @@ TEST(QelDateTimePickersFocus, LeavingChecksTheTypedTextOnlyWhenAsked)
          "",
          "",
          "03/09/2024",
-         day(2024, 3, 9),
+         pickerDay(2024, 3, 9),
          false,
          {"change", "date"}},
         {"typed date after the bound",
@@ -501,7 +502,7 @@ TEST(QelDateTimePickersFocus, LeavingChecksTheTypedTextOnlyWhenAsked)
          "Warning",
          "Cannot select date after 03/20/2024!",
          "03/05/2024",
-         day(2024, 3, 5),
+         pickerDay(2024, 3, 5),
          true,
          {"change"}},
     };
@@ -510,8 +511,8 @@ TEST(QelDateTimePickersFocus, LeavingChecksTheTypedTextOnlyWhenAsked)
         TQelDateTimePickers &picker = *form.picker;
         picker.CheckForErrorsOnFocusChange = true;
         picker.SetShowClearButton(c.showClear);
-        picker.SetMaxDate(day(2024, 3, 20));
-        picker.SetDate(day(2024, 3, 5));
+        picker.SetMaxDate(pickerDay(2024, 3, 20));
+        picker.SetDate(pickerDay(2024, 3, 5));
         form.enterPicker();
         EXPECT_EQ(picker.TextOnEntry(), picker.text()) << c.name;
         form.typeInPicker(c.typed);
@@ -535,7 +536,8 @@ TEST(QelDateTimePickersFocus, LeavingChecksTheTypedTextOnlyWhenAsked)
         EXPECT_EQ(picker.hasFocus(), c.keepsFocus) << c.name;
         EXPECT_EQ(form.other->hasFocus(), !c.keepsFocus) << c.name;
         if (c.keepsFocus) { // focus put back: the text on entry is still the one from before typing
-            EXPECT_EQ(picker.TextOnEntry(), DateToStr(day(2024, 3, 5), picker.FormatSettings())) << c.name;
+            EXPECT_EQ(picker.TextOnEntry(), DateToStr(pickerDay(2024, 3, 5), picker.FormatSettings()))
+                << c.name;
         }
         // The edit's own enter and exit events never fire for the picker.
         EXPECT_EQ(log.events, c.events) << c.name;
@@ -547,7 +549,7 @@ TEST(QelDateTimePickersFocus, WithoutTheCheckTypedTextStaysInTheBoxOnly)
     FocusForm form;
     TQelDateTimePickers &picker = *form.picker;
     picker.Kind = dtkDateTime;
-    picker.SetDate(day(2024, 3, 5));
+    picker.SetDate(pickerDay(2024, 3, 5));
     form.enterPicker();
     form.typeInPicker("02/31/2024");
     EventLog log;
@@ -556,7 +558,7 @@ TEST(QelDateTimePickersFocus, WithoutTheCheckTypedTextStaysInTheBoxOnly)
     EXPECT_TRUE(form.other->hasFocus());
     EXPECT_TRUE(log.events.isEmpty());
     EXPECT_EQ(picker.text(), "02/31/2024");
-    EXPECT_DOUBLE_EQ(picker.Date(), day(2024, 3, 5));
+    EXPECT_DOUBLE_EQ(picker.Date(), pickerDay(2024, 3, 5));
     EXPECT_EQ(picker.Text(), "03/05/2024");
     EXPECT_EQ(picker.GetKx7TimestampText(), "2024-03-05 00:00:00.000000");
 
@@ -579,18 +581,19 @@ TEST(QelDateTimePickers, CheckForErrorsOnTypedText)
         QString visible;
     } const cases[] = {
         {"blank accepted without clear button", true, "", true, "", 0, ""},
-        {"blank refused", false, "", false, "You cannot enter a blank date.", day(2024, 3, 5), "03/05/2024"},
+        {"blank refused", false, "", false, "You cannot enter a blank date.", pickerDay(2024, 3, 5),
+         "03/05/2024"},
         {"out of bounds refused", false, "03/20/2024", false, "Cannot select date after 03/10/2024!",
-         day(2024, 3, 5), "03/05/2024"},
-        {"not a date", true, "soon", false, "soon is not a valid date.", day(2024, 3, 5), "03/05/2024"},
-        {"in bounds", false, "03/08/2024", true, "", day(2024, 3, 8), "03/08/2024"},
+         pickerDay(2024, 3, 5), "03/05/2024"},
+        {"not a date", true, "soon", false, "soon is not a valid date.", pickerDay(2024, 3, 5), "03/05/2024"},
+        {"in bounds", false, "03/08/2024", true, "", pickerDay(2024, 3, 8), "03/08/2024"},
     };
     for (const Case &c : cases) {
         FocusForm form;
         TQelDateTimePickers &picker = *form.picker;
         picker.SetShowClearButton(false);
-        picker.SetMaxDate(day(2024, 3, 10));
-        picker.SetDate(day(2024, 3, 5));
+        picker.SetMaxDate(pickerDay(2024, 3, 10));
+        picker.SetDate(pickerDay(2024, 3, 5));
         form.enterPicker();
         form.typeInPicker(c.typed);
         TDialogScript script;
@@ -668,10 +671,10 @@ TEST(QelDateTimePickers, MessagesPassThroughTheDictionary)
     Dictionary().SetCurrentLanguage(7);
     TQelDateTimePickers picker;
     picker.SetFormatSettings(commaLocale());
-    picker.SetMaxDate(day(2024, 3, 10));
+    picker.SetMaxDate(pickerDay(2024, 3, 10));
     TDialogScript script;
     script.Press("OK").Press("OK");
-    picker.DateEdit()->Editor()->CloseUp(day(2024, 4, 1));
+    picker.DateEdit()->Editor()->CloseUp(pickerDay(2024, 4, 1));
     picker.setText("1.13.2024");
     picker.ValidateText(true);
     Dictionary().Clear();
@@ -697,11 +700,11 @@ TEST(QelDateTimePicker, IsTheCheckBoxDateCompanion)
     ASSERT_TRUE(box.SetQelDate(&picker));
     EXPECT_EQ(box.QelDate(), &picker);
 
-    box.UpdateCompanions(true, "jdoe", day(2024, 3, 5));
+    box.UpdateCompanions(true, "jdoe", pickerDay(2024, 3, 5));
     EXPECT_EQ(label.text(), "jdoe");
-    EXPECT_DOUBLE_EQ(picker.Date(), day(2024, 3, 5));
+    EXPECT_DOUBLE_EQ(picker.Date(), pickerDay(2024, 3, 5));
     EXPECT_EQ(picker.text(), "03/05/2024");
-    box.UpdateCompanions(false, "jdoe", day(2024, 3, 5));
+    box.UpdateCompanions(false, "jdoe", pickerDay(2024, 3, 5));
     EXPECT_EQ(picker.Date(), 0);
     EXPECT_EQ(picker.text(), "");
     EXPECT_EQ(sent, QStringList({"2024-03-05 00:00:00.000000", ""}));

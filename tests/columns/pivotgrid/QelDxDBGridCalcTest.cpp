@@ -1,3 +1,4 @@
+#define BROKER_FIXTURE_QUALIFIED_KINDS
 #include "columns/calculated/CalculatedColumnsForm.h"
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
@@ -17,6 +18,7 @@
 #include "tests/columns/pivotgrid/PivotResultScript.h"
 #include "tests/support/BrokerFixture.h"
 
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/TestSupport.h"
 #include <QAction>
 #include <QDialog>
@@ -30,10 +32,6 @@ namespace
 {
 using pivotscript::Cached;
 using pivotscript::Rows;
-
-struct Registered {
-    Registered() { RegisterQelGridColumnClasses(); }
-} registered;
 
 // A pivot grid over a scratch settings folder, with the keyed columns PRICE (formula name Price,
 // currency) and QTY (numeric), a second band "CalcBand" for calculated columns, and the rows the

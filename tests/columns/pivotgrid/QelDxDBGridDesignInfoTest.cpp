@@ -8,6 +8,7 @@
 #include "platform/base/Registry.h"
 #include "platform/treelistbase/TdxTreeListBand.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/DesignInfoExportScope.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,10 +21,6 @@
 namespace
 {
 using testsupport::ScratchDir;
-
-struct Registered {
-    Registered() { RegisterQelGridColumnClasses(); }
-} registered;
 
 const char *const kSecurityDefault =
     "<SECURITY SecureReadByte1=\"soB1_NONE\" SecureReadByte2=\"soB2_NonSecureData\" "

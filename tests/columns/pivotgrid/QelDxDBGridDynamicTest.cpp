@@ -1,3 +1,4 @@
+#define BROKER_FIXTURE_QUALIFIED_KINDS
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
 #include "columns/pivotgrid/QelDxDBGridNames.h"
@@ -9,16 +10,13 @@
 // After the grid headers: the fixture brings the store's kind names into scope.
 #include "tests/support/BrokerFixture.h"
 
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/TestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace
 {
-struct Registered {
-    Registered() { RegisterQelGridColumnClasses(); }
-} registered;
-
 using Row = QHash<QString, QString>;
 struct Script {
     QStringList names;
@@ -88,10 +86,10 @@ private:
 };
 
 // A row cursor that, like the store's, stands on row 0 after SetRow(0).
-class ScriptCursor : public DispatchObject
+class DynamicScriptCursor : public DispatchObject
 {
 public:
-    explicit ScriptCursor(ScriptPtr s) : m_s(std::move(s)) {}
+    explicit DynamicScriptCursor(ScriptPtr s) : m_s(std::move(s)) {}
     Variant invoke(const QString &member, DispatchKind, VariantArray &args) override
     {
         if (is(member, "SetRow")) {
@@ -116,7 +114,7 @@ Variant resultOf(const Script &s, bool cache)
 {
     auto shared = std::make_shared<const Script>(s);
     if (!cache)
-        return Variant(std::make_shared<ScriptCursor>(shared));
+        return Variant(std::make_shared<DynamicScriptCursor>(shared));
     VariantArray a;
     a.append(Variant(std::make_shared<ScriptNode>(shared)));
     return Variant(a);

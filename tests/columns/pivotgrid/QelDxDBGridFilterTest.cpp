@@ -1,3 +1,4 @@
+#define BROKER_FIXTURE_QUALIFIED_KINDS
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
@@ -7,6 +8,7 @@
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/FormatFixtures.h"
 
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/TestSupport.h"
 #include <QKeyEvent>
 #include <QScreen>
@@ -15,10 +17,6 @@
 
 namespace
 {
-struct Registered {
-    Registered() { RegisterQelGridColumnClasses(); }
-} registered;
-
 // A pivot grid on a memory data set with one column of each kind the drop-down tells apart.
 struct FilterGrid {
     TMemoryDataSet data;

@@ -1,4 +1,5 @@
 // The pivot grid's group rows and footer summaries on a real grid over a memory data set.
+#define BROKER_FIXTURE_QUALIFIED_KINDS
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
 #include "platform/base/IniFile.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/TestSupport.h"
 #include <QAction>
 #include <QDateTime>
@@ -21,13 +23,9 @@
 
 namespace
 {
-struct Registered {
-    Registered() { RegisterQelGridColumnClasses(); }
-} registered;
-
 const QChar kSep(29);
 
-template <class T> T *addColumn(TQelDxDBGrid &grid, const char *className, const char *field)
+template <class T> T *addGroupsColumn(TQelDxDBGrid &grid, const char *className, const char *field)
 {
     auto *c = dynamic_cast<T *>(CreateColumnOfClass(QString::fromLatin1(className), &grid));
     c->SetName(QStringLiteral("col") + QString::fromLatin1(field));
@@ -67,12 +65,12 @@ struct GroupFixture {
         data.AddField(QStringLiteral("When"), ftDateTime);
         data.Open();
         source.SetDataSet(&data);
-        region = addColumn<TQelGridColumn>(grid, "TQelGridColumn", "Region");
-        amount = addColumn<TQelGridCurrencyColumn>(grid, "TQelGridCurrencyColumn", "Amount");
-        share = addColumn<TQelGridPercentColumn>(grid, "TQelGridPercentColumn", "Share");
-        count = addColumn<TQelGridNumericColumn>(grid, "TQelGridNumericColumn", "Count");
-        when = addColumn<TQelGridDateColumn>(grid, "TQelGridDateColumn", "When");
-        note = addColumn<TQelGridColumn>(grid, "TQelGridColumn", "Note");
+        region = addGroupsColumn<TQelGridColumn>(grid, "TQelGridColumn", "Region");
+        amount = addGroupsColumn<TQelGridCurrencyColumn>(grid, "TQelGridCurrencyColumn", "Amount");
+        share = addGroupsColumn<TQelGridPercentColumn>(grid, "TQelGridPercentColumn", "Share");
+        count = addGroupsColumn<TQelGridNumericColumn>(grid, "TQelGridNumericColumn", "Count");
+        when = addGroupsColumn<TQelGridDateColumn>(grid, "TQelGridDateColumn", "When");
+        note = addGroupsColumn<TQelGridColumn>(grid, "TQelGridColumn", "Note");
         amount->HideZero = false;
         grid.SetDataSource(&source);
     }
@@ -620,19 +618,21 @@ TEST(PivotGroupDateEdit, TheNewDateReachesEveryRowOfTheGroup)
 // ---------------------------------------------------------------- a load
 
 // A scripted cached result: a node whose child is the first row; rows answer getColumn and next.
-class Rows : public DispatchObject
+class GroupRows : public DispatchObject
 {
 public:
-    Rows(std::shared_ptr<std::vector<QStringList>> rows, int index) : m_rows(std::move(rows)), m_index(index)
+    GroupRows(std::shared_ptr<std::vector<QStringList>> rows, int index)
+        : m_rows(std::move(rows)), m_index(index)
     {
     }
     Variant invoke(const QString &member, DispatchKind, VariantArray &args) override
     {
         if (m_index < 0 && member.compare(QStringLiteral("getChild"), Qt::CaseInsensitive) == 0)
-            return m_rows->empty() ? Variant() : Variant(std::make_shared<Rows>(m_rows, 0));
+            return m_rows->empty() ? Variant() : Variant(std::make_shared<GroupRows>(m_rows, 0));
         if (member.compare(QStringLiteral("next"), Qt::CaseInsensitive) == 0)
-            return m_index + 1 < int(m_rows->size()) ? Variant(std::make_shared<Rows>(m_rows, m_index + 1))
-                                                     : Variant::null();
+            return m_index + 1 < int(m_rows->size())
+                       ? Variant(std::make_shared<GroupRows>(m_rows, m_index + 1))
+                       : Variant::null();
         if (member.compare(QStringLiteral("getColumn"), Qt::CaseInsensitive) == 0) {
             const QString key = args.first().toString();
             return (*m_rows)[size_t(m_index)].value(key == u"Region" ? 0 : 1);
@@ -675,7 +675,7 @@ TEST_F(PivotGroupLoad, ALoadEndsWithTheFooterSummariesWorkedOutOnce)
     auto rows = std::make_shared<std::vector<QStringList>>(
         std::vector<QStringList>{{"north", "4"}, {"north", "12.5"}, {"south", "3"}});
     VariantArray result;
-    result.append(Variant(std::make_shared<Rows>(rows, -1)));
+    result.append(Variant(std::make_shared<GroupRows>(rows, -1)));
     grid.OverrideSelect = [&](QObject *, const Variant &, int, int, int, Variant &out) {
         out = Variant(result);
     };

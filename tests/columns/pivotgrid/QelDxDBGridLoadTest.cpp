@@ -1,3 +1,4 @@
+#define BROKER_FIXTURE_QUALIFIED_KINDS
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
 #include "core/QelBusyCursor.h"
@@ -9,15 +10,12 @@
 // After the grid headers: the fixture brings the store's kind names into scope.
 #include "tests/support/BrokerFixture.h"
 
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/TestSupport.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-struct Registered {
-    Registered() { RegisterQelGridColumnClasses(); }
-} registered;
-
 using pivotscript::Rows;
 using ScriptCursor = pivotscript::Cursor;
 

@@ -14,13 +14,13 @@
 
 namespace
 {
-struct Registered {
-    Registered()
+struct GridPrintRegistered {
+    GridPrintRegistered()
     {
         RegisterQelGridColumnClasses();
         RegisterQelInspectorReportLinks();
     }
-} registered;
+} gridPrintRegistered;
 
 // A pivot grid over a data set with a region, a name and an amount per record, and more text
 // columns to make it wide.

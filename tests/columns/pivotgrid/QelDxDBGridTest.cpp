@@ -12,14 +12,11 @@
 #include "platform/base/TdxfExpressionExplorer.h"
 #include "platform/treelistbase/TdxTreeListBand.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/TestSupport.h"
 
 namespace
 {
-struct Registered {
-    Registered() { RegisterQelGridColumnClasses(); }
-} registered;
-
 template <class T>
 T *addColumn(TQelDxDBGrid &grid, const char *className, const char *name, const char *field)
 {

@@ -10,6 +10,7 @@
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/ValueTableFormats.h"
 
@@ -33,10 +34,6 @@ std::string str(const QStringList &texts)
 
 namespace
 {
-struct Registered {
-    Registered() { RegisterQelGridColumnClasses(); }
-} registered;
-
 const QString ValueKey = QStringLiteral("DESCRIPTION");
 const QString NameKey = QStringLiteral("ELEMENT_NAME");
 

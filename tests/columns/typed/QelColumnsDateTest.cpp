@@ -11,6 +11,7 @@
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 #include "platform/window/DialogScript.h"
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/ScopedClock.h"
@@ -20,11 +21,7 @@ using testsupport::sendKey;
 
 namespace
 {
-struct RegisteredClasses {
-    RegisteredClasses() { RegisterQelColumnClasses(); }
-} registeredClasses;
-
-TDateTime day(int y, int m, int d)
+TDateTime dateColumnDay(int y, int m, int d)
 {
     return EncodeDateTime(QDate(y, m, d));
 }
@@ -68,7 +65,7 @@ TEST(QelTreeListDateColumn, ShowsServerTextsAsLocalShortDates)
     EXPECT_TRUE(column->NumericSort);
     EXPECT_FALSE(column->DisableFilter());
     EXPECT_EQ(column->Alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_DOUBLE_EQ(column->CalendarStartDate, day(2031, 7, 14));
+    EXPECT_DOUBLE_EQ(column->CalendarStartDate, dateColumnDay(2031, 7, 14));
 }
 
 TEST(QelTreeListDateTimeColumn, MidnightShowsWithoutTimeUnlessAsked)
@@ -126,21 +123,21 @@ TEST(QelTreeListDateColumn, BoundsThatWouldInvertAreIgnored)
 {
     TdxTreeList tree;
     QelTreeListDateColumn column(&tree);
-    column.SetMaxDate(day(2024, 6, 30));
-    column.SetMinDate(day(2024, 6, 30)); // equal to the maximum
+    column.SetMaxDate(dateColumnDay(2024, 6, 30));
+    column.SetMinDate(dateColumnDay(2024, 6, 30)); // equal to the maximum
     EXPECT_DOUBLE_EQ(column.MinDate(), 0);
-    column.SetMinDate(day(2024, 7, 1)); // above
+    column.SetMinDate(dateColumnDay(2024, 7, 1)); // above
     EXPECT_DOUBLE_EQ(column.MinDate(), 0);
-    column.SetMinDate(day(2024, 1, 1));
-    EXPECT_DOUBLE_EQ(column.MinDate(), day(2024, 1, 1));
-    column.SetMaxDate(day(2023, 12, 31)); // below the minimum
-    EXPECT_DOUBLE_EQ(column.MaxDate(), day(2024, 6, 30));
+    column.SetMinDate(dateColumnDay(2024, 1, 1));
+    EXPECT_DOUBLE_EQ(column.MinDate(), dateColumnDay(2024, 1, 1));
+    column.SetMaxDate(dateColumnDay(2023, 12, 31)); // below the minimum
+    EXPECT_DOUBLE_EQ(column.MaxDate(), dateColumnDay(2024, 6, 30));
     column.SetMaxDate(0); // no upper bound: always accepted
     EXPECT_DOUBLE_EQ(column.MaxDate(), 0);
-    column.SetMinDate(day(2030, 1, 1));
-    EXPECT_DOUBLE_EQ(column.MinDate(), day(2030, 1, 1));
-    EXPECT_TRUE(column.setProperty("MinDate", day(2029, 1, 1)));
-    EXPECT_DOUBLE_EQ(column.MinDate(), day(2029, 1, 1));
+    column.SetMinDate(dateColumnDay(2030, 1, 1));
+    EXPECT_DOUBLE_EQ(column.MinDate(), dateColumnDay(2030, 1, 1));
+    EXPECT_TRUE(column.setProperty("MinDate", dateColumnDay(2029, 1, 1)));
+    EXPECT_DOUBLE_EQ(column.MinDate(), dateColumnDay(2029, 1, 1));
 }
 
 class DateEditorTest : public ::testing::Test
@@ -179,17 +176,17 @@ TEST_F(DateEditorTest, LoadsTheShortDateAndKeepsTheFullText)
 
 TEST_F(DateEditorTest, CalendarDatesOutsideTheBoundsWarnAndKeepTheText)
 {
-    column->SetMinDate(day(2024, 1, 1));
-    column->SetMaxDate(day(2024, 6, 30));
+    column->SetMinDate(dateColumnDay(2024, 1, 1));
+    column->SetMaxDate(dateColumnDay(2024, 6, 30));
     const struct {
         const char *name;
         TDateTime date;
         const char *text, *warning;
     } cases[] = {
-        {"inside", day(2024, 3, 2), "03/02/2024", nullptr},
-        {"on the maximum", day(2024, 6, 30), "06/30/2024", nullptr},
-        {"after", day(2024, 7, 1), "05/17/2024", "Cannot select date after 06/30/2024!"},
-        {"before", day(2023, 12, 31), "05/17/2024", "Cannot select date before 01/01/2024!"},
+        {"inside", dateColumnDay(2024, 3, 2), "03/02/2024", nullptr},
+        {"on the maximum", dateColumnDay(2024, 6, 30), "06/30/2024", nullptr},
+        {"after", dateColumnDay(2024, 7, 1), "05/17/2024", "Cannot select date after 06/30/2024!"},
+        {"before", dateColumnDay(2023, 12, 31), "05/17/2024", "Cannot select date before 01/01/2024!"},
         {"clear", CalendarNullDate, "", nullptr},
     };
     for (const auto &c : cases) {
@@ -213,7 +210,7 @@ TEST_F(DateEditorTest, CalendarDatesOutsideTheBoundsWarnAndKeepTheText)
     QelInplaceTreeListDateEdit &edit = open("2024-05-17");
     TDialogScript script;
     script.Press("OK");
-    edit.CloseUp(day(1899, 12, 1));
+    edit.CloseUp(dateColumnDay(1899, 12, 1));
     EXPECT_EQ(edit.EditText(), "05/17/2024");
     ASSERT_EQ(script.Shown().size(), 1);
     EXPECT_EQ(script.Shown()[0].Message, "Cannot select date before 12/30/1899!");
@@ -317,7 +314,7 @@ TEST_F(DateEditorTest, CalendarOpensAtTheStartDateOrToday)
     calendar.setSelectedDate(later);
     edit.PrepareDropDown(&calendar);
     EXPECT_EQ(calendar.selectedDate(), later);
-    column->CalendarStartDate = day(2010, 10, 10);
+    column->CalendarStartDate = dateColumnDay(2010, 10, 10);
     edit.PrepareDropDown(&calendar);
     EXPECT_EQ(calendar.selectedDate(), QDate(2010, 10, 10));
 }

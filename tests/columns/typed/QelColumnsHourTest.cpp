@@ -3,15 +3,12 @@
 #include "columns/typed/QelColumnsHour.h"
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/TestSupport.h"
 
 namespace
 {
-struct RegisteredClasses {
-    RegisteredClasses() { RegisterQelColumnClasses(); }
-} registeredClasses;
-
 TEST(QelHourColumn, DisplayInHoursOrDays)
 {
     const struct {

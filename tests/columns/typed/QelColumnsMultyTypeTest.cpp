@@ -6,15 +6,12 @@
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/KeyInput.h"
 
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/TestSupport.h"
 #include <QCheckBox>
 
 namespace
 {
-struct RegisteredClasses {
-    RegisteredClasses() { RegisterQelColumnClasses(); }
-} registeredClasses;
-
 QelTreeListMultyTypeColumn *newColumn(TdxTreeList &tree)
 {
     return dynamic_cast<QelTreeListMultyTypeColumn *>(

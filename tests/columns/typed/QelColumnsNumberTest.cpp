@@ -10,6 +10,7 @@
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/TestSupport.h"
@@ -18,11 +19,8 @@ namespace
 {
 const QColor kBlack(0, 0, 0);
 
-struct RegisteredClasses {
-    RegisteredClasses() { RegisterQelColumnClasses(); }
-} registeredClasses;
-
-bool sendKey(QWidget *widget, int key, const QString &text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier)
+bool sendNumberKey(QWidget *widget, int key, const QString &text = {},
+                   Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(widget, &press);
@@ -31,7 +29,7 @@ bool sendKey(QWidget *widget, int key, const QString &text = {}, Qt::KeyboardMod
 
 void typeChar(QWidget *widget, QChar ch)
 {
-    sendKey(widget, Qt::Key_unknown, QString(ch));
+    sendNumberKey(widget, Qt::Key_unknown, QString(ch));
 }
 
 bool hasRedPixels(const QImage &image)
@@ -335,7 +333,7 @@ TEST(QelInplaceTreeListSpinEdit, HiddenAndNegativeValuesReadAsZeroAndSignsAreFil
     signedSpin->SetEditText("25");
     signedSpin->ValidateEdit();
     EXPECT_EQ(signedSpin->EditText(), "10"); // the platform keeps the range
-    sendKey(signedSpin->Widget(), Qt::Key_Down);
+    sendNumberKey(signedSpin->Widget(), Qt::Key_Down);
     EXPECT_EQ(signedSpin->EditText(), "9");
 }
 

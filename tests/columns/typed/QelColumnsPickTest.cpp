@@ -7,6 +7,7 @@
 #include "columns/typed/QelColumnsPick.h"
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/FakeWindowSystem.h"
 #include "tests/support/LookupListFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -14,11 +15,7 @@
 
 namespace
 {
-struct RegisteredClasses {
-    RegisteredClasses() { RegisterQelColumnClasses(); }
-} registeredClasses;
-
-template <class T> T *make(TdxTreeList &tree, const char *name)
+template <class T> T *makePickColumn(TdxTreeList &tree, const char *name)
 {
     auto *column = dynamic_cast<T *>(CreateColumnOfClass(QString::fromLatin1(name), &tree));
     EXPECT_NE(column, nullptr) << name;
@@ -68,11 +65,13 @@ TEST(QelPickColumns, EveryClassIsRegisteredAndIsAFamilyColumnWithItsFilterDefaul
         EXPECT_TRUE(column->setProperty("QelKey", QStringLiteral("K1"))) << c.name;
         EXPECT_EQ(dynamic_cast<IQelSecuredColumn *>(column)->GetQelKey(), "K1");
     }
+    EXPECT_TRUE(makePickColumn<QelTreeListPickColumn>(tree, "QelTreeListPickColumn")
+                    ->property("DropDownListStyle")
+                    .toBool());
     EXPECT_TRUE(
-        make<QelTreeListPickColumn>(tree, "QelTreeListPickColumn")->property("DropDownListStyle").toBool());
-    EXPECT_TRUE(make<QelTreeListDataFieldColumn>(tree, "QelTreeListDataFieldColumn")->ImmediateDropDown);
-    EXPECT_TRUE(make<QelTreeListImageColumn>(tree, "QelTreeListImageColumn")->QelShowWebToolTip);
-    auto *button = make<QelTreeListButtonColumn>(tree, "QelTreeListButtonColumn");
+        makePickColumn<QelTreeListDataFieldColumn>(tree, "QelTreeListDataFieldColumn")->ImmediateDropDown);
+    EXPECT_TRUE(makePickColumn<QelTreeListImageColumn>(tree, "QelTreeListImageColumn")->QelShowWebToolTip);
+    auto *button = makePickColumn<QelTreeListButtonColumn>(tree, "QelTreeListButtonColumn");
     EXPECT_TRUE(button->DrawFirstLineOnly);
     EXPECT_FALSE(button->NeedTranslate);
 }
@@ -80,7 +79,7 @@ TEST(QelPickColumns, EveryClassIsRegisteredAndIsAFamilyColumnWithItsFilterDefaul
 TEST(QelButtonColumn, TwoLineCellShowsFirstLineOnScreenAndInExports)
 {
     TdxTreeList tree;
-    auto *column = make<QelTreeListButtonColumn>(tree, "QelTreeListButtonColumn");
+    auto *column = makePickColumn<QelTreeListButtonColumn>(tree, "QelTreeListButtonColumn");
     QImage image(40, 20, QImage::Format_RGB32);
     QPainter painter(&image);
     QColor colour, fontColour;
@@ -105,7 +104,7 @@ TEST(QelButtonColumn, TwoLineCellShowsFirstLineOnScreenAndInExports)
 TEST(QelCalculatedImageColumn, StatusValuesAndDescriptions)
 {
     TdxTreeList tree;
-    auto *column = make<QelTreeListCalculatedImageColumn>(tree, "QelTreeListCalculatedImageColumn");
+    auto *column = makePickColumn<QelTreeListCalculatedImageColumn>(tree, "QelTreeListCalculatedImageColumn");
     ASSERT_EQ(column->Values.size(), 26);
     ASSERT_EQ(column->Descriptions.size(), 26);
     EXPECT_EQ(column->Values.first(), "0");
@@ -143,7 +142,7 @@ TEST(QelImageColumn, LoadedFixesTheSizeOfAColumnWithoutDescriptionsAtRunTime)
     };
     TdxTreeList tree;
     for (const auto &c : cases) {
-        auto *column = make<QelTreeListImageColumn>(tree, "QelTreeListImageColumn");
+        auto *column = makePickColumn<QelTreeListImageColumn>(tree, "QelTreeListImageColumn");
         column->ShowDescription = c.showDescription;
         column->QelAllowSizeNoDesc = c.allowSizeNoDesc;
         column->Loaded(c.designing);
@@ -159,7 +158,7 @@ TEST(QelPickColumn, EditorItemsComeFromTheEventOrTheColumnAndTraceOnAConsole)
     auto previous = SetWindowSystem(std::move(fake));
 
     TdxTreeList tree;
-    auto *column = make<QelTreeListPickColumn>(tree, "QelTreeListPickColumn");
+    auto *column = makePickColumn<QelTreeListPickColumn>(tree, "QelTreeListPickColumn");
     column->Items = {QStringLiteral("one"), QStringLiteral("two")};
     auto edit = column->CreateInplaceEdit(&tree);
     EXPECT_EQ(comboItems(*edit), column->Items);
@@ -188,7 +187,7 @@ TEST(QelPickColumn, EditorItemsComeFromTheEventOrTheColumnAndTraceOnAConsole)
 TEST(QelSubsetPickColumn, WithoutGetColumnDataOffersSAF_WithItTheListForTheKey)
 {
     TdxTreeList tree;
-    auto *column = make<QelTreeListSubsetPickColumn>(tree, "QelTreeListSubsetPickColumn");
+    auto *column = makePickColumn<QelTreeListSubsetPickColumn>(tree, "QelTreeListSubsetPickColumn");
     column->Items = {QStringLiteral("ignored")};
     auto edit = column->CreateInplaceEdit(&tree);
     EXPECT_EQ(comboItems(*edit),
@@ -219,7 +218,7 @@ void FillCacheWithType7()
 TEST(QelDataFieldColumn, FillsFromTheLookupByTypeAndOpensOnShow)
 {
     TdxTreeList tree;
-    auto *column = make<QelTreeListDataFieldColumn>(tree, "QelTreeListDataFieldColumn");
+    auto *column = makePickColumn<QelTreeListDataFieldColumn>(tree, "QelTreeListDataFieldColumn");
     ASSERT_TRUE(column->setProperty("QelDataFieldType", 7));
     FillCacheWithType7();
     EXPECT_TRUE(FillDataFieldColumn(*column));
@@ -244,8 +243,8 @@ TEST(QelDataFieldColumn, FillsFromTheLookupByTypeAndOpensOnShow)
 TEST(QelBitColumn, AssignCopiesClearanceIDAndKeyOnlyFromFamilyColumns)
 {
     TdxTreeList tree;
-    auto *source = make<QelTreeListBitColumn>(tree, "QelTreeListBitColumn");
-    auto *target = make<QelTreeListBitColumn>(tree, "QelTreeListBitColumn");
+    auto *source = makePickColumn<QelTreeListBitColumn>(tree, "QelTreeListBitColumn");
+    auto *target = makePickColumn<QelTreeListBitColumn>(tree, "QelTreeListBitColumn");
     EXPECT_EQ(target->ClearanceID, 0);
     source->ClearanceID = 0x24;
     source->QelKey = QStringLiteral("SRC");
@@ -254,7 +253,7 @@ TEST(QelBitColumn, AssignCopiesClearanceIDAndKeyOnlyFromFamilyColumns)
     // A bit column is not a QelTreelistColumn: its key is not copied.
     EXPECT_TRUE(target->QelKey.isEmpty());
 
-    auto *base = make<QelTreelistColumn>(tree, "QelTreelistColumn");
+    auto *base = makePickColumn<QelTreelistColumn>(tree, "QelTreelistColumn");
     base->QelKey = QStringLiteral("BASE");
     target->Assign(*base);
     EXPECT_EQ(target->QelKey, "BASE");
@@ -264,7 +263,7 @@ TEST(QelBitColumn, AssignCopiesClearanceIDAndKeyOnlyFromFamilyColumns)
 TEST(QelCalculatedColumn, StoresFormulaAndHandlerAndShowsCurrencyRules)
 {
     TdxTreeList tree;
-    auto *column = make<QelTreeListCalculatedColumn>(tree, "QelTreeListCalculatedColumn");
+    auto *column = makePickColumn<QelTreeListCalculatedColumn>(tree, "QelTreeListCalculatedColumn");
     EXPECT_NE(dynamic_cast<QelTreeListCurrencyColumn *>(column), nullptr);
     column->SetIsQelCalculatedColumn(true);
     column->SetQelFormula(QStringLiteral("[Cost]*2"));

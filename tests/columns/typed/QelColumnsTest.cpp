@@ -24,7 +24,7 @@ public:
 };
 
 // Types each character as a key press with that text (the test's key tables know ASCII only).
-void typeText(QWidget *widget, const QString &text)
+void typeIntoTypedColumn(QWidget *widget, const QString &text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype n = text.at(i).isHighSurrogate() ? 2 : 1;
@@ -236,7 +236,7 @@ TEST_F(TextEditorLimit, TypedCharactersCountUtf8Bytes)
         SCOPED_TRACE(c.text.toStdString() + " + " + c.typed.toStdString());
         start(c.limit, c.text);
         beeps.count = 0;
-        typeText(editor.Widget(), c.typed);
+        typeIntoTypedColumn(editor.Widget(), c.typed);
         EXPECT_EQ(editor.Text(), c.expected);
         EXPECT_EQ(beeps.count, c.beeps);
     }
@@ -255,7 +255,7 @@ TEST_F(TextEditorLimit, TypingOverASelectionCountsItAsRemoved)
     cursor.setPosition(0);
     cursor.setPosition(1, QTextCursor::KeepAnchor);
     edit()->setTextCursor(cursor);
-    typeText(editor.Widget(), QStringLiteral("\u00e9"));
+    typeIntoTypedColumn(editor.Widget(), QStringLiteral("\u00e9"));
     EXPECT_EQ(editor.Text(), "abcdx");
     EXPECT_EQ(beeps.count, 1);
 }
@@ -330,7 +330,7 @@ TEST(QelTreelistColumnEditing, TreeListEditsThroughTheTextEditorWithItsLimit)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     widget->setFocus();
     static_cast<QPlainTextEdit *>(widget)->moveCursor(QTextCursor::End);
-    typeText(widget, QStringLiteral("\u00e9z"));
+    typeIntoTypedColumn(widget, QStringLiteral("\u00e9z"));
     EXPECT_EQ(editor->Text(), QStringLiteral("ab\u00e9"));
     EXPECT_EQ(beeps.count, 1);
     QTest::keyClick(widget, Qt::Key_Return); // goes on to the tree list, which posts the edit

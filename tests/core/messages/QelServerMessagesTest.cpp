@@ -29,7 +29,7 @@ TEST(ServerMessageTable, HoldsEveryCodeOnceInOrder)
     EXPECT_EQ(codes.size(), 527);
 }
 
-struct TextCase {
+struct MessageTextCase {
     const char *name;
     qint32 code;
     QString text;
@@ -38,7 +38,7 @@ struct TextCase {
 TEST(ServerMessageTable, TextsAreKeptWordForWord)
 {
     const QString forbidden = QStringLiteral("\"%'()*/:<>?\\|") + QChar(0x20AC);
-    const TextCase cases[] = {
+    const MessageTextCase cases[] = {
         {"negative", -433, "Text entry too long for input field"},
         {"negativeShared", -311, "Text entry too long for input field"},
         {"database", 500, "Connection to database cannot be found"},
@@ -85,7 +85,7 @@ TEST(ServerMessageTable, TextsAreKeptWordForWord)
         {"importGap", 5025, kUnknown},
         {"unlistedHigh", INT_MAX, kUnknown},
     };
-    for (const TextCase &c : cases)
+    for (const MessageTextCase &c : cases)
         EXPECT_EQ(GetServerErrorText(c.code), c.text) << c.name;
 }
 
@@ -137,7 +137,7 @@ private:
 
 TEST_F(ShowServerErrorTest, CaptionAndMessageByCode)
 {
-    const TextCase cases[] = {
+    const MessageTextCase cases[] = {
         {"zero", 0, kUnhandled + "0"},
         {"lostConnection", 100012, GetServerErrorText(100012)},
         {"negative", -311, "Text entry too long for input field"},

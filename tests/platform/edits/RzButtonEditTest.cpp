@@ -9,13 +9,13 @@
 namespace
 {
 
-struct Form {
+struct ButtonEditForm {
     QWidget window;
     TRzButtonEdit *edit;
     QLineEdit *other;
     QStringList events;
 
-    Form()
+    ButtonEditForm()
     {
         auto *layout = new QVBoxLayout(&window);
         other = new QLineEdit(&window);
@@ -37,7 +37,7 @@ struct Form {
 
 TEST(RzButtonEdit, EnterAndExitFollowTheFocusAmongTheWindowsControls)
 {
-    Form form;
+    ButtonEditForm form;
     form.edit->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(form.events, QStringList{"enter"});
 
@@ -56,7 +56,7 @@ TEST(RzButtonEdit, EnterAndExitFollowTheFocusAmongTheWindowsControls)
 
 TEST(RzButtonEdit, KeyEditCanBeSwitchedOffButTheButtonStillWorks)
 {
-    Form form;
+    ButtonEditForm form;
     form.edit->setText("abc");
     form.edit->setFocus(Qt::TabFocusReason);
     form.events.clear();

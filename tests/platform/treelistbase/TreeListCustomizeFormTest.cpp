@@ -18,7 +18,7 @@ namespace
 {
 
 // A banded tree list with two group pages whose rows create hidden columns on demand.
-class GroupTree : public TdxTreeList
+class CustomizeGroupTree : public TdxTreeList
 {
 public:
     QStringList calls;
@@ -54,9 +54,9 @@ public:
 };
 
 // Two bands shown, columns A and B in the first, C hidden in the second.
-struct Fixture {
-    GroupTree tree;
-    Fixture()
+struct CustomizeFormFixture {
+    CustomizeGroupTree tree;
+    CustomizeFormFixture()
     {
         tree.AddBand()->Caption = "Left";
         tree.AddBand()->Caption = "Right";
@@ -74,7 +74,7 @@ struct Fixture {
         tree.resize(500, 300);
         tree.show();
     }
-    ~Fixture() { tree.EndColumnsCustomizing(); }
+    ~CustomizeFormFixture() { tree.EndColumnsCustomizing(); }
     TdxTreeListCustomizeForm *open()
     {
         tree.ColumnsCustomizing();
@@ -136,7 +136,7 @@ TEST(TreeListCustomizeForm, PagesGroupsAndTheSimpleForm)
         {"simple box", 2, true, true, {}},
     };
     for (const Case &c : cases) {
-        GroupTree tree;
+        CustomizeGroupTree tree;
         for (int b = 0; b < c.bands; ++b)
             tree.AddBand();
         tree.SetShowBands(c.showBands);
@@ -189,13 +189,13 @@ TEST(TreeListCustomizeForm, PagesGroupsAndTheSimpleForm)
 
 TEST(TreeListCustomizeForm, BandButtonPanelOnlyWithBandCustomizing)
 {
-    Fixture without;
+    CustomizeFormFixture without;
     TdxTreeListCustomizeForm *plain = without.open();
     EXPECT_EQ(plain->BandButtonPanel(), nullptr);
     EXPECT_EQ(plain->CreateButton(), nullptr);
     EXPECT_EQ(plain->height(), TdxTreeListCustomizeForm::PlatformClientSize().height());
 
-    Fixture with;
+    CustomizeFormFixture with;
     with.tree.CanCustomizeBands = true;
     TdxTreeListCustomizeForm *form = with.open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
@@ -241,7 +241,7 @@ TEST(TreeListCustomizeForm, RightToLeftMirrorsThePagesAndAnchorsTheButtonsLeft)
 {
     QApplication::setLayoutDirection(Qt::RightToLeft);
     const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
-    Fixture f;
+    CustomizeFormFixture f;
     f.tree.CanCustomizeBands = true;
     TdxTreeListCustomizeForm *form = f.open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
@@ -264,7 +264,7 @@ TEST(TreeListCustomizeForm, RightToLeftMirrorsThePagesAndAnchorsTheButtonsLeft)
 
 TEST(TreeListCustomizeForm, GroupRowsAreIndentedItalicAndSelectedByLook)
 {
-    Fixture f;
+    CustomizeFormFixture f;
     TdxTreeListCustomizeForm *form = f.open();
     TdxGroupCustomizingListBox *list = f.group(0);
     list->AddItem("Top", row("ELEMENT_ID_1"));
@@ -295,7 +295,7 @@ TEST(TreeListCustomizeForm, GroupRowsAreIndentedItalicAndSelectedByLook)
 
 TEST(TreeListCustomizeForm, TheLoadHandlerFillsTheGroupListsOnEveryRefresh)
 {
-    Fixture f;
+    CustomizeFormFixture f;
     int loads = 0;
     f.tree.OnOverrideCustomizeLoadItems = [&](QListWidget *&target) {
         auto *list = qobject_cast<TdxGroupCustomizingListBox *>(target);
@@ -320,7 +320,7 @@ TEST(TreeListCustomizeForm, TheLoadHandlerFillsTheGroupListsOnEveryRefresh)
 
 TEST(TreeListCustomizeForm, HiddenHeaderRowsShowTheHintTextAndDragIntoTheHeader)
 {
-    Fixture f;
+    CustomizeFormFixture f;
     TdxTreeListColumn *c = f.tree.ColumnByName("C");
     c->HomeBandIndex = 1;
     c->Hint = QString("Cost") + QChar(0x1D) + " (sum)";
@@ -331,7 +331,7 @@ TEST(TreeListCustomizeForm, HiddenHeaderRowsShowTheHintTextAndDragIntoTheHeader)
     EXPECT_EQ(form->HeadersList()->item(0)->text(), "Right - Cost (sum)");
 
     // Dragged onto the right half of A, C shows behind A; the tree list hears of it after the drop.
-    Fixture::startRowDrag(form->HeadersList(), 0);
+    CustomizeFormFixture::startRowDrag(form->HeadersList(), 0);
     ASSERT_TRUE(TDragManager::Instance().Dragging());
     EXPECT_TRUE(f.tree.HeaderDragging);
     f.dropOnHeader(f.headerGlobal(0, 30));
@@ -347,7 +347,7 @@ TEST(TreeListCustomizeForm, HiddenHeaderRowsShowTheHintTextAndDragIntoTheHeader)
 
 TEST(TreeListCustomizeForm, GroupRowDragsCreateTheirColumnAndAreRefusedByRule)
 {
-    Fixture f;
+    CustomizeFormFixture f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
     TdxTreeListCustomizeForm *form = f.open();
     TdxGroupCustomizingListBox *list = f.group(0);
@@ -357,13 +357,13 @@ TEST(TreeListCustomizeForm, GroupRowDragsCreateTheirColumnAndAreRefusedByRule)
     form->ShowPage("tsCustomFields");
 
     // A row that may not be dragged starts nothing.
-    Fixture::startRowDrag(list, 0);
+    CustomizeFormFixture::startRowDrag(list, 0);
     EXPECT_FALSE(TDragManager::Instance().Dragging());
     QTest::mouseRelease(list->viewport(), Qt::LeftButton);
     EXPECT_TRUE(f.tree.calls.isEmpty());
 
     // A row without column gets one when the drag starts; dropped off the header, it goes again.
-    Fixture::startRowDrag(list, 1);
+    CustomizeFormFixture::startRowDrag(list, 1);
     ASSERT_TRUE(TDragManager::Instance().Dragging());
     EXPECT_EQ(f.tree.calls, QStringList({"CreateGroupColumn ELEMENT_ID_N"}));
     ASSERT_NE(f.tree.ColumnByName("ELEMENT_ID_N"), nullptr);
@@ -376,7 +376,7 @@ TEST(TreeListCustomizeForm, GroupRowDragsCreateTheirColumnAndAreRefusedByRule)
 
     // Dropped on the header it stays, in front of B.
     f.tree.calls.clear();
-    Fixture::startRowDrag(list, 1);
+    CustomizeFormFixture::startRowDrag(list, 1);
     f.dropOnHeader(f.headerGlobal(1, -30));
     QTest::mouseRelease(list->viewport(), Qt::LeftButton);
     EXPECT_EQ(f.order(), QStringList({"A", "ELEMENT_ID_N", "B"}));
@@ -386,11 +386,11 @@ TEST(TreeListCustomizeForm, GroupRowDragsCreateTheirColumnAndAreRefusedByRule)
     f.tree.calls.clear();
     f.tree.ColumnByName("C")->DisableDragging = true;
     list->ItemData(2)->ColumnIndex = f.tree.ColumnByName("C")->Index();
-    Fixture::startRowDrag(list, 2);
+    CustomizeFormFixture::startRowDrag(list, 2);
     EXPECT_FALSE(TDragManager::Instance().Dragging());
     QTest::mouseRelease(list->viewport(), Qt::LeftButton);
     f.tree.ColumnByName("C")->DisableDragging = false;
-    Fixture::startRowDrag(list, 2);
+    CustomizeFormFixture::startRowDrag(list, 2);
     ASSERT_TRUE(TDragManager::Instance().Dragging());
     f.dropOnHeader(f.headerGlobal(0, -30));
     QTest::mouseRelease(list->viewport(), Qt::LeftButton);
@@ -401,7 +401,7 @@ TEST(TreeListCustomizeForm, GroupRowDragsCreateTheirColumnAndAreRefusedByRule)
     f.tree.calls.clear();
     f.tree.SetShowHeader(false);
     list->AddItem("Other", row("ELEMENT_ID_O"));
-    Fixture::startRowDrag(list, 3);
+    CustomizeFormFixture::startRowDrag(list, 3);
     EXPECT_FALSE(TDragManager::Instance().Dragging());
     QTest::mouseRelease(list->viewport(), Qt::LeftButton);
     EXPECT_TRUE(f.tree.calls.isEmpty());
@@ -409,7 +409,7 @@ TEST(TreeListCustomizeForm, GroupRowDragsCreateTheirColumnAndAreRefusedByRule)
 
 TEST(TreeListCustomizeForm, EscapeOrARefusedDropLeavesTheHeaderHidden)
 {
-    Fixture f;
+    CustomizeFormFixture f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
     TdxTreeListCustomizeForm *form = f.open();
     TdxGroupCustomizingListBox *list = f.group(0);
@@ -417,7 +417,7 @@ TEST(TreeListCustomizeForm, EscapeOrARefusedDropLeavesTheHeaderHidden)
     form->ShowPage("tsCustomFields");
 
     // Escape cancels the drag: it ends, the tree list hears of it, the column made for it goes.
-    Fixture::startRowDrag(list, 0);
+    CustomizeFormFixture::startRowDrag(list, 0);
     ASSERT_TRUE(TDragManager::Instance().Dragging());
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_FALSE(TDragManager::Instance().Dragging());
@@ -430,7 +430,7 @@ TEST(TreeListCustomizeForm, EscapeOrARefusedDropLeavesTheHeaderHidden)
     f.tree.calls.clear();
     f.tree.Bands(0)->SetFixed(bfLeft);
     form->ShowPage("tsHeaders");
-    Fixture::startRowDrag(form->HeadersList(), 0);
+    CustomizeFormFixture::startRowDrag(form->HeadersList(), 0);
     ASSERT_TRUE(TDragManager::Instance().Dragging());
     QWidget *vp = f.tree.Header()->viewport();
     const QPoint margin = f.headerGlobal(0, -30);
@@ -447,7 +447,7 @@ TEST(TreeListCustomizeForm, EscapeOrARefusedDropLeavesTheHeaderHidden)
 
 TEST(TreeListCustomizeForm, ClosingTellsTheTreeListThenEndsCustomizing)
 {
-    Fixture f;
+    CustomizeFormFixture f;
     QStringList order;
     f.tree.OnEndColumnsCustomizing = [&](TCustomdxTreeList *sender) {
         EXPECT_EQ(sender, &f.tree);

@@ -50,7 +50,7 @@ void writeList(const QString &file, const QString &text)
     ini.UpdateFile();
 }
 
-QByteArray bytes(const QString &file)
+QByteArray editorFileBytes(const QString &file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -118,7 +118,7 @@ TEST_F(LayoutEditors, TheNameListOpensUnderTheBandHeaderWithTheDefaultLayoutFirs
               "[View_Layout]\nLayoutItemCout=3\nCustomLayoutItem0=L0\nCustomLayoutItemFileName0=a.qld\n"
               "CustomLayoutItem1=L1\nCustomLayoutItemFileName1=b.qld\nCustomLayoutItem2=L2\n"
               "CustomLayoutItemFileName2=c.qld\n");
-    const QByteArray localBefore = bytes(localList());
+    const QByteArray localBefore = editorFileBytes(localList());
     load();
     EXPECT_EQ(rows(), (QStringList{"[Local] L2", "[Local] L1", "[Local] L0", "Default Layout", "Wide"}));
 
@@ -139,7 +139,7 @@ TEST_F(LayoutEditors, TheNameListOpensUnderTheBandHeaderWithTheDefaultLayoutFirs
     EXPECT_EQ(list->geometry(),
               QRect(box.left(), box.top() + box.height() - 1, box.width(), 5 * rowHeight + 6));
     // Moving the default layout up changes neither list file.
-    EXPECT_EQ(bytes(localList()), localBefore);
+    EXPECT_EQ(editorFileBytes(localList()), localBefore);
 
     // A click selects the row's layout, hides the list and keeps it as the item's current layout.
     const QRect rowRect = list->visualItemRect(list->item(2));
@@ -378,7 +378,7 @@ TEST_F(LayoutEditors, OverwritingKeepsTheOldLayoutUntilTheNewFileIsWritten)
     tree.SaveOrDeleteLayout();
     const QString oldFile = tree.GetCurrentLayoutFile();
     ASSERT_TRUE(QFileInfo::exists(oldFile));
-    const QByteArray listBefore = bytes(localList());
+    const QByteArray listBefore = editorFileBytes(localList());
 
     tree.OnShowLayoutMessage = [](TCustomdxTreeList *, int type, int &number, QString &text) {
         number = type;
@@ -397,7 +397,7 @@ TEST_F(LayoutEditors, OverwritingKeepsTheOldLayoutUntilTheNewFileIsWritten)
     EXPECT_EQ(tree.GetCurrentLayoutFile(), oldFile);
     EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Wide"}));
     EXPECT_EQ(tree.LayoutState, lsModified);
-    EXPECT_EQ(bytes(localList()), listBefore);
+    EXPECT_EQ(editorFileBytes(localList()), listBefore);
 
     tree.failWrites = false;
     script.Press("Yes");

@@ -10,12 +10,12 @@
 namespace
 {
 
-struct Fixture {
+struct ModelFixture {
     TdxTreeList tree;
     TdxTreeListColumn *name;
     TdxTreeListColumn *code;
     std::unique_ptr<QAbstractItemModelTester> tester;
-    Fixture()
+    ModelFixture()
     {
         name = tree.CreateColumn();
         name->SetName("colName");
@@ -39,7 +39,7 @@ QStringList names(TdxTreeListNode *parent, TdxTreeList &tree)
 
 TEST(TreeListModel, BulkFillUnderLockAnnouncesRangesAndKeepsIndexes)
 {
-    Fixture f;
+    ModelFixture f;
     QSignalSpy inserted(f.tree.Model(), &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(f.tree.Model(), &QAbstractItemModel::modelReset);
     f.tree.BeginUpdate();
@@ -67,7 +67,7 @@ TEST(TreeListModel, BulkFillUnderLockAnnouncesRangesAndKeepsIndexes)
 
 TEST(TreeListModel, InsertMoveAndDeleteKeepRowsConsistent)
 {
-    Fixture f;
+    ModelFixture f;
     for (const char *t : {"a", "b", "c", "d"})
         f.tree.Add()->SetStrings(0, t);
     f.tree.Insert(f.tree.Items(1))->SetStrings(0, "x");
@@ -93,7 +93,7 @@ TEST(TreeListModel, InsertMoveAndDeleteKeepRowsConsistent)
 
 TEST(TreeListModel, ValuesKeyedByStableColumnIdSurviveColumnChanges)
 {
-    Fixture f;
+    ModelFixture f;
     TdxTreeListNode *n = f.tree.Add();
     n->SetStrings(0, "name");
     n->SetStrings(1, "code");
@@ -155,7 +155,7 @@ TEST(TreeListModel, ClearNodesRunsItsHookOnlyWhenAsked)
 
 TEST(TreeListModel, SortByTextAndNumberKeepsPersistentIndexes)
 {
-    Fixture f;
+    ModelFixture f;
     for (const char *t : {"b10", "A2", "a1"})
         f.tree.Add()->SetStrings(0, t);
     for (const char *t : {"10", "9", "", "100"})
@@ -177,7 +177,7 @@ TEST(TreeListModel, SortByTextAndNumberKeepsPersistentIndexes)
 // index must still lead back to its node.
 TEST(TreeListModel, IndexesOfManyNodesSpreadOverHashBuckets)
 {
-    Fixture f;
+    ModelFixture f;
     constexpr int kTops = 64, kChildren = 256, kBuckets = 256;
     {
         TTreeListUpdateLock lock(f.tree);

@@ -3,8 +3,11 @@
 #include <QKeyEvent>
 
 #include "platform/controls/Utf8LimitValidator.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
 #include "platform/window/KeyChar.h"
 #include "tests/support/TestSupport.h"
+
+#include <QTest>
 
 namespace
 {
@@ -49,6 +52,55 @@ TEST(KeyPressChar, HandsTheTypedCharacterToTheStepAndTypesWhatItReplacesItWith)
         EXPECT_EQ(event.isAccepted(), c.eaten) << c.name;
         EXPECT_EQ(typed, c.typed) << c.name;
     }
+}
+
+TEST(PassEditKeyToList, LeavesReturnEnterAndEscapeToTheList)
+{
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool passed;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, true}, {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_Escape, Qt::NoModifier, true}, {Qt::Key_Return, Qt::ShiftModifier, true},
+        {Qt::Key_Tab, Qt::NoModifier, false},   {Qt::Key_Space, Qt::NoModifier, false},
+        {Qt::Key_F2, Qt::NoModifier, false},    {Qt::Key_A, Qt::NoModifier, false},
+    };
+    for (const auto &c : cases) {
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+        event.accept();
+        EXPECT_EQ(PassEditKeyToList(event), c.passed) << c.key;
+        EXPECT_EQ(event.isAccepted(), !c.passed) << c.key;
+    }
+}
+
+// A parent that counts the keys its child editor leaves to it.
+class KeyCountingParent : public QWidget
+{
+public:
+    std::vector<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { keys.push_back(event->key()); }
+};
+
+TEST(PassEditKeyToList, TheInplaceLineEditHandsTheKeysOnAndTypesTheRest)
+{
+    KeyCountingParent parent;
+    auto *edit = new TdxInplaceLineEdit(&parent);
+    int handed = 0;
+    edit->OnKey = [&handed](QKeyEvent *) {
+        ++handed;
+        return false;
+    };
+    parent.show();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), QStringLiteral("a"));
+    EXPECT_EQ(parent.keys, (std::vector<int>{Qt::Key_Return, Qt::Key_Escape}));
+    EXPECT_EQ(handed, 1); // the keys left to the list never reach the editor's own step
 }
 
 TEST(Utf8LimitValidator, ReadsTheLimitAndQuietFlagAtEachCheck)

@@ -2,6 +2,7 @@
 // node part, with which keys and page handlers, and where it shows the indicator.
 #include "core/QelElementUtils.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/support/DragFixtures.h"
 #include "treelist/QelTreeList.h"
 #include "treelist/toolbar/QelToolbarElementButton.h"
 
@@ -11,26 +12,8 @@
 
 namespace
 {
-
-// An element button of a toolbar bound to a tree list.
-class ToolbarButton : public QWidget, public IQelToolbarElementButton
-{
-public:
-    explicit ToolbarButton(TQelTreeList *tree) : m_tree(tree) {}
-    TQelTreeList *ToolbarTreeList() const override { return m_tree; }
-
-private:
-    TQelTreeList *m_tree;
-};
-
-// Holds the keys the drag sees for the scope.
-struct HeldKeys {
-    explicit HeldKeys(Qt::KeyboardModifiers keys)
-    {
-        TDragManager::SetKeyboardStateSource([keys] { return keys; });
-    }
-    ~HeldKeys() { TDragManager::SetKeyboardStateSource({}); }
-};
+using testsupport::HeldKeys;
+using testsupport::ToolbarButton;
 
 // Folder F (with project P and folder G, which holds project H) and folder K, shown with images.
 struct DropTree {

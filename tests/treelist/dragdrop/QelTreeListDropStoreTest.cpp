@@ -7,6 +7,7 @@
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DialogScript.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/DragFixtures.h"
 #include "treelist/QelTreeList.h"
 #include "treelist/toolbar/QelToolbarElementButton.h"
 
@@ -17,24 +18,8 @@
 
 namespace
 {
-
-class ToolbarButton : public QWidget, public IQelToolbarElementButton
-{
-public:
-    explicit ToolbarButton(TQelTreeList *tree) : m_tree(tree) {}
-    TQelTreeList *ToolbarTreeList() const override { return m_tree; }
-
-private:
-    TQelTreeList *m_tree;
-};
-
-struct HeldKeys {
-    explicit HeldKeys(Qt::KeyboardModifiers keys)
-    {
-        TDragManager::SetKeyboardStateSource([keys] { return keys; });
-    }
-    ~HeldKeys() { TDragManager::SetKeyboardStateSource({}); }
-};
+using testsupport::HeldKeys;
+using testsupport::ToolbarButton;
 
 class TreeDropStore : public BrokerFixture
 {

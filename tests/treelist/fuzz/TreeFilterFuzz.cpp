@@ -14,7 +14,7 @@
 namespace
 {
 
-QString dump(const TQelTreeFilterValues &list)
+QString dumpFilterValues(const TQelTreeFilterValues &list)
 {
     QStringList out;
     for (int i = 0; i < list.Count(); ++i) {
@@ -25,7 +25,7 @@ QString dump(const TQelTreeFilterValues &list)
     return out.join(u'\x1d');
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool writeFilterFuzzFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
@@ -50,12 +50,12 @@ TreeFilterOutcome LoadUntrustedFilter(TQelTreeList &tree, TQelTreeList &reread, 
     tree.FilterValues.Clear();
     tree.FilterValues.Add(QStringLiteral("KEEP"), QStringLiteral("k"), {QStringLiteral("k")}, 1,
                           QStringLiteral("colSerial"));
-    const QString before = dump(tree.FilterValues);
+    const QString before = dumpFilterValues(tree.FilterValues);
     const QString path = folder + QStringLiteral("/layout.qld");
     const QByteArray file =
         "[Band0]\r\nCaption=Kept\r\n[FILTER_INFO]\r\nFilterCriteriaCount=" + QByteArray::number(count) +
         "\r\nFilter=" + filter + "\r\n";
-    if (!writeFile(path, file))
+    if (!writeFilterFuzzFile(path, file))
         return outcome;
     outcome.loaded = tree.LoadFilterFromFile(path, &outcome.error);
     outcome.criteria = tree.FilterValues.Count();
@@ -63,7 +63,8 @@ TreeFilterOutcome LoadUntrustedFilter(TQelTreeList &tree, TQelTreeList &reread, 
     QFile read(path);
     const bool fileKept = read.open(QIODevice::ReadOnly) && read.readAll() == file;
     if (!outcome.loaded) {
-        outcome.promisesKept = fileKept && !outcome.error.isEmpty() && dump(tree.FilterValues) == before;
+        outcome.promisesKept =
+            fileKept && !outcome.error.isEmpty() && dumpFilterValues(tree.FilterValues) == before;
         return outcome;
     }
     bool inRange = true;
@@ -78,8 +79,8 @@ TreeFilterOutcome LoadUntrustedFilter(TQelTreeList &tree, TQelTreeList &reread, 
     reread.FilterValues.Clear();
     QString error;
     const bool readAgain = reread.LoadFilterFromFile(again, &error);
-    outcome.promisesKept =
-        fileKept && inRange && readAgain && dump(reread.FilterValues) == dump(tree.FilterValues);
+    outcome.promisesKept = fileKept && inRange && readAgain &&
+                           dumpFilterValues(reread.FilterValues) == dumpFilterValues(tree.FilterValues);
     return outcome;
 }
 

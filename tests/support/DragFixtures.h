@@ -1,0 +1,32 @@
+// Drag helpers for tree-list tests: an element button of a toolbar bound to a tree list, and the
+// keys the drag sees for a scope.
+#pragma once
+
+#include "platform/window/DragManager.h"
+#include "treelist/QelTreeList.h"
+#include "treelist/toolbar/QelToolbarElementButton.h"
+
+#include <QWidget>
+
+namespace testsupport
+{
+class ToolbarButton : public QWidget, public IQelToolbarElementButton
+{
+public:
+    explicit ToolbarButton(TQelTreeList *tree) : m_tree(tree) {}
+    TQelTreeList *ToolbarTreeList() const override { return m_tree; }
+
+private:
+    TQelTreeList *m_tree;
+};
+
+struct HeldKeys {
+    explicit HeldKeys(Qt::KeyboardModifiers keys)
+    {
+        TDragManager::SetKeyboardStateSource([keys] { return keys; });
+    }
+    ~HeldKeys() { TDragManager::SetKeyboardStateSource({}); }
+    HeldKeys(const HeldKeys &) = delete;
+    HeldKeys &operator=(const HeldKeys &) = delete;
+};
+} // namespace testsupport
