@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The sanitizer run: builds, with AddressSanitizer and UBSan (clang), only the random-input program and the
-# fuzz targets into build-asan/; runs each fuzz target over its seed corpus and then for a few seconds, and
-# the random-input run over every page for every seed. Fails on a crash, a sanitizer report (leaks of the
-# system font library excepted: tests/lsan.supp) or a store that fails its integrity check.
+# The sanitizer run: builds, with AddressSanitizer and UBSan (clang), only the random-input program, the
+# fuzz targets and the benchmarks into build-asan/; runs each fuzz target over its seed corpus and then for
+# a few seconds, and the random-input run over every page for every seed. Fails on a crash, a sanitizer
+# report (leaks of the system font library excepted: tests/lsan.supp) or a store that fails its integrity
+# check.
 #   SORVATH_SOAK_EVENTS  events per page (5000)       SORVATH_SOAK_SEEDS  seeds, blank-separated ("1")
 #   SORVATH_FUZZ_SECONDS fuzzing time per target (10)
 set -euo pipefail
@@ -12,10 +13,13 @@ build=${SORVATH_ASAN_BUILD_DIR:-build-asan}
 if [ ! -f "$build/build.ninja" ]; then
   # clang warns of more than gcc; its warnings do not fail this build.
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=CI -DSORVATH_SANITIZE=ON \
-    -DSORVATH_BENCHMARKS=OFF -DSORVATH_WERROR=OFF
+    -DSORVATH_BENCHMARKS=ON -DSORVATH_WERROR=OFF
 fi
+# CI builds the benchmarks here only (its CI build leaves them out): they link the same libraries as the
+# random-input program, so they cost their own sources alone.
+grep -q '^SORVATH_BENCHMARKS:BOOL=ON$' "$build/CMakeCache.txt" || cmake -S . -B "$build" -DSORVATH_BENCHMARKS=ON
 start=$(date +%s)
-cmake --build "$build" -j "$(nproc)" --target sorvath-soak fuzz_qvl fuzz_treefilter fuzz_tar fuzz_formula
+cmake --build "$build" -j "$(nproc)" --target sorvath-soak fuzz_qvl fuzz_treefilter fuzz_tar fuzz_formula benchmarks
 echo "Sanitizer build took $(( $(date +%s) - start )) s."
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 TZ=UTC
