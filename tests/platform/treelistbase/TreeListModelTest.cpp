@@ -111,7 +111,7 @@ TEST(TreeListModel, ValuesKeyedByStableColumnIdSurviveColumnChanges)
 // ends, asks for the old columns; the removed one gives nothing, and the lock's end follows it.
 TEST(TreeListModel, AColumnRemovedUnderTheUpdateLockIsNoneUntilTheLayoutFollows)
 {
-    Fixture f;
+    ModelFixture f;
     f.name->Caption = QStringLiteral("Name");
     f.code->Caption = QStringLiteral("Code");
     TdxTreeListNode *n = f.tree.Add();
