@@ -29,6 +29,16 @@ namespace
 
 constexpr int Organisations = 10;
 
+// A run that stopped on a wrong row count fails the program. The families report no complexity: the
+// benchmark library fails on a family's complexity when one of its runs ended in an error.
+bool g_failed = false;
+
+void fail(benchmark::State &state, const QString &message)
+{
+    g_failed = true;
+    state.SkipWithError(message.toLocal8Bit().constData());
+}
+
 // One store per size, made once: Organisations organisations holding the resources directly, and the
 // XML messages; the administrator is logged on.
 class TBenchStore
@@ -103,7 +113,7 @@ void settle(QWidget &page)
 
 TBenchStore &storeOf(int resources, int messages)
 {
-    static std::map<std::pair<int, int>, std::unique_ptr<TBenchStore>> stores;
+    auto &stores = bench::AppFixture<std::map<std::pair<int, int>, std::unique_ptr<TBenchStore>>>();
     auto &slot = stores[{resources, messages}];
     if (!slot) {
         stores.clear(); // one store at a time: the broker component is program-wide
@@ -131,22 +141,18 @@ void BM_EmployeeTreeOpenAndExpand(benchmark::State &state)
         settle(frame);
         state.PauseTiming();
         if (frame.EmployeeFilterTree->RowCount() != expected) {
-            state.SkipWithError(QStringLiteral("%1 rows shown, not %2")
-                                    .arg(frame.EmployeeFilterTree->RowCount())
-                                    .arg(expected)
-                                    .toLocal8Bit()
-                                    .constData());
+            fail(state, QStringLiteral("%1 rows shown, not %2")
+                            .arg(frame.EmployeeFilterTree->RowCount())
+                            .arg(expected));
             break;
         }
         state.ResumeTiming();
     }
     state.counters["rows"] = double(frame.EmployeeFilterTree->RowCount());
-    state.SetComplexityN(count);
 }
 BENCHMARK(BM_EmployeeTreeOpenAndExpand)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
-    ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
 void BM_EmployeeTreeSearchByName(benchmark::State &state)
@@ -165,19 +171,17 @@ void BM_EmployeeTreeSearchByName(benchmark::State &state)
         // Every run shows the same rows, and at least the one person named exactly.
         const int rows = frame.EmployeeFilterTree->RowCount();
         if (rows < 2 || (shown >= 0 && rows != shown)) {
-            state.SkipWithError(QStringLiteral("%1 rows shown").arg(rows).toLocal8Bit().constData());
+            fail(state, QStringLiteral("%1 rows shown").arg(rows));
             break;
         }
         shown = rows;
         state.ResumeTiming();
     }
     state.counters["rows"] = double(shown);
-    state.SetComplexityN(count);
 }
 BENCHMARK(BM_EmployeeTreeSearchByName)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
-    ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
 // The same rows (every field) filled straight into the page's data set and grid, without the broker.
@@ -251,12 +255,10 @@ void BM_XmlPageLoad(benchmark::State &state)
         }
         loadFirst = !loadFirst;
         if (rowsLoaded != count || rowsFilled != count) {
-            state.SkipWithError(QStringLiteral("%1 rows loaded, %2 filled, not %3")
-                                    .arg(rowsLoaded)
-                                    .arg(rowsFilled)
-                                    .arg(count)
-                                    .toLocal8Bit()
-                                    .constData());
+            fail(state, QStringLiteral("%1 rows loaded, %2 filled, not %3")
+                            .arg(rowsLoaded)
+                            .arg(rowsFilled)
+                            .arg(count));
             break;
         }
         state.SetIterationTime(loaded);
@@ -265,13 +267,11 @@ void BM_XmlPageLoad(benchmark::State &state)
     }
     state.counters["fill_ms"] = fill * 1000 / double(std::max<qint64>(1, state.iterations()));
     state.counters["ratio"] = fill > 0 ? load / fill : 0;
-    state.SetComplexityN(count);
 }
 BENCHMARK(BM_XmlPageLoad)
     ->RangeMultiplier(10)
     ->Range(100, 10000)
     ->UseManualTime()
-    ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
 void BM_XmlPlainGridFill(benchmark::State &state)
@@ -285,14 +285,9 @@ void BM_XmlPlainGridFill(benchmark::State &state)
         settle(page);
     }
     if (page.XMLMessagePivot->RowCount() != count)
-        state.SkipWithError("the fill does not show every message");
-    state.SetComplexityN(count);
+        fail(state, QStringLiteral("the fill does not show every message"));
 }
-BENCHMARK(BM_XmlPlainGridFill)
-    ->RangeMultiplier(10)
-    ->Range(100, 10000)
-    ->Complexity()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlPlainGridFill)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -301,5 +296,5 @@ int main(int argc, char **argv)
     bench::OffscreenApp app(argc, argv);
     app.RunBenchmarks();
     FreeDataModule();
-    return 0;
+    return app.Finish(g_failed ? 1 : 0);
 }

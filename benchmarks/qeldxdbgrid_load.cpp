@@ -416,5 +416,5 @@ int main(int argc, char **argv)
     }
     CoQelBroker::ResetComponent();
     SetBrokerDataFolder({});
-    return linear && nearFill ? 0 : 1;
+    return app.Finish(linear && nearFill ? 0 : 1);
 }

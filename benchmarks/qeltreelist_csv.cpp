@@ -1,6 +1,6 @@
 // CSV export of an expanded tree of 100,000 nodes (1,000 roots of 100 children, six columns) beside
-// a raw write of the same bytes to the same kind of file in the same run: the export should keep at
-// least half the raw throughput.
+// a raw write of the same bytes to the same kind of file in the same run: the export must keep at
+// least half the raw throughput (the median of the repetitions); the program checks it after the run.
 #include "BenchmarkSupport.h"
 #include "columns/typed/QelColumns.h"
 #include "columns/typed/QelHourSpinColumns.h"
@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -65,8 +67,7 @@ struct BigTree {
 
 BigTree &bigTree()
 {
-    static BigTree tree;
-    return tree;
+    return bench::AppFixture<BigTree>();
 }
 
 bool g_mismatch = false; // a side wrote other bytes than the export's
@@ -89,9 +90,9 @@ bool rawWriteTo(BigTree &t, const QString &path)
     QSaveFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     bool ok = true;
-    for (qsizetype at = 0; at < t.bytes.size(); at += 1 << 16) {
-        const QByteArray chunk = t.bytes.mid(at, 1 << 16);
-        ok = ok && file.write(chunk) == chunk.size();
+    for (qsizetype at = 0; at < t.bytes.size() && ok; at += 1 << 16) {
+        const qsizetype n = std::min<qsizetype>(1 << 16, t.bytes.size() - at);
+        ok = file.write(t.bytes.constData() + at, n) == n;
     }
     return ok && file.commit();
 }
@@ -142,8 +143,10 @@ void BM_CsvRawWrite(benchmark::State &state)
     writeFileRounds(state, "raw.csv", rawWriteTo);
 }
 
+std::vector<double> g_ratios; // the export's throughput over the raw write's, one a repetition
+
 // Export and raw write in turn, each round timing both: "ratio" is the export's throughput over the
-// raw write's (at least 0.5 wanted), from the sums of all rounds.
+// raw write's in this repetition, from the sums of its rounds.
 void BM_CsvExportOverRaw(benchmark::State &state)
 {
     BigTree &t = bigTree();
@@ -166,11 +169,12 @@ void BM_CsvExportOverRaw(benchmark::State &state)
     checkBytes(state, t, exported);
     checkBytes(state, t, raw);
     const double n = double(state.iterations());
+    const double ratio = exportTime.count() > 0 ? double(rawTime.count()) / double(exportTime.count()) : 0;
     state.counters["export_ms"] = std::chrono::duration<double, std::milli>(exportTime).count() / n;
     state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(rawTime).count() / n;
-    state.counters["ratio"] =
-        exportTime.count() > 0 ? double(rawTime.count()) / double(exportTime.count()) : 0;
+    state.counters["ratio"] = ratio;
     state.counters["bytes"] = double(t.bytes.size());
+    g_ratios.push_back(ratio);
 }
 
 } // namespace
@@ -178,11 +182,19 @@ void BM_CsvExportOverRaw(benchmark::State &state)
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvExportToMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvRawWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvExportOverRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A fixed round count, so that every repetition adds exactly one ratio.
+BENCHMARK(BM_CsvExportOverRaw)->Unit(benchmark::kMillisecond)->Iterations(16)->Repetitions(5);
 
 int main(int argc, char **argv)
 {
     bench::OffscreenApp app(argc, argv);
     app.RunBenchmarks();
-    return g_mismatch ? 1 : 0;
+    bool ok = !g_mismatch;
+    if (!g_ratios.empty()) {
+        const double ratio = bench::Median(g_ratios);
+        std::printf("\nCSV export over raw write, throughput: %.2f (median of %zu, at least 0.5)%s\n", ratio,
+                    g_ratios.size(), ratio >= 0.5 ? "" : " NOT MET");
+        ok = ok && ratio >= 0.5;
+    }
+    return app.Finish(ok ? 0 : 1);
 }

@@ -2,7 +2,8 @@
 // under three criteria of 50 values each, beside the same refresh without criteria, for a flat tree
 // and for 1,000 parents of 100 rows; and filling the drop-down over 100,000 rows with 10,000
 // distinct texts. Every family must grow linearly, and the filtered refresh may take at most 1.5
-// times the unfiltered one: the program checks both after the run and fails otherwise.
+// times the unfiltered one, measured in turns on two trees over the same answer (the median of the
+// repetitions): the program checks both after the run and fails otherwise.
 #include "BenchmarkSupport.h"
 #include "columns/typed/QelColumns.h"
 #include "treelist/QelTreeList.h"
@@ -12,8 +13,11 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -157,7 +161,50 @@ void BM_Refresh(benchmark::State &state, bool nested, bool filtered)
         state.ResumeTiming();
     }
     state.counters["rows"] = double(t.tree.AbsoluteCount());
-    state.SetComplexityN(state.range(0));
+}
+
+// This thread's processor time in seconds: the turns below are not charged for other programs.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// "shape/rows" -> the filtered refresh's time over the unfiltered one's, one a repetition.
+std::map<std::string, std::vector<double>> g_filterRatios;
+
+// The refresh with and without the criteria in turns, each going first every other round, on two
+// trees over the same answer; both row counts are checked every round.
+void BM_RefreshFilteredOverUnfiltered(benchmark::State &state, bool nested)
+{
+    const Answer a = answer(int(state.range(0)), nested);
+    FilterTree plain(a), filtered(a);
+    filtered.addCriteria();
+    double plainTime = 0, filteredTime = 0;
+    bool filteredFirst = false;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool filter = (turn == 0) == filteredFirst;
+            FilterTree &t = filter ? filtered : plain;
+            const double start = threadSeconds();
+            t.tree.RefreshFromCache();
+            (filter ? filteredTime : plainTime) += threadSeconds() - start;
+        }
+        filteredFirst = !filteredFirst;
+        if (plain.tree.AbsoluteCount() != a.rows || filtered.tree.AbsoluteCount() != a.passing) {
+            state.SkipWithError("the refresh did not build the expected rows");
+            break;
+        }
+    }
+    if (plainTime <= 0 || state.error_occurred())
+        return;
+    const double ratio = filteredTime / plainTime;
+    state.counters["ratio"] = ratio;
+    state.counters["filtered_ms"] = filteredTime * 1000 / double(state.iterations());
+    state.counters["unfiltered_ms"] = plainTime * 1000 / double(state.iterations());
+    g_filterRatios[std::string(nested ? "nested" : "flat") + "/" + std::to_string(state.range(0))].push_back(
+        ratio);
 }
 
 void BM_FillDropDown(benchmark::State &state)
@@ -173,7 +220,6 @@ void BM_FillDropDown(benchmark::State &state)
             break;
         }
     }
-    state.SetComplexityN(state.range(0));
 }
 
 // Keeps the median CPU time per iteration of the repetitions of every run for the checks after the
@@ -221,12 +267,20 @@ int main(int argc, char **argv)
             auto *b = benchmark::RegisterBenchmark(name.c_str(), BM_Refresh, nested, filtered);
             for (int n : Sizes)
                 b->Arg(n);
-            b->Unit(benchmark::kMillisecond)->Repetitions(5)->Complexity(benchmark::oN);
+            b->Unit(benchmark::kMillisecond)->Repetitions(5);
         }
+    for (const bool nested : {false, true}) {
+        const std::string name = std::string("RefreshFilteredOverUnfiltered/") + (nested ? "nested" : "flat");
+        auto *b = benchmark::RegisterBenchmark(name.c_str(), BM_RefreshFilteredOverUnfiltered, nested);
+        for (int n : Sizes)
+            b->Arg(n);
+        // A fixed round count, so that every repetition adds exactly one ratio.
+        b->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5);
+    }
     auto *fill = benchmark::RegisterBenchmark("FillDropDown", BM_FillDropDown);
     for (int n : Sizes)
         fill->Arg(n);
-    fill->Unit(benchmark::kMillisecond)->Repetitions(5)->Complexity(benchmark::oN);
+    fill->Unit(benchmark::kMillisecond)->Repetitions(5);
 
     CheckingReporter reporter;
     app.RunBenchmarks(&reporter);
@@ -237,14 +291,13 @@ int main(int argc, char **argv)
         return reporter.median(name + "/" + std::to_string(n));
     };
     for (const char *shape : {"flat", "nested"}) {
-        const std::string base = std::string("Refresh/") + shape;
         for (int n : Sizes) {
-            const double plain = time(base + "/unfiltered", n), filtered = time(base + "/filtered", n);
-            if (plain <= 0 || filtered <= 0)
+            const auto found = g_filterRatios.find(std::string(shape) + "/" + std::to_string(n));
+            if (found == g_filterRatios.end())
                 continue; // not run (benchmark filter)
-            const double ratio = filtered / plain;
-            std::printf("%s, %d rows: filtered %.1f ms, unfiltered %.1f ms, ratio %.2f\n", shape, n,
-                        filtered * 1000, plain * 1000, ratio);
+            const double ratio = bench::Median(found->second);
+            std::printf("%s, %d rows: filtered over unfiltered refresh %.2f (median of %zu, at most 1.5)\n",
+                        shape, n, ratio, found->second.size());
             if (ratio > 1.5) {
                 std::printf("FAILED: the filtered refresh takes more than 1.5 times the unfiltered one\n");
                 ok = false;
@@ -265,5 +318,5 @@ int main(int argc, char **argv)
             ok = false;
         }
     }
-    return ok ? 0 : 1;
+    return app.Finish(ok ? 0 : 1);
 }

@@ -611,5 +611,5 @@ int main(int argc, char **argv)
     app.RunBenchmarks();
     const bool expand = expandAllMeetsItsGoals();
     const bool memory = memoryMeetsItsGoal();
-    return expand && memory ? 0 : 1;
+    return app.Finish(expand && memory ? 0 : 1);
 }

@@ -19,6 +19,17 @@ class TdxTreeListNode;
 // text under a caption that names the hour unit.
 enum class TQelCsvTextKind : quint8 { Shown, Stored, HourMinutes, HourShown, Percent };
 
+// The CSV text of a cell holding a whole number (digits only): the number over Denominator,
+// rounded half up to Decimals, followed by Suffix; empty for zero with HideZero.
+struct TQelCsvDigitForm {
+    qint64 Denominator = 1;
+    int Decimals = 0;
+    QChar DecimalSeparator = u'.';
+    QChar ThousandSeparator; // none when null
+    bool HideZero = false;
+    const char *Suffix = ""; // a literal of plain ASCII
+};
+
 // What a rule may know of the cell besides its text.
 struct TQelCellValueContext {
     TdxTreeListNode *Node = nullptr; // none for a row of a property inspector
@@ -93,6 +104,13 @@ public:
 
     // How the CSV export writes the column's cells.
     virtual TQelCsvTextKind CsvTextKind() const { return TQelCsvTextKind::Shown; }
+    // The form of the column's CSV texts of whole-number cells when every such text, after the
+    // column's own cell drawing, is exactly that form; the export then writes the digits itself.
+    // csv: the export's settings. None: the export builds each cell's text.
+    virtual std::optional<TQelCsvDigitForm> CsvDigitForm(const TFormatSettings &) const
+    {
+        return std::nullopt;
+    }
     // The filter's texts of the cell holding stored: text arrives as stored (upper case under a
     // case-insensitive filter) and becomes what rows are compared by; value, arriving as stored, is
     // what the drop-down lists. The base keeps both.

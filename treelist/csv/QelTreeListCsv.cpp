@@ -5,7 +5,6 @@
 #include "columns/typed/QelColumns.h"
 #include "columns/typed/QelColumnsHour.h"
 #include "columns/typed/QelDecimalTexts.h"
-#include "columns/typed/QelHourSpinColumns.h"
 #include "columns/typed/QelPercentColumns.h"
 #include "core/QelElementUtils.h"
 #include "platform/base/BlockWriter.h"
@@ -61,8 +60,7 @@ struct TQelTreeList::TCsvExport {
         IQelColumnCustomDraw *customDraw;
         bool storedText = false;  // the display text is the stored text (a plain column of the base classes)
         bool hourCaption = false; // the caption names the hour unit
-        // Whole-number cells written as digits straight into the line: an hour-spin column's minutes
-        // as hours, a percent column's hundredths as percent (their own classes only, no painting hook).
+        // Whole-number cells written as digits straight into the line, in the column's digit form.
         bool digits = false;
         qint64 denominator = 1;
         int decimals = 0;
@@ -213,30 +211,26 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeList::TCsvExport &csv)
             column.kind = TQelTreeList::TCsvExport::Column::Percent;
         column.storedText = kind == TQelCsvTextKind::Stored;
         column.hourCaption = kind == TQelCsvTextKind::HourMinutes || kind == TQelCsvTextKind::HourShown;
-        // Separators that are plain ASCII and need no quoting keep the digits in one byte each.
+        // The column's digit form, when its separators are plain ASCII that needs no quoting (one
+        // byte each) and no event may rewrite the cell.
         auto ascii = [](QChar ch) { return ch.unicode() > 0x20 && ch.unicode() < 0x80 && ch != u'"'; };
         const bool hooks = tree.OnCustomDrawCell || c->OnCustomDrawCell;
-        if (typeid(*c) == typeid(QelTreeListHourSpinColumn) && !hooks) {
-            const TFormatSettings &fs = tree.CsvFormatSettings;
-            if (ascii(fs.DecimalSeparator) &&
-                (fs.ThousandSeparator.isNull() || ascii(fs.ThousandSeparator))) {
-                column.digits = true;
-                column.denominator = 60;
-                column.decimals = 2;
-                column.decimalSeparator = char(fs.DecimalSeparator.unicode());
-                column.thousandSeparator =
-                    fs.ThousandSeparator.isNull() ? 0 : char(fs.ThousandSeparator.unicode());
-            }
-        } else if (typeid(*c) == typeid(QelTreelistPercentColumn) && !hooks) {
-            const auto *percent = static_cast<const QelTreelistPercentColumn *>(c);
-            if (ascii(percent->FormatSettings().DecimalSeparator)) {
-                column.digits = true;
-                column.denominator = 100;
-                column.decimals = std::clamp(percent->DecimalPlaces, 0, 9);
-                column.decimalSeparator = char(percent->FormatSettings().DecimalSeparator.unicode());
-                column.hideZero = percent->HideZeroPercent;
-                column.suffix = " %";
-            }
+        const std::optional<TQelCsvDigitForm> form =
+            values && !hooks ? values->CsvDigitForm(tree.CsvFormatSettings) : std::nullopt;
+        const char *suffix = form && form->Suffix ? form->Suffix : "";
+        const bool plainSuffix = std::all_of(suffix, suffix + strlen(suffix), [](char ch) {
+            return ch == ' ' || (ch > 0x20 && ch < 0x7F && ch != '"');
+        });
+        if (form && form->Denominator > 0 && plainSuffix && ascii(form->DecimalSeparator) &&
+            (form->ThousandSeparator.isNull() || ascii(form->ThousandSeparator))) {
+            column.digits = true;
+            column.denominator = form->Denominator;
+            column.decimals = std::clamp(form->Decimals, 0, 9);
+            column.decimalSeparator = char(form->DecimalSeparator.unicode());
+            column.thousandSeparator =
+                form->ThousandSeparator.isNull() ? 0 : char(form->ThousandSeparator.unicode());
+            column.hideZero = form->HideZero;
+            column.suffix = suffix;
         }
         csv.columns.push_back(column);
     }
@@ -620,7 +614,7 @@ bool TQelTreeList::writeCsvParallel()
     TCsvExport &csv = *m_csv;
     if (OnOverrideCSVCaption || OnCustomDrawCell || Count() == 0)
         return false;
-    // The digit columns are of our own classes, whose cell drawing leaves a number's text alone.
+    // A column with a digit form says its own cell drawing leaves a number's text alone.
     for (const TCsvExport::Column &c : csv.columns)
         if (c.column->OnCustomDrawCell || !((c.digits && !c.nameColumn) || (c.storedText && !c.customDraw)))
             return false;

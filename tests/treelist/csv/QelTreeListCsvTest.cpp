@@ -2,6 +2,7 @@
 // name, the offer to open the file, and failures that keep an earlier file.
 #include "TestPaths.h"
 #include "columns/typed/QelColumns.h"
+#include "columns/typed/QelDecimalTexts.h"
 #include "columns/typed/QelHourSpinColumns.h"
 #include "columns/typed/QelPercentColumns.h"
 #include "platform/base/SysUtils.h"
@@ -17,6 +18,7 @@
 #include <QUrl>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/resource.h>
 
 using testsupport::commaLocale;
@@ -29,6 +31,56 @@ public:
     QList<QUrl> opened;
 public slots:
     void open(const QUrl &url) { opened << url; }
+};
+
+// Descendants with names of their own keep their bases' digit forms; the percent one counts the
+// display texts it is asked for.
+class DerivedHourSpinColumn : public QelTreeListHourSpinColumn
+{
+    Q_OBJECT
+public:
+    using QelTreeListHourSpinColumn::QelTreeListHourSpinColumn;
+};
+
+class DerivedPercentColumn : public QelTreelistPercentColumn
+{
+    Q_OBJECT
+public:
+    using QelTreelistPercentColumn::QelTreelistPercentColumn;
+    void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override
+    {
+        ++displayTexts;
+        QelTreelistPercentColumn::GetDisplayText(node, value, text);
+    }
+    mutable int displayTexts = 0;
+};
+
+// A column of its own that shows stored metres as kilometres, with thousands and a unit, and says
+// so.
+class DistanceColumn : public QelTreelistColumn
+{
+    Q_OBJECT
+public:
+    DistanceColumn(TCustomdxTreeList *owner, const TFormatSettings &fs, const char *unit)
+        : QelTreelistColumn(owner), m_fs(fs), m_unit(unit)
+    {
+    }
+    void GetDisplayText(TdxTreeListNode *, const QString &value, QString &text) const override
+    {
+        bool whole = false;
+        const qint64 metres = value.toLongLong(&whole);
+        text = whole && !value.startsWith(u'+') && !value.startsWith(u' ')
+                   ? DivisionText(metres, 1000, 3, m_fs, true) + QString::fromUtf8(m_unit)
+                   : value;
+    }
+    std::optional<TQelCsvDigitForm> CsvDigitForm(const TFormatSettings &) const override
+    {
+        return TQelCsvDigitForm{1000, 3, m_fs.DecimalSeparator, m_fs.ThousandSeparator, false, m_unit};
+    }
+
+private:
+    TFormatSettings m_fs;
+    const char *m_unit;
 };
 
 namespace
@@ -44,15 +96,16 @@ QByteArray golden(const char *name)
 // Two roots: a project whose second child is collapsed over a grandchild, and a folder whose
 // first child holds three children (the third numbered 2.1.3).
 struct CsvTree {
-    explicit CsvTree(const TFormatSettings &fs)
+    // derived: the hour-spin and percent columns are descendants of those classes.
+    explicit CsvTree(const TFormatSettings &fs, bool derived = false)
     {
         name = new QelTreelistColumn(&tree);
         name->SetName("colName");
         name->Caption = "Name";
-        hours = new QelTreeListHourSpinColumn(&tree);
+        hours = derived ? new DerivedHourSpinColumn(&tree) : new QelTreeListHourSpinColumn(&tree);
         hours->Caption = "Work";
         hours->SetFormatSettings(fs);
-        done = new QelTreelistPercentColumn(&tree);
+        done = derived ? new DerivedPercentColumn(&tree) : new QelTreelistPercentColumn(&tree);
         done->Caption = "Done";
         done->SetFormatSettings(fs);
         note = new QelTreelistColumn(&tree);
@@ -107,6 +160,40 @@ TFormatSettings semicolonLocale()
     return fs;
 }
 
+// Keeps the Qt messages of warning level and above printed on any thread while it lives.
+class QtWarningCapture
+{
+public:
+    QtWarningCapture()
+    {
+        s_capture = this;
+        m_previous = qInstallMessageHandler(&capture);
+    }
+    ~QtWarningCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_capture = nullptr;
+    }
+    QStringList Warnings() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_warnings;
+    }
+
+private:
+    static void capture(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtDebugMsg || type == QtInfoMsg || !s_capture)
+            return;
+        std::lock_guard lock(s_capture->m_mutex);
+        s_capture->m_warnings << message;
+    }
+    static inline QtWarningCapture *s_capture = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable std::mutex m_mutex;
+    QStringList m_warnings;
+};
+
 // Runs a step with files limited to bytes: a write past the limit fails as on a full disk.
 template <class Step> void withFileSizeLimit(rlim_t bytes, Step step)
 {
@@ -134,13 +221,15 @@ TEST(TreeListCsv, WritesTheShownRowsAsTheGoldenFiles)
     }
 }
 
-// The export writes plain stored texts and whole minutes and hundredths straight into its buffer; a
-// painting hook takes every cell through the columns' display texts instead. Both must give the
-// same bytes for every kind of stored text, in both locales and with the percent settings.
+// The export writes plain stored texts, and whole numbers in the digit form a column claims, straight
+// into its buffer; a painting hook takes every cell through the columns' display texts instead. Both
+// must give the same bytes for every kind of stored text, in both locales, with the percent settings,
+// for the hour-spin and percent classes, their descendants and a column class of its own.
 TEST(TreeListCsv, DirectCellWritingMatchesTheDisplayTexts)
 {
     const QStringList values = {"",
                                 "0",
+                                "00",
                                 "1",
                                 "29",
                                 "30",
@@ -154,13 +243,16 @@ TEST(TreeListCsv, DirectCellWritingMatchesTheDisplayTexts)
                                 "999999999999",
                                 "1099511627776",
                                 "123456789012345678",
+                                "999999999999999999",
                                 "1234567890123456789",
                                 " 5",
                                 "+5",
+                                "-0",
                                 "-30",
                                 "-1",
                                 "abc",
                                 "1.5",
+                                "1,5",
                                 QString::fromUtf8("\u0663"),
                                 QString::fromUtf8("\xC3\x9C"
                                                   "ber \xF0\x9F\x98\x80 \"q\" \xE2\x82\xAC"),
@@ -173,28 +265,49 @@ TEST(TreeListCsv, DirectCellWritingMatchesTheDisplayTexts)
     };
     TFormatSettings spaced = semicolonLocale(); // a thousands separator outside ASCII
     spaced.ThousandSeparator = QChar(0x00A0);
-    for (const TFormatSettings &fs : {dotLocale(), semicolonLocale(), spaced}) {
-        for (const Settings settings :
-             {Settings{1, true}, Settings{0, false}, Settings{2, true}, Settings{4, false}}) {
-            CsvTree f(fs);
-            f.done->DecimalPlaces = settings.decimals;
-            f.done->HideZeroPercent = settings.hideZero;
-            TdxTreeListNode *root = f.tree.Items(0);
-            for (const QString &value : values)
-                f.node(root, pmeTASK, value, value, value, value);
-            const QByteArray direct = f.exported();
-            int hookCalls = 0;
-            f.tree.OnCustomDrawCell = [&](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *,
-                                          int, bool, bool, QString &, QColor &, QFont &, Qt::Alignment &,
-                                          bool &) { ++hookCalls; };
-            const QByteArray shown = f.exported();
-            EXPECT_GT(hookCalls, 0);
-            EXPECT_EQ(direct, shown) << fs.ListSeparator.toLatin1() << settings.decimals;
-            // Hours with the locale's thousands.
-            const QString thousands = fs.DecimalSeparator == u'.'
-                                          ? "\"2,500.00\""
-                                          : "\"2" + QString(fs.ThousandSeparator) + "500,00\"";
-            EXPECT_TRUE(direct.contains(thousands.toUtf8())) << direct.constData();
+    for (const bool derived : {false, true}) {
+        for (const TFormatSettings &fs : {dotLocale(), semicolonLocale(), spaced}) {
+            for (const Settings settings :
+                 {Settings{1, true}, Settings{0, false}, Settings{2, true}, Settings{4, false}}) {
+                SCOPED_TRACE(testing::Message() << (derived ? "descendants, " : "")
+                                                << fs.ListSeparator.toLatin1() << " " << settings.decimals);
+                CsvTree f(fs, derived);
+                // A unit with a quote or outside ASCII needs the cell's own writing.
+                const char *units[] = {" km", " \"mi\"", "\xC2\xB5m"};
+                std::vector<DistanceColumn *> distances;
+                for (const char *unit : units)
+                    distances.push_back(new DistanceColumn(&f.tree, fs, unit));
+                f.done->DecimalPlaces = settings.decimals;
+                f.done->HideZeroPercent = settings.hideZero;
+                TdxTreeListNode *root = f.tree.Items(0);
+                for (const QString &value : values) {
+                    TdxTreeListNode *n = f.node(root, pmeTASK, value, value, value, value);
+                    for (DistanceColumn *distance : distances)
+                        n->SetStrings(distance->Index(), value);
+                }
+                auto *counting = dynamic_cast<DerivedPercentColumn *>(f.done);
+                const QByteArray direct = f.exported();
+                const int directDisplayTexts = counting ? counting->displayTexts : 0;
+                int hookCalls = 0;
+                f.tree.OnCustomDrawCell = [&](TCustomdxTreeList *, QPainter &, const QRect &,
+                                              TdxTreeListNode *, int, bool, bool, QString &, QColor &,
+                                              QFont &, Qt::Alignment &, bool &) { ++hookCalls; };
+                const QByteArray shown = f.exported();
+                EXPECT_GT(hookCalls, 0);
+                EXPECT_EQ(direct, shown);
+                if (counting) { // whole numbers never ask for the display text
+                    EXPECT_LT(directDisplayTexts, counting->displayTexts - directDisplayTexts);
+                }
+                // Hours and kilometres with the locale's thousands.
+                const QString thousands = fs.DecimalSeparator == u'.'
+                                              ? "\"2,500.00\""
+                                              : "\"2" + QString(fs.ThousandSeparator) + "500,00\"";
+                EXPECT_TRUE(direct.contains(thousands.toUtf8())) << direct.constData();
+                const QString kilometres = fs.DecimalSeparator == u'.'
+                                               ? "\"1,000.000 km\""
+                                               : "\"1" + QString(fs.ThousandSeparator) + "000,000 km\"";
+                EXPECT_TRUE(direct.contains(kilometres.toUtf8())) << direct.constData();
+            }
         }
     }
 }
@@ -452,4 +565,28 @@ TEST(TreeListCsv, LargeExportStopsAtAFailedWriteAndKeepsTheEarlierFile)
     EXPECT_TRUE(script.Shown()[2].Message.startsWith(
         "Unable to create file. File might be open by another application"));
     EXPECT_EQ(dir.read("kept.csv"), old);
+}
+
+// The export's threads (the helpers and the file's writer) and the tree's end make no timer or
+// object that Qt warns about.
+TEST(TreeListCsv, LargeThreadedExportPrintsNoQtWarning)
+{
+    QtWarningCapture capture;
+    {
+        testsupport::ScratchDir dir;
+        auto f = std::make_unique<LargeCsvTree>(400, 30);
+        QSaveFile file(dir.file("large.csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        EXPECT_TRUE(f->tree.WriteCsv(file));
+        ASSERT_TRUE(file.commit());
+        TDialogScript script;
+        script.Enter(dir.file("chosen.csv")).Press("Cancel");
+        f->tree.ExportToCsv();
+        EXPECT_EQ(script.PendingAnswers(), 0);
+        EXPECT_GT(dir.read("large.csv").size(), 100000);
+        EXPECT_EQ(dir.read("chosen.csv"), dir.read("large.csv"));
+        f.reset();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(capture.Warnings(), QStringList());
 }
