@@ -1,6 +1,7 @@
 #include "treelist/QelTreeList.h"
 
 #include "treelist/QelTreeListSchedule.h"
+#include "treelist/csv/QelTreeListCsvExport.h"
 #include "treelist/dragdrop/QelTreeListDragDrop.h"
 #include "treelist/filter/QelTreeListFilterState.h"
 #include "treelist/hints/QelTreeListHints.h"
@@ -43,6 +44,7 @@ TQelTreeList::TQelTreeList(QWidget *parent)
 
     m_hints = std::make_unique<TQelTreeListHints>(*this);
     m_dragDrop = std::make_unique<TQelTreeListDragDrop>(*this);
+    m_csvExport = std::make_unique<TQelTreeListCsvExport>(*this);
 
     m_clickEditTimer = std::make_unique<QTimer>();
     m_clickEditTimer->setSingleShot(true);

@@ -19,7 +19,6 @@
 #include "broker/include/ServerRow.h"
 
 #include <QColor>
-#include <QIODevice>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
@@ -31,6 +30,7 @@
 #include <vector>
 
 class QAction;
+class QIODevice;
 class QTimer;
 class TQelHintControl;
 class QContextMenuEvent;
@@ -40,6 +40,7 @@ class TQelTreeList;
 class TQelTreeListDragDrop;
 class TQelTreeListFilterState;
 class TQelTreeListHints;
+class TQelTreeListCsvExport;
 class TQelTreeListScheduleHost;
 class TQelTreeFilter;
 class TQelTreeFilterValues;
@@ -198,9 +199,10 @@ class TQelTreeList : public TdxTreeList,
                      public IQelWebHelp
 {
     Q_OBJECT
-    // The collaborators below carry the tool tips and the drops of this tree list.
+    // The collaborators below carry the tool tips, the drops and the CSV export of this tree list.
     friend class TQelTreeListHints;
     friend class TQelTreeListDragDrop;
+    friend class TQelTreeListCsvExport;
 
 public:
     explicit TQelTreeList(QWidget *parent = nullptr);
@@ -708,13 +710,9 @@ public:
     static QString CsvFormulaGuard(const QString &cell, const TFormatSettings &fs);
     // The list, decimal and thousands separators of the export; the desktop's unless set.
     TFormatSettings CsvFormatSettings = SystemFormatSettings();
-    struct TCsvExport;
 
 private:
-    TCsvExport *m_csv = nullptr; // the columns of the export being written
-    // Writes node's line (and, when children is set, its expanded subtree) through csv.
-    void writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArray &number, bool children = true);
-    bool writeCsvParallel();
+    std::unique_ptr<TQelTreeListCsvExport> m_csvExport;
     // ================================================================ end of CSV export
 
     // ================================================================ mouse, focus and in-place editing

@@ -1,5 +1,7 @@
 // CSV export of the tree list: the rows the user can see, numbered by their place in the tree,
 // with their element types and the texts of the visible columns.
+#include "treelist/csv/QelTreeListCsvExport.h"
+
 #include "treelist/QelTreeList.h"
 
 #include "columns/typed/QelColumns.h"
@@ -51,7 +53,7 @@ QString quoted(QString text)
 } // namespace
 
 // What the export needs of each exported column, found once per export.
-struct TQelTreeList::TCsvExport {
+struct TQelTreeListCsvExport::TCsvExport {
     struct Column {
         TdxTreeListColumn *column;
         int index;
@@ -134,11 +136,12 @@ namespace
 {
 struct CsvScope {
     // Sets up the export's columns unless an export is already running.
-    CsvScope(TQelTreeList::TCsvExport *&slot, const std::function<void(TQelTreeList::TCsvExport &)> &fill)
+    CsvScope(TQelTreeListCsvExport::TCsvExport *&slot,
+             const std::function<void(TQelTreeListCsvExport::TCsvExport &)> &fill)
         : m_slot(slot)
     {
         if (!m_slot) {
-            m_owned = std::make_unique<TQelTreeList::TCsvExport>();
+            m_owned = std::make_unique<TQelTreeListCsvExport::TCsvExport>();
             fill(*m_owned);
             m_slot = m_owned.get();
         }
@@ -150,8 +153,8 @@ struct CsvScope {
             m_slot = nullptr;
         }
     }
-    TQelTreeList::TCsvExport *&m_slot;
-    std::unique_ptr<TQelTreeList::TCsvExport> m_owned;
+    TQelTreeListCsvExport::TCsvExport *&m_slot;
+    std::unique_ptr<TQelTreeListCsvExport::TCsvExport> m_owned;
 };
 } // namespace
 
@@ -171,7 +174,7 @@ QString TQelTreeList::CsvFormulaGuard(const QString &cell, const TFormatSettings
     return u'\'' + cell;
 }
 
-void TQelTreeList::WriteCsvLine(const QString &text, QIODevice &stream)
+void TQelTreeListCsvExport::WriteCsvLine(const QString &text, QIODevice &stream)
 {
     if (!m_csv) {
         const QByteArray bytes = text.toUtf8() + "\r\n";
@@ -190,25 +193,25 @@ void TQelTreeList::WriteCsvLine(const QString &text, QIODevice &stream)
 
 namespace
 {
-void fillCsvColumns(TQelTreeList &tree, TQelTreeList::TCsvExport &csv)
+void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
 {
     for (int i : tree.VisibleColumnOrder()) {
         TdxTreeListColumn *c = tree.Columns(i);
         const QString cls = c->ClassName();
         if (cls == QLatin1String("TQelGanttColumn") || cls == QLatin1String("TQelHourGridColumn"))
             continue;
-        TQelTreeList::TCsvExport::Column column{c, i, TQelTreeList::TCsvExport::Column::Plain,
-                                                c->Name() == QLatin1String("colName") ||
-                                                    c->Name() == QLatin1String("colDocName"),
-                                                dynamic_cast<IQelColumnCustomDraw *>(c)};
+        TQelTreeListCsvExport::TCsvExport::Column column{
+            c, i, TQelTreeListCsvExport::TCsvExport::Column::Plain,
+            c->Name() == QLatin1String("colName") || c->Name() == QLatin1String("colDocName"),
+            dynamic_cast<IQelColumnCustomDraw *>(c)};
         const auto *values = dynamic_cast<const IQelColumnValues *>(c);
         const TQelCsvTextKind kind = values                                    ? values->CsvTextKind()
                                      : typeid(*c) == typeid(TdxTreeListColumn) ? TQelCsvTextKind::Stored
                                                                                : TQelCsvTextKind::Shown;
         if (kind == TQelCsvTextKind::HourMinutes)
-            column.kind = TQelTreeList::TCsvExport::Column::HourSpin;
+            column.kind = TQelTreeListCsvExport::TCsvExport::Column::HourSpin;
         else if (kind == TQelCsvTextKind::Percent)
-            column.kind = TQelTreeList::TCsvExport::Column::Percent;
+            column.kind = TQelTreeListCsvExport::TCsvExport::Column::Percent;
         column.storedText = kind == TQelCsvTextKind::Stored;
         column.hourCaption = kind == TQelCsvTextKind::HourMinutes || kind == TQelCsvTextKind::HourShown;
         // The column's digit form, when its separators are plain ASCII that needs no quoting (one
@@ -237,17 +240,17 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeList::TCsvExport &csv)
 }
 } // namespace
 
-void TQelTreeList::WriteCsvHeader(QIODevice &stream)
+void TQelTreeListCsvExport::WriteCsvHeader(QIODevice &stream)
 {
-    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(*this, csv); });
-    const TFormatSettings &fs = CsvFormatSettings;
+    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(m_tree, csv); });
+    const TFormatSettings &fs = m_tree.CsvFormatSettings;
     const QString s(fs.ListSeparator);
     QString line = quoted(tr_(QStringLiteral("Level"))) + s + quoted(tr_(QStringLiteral("Type"))) + s;
     for (const TCsvExport::Column &c : m_csv->columns) {
-        QString text = StripCaptionSeparator(GetHeaderHintText(c.index));
+        QString text = StripCaptionSeparator(m_tree.GetHeaderHintText(c.index));
         if (c.hourCaption)
             text += s + u' ' + HourUnitLetter(QStringLiteral("hour abbreviation"), QStringLiteral("h"));
-        line += quoted(CsvFormulaGuard(text, fs)) + s;
+        line += quoted(TQelTreeList::CsvFormulaGuard(text, fs)) + s;
     }
     line.chop(s.size());
     WriteCsvLine(line, stream);
@@ -339,7 +342,7 @@ inline void divideBy(quint64 numerator, quint64 &whole, quint64 &fraction)
 
 // numerator / denominator rounded half up to the column's decimals, as DivisionText writes it for a
 // value that is not negative.
-char *writeDivision(char *p, qint64 numerator, const TQelTreeList::TCsvExport::Column &c)
+char *writeDivision(char *p, qint64 numerator, const TQelTreeListCsvExport::TCsvExport::Column &c)
 {
     quint64 scale = 1;
     for (int k = 0; k < c.decimals; ++k)
@@ -392,11 +395,11 @@ bool mayReadAsFormula(QStringView cell)
 }
 } // namespace
 
-void TQelTreeList::WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const QString &number)
+void TQelTreeListCsvExport::WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const QString &number)
 {
     if (!node)
         return;
-    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(*this, csv); });
+    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(m_tree, csv); });
     if (m_csv->stream != &stream) {
         m_csv->drain();
         m_csv->stream = &stream;
@@ -408,9 +411,9 @@ void TQelTreeList::WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const 
 namespace
 {
 QString csvCellText(TQelTreeList &tree, QPainter &painter, TdxTreeListNode *node,
-                    const TQelTreeList::TCsvExport::Column &c, bool folder)
+                    const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder)
 {
-    using TCsvExport = TQelTreeList::TCsvExport;
+    using TCsvExport = TQelTreeListCsvExport::TCsvExport;
     const TFormatSettings &fs = tree.CsvFormatSettings;
     QString text;
     if (folder && !c.nameColumn) {
@@ -454,9 +457,10 @@ QString csvCellText(TQelTreeList &tree, QPainter &painter, TdxTreeListNode *node
 }
 } // namespace
 
-void TQelTreeList::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArray &number, bool children)
+void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArray &number,
+                                         bool children)
 {
-    const TFormatSettings &fs = CsvFormatSettings;
+    const TFormatSettings &fs = m_tree.CsvFormatSettings;
     // The element type, with the cast done once for the node data class every node has.
     quint16 type = 0;
     if (const TdxNodeData *data = node->Data()) {
@@ -474,18 +478,19 @@ void TQelTreeList::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArr
     auto known =
         std::find_if(captions.begin(), captions.end(), [type](const auto &c) { return c.first == type; });
     if (known == captions.end()) {
-        captions.emplace_back(type, CsvFormulaGuard(GetElementTypeCaption(type, 0), fs).toUtf8());
+        captions.emplace_back(type,
+                              TQelTreeList::CsvFormulaGuard(GetElementTypeCaption(type, 0), fs).toUtf8());
         known = captions.end() - 1;
     }
     const QByteArray &typeCaption = known->second;
-    if (OnOverrideCSVCaption) {
+    if (m_tree.OnOverrideCSVCaption) {
         // The event sees and may change the line written so far.
         const QString s(fs.ListSeparator);
         QString line = u'[' + QString::fromUtf8(number) + u']' + s + QString::fromUtf8(typeCaption) + s;
         for (const TCsvExport::Column &c : csv.columns) {
-            QString text = csvCellText(*this, csv.painter, node, c, folder);
-            OnOverrideCSVCaption(this, node, c.column, text, line);
-            text = CsvFormulaGuard(text, fs);
+            QString text = csvCellText(m_tree, csv.painter, node, c, folder);
+            m_tree.OnOverrideCSVCaption(&m_tree, node, c.column, text, line);
+            text = TQelTreeList::CsvFormulaGuard(text, fs);
             text.replace(u'"', QStringLiteral("\"\""));
             line += u'"' + text + u'"' + s;
         }
@@ -497,7 +502,7 @@ void TQelTreeList::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArr
         if (csv.cellStart.isEmpty())
             csv.cellStart = csv.separator + '"';
         const QByteArray &cellStart = csv.cellStart;
-        const bool treeHook = bool(OnCustomDrawCell);
+        const bool treeHook = bool(m_tree.OnCustomDrawCell);
         auto stored = [node](const TCsvExport::Column &c) { return node->TextView(c.column->Id()); };
         char *p = csv.room(number.size() + 2 + csv.separator.size() + typeCaption.size());
         *p++ = '[';
@@ -527,11 +532,11 @@ void TQelTreeList::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QByteArr
                 (!folder || c.nameColumn)) {
                 cell = stored(c);
             } else {
-                shown = csvCellText(*this, csv.painter, node, c, folder);
+                shown = csvCellText(m_tree, csv.painter, node, c, folder);
                 cell = shown;
             }
             if (mayReadAsFormula(cell)) {
-                shown = CsvFormulaGuard(cell.toString(), fs);
+                shown = TQelTreeList::CsvFormulaGuard(cell.toString(), fs);
                 cell = shown;
             }
             p = writeUtf8(copySmall(csv.room(cellStart.size() + 3 * cell.size() + 1), cellStart), cell);
@@ -609,10 +614,10 @@ std::vector<CsvUnit> csvUnits(TQelTreeList &tree)
 // A large export whose cells are all stored texts or whole numbers (no hook can see or change them)
 // is written by several threads, each building whole subtrees, while this one hands the parts to the
 // file in order. False when the export does not qualify; nothing is written then.
-bool TQelTreeList::writeCsvParallel()
+bool TQelTreeListCsvExport::writeCsvParallel()
 {
     TCsvExport &csv = *m_csv;
-    if (OnOverrideCSVCaption || OnCustomDrawCell || Count() == 0)
+    if (m_tree.OnOverrideCSVCaption || m_tree.OnCustomDrawCell || m_tree.Count() == 0)
         return false;
     // A column with a digit form says its own cell drawing leaves a number's text alone.
     for (const TCsvExport::Column &c : csv.columns)
@@ -622,7 +627,7 @@ bool TQelTreeList::writeCsvParallel()
     const int helpers = std::min(3, QThread::idealThreadCount() - 1);
     if (helpers < 1)
         return false;
-    std::vector<CsvUnit> units = csvUnits(*this);
+    std::vector<CsvUnit> units = csvUnits(m_tree);
     if (units.size() < 64)
         return false;
 
@@ -746,9 +751,9 @@ bool TQelTreeList::writeCsvParallel()
     return true;
 }
 
-bool TQelTreeList::WriteCsv(QIODevice &stream)
+bool TQelTreeListCsvExport::WriteCsv(QIODevice &stream)
 {
-    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(*this, csv); });
+    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(m_tree, csv); });
     m_csv->drain();
     m_csv->stream = &stream;
     m_csv->used = 0;
@@ -759,12 +764,36 @@ bool TQelTreeList::WriteCsv(QIODevice &stream)
     m_csv->append("\xEF\xBB\xBF", 3);
     WriteCsvHeader(stream);
     if (!writeCsvParallel())
-        for (int i = 0; i < Count() && !m_csv->failed; ++i) {
+        for (int i = 0; i < m_tree.Count() && !m_csv->failed; ++i) {
             QByteArray number = QByteArray::number(i + 1);
-            writeCsvNode(*m_csv, Items(i), number);
+            writeCsvNode(*m_csv, m_tree.Items(i), number);
         }
     m_csv->drain();
     return !m_csv->failed;
+}
+
+TQelTreeListCsvExport::TQelTreeListCsvExport(TQelTreeList &tree) : m_tree(tree) {}
+
+TQelTreeListCsvExport::~TQelTreeListCsvExport() = default;
+
+void TQelTreeList::WriteCsvHeader(QIODevice &stream)
+{
+    m_csvExport->WriteCsvHeader(stream);
+}
+
+void TQelTreeList::WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const QString &number)
+{
+    m_csvExport->WriteCsvNode(stream, node, number);
+}
+
+void TQelTreeList::WriteCsvLine(const QString &text, QIODevice &stream)
+{
+    m_csvExport->WriteCsvLine(text, stream);
+}
+
+bool TQelTreeList::WriteCsv(QIODevice &stream)
+{
+    return m_csvExport->WriteCsv(stream);
 }
 
 void TQelTreeList::ExportToCsv()

@@ -13,8 +13,10 @@
 
 #include <QBuffer>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QThread>
 #include <QUrl>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -589,4 +591,48 @@ TEST(TreeListCsv, LargeThreadedExportPrintsNoQtWarning)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(capture.Warnings(), QStringList());
+}
+
+namespace
+{
+int liveThreads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Keeps what is written, on the writing thread, and the most threads alive while it was written.
+class ThreadCountingDevice : public QIODevice
+{
+public:
+    QByteArray written;
+    int mostThreads = 0;
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        written.append(data, size);
+        mostThreads = std::max(mostThreads, liveThreads());
+        return size;
+    }
+    qint64 readData(char *, qint64) override { return -1; }
+};
+} // namespace
+
+// The helper threads of a large export run while its lines are written and have ended when the
+// export returns, so the tree list (and its nodes) may go right after it.
+TEST(TreeListCsv, LargeExportEndsItsThreadsBeforeTheTreeListGoes)
+{
+    if (QThread::idealThreadCount() < 2)
+        GTEST_SKIP() << "one processor: the export runs on one thread";
+    auto f = std::make_unique<LargeCsvTree>(400, 30);
+    const QByteArray expected = f->oneThread();
+    const int before = liveThreads();
+    ThreadCountingDevice device;
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(f->tree.WriteCsv(device));
+    EXPECT_GT(device.mostThreads, before);
+    EXPECT_LE(liveThreads(), before);
+    f.reset();
+    EXPECT_LE(liveThreads(), before);
+    EXPECT_EQ(device.written, expected);
 }
