@@ -3,6 +3,7 @@
 #include "BenchmarkSupport.h"
 #include "columns/typed/QelColumns.h"
 #include "core/QelApplicationForm.h"
+#include "platform/base/TdxfExpressionExplorer.h"
 #include "treelist/QelTreeList.h"
 
 #include <QDir>
