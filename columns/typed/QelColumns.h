@@ -148,6 +148,14 @@ using TOverrideValueEx = std::function<void(QObject *Sender, TdxTreeListNode *AN
     Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)                      \
     Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
 
+// The properties most typed column classes of the tree list publish, in the order they publish them.
+#define QEL_TREE_COLUMN_COMMON_PROPERTIES                                                                    \
+    QEL_COLUMN_KEY_PROPERTIES                                                                                \
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)                                                                \
+    QEL_COLUMN_RIGHTS_PROPERTIES                                                                             \
+    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)                                                 \
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+
 // The base typed column: a platform column with the key and rights set and the host hooks; its
 // editor is QelInplaceTreelistEdit.
 class QelTreelistColumn : public TdxTreeListColumn, public TQelColumnKeyRights

@@ -16,11 +16,7 @@ class QelTreeListDateColumn : public TdxTreeListDateColumn,
                               public IQelColumnCustomDraw
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    QEL_COLUMN_RIGHTS_PROPERTIES
-    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_TREE_COLUMN_COMMON_PROPERTIES
     Q_PROPERTY(double MinDate READ MinDate WRITE SetMinDate)
     Q_PROPERTY(double MaxDate READ MaxDate WRITE SetMaxDate)
     Q_PROPERTY(bool AllowKeyEdit MEMBER AllowKeyEdit)

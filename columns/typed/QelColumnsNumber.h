@@ -24,11 +24,7 @@ class QelTreeListCurrencyColumn : public TdxTreeListCurrencyColumn,
                                   public IQelColumnCustomDraw
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    QEL_COLUMN_RIGHTS_PROPERTIES
-    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_TREE_COLUMN_COMMON_PROPERTIES
     Q_PROPERTY(int DecimalPlaces MEMBER DecimalPlaces)
     Q_PROPERTY(double MinValue MEMBER MinValue)
     Q_PROPERTY(double MaxValue MEMBER MaxValue)
@@ -114,11 +110,7 @@ private:
 class QelTreeListSpinColumn : public TdxTreeListSpinColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    QEL_COLUMN_RIGHTS_PROPERTIES
-    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_TREE_COLUMN_COMMON_PROPERTIES
     Q_PROPERTY(double MinValue MEMBER MinValue)
     Q_PROPERTY(double MaxValue MEMBER MaxValue)
     Q_PROPERTY(double Increment MEMBER Increment)

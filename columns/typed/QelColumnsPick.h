@@ -32,11 +32,7 @@ using TOverrideMemoValue = std::function<void(QObject *sender, const Variant &pt
 class QelTreelistMaskColumn : public TdxTreeListMaskColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    QEL_COLUMN_RIGHTS_PROPERTIES
-    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_TREE_COLUMN_COMMON_PROPERTIES
     Q_PROPERTY(QString EditMask MEMBER EditMask)
 public:
     explicit QelTreelistMaskColumn(TCustomdxTreeList *owner);
@@ -47,11 +43,7 @@ public:
 class QelTreeListHyperLinkColumn : public TdxTreeListHyperLinkColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    QEL_COLUMN_RIGHTS_PROPERTIES
-    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_TREE_COLUMN_COMMON_PROPERTIES
 public:
     explicit QelTreeListHyperLinkColumn(TCustomdxTreeList *owner);
     void Assign(const TdxTreeListColumn &source) override;
@@ -61,11 +53,7 @@ public:
 class QelTreeListTimeColumn : public TdxTreeListTimeColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    QEL_COLUMN_RIGHTS_PROPERTIES
-    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_TREE_COLUMN_COMMON_PROPERTIES
 public:
     explicit QelTreeListTimeColumn(TCustomdxTreeList *owner);
     void Assign(const TdxTreeListColumn &source) override;
@@ -90,11 +78,7 @@ public:
 class QelTreeListCheckColumn : public TdxTreeListCheckColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    QEL_COLUMN_RIGHTS_PROPERTIES
-    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_TREE_COLUMN_COMMON_PROPERTIES
 public:
     explicit QelTreeListCheckColumn(TCustomdxTreeList *owner);
     void Assign(const TdxTreeListColumn &source) override;
@@ -113,11 +97,7 @@ class QelTreeListButtonColumn : public TdxTreeListButtonColumn,
                                 public IQelColumnCustomDraw
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    QEL_COLUMN_RIGHTS_PROPERTIES
-    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_TREE_COLUMN_COMMON_PROPERTIES
     Q_PROPERTY(bool DrawFirstLineOnly MEMBER DrawFirstLineOnly)
     Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
     Q_PROPERTY(QString LookupQelKey MEMBER LookupQelKey)
@@ -143,11 +123,7 @@ public:
 class QelTreeListMemoColumn : public TdxTreeListMemoColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    QEL_COLUMN_RIGHTS_PROPERTIES
-    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_TREE_COLUMN_COMMON_PROPERTIES
     Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
 public:
     explicit QelTreeListMemoColumn(TCustomdxTreeList *owner);
@@ -176,11 +152,7 @@ public:
 class QelTreeListPickColumn : public TdxTreeListPickColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    QEL_COLUMN_RIGHTS_PROPERTIES
-    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_TREE_COLUMN_COMMON_PROPERTIES
     Q_PROPERTY(QStringList Items MEMBER Items)
     Q_PROPERTY(bool DropDownListStyle MEMBER DropDownListStyle)
     Q_PROPERTY(bool ImmediateDropDown MEMBER ImmediateDropDown)
@@ -235,11 +207,7 @@ public:
 class QelTreeListDataFieldColumn : public TdxTreeListPickColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    QEL_COLUMN_RIGHTS_PROPERTIES
-    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_TREE_COLUMN_COMMON_PROPERTIES
     Q_PROPERTY(int QelDataFieldType READ QelDataFieldType WRITE SetQelDataFieldType)
     Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
     Q_PROPERTY(QStringList Items MEMBER Items)
@@ -280,11 +248,7 @@ public:
 class QelTreeListBitColumn : public TdxTreeListCheckColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    QEL_COLUMN_RIGHTS_PROPERTIES
-    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_TREE_COLUMN_COMMON_PROPERTIES
     Q_PROPERTY(int ClearanceID MEMBER ClearanceID)
 public:
     explicit QelTreeListBitColumn(TCustomdxTreeList *owner);
@@ -307,11 +271,7 @@ public:
 class QelTreeListImageColumn : public TdxTreeListImageColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    QEL_COLUMN_RIGHTS_PROPERTIES
-    Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
+    QEL_TREE_COLUMN_COMMON_PROPERTIES
     Q_PROPERTY(bool QelShowWebToolTip MEMBER QelShowWebToolTip)
     Q_PROPERTY(bool QelAllowSizeNoDesc MEMBER QelAllowSizeNoDesc)
     Q_PROPERTY(bool ShowDescription MEMBER ShowDescription)
