@@ -237,6 +237,21 @@ struct Grid {
         return r < 0 ? QStringLiteral("<no row>")
                      : data.RecordText(r, data.FindField(QStringLiteral("fld") + ValueKey)->Index());
     }
+    // Loads the grid grouped by name and answers the group row of the "Folder" elements.
+    TdxTreeListNode *loadGroupedByName()
+    {
+        grid.LoadGrid(nullptr, false, false);
+        name->SetGroupIndex(0);
+        grid.ApplyPendingRefresh();
+        return folderGroup();
+    }
+    TdxTreeListNode *folderGroup() const
+    {
+        for (int i = 0; i < grid.Count(); ++i)
+            if (grid.Items(i)->Strings(0) == u"Folder")
+                return grid.Items(i);
+        return nullptr;
+    }
     TdxTreeListNode *node() const
     {
         for (int i = 0; i < grid.Count(); ++i)
@@ -343,13 +358,7 @@ TEST_F(GridValueTable, GroupKeysAndGroupSumsOfEveryGridColumnClass)
         for (const ClassRow &row : rows) {
             SCOPED_TRACE(std::string(settings.name) + " " + row.name);
             Grid g(row);
-            g.grid.LoadGrid(nullptr, false, false);
-            g.name->SetGroupIndex(0);
-            g.grid.ApplyPendingRefresh();
-            TdxTreeListNode *group = nullptr;
-            for (int i = 0; i < g.grid.Count(); ++i)
-                if (g.grid.Items(i)->Strings(0) == u"Folder")
-                    group = g.grid.Items(i);
+            TdxTreeListNode *group = g.loadGroupedByName();
             ASSERT_TRUE(group);
             ASSERT_EQ(group->Count(), 2);
             QStringList keys;
@@ -397,13 +406,7 @@ TEST_F(GridValueTable, OnlyTheDateColumnGreysAndEditsTheDatesOfAGroupRow)
                 EXPECT_EQ(g.column->setProperty("EditableInGroupLevel", true), dated);
                 if (auto *summary = dynamic_cast<TQelGridSummarySettings *>(g.column))
                     summary->SummaryGroupType = dstCustomMax;
-                g.grid.LoadGrid(nullptr, false, false);
-                g.name->SetGroupIndex(0);
-                g.grid.ApplyPendingRefresh();
-                TdxTreeListNode *group = nullptr;
-                for (int i = 0; i < g.grid.Count(); ++i)
-                    if (g.grid.Items(i)->Strings(0) == u"Folder")
-                        group = g.grid.Items(i);
+                TdxTreeListNode *group = g.loadGroupedByName();
                 ASSERT_TRUE(group);
                 ASSERT_EQ(group->Count(), 2);
                 const int column = g.column->Index();
@@ -433,9 +436,7 @@ TEST_F(GridValueTable, OnlyTheDateColumnGreysAndEditsTheDatesOfAGroupRow)
                 const int field = g.data.FindField(QStringLiteral("fld") + ValueKey)->Index();
                 ASSERT_EQ(g.data.RecordCount(), 2);
                 EXPECT_EQ(str(g.data.RecordText(0, field)), str(g.data.RecordText(1, field)));
-                for (int i = 0; i < g.grid.Count(); ++i)
-                    if (g.grid.Items(i)->Strings(0) == u"Folder")
-                        group = g.grid.Items(i);
+                group = g.folderGroup();
                 EXPECT_EQ(str(g.grid.GetGroupRowText(column, group)), str(typed));
             }
         }
