@@ -175,6 +175,8 @@ private:
     void checkNotInUse(const QString &id, const CommitContext &ctx);
     void deleteElement(const QString &id, const CommitContext &ctx);
     void updateElement(const QString &id, const QString &key, const QString &value, const CommitContext &ctx);
+    bool replaceStoredValue(const QString &id, const QString &key, const QString &value,
+                            const CommitContext &ctx);
     void setRichText(const QString &id, int tableType, const QString &text);
     void updateXmlMessage(const QString &uid, const QString &key, const QString &value);
     void copySubtree(const QString &sourceId, const QString &targetId);

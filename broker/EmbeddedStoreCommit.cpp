@@ -131,6 +131,8 @@ void EmbeddedStore::deleteElement(const QString &id, const CommitContext &ctx)
 void EmbeddedStore::updateElement(const QString &id, const QString &key, const QString &value,
                                   const CommitContext &ctx)
 {
+    if (replaceStoredValue(id, key, value, ctx))
+        return;
     const int type = elementType(id);
     if (type < 0)
         throw StoreError{RecordNotFound, {}};
@@ -172,6 +174,20 @@ void EmbeddedStore::updateElement(const QString &id, const QString &key, const Q
         return;
     }
     setValue(id, key, value);
+}
+
+// A plain value the element already holds, changed in place: the row's existence shows the element's, so its
+// type is read only for the keys whose rules need it. False when the full rules must run.
+bool EmbeddedStore::replaceStoredValue(const QString &id, const QString &key, const QString &value,
+                                       const CommitContext &ctx)
+{
+    if (key == u"ELEMENT_NAME" || key == u"SECURITY_ID" || key == u"MANAGER_ID" || key == u"STATE_TO" ||
+        (!ctx.admin && key.startsWith(QStringLiteral("CLEARANCE_LEVEL"), Qt::CaseInsensitive)) ||
+        !isValidKey(key) || isReservedKey(key) || Utf8Length(value) > MaxValueBytes)
+        return false;
+    Stmt s(prepare("UPDATE element_values SET value = ?3 WHERE element_id = ?1 AND key = ?2"));
+    s.bind(1, id).bind(2, key).bind(3, value).run();
+    return sqlite3_changes(m_db) > 0;
 }
 
 QString EmbeddedStore::richTextKey(int tableType)
