@@ -87,6 +87,10 @@ struct Raw {
         fixture();
         sqlite3_open_v2(QFile::encodeName(StorePathForServer(QStringLiteral("bench"))).constData(), &db,
                         SQLITE_OPEN_READWRITE, nullptr);
+        // The settings the store's own connection runs with.
+        if (sqlite3_exec(db, "PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", nullptr, nullptr,
+                         nullptr) != SQLITE_OK)
+            abort();
     }
     ~Raw() { sqlite3_close_v2(db); }
     sqlite3_stmt *prepare(const QByteArray &sql)
@@ -384,6 +388,15 @@ void BM_SubmitUpdates(benchmark::State &state)
         sqlite3_reset(changed);
         return n;
     };
+    // Each side starts on an empty log, so that neither pays for a checkpoint of the other's pages.
+    const auto emptyLog = [&](double &untimed) {
+        QElapsedTimer t;
+        t.start();
+        if (sqlite3_wal_checkpoint_v2(raw().db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
+            SQLITE_OK)
+            abort();
+        untimed += double(t.nsecsElapsed()) / 1e6;
+    };
     const auto counted = [&](const QString &mark, double &untimed) {
         QElapsedTimer t;
         t.start();
@@ -395,6 +408,7 @@ void BM_SubmitUpdates(benchmark::State &state)
         state, 1,
         [&](int, double &untimed) {
             const QString mark = QStringLiteral("S%1-").arg(++round);
+            emptyLog(untimed);
             QElapsedTimer queue;
             queue.start();
             for (int i = 0; i < count; ++i)
@@ -407,6 +421,7 @@ void BM_SubmitUpdates(benchmark::State &state)
         },
         [&](int, double &untimed) {
             const QString mark = QStringLiteral("W%1-").arg(++round);
+            emptyLog(untimed);
             sqlite3_exec(raw().db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             for (int i = 0; i < count; ++i) {
                 bindText(up, 1, f.resources[i]);
