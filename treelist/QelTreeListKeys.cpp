@@ -12,6 +12,7 @@
 #include "core/QelBusyCursor.h"
 #include "core/QelTranslateHook.h"
 #include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "platform/window/KeyChar.h"
 #include "ui/buttons/QelMenus.h"
 
 #include <QApplication>
@@ -64,7 +65,7 @@ bool TQelTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const QStr
 
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     const bool editorOpen = Editing();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool enter = IsReturnOrEnter(key);
     TdxTreeListNode *focused = FocusedNode();
 
     if (key == Qt::Key_F5) {

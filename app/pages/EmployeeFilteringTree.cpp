@@ -14,6 +14,7 @@
 #include "columns/typed/QelColumnsPick.h"
 #include "core/messages/QelServerMessages.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/window/KeyChar.h"
 #include "platform/window/MessageBoxCodes.h"
 #include "platform/window/Translation.h"
 #include "ui/buttons/QelToolbars.h"
@@ -208,7 +209,7 @@ bool TEmployeeFilteringTree::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edtSoundsLike && event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        if (IsReturnOrEnter(key))
             btnLike->click();
     } else if (watched == toolbarLike && event->type() == QEvent::Resize) {
         toolbarLikeResize();

@@ -7,6 +7,7 @@
 #include "core/QelElementUtils.h"
 #include "core/messages/QelServerMessages.h"
 #include "platform/base/SysUtils.h"
+#include "platform/base/TimeFormatZone.h"
 #include "platform/base/UTF8Utils.h"
 #include "platform/controls/EditButtonGlyphs.h"
 #include "platform/edits/dxDateEdit.h"
@@ -299,20 +300,7 @@ bool TdxQelInspectorDateEdit::ValidateDate(bool ShowMessages)
 
 QString TQelInspectorTextDateRow::TimeFormatWithoutZone(const TFormatSettings &fs)
 {
-    // Drops every unquoted "t" with the blanks before it ("h:mm:ss AP t" gives "h:mm:ss AP").
-    QString out;
-    bool quoted = false;
-    for (const QChar c : fs.LongTimeFormat) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (!quoted && c == u't') {
-            while (out.endsWith(u' '))
-                out.chop(1);
-            continue;
-        }
-        out += c;
-    }
-    return out.trimmed();
+    return ::TimeFormatWithoutZone(fs.LongTimeFormat);
 }
 
 QString TQelInspectorTextDateRow::ShownText(const QString &serverText, const TFormatSettings &fs) const

@@ -3,6 +3,7 @@
 #include "core/Kx7DateUtils.h"
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
+#include "platform/base/TimeFormatZone.h"
 #include "platform/edits/dxDateEdit.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 #include "platform/window/MessageBeep.h"
@@ -15,33 +16,13 @@
 #include <QScopeGuard>
 #include <cmath>
 
-QString QelTimeFormatWithoutZone(const QString &format)
-{
-    QString out;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == u'\'')
-            quoted = !quoted;
-        if (quoted || c != u't') {
-            out += c;
-            continue;
-        }
-        while (i + 1 < format.size() && format.at(i + 1) == u't')
-            ++i;
-        while (!out.isEmpty() && out.back().isSpace())
-            out.chop(1);
-    }
-    return out.trimmed();
-}
-
 QString QelDateTimeToStr(TDateTime value, const TFormatSettings &fs)
 {
     QString text = DateToStr(value, fs);
     QDate date;
     QTime time;
     if (DecodeDateTime(value, date, time) && time != QTime(0, 0))
-        text += u' ' + QLocale::c().toString(time, QelTimeFormatWithoutZone(fs.LongTimeFormat));
+        text += u' ' + QLocale::c().toString(time, TimeFormatWithoutZone(fs.LongTimeFormat));
     return text;
 }
 
@@ -53,7 +34,7 @@ QString longTimeText(TDateTime value, const TFormatSettings &fs)
     QTime time;
     DecodeDateTime(value, date, time);
     return QLocale::c().toString(time.isValid() ? time : QTime(0, 0),
-                                 QelTimeFormatWithoutZone(fs.LongTimeFormat));
+                                 TimeFormatWithoutZone(fs.LongTimeFormat));
 }
 
 void warn(const QString &message)

@@ -8,8 +8,6 @@
 
 // The host's date-time text: the short date, then a blank and the long time unless it is midnight.
 QString QelDateTimeToStr(TDateTime value, const TFormatSettings &fs);
-// A time format without its time-zone field: the server's times carry no zone.
-QString QelTimeFormatWithoutZone(const QString &format);
 
 class QelTreeListDateColumn : public TdxTreeListDateColumn,
                               public TQelColumnKeyRights,

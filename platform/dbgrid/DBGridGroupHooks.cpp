@@ -103,25 +103,11 @@ void TCustomdxDBGrid::DrawCell(QPainter &painter, const QRect &rect, TdxTreeList
         TCustomdxTreeListControl::DrawCell(painter, rect, node, column, selected, focused);
         return;
     }
-    // Another column of a group row: its value when it has one, else nothing.
-    QString text = GroupRowHasValue(column) ? GetGroupRowText(column, node) : QString();
-    const bool highlight = selected && !PrintMode();
-    QColor colour = highlight ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base);
-    if (!highlight && c->Color.isValid())
-        colour = c->Color;
-    QFont font = !c->ParentFont ? c->Font : this->font();
-    Qt::Alignment alignment = c->Alignment;
-    QColor fontColour = palette().color(QPalette::Text);
-    bool done = false;
-    // The column may colour its group-row value (a mixed date is drawn grey).
-    c->DoCustomDrawCell(painter, rect, node, selected, focused, text, colour, font, fontColour, alignment,
-                        done);
-    if (!done && OnCustomDrawCell)
-        OnCustomDrawCell(this, painter, rect, node, column, selected, focused, text, colour, font, alignment,
-                         done);
-    if (done)
-        return;
-    PaintSettledCell(painter, rect, text, colour, font, fontColour, alignment, highlight, focused);
+    // Another column of a group row: its value when it has one, else nothing. The column may colour
+    // the value (a mixed date is drawn grey).
+    TdxCellLook look{GroupRowHasValue(column) ? GetGroupRowText(column, node) : QString(),
+                     c->Color.isValid() ? c->Color : palette().color(QPalette::Base)};
+    DrawCellLook(painter, rect, node, column, selected, focused, look);
 }
 
 // ---------------------------------------------------------------- group panel boxes

@@ -1,4 +1,5 @@
 #include "platform/dbgrid/TdxPopupCheckList.h"
+#include "platform/window/KeyChar.h"
 
 #include <QKeyEvent>
 #include <QScreen>
@@ -87,7 +88,7 @@ void TdxPopupCheckList::Popup(const QPoint &globalPos, int minWidth, int rows)
 
 void TdxPopupCheckList::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (event->key() == Qt::Key_Escape || IsReturnOrEnter(event->key())) {
         hide();
         return;
     }

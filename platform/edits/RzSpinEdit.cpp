@@ -1,4 +1,5 @@
 #include "platform/edits/RzSpinEdit.h"
+#include "platform/window/KeyChar.h"
 
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -152,7 +153,7 @@ void TRzSpinEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && TabOnEnter) {
+    if (IsReturnOrEnter(event->key()) && TabOnEnter) {
         focusNextChild();
         event->accept();
         return;

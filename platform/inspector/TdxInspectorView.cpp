@@ -3,6 +3,7 @@
 #include "platform/inspector/TCustomdxInspector.h"
 #include "platform/inspector/TdxInspectorCustomizeForm.h"
 #include "platform/inspector/TdxInspectorModel.h"
+#include "platform/window/KeyChar.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -65,8 +66,7 @@ void TdxInspectorView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TdxInspectorView::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_F2) &&
-        !m_owner->Editing()) {
+    if ((IsReturnOrEnter(event->key()) || event->key() == Qt::Key_F2) && !m_owner->Editing()) {
         m_owner->ShowEditor();
         return;
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/rtf/RtfText.h"
+#include "platform/window/KeyChar.h"
 
 TRzRichEdit::TRzRichEdit(QWidget *parent) : QTextEdit(parent)
 {
@@ -380,7 +381,7 @@ void TRzRichEdit::keyPressEvent(QKeyEvent *event)
             edits = true;
             if (a == b)
                 b = qMin(TextLength(), b + 1);
-        } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        } else if (IsReturnOrEnter(event->key()) ||
                    (!event->text().isEmpty() && event->text().at(0).isPrint() &&
                     !(event->modifiers() & Qt::ControlModifier))) {
             edits = true;

@@ -541,6 +541,19 @@ protected:
     void PaintSettledCell(QPainter &painter, const QRect &rect, QString text, const QColor &colour,
                           const QFont &font, const QColor &fontColour, Qt::Alignment alignment,
                           bool highlight, bool focused);
+    // A cell on its way to the painter: its text and its fill when not highlighted; ColumnStep
+    // raises the column's DoCustomDrawCell, and PaintText false paints the fill without the text.
+    struct TdxCellLook {
+        QString Text;
+        QColor Fill;
+        bool ColumnStep = true;
+        bool PaintText = true;
+    };
+    // Draws a cell over look.Fill (the highlight when selected outside print mode) with the column's
+    // font and alignment: the column's step and OnCustomDrawCell may change the look, then
+    // PaintSettledCell paints it. False when an event drew the cell; look.Text as the events left it.
+    bool DrawCellLook(QPainter &painter, const QRect &rect, TdxTreeListNode *node, int column, bool selected,
+                      bool focused, TdxCellLook &look);
 
 private:
     void nodeValueChanged(TdxTreeListNode *node, int columnId);

@@ -194,31 +194,40 @@ void TCustomdxTreeList::DrawCell(QPainter &painter, const QRect &rect, TdxTreeLi
         text = GroupRowText(text);
     else if (summary && !CanShowLevelSummaryText(node->Level()))
         text.clear();
-    const bool highlight = selected && !m_printMode;
-    QColor colour = highlight ? palette().color(QPalette::Highlight)
-                              : palette().color(summary ? QPalette::Button : QPalette::Base);
-    if (!highlight && c && c->Color.isValid())
-        colour = c->Color;
-    if (!highlight && c && c->ColorOnReadOnly && c->ReadOnly)
-        colour = palette().color(QPalette::Button);
-    QFont font = c && !c->ParentFont ? c->Font : this->font();
-    Qt::Alignment alignment = c ? c->Alignment : Qt::AlignLeft | Qt::AlignVCenter;
-    bool done = false;
-    QColor fontColour = palette().color(QPalette::Text);
-    if (c && !IsGroupRow(node))
-        c->DoCustomDrawCell(painter, rect, node, selected, focused, text, colour, font, fontColour, alignment,
-                            done);
-    if (!done && OnCustomDrawCell)
-        OnCustomDrawCell(this, painter, rect, node, column, selected, focused, text, colour, font, alignment,
-                         done);
-    if (done)
-        return;
+    TdxCellLook look{std::move(text), palette().color(summary ? QPalette::Button : QPalette::Base)};
+    if (c && c->Color.isValid())
+        look.Fill = c->Color;
+    if (c && c->ColorOnReadOnly && c->ReadOnly)
+        look.Fill = palette().color(QPalette::Button);
+    look.ColumnStep = !IsGroupRow(node);
     // A check cell shows the style's check box in place of its text.
     const auto *check = IsGroupRow(node) || summary ? nullptr : dynamic_cast<TdxTreeListCheckColumn *>(c);
-    const QString state = check ? std::exchange(text, QString()) : QString();
-    PaintSettledCell(painter, rect, text, colour, font, fontColour, alignment, highlight, focused);
-    if (check)
-        check->PaintCheckBox(painter, rect, state, this);
+    look.PaintText = !check;
+    if (DrawCellLook(painter, rect, node, column, selected, focused, look) && check)
+        check->PaintCheckBox(painter, rect, look.Text, this);
+}
+
+bool TCustomdxTreeList::DrawCellLook(QPainter &painter, const QRect &rect, TdxTreeListNode *node, int column,
+                                     bool selected, bool focused, TdxCellLook &look)
+{
+    TdxTreeListColumn *c = column >= 0 && column < ColumnCount() ? Columns(column) : nullptr;
+    const bool highlight = selected && !m_printMode;
+    QColor colour = highlight ? palette().color(QPalette::Highlight) : look.Fill;
+    QFont font = c && !c->ParentFont ? c->Font : this->font();
+    Qt::Alignment alignment = c ? c->Alignment : Qt::AlignLeft | Qt::AlignVCenter;
+    QColor fontColour = palette().color(QPalette::Text);
+    bool done = false;
+    if (c && look.ColumnStep)
+        c->DoCustomDrawCell(painter, rect, node, selected, focused, look.Text, colour, font, fontColour,
+                            alignment, done);
+    if (!done && OnCustomDrawCell)
+        OnCustomDrawCell(this, painter, rect, node, column, selected, focused, look.Text, colour, font,
+                         alignment, done);
+    if (done)
+        return false;
+    PaintSettledCell(painter, rect, look.PaintText ? look.Text : QString(), colour, font, fontColour,
+                     alignment, highlight, focused);
+    return true;
 }
 
 void TCustomdxTreeList::PaintSettledCell(QPainter &painter, const QRect &rect, QString text,

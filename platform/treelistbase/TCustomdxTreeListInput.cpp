@@ -4,6 +4,7 @@
 #include "platform/treelistbase/TdxTreeListCustomizeForm.h"
 #include "platform/treelistbase/TdxTreeListModel.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/KeyChar.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -450,7 +451,7 @@ bool TCustomdxTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const
             HideEditor();
             return true;
         }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (IsReturnOrEnter(key)) {
             PostEditor();
             return true;
         }

@@ -2,11 +2,16 @@
 
 #include <QKeyEvent>
 
+bool IsReturnOrEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 bool KeyPressChar(QKeyEvent &event, const std::function<void(QChar &)> &keyPress,
                   const std::function<void(QChar)> &type)
 {
     QChar ch;
-    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+    if (IsReturnOrEnter(event.key()))
         ch = QLatin1Char('\r');
     else if (event.text().size() == 1)
         ch = event.text().at(0);

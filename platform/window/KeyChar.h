@@ -7,6 +7,9 @@
 
 class QKeyEvent;
 
+// Return or the keypad's Enter: the two keys that post an entry.
+bool IsReturnOrEnter(int key);
+
 // Hands the character of event ('\r' for Return and Enter) to keyPress. When the step clears it the
 // key is eaten; when the step replaces it, a carriage return or printable replacement goes to type,
 // and the key is eaten too. False when there is no character or the step left it: the control

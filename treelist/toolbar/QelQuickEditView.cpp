@@ -8,6 +8,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/SysUtils.h"
+#include "platform/window/KeyChar.h"
 #include "treelist/QelTreeList.h"
 #include "treelist/toolbar/QelDDMenuToolbar.h"
 #include "ui/buttons/QelButtons.h"
@@ -729,7 +730,7 @@ bool TQelQuickEdit::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == m_name)
             return nameKey(key);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool enter = IsReturnOrEnter(key->key());
         const bool durationPart = watched == m_duration || watched == m_duration->NumeratorEdit();
         if (durationPart || watched == m_date) {
             m_allowDurationChange = true;
@@ -754,7 +755,7 @@ bool TQelQuickEdit::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyRelease && watched == m_duration) {
         const int k = static_cast<QKeyEvent *>(event)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter)
+        if (IsReturnOrEnter(k))
             FocusNameBox();
     }
     if (event->type() == QEvent::KeyRelease && watched == m_name) {

@@ -8,6 +8,7 @@
 #include "broker/include/PasswordMask.h"
 #include "core/QelBusyCursor.h"
 #include "platform/base/UTF8Utils.h"
+#include "platform/window/KeyChar.h"
 #include "platform/window/MessageBeep.h"
 
 namespace
@@ -167,8 +168,7 @@ void TQelMemo::SetWordWrap(bool wrap)
 void TQelMemo::KeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     TRzMemo::KeyDown(key, shift);
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-        !Utf8LengthFits(Text() + QLatin1String("\r\n"), QString(), MaxLength())) {
+    if (IsReturnOrEnter(key) && !Utf8LengthFits(Text() + QLatin1String("\r\n"), QString(), MaxLength())) {
         MessageBeep(0);
         key = 0;
     }

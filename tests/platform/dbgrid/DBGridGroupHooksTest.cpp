@@ -88,6 +88,67 @@ TEST(DBGridGroupHooks, GroupRowsShowTheGroupSummariesAndNothingElse)
     EXPECT_FALSE(f.grid.SetEditedText(x, 1, QStringLiteral("7")));
 }
 
+TEST(DBGridGroupHooks, GroupRowCellsTakeTheColumnColourAndRaiseBothDrawEvents)
+{
+    HookFixture f;
+    f.amount->SummaryType = cstSum;
+    f.grid.RefreshRows();
+    TdxTreeListNode *x = f.grid.Items(0);
+    ASSERT_EQ(f.grid.GroupColumnOf(x), 0);
+    const QColor base = f.grid.palette().color(QPalette::Base);
+    const QColor highlight = f.grid.palette().color(QPalette::Highlight);
+    const QColor tint(200, 230, 250), grey(128, 128, 128);
+    f.amount->Color = tint;
+    struct Seen {
+        QString text;
+        QColor colour;
+    };
+    const struct {
+        const char *name;
+        TdxDBGridColumn *column;
+        bool selected, print;
+        QColor recolour; // what the column's event sets; invalid: it leaves the colour
+        QString text;
+        QColor fill; // what the list's event is handed and the cell is filled with
+    } cases[] = {
+        {"coloured summary", f.amount, false, false, QColor(), "3", tint},
+        {"selected: the highlight", f.amount, true, false, QColor(), "3", highlight},
+        {"selected in print: the column colour", f.amount, true, true, QColor(), "3", tint},
+        {"no colour: the base", f.note, false, false, QColor(), "", base},
+        {"the column's event recolours", f.amount, false, false, grey, "3", grey},
+    };
+    for (const auto &c : cases) {
+        std::vector<Seen> byColumn, byList;
+        c.column->OnCustomDrawCell = [&](TdxTreeListColumn *, QPainter &, const QRect &, TdxTreeListNode *,
+                                         bool, bool, QString &text, QColor &colour, QFont &, QColor &,
+                                         Qt::Alignment &, bool &) {
+            byColumn.push_back({text, colour});
+            if (c.recolour.isValid())
+                colour = c.recolour;
+        };
+        f.grid.OnCustomDrawCell = [&](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *, int,
+                                      bool, bool, QString &text, QColor &colour, QFont &, Qt::Alignment &,
+                                      bool &) {
+            byList.push_back({text, colour});
+        };
+        f.grid.SetPrintMode(c.print);
+        QImage image(100, 40, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            f.grid.DrawCell(painter, image.rect(), x, c.column->Index(), c.selected, false);
+        }
+        ASSERT_EQ(byColumn.size(), 1u) << c.name;
+        ASSERT_EQ(byList.size(), 1u) << c.name;
+        EXPECT_EQ(byColumn[0].text, c.text) << c.name;
+        EXPECT_EQ(byColumn[0].colour, c.recolour.isValid() ? tint : c.fill) << c.name;
+        EXPECT_EQ(byList[0].text, c.text) << c.name;
+        EXPECT_EQ(byList[0].colour, c.fill) << c.name;
+        EXPECT_EQ(image.pixelColor(50, 1), c.fill) << c.name;
+        c.column->OnCustomDrawCell = nullptr;
+    }
+}
+
 TEST(DBGridGroupHooks, CustomSummariesAskTheSummaryEvent)
 {
     HookFixture f;

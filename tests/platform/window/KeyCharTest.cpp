@@ -54,6 +54,26 @@ TEST(KeyPressChar, HandsTheTypedCharacterToTheStepAndTypesWhatItReplacesItWith)
     }
 }
 
+TEST(IsReturnOrEnter, TellsTheTwoPostingKeysFromTheirNeighbours)
+{
+    const struct {
+        int key;
+        bool posts;
+    } cases[] = {
+        {Qt::Key_Return, true},
+        {Qt::Key_Enter, true},
+        {Qt::Key_Backspace, false}, // the key code just below Return
+        {Qt::Key_Insert, false},    // the key code just above Enter
+        {Qt::Key_Escape, false},
+        {Qt::Key_Tab, false},
+        {Qt::Key_Space, false},
+        {'\r', false}, // the character, not the key
+        {0, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsReturnOrEnter(c.key), c.posts) << c.key;
+}
+
 TEST(PassEditKeyToList, LeavesReturnEnterAndEscapeToTheList)
 {
     const struct {
