@@ -70,7 +70,8 @@ EmbeddedStore &BrokerComponent::request()
         const std::function<void()> hook = m_requestHook; // the hook may remove itself
         hook();
     }
-    if (m_store && !m_storeChecked && !m_store->fileInPlace()) {
+    const bool reading = m_callDepth > 0;
+    if (m_store && !m_storeChecked && !(reading ? m_store->readingInPlace() : m_store->fileInPlace())) {
         // Replaced, copied over or removed under the program: never write into the file that is there now.
         m_store.reset();
         clearSession();
@@ -87,9 +88,9 @@ EmbeddedStore &BrokerComponent::request()
         store->prepareStandIn();
         m_store = std::move(store);
     }
-    if (m_callDepth > 0 && !m_storeChecked)
+    if (reading && !m_storeChecked)
         m_store->beginRead();
-    m_storeChecked = m_callDepth > 0;
+    m_storeChecked = reading;
     return *m_store;
 }
 

@@ -21,6 +21,7 @@
 #include "broker/EmbeddedStoreParts.h"
 #include "broker/PasswordHash.h"
 #include "broker/StoreKinds.h"
+#include "broker/StorePathVfs.h"
 #include "broker/include/PasswordMask.h"
 #include "platform/base/UTF8Utils.h"
 
@@ -154,13 +155,28 @@ void EmbeddedStore::removeSideFiles(const QString &path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+namespace
+{
+std::atomic<qint64> ownPathStats{0};
+}
+
+qint64 EmbeddedStore::ownPathChecks()
+{
+    return ownPathStats;
+}
+
 bool EmbeddedStore::fileInPlace() const
 {
+    ++ownPathStats;
     const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000; // before the stat
     struct stat st {
     };
-    if (::stat(m_encodedPath.constData(), &st) != 0 || quint64(st.st_dev) != m_device ||
-        quint64(st.st_ino) != m_inode)
+    return ::stat(m_encodedPath.constData(), &st) == 0 && inPlace(st, nowNs);
+}
+
+bool EmbeddedStore::inPlace(const struct stat &st, qint64 nowNs) const
+{
+    if (quint64(st.st_dev) != m_device || quint64(st.st_ino) != m_inode)
         return false;
     // The header is read again unless the file's status is the one it had at the last read, when its last
     // change was already older than any file system's time resolution: a write since then, a copy over it
@@ -176,6 +192,33 @@ bool EmbeddedStore::fileInPlace() const
     if (std::max(stamp.changedNs, stamp.modifiedNs) <= nowNs - SettledFileNs)
         m_settledStamp = stamp;
     return true;
+}
+
+bool EmbeddedStore::readingInPlace()
+{
+    if (!m_pathWatch || !m_pathWatch->active() || m_reading || !sqlite3_get_autocommit(m_db)) {
+        if (!fileInPlace())
+            return false;
+        beginRead();
+        return true;
+    }
+    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000; // before the size call's stat
+    const quint64 calls = m_pathWatch->calls();
+    beginRead();
+    try {
+        openRead();
+    } catch (const StoreError &) {
+        endRead();
+        if (!fileInPlace())
+            return false; // a file copied over may fail before the check: the check's answer counts
+        throw;
+    }
+    const storevfs::PathStatus *status = m_pathWatch->status();
+    const bool checked = m_pathWatch->calls() != calls;
+    if (checked ? status->found && inPlace(status->named, nowNs) : fileInPlace())
+        return true;
+    endRead();
+    return false;
 }
 
 int EmbeddedStore::statementCount() const
@@ -383,7 +426,7 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
     }
     sqlite3 *db = nullptr;
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(p.constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(p.constData(), &db, flags, storevfs::Name()) != SQLITE_OK) {
         sqlite3_close_v2(db);
         throw StoreError{ConnectionLost, QStringLiteral("cannot open %1").arg(path)};
     }
@@ -392,6 +435,7 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
     store->m_lockFd = fd;
     store->m_device = quint64(st.st_dev);
     store->m_inode = quint64(st.st_ino);
+    store->m_pathWatch = std::make_unique<storevfs::PathWatch>(db, store->m_device, store->m_inode);
     store->m_applicationId = header.applicationId;
     store->m_identity = header.identity;
     store->m_readOnly = readOnly;

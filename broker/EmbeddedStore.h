@@ -16,6 +16,11 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct stat;
+namespace storevfs
+{
+class PathWatch;
+}
 
 class EmbeddedStore
 {
@@ -60,6 +65,12 @@ public:
     // has the header it had (not copied over or truncated): one stat, and a read of the header unless the
     // file is unchanged since the last one.
     bool fileInPlace() const;
+    // The same check for a request that reads, with its read transaction opened: the status SQLite's size
+    // call for that transaction took at the path serves, and a stat of its own only when there was none.
+    // Nothing stays open when the file is not in place.
+    bool readingInPlace();
+    // How often a check looked at a store path itself (tests of the requests that need no look of their own).
+    static qint64 ownPathChecks();
     // Makes the hash checked for unknown users, so that every log-on costs the same from the first on.
     void prepareStandIn() { standInHash(); }
     // Prepared statements the store keeps on its connection (tests of bounded work).
@@ -204,6 +215,8 @@ private:
         bool operator==(const FileStamp &) const = default;
     };
     mutable std::optional<FileStamp> m_settledStamp;
+    bool inPlace(const struct stat &st, qint64 nowNs) const;
+    std::unique_ptr<storevfs::PathWatch> m_pathWatch;
     qint32 m_applicationId = 0, m_identity = 0;
     bool m_readOnly = false;
     bool m_reading = false;

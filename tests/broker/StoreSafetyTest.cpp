@@ -1,5 +1,9 @@
 // Rights on every request, settings, password handling and the answers of the broker over the store.
+#include <QDir>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "broker/BrokerComponent.h"
 #include "broker/PasswordHash.h"
@@ -152,6 +156,7 @@ TEST_F(StoreSafety, OneCallReadsOneStateOfTheStoreAndTheNextCallSeesLaterCommits
     logOnAdmin();
     ASSERT_TRUE(lastSubmit == Variant(true));
     Variant b = brokerOf(pebRESOURCE);
+    const QString before = b.call("Find", {office}).call("getColumn", {"ELEMENT_NAME"}).toString();
     // Another program renames the office at every request of the call after its first.
     int requests = 0;
     QString lastName;
@@ -168,7 +173,7 @@ TEST_F(StoreSafety, OneCallReadsOneStateOfTheStoreAndTheNextCallSeesLaterCommits
     BrokerComponent::instance().setRequestHook(nullptr);
     ASSERT_GE(requests, 3); // the session is read before the element
     EXPECT_NE(during, lastName);
-    EXPECT_TRUE(during.startsWith(u"Renamed ")) << during.toStdString(); // the call's first read saw it
+    EXPECT_EQ(during, before); // the state the call's first request met
     EXPECT_EQ(b.call("Find", {office}).call("getColumn", {"ELEMENT_NAME"}).toString(), lastName);
 }
 
@@ -550,6 +555,80 @@ TEST_F(StoreSafety, TheEmployeeSearchFindsTheElementTypeAsked)
         EXPECT_EQ(childNames(answer), c.names) << type.toString().toStdString();
         EXPECT_EQ(errorOf(inner), c.error) << type.toString().toStdString();
     }
+}
+
+// A read right after the store file is changed under the program is refused, though the read needs no
+// look at the path of its own: the size SQLite asks for at every read transaction is taken at the path.
+TEST_F(StoreSafety, AReadRightAfterTheStoreFileChangesIsRefusedWithoutALookOfItsOwn)
+{
+    const QString path = storePath();
+    const QString backup = m_dir.path() + "/backup.sqlite"; // outside the store folder
+    ASSERT_TRUE(QFile::copy(path, backup));                 // no program has the store open yet
+    const QString otherPath = StorePathForServer(QStringLiteral("other"));
+    EmbeddedStore::create(otherPath, 1000).reset();
+    QFile otherFile(otherPath);
+    ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+    const QByteArray other = otherFile.readAll();
+    const QString folder = QFileInfo(path).absolutePath();
+    const auto replaceFrom = [](const QString &from, const QString &to) {
+        ASSERT_TRUE(QFile::copy(from, to + ".new"));
+        ASSERT_EQ(::rename(QFile::encodeName(to + ".new").constData(), QFile::encodeName(to).constData()), 0);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"another store copied over it",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(other);
+         },
+         true},
+        {"truncated", [&] { ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0); }, true},
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, true},
+        {"renamed over by a copy of itself", [&] { replaceFrom(backup, path); }, true},
+        {"its folder moved away and a copy put in its place",
+         [&] {
+             ASSERT_TRUE(QDir().rename(folder, folder + ".moved"));
+             ASSERT_TRUE(QDir().mkpath(folder));
+             ASSERT_TRUE(QFile::copy(backup, path));
+         },
+         true},
+        {"only its times touched",
+         [&] { ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0), 0); },
+         false},
+        {"another program commits",
+         [&] { sql(path, "UPDATE elements SET name = 'Moved' WHERE name = 'Org'"); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoQelBroker::ResetComponent();
+        QDir(folder + ".moved").removeRecursively();
+        EmbeddedStore::removeSideFiles(path);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(backup, path));
+        logOnAdmin();
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        Variant b = brokerOf(pebRESOURCE);
+        ASSERT_TRUE(b.call("Find", {office}).isObject());
+        const qint64 looks = EmbeddedStore::ownPathChecks();
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(b.call("Find", {office}).isObject());
+        EXPECT_EQ(EmbeddedStore::ownPathChecks() - looks, 0);
+        c.change();
+        if (c.refused) {
+            EXPECT_THROW(b.call("Find", {office}), EOleException);
+            EXPECT_EQ(b.call("getRequestError").toInt(), 100012);
+        } else {
+            EXPECT_TRUE(b.call("Find", {office}).isObject());
+            EXPECT_EQ(b.call("getRequestError").toInt(), 0);
+        }
+    }
+    CoQelBroker::ResetComponent();
+    QDir(folder + ".moved").removeRecursively();
 }
 
 } // namespace

@@ -1,0 +1,293 @@
+#include "broker/StorePathVfs.h"
+
+#include <cstddef>
+#include <mutex>
+#include <new>
+#include <sqlite3.h>
+
+namespace storevfs
+{
+
+// The layer's file: SQLite's own file follows it in the same allocation.
+struct File {
+    sqlite3_file base;
+    sqlite3_file *real = nullptr;
+    const char *path = nullptr; // a main database file's name, valid until close
+    bool watched = false;       // the device and inode below are known
+    quint64 device = 0, inode = 0;
+    PathStatus status;
+};
+
+namespace
+{
+
+constexpr size_t RealOffset =
+    (sizeof(File) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+
+sqlite3_vfs *realVfs(sqlite3_vfs *vfs)
+{
+    return static_cast<sqlite3_vfs *>(vfs->pAppData);
+}
+
+sqlite3_file *real(sqlite3_file *f)
+{
+    return reinterpret_cast<File *>(f)->real;
+}
+
+int fileClose(sqlite3_file *f)
+{
+    File *file = reinterpret_cast<File *>(f);
+    const int rc = file->real->pMethods ? file->real->pMethods->xClose(file->real) : SQLITE_OK;
+    file->~File();
+    return rc;
+}
+
+int fileSize(sqlite3_file *f, sqlite3_int64 *size)
+{
+    File *file = reinterpret_cast<File *>(f);
+    if (file->watched) {
+        ++file->status.calls;
+        file->status.found = ::stat(file->path, &file->status.named) == 0;
+        if (file->status.found && quint64(file->status.named.st_dev) == file->device &&
+            quint64(file->status.named.st_ino) == file->inode) {
+            *size = file->status.named.st_size;
+            return SQLITE_OK;
+        }
+    }
+    return file->real->pMethods->xFileSize(file->real, size);
+}
+
+int fileRead(sqlite3_file *f, void *buf, int n, sqlite3_int64 at)
+{
+    return real(f)->pMethods->xRead(real(f), buf, n, at);
+}
+int fileWrite(sqlite3_file *f, const void *buf, int n, sqlite3_int64 at)
+{
+    return real(f)->pMethods->xWrite(real(f), buf, n, at);
+}
+int fileTruncate(sqlite3_file *f, sqlite3_int64 size)
+{
+    return real(f)->pMethods->xTruncate(real(f), size);
+}
+int fileSync(sqlite3_file *f, int flags)
+{
+    return real(f)->pMethods->xSync(real(f), flags);
+}
+int fileLock(sqlite3_file *f, int level)
+{
+    return real(f)->pMethods->xLock(real(f), level);
+}
+int fileUnlock(sqlite3_file *f, int level)
+{
+    return real(f)->pMethods->xUnlock(real(f), level);
+}
+int fileCheckReservedLock(sqlite3_file *f, int *out)
+{
+    return real(f)->pMethods->xCheckReservedLock(real(f), out);
+}
+int fileControl(sqlite3_file *f, int op, void *arg)
+{
+    return real(f)->pMethods->xFileControl(real(f), op, arg);
+}
+int fileSectorSize(sqlite3_file *f)
+{
+    return real(f)->pMethods->xSectorSize(real(f));
+}
+int fileDeviceCharacteristics(sqlite3_file *f)
+{
+    return real(f)->pMethods->xDeviceCharacteristics(real(f));
+}
+int fileShmMap(sqlite3_file *f, int region, int size, int extend, void volatile **out)
+{
+    return real(f)->pMethods->xShmMap(real(f), region, size, extend, out);
+}
+int fileShmLock(sqlite3_file *f, int offset, int n, int flags)
+{
+    return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+}
+void fileShmBarrier(sqlite3_file *f)
+{
+    real(f)->pMethods->xShmBarrier(real(f));
+}
+int fileShmUnmap(sqlite3_file *f, int deleteFlag)
+{
+    return real(f)->pMethods->xShmUnmap(real(f), deleteFlag);
+}
+int fileFetch(sqlite3_file *f, sqlite3_int64 at, int n, void **out)
+{
+    return real(f)->pMethods->xFetch(real(f), at, n, out);
+}
+int fileUnfetch(sqlite3_file *f, sqlite3_int64 at, void *p)
+{
+    return real(f)->pMethods->xUnfetch(real(f), at, p);
+}
+
+// One table per version of the methods SQLite's own file offers, so that SQLite sees what that file has.
+sqlite3_io_methods methodsOfVersion(int version)
+{
+    sqlite3_io_methods m{};
+    m.iVersion = version;
+    m.xClose = fileClose;
+    m.xRead = fileRead;
+    m.xWrite = fileWrite;
+    m.xTruncate = fileTruncate;
+    m.xSync = fileSync;
+    m.xFileSize = fileSize;
+    m.xLock = fileLock;
+    m.xUnlock = fileUnlock;
+    m.xCheckReservedLock = fileCheckReservedLock;
+    m.xFileControl = fileControl;
+    m.xSectorSize = fileSectorSize;
+    m.xDeviceCharacteristics = fileDeviceCharacteristics;
+    if (version >= 2) {
+        m.xShmMap = fileShmMap;
+        m.xShmLock = fileShmLock;
+        m.xShmBarrier = fileShmBarrier;
+        m.xShmUnmap = fileShmUnmap;
+    }
+    if (version >= 3) {
+        m.xFetch = fileFetch;
+        m.xUnfetch = fileUnfetch;
+    }
+    return m;
+}
+
+const sqlite3_io_methods Methods[] = {methodsOfVersion(1), methodsOfVersion(2), methodsOfVersion(3)};
+
+bool ours(const sqlite3_file *f)
+{
+    for (const sqlite3_io_methods &m : Methods)
+        if (f->pMethods == &m)
+            return true;
+    return false;
+}
+
+int vfsOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *f, int flags, int *outFlags)
+{
+    File *file = new (f) File;
+    file->base.pMethods = nullptr;
+    file->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(f) + RealOffset);
+    file->real->pMethods = nullptr;
+    if (name && (flags & SQLITE_OPEN_MAIN_DB))
+        file->path = name;
+    const int rc = realVfs(vfs)->xOpen(realVfs(vfs), name, file->real, flags, outFlags);
+    const sqlite3_io_methods *realMethods = file->real->pMethods;
+    if (!realMethods) {
+        file->~File();
+        return rc;
+    }
+    // A file SQLite could not open fully is still closed through the layer.
+    file->base.pMethods = &Methods[qBound(1, realMethods->iVersion, 3) - 1];
+    return rc;
+}
+
+int vfsDelete(sqlite3_vfs *vfs, const char *name, int syncDir)
+{
+    return realVfs(vfs)->xDelete(realVfs(vfs), name, syncDir);
+}
+int vfsAccess(sqlite3_vfs *vfs, const char *name, int flags, int *out)
+{
+    return realVfs(vfs)->xAccess(realVfs(vfs), name, flags, out);
+}
+int vfsFullPathname(sqlite3_vfs *vfs, const char *name, int n, char *out)
+{
+    return realVfs(vfs)->xFullPathname(realVfs(vfs), name, n, out);
+}
+void *vfsDlOpen(sqlite3_vfs *vfs, const char *name)
+{
+    return realVfs(vfs)->xDlOpen(realVfs(vfs), name);
+}
+void vfsDlError(sqlite3_vfs *vfs, int n, char *out)
+{
+    realVfs(vfs)->xDlError(realVfs(vfs), n, out);
+}
+void (*vfsDlSym(sqlite3_vfs *vfs, void *handle, const char *symbol))(void)
+{
+    return realVfs(vfs)->xDlSym(realVfs(vfs), handle, symbol);
+}
+void vfsDlClose(sqlite3_vfs *vfs, void *handle)
+{
+    realVfs(vfs)->xDlClose(realVfs(vfs), handle);
+}
+int vfsRandomness(sqlite3_vfs *vfs, int n, char *out)
+{
+    return realVfs(vfs)->xRandomness(realVfs(vfs), n, out);
+}
+int vfsSleep(sqlite3_vfs *vfs, int microseconds)
+{
+    return realVfs(vfs)->xSleep(realVfs(vfs), microseconds);
+}
+int vfsCurrentTime(sqlite3_vfs *vfs, double *out)
+{
+    return realVfs(vfs)->xCurrentTime(realVfs(vfs), out);
+}
+int vfsGetLastError(sqlite3_vfs *vfs, int n, char *out)
+{
+    return realVfs(vfs)->xGetLastError ? realVfs(vfs)->xGetLastError(realVfs(vfs), n, out) : 0;
+}
+int vfsCurrentTimeInt64(sqlite3_vfs *vfs, sqlite3_int64 *out)
+{
+    return realVfs(vfs)->xCurrentTimeInt64(realVfs(vfs), out);
+}
+
+} // namespace
+
+const char *Name()
+{
+    static sqlite3_vfs vfs{};
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        sqlite3_vfs *base = sqlite3_vfs_find(nullptr);
+        vfs.iVersion = 2;
+        vfs.szOsFile = int(RealOffset) + base->szOsFile;
+        vfs.mxPathname = base->mxPathname;
+        vfs.zName = "sorvath-store-path";
+        vfs.pAppData = base;
+        vfs.xOpen = vfsOpen;
+        vfs.xDelete = vfsDelete;
+        vfs.xAccess = vfsAccess;
+        vfs.xFullPathname = vfsFullPathname;
+        vfs.xDlOpen = vfsDlOpen;
+        vfs.xDlError = vfsDlError;
+        vfs.xDlSym = vfsDlSym;
+        vfs.xDlClose = vfsDlClose;
+        vfs.xRandomness = vfsRandomness;
+        vfs.xSleep = vfsSleep;
+        vfs.xCurrentTime = vfsCurrentTime;
+        vfs.xGetLastError = vfsGetLastError;
+        vfs.xCurrentTimeInt64 =
+            base->iVersion >= 2 && base->xCurrentTimeInt64 ? vfsCurrentTimeInt64 : nullptr;
+        if (!vfs.xCurrentTimeInt64)
+            vfs.iVersion = 1;
+        sqlite3_vfs_register(&vfs, 0);
+    });
+    return vfs.zName;
+}
+
+PathWatch::PathWatch(sqlite3 *db, quint64 device, quint64 inode)
+{
+    sqlite3_file *f = nullptr;
+    if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
+        !f->pMethods || !ours(f))
+        return;
+    m_file = reinterpret_cast<File *>(f);
+    if (!m_file->path) {
+        m_file = nullptr;
+        return;
+    }
+    m_file->device = device;
+    m_file->inode = inode;
+    m_file->watched = true;
+}
+
+quint64 PathWatch::calls() const
+{
+    return m_file ? m_file->status.calls : 0;
+}
+
+const PathStatus *PathWatch::status() const
+{
+    return m_file ? &m_file->status : nullptr;
+}
+
+} // namespace storevfs
