@@ -8,10 +8,8 @@
 #include "core/checkin/QelCheckInTargets.h"
 #include "platform/base/Variant.h"
 #include "platform/dbgrid/TdxDBGrid.h"
-#include "platform/dbgrid/TdxPopupCheckList.h"
 #include "ui/panels/QelFrameUnit.h"
 
-#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
@@ -23,10 +21,14 @@
 class QMenu;
 class TdxfExpressionExplorer;
 class IQelControllerNodeData;
-class IQelColumnValues;
 class TQelGridMultyColumn;
 class TQelGridNewColumn;
+class TQelDxDBGridFilterDropDown;
+class TQelDxDBGridGroups;
+class TQelDxDBGridLoad;
 class TQelDxDBGridRunTimeColumns;
+struct TQelDxDBGridFilterDropDownPlacement;
+struct TQelDxDBGridSummaryData;
 
 class TQelDxDBGrid : public TdxDBGrid, public IQelWebHelp, public IQelCheckInPivotGrid
 {
@@ -105,7 +107,7 @@ public:
     // Menus. The header menu is built on a right click on a column or band header.
     QMenu *HeaderMenu() const { return m_headerMenu; }
     QMenu *GroupPanelMenu() const { return m_groupMenu; }
-    int SummaryMenuColumn() const { return m_summaryColumn; }
+    int SummaryMenuColumn() const;
     int GroupTargetLevel() const { return m_groupTarget; }
     // Builds the header menu for a right click at pos; null when none is offered. show pops it up.
     QMenu *BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint &pos, bool show = true);
@@ -166,20 +168,15 @@ public:
     // Trace lines of a load; written to standard output when it is a terminal, unless replaced.
     static std::function<void(const QString &line)> Trace;
 
-    // The filter drop-down: the column's distinct values with captions by column kind, the empty
-    // value first, the current filter's values ticked, sized to fit below the header.
+    // The filter drop-down (QelDxDBGridFilterDropDown.h): the column's distinct values with captions
+    // by column kind, the empty value first, the current filter's values ticked, sized to fit below
+    // the header.
     void FilterButtonClick(int column) override;
     virtual void DropDownColumnFilter(int columnIndex);
-    // The entries of the column's drop-down in list order; Data holds the list of values an entry
-    // stands for.
-    std::vector<TdxPopupCheckList::Item> ColumnFilterItems(int column);
-    struct TFilterDropDownPlacement {
-        int Rows = 0;
-        int ItemHeight = 0;
-        int ClientWidth = 0;
-        bool HorizontalScroll = false; // the entries are wider than the screen
-        QRect Geometry;                // in screen coordinates; empty when no row fits
-    };
+    // The entries of the column's drop-down in list order (a std::vector<TdxPopupCheckList::Item>,
+    // defined with the drop-down); Data holds the list of values an entry stands for.
+    inline auto ColumnFilterItems(int column);
+    using TFilterDropDownPlacement = TQelDxDBGridFilterDropDownPlacement;
     // Where the drop-down goes under the column's header for the entries it holds now.
     TFilterDropDownPlacement FilterDropDownPlacement(int column);
     // The header rectangle the drop-down hangs from: the column's header, or its group-panel box.
@@ -239,48 +236,30 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class TQelDxDBGridLoad;
     void readAttributeColumnLayouts(const QString &fileName, const QString &section);
-    void summaryChosen(int column, TdxDBGridSummaryType type);
-    struct TransferColumn {
-        TdxTreeListColumn *column;
-        IQelColumnValues *rules;
-        bool perValues; // its values mark the per-value columns
-        QString key;
-        TField *field;
-    };
-    void transferRow(const Variant &row, const std::vector<TransferColumn> &columns);
-    void trace(const char *what);
-
-    void filterDropDownClosed();
-    int m_dropDownColumn = -1;
-    bool m_dropDownDiscard = false;
-    std::vector<TdxPopupCheckList::Item> m_dropDownOpened;
 
     std::unique_ptr<TQelDxDBGridRunTimeColumns> m_runTime;
+    std::unique_ptr<TQelDxDBGridGroups> m_groups;
+    std::unique_ptr<TQelDxDBGridFilterDropDown> m_filterDropDown;
+    std::unique_ptr<TQelDxDBGridLoad> m_load;
     std::unique_ptr<TdxfExpressionExplorer> m_evaluator;
     QMenu *m_headerMenu = nullptr;
     QMenu *m_groupMenu = nullptr;
-    int m_summaryColumn = -1;
     int m_groupTarget = -1;
 
     // ---------------------------------------------------------------- group rows and summaries
-    // (QelDxDBGridGroups.cpp)
+    // (QelDxDBGridGroups.h)
 public:
     // One summarised column of RefreshSummaries.
-    struct TSummaryData {
-        double Sum = 0;
-        QString MinText;
-        QString MaxText;
-        int ColumnIndex = -1;
-        TdxDBGridSummaryType SummaryType = dstNone;
-    };
+    using TSummaryData = TQelDxDBGridSummaryData;
     // The footer summaries of the currency, numeric and date columns over the leaf rows, one pass,
     // into each column's SummaryFooterText. The grid runs it after a load, a summary choice and a
     // filter change, and before the footer shows texts of rows changed since.
     void RefreshSummaries();
     void RefreshGroupSummaries() { RefreshSummaries(); }
     // How many times the summaries were worked out.
-    int SummaryPasses() const { return m_summaryPasses; }
+    int SummaryPasses() const;
     // The header menu's summary item of that component name was chosen for the remembered column.
     void SummaryItemChosen(const QString &itemName);
     // A caption with the suffix of a summary type ("Max", "Min", "Avg", "Sum"), and the caption proper.
@@ -296,18 +275,6 @@ public:
     void FilterChangedStep() override;
     void LoadColumnFromIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column) override;
     void SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column) override;
-
-private:
-    struct TGroupCell {
-        TdxDBGridSummaryType type = dstNone;
-        QString text;
-        bool mixed = false;
-    };
-    TGroupCell groupCell(TdxTreeListNode *groupNode, int column, TdxDBGridSummaryType type);
-    // Group-row texts by built row and column, worked out on first paint after the rows change.
-    QHash<quint64, TGroupCell> m_groupCells;
-    bool m_summariesDirty = true;
-    int m_summaryPasses = 0;
 
     // ---------------------------------------------------------------- calculated columns, design
     // information (QelDxDBGridCalc.cpp, QelDxDBGridDesignInfo.cpp)

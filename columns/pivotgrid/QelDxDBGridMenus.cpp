@@ -1,16 +1,14 @@
 // Menus and hints of the pivot data grid: the header menu, the group-panel menu with its expand
 // levels, the web hints of headers and cells.
 #include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridGroups.h"
 
-#include "columns/dbgrid/QelGrComs.h"
-#include "columns/dbgrid/QelGridSummaryOf.h"
 #include "core/QelApplicationForm.h"
 #include "core/designinfo/QelDesignInfo.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "ui/QelWebHint.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -85,31 +83,8 @@ QMenu *TQelDxDBGrid::BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint
             AddLayoutSharingItems(this, m_headerMenu);
         separator->setVisible(int(m_headerMenu->actions().size()) > before);
     }
-    if (onColumn && hit.column >= 0 && hit.column < ColumnCount()) {
-        bool isDate = false;
-        TQelGridSummarySettings *settings = QelGridSummarySettingsOf(Columns(hit.column), isDate);
-        const TdxDBGridSummaryType type = settings ? settings->SummaryGroupType : dstNone;
-        if (settings && type != dstCustomHideDuplicate && type != dstCustMaxEQMin &&
-            type != dstCustomNotSupported) {
-            m_summaryColumn = hit.column;
-            m_headerMenu->addSeparator()->setObjectName(objectName() + QStringLiteral("SEP"));
-            auto *group = new QActionGroup(m_headerMenu);
-            const auto addSummary = [&](const char *name, TdxDBGridSummaryType itemType) {
-                QAction *item = addItem(m_headerMenu, objectName() + QString::fromLatin1(name), name);
-                item->setCheckable(true);
-                item->setChecked(type == itemType);
-                group->addAction(item);
-                connect(item, &QAction::triggered, this,
-                        [this, item] { SummaryItemChosen(item->objectName()); });
-            };
-            addSummary("Max", dstCustomMax);
-            addSummary("Min", dstCustomMin);
-            if (!isDate) {
-                addSummary("Sum", dstCustomSum);
-                addSummary("Avg", dstCustomAvg);
-            }
-        }
-    }
+    if (onColumn)
+        m_groups->AddSummaryItems(m_headerMenu, hit.column);
     if (show)
         m_headerMenu->popup(mapToGlobal(pos));
     return m_headerMenu;
