@@ -85,7 +85,7 @@ void TQelDxDBGrid::enterEvent(QEnterEvent *event)
 void TQelDxDBGrid::leaveEvent(QEvent *event)
 {
     TdxDBGrid::leaveEvent(event);
-    CloseFilterDropDownOutside(
+    m_filterDropDown->CloseFilterDropDownOutside(
         mapFromGlobal(TQelWebHint::CursorPos ? TQelWebHint::CursorPos() : QCursor::pos()));
     DoMouseLeave();
 }

@@ -28,6 +28,7 @@ class TQelDxDBGridGroups;
 class TQelDxDBGridLoad;
 class TQelDxDBGridRunTimeColumns;
 struct TQelDxDBGridFilterDropDownPlacement;
+struct TQelDxDBGridPerValue;
 struct TQelDxDBGridSummaryData;
 
 class TQelDxDBGrid : public TdxDBGrid, public IQelWebHelp, public IQelCheckInPivotGrid
@@ -137,8 +138,6 @@ public:
     bool PostEditor() override;
     // The changed base's state; in state 2 a stored edit does not refresh the data set.
     int GridState = 0;
-    // The text of a cell as the hint shows it: for an hour column its hint text, none for a group row.
-    QString HintCellText(TdxTreeListNode *node, int column) const;
 
     // Loading
     using TOnLoadGrid = std::function<void(QObject *sender, bool &handled)>;
@@ -161,10 +160,6 @@ public:
 
     virtual void LoadGrid(IQelControllerNodeData *parentNode, bool keepRichText, bool reloadLayout);
     Variant SelectResultSet(const Variant &uid, int elementType, int level);
-    // The value of a row for a column as the row transfer stores it: the column's own rule; row is
-    // the row object or cursor the column's override events get. Raises EConvertError for a number
-    // or pick text that is none.
-    QString ConvertValue(TdxTreeListColumn *column, const QString &value, const Variant &row);
     // Trace lines of a load; written to standard output when it is a terminal, unless replaced.
     static std::function<void(const QString &line)> Trace;
 
@@ -181,12 +176,11 @@ public:
     TFilterDropDownPlacement FilterDropDownPlacement(int column);
     // The header rectangle the drop-down hangs from: the column's header, or its group-panel box.
     QRect FilterHeaderRect(int column) const;
-    // Closes a shown drop-down without applying it when the pointer is outside the client area.
-    void CloseFilterDropDownOutside(const QPoint &cursorInGrid);
 
-    // Run-time columns: dynamic columns from the result set's column names, attribute columns from
-    // the attribute texts of AttributesField and AttributesFieldEx, and a per-value column for each
-    // value met in a multi-value column. Each comes with a string field of its own.
+    // Run-time columns (QelDxDBGridRunTimeColumns.h): dynamic columns from the result set's column
+    // names, attribute columns from the attribute texts of AttributesField and AttributesFieldEx, and
+    // a per-value column for each value met in a multi-value column. Each comes with a string field
+    // of its own.
     using TOnGetBandInfo =
         std::function<void(QObject *sender, const QString &key, QString &bandName, QString &bandCaption)>;
     using TOnGetColInfo = std::function<void(QObject *sender, const QString &key, QString &colName)>;
@@ -195,26 +189,10 @@ public:
     TOnGetBandInfo OnGetBandInfo;
     TOnGetColInfo OnGetColInfo;
     TOnAddNewColumn OnAddNewColumn;
-    // The column step of a load: frees what the previous load made at run time (with DynamicColumns
-    // every field but "RecId", every column and band) and, with DynamicColumns, builds the columns.
-    void PrepareRunTimeColumns(const Variant &resultSet);
-    void ClearRunTimeColumns();
     void BuildDynamicColumns(const Variant &resultSet);
-    // The attribute pass over every row, and the column builder over one attribute text.
-    void BuildAttributeColumns(const Variant &resultSet);
-    void BuildAttributeColumnsFromText(const QString &attributesColumn, const QString &text);
-    // The multi-value pass: a per-value column and field for each value not met before.
-    void BuildPerValueColumns(const Variant &resultSet);
-    struct TQelPerValue {
-        QString Value;
-        QPointer<TdxTreeListColumn> Column; // null when its name was refused
-        TField *Field = nullptr;
-    };
+    using TQelPerValue = TQelDxDBGridPerValue;
+    // The per-value columns of the multi-value columns, in the order their values were met.
     const std::vector<TQelPerValue> &PerValues() const;
-    // Before the rows are transferred; then, per row, the attribute values and the per-value marks.
-    void PrepareRunTimeTransfer();
-    void FillRunTimeCells(const Variant &row);
-    void MarkPerValues(TdxTreeListColumn *multiColumn, const QString &value);
 
     // Names from the server. A column or field name belongs to the origin that took it first; a
     // name that breaks the name rules or is taken makes no column, field or band. Each refused name
@@ -227,7 +205,6 @@ public:
     // fieldName (either may be empty). A calculated definition may take over only a calculated column.
     bool ClaimNames(TQelNameOrigin origin, const QString &serverName, const QString &columnName,
                     const QString &fieldName);
-    void RefuseName(TQelNameOrigin origin, const QString &name, const char *why);
 
 protected:
     void CanEditNode(TdxTreeListNode *node, bool &allow) override;
@@ -262,9 +239,8 @@ public:
     int SummaryPasses() const;
     // The header menu's summary item of that component name was chosen for the remembered column.
     void SummaryItemChosen(const QString &itemName);
-    // A caption with the suffix of a summary type ("Max", "Min", "Avg", "Sum"), and the caption proper.
+    // A caption with the suffix of a summary type ("Max", "Min", "Avg", "Sum").
     static QString SummaryCaption(const QString &captionProper, TdxDBGridSummaryType type);
-    static QString CaptionProper(const QString &caption);
 
     bool GroupRowHasValue(int column) override;
     QString GetGroupRowText(int column, TdxTreeListNode *groupNode) override;

@@ -1,6 +1,8 @@
 // Calculated columns of the pivot data grid: the columns every load makes from the user's
 // definition file, the "Calculated Columns" dialog of the header menu, and the formulas evaluated
 // into the cells of each transferred row.
+#include "columns/pivotgrid/QelDxDBGridLoad.h"
+
 #include "columns/pivotgrid/QelDxDBGrid.h"
 
 #include "columns/calculated/CalculatedColumnParts.h"
@@ -247,7 +249,7 @@ void TQelDxDBGrid::evaluateCalculatedCells(const Variant &row)
         if (auto *number = dynamic_cast<TQelGridCalculatedColumn *>(cell.Column.data()))
             if (number->OverrideValueEx)
                 number->OverrideValueEx(this, nullptr, value);
-        value = ConvertValue(cell.Column, value, row);
+        value = m_load->ConvertValue(cell.Column, value, row);
         if (cell.Field)
             cell.Field->SetAsString(value);
     }

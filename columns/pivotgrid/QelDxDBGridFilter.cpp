@@ -323,8 +323,3 @@ QRect TQelDxDBGrid::FilterHeaderRect(int column) const
 {
     return m_filterDropDown->FilterHeaderRect(column);
 }
-
-void TQelDxDBGrid::CloseFilterDropDownOutside(const QPoint &cursorInGrid)
-{
-    m_filterDropDown->CloseFilterDropDownOutside(cursorInGrid);
-}

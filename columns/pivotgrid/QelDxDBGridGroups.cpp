@@ -515,11 +515,6 @@ QString TQelDxDBGrid::SummaryCaption(const QString &captionProper, TdxDBGridSumm
     return TQelDxDBGridGroups::SummaryCaption(captionProper, type);
 }
 
-QString TQelDxDBGrid::CaptionProper(const QString &caption)
-{
-    return TQelDxDBGridGroups::CaptionProper(caption);
-}
-
 void TQelDxDBGrid::RefreshSummaries()
 {
     m_groups->RefreshSummaries();

@@ -29,6 +29,7 @@ class TQelDxDBGridGroups
 public:
     explicit TQelDxDBGridGroups(TQelDxDBGrid &grid) : m_grid(grid) {}
 
+    // A caption with the suffix of a summary type, and the caption proper (the text before the suffix).
     static QString SummaryCaption(const QString &captionProper, TdxDBGridSummaryType type);
     static QString CaptionProper(const QString &caption);
 

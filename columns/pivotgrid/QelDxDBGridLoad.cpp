@@ -2,7 +2,7 @@
 // the data set and the conversion of each value by its column.
 #include "columns/pivotgrid/QelDxDBGridLoad.h"
 
-#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridRunTimeColumns.h"
 
 #include "broker/include/CoQelBroker.h"
 #include "columns/dbgrid/QelGrComs.h"
@@ -101,11 +101,11 @@ void TQelDxDBGridLoad::TransferRow(const Variant &row, const std::vector<Transfe
 {
     TMemoryDataSet *data = m_grid.DataSet();
     data->Append();
-    m_grid.FillRunTimeCells(row);
+    m_grid.m_runTime->FillRunTimeCells(row);
     for (const TransferColumn &c : columns) {
         const QString read = row.call(QStringLiteral("getColumn"), {c.key}).toString();
         if (c.perValues)
-            m_grid.MarkPerValues(c.column, read);
+            m_grid.m_runTime->MarkPerValues(c.column, read);
         const QString value = ConvertValue(c.column, read, row);
         if (!c.field)
             continue;
@@ -191,7 +191,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                     bool handled = false;
                     OnLoadGrid(this, handled);
                 }
-                PrepareRunTimeColumns(result);
+                m_runTime->PrepareRunTimeColumns(result);
                 for (int i = 0; i < ColumnCount(); ++i)
                     Columns(i)->SetSorted(csNone);
                 // The calculated columns are made before the data-field items are set; none is a
@@ -215,7 +215,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                             dataField->ItemKeys << line.second->Key;
                         }
                 }
-                BuildPerValueColumns(result);
+                m_runTime->BuildPerValueColumns(result);
                 CanCustomizeBands = true;
                 const auto readLayoutList = [this, reloadLayout] {
                     if (!OnLoadLayoutIniFile || !ShowLayoutFilter || !reloadLayout)
@@ -228,9 +228,9 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                     Filter.CaseInsensitive = false;
                 };
                 readLayoutList();
-                BuildAttributeColumns(result);
+                m_runTime->BuildAttributeColumns(result);
                 readLayoutList(); // again after the attribute columns are built
-                PrepareRunTimeTransfer();
+                m_runTime->PrepareRunTimeTransfer();
                 const std::vector<TQelDxDBGridLoad::TransferColumn> transfer = m_load->TransferColumns();
                 prepareCalculatedCells();
                 data->SetActive(true);
@@ -284,9 +284,4 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
 Variant TQelDxDBGrid::SelectResultSet(const Variant &uid, int elementType, int level)
 {
     return m_load->SelectResultSet(uid, elementType, level);
-}
-
-QString TQelDxDBGrid::ConvertValue(TdxTreeListColumn *column, const QString &value, const Variant &row)
-{
-    return m_load->ConvertValue(column, value, row);
 }

@@ -19,6 +19,9 @@ public:
     explicit TQelDxDBGridLoad(TQelDxDBGrid &grid) : m_grid(grid) {}
 
     Variant SelectResultSet(const Variant &uid, int elementType, int level);
+    // The value of a row for a column as the row transfer stores it: the column's own rule; row is
+    // the row object or cursor the column's override events get. Raises EConvertError for a number
+    // or pick text that is none.
     QString ConvertValue(TdxTreeListColumn *column, const QString &value, const Variant &row);
 
     // A column a row transfer reads from the server row.

@@ -37,6 +37,15 @@ QAction *addItem(QMenu *menu, const QString &name, const char *caption)
     return item;
 }
 
+// The text of a cell as the hint shows it: for an hour column its hint text, none for a group row.
+QString hintCellText(const TQelDxDBGrid &grid, TdxTreeListNode *node, int column)
+{
+    if (!node || node->RowKind() == rkGroup || column < 0 || column >= grid.ColumnCount())
+        return {};
+    QString text;
+    grid.Columns(column)->GetHintText(node->Strings(column), text);
+    return text;
+}
 } // namespace
 
 QMenu *TQelDxDBGrid::BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint &pos, bool show)
@@ -144,15 +153,6 @@ void TQelDxDBGrid::MouseMove(const TdxTreeListHitInfo &hit)
     HintMouseMove(hit);
 }
 
-QString TQelDxDBGrid::HintCellText(TdxTreeListNode *node, int column) const
-{
-    if (!node || node->RowKind() == rkGroup || column < 0 || column >= ColumnCount())
-        return {};
-    QString text;
-    Columns(column)->GetHintText(node->Strings(column), text);
-    return text;
-}
-
 void TQelDxDBGrid::HintMouseMove(const TdxTreeListHitInfo &hit)
 {
     if (Designing || (QApplication::mouseButtons() & Qt::LeftButton) || !ShowWebHint)
@@ -179,7 +179,7 @@ void TQelDxDBGrid::HintMouseMove(const TdxTreeListHitInfo &hit)
         ShowWebHint(this, ColumnHeaderRect(hit.column), false, Columns(hit.column)->Hint, helpKey, text);
     } else if (hit.hitType == htLabel && hit.node && hit.column >= 0 && hit.column < ColumnCount()) {
         start();
-        const QString text = HintCellText(hit.node, hit.column);
+        const QString text = hintCellText(*this, hit.node, hit.column);
         const TdxTreeListColumn *column = Columns(hit.column);
         const QRect cell = CellRect(hit.node, hit.column);
         if (column->QelShowWebToolTip)

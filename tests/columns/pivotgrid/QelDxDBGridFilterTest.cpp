@@ -1,5 +1,6 @@
 #define BROKER_FIXTURE_QUALIFIED_KINDS
 #include "columns/dbgrid/QelGrComs.h"
+#include "columns/pivotgrid/QelDxDBGrid.h"
 #include "columns/pivotgrid/QelDxDBGridFilterDropDown.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 #include "ui/QelWebHint.h"
