@@ -4,7 +4,6 @@
 // the help key of the item under the mouse.
 #pragma once
 
-#include "columns/pivotgrid/QelDxDBGridNames.h"
 #include "core/checkin/QelCheckInTargets.h"
 #include "platform/base/Variant.h"
 #include "platform/dbgrid/TdxDBGrid.h"
@@ -30,6 +29,7 @@ class TQelDxDBGridRunTimeColumns;
 struct TQelDxDBGridFilterDropDownPlacement;
 struct TQelDxDBGridPerValue;
 struct TQelDxDBGridSummaryData;
+enum class TQelNameOrigin;
 
 class TQelDxDBGrid : public TdxDBGrid, public IQelWebHelp, public IQelCheckInPivotGrid
 {

@@ -1,14 +1,14 @@
 // Calculated columns of the pivot data grid: the columns every load makes from the user's
 // definition file, the "Calculated Columns" dialog of the header menu, and the formulas evaluated
 // into the cells of each transferred row.
-#include "columns/pivotgrid/QelDxDBGridLoad.h"
-
 #include "columns/pivotgrid/QelDxDBGrid.h"
 
 #include "columns/calculated/CalculatedColumnParts.h"
 #include "columns/calculated/CalculatedColumnsFile.h"
 #include "columns/calculated/CalculatedColumnsForm.h"
 #include "columns/dbgrid/QelGrComs.h"
+#include "columns/pivotgrid/QelDxDBGridLoad.h"
+#include "columns/pivotgrid/QelDxDBGridNames.h"
 #include "core/QelApplicationForm.h"
 #include "core/QelNumberTexts.h"
 #include "platform/base/IniFile.h"

@@ -1,8 +1,8 @@
 // Menus and hints of the pivot data grid: the header menu, the group-panel menu with its expand
 // levels, the web hints of headers and cells.
 #include "columns/pivotgrid/QelDxDBGrid.h"
-#include "columns/pivotgrid/QelDxDBGridGroups.h"
 
+#include "columns/pivotgrid/QelDxDBGridGroups.h"
 #include "core/QelApplicationForm.h"
 #include "core/designinfo/QelDesignInfo.h"
 #include "platform/treelistbase/TdxTreeListView.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridNames.h"
 
 #include <QHash>
 #include <QSet>
