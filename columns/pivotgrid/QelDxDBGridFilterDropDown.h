@@ -1,7 +1,7 @@
 // The filter drop-down of one pivot grid: the column's distinct values with captions by column kind,
 // the empty value first, the current filter's values ticked, sized to fit below the header, and
-// closed when the pointer leaves the grid. Owned by the grid, which offers each step under its own
-// name; the list itself is the platform grid's.
+// closed when the pointer leaves the grid. Owned by the grid, which offers the steps its callers use
+// under its own names; the list itself is the platform grid's.
 #pragma once
 
 #include "columns/pivotgrid/QelDxDBGrid.h"

@@ -1,7 +1,7 @@
 // The group rows and footer summaries of one pivot grid: the text a group row shows per column by the
 // column's summary type and its cache, group-row date edits, the footer summaries over the leaf rows,
 // the summary choice of the header menu and the summary type in layouts. Owned by the grid, which
-// offers each step under its own name.
+// offers the steps its callers use under its own names.
 #pragma once
 
 #include "platform/dbgrid/TdxDBGridColumns.h"

@@ -1,7 +1,7 @@
 // The run-time columns of one pivot grid: dynamic columns read from the result set's column names,
 // attribute columns built from attribute texts, per-value columns of the multi-value columns, the
-// clean-up between loads, and the name rules every server name passes first. Owned by the grid,
-// which offers each step under its own name.
+// clean-up between loads, and the name rules every server name passes first. Owned by the grid, which
+// offers the steps its callers use under its own names.
 #pragma once
 
 #include "columns/pivotgrid/QelDxDBGrid.h"
