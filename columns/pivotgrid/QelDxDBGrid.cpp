@@ -2,6 +2,9 @@
 // grid base it overrides.
 #include "columns/pivotgrid/QelDxDBGrid.h"
 
+#include "columns/pivotgrid/QelDxDBGridFilterDropDown.h"
+#include "columns/pivotgrid/QelDxDBGridGroups.h"
+#include "columns/pivotgrid/QelDxDBGridLoad.h"
 #include "columns/pivotgrid/QelDxDBGridRunTimeColumns.h"
 #include "core/QelApplicationForm.h"
 #include "core/QelElementUtils.h"
@@ -16,6 +19,9 @@
 
 TQelDxDBGrid::TQelDxDBGrid(QWidget *parent)
     : TdxDBGrid(parent), m_runTime(std::make_unique<TQelDxDBGridRunTimeColumns>(*this)),
+      m_groups(std::make_unique<TQelDxDBGridGroups>(*this)),
+      m_filterDropDown(std::make_unique<TQelDxDBGridFilterDropDown>(*this)),
+      m_load(std::make_unique<TQelDxDBGridLoad>(*this)),
       m_evaluator(std::make_unique<TdxfExpressionExplorer>())
 {
     static const bool describable = (RegisterPivotDesignInfo(), true);
@@ -79,7 +85,7 @@ void TQelDxDBGrid::enterEvent(QEnterEvent *event)
 void TQelDxDBGrid::leaveEvent(QEvent *event)
 {
     TdxDBGrid::leaveEvent(event);
-    CloseFilterDropDownOutside(
+    m_filterDropDown->CloseFilterDropDownOutside(
         mapFromGlobal(TQelWebHint::CursorPos ? TQelWebHint::CursorPos() : QCursor::pos()));
     DoMouseLeave();
 }

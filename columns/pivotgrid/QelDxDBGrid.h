@@ -4,14 +4,11 @@
 // the help key of the item under the mouse.
 #pragma once
 
-#include "columns/pivotgrid/QelDxDBGridNames.h"
 #include "core/checkin/QelCheckInTargets.h"
 #include "platform/base/Variant.h"
 #include "platform/dbgrid/TdxDBGrid.h"
-#include "platform/dbgrid/TdxPopupCheckList.h"
 #include "ui/panels/QelFrameUnit.h"
 
-#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
@@ -23,10 +20,16 @@
 class QMenu;
 class TdxfExpressionExplorer;
 class IQelControllerNodeData;
-class IQelColumnValues;
 class TQelGridMultyColumn;
 class TQelGridNewColumn;
+class TQelDxDBGridFilterDropDown;
+class TQelDxDBGridGroups;
+class TQelDxDBGridLoad;
 class TQelDxDBGridRunTimeColumns;
+struct TQelDxDBGridFilterDropDownPlacement;
+struct TQelDxDBGridPerValue;
+struct TQelDxDBGridSummaryData;
+enum class TQelNameOrigin;
 
 class TQelDxDBGrid : public TdxDBGrid, public IQelWebHelp, public IQelCheckInPivotGrid
 {
@@ -105,7 +108,7 @@ public:
     // Menus. The header menu is built on a right click on a column or band header.
     QMenu *HeaderMenu() const { return m_headerMenu; }
     QMenu *GroupPanelMenu() const { return m_groupMenu; }
-    int SummaryMenuColumn() const { return m_summaryColumn; }
+    int SummaryMenuColumn() const;
     int GroupTargetLevel() const { return m_groupTarget; }
     // Builds the header menu for a right click at pos; null when none is offered. show pops it up.
     QMenu *BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint &pos, bool show = true);
@@ -135,8 +138,6 @@ public:
     bool PostEditor() override;
     // The changed base's state; in state 2 a stored edit does not refresh the data set.
     int GridState = 0;
-    // The text of a cell as the hint shows it: for an hour column its hint text, none for a group row.
-    QString HintCellText(TdxTreeListNode *node, int column) const;
 
     // Loading
     using TOnLoadGrid = std::function<void(QObject *sender, bool &handled)>;
@@ -159,37 +160,27 @@ public:
 
     virtual void LoadGrid(IQelControllerNodeData *parentNode, bool keepRichText, bool reloadLayout);
     Variant SelectResultSet(const Variant &uid, int elementType, int level);
-    // The value of a row for a column as the row transfer stores it: the column's own rule; row is
-    // the row object or cursor the column's override events get. Raises EConvertError for a number
-    // or pick text that is none.
-    QString ConvertValue(TdxTreeListColumn *column, const QString &value, const Variant &row);
     // Trace lines of a load; written to standard output when it is a terminal, unless replaced.
     static std::function<void(const QString &line)> Trace;
 
-    // The filter drop-down: the column's distinct values with captions by column kind, the empty
-    // value first, the current filter's values ticked, sized to fit below the header.
+    // The filter drop-down (QelDxDBGridFilterDropDown.h): the column's distinct values with captions
+    // by column kind, the empty value first, the current filter's values ticked, sized to fit below
+    // the header.
     void FilterButtonClick(int column) override;
     virtual void DropDownColumnFilter(int columnIndex);
-    // The entries of the column's drop-down in list order; Data holds the list of values an entry
-    // stands for.
-    std::vector<TdxPopupCheckList::Item> ColumnFilterItems(int column);
-    struct TFilterDropDownPlacement {
-        int Rows = 0;
-        int ItemHeight = 0;
-        int ClientWidth = 0;
-        bool HorizontalScroll = false; // the entries are wider than the screen
-        QRect Geometry;                // in screen coordinates; empty when no row fits
-    };
+    // The entries of the column's drop-down in list order (a std::vector<TdxPopupCheckList::Item>,
+    // defined with the drop-down); Data holds the list of values an entry stands for.
+    inline auto ColumnFilterItems(int column);
+    using TFilterDropDownPlacement = TQelDxDBGridFilterDropDownPlacement;
     // Where the drop-down goes under the column's header for the entries it holds now.
     TFilterDropDownPlacement FilterDropDownPlacement(int column);
     // The header rectangle the drop-down hangs from: the column's header, or its group-panel box.
     QRect FilterHeaderRect(int column) const;
-    // Closes a shown drop-down without applying it when the pointer is outside the client area.
-    void CloseFilterDropDownOutside(const QPoint &cursorInGrid);
 
-    // Run-time columns: dynamic columns from the result set's column names, attribute columns from
-    // the attribute texts of AttributesField and AttributesFieldEx, and a per-value column for each
-    // value met in a multi-value column. Each comes with a string field of its own.
+    // Run-time columns (QelDxDBGridRunTimeColumns.h): dynamic columns from the result set's column
+    // names, attribute columns from the attribute texts of AttributesField and AttributesFieldEx, and
+    // a per-value column for each value met in a multi-value column. Each comes with a string field
+    // of its own.
     using TOnGetBandInfo =
         std::function<void(QObject *sender, const QString &key, QString &bandName, QString &bandCaption)>;
     using TOnGetColInfo = std::function<void(QObject *sender, const QString &key, QString &colName)>;
@@ -198,26 +189,10 @@ public:
     TOnGetBandInfo OnGetBandInfo;
     TOnGetColInfo OnGetColInfo;
     TOnAddNewColumn OnAddNewColumn;
-    // The column step of a load: frees what the previous load made at run time (with DynamicColumns
-    // every field but "RecId", every column and band) and, with DynamicColumns, builds the columns.
-    void PrepareRunTimeColumns(const Variant &resultSet);
-    void ClearRunTimeColumns();
     void BuildDynamicColumns(const Variant &resultSet);
-    // The attribute pass over every row, and the column builder over one attribute text.
-    void BuildAttributeColumns(const Variant &resultSet);
-    void BuildAttributeColumnsFromText(const QString &attributesColumn, const QString &text);
-    // The multi-value pass: a per-value column and field for each value not met before.
-    void BuildPerValueColumns(const Variant &resultSet);
-    struct TQelPerValue {
-        QString Value;
-        QPointer<TdxTreeListColumn> Column; // null when its name was refused
-        TField *Field = nullptr;
-    };
+    using TQelPerValue = TQelDxDBGridPerValue;
+    // The per-value columns of the multi-value columns, in the order their values were met.
     const std::vector<TQelPerValue> &PerValues() const;
-    // Before the rows are transferred; then, per row, the attribute values and the per-value marks.
-    void PrepareRunTimeTransfer();
-    void FillRunTimeCells(const Variant &row);
-    void MarkPerValues(TdxTreeListColumn *multiColumn, const QString &value);
 
     // Names from the server. A column or field name belongs to the origin that took it first; a
     // name that breaks the name rules or is taken makes no column, field or band. Each refused name
@@ -230,7 +205,6 @@ public:
     // fieldName (either may be empty). A calculated definition may take over only a calculated column.
     bool ClaimNames(TQelNameOrigin origin, const QString &serverName, const QString &columnName,
                     const QString &fieldName);
-    void RefuseName(TQelNameOrigin origin, const QString &name, const char *why);
 
 protected:
     void CanEditNode(TdxTreeListNode *node, bool &allow) override;
@@ -239,53 +213,34 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class TQelDxDBGridLoad;
     void readAttributeColumnLayouts(const QString &fileName, const QString &section);
-    void summaryChosen(int column, TdxDBGridSummaryType type);
-    struct TransferColumn {
-        TdxTreeListColumn *column;
-        IQelColumnValues *rules;
-        bool perValues; // its values mark the per-value columns
-        QString key;
-        TField *field;
-    };
-    void transferRow(const Variant &row, const std::vector<TransferColumn> &columns);
-    void trace(const char *what);
-
-    void filterDropDownClosed();
-    int m_dropDownColumn = -1;
-    bool m_dropDownDiscard = false;
-    std::vector<TdxPopupCheckList::Item> m_dropDownOpened;
 
     std::unique_ptr<TQelDxDBGridRunTimeColumns> m_runTime;
+    std::unique_ptr<TQelDxDBGridGroups> m_groups;
+    std::unique_ptr<TQelDxDBGridFilterDropDown> m_filterDropDown;
+    std::unique_ptr<TQelDxDBGridLoad> m_load;
     std::unique_ptr<TdxfExpressionExplorer> m_evaluator;
     QMenu *m_headerMenu = nullptr;
     QMenu *m_groupMenu = nullptr;
-    int m_summaryColumn = -1;
     int m_groupTarget = -1;
 
     // ---------------------------------------------------------------- group rows and summaries
-    // (QelDxDBGridGroups.cpp)
+    // (QelDxDBGridGroups.h)
 public:
     // One summarised column of RefreshSummaries.
-    struct TSummaryData {
-        double Sum = 0;
-        QString MinText;
-        QString MaxText;
-        int ColumnIndex = -1;
-        TdxDBGridSummaryType SummaryType = dstNone;
-    };
+    using TSummaryData = TQelDxDBGridSummaryData;
     // The footer summaries of the currency, numeric and date columns over the leaf rows, one pass,
     // into each column's SummaryFooterText. The grid runs it after a load, a summary choice and a
     // filter change, and before the footer shows texts of rows changed since.
     void RefreshSummaries();
     void RefreshGroupSummaries() { RefreshSummaries(); }
     // How many times the summaries were worked out.
-    int SummaryPasses() const { return m_summaryPasses; }
+    int SummaryPasses() const;
     // The header menu's summary item of that component name was chosen for the remembered column.
     void SummaryItemChosen(const QString &itemName);
-    // A caption with the suffix of a summary type ("Max", "Min", "Avg", "Sum"), and the caption proper.
+    // A caption with the suffix of a summary type ("Max", "Min", "Avg", "Sum").
     static QString SummaryCaption(const QString &captionProper, TdxDBGridSummaryType type);
-    static QString CaptionProper(const QString &caption);
 
     bool GroupRowHasValue(int column) override;
     QString GetGroupRowText(int column, TdxTreeListNode *groupNode) override;
@@ -296,18 +251,6 @@ public:
     void FilterChangedStep() override;
     void LoadColumnFromIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column) override;
     void SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column) override;
-
-private:
-    struct TGroupCell {
-        TdxDBGridSummaryType type = dstNone;
-        QString text;
-        bool mixed = false;
-    };
-    TGroupCell groupCell(TdxTreeListNode *groupNode, int column, TdxDBGridSummaryType type);
-    // Group-row texts by built row and column, worked out on first paint after the rows change.
-    QHash<quint64, TGroupCell> m_groupCells;
-    bool m_summariesDirty = true;
-    int m_summaryPasses = 0;
 
     // ---------------------------------------------------------------- calculated columns, design
     // information (QelDxDBGridCalc.cpp, QelDxDBGridDesignInfo.cpp)

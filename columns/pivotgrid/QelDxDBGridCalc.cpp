@@ -7,6 +7,8 @@
 #include "columns/calculated/CalculatedColumnsFile.h"
 #include "columns/calculated/CalculatedColumnsForm.h"
 #include "columns/dbgrid/QelGrComs.h"
+#include "columns/pivotgrid/QelDxDBGridLoad.h"
+#include "columns/pivotgrid/QelDxDBGridNames.h"
 #include "core/QelApplicationForm.h"
 #include "core/QelNumberTexts.h"
 #include "platform/base/IniFile.h"
@@ -247,7 +249,7 @@ void TQelDxDBGrid::evaluateCalculatedCells(const Variant &row)
         if (auto *number = dynamic_cast<TQelGridCalculatedColumn *>(cell.Column.data()))
             if (number->OverrideValueEx)
                 number->OverrideValueEx(this, nullptr, value);
-        value = ConvertValue(cell.Column, value, row);
+        value = m_load->ConvertValue(cell.Column, value, row);
         if (cell.Field)
             cell.Field->SetAsString(value);
     }

@@ -1,7 +1,7 @@
 // The pivot grid's filter drop-down: the column's distinct values with captions by column kind, the
 // empty-value entry, the ticks of the current filter, the size and place below the header, and closing
 // it when the pointer leaves the grid.
-#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridFilterDropDown.h"
 
 #include "core/QelTranslateHook.h"
 #include "platform/treelistbase/TreeListLeafWalk.h"
@@ -50,26 +50,21 @@ private:
 };
 } // namespace
 
-void TQelDxDBGrid::FilterButtonClick(int column)
-{
-    DropDownColumnFilter(column);
-}
-
-std::vector<TdxPopupCheckList::Item> TQelDxDBGrid::ColumnFilterItems(int column)
+std::vector<TdxPopupCheckList::Item> TQelDxDBGridFilterDropDown::ColumnFilterItems(int column)
 {
     std::vector<TdxPopupCheckList::Item> items;
-    TMemoryDataSet *data = DataSet();
-    const TdxDBGridColumnLink *link = ColumnLink(column);
+    TMemoryDataSet *data = m_grid.DataSet();
+    const TdxDBGridColumnLink *link = m_grid.ColumnLink(column);
     TField *field = data && link && !link->FieldName.isEmpty() ? data->FindField(link->FieldName) : nullptr;
     if (!field)
         return items;
     const int fieldIndex = field->Index();
     const QString fieldName = link->FieldName;
-    const TdxDBGridFilterCriteria &criteria = FilterCriteria();
+    const TdxDBGridFilterCriteria &criteria = m_grid.FilterCriteria();
 
     TdxFilterValueList list;
     list.Settings = &data->FormatSettings();
-    list.CaseInsensitive = Filter.CaseInsensitive;
+    list.CaseInsensitive = m_grid.Filter.CaseInsensitive;
     bool hasEmpty = false;
     const auto add = [&](const QVariant &value, const QString &caption) {
         if (isEmptyValue(value))
@@ -82,31 +77,31 @@ std::vector<TdxPopupCheckList::Item> TQelDxDBGrid::ColumnFilterItems(int column)
         if (isEmptyValue(value) ? hasEmpty : list.Contains(value))
             return; // its caption is made once
         QString caption;
-        if (FilterValueCaption(column, value, nodeText, list, caption))
+        if (m_grid.FilterValueCaption(column, value, nodeText, list, caption))
             add(value, caption);
     };
-    if (HoldsAllRecordsAsNodes()) {
+    if (m_grid.HoldsAllRecordsAsNodes()) {
         if (!criteria.Has(fieldName)) {
             // Only nodes without children give values.
-            ForEachLeafNode(*this, [&](TdxTreeListNode *node) {
-                const int record = RecordIndexOf(node);
+            ForEachLeafNode(m_grid, [&](TdxTreeListNode *node) {
+                const int record = m_grid.RecordIndexOf(node);
                 if (record >= 0)
                     addRecord(record, node->Strings(column));
             });
         } else {
             // The column's own conditions hide values the user may tick again: the records that pass
             // every other condition give them.
-            const auto passes = FilterPass(column);
+            const auto passes = m_grid.FilterPass(column);
             for (int r = 0; r < data->RecordCount(); ++r)
                 if (passes(r))
                     addRecord(r, data->RecordText(r, fieldIndex));
         }
-    } else if (OnEnumFilterValues) {
+    } else if (m_grid.OnEnumFilterValues) {
         for (;;) {
             bool more = true;
             QString caption;
             QVariant value;
-            OnEnumFilterValues(this, column, more, caption, value);
+            m_grid.OnEnumFilterValues(&m_grid, column, more, caption, value);
             if (!more)
                 break;
             add(value, caption);
@@ -115,7 +110,7 @@ std::vector<TdxPopupCheckList::Item> TQelDxDBGrid::ColumnFilterItems(int column)
 
     // One entry per caption, under the rule the grid groups by (texts that differ only in case are
     // one with aoCaseInsensitive); an entry carries every value shown with it.
-    const bool caseInsensitive = Options().testFlag(aoCaseInsensitive);
+    const bool caseInsensitive = m_grid.Options().testFlag(aoCaseInsensitive);
     const auto captionKey = [caseInsensitive](const QString &caption) {
         return caseInsensitive ? caption.toUpper() : caption;
     };
@@ -146,7 +141,7 @@ std::vector<TdxPopupCheckList::Item> TQelDxDBGrid::ColumnFilterItems(int column)
             item.Checked = true;
         return items;
     }
-    const bool include = IsFilterIncludeField(fieldName);
+    const bool include = m_grid.IsFilterIncludeField(fieldName);
     for (auto &item : items)
         item.Checked = !include;
     for (const TdxDBGridFilterCondition *c : conditions) {
@@ -166,46 +161,48 @@ std::vector<TdxPopupCheckList::Item> TQelDxDBGrid::ColumnFilterItems(int column)
     return items;
 }
 
-QRect TQelDxDBGrid::FilterHeaderRect(int column) const
+QRect TQelDxDBGridFilterDropDown::FilterHeaderRect(int column) const
 {
-    if (const TdxDBGridColumnLink *link = ColumnLink(column);
-        link && link->GroupIndex() >= 0 && GroupPanel()) {
-        const std::vector<int> grouped = GroupColumns();
+    if (const TdxDBGridColumnLink *link = m_grid.ColumnLink(column);
+        link && link->GroupIndex() >= 0 && m_grid.GroupPanel()) {
+        const std::vector<int> grouped = m_grid.GroupColumns();
         const auto at = std::find(grouped.begin(), grouped.end(), column);
-        const QRect box = at != grouped.end() ? GroupPanel()->BoxRect(int(at - grouped.begin())) : QRect();
-        return box.isEmpty() ? QRect() : QRect(GroupPanel()->mapTo(this, box.topLeft()), box.size());
+        const QRect box =
+            at != grouped.end() ? m_grid.GroupPanel()->BoxRect(int(at - grouped.begin())) : QRect();
+        return box.isEmpty() ? QRect()
+                             : QRect(m_grid.GroupPanel()->mapTo(&m_grid, box.topLeft()), box.size());
     }
-    return ColumnHeaderRect(column);
+    return m_grid.ColumnHeaderRect(column);
 }
 
-TQelDxDBGrid::TFilterDropDownPlacement TQelDxDBGrid::FilterDropDownPlacement(int column)
+TQelDxDBGridFilterDropDownPlacement TQelDxDBGridFilterDropDown::FilterDropDownPlacement(int column)
 {
-    TFilterDropDownPlacement placement;
+    TQelDxDBGridFilterDropDownPlacement placement;
     const QRect header = FilterHeaderRect(column);
-    TdxPopupCheckList *list = FilterDropDown();
+    TdxPopupCheckList *list = m_grid.FilterDropDown();
     if (header.isEmpty() || list->count() == 0)
         return placement;
     placement.ItemHeight = std::max(list->sizeHintForRow(0), 1);
     int rows = list->count();
-    if (Filter.DropDownCount > 0 && Filter.DropDownCount <= rows)
-        rows = Filter.DropDownCount;
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (m_grid.Filter.DropDownCount > 0 && m_grid.Filter.DropDownCount <= rows)
+        rows = m_grid.Filter.DropDownCount;
+    const int scrollBar = m_grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_grid);
     const int headerBottom = header.top() + header.height();
-    while (rows > 0 && scrollBar + rows * placement.ItemHeight + headerBottom + 2 >= height())
+    while (rows > 0 && scrollBar + rows * placement.ItemHeight + headerBottom + 2 >= m_grid.height())
         --rows;
     placement.Rows = rows;
     if (rows == 0)
         return placement;
 
     const QFontMetrics metrics(list->font());
-    int value = Filter.DropDownWidth;
+    int value = m_grid.Filter.DropDownWidth;
     if (value <= 0) {
         int widest = 0;
         for (int r = 0; r < list->count(); ++r)
             widest = std::max(widest, metrics.horizontalAdvance(list->item(r)->text()));
         value = std::max(header.width(), widest + 25);
     }
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = m_grid.screen() ? m_grid.screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
     const int frame = list->frameWidth();
     placement.ClientWidth = value + 4;
@@ -214,9 +211,9 @@ TQelDxDBGrid::TFilterDropDownPlacement TQelDxDBGrid::FilterDropDownPlacement(int
     placement.HorizontalScroll = value > available.width();
     const int height = rows * placement.ItemHeight + 2 * frame;
 
-    QPoint at = mapToGlobal(QPoint(header.left(), headerBottom));
-    if (QApplication::isRightToLeft() || layoutDirection() == Qt::RightToLeft) {
-        at = mapToGlobal(QPoint(header.left() + header.width(), headerBottom));
+    QPoint at = m_grid.mapToGlobal(QPoint(header.left(), headerBottom));
+    if (QApplication::isRightToLeft() || m_grid.layoutDirection() == Qt::RightToLeft) {
+        at = m_grid.mapToGlobal(QPoint(header.left() + header.width(), headerBottom));
         if (width >= header.width()) {
             at.rx() -= width;
         } else {
@@ -231,29 +228,29 @@ TQelDxDBGrid::TFilterDropDownPlacement TQelDxDBGrid::FilterDropDownPlacement(int
     return placement;
 }
 
-void TQelDxDBGrid::DropDownColumnFilter(int columnIndex)
+void TQelDxDBGridFilterDropDown::DropDownColumnFilter(int columnIndex)
 {
     if (FilterHeaderRect(columnIndex).isEmpty())
         return;
-    TdxPopupCheckList *list = FilterDropDown();
+    TdxPopupCheckList *list = m_grid.FilterDropDown();
     if (list->isVisible())
         list->hide(); // the open one applies its choice first
     if (!list->findChild<QObject *>(QStringLiteral("FilterEscapeWatch"), Qt::FindDirectChildrenOnly))
-        list->installEventFilter(new TEscapeWatch(list, [this] { m_dropDownDiscard = true; }));
+        list->installEventFilter(new TEscapeWatch(list, [this] { m_discard = true; }));
 
     // Prepare: hidden, on the grid, for this column, with the grid's colour and font, filled.
-    m_dropDownColumn = -1;
+    m_column = -1;
     list->OnChanged = nullptr;
-    list->OnClosed = [this] { filterDropDownClosed(); };
+    list->OnClosed = [this] { closed(); };
     list->setUniformItemSizes(true);
-    list->setFont(font());
+    list->setFont(m_grid.font());
     QPalette palette = list->palette();
-    palette.setColor(QPalette::Base, this->palette().color(QPalette::Base));
+    palette.setColor(QPalette::Base, m_grid.palette().color(QPalette::Base));
     list->setPalette(palette);
-    m_dropDownOpened = ColumnFilterItems(columnIndex);
-    list->SetItems(m_dropDownOpened, QString());
+    m_opened = ColumnFilterItems(columnIndex);
+    list->SetItems(m_opened, QString());
 
-    const TFilterDropDownPlacement placement = FilterDropDownPlacement(columnIndex);
+    const TQelDxDBGridFilterDropDownPlacement placement = FilterDropDownPlacement(columnIndex);
     if (placement.Rows == 0)
         return;
     list->setHorizontalScrollBarPolicy(placement.HorizontalScroll ? Qt::ScrollBarAsNeeded
@@ -261,46 +258,68 @@ void TQelDxDBGrid::DropDownColumnFilter(int columnIndex)
     list->setAttribute(Qt::WA_ShowWithoutActivating);
     list->setMouseTracking(true);
     list->setGeometry(placement.Geometry);
-    m_dropDownColumn = columnIndex;
-    m_dropDownDiscard = false;
+    m_column = columnIndex;
+    m_discard = false;
     list->show();
 }
 
-void TQelDxDBGrid::filterDropDownClosed()
+void TQelDxDBGridFilterDropDown::closed()
 {
-    const int column = std::exchange(m_dropDownColumn, -1);
-    const bool discard = std::exchange(m_dropDownDiscard, false);
-    TdxPopupCheckList *list = FilterPopup();
-    if (column < 0 || discard || !list || size_t(list->count()) != m_dropDownOpened.size())
+    const int column = std::exchange(m_column, -1);
+    const bool discard = std::exchange(m_discard, false);
+    TdxPopupCheckList *list = m_grid.FilterPopup();
+    if (column < 0 || discard || !list || size_t(list->count()) != m_opened.size())
         return;
     bool changed = false, all = true;
     QList<QVariant> values;
     QStringList captions;
     for (int r = 0; r < list->count(); ++r) {
         const bool checked = list->item(r)->checkState() == Qt::Checked;
-        changed = changed || checked != m_dropDownOpened[size_t(r)].Checked;
+        changed = changed || checked != m_opened[size_t(r)].Checked;
         all = all && checked;
         if (!checked)
             continue;
-        for (const QVariant &v : m_dropDownOpened[size_t(r)].Data.toList()) {
+        for (const QVariant &v : m_opened[size_t(r)].Data.toList()) {
             values << v;
-            captions << m_dropDownOpened[size_t(r)].Text;
+            captions << m_opened[size_t(r)].Text;
         }
     }
     if (changed)
-        ApplyColumnFilterValues(column, values, captions, all);
+        m_grid.ApplyColumnFilterValues(column, values, captions, all);
 }
 
-void TQelDxDBGrid::CloseFilterDropDownOutside(const QPoint &cursorInGrid)
+void TQelDxDBGridFilterDropDown::CloseFilterDropDownOutside(const QPoint &cursorInGrid)
 {
-    TdxPopupCheckList *list = FilterPopup();
+    TdxPopupCheckList *list = m_grid.FilterPopup();
     if (!list || !list->isVisible())
         return;
     QPoint p = cursorInGrid;
-    if (layoutDirection() == Qt::RightToLeft)
-        p.setX(width() - 1 - p.x());
-    if (rect().contains(p))
+    if (m_grid.layoutDirection() == Qt::RightToLeft)
+        p.setX(m_grid.width() - 1 - p.x());
+    if (m_grid.rect().contains(p))
         return;
-    m_dropDownDiscard = true;
+    m_discard = true;
     list->hide();
+}
+
+// ---------------------------------------------------------------- the grid's members
+
+void TQelDxDBGrid::FilterButtonClick(int column)
+{
+    DropDownColumnFilter(column);
+}
+
+void TQelDxDBGrid::DropDownColumnFilter(int columnIndex)
+{
+    m_filterDropDown->DropDownColumnFilter(columnIndex);
+}
+
+TQelDxDBGridFilterDropDownPlacement TQelDxDBGrid::FilterDropDownPlacement(int column)
+{
+    return m_filterDropDown->FilterDropDownPlacement(column);
+}
+
+QRect TQelDxDBGrid::FilterHeaderRect(int column) const
+{
+    return m_filterDropDown->FilterHeaderRect(column);
 }

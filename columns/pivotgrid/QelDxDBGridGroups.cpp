@@ -1,6 +1,8 @@
 // Group rows and footer summaries of the pivot data grid: the text a group row shows per column by
 // the column's summary type, group-row date edits, the summary choice of the header menu, the summary
 // type in layouts, and the footer summaries over the leaf rows.
+#include "columns/pivotgrid/QelDxDBGridGroups.h"
+
 #include "columns/pivotgrid/QelDxDBGrid.h"
 
 #include "columns/dbgrid/QelGrComs.h"
@@ -10,6 +12,8 @@
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/treelistbase/TreeListLeafWalk.h"
 
+#include <QActionGroup>
+#include <QMenu>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -61,13 +65,13 @@ bool isFooterSummarised(TdxDBGridSummaryType type)
 
 // ---------------------------------------------------------------- captions
 
-QString TQelDxDBGrid::CaptionProper(const QString &caption)
+QString TQelDxDBGridGroups::CaptionProper(const QString &caption)
 {
     const qsizetype at = caption.indexOf(kSuffixSeparator);
     return at < 0 ? caption : caption.left(at);
 }
 
-QString TQelDxDBGrid::SummaryCaption(const QString &captionProper, TdxDBGridSummaryType type)
+QString TQelDxDBGridGroups::SummaryCaption(const QString &captionProper, TdxDBGridSummaryType type)
 {
     const char *name = type == dstCustomMax   ? "Max"
                        : type == dstCustomMin ? "Min"
@@ -81,14 +85,14 @@ QString TQelDxDBGrid::SummaryCaption(const QString &captionProper, TdxDBGridSumm
 
 // ---------------------------------------------------------------- group rows
 
-TQelDxDBGrid::TGroupCell TQelDxDBGrid::groupCell(TdxTreeListNode *groupNode, int column,
-                                                 TdxDBGridSummaryType type)
+TQelDxDBGridGroups::TGroupCell TQelDxDBGridGroups::groupCell(TdxTreeListNode *groupNode, int column,
+                                                             TdxDBGridSummaryType type)
 {
     TGroupCell cell;
     cell.type = type;
     if (type == dstNone || type == dstCustomNotSupported)
         return cell;
-    const IQelColumnValues &rules = valueRules(Columns(column));
+    const IQelColumnValues &rules = valueRules(m_grid.Columns(column));
     const ValueKind kind = rules.GridValueKind();
     const TFormatSettings fs = rules.ValueSettings();
     const bool everyRow = type == dstCustomAvg || type == dstCustomSum;
@@ -99,12 +103,12 @@ TQelDxDBGrid::TGroupCell TQelDxDBGrid::groupCell(TdxTreeListNode *groupNode, int
     };
     std::vector<Record> records;
     QSet<QString> seen;
-    ForEachGroupDataRow(groupNode, [&](TdxTreeListNode *row) {
+    m_grid.ForEachGroupDataRow(groupNode, [&](TdxTreeListNode *row) {
         const QString stored = row->Strings(column);
         const double number = kind == ValueKind::Number ? rules.GridCellNumber(stored).value_or(0) : 0;
         // A number that is not finite shows as it is, as in the footer, whatever the column shows.
-        QString text =
-            std::isfinite(number) ? CellDisplayText(row, column) : FloatToStrF(number, ffGeneral, 15, 0, fs);
+        QString text = std::isfinite(number) ? m_grid.CellDisplayText(row, column)
+                                             : FloatToStrF(number, ffGeneral, 15, 0, fs);
         if (!everyRow) {
             if (rules.GridSkipsInGroup(number))
                 return;
@@ -179,41 +183,42 @@ TQelDxDBGrid::TGroupCell TQelDxDBGrid::groupCell(TdxTreeListNode *groupNode, int
     return cell;
 }
 
-bool TQelDxDBGrid::GroupRowHasValue(int column)
+bool TQelDxDBGridGroups::GroupRowHasValue(int column)
 {
     TQelGridSummarySettings *settings =
-        column >= 0 && column < ColumnCount() ? groupSettings(Columns(column)) : nullptr;
+        column >= 0 && column < m_grid.ColumnCount() ? groupSettings(m_grid.Columns(column)) : nullptr;
     if (!settings)
-        return TdxDBGrid::GroupRowHasValue(column);
+        return m_grid.TdxDBGrid::GroupRowHasValue(column);
     return isFooterSummarised(settings->SummaryGroupType);
 }
 
-QString TQelDxDBGrid::GetGroupRowText(int column, TdxTreeListNode *groupNode)
+QString TQelDxDBGridGroups::GetGroupRowText(int column, TdxTreeListNode *groupNode)
 {
     TQelGridSummarySettings *settings =
-        column >= 0 && column < ColumnCount() ? groupSettings(Columns(column)) : nullptr;
+        column >= 0 && column < m_grid.ColumnCount() ? groupSettings(m_grid.Columns(column)) : nullptr;
     if (!settings || settings->SummaryGroupType == dstNone)
-        return TdxDBGrid::GetGroupRowText(column, groupNode);
+        return m_grid.TdxDBGrid::GetGroupRowText(column, groupNode);
     const auto *data = groupNode ? dynamic_cast<const TdxDBGridNodeData *>(groupNode->Data()) : nullptr;
-    if (!data || GroupColumnOf(groupNode) < 0)
+    if (!data || m_grid.GroupColumnOf(groupNode) < 0)
         return {};
     const quint64 key = (quint64(quint32(data->Row)) << 32) | quint32(column);
     auto at = m_groupCells.find(key);
     if (at == m_groupCells.end() || at->type != settings->SummaryGroupType)
         at = m_groupCells.insert(key, groupCell(groupNode, column, settings->SummaryGroupType));
-    if (auto *rules = dynamic_cast<IQelColumnValues *>(Columns(column)))
+    if (auto *rules = dynamic_cast<IQelColumnValues *>(m_grid.Columns(column)))
         rules->GridGroupRowMixed(at->mixed);
     return at->text;
 }
 
-bool TQelDxDBGrid::CanEditGroupRow(TdxTreeListNode *groupNode, int column)
+bool TQelDxDBGridGroups::CanEditGroupRow(TdxTreeListNode *groupNode, int column)
 {
-    if (column < 0 || column >= ColumnCount() || !valueRules(Columns(column)).GridGroupRowEditable() ||
-        column == GroupColumnOf(groupNode))
+    if (column < 0 || column >= m_grid.ColumnCount() ||
+        !valueRules(m_grid.Columns(column)).GridGroupRowEditable() ||
+        column == m_grid.GroupColumnOf(groupNode))
         return false;
     QString shared;
     int distinct = 0;
-    ForEachGroupDataRow(groupNode, [&](TdxTreeListNode *row) {
+    m_grid.ForEachGroupDataRow(groupNode, [&](TdxTreeListNode *row) {
         const QString text = row->Strings(column);
         if (distinct == 0 || (distinct == 1 && text != shared)) {
             shared = text;
@@ -227,18 +232,18 @@ bool TQelDxDBGrid::CanEditGroupRow(TdxTreeListNode *groupNode, int column)
     return true;
 }
 
-bool TQelDxDBGrid::SetGroupRowEditedText(TdxTreeListNode *groupNode, int column, const QString &text)
+bool TQelDxDBGridGroups::SetGroupRowEditedText(TdxTreeListNode *groupNode, int column, const QString &text)
 {
-    TMemoryDataSet *data = DataSet();
-    TdxDBGridColumnLink *link =
-        column >= 0 && column < ColumnCount() && valueRules(Columns(column)).GridStoresGroupRowEdit()
-            ? ColumnLink(column)
-            : nullptr;
+    TMemoryDataSet *data = m_grid.DataSet();
+    TdxDBGridColumnLink *link = column >= 0 && column < m_grid.ColumnCount() &&
+                                        valueRules(m_grid.Columns(column)).GridStoresGroupRowEdit()
+                                    ? m_grid.ColumnLink(column)
+                                    : nullptr;
     TField *field = link ? link->Field() : nullptr;
     if (!data || !field || !groupNode || groupNode->Count() == 0)
         return false;
     std::vector<TdxTreeListNode *> rows;
-    ForEachGroupDataRow(groupNode, [&](TdxTreeListNode *row) { rows.push_back(row); });
+    m_grid.ForEachGroupDataRow(groupNode, [&](TdxTreeListNode *row) { rows.push_back(row); });
     const int current = data->RecNo();
     // Undo list: the record and its former value, for a store refused half way.
     std::vector<std::pair<int, QVariant>> stored;
@@ -246,7 +251,7 @@ bool TQelDxDBGrid::SetGroupRowEditedText(TdxTreeListNode *groupNode, int column,
     bool ok = true;
     try {
         for (TdxTreeListNode *row : rows) {
-            const int record = RecordIndexOf(row);
+            const int record = m_grid.RecordIndexOf(row);
             if (record < 0)
                 continue;
             data->MoveTo(record);
@@ -275,15 +280,15 @@ bool TQelDxDBGrid::SetGroupRowEditedText(TdxTreeListNode *groupNode, int column,
 
 // ---------------------------------------------------------------- footer summaries
 
-void TQelDxDBGrid::RefreshSummaries()
+void TQelDxDBGridGroups::RefreshSummaries()
 {
-    std::vector<TSummaryData> list;
-    for (int i = 0; i < ColumnCount(); ++i) {
+    std::vector<TQelDxDBGridSummaryData> list;
+    for (int i = 0; i < m_grid.ColumnCount(); ++i) {
         bool isDate = false;
-        TQelGridSummarySettings *settings = QelGridSummarySettingsOf(Columns(i), isDate);
+        TQelGridSummarySettings *settings = QelGridSummarySettingsOf(m_grid.Columns(i), isDate);
         if (!settings)
             continue;
-        TSummaryData d;
+        TQelDxDBGridSummaryData d;
         d.ColumnIndex = i;
         d.SummaryType = settings->SummaryGroupType == dstNone ? dstCustomSum : settings->SummaryGroupType;
         list.push_back(d);
@@ -303,17 +308,17 @@ void TQelDxDBGrid::RefreshSummaries()
     std::vector<Extra> extras(list.size());
     for (size_t k = 0; k < list.size(); ++k) {
         bool isDate = false;
-        QelGridSummarySettingsOf(Columns(list[k].ColumnIndex), isDate);
+        QelGridSummarySettingsOf(m_grid.Columns(list[k].ColumnIndex), isDate);
         extras[k].date = isDate;
-        extras[k].rules = &valueRules(Columns(list[k].ColumnIndex));
+        extras[k].rules = &valueRules(m_grid.Columns(list[k].ColumnIndex));
         extras[k].fs = extras[k].rules->ValueSettings();
     }
 
     int count = 0;
-    ForEachLeafNode(*this, [&](TdxTreeListNode *node) {
+    ForEachLeafNode(m_grid, [&](TdxTreeListNode *node) {
         ++count;
         for (size_t k = 0; k < list.size(); ++k) {
-            TSummaryData &d = list[k];
+            TQelDxDBGridSummaryData &d = list[k];
             Extra &e = extras[k];
             const QString text = node->Strings(d.ColumnIndex);
             if (text.isEmpty())
@@ -349,7 +354,7 @@ void TQelDxDBGrid::RefreshSummaries()
     });
 
     for (size_t k = 0; k < list.size(); ++k) {
-        const TSummaryData &d = list[k];
+        const TQelDxDBGridSummaryData &d = list[k];
         const Extra &e = extras[k];
         QString text;
         std::optional<double> number; // the result of a number column
@@ -387,45 +392,70 @@ void TQelDxDBGrid::RefreshSummaries()
             (d.SummaryType == dstCustomAvg || d.SummaryType == dstCustomSum || !std::isfinite(*number)))
             text = FloatToStrF(*number, ffGeneral, 15, 0, e.fs);
         bool isDate = false;
-        TQelGridSummarySettings *settings = QelGridSummarySettingsOf(Columns(d.ColumnIndex), isDate);
+        TQelGridSummarySettings *settings = QelGridSummarySettingsOf(m_grid.Columns(d.ColumnIndex), isDate);
         // A result that is not finite shows as it is: no column display turns it into a number.
         settings->SummaryFooterText =
             number && !std::isfinite(*number) ? text : e.rules->GridFooterText(text);
     }
-    if (Footer())
-        Footer()->Invalidate();
+    if (m_grid.Footer())
+        m_grid.Footer()->Invalidate();
 }
 
-QString TQelDxDBGrid::GetFooterText(int column)
+QString TQelDxDBGridGroups::GetFooterText(int column)
 {
     bool isDate = false;
-    TQelGridSummarySettings *settings =
-        column >= 0 && column < ColumnCount() ? QelGridSummarySettingsOf(Columns(column), isDate) : nullptr;
+    TQelGridSummarySettings *settings = column >= 0 && column < m_grid.ColumnCount()
+                                            ? QelGridSummarySettingsOf(m_grid.Columns(column), isDate)
+                                            : nullptr;
     if (!settings)
-        return TdxDBGrid::GetFooterText(column);
+        return m_grid.TdxDBGrid::GetFooterText(column);
     if (m_summariesDirty)
         RefreshSummaries();
     return settings->SummaryGroupType == dstCustomNotSupported ? QString() : settings->SummaryFooterText;
 }
 
-void TQelDxDBGrid::GridRowsChanged()
+void TQelDxDBGridGroups::RowsChanged()
 {
-    TdxDBGrid::GridRowsChanged();
     m_groupCells.clear();
     m_summariesDirty = true;
 }
 
-void TQelDxDBGrid::FilterChangedStep()
-{
-    TdxDBGrid::FilterChangedStep();
-    RefreshSummaries();
-}
-
 // ---------------------------------------------------------------- summary choice and layouts
 
-void TQelDxDBGrid::SummaryItemChosen(const QString &itemName)
+void TQelDxDBGridGroups::AddSummaryItems(QMenu *menu, int column)
 {
-    const QString name = objectName();
+    if (column < 0 || column >= m_grid.ColumnCount())
+        return;
+    bool isDate = false;
+    TQelGridSummarySettings *settings = QelGridSummarySettingsOf(m_grid.Columns(column), isDate);
+    const TdxDBGridSummaryType type = settings ? settings->SummaryGroupType : dstNone;
+    if (!settings || type == dstCustomHideDuplicate || type == dstCustMaxEQMin ||
+        type == dstCustomNotSupported)
+        return;
+    m_summaryColumn = column;
+    const QString gridName = m_grid.objectName();
+    menu->addSeparator()->setObjectName(gridName + QStringLiteral("SEP"));
+    auto *group = new QActionGroup(menu);
+    const auto addSummary = [&](const char *name, TdxDBGridSummaryType itemType) {
+        QAction *item = menu->addAction(tr_(QString::fromLatin1(name)));
+        item->setObjectName(gridName + QString::fromLatin1(name));
+        item->setCheckable(true);
+        item->setChecked(type == itemType);
+        group->addAction(item);
+        QObject::connect(item, &QAction::triggered, &m_grid,
+                         [this, item] { SummaryItemChosen(item->objectName()); });
+    };
+    addSummary("Max", dstCustomMax);
+    addSummary("Min", dstCustomMin);
+    if (!isDate) {
+        addSummary("Sum", dstCustomSum);
+        addSummary("Avg", dstCustomAvg);
+    }
+}
+
+void TQelDxDBGridGroups::SummaryItemChosen(const QString &itemName)
+{
+    const QString name = m_grid.objectName();
     const TdxDBGridSummaryType type = itemName == name + QStringLiteral("Sum")   ? dstCustomSum
                                       : itemName == name + QStringLiteral("Avg") ? dstCustomAvg
                                       : itemName == name + QStringLiteral("Min") ? dstCustomMin
@@ -434,30 +464,29 @@ void TQelDxDBGrid::SummaryItemChosen(const QString &itemName)
     summaryChosen(m_summaryColumn, type);
 }
 
-void TQelDxDBGrid::summaryChosen(int column, TdxDBGridSummaryType type)
+void TQelDxDBGridGroups::summaryChosen(int column, TdxDBGridSummaryType type)
 {
     bool isDate = false;
-    if (column < 0 || column >= ColumnCount())
+    if (column < 0 || column >= m_grid.ColumnCount())
         return;
-    TdxTreeListColumn *c = Columns(column);
+    TdxTreeListColumn *c = m_grid.Columns(column);
     TQelGridSummarySettings *settings = QelGridSummarySettingsOf(c, isDate);
     if (!settings)
         return;
     settings->SummaryGroupType = type;
-    if (TdxDBGridColumnLink *link = ColumnLink(column))
+    if (TdxDBGridColumnLink *link = m_grid.ColumnLink(column))
         link->SummaryFooterType = type != dstNone ? cstCustom : cstNone;
     c->Caption = SummaryCaption(CaptionProper(c->Caption), type);
-    SetLayoutModified(true);
+    m_grid.SetLayoutModified(true);
     m_groupCells.clear();
-    RefreshGroupSummaries();
-    InvalidateColumnHeaders();
-    if (View())
-        View()->viewport()->update();
+    RefreshSummaries();
+    m_grid.InvalidateColumnHeaders();
+    if (m_grid.View())
+        m_grid.View()->viewport()->update();
 }
 
-void TQelDxDBGrid::LoadColumnFromIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
+void TQelDxDBGridGroups::ReadColumnSummary(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
 {
-    TdxDBGrid::LoadColumnFromIni(ini, section, column);
     bool isDate = false;
     TQelGridSummarySettings *settings = QelGridSummarySettingsOf(column, isDate);
     if (!settings)
@@ -472,10 +501,85 @@ void TQelDxDBGrid::LoadColumnFromIni(TIniFile &ini, const QString &section, TdxT
     m_summariesDirty = true;
 }
 
-void TQelDxDBGrid::SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
+void TQelDxDBGridGroups::WriteColumnSummary(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
 {
-    TdxDBGrid::SaveColumnToIni(ini, section, column);
     bool isDate = false;
     if (TQelGridSummarySettings *settings = QelGridSummarySettingsOf(column, isDate))
         ini.WriteInteger(section, kSummaryKey, int(settings->SummaryGroupType));
+}
+
+// ---------------------------------------------------------------- the grid's members
+
+QString TQelDxDBGrid::SummaryCaption(const QString &captionProper, TdxDBGridSummaryType type)
+{
+    return TQelDxDBGridGroups::SummaryCaption(captionProper, type);
+}
+
+void TQelDxDBGrid::RefreshSummaries()
+{
+    m_groups->RefreshSummaries();
+}
+
+int TQelDxDBGrid::SummaryPasses() const
+{
+    return m_groups->SummaryPasses();
+}
+
+int TQelDxDBGrid::SummaryMenuColumn() const
+{
+    return m_groups->SummaryMenuColumn();
+}
+
+void TQelDxDBGrid::SummaryItemChosen(const QString &itemName)
+{
+    m_groups->SummaryItemChosen(itemName);
+}
+
+bool TQelDxDBGrid::GroupRowHasValue(int column)
+{
+    return m_groups->GroupRowHasValue(column);
+}
+
+QString TQelDxDBGrid::GetGroupRowText(int column, TdxTreeListNode *groupNode)
+{
+    return m_groups->GetGroupRowText(column, groupNode);
+}
+
+bool TQelDxDBGrid::CanEditGroupRow(TdxTreeListNode *groupNode, int column)
+{
+    return m_groups->CanEditGroupRow(groupNode, column);
+}
+
+bool TQelDxDBGrid::SetGroupRowEditedText(TdxTreeListNode *groupNode, int column, const QString &text)
+{
+    return m_groups->SetGroupRowEditedText(groupNode, column, text);
+}
+
+QString TQelDxDBGrid::GetFooterText(int column)
+{
+    return m_groups->GetFooterText(column);
+}
+
+void TQelDxDBGrid::GridRowsChanged()
+{
+    TdxDBGrid::GridRowsChanged();
+    m_groups->RowsChanged();
+}
+
+void TQelDxDBGrid::FilterChangedStep()
+{
+    TdxDBGrid::FilterChangedStep();
+    m_groups->RefreshSummaries();
+}
+
+void TQelDxDBGrid::LoadColumnFromIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
+{
+    TdxDBGrid::LoadColumnFromIni(ini, section, column);
+    m_groups->ReadColumnSummary(ini, section, column);
+}
+
+void TQelDxDBGrid::SaveColumnToIni(TIniFile &ini, const QString &section, TdxTreeListColumn *column)
+{
+    TdxDBGrid::SaveColumnToIni(ini, section, column);
+    m_groups->WriteColumnSummary(ini, section, column);
 }

@@ -1,6 +1,8 @@
 // Loading the pivot data grid: the broker select, the steps of a load, the transfer of a row into
 // the data set and the conversion of each value by its column.
-#include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridLoad.h"
+
+#include "columns/pivotgrid/QelDxDBGridRunTimeColumns.h"
 
 #include "broker/include/CoQelBroker.h"
 #include "columns/dbgrid/QelGrComs.h"
@@ -23,10 +25,11 @@ std::function<void(const QString &)> TQelDxDBGrid::Trace = [](const QString &lin
     }
 };
 
-void TQelDxDBGrid::trace(const char *what)
+void TQelDxDBGridLoad::TraceStep(const char *what)
 {
-    if (Trace)
-        Trace(QString::fromLatin1(what) + QDateTime::currentDateTime().toString(QStringLiteral("mm.ss.zzz")));
+    if (TQelDxDBGrid::Trace)
+        TQelDxDBGrid::Trace(QString::fromLatin1(what) +
+                            QDateTime::currentDateTime().toString(QStringLiteral("mm.ss.zzz")));
 }
 
 namespace
@@ -38,7 +41,7 @@ QString secureKey(const TdxTreeListColumn *column)
 }
 } // namespace
 
-QString TQelDxDBGrid::ConvertValue(TdxTreeListColumn *column, const QString &read, const Variant &row)
+QString TQelDxDBGridLoad::ConvertValue(TdxTreeListColumn *column, const QString &read, const Variant &row)
 {
     QString value = read;
     auto *rules = dynamic_cast<IQelColumnValues *>(column);
@@ -46,10 +49,70 @@ QString TQelDxDBGrid::ConvertValue(TdxTreeListColumn *column, const QString &rea
         return value;
     TQelCellValueContext context;
     context.Row = row;
-    context.Sender = this;
-    context.KeepRichText = KeepRichText;
+    context.Sender = &m_grid;
+    context.KeepRichText = m_grid.KeepRichText;
     rules->ServerToCell(context, value);
     return value;
+}
+
+Variant TQelDxDBGridLoad::SelectResultSet(const Variant &uid, int elementType, int level)
+{
+    const Variant key = uid.type() == VarType::String && uid.toString().isEmpty() ? Variant::null() : uid;
+    Variant result;
+    SetBusyCursor(crHourGlass);
+    try {
+        if (m_grid.OverrideSelectEx)
+            m_grid.OverrideSelectEx(&m_grid, key, elementType, level, m_grid.SelectBitFlag, nullptr, result);
+        else if (m_grid.OverrideSelect)
+            m_grid.OverrideSelect(&m_grid, key, elementType, level, m_grid.SelectBitFlag, result);
+        else
+            result = m_grid.Broker.call(QStringLiteral("getbroker"))
+                         .call(QStringLiteral("SelectNoCache"), {0, key, 1});
+    } catch (...) {
+        SetBusyCursor(crDefault);
+        throw;
+    }
+    SetBusyCursor(crDefault);
+    const QString error =
+        m_grid.Broker.call(QStringLiteral("getbroker")).call(QStringLiteral("getError")).toString();
+    if (error != u"0")
+        ShowServerError(error.toInt());
+    return result.isEmptyOrNull() ? Variant::null() : result;
+}
+
+std::vector<TQelDxDBGridLoad::TransferColumn> TQelDxDBGridLoad::TransferColumns()
+{
+    TMemoryDataSet *data = m_grid.DataSet();
+    std::vector<TransferColumn> transfer;
+    for (int i = 0; i < m_grid.ColumnCount(); ++i) {
+        TdxTreeListColumn *column = m_grid.Columns(i);
+        const QString key = secureKey(column);
+        if (key.isEmpty())
+            continue;
+        TdxDBGridColumnLink *link = m_grid.ColumnLink(i);
+        TField *field = link && !link->FieldName.isEmpty() ? data->FindField(link->FieldName) : nullptr;
+        transfer.push_back({column, dynamic_cast<IQelColumnValues *>(column),
+                            dynamic_cast<TQelGridMultyColumn *>(column) != nullptr, key, field});
+    }
+    return transfer;
+}
+
+void TQelDxDBGridLoad::TransferRow(const Variant &row, const std::vector<TransferColumn> &columns)
+{
+    TMemoryDataSet *data = m_grid.DataSet();
+    data->Append();
+    m_grid.m_runTime->FillRunTimeCells(row);
+    for (const TransferColumn &c : columns) {
+        const QString read = row.call(QStringLiteral("getColumn"), {c.key}).toString();
+        if (c.perValues)
+            m_grid.m_runTime->MarkPerValues(c.column, read);
+        const QString value = ConvertValue(c.column, read, row);
+        if (!c.field)
+            continue;
+        c.field->SetValue(c.rules ? c.rules->GridFieldValue(value) : QVariant(value));
+    }
+    m_grid.evaluateCalculatedCells(row);
+    data->Post();
 }
 
 void TQelDxDBGrid::LoadGrid()
@@ -67,49 +130,6 @@ void TQelDxDBGrid::SetControllerColor(const QColor &color)
 void TQelDxDBGrid::SetBroker(const Variant &broker)
 {
     Broker = broker;
-}
-
-Variant TQelDxDBGrid::SelectResultSet(const Variant &uid, int elementType, int level)
-{
-    const Variant key = uid.type() == VarType::String && uid.toString().isEmpty() ? Variant::null() : uid;
-    Variant result;
-    SetBusyCursor(crHourGlass);
-    try {
-        if (OverrideSelectEx)
-            OverrideSelectEx(this, key, elementType, level, SelectBitFlag, nullptr, result);
-        else if (OverrideSelect)
-            OverrideSelect(this, key, elementType, level, SelectBitFlag, result);
-        else
-            result =
-                Broker.call(QStringLiteral("getbroker")).call(QStringLiteral("SelectNoCache"), {0, key, 1});
-    } catch (...) {
-        SetBusyCursor(crDefault);
-        throw;
-    }
-    SetBusyCursor(crDefault);
-    const QString error =
-        Broker.call(QStringLiteral("getbroker")).call(QStringLiteral("getError")).toString();
-    if (error != u"0")
-        ShowServerError(error.toInt());
-    return result.isEmptyOrNull() ? Variant::null() : result;
-}
-
-void TQelDxDBGrid::transferRow(const Variant &row, const std::vector<TransferColumn> &columns)
-{
-    TMemoryDataSet *data = DataSet();
-    data->Append();
-    FillRunTimeCells(row);
-    for (const TransferColumn &c : columns) {
-        const QString read = row.call(QStringLiteral("getColumn"), {c.key}).toString();
-        if (c.perValues)
-            MarkPerValues(c.column, read);
-        const QString value = ConvertValue(c.column, read, row);
-        if (!c.field)
-            continue;
-        c.field->SetValue(c.rules ? c.rules->GridFieldValue(value) : QVariant(value));
-    }
-    evaluateCalculatedCells(row);
-    data->Post();
 }
 
 void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichText, bool reloadLayout)
@@ -149,7 +169,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                 grid->RefreshGroupSummaries();
             }
         };
-        trace(">> Pivot load: ");
+        m_load->TraceStep(">> Pivot load: ");
         if (BusyIndicatorForm)
             AdvanceBusyAnimation(BusyIndicatorForm);
         BeginUpdate();
@@ -165,13 +185,13 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                 result = SelectResultSet(LoadKey, parentNode ? parentNode->ControllerElementType() : 1, -1);
             }
             if (QelBroker != 0 && !result.isEmptyOrNull()) {
-                trace(">> Pivot data received: ");
+                m_load->TraceStep(">> Pivot data received: ");
                 CurrentResultSet = result;
                 if (OnLoadGrid) {
                     bool handled = false;
                     OnLoadGrid(this, handled);
                 }
-                PrepareRunTimeColumns(result);
+                m_runTime->PrepareRunTimeColumns(result);
                 for (int i = 0; i < ColumnCount(); ++i)
                     Columns(i)->SetSorted(csNone);
                 // The calculated columns are made before the data-field items are set; none is a
@@ -195,7 +215,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                             dataField->ItemKeys << line.second->Key;
                         }
                 }
-                BuildPerValueColumns(result);
+                m_runTime->BuildPerValueColumns(result);
                 CanCustomizeBands = true;
                 const auto readLayoutList = [this, reloadLayout] {
                     if (!OnLoadLayoutIniFile || !ShowLayoutFilter || !reloadLayout)
@@ -208,21 +228,10 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                     Filter.CaseInsensitive = false;
                 };
                 readLayoutList();
-                BuildAttributeColumns(result);
+                m_runTime->BuildAttributeColumns(result);
                 readLayoutList(); // again after the attribute columns are built
-                PrepareRunTimeTransfer();
-                std::vector<TransferColumn> transfer;
-                for (int i = 0; i < ColumnCount(); ++i) {
-                    TdxTreeListColumn *column = Columns(i);
-                    const QString key = secureKey(column);
-                    if (key.isEmpty())
-                        continue;
-                    TdxDBGridColumnLink *link = ColumnLink(i);
-                    TField *field =
-                        link && !link->FieldName.isEmpty() ? data->FindField(link->FieldName) : nullptr;
-                    transfer.push_back({column, dynamic_cast<IQelColumnValues *>(column),
-                                        dynamic_cast<TQelGridMultyColumn *>(column) != nullptr, key, field});
-                }
+                m_runTime->PrepareRunTimeTransfer();
+                const std::vector<TQelDxDBGridLoad::TransferColumn> transfer = m_load->TransferColumns();
                 prepareCalculatedCells();
                 data->SetActive(true);
                 data->EmptyTable();
@@ -235,25 +244,25 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                                       : Variant();
                     rows = !row.isEmptyOrNull();
                     while (!row.isEmptyOrNull()) {
-                        transferRow(row, transfer);
+                        m_load->TransferRow(row, transfer);
                         row = row.call(QStringLiteral("next"));
                     }
                 } else {
                     // A cursor that stands on row 0 after SetRow gives that row before the first next.
                     if (result.call(QStringLiteral("SetRow"), {0}).toBool())
-                        transferRow(result, transfer);
+                        m_load->TransferRow(result, transfer);
                     while (result.call(QStringLiteral("next")).toBool())
-                        transferRow(result, transfer);
+                        m_load->TransferRow(result, transfer);
                 }
                 if (rows) {
                     if (data->State() == dsEdit || data->State() == dsInsert)
                         data->Post();
-                    trace(">> DataSet ready: ");
+                    m_load->TraceStep(">> DataSet ready: ");
                     if (OnFinishLoadGrid)
                         OnFinishLoadGrid(this);
                     CurrentResultSet = Variant::null();
                     SetGridOptions(GridOptions() | egoExtCustomizing);
-                    trace(">> Pivot complete: ");
+                    m_load->TraceStep(">> Pivot complete: ");
                     if (Trace)
                         Trace(QString::number(data->RecordCount()));
                     if (reloadLayout && !IsDefaultLayoutCurrent())
@@ -270,4 +279,9 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
     if (OnAfterLoadGrid)
         OnAfterLoadGrid(this);
     ShowSummaryFooter = true;
+}
+
+Variant TQelDxDBGrid::SelectResultSet(const Variant &uid, int elementType, int level)
+{
+    return m_load->SelectResultSet(uid, elementType, level);
 }

@@ -2,15 +2,13 @@
 // levels, the web hints of headers and cells.
 #include "columns/pivotgrid/QelDxDBGrid.h"
 
-#include "columns/dbgrid/QelGrComs.h"
-#include "columns/dbgrid/QelGridSummaryOf.h"
+#include "columns/pivotgrid/QelDxDBGridGroups.h"
 #include "core/QelApplicationForm.h"
 #include "core/designinfo/QelDesignInfo.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "ui/QelWebHint.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -39,6 +37,15 @@ QAction *addItem(QMenu *menu, const QString &name, const char *caption)
     return item;
 }
 
+// The text of a cell as the hint shows it: for an hour column its hint text, none for a group row.
+QString hintCellText(const TQelDxDBGrid &grid, TdxTreeListNode *node, int column)
+{
+    if (!node || node->RowKind() == rkGroup || column < 0 || column >= grid.ColumnCount())
+        return {};
+    QString text;
+    grid.Columns(column)->GetHintText(node->Strings(column), text);
+    return text;
+}
 } // namespace
 
 QMenu *TQelDxDBGrid::BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint &pos, bool show)
@@ -85,31 +92,8 @@ QMenu *TQelDxDBGrid::BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint
             AddLayoutSharingItems(this, m_headerMenu);
         separator->setVisible(int(m_headerMenu->actions().size()) > before);
     }
-    if (onColumn && hit.column >= 0 && hit.column < ColumnCount()) {
-        bool isDate = false;
-        TQelGridSummarySettings *settings = QelGridSummarySettingsOf(Columns(hit.column), isDate);
-        const TdxDBGridSummaryType type = settings ? settings->SummaryGroupType : dstNone;
-        if (settings && type != dstCustomHideDuplicate && type != dstCustMaxEQMin &&
-            type != dstCustomNotSupported) {
-            m_summaryColumn = hit.column;
-            m_headerMenu->addSeparator()->setObjectName(objectName() + QStringLiteral("SEP"));
-            auto *group = new QActionGroup(m_headerMenu);
-            const auto addSummary = [&](const char *name, TdxDBGridSummaryType itemType) {
-                QAction *item = addItem(m_headerMenu, objectName() + QString::fromLatin1(name), name);
-                item->setCheckable(true);
-                item->setChecked(type == itemType);
-                group->addAction(item);
-                connect(item, &QAction::triggered, this,
-                        [this, item] { SummaryItemChosen(item->objectName()); });
-            };
-            addSummary("Max", dstCustomMax);
-            addSummary("Min", dstCustomMin);
-            if (!isDate) {
-                addSummary("Sum", dstCustomSum);
-                addSummary("Avg", dstCustomAvg);
-            }
-        }
-    }
+    if (onColumn)
+        m_groups->AddSummaryItems(m_headerMenu, hit.column);
     if (show)
         m_headerMenu->popup(mapToGlobal(pos));
     return m_headerMenu;
@@ -169,15 +153,6 @@ void TQelDxDBGrid::MouseMove(const TdxTreeListHitInfo &hit)
     HintMouseMove(hit);
 }
 
-QString TQelDxDBGrid::HintCellText(TdxTreeListNode *node, int column) const
-{
-    if (!node || node->RowKind() == rkGroup || column < 0 || column >= ColumnCount())
-        return {};
-    QString text;
-    Columns(column)->GetHintText(node->Strings(column), text);
-    return text;
-}
-
 void TQelDxDBGrid::HintMouseMove(const TdxTreeListHitInfo &hit)
 {
     if (Designing || (QApplication::mouseButtons() & Qt::LeftButton) || !ShowWebHint)
@@ -204,7 +179,7 @@ void TQelDxDBGrid::HintMouseMove(const TdxTreeListHitInfo &hit)
         ShowWebHint(this, ColumnHeaderRect(hit.column), false, Columns(hit.column)->Hint, helpKey, text);
     } else if (hit.hitType == htLabel && hit.node && hit.column >= 0 && hit.column < ColumnCount()) {
         start();
-        const QString text = HintCellText(hit.node, hit.column);
+        const QString text = hintCellText(*this, hit.node, hit.column);
         const TdxTreeListColumn *column = Columns(hit.column);
         const QRect cell = CellRect(hit.node, hit.column);
         if (column->QelShowWebToolTip)

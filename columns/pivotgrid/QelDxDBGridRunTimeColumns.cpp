@@ -877,57 +877,12 @@ bool TQelDxDBGrid::ClaimNames(TQelNameOrigin origin, const QString &serverName, 
     return m_runTime->ClaimNames(origin, serverName, columnName, fieldName);
 }
 
-void TQelDxDBGrid::RefuseName(TQelNameOrigin origin, const QString &name, const char *why)
-{
-    m_runTime->RefuseName(origin, name, why);
-}
-
-void TQelDxDBGrid::PrepareRunTimeColumns(const Variant &resultSet)
-{
-    m_runTime->PrepareRunTimeColumns(resultSet);
-}
-
-void TQelDxDBGrid::ClearRunTimeColumns()
-{
-    m_runTime->ClearRunTimeColumns();
-}
-
 void TQelDxDBGrid::BuildDynamicColumns(const Variant &resultSet)
 {
     m_runTime->BuildDynamicColumns(resultSet);
 }
 
-void TQelDxDBGrid::BuildAttributeColumns(const Variant &resultSet)
-{
-    m_runTime->BuildAttributeColumns(resultSet);
-}
-
-void TQelDxDBGrid::BuildAttributeColumnsFromText(const QString &attributesColumn, const QString &text)
-{
-    m_runTime->BuildAttributeColumnsFromText(attributesColumn, text);
-}
-
-void TQelDxDBGrid::BuildPerValueColumns(const Variant &resultSet)
-{
-    m_runTime->BuildPerValueColumns(resultSet);
-}
-
-const std::vector<TQelDxDBGrid::TQelPerValue> &TQelDxDBGrid::PerValues() const
+const std::vector<TQelDxDBGridPerValue> &TQelDxDBGrid::PerValues() const
 {
     return m_runTime->PerValues;
-}
-
-void TQelDxDBGrid::PrepareRunTimeTransfer()
-{
-    m_runTime->PrepareRunTimeTransfer();
-}
-
-void TQelDxDBGrid::FillRunTimeCells(const Variant &row)
-{
-    m_runTime->FillRunTimeCells(row);
-}
-
-void TQelDxDBGrid::MarkPerValues(TdxTreeListColumn *multiColumn, const QString &value)
-{
-    m_runTime->MarkPerValues(multiColumn, value);
 }

@@ -1,18 +1,26 @@
 // The run-time columns of one pivot grid: dynamic columns read from the result set's column names,
 // attribute columns built from attribute texts, per-value columns of the multi-value columns, the
-// clean-up between loads, and the name rules every server name passes first. Owned by the grid,
-// which offers each step under its own name.
+// clean-up between loads, and the name rules every server name passes first. Owned by the grid, which
+// offers the steps its callers use under its own names.
 #pragma once
 
 #include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridNames.h"
 
 #include <QHash>
 #include <QSet>
 
+// A per-value column and its field, made for a value met in a multi-value column.
+struct TQelDxDBGridPerValue {
+    QString Value;
+    QPointer<TdxTreeListColumn> Column; // null when its name was refused
+    TField *Field = nullptr;
+};
+
 class TQelDxDBGridRunTimeColumns
 {
 public:
-    using TQelPerValue = TQelDxDBGrid::TQelPerValue;
+    using TQelPerValue = TQelDxDBGridPerValue;
     explicit TQelDxDBGridRunTimeColumns(TQelDxDBGrid &grid) : m_grid(grid) {}
 
     TQelNameOrigin ColumnOrigin(const TdxTreeListColumn *column) const;
@@ -22,12 +30,17 @@ public:
                     const QString &fieldName);
     void RefuseName(TQelNameOrigin origin, const QString &name, const char *why);
 
+    // The column step of a load: frees what the previous load made at run time (with DynamicColumns
+    // every field but "RecId", every column and band) and, with DynamicColumns, builds the columns.
     void PrepareRunTimeColumns(const Variant &resultSet);
     void ClearRunTimeColumns();
     void BuildDynamicColumns(const Variant &resultSet);
+    // The attribute pass over every row, and the column builder over one attribute text.
     void BuildAttributeColumns(const Variant &resultSet);
     void BuildAttributeColumnsFromText(const QString &attributesColumn, const QString &text);
+    // The multi-value pass: a per-value column and field for each value not met before.
     void BuildPerValueColumns(const Variant &resultSet);
+    // Before the rows are transferred; then, per row, the attribute values and the per-value marks.
     void PrepareRunTimeTransfer();
     void FillRunTimeCells(const Variant &row);
     void MarkPerValues(TdxTreeListColumn *multiColumn, const QString &value);

@@ -2,6 +2,7 @@
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
 #include "columns/pivotgrid/QelDxDBGridNames.h"
+#include "columns/pivotgrid/QelDxDBGridRunTimeColumns.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/SysUtils.h"
 #include "platform/treelistbase/TdxTreeListBand.h"

@@ -1,6 +1,7 @@
 #define BROKER_FIXTURE_QUALIFIED_KINDS
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridFilterDropDown.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 #include "ui/QelWebHint.h"
 

@@ -1,0 +1,43 @@
+// The load steps of one pivot grid: the broker select, the columns a row transfer fills, the transfer
+// of a row into the data set, the conversion of each value by its column, and the trace of a load.
+// Owned by the grid, whose LoadGrid runs the load.
+#pragma once
+
+#include "platform/base/Variant.h"
+
+#include <QString>
+#include <vector>
+
+class IQelColumnValues;
+class TField;
+class TQelDxDBGrid;
+class TdxTreeListColumn;
+
+class TQelDxDBGridLoad
+{
+public:
+    explicit TQelDxDBGridLoad(TQelDxDBGrid &grid) : m_grid(grid) {}
+
+    Variant SelectResultSet(const Variant &uid, int elementType, int level);
+    // The value of a row for a column as the row transfer stores it: the column's own rule; row is
+    // the row object or cursor the column's override events get. Raises EConvertError for a number
+    // or pick text that is none.
+    QString ConvertValue(TdxTreeListColumn *column, const QString &value, const Variant &row);
+
+    // A column a row transfer reads from the server row.
+    struct TransferColumn {
+        TdxTreeListColumn *column;
+        IQelColumnValues *rules;
+        bool perValues; // its values mark the per-value columns
+        QString key;
+        TField *field;
+    };
+    // The grid's columns with a server key, in column order.
+    std::vector<TransferColumn> TransferColumns();
+    void TransferRow(const Variant &row, const std::vector<TransferColumn> &columns);
+    // A trace line of the load: the step and the time.
+    void TraceStep(const char *what);
+
+private:
+    TQelDxDBGrid &m_grid;
+};
