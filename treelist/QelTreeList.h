@@ -14,7 +14,7 @@
 #include "ui/buttons/QelDragDropButtons.h"
 #include "ui/controls/QelControlsUnit.h"
 #include "ui/dialogs/QVNDialogs.h"
-#include "ui/panels/QelFrameUnit.h"
+#include "ui/panels/QelWebHelp.h"
 
 #include "broker/include/ServerRow.h"
 
@@ -1030,7 +1030,7 @@ private:
     // ================================================================ calculated columns
 public:
     // Creates the columns of the calculated-column file (number, image or plain by "Type") in the
-    // calculated-columns band and fixes FormulaColumns from the columns that existed before.
+    // calculated-columns band and fixes the formula names from the columns that existed before.
     void LoadCalculatedColumns();
     // Runs "Custom Columns" over the file; on OK the columns follow the dialog's rows.
     void EditCalculatedColumns();
@@ -1044,7 +1044,7 @@ public:
     // The settings folder, "CalCol_" and LayoutFileName; empty while designed, and for a missing
     // or unsafe LayoutFileName.
     QString GetCalculatedColumnsFile() const;
-    // The formula names in FormulaColumns, sorted.
+    // The formula names of the columns, sorted.
     QStringList FormulaFieldNames() const;
     TdxfExpressionExplorer &FormulaExplorer();
     // Formulas read and write numbers in these settings; the desktop's unless set.

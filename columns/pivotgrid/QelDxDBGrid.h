@@ -7,7 +7,7 @@
 #include "core/checkin/QelCheckInTargets.h"
 #include "platform/base/Variant.h"
 #include "platform/dbgrid/TdxDBGrid.h"
-#include "ui/panels/QelFrameUnit.h"
+#include "ui/panels/QelWebHelp.h"
 
 #include <QIcon>
 #include <QList>

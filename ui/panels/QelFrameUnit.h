@@ -1,9 +1,9 @@
 // The frame base of pages and page sections: five hooks, empty here, that the check-in controller
-// calls while it loads an element into the frame's controls, and the two interfaces that tie
-// frames, grids and tree lists to the web hint and to check-in controllers.
+// calls while it loads an element into the frame's controls.
 #pragma once
 
 #include "ui/controls/QelCheckinLink.h"
+#include "ui/panels/QelWebHelp.h"
 
 #include <QString>
 
@@ -11,17 +11,6 @@
 #include "platform/controls/Frame.h"
 
 class TQelNodeData;
-
-// Web-help key of a control: the prefix it is given and the key its help address is built from.
-// Reference counting is the component's own: releasing the interface never frees the object.
-class IQelWebHelp
-{
-public:
-    virtual ~IQelWebHelp() = default;
-    virtual QString GetWebPrefix() const = 0;
-    virtual void SetWebPrefix(const QString &Value) = 0;
-    virtual QString GetWebHelpKey() const = 0;
-};
 
 class TQelFrame : public TFrame
 {
