@@ -11,7 +11,7 @@ class QPainter;
 class QRect;
 class TCustomdxTreeList;
 class TCustomdxTreeListControl;
-class TdxReportRenderContext;
+struct TdxReportRenderContext;
 class TdxTLReportCellString;
 class TdxTreeListColumn;
 class TdxTreeListNode;

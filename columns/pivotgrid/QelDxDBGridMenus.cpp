@@ -157,7 +157,7 @@ void TQelDxDBGrid::HintMouseMove(const TdxTreeListHitInfo &hit)
 {
     if (Designing || (QApplication::mouseButtons() & Qt::LeftButton) || !ShowWebHint)
         return;
-    const auto start = [this] {
+    const auto start = [] {
         if (TheWebHint)
             TheWebHint->CancelHint();
         else

@@ -86,7 +86,7 @@ protected:
     // Key-down handling before typing; returns True when the key was used.
     virtual bool KeyDown(int key, Qt::KeyboardModifiers shift);
     // A typed character; 0 drops it.
-    virtual void KeyPress(QChar &key);
+    void KeyPress(QChar &key) override;
     virtual void DoExit();
     // Lays the buttons out again.
     void layoutButtons();
