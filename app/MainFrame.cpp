@@ -123,10 +123,8 @@ void TMain::SetPageHost(TtabControlMain *host)
 {
     if (m_pageHost == host)
         return;
-    if (m_pageWindow) {
-        m_pageWindow->setWidget(nullptr);
-        delete m_pageWindow.data();
-    }
+    // The host goes with its subwindow: one let go of keeps no timers or pages running.
+    delete m_pageWindow.data();
     m_pageHost = host;
     if (!host)
         return;

@@ -34,7 +34,8 @@ public:
     // The window opens maximised on a screen at most 800 pixels wide.
     void ApplyScreenWidth(int screenWidth);
 
-    // The page host, shown maximised inside the window; the window keeps a reference to it.
+    // The page host, shown maximised inside the window, which owns it: setting another host or none
+    // frees the one before.
     TtabControlMain *PageHost() const;
     void SetPageHost(TtabControlMain *host);
 

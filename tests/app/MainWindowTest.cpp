@@ -114,6 +114,31 @@ TEST_F(MainWindow, PageHostFillsTheWindowMaximised)
     EXPECT_TRUE(host->isVisible());
 }
 
+TEST_F(MainWindow, AHostLetGoOfIsFreedAndTheNextTakesItsPlace)
+{
+    CreateDataModule();
+    TMain main;
+    main.show();
+    QPointer<TtabControlMain> first = new TtabControlMain;
+    main.SetPageHost(first);
+    main.SetPageHost(first);
+    ASSERT_FALSE(first.isNull()) << "setting the same host again keeps it";
+
+    QPointer<TtabControlMain> second = new TtabControlMain;
+    main.SetPageHost(second);
+    EXPECT_TRUE(first.isNull()) << "the host it replaced is freed";
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(main.PageHost(), second.data());
+    ASSERT_EQ(main.ClientArea->subWindowList().size(), 1);
+    EXPECT_EQ(main.ClientArea->subWindowList().first()->widget(), second.data());
+    EXPECT_TRUE(second->isVisible());
+
+    main.SetPageHost(nullptr);
+    EXPECT_TRUE(second.isNull()) << "the host it let go of is freed";
+    EXPECT_EQ(main.PageHost(), nullptr);
+    EXPECT_TRUE(main.ClientArea->subWindowList().isEmpty());
+}
+
 TEST_F(MainWindow, BottomToolbarIsTheRightAlignedKeyedToolbar)
 {
     TMain main;
