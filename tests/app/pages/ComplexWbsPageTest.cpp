@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include "app/AssignFerrowACCFrm.h"
 #include "app/ComplexWBSTree.h"
@@ -351,6 +352,24 @@ TEST_F(ComplexWbsPage, CancellingTheCreationDialogStoresNothing)
         nullptr);
     EXPECT_EQ(script.Shown().size(), 1);
     EXPECT_EQ(changed(before, snapshot()).size(), 1);
+}
+
+TEST_F(ComplexWbsPage, AnEditPendingAfterASecondClickGoesWithThePageHostTheWindowLetsGoOf)
+{
+    expandAll();
+    QWidget *viewport = tree->View()->viewport();
+    const QPoint at = viewport->mapFrom(tree, tree->CellRect(nodeNamed("WBS One"), 0).center());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QPointer<QTimer> pending = tree->ClickEditTimer();
+    ASSERT_TRUE(pending->isActive()) << "a second click on the focused row opens its editor a moment later";
+    QStringList calls;
+    BrokerTestHooks::ObserveCalls([&](const QString &call) { calls << call; });
+    QPointer<TtabControlMain> released = host;
+    Main->SetPageHost(nullptr);
+    EXPECT_TRUE(released.isNull());
+    EXPECT_TRUE(pending.isNull()) << "no editor opens later against whatever session then stands";
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(' ').toStdString();
 }
 
 TEST_F(ComplexWbsPage, TheMenuFollowsTheStateAndEditPropertiesCancelDropsItsUpdates)
