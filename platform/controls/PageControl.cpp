@@ -92,6 +92,9 @@ TPageControl::TPageControl(QWidget *parent) : QTabWidget(parent)
 TPageControl::~TPageControl()
 {
     disconnect(this, &QTabWidget::currentChanged, this, &TPageControl::tabBarChanged);
+    // The sheets go after this class's members: their end must not reach m_pages any more.
+    for (TTabSheet *sheet : m_pages)
+        QObject::disconnect(sheet, nullptr, this, nullptr);
     m_pages.clear();
 }
 
