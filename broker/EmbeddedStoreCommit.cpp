@@ -25,6 +25,12 @@ bool isReservedKey(const QString &key)
     return reserved.contains(key, Qt::CaseInsensitive);
 }
 
+// The access bits of a resource, which only administrators change.
+bool isAccessKey(const QString &key)
+{
+    return key.startsWith(QStringLiteral("CLEARANCE_LEVEL"), Qt::CaseInsensitive);
+}
+
 bool isValidKey(const QString &key)
 {
     static const QRegularExpression re(
@@ -140,8 +146,7 @@ void EmbeddedStore::updateElement(const QString &id, const QString &key, const Q
         throw StoreError{InvalidParameter, QStringLiteral("key %1").arg(key)};
     if (Utf8Length(value) > MaxValueBytes)
         throw StoreError{TextTooLong, {}};
-    if (type == pmeRESOURCE && key.startsWith(QStringLiteral("CLEARANCE_LEVEL"), Qt::CaseInsensitive) &&
-        !ctx.admin)
+    if (type == pmeRESOURCE && isAccessKey(key) && !ctx.admin)
         throw StoreError{NoResourceRights, {}};
     if (key == u"ELEMENT_NAME") {
         if (Utf8Length(value) > MaxNameBytes)
@@ -182,8 +187,8 @@ bool EmbeddedStore::replaceStoredValue(const QString &id, const QString &key, co
                                        const CommitContext &ctx)
 {
     if (key == u"ELEMENT_NAME" || key == u"SECURITY_ID" || key == u"MANAGER_ID" || key == u"STATE_TO" ||
-        (!ctx.admin && key.startsWith(QStringLiteral("CLEARANCE_LEVEL"), Qt::CaseInsensitive)) ||
-        !isValidKey(key) || isReservedKey(key) || Utf8Length(value) > MaxValueBytes)
+        (!ctx.admin && isAccessKey(key)) || !isValidKey(key) || isReservedKey(key) ||
+        Utf8Length(value) > MaxValueBytes)
         return false;
     Stmt s(prepare("UPDATE element_values SET value = ?3 WHERE element_id = ?1 AND key = ?2"));
     s.bind(1, id).bind(2, key).bind(3, value).run();
