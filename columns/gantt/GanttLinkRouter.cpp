@@ -395,14 +395,19 @@ void TGanttLinkRouter::DrawLinks(QPainter &p, const QRect &rect, bool selected, 
             return c.m_SameProjectColor.ToQColor();
         return QColor(Qt::black);
     };
-    for (auto it = bar->IncomingLinks.rbegin(); it != bar->IncomingLinks.rend(); ++it) {
-        TGanttLink *l = *it;
-        const QColor colour = colourOf(l, false);
+    // The pen and fill of a link's own colour, and its route in the painter's coordinates.
+    const auto routeInColour = [&](TGanttLink *l, bool outgoing) {
+        const QColor colour = colourOf(l, outgoing);
         p.setPen(QPen(colour, U));
         p.setBrush(colour);
         TGanttRoute r = Route(l, rect, U);
         for (QPoint &pt : r.P)
             pt += shift;
+        return r;
+    };
+    for (auto it = bar->IncomingLinks.rbegin(); it != bar->IncomingLinks.rend(); ++it) {
+        TGanttLink *l = *it;
+        const TGanttRoute r = routeInColour(l, false);
         if (l->TargetVisible())
             p.drawPolyline(QPolygon({r.P[4], QPoint(r.P[4].x(), r.P[3].y()), r.P[3], r.P[0]}));
         p.drawPolygon(QPolygon({r.P[0], r.P[1], r.P[2]}));
@@ -437,12 +442,7 @@ void TGanttLinkRouter::DrawLinks(QPainter &p, const QRect &rect, bool selected, 
     }
     for (auto it = bar->OutgoingLinks.rbegin(); it != bar->OutgoingLinks.rend(); ++it) {
         TGanttLink *l = *it;
-        const QColor colour = colourOf(l, true);
-        p.setPen(QPen(colour, U));
-        p.setBrush(colour);
-        TGanttRoute r = Route(l, rect, U);
-        for (QPoint &pt : r.P)
-            pt += shift;
+        const TGanttRoute r = routeInColour(l, true);
         if (l->TargetVisible() && l->Partner)
             p.drawPolyline(QPolygon({r.P[0], r.P[1], r.P[2], r.P[3], r.P[4]}));
         else {
