@@ -83,10 +83,7 @@ EmbeddedStore &BrokerComponent::request()
         const QString path = StorePathForServer(m_server);
         if (path.isEmpty())
             throw StoreError{ConnectionLost, QStringLiteral("invalid server name")};
-        auto store = EmbeddedStore::open(path);
-        // Made now, so that the first log-on of an unknown user costs what a known user's does.
-        store->prepareStandIn();
-        m_store = std::move(store);
+        m_store = EmbeddedStore::open(path);
     }
     if (reading && !m_storeChecked)
         m_store->beginRead();

@@ -94,6 +94,8 @@ public:
     bool isTmt = false;
     QString error = QStringLiteral("0");
     int requestError = 0;
+    // What the store said of the last failure (the file it names, a full disk); empty after success.
+    QString errorText;
     // The broker's data (getData): the root of the last full load with the levels selected under it since.
     ServerNodePtr lastTree;
     QHash<QString, std::weak_ptr<ServerNode>> cached;
@@ -110,16 +112,20 @@ public:
     {
         error = QStringLiteral("0");
         requestError = 0;
+        errorText.clear();
     }
-    void fail(int code)
+    void fail(int code, const QString &text = {})
     {
         error = QString::number(code);
         requestError = code;
+        errorText = text;
     }
-    [[noreturn]] void raise(int code, const QString &what)
+    void fail(const StoreError &e) { fail(e.code, e.detail); }
+    [[noreturn]] void raise(int code, const QString &what, const QString &text = {})
     {
-        fail(code);
-        throw EOleException(BrokerFailureText(what, code), DISP_E_EXCEPTION, QStringLiteral("CoQelBroker"));
+        fail(code, text);
+        throw EOleException(BrokerFailureText(what, code, text), DISP_E_EXCEPTION,
+                            QStringLiteral("CoQelBroker"));
     }
 
     // A request whose failure is reported through the error state; the caller gets onFail back.
@@ -130,7 +136,7 @@ public:
             ok();
             return r;
         } catch (const StoreError &e) {
-            fail(e.code);
+            fail(e);
             return onFail;
         } catch (const EVariantError &) {
             raise(InvalidParameter, QStringLiteral("Invalid parameter"));
@@ -145,7 +151,7 @@ public:
             ok();
             return r;
         } catch (const StoreError &e) {
-            raise(e.code, what);
+            raise(e.code, what, e.detail);
         } catch (const EVariantError &) {
             raise(InvalidParameter, QStringLiteral("Invalid parameter"));
         }
@@ -529,7 +535,7 @@ public:
         } catch (const StoreError &e) {
             passwordhash::wipe(pass);
             loggedOn = newCredentials = false;
-            fail(e.code);
+            fail(e);
             return false;
         }
     }
@@ -548,7 +554,7 @@ public:
         } catch (const StoreError &e) {
             passwordhash::wipe(oldPass);
             passwordhash::wipe(newPass);
-            fail(e.code);
+            fail(e);
             return false;
         }
     }
@@ -570,7 +576,7 @@ public:
             ok();
             return true;
         } catch (const StoreError &e) {
-            fail(e.code);
+            fail(e);
             return false;
         }
     }
@@ -689,6 +695,8 @@ void BrokerFacet::registerMembers()
         "getError", [c](VariantArray &) { return Variant(c->error); }, 0, 0);
     method(
         "getRequestError", [c](VariantArray &) { return Variant(c->requestError); }, 0, 0);
+    method(
+        "getErrorText", [c](VariantArray &) { return Variant(c->errorText); }, 0, 0);
     method(
         "setHttpConnection",
         [c](VariantArray &a) {
@@ -1025,16 +1033,33 @@ private:
 
 } // namespace
 
-QString BrokerFailureText(const QString &what, int code)
+namespace
 {
-    return QStringLiteral("%1 (server message %2)").arg(what).arg(code);
+const QRegularExpression &failureForm()
+{
+    static const QRegularExpression form(QStringLiteral(R"(^.*?(?:: (.*))? \(server message (-?\d+)\)$)"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    return form;
+}
+} // namespace
+
+QString BrokerFailureText(const QString &what, int code, const QString &detail)
+{
+    if (detail.isEmpty())
+        return QStringLiteral("%1 (server message %2)").arg(what).arg(code);
+    return QStringLiteral("%1: %2 (server message %3)").arg(what, detail).arg(code);
 }
 
 int BrokerFailureCode(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral(R"( \(server message (-?\d+)\)$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
+    const QRegularExpressionMatch match = failureForm().match(text);
+    return match.hasMatch() ? match.captured(2).toInt() : 0;
+}
+
+QString BrokerFailureDetail(const QString &text)
+{
+    const QRegularExpressionMatch match = failureForm().match(text);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 Variant CoQelBroker::Create()

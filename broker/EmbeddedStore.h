@@ -71,8 +71,6 @@ public:
     bool readingInPlace();
     // How often a check looked at a store path itself (tests of the requests that need no look of their own).
     static qint64 ownPathChecks();
-    // Makes the hash checked for unknown users, so that every log-on costs the same from the first on.
-    void prepareStandIn() { standInHash(); }
     // Prepared statements the store keeps on its connection (tests of bounded work).
     int statementCount() const;
     // Virtual-machine steps of every search so far, and how often a search word was converted from UTF-8.

@@ -45,8 +45,7 @@ const QString &EmbeddedStore::standInHash()
 {
     // Checked in place of the hash of an unknown user: the same work as the store's own hashes.
     if (m_standIn.isEmpty())
-        m_standIn =
-            passwordhash::hash(QString::fromLatin1(passwordhash::randomBytes(12).toHex()), hashIterations());
+        m_standIn = passwordhash::standIn(hashIterations());
     return m_standIn;
 }
 

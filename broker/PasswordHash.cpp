@@ -1,6 +1,7 @@
 #include "broker/PasswordHash.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -43,15 +44,26 @@ QByteArray randomBytes(int count)
     return bytes;
 }
 
-QString hash(const QString &password, int iterations)
+namespace
 {
-    if (iterations < MinimumIterations)
-        iterations = MinimumIterations;
-    const QByteArray salt = randomBytes(SaltBytes);
-    const QByteArray key = derive(password, salt, iterations);
+QString hashText(int iterations, const QByteArray &salt, const QByteArray &key)
+{
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
         .arg(iterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+}
+} // namespace
+
+QString hash(const QString &password, int iterations)
+{
+    iterations = std::max(iterations, MinimumIterations);
+    const QByteArray salt = randomBytes(SaltBytes);
+    return hashText(iterations, salt, derive(password, salt, iterations));
+}
+
+QString standIn(int iterations)
+{
+    return hashText(std::max(iterations, MinimumIterations), randomBytes(SaltBytes), randomBytes(HashBytes));
 }
 
 bool verify(const QString &password, const QString &stored)

@@ -13,6 +13,9 @@ constexpr int MinimumIterations = 1000;
 constexpr int ToolMinimumIterations = 100000;
 
 QString hash(const QString &password, int iterations = DefaultIterations);
+// A hash text of the given cost that no password matches: random salt and key of the real lengths, so
+// that checking a password against it costs what checking against a stored hash does. No derivation.
+QString standIn(int iterations = DefaultIterations);
 // Constant-time check of a password against a stored hash text; a malformed hash never matches.
 bool verify(const QString &password, const QString &stored);
 constexpr int GeneratedPasswordLength = 20;

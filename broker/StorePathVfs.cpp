@@ -1,5 +1,6 @@
 #include "broker/StorePathVfs.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -63,7 +64,12 @@ int fileRead(sqlite3_file *f, void *buf, int n, sqlite3_int64 at)
 }
 int fileWrite(sqlite3_file *f, const void *buf, int n, sqlite3_int64 at)
 {
-    return real(f)->pMethods->xWrite(real(f), buf, n, at);
+    const int rc = real(f)->pMethods->xWrite(real(f), buf, n, at);
+    // A file-size limit or a quota ends a write as a full disk does, which the unix layer alone reports as
+    // full; read here, before a later call can change errno.
+    if ((rc & 0xff) == SQLITE_IOERR && (errno == EFBIG || errno == EDQUOT || errno == ENOSPC))
+        return SQLITE_FULL;
+    return rc;
 }
 int fileTruncate(sqlite3_file *f, sqlite3_int64 size)
 {

@@ -16,11 +16,14 @@
 
 #include "broker/BrokerDataFolder.h"
 #include "broker/EmbeddedStore.h"
+#include "broker/EmbeddedStoreParts.h"
 #include "broker/PasswordHash.h"
 #include "broker/StoreKinds.h"
 #include "broker/StoreSeed.h"
+#include "broker/include/PasswordMask.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/SysUtils.h"
+#include "platform/base/UTF8Utils.h"
 
 namespace
 {
@@ -381,8 +384,19 @@ int cmdAddUser(const QStringList &args, StoreToolIo &io)
     if (o.positional.size() != 2)
         throw UsageError("add-user needs a store name and a log-on name");
     const auto expires = expiry(o, 90);
-    auto store = openExisting(o.positional[0]);
     const QString logon = o.positional[1];
+    const QString name = o.values.value(QStringLiteral("--name"));
+    try {
+        // The rules the store keeps for every element name, checked before a password is made.
+        storeparts::checkName(name.isEmpty() ? logon : name);
+    } catch (const StoreError &e) {
+        throw UsageError(QStringLiteral("invalid user name: %1").arg(e.detail).toStdString());
+    }
+    if (Utf8Length(name) > storeparts::MaxNameBytes)
+        throw UsageError(QStringLiteral("a user's name (--name) has at most %1 bytes of UTF-8")
+                             .arg(storeparts::MaxNameBytes)
+                             .toStdString());
+    auto store = openExisting(o.positional[0]);
     if (store->hasUser(logon))
         throw std::runtime_error(QStringLiteral("the log-on name \"%1\" is taken").arg(logon).toStdString());
     const QString parent = o.values.value(QStringLiteral("--parent"));
@@ -392,8 +406,7 @@ int cmdAddUser(const QStringList &args, StoreToolIo &io)
     QString password = obtainPassword(o, io, logon);
     const auto wipe = qScopeGuard([&] { passwordhash::wipe(password); });
     inTransaction(*store, [&] {
-        store->addUser(logon, o.values.value(QStringLiteral("--name")),
-                       o.values.value(QStringLiteral("--parent")),
+        store->addUser(logon, name, o.values.value(QStringLiteral("--parent")),
                        o.flags.contains(QStringLiteral("--admin")) ? storekinds::AdministrationRight : 0,
                        o.flags.contains(QStringLiteral("--complex-wbs")) ? storekinds::ExtendedRight : 0,
                        password, expires);
@@ -437,6 +450,12 @@ int cmdSetSetting(const QStringList &args, StoreToolIo &io)
         throw UsageError("SESSION_IDLE_HOURS needs a whole number of at least 1");
     if (key == u"REPOSITORY_TYPE" && value != u"1" && value != u"2")
         throw UsageError("REPOSITORY_TYPE is 1 or 2 (2: complex repository)");
+    if (key == u"PASSWORD_MASK" && !PasswordMaskUsable(value))
+        throw UsageError(
+            QStringLiteral("a password mask has at most %1 characters (the longest password) and "
+                           "no control characters")
+                .arg(MaxPasswordBytes)
+                .toStdString());
     if (key == u"PASSWORD_MASK" && o.values.contains(QStringLiteral("--description")) &&
         o.values.value(QStringLiteral("--description")) != value)
         throw UsageError("the password mask is kept in the description: give the same --description or none");

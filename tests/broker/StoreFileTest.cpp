@@ -1,6 +1,7 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include "broker/BrokerComponent.h"
 #include "broker/PasswordHash.h"
 #include "broker/StoreTool.h"
 #include "platform/base/IniFile.h"
@@ -164,6 +165,11 @@ TEST_F(StoreFile, ToolUsersAndBadArguments)
         {"missing store", {"add-user", "nostore", "u"}, 1},
         {"taken log-on name", {"add-user", "test", "ADMIN"}, 1},
         {"unknown user", {"set-password", "test", "ghost"}, 1},
+        // A user's name follows the store's name rules: 240 bytes of UTF-8 at most, no control characters.
+        {"name of 241 bytes", {"add-user", "test", "long", "--name", QString(120, u'\u00e9') + "n"}, 2},
+        {"name of 20,000 bytes", {"add-user", "test", "long", "--name", QString(20000, u'n')}, 2},
+        {"name with a line break", {"add-user", "test", "long", "--name", "Two\nLines"}, 2},
+        {"log-on name with a tab as the name", {"add-user", "test", "ta\tb"}, 2},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(runTool(c.args, c.name == QString("no password for the demo") ? QString() : "Whatever9x"),
@@ -172,6 +178,16 @@ TEST_F(StoreFile, ToolUsersAndBadArguments)
         EXPECT_FALSE(err.isEmpty()) << c.name;
     }
     EXPECT_FALSE(QFile::exists(StorePathForServer("x")));
+    auto store = EmbeddedStore::open(storePath());
+    EXPECT_FALSE(store->hasUser("long"));
+    // The longest name the store takes reaches it as typed.
+    const QString longest = QString(120, u'\u00e9');
+    EXPECT_EQ(runTool({"add-user", "test", "long", "--name", longest}, "L0ngName9"), 0) << err.toStdString();
+    logOn("long", "L0ngName9");
+    EXPECT_TRUE(lastSubmit == Variant(true));
+    const RowPtr user = store->element(BrokerComponent::instance().currentSession().userId);
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->value("ELEMENT_NAME"), longest);
 }
 
 } // namespace

@@ -256,7 +256,11 @@ TEST_F(StoreProcess, BusyAndReadOnlyStoresSayWhatTheyAre)
     b.call("update", {office, "FS_CODE", "ReadOnly", pebFINSYS_EMPLOYEE_FILTER});
     EXPECT_TRUE(b.call("submit", {ByRef(b)}) == Variant(false));
     EXPECT_EQ(errorOf(b), "100014");
+    // The broker answers the store's text, which names the file; a success clears it.
+    EXPECT_TRUE(b.call("getErrorText").toString().contains(storePath()))
+        << b.call("getErrorText").toString().toStdString();
     EXPECT_EQ(b.call("Find", {office}).call("getColumn", {"FS_CODE"}).toString(), "Free");
+    EXPECT_EQ(b.call("getErrorText").toString(), "");
 }
 
 TEST_F(StoreProcess, AKilledSubmitLeavesAllOrNoneAndAnEndedProgramEndsItsSession)
@@ -666,8 +670,11 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
         QProcess filler;
         filler.start(SORVATH_STORE_HELPER, {"fill", m_dir.path(), "test", "admin", AdminPassword});
         ASSERT_TRUE(filler.waitForFinished(ProcessTimeoutMs));
-        EXPECT_EQ(QString::fromUtf8(filler.readAllStandardOutput()).trimmed(), "refused 100014")
-            << filler.readAllStandardError().toStdString();
+        const QStringList answer = QString::fromUtf8(filler.readAllStandardOutput()).trimmed().split(u'\n');
+        EXPECT_EQ(answer.value(0), "refused 100014") << filler.readAllStandardError().toStdString();
+        // The broker answers what the store said: the disk is full.
+        EXPECT_TRUE(answer.value(1).contains("the disk holding the store is full"))
+            << answer.join(u'|').toStdString();
         EXPECT_TRUE(intact(storePath()));
         EXPECT_EQ(count(storePath(), "SELECT count(*) FROM elements WHERE name LIKE 'Full %'"), 0);
     }
@@ -696,6 +703,8 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
         Variant login = logOnAdmin();
         EXPECT_TRUE(lastSubmit == Variant(false));
         EXPECT_EQ(errorOf(login), "100014");
+        EXPECT_TRUE(login.call("getErrorText").toString().contains(folder + " is not writable"))
+            << login.call("getErrorText").toString().toStdString();
         CoQelBroker::ResetComponent();
         auto store = EmbeddedStore::open(storePath());
         EXPECT_TRUE(store->element(office));

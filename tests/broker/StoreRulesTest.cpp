@@ -353,6 +353,36 @@ TEST_F(StoreMoveRights, WithoutTheComplexWbsRightNothingMovesOrIsCopied)
     EXPECT_EQ(under(b), QStringList({"C"}));
 }
 
+TEST_F(StoreMoveRights, OnlyTheComplexWbsBitOfTheSixthWordMovesComplexWbsElements)
+{
+    // Every other bit of both words, the bit in the first word among them, does not give the right; the
+    // bit of the sixth word alone does.
+    const struct {
+        const char *user;
+        qint32 clearance1, clearance6;
+        const char *answer;
+    } users[] = {
+        {"allbutwbs", -1, qint32(~ExtendedRight), "200347"},
+        {"onlywbs", AdministrationRight, ExtendedRight, "0"},
+    };
+    {
+        auto store = EmbeddedStore::open(storePath());
+        store->begin();
+        for (const auto &u : users)
+            store->addUser(u.user, u.user, office, u.clearance1, u.clearance6, "Rights9Pass", std::nullopt);
+        store->commitTransaction();
+    }
+    for (const auto &u : users) {
+        SCOPED_TRACE(u.user);
+        CoQelBroker::ResetComponent();
+        logOn(u.user, "Rights9Pass");
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        EXPECT_EQ(send("Copy", b, p, 0), u.answer);
+    }
+    EXPECT_EQ(under(b), QStringList({"C", "P"})); // the one copy
+    EXPECT_EQ(under(a), QStringList({"P"}));
+}
+
 TEST_F(StoreMoveRights, BitOnePlacesBesideTheTarget)
 {
     EXPECT_EQ(send("Move", c, a, 5), "0");

@@ -8,6 +8,8 @@
 #include "broker/BrokerComponent.h"
 #include "broker/PasswordHash.h"
 #include "broker/StoreTool.h"
+#include "broker/include/BrokerFailure.h"
+#include "broker/include/PasswordMask.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/PasswordMaskCases.h"
 
@@ -105,6 +107,45 @@ TEST_F(StoreSafety, SessionWithoutAdministrationRightIsRefusedEveryRequestOfEver
         brokerOf(pebDATAFIELD).call("getBroker").call("selectNoCache", {"", 0}).call("next").toBool());
 }
 
+TEST_F(StoreSafety, OnlyTheAdministrationBitOfTheFirstWordOpensTheRequests)
+{
+    // Every other bit of both words does not open them; the bit alone does.
+    const struct {
+        const char *user;
+        qint32 clearance1, clearance6;
+        bool accepted;
+    } users[] = {
+        {"allbutadmin", qint32(~AdministrationRight), -1, false},
+        {"wrongword", 0, -1, false},
+        {"onlyadmin", AdministrationRight, 0, true},
+    };
+    {
+        auto store = EmbeddedStore::open(storePath());
+        store->begin();
+        for (const auto &u : users)
+            store->addUser(u.user, u.user, office, u.clearance1, u.clearance6, "Rights9Pass", std::nullopt);
+        store->commitTransaction();
+    }
+    for (const auto &u : users) {
+        SCOPED_TRACE(u.user);
+        CoQelBroker::ResetComponent();
+        logOn(u.user, "Rights9Pass");
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        Variant b = brokerOf(pebFINSYS_EMPLOYEE_FILTER);
+        EXPECT_EQ(childNames(b.call("select1", {Variant::null(), -1, 0})).isEmpty(), !u.accepted);
+        EXPECT_EQ(errorOf(b), u.accepted ? "0" : "400008");
+        if (u.accepted) {
+            b.call("update", {office, "FS_CODE", u.user, pebFINSYS_EMPLOYEE_FILTER});
+            EXPECT_TRUE(b.call("submit", {ByRef(b)}) == Variant(true));
+        } else {
+            EXPECT_THROW(b.call("update", {office, "FS_CODE", u.user, pebFINSYS_EMPLOYEE_FILTER}),
+                         EOleException);
+        }
+        EXPECT_EQ(errorOf(b), u.accepted ? "0" : "400008");
+        EXPECT_EQ(EmbeddedStore::open(storePath())->element(office)->value("FS_CODE") == u.user, u.accepted);
+    }
+}
+
 TEST_F(StoreSafety, RightsAreTheUsersRightsNowAndSettingsAreWrittenByTheToolOnly)
 {
     logOnAdmin();
@@ -125,8 +166,13 @@ TEST_F(StoreSafety, RightsAreTheUsersRightsNowAndSettingsAreWrittenByTheToolOnly
     struct SettingCase {
         QStringList args;
         int rc;
-        const char *value, *description;
+        QString value, description;
     };
+    // The longest mask: a password of the longest length the store takes still meets it.
+    const QByteArray longestMask =
+        QByteArray(MaxPasswordBytes / 2, 'L') + QByteArray(MaxPasswordBytes / 2, '9');
+    ASSERT_TRUE(MatchesPasswordMask(QString(MaxPasswordBytes / 2, u'a') + QString(MaxPasswordBytes / 2, u'7'),
+                                    QString::fromLatin1(longestMask)));
     const SettingCase settingCases[] = {
         {{"REPOSITORY_TYPE", "banana"}, 2, "2", "Complex repository"},
         {{"REPOSITORY_TYPE", "3"}, 2, "2", "Complex repository"},
@@ -134,6 +180,13 @@ TEST_F(StoreSafety, RightsAreTheUsersRightsNowAndSettingsAreWrittenByTheToolOnly
         {{"REPOSITORY_TYPE", "2"}, 0, "2", "Complex repository"},
         {{"PASSWORD_MASK", "99LL", "--description", "LLLL"}, 2, "LL99", "LL99"},
         {{"PASSWORD_MASK", "99LL", "--description", "99LL"}, 0, "99LL", "99LL"},
+        {{"PASSWORD_MASK", "L9"}, 0, "L9", "L9"},
+        // A mask no password the store takes can meet, or one with control characters, is refused.
+        {{"PASSWORD_MASK", longestMask}, 0, longestMask, longestMask},
+        {{"PASSWORD_MASK", longestMask + "A"}, 2, longestMask, longestMask},
+        {{"PASSWORD_MASK", QString(139, u'A')}, 2, longestMask, longestMask},
+        {{"PASSWORD_MASK", "L9\tL"}, 2, longestMask, longestMask},
+        {{"PASSWORD_MASK", "L9\u202eL"}, 2, longestMask, longestMask},
         {{"PASSWORD_MASK", "L9"}, 0, "L9", "L9"},
     };
     for (const SettingCase &c : settingCases) {
@@ -177,6 +230,36 @@ TEST_F(StoreSafety, OneCallReadsOneStateOfTheStoreAndTheNextCallSeesLaterCommits
     EXPECT_EQ(b.call("Find", {office}).call("getColumn", {"ELEMENT_NAME"}).toString(), lastName);
 }
 
+TEST_F(StoreSafety, AFailureCarriesWhatTheStoreSaidInTheErrorTextAndTheRaisedMessage)
+{
+    logOnAdmin();
+    Variant b = brokerOf(pebRESOURCE);
+    ASSERT_TRUE(b.call("Find", {office}).isObject());
+    EXPECT_EQ(b.call("getErrorText").toString(), "");
+    ASSERT_TRUE(QFile::remove(storePath()));
+    // The first request finds the file gone, the next one names the path it looked at.
+    const char *const said[] = {"the store file was replaced or removed", "no store at "};
+    for (const char *text : said) {
+        SCOPED_TRACE(text);
+        try {
+            b.call("Find", {office});
+            ADD_FAILURE() << "found";
+        } catch (const EOleException &e) {
+            EXPECT_EQ(BrokerFailureCode(e.message()), 100012) << e.message().toStdString();
+            EXPECT_TRUE(BrokerFailureDetail(e.message()).startsWith(text)) << e.message().toStdString();
+            EXPECT_EQ(BrokerFailureDetail(e.message()), b.call("getErrorText").toString());
+        }
+        EXPECT_EQ(b.call("getRequestError").toInt(), 100012);
+    }
+    EXPECT_TRUE(b.call("getErrorText").toString().contains(storePath()));
+    // A failure without a text of its own reads as before.
+    EXPECT_EQ(BrokerFailureText("Select", 400008), "Select (server message 400008)");
+    EXPECT_EQ(BrokerFailureCode("Select (server message 400008)"), 400008);
+    EXPECT_EQ(BrokerFailureDetail("Select (server message 400008)"), "");
+    EXPECT_EQ(BrokerFailureDetail(BrokerFailureText("Submit", 100014, "a: b (c)\nd")), "a: b (c)\nd");
+    EXPECT_EQ(BrokerFailureCode("Anything else"), 0);
+}
+
 TEST_F(StoreSafety, AnUnknownUserCostsTheStoresOwnHashWork)
 {
     sql(storePath(), "UPDATE meta SET value = '4321' WHERE key = 'pbkdf2_iterations'");
@@ -212,7 +295,19 @@ TEST_F(StoreSafety, TheFirstLogOnOfAFreshComponentCostsTheSameForAKnownAndAnUnkn
         cost[known] = passwordhash::derivedIterations() - before;
     }
     EXPECT_EQ(cost[0], cost[1]);
-    EXPECT_GE(cost[0], 1000);
+    // One check and nothing else: the stand-in of unknown users costs no derivation of its own.
+    EXPECT_EQ(cost[0], 1000);
+    const QString standIn = passwordhash::standIn(4321);
+    const QStringList parts = standIn.split(u'$');
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(parts[1], "4321");
+    const QStringList real = passwordhash::hash("x", 4321).split(u'$');
+    EXPECT_EQ(parts[2].size(), real[2].size());
+    EXPECT_EQ(parts[3].size(), real[3].size());
+    EXPECT_NE(passwordhash::standIn(4321), standIn);
+    const qint64 before = passwordhash::derivedIterations();
+    EXPECT_FALSE(passwordhash::verify("x", standIn));
+    EXPECT_EQ(passwordhash::derivedIterations() - before, 4321); // a full check
 }
 
 TEST_F(StoreSafety, WipeOverwritesTheSecretsOwnBuffer)

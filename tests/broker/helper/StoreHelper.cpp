@@ -136,7 +136,8 @@ int fill(char **argv)
         b.call("Insert", {QStringLiteral("%%1").arg(i + 1), Variant::null(),
                           QStringLiteral("Full %1 ").arg(i) + name, pmeQUEUE});
     const bool ok = b.call("submit", {ByRef(b)}).toBool();
-    std::printf("%s %d\n", ok ? "stored" : "refused", b.call("getRequestError").toInt());
+    std::printf("%s %d\n%s\n", ok ? "stored" : "refused", b.call("getRequestError").toInt(),
+                b.call("getErrorText").toString().toUtf8().constData());
     std::fflush(stdout);
     return 0;
 }
