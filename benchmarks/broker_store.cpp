@@ -8,8 +8,11 @@
 #include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <sqlite3.h>
+#include <string>
 #include <vector>
 
 #include "broker/BrokerDataFolder.h"
@@ -173,6 +176,13 @@ double loadAverage()
     return f.open(QIODevice::ReadOnly) ? f.readLine().split(' ').value(0).toDouble() : -1;
 }
 
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -183,12 +193,22 @@ double median(std::vector<double> v)
 // what is not compared (preparing the work, counting the result) goes into untimedMs.
 using Side = std::function<int(int rounds, double &untimedMs)>;
 
+// The goal: the broker costs at most this much more than raw SQLite doing the same work, in every case.
+constexpr double GoalRatio = 1.5;
+// The ratio of every case run, by its name.
+std::vector<std::pair<std::string, double>> &ratios()
+{
+    static std::vector<std::pair<std::string, double>> r;
+    return r;
+}
+
 // Runs the store side and the raw side in every repetition, in turn first; the benchmark's time is the
 // store side's median. Every run of either side must see the rows of the first run.
-void compare(benchmark::State &state, int rounds, const Side &store, const Side &rawSide)
+void compare(benchmark::State &state, const std::string &name, int rounds, const Side &store,
+             const Side &rawSide)
 {
     const double loadBefore = loadAverage();
-    std::vector<double> storeMs, rawMs;
+    std::vector<double> storeMs, rawMs, storeCpu, rawCpu;
     int firstRows = -1;
     QString mismatch;
     for (auto _ : state) {
@@ -197,10 +217,12 @@ void compare(benchmark::State &state, int rounds, const Side &store, const Side 
                 const bool storeTurn = (rep + turn) % 2 == 0;
                 double untimed = 0;
                 QElapsedTimer t;
+                const double cpuBefore = threadCpuMs();
                 t.start();
                 const int rows = storeTurn ? store(rounds, untimed) : rawSide(rounds, untimed);
                 const double ms = double(t.nsecsElapsed()) / 1e6 - untimed;
                 (storeTurn ? storeMs : rawMs).push_back(ms);
+                (storeTurn ? storeCpu : rawCpu).push_back(threadCpuMs() - cpuBefore - untimed);
                 if (firstRows < 0)
                     firstRows = rows;
                 if ((rows != firstRows || rows < 0) && mismatch.isEmpty())
@@ -221,7 +243,9 @@ void compare(benchmark::State &state, int rounds, const Side &store, const Side 
     state.counters["store_ms"] = median(storeMs);
     state.counters["raw_ms"] = median(rawMs);
     state.counters["ratio"] = median(storeMs) / median(rawMs);
+    ratios().emplace_back(name, median(storeMs) / median(rawMs));
     state.counters["load"] = (loadBefore + loadAverage()) / 2;
+    state.counters["cpu_ratio"] = median(storeCpu) / median(rawCpu);
 }
 
 Variant employeeBroker()
@@ -233,8 +257,8 @@ Variant employeeBroker()
 
 // One level of the tree, rounds times: the broker's select1 against the level's rows and values, and for a
 // level under a node, the node's own row and values, which the select answers too.
-void compareLevel(benchmark::State &state, int rounds, const Variant &uid, sqlite3_stmt *rows,
-                  sqlite3_stmt *values)
+void compareLevel(benchmark::State &state, const std::string &name, int rounds, const Variant &uid,
+                  sqlite3_stmt *rows, sqlite3_stmt *values)
 {
     Variant b = employeeBroker();
     sqlite3_stmt *nodeRow = nullptr, *nodeValues = nullptr;
@@ -244,7 +268,7 @@ void compareLevel(benchmark::State &state, int rounds, const Variant &uid, sqlit
         bindText(nodeRow, 1, uid.toString());
     }
     compare(
-        state, rounds,
+        state, name, rounds,
         [&](int n, double &untimed) {
             Variant answer;
             for (int i = 0; i < n; ++i)
@@ -268,7 +292,7 @@ void compareLevel(benchmark::State &state, int rounds, const Variant &uid, sqlit
 void BM_SelectFirstLevel(benchmark::State &state)
 {
     fixture();
-    compareLevel(state, 20, Variant::null(),
+    compareLevel(state, "SelectFirstLevel", 20, Variant::null(),
                  raw().prepare(QByteArray(RawRows) +
                                "INDEXED BY elements_by_parent WHERE e.parent IS NULL AND "
                                "e.type IN (9, 48, 49, 50, 13) ORDER BY e.rowid"),
@@ -286,7 +310,7 @@ void BM_SelectOneLevel(benchmark::State &state)
                                          "element_values v ON v.element_id = e.id WHERE e.parent = ?1");
     bindText(rows, 1, f.firstOrg);
     bindText(values, 1, f.firstOrg);
-    compareLevel(state, 5, f.firstOrg, rows, values);
+    compareLevel(state, "SelectOneLevel", 5, f.firstOrg, rows, values);
 }
 BENCHMARK(BM_SelectOneLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -309,7 +333,7 @@ void BM_Search(benchmark::State &state)
     sqlite3_stmt *values = raw().prepare(RawValues);
     bindText(rows, 1, QStringLiteral("%%1%").arg(QLatin1String(text)));
     compare(
-        state, 2,
+        state, serial ? "Search/serial" : "Search/name", 2,
         [&](int rounds, double &untimed) {
             Variant answer;
             for (int i = 0; i < rounds; ++i)
@@ -340,7 +364,7 @@ void BM_Find(benchmark::State &state)
     sqlite3_stmt *rows = raw().prepare(QByteArray(RawRows) + "WHERE e.id = ?1");
     sqlite3_stmt *values = raw().prepare(RawElementValues);
     compare(
-        state, 20,
+        state, "Find/pending:" + std::to_string(state.range(0)), 20,
         [&](int rounds, double &) {
             int found = 0;
             for (int r = 0; r < rounds; ++r) {
@@ -405,7 +429,7 @@ void BM_SubmitUpdates(benchmark::State &state)
         return n;
     };
     compare(
-        state, 1,
+        state, "SubmitUpdates/" + std::to_string(count), 1,
         [&](int, double &untimed) {
             const QString mark = QStringLiteral("S%1-").arg(++round);
             emptyLog(untimed);
@@ -443,4 +467,20 @@ BENCHMARK(BM_SubmitUpdates)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bool met = true;
+    for (const auto &[name, ratio] : ratios()) {
+        const bool ok = ratio <= GoalRatio;
+        met = met && ok;
+        std::printf("%-40s ratio %.2f %s\n", name.c_str(), ratio, ok ? "ok" : "over the goal");
+    }
+    std::printf("goal: store at most %.2fx raw SQLite in every case: %s (load %.2f)\n", GoalRatio,
+                met ? "met" : "missed", loadAverage());
+    return met ? 0 : 1;
+}
