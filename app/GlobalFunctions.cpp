@@ -98,7 +98,7 @@ void FitDialogSize(QDialog *dialog, const QSize &size)
 void ShowApplicationException(const QString &message)
 {
     if (const int code = BrokerFailureCode(message)) {
-        ShowServerError(code);
+        ShowServerError(code, BrokerFailureDetail(message));
         return;
     }
     QVNDialogs::AppMessageBox(message, QApplication::applicationName(), MB_OK | MB_ICONERROR);

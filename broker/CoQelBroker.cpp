@@ -189,6 +189,7 @@ public:
     {
         lastTree = tree;
         cached.clear();
+        cached.reserve(qsizetype(tree->children().size()) + 1);
         cached.insert(tree->uid(), tree);
         indexChildren(tree);
         return Variant(tree);

@@ -378,7 +378,7 @@ void TQelTreeList::CopyNodes(const QString &target, TQelNodeDataList *sourceList
     Broker.call(QStringLiteral("Copy"), {copyTarget, uids, bitflag});
     result = ErrorText(Broker);
     if (result != u"0")
-        ShowServerError(Broker.call(QStringLiteral("getRequestError")).toInt());
+        ShowServerError(Broker.call(QStringLiteral("getRequestError")).toInt(), ServerErrorDetail(Broker));
     Broker.call(QStringLiteral("ClearShadow"));
 }
 
@@ -420,11 +420,12 @@ void TQelTreeList::MoveNodes(const QString &target, TQelNodeDataList *sourceList
     if (result != u"0") {
         // Read before a handler can make further requests.
         const int code = Broker.call(QStringLiteral("getRequestError")).toInt();
+        const QString detail = ServerErrorDetail(Broker);
         bool errorHandled = false;
         if (OverrideMoveError)
             OverrideMoveError(this, moveTarget, sourceList, bitflag, result, errorHandled);
         if (!errorHandled && result != u"0")
-            ShowServerError(code);
+            ShowServerError(code, detail);
     }
     Broker.call(QStringLiteral("ClearShadow"));
 }

@@ -394,6 +394,7 @@ bool TQelTreeList::SubmitChanges(const QString &uid)
     if (QWidget *mainForm = AppFormX.MainForm)
         TheWindowSystem().enableWindow(mainForm, true);
     const int code = Broker.call(QStringLiteral("getRequestError")).toInt();
+    const QString detail = ServerErrorDetail(Broker);
     if (QWidget *mainForm = AppFormX.MainForm) {
         mainForm->raise();
         mainForm->activateWindow();
@@ -403,6 +404,6 @@ bool TQelTreeList::SubmitChanges(const QString &uid)
     if (OverrideSubmitError)
         OverrideSubmitError(this, uid, QString::number(code), handled);
     if (!handled)
-        ShowServerError(code);
+        ShowServerError(code, detail);
     return false;
 }

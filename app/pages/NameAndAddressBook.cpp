@@ -204,22 +204,26 @@ void TNameAndAddressBook::NabGridcolDescriptionEditButtonClick()
     broker.put(QStringLiteral("brokerType"), kind);
     Variant uid(data->Uid);
     bool stored = false;
-    QString error;
+    QString error, detail;
     try {
         broker.call(QStringLiteral("update"), {ByRef(uid), QStringLiteral("DESCRIPTION"), text, kind});
         stored = broker.call(QStringLiteral("submit"), {ByRef(broker)}).toBool();
-        if (!stored)
+        if (!stored) {
             error = broker.call(QStringLiteral("getBroker")).call(QStringLiteral("getError")).toString();
+            detail = ServerErrorDetail(broker);
+        }
     } catch (const EOleException &e) {
         const int code = BrokerFailureCode(e.message());
         error = QString::number(code ? code : 100012);
+        detail = BrokerFailureDetail(e.message());
     }
     if (!stored) {
         // The cell shows what the store holds.
         broker.call(QStringLiteral("ClearShadow"));
         node->SetStrings(column, old);
         ShowServerError(error == QLatin1String("100012") || error.isEmpty() ? ConnectionLostMessage
-                                                                            : error.toInt());
+                                                                            : error.toInt(),
+                        detail);
     }
     grid->View()->viewport()->update();
 }

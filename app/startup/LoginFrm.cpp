@@ -522,10 +522,10 @@ void TLoginForm::SignInClick()
         LoginParamRecord.WipePassword();
         wipe(typed);
     });
-    const auto failed = [&](int code) {
+    const auto failed = [&](int code, const QString &detail = {}) {
         FreeSplash();
         unsetCursor();
-        ShowServerError(code);
+        ShowServerError(code, detail);
     };
     try {
         ShowSplash(this);
@@ -576,7 +576,7 @@ void TLoginForm::SignInClick()
         password->clear();
         if (!loggedOn) {
             const int code = broker.call("getRequestError").toInt();
-            failed(code);
+            failed(code, broker.call("getErrorText").toString());
             if (code == 200026)
                 focusUserName();
             if (code == 200011) {
@@ -675,12 +675,15 @@ void TLoginForm::SignInClick()
         done(QVNDialogs::mrOk);
     } catch (const Exception &e) {
         int code = broker.isObject() ? broker.call("getRequestError").toInt() : 0;
-        if (code == 0)
+        QString detail = broker.isObject() ? broker.call("getErrorText").toString() : QString();
+        if (code == 0) {
             code = BrokerFailureCode(e.message());
+            detail = BrokerFailureDetail(e.message());
+        }
         FreeSplash();
         unsetCursor();
         if (code != 0)
-            ShowServerError(code);
+            ShowServerError(code, detail);
         else
             QVNDialogs::MessageDlg(e.message(), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
     }

@@ -210,7 +210,7 @@ void TLoginNewPassword::cmdOKClick()
     }
     edtNewPassword->clear();
     edtConfirmNewPassword->clear();
-    ShowServerError(error.toInt());
+    ShowServerError(error.toInt(), broker.call("getErrorText").toString());
     edtOldPassword->setFocus();
 }
 

@@ -484,7 +484,7 @@ bool TQelInspector::writeValue(const Variant &broker, const QString &uid, const 
     if (!submitted || m_lastSubmitError != 0) {
         if (m_lastSubmitError == 0)
             m_lastSubmitError = 100010;
-        ShowServerError(m_lastSubmitError == 100012 ? 300074 : m_lastSubmitError);
+        ShowServerError(m_lastSubmitError == 100012 ? 300074 : m_lastSubmitError, ServerErrorDetail(broker));
         return false;
     }
     return true;

@@ -260,6 +260,66 @@ TEST_F(EmployeeFilterPage, ClearingOnesOwnAccessAsksFirstAndTheRefusalsThenShowT
     }
 }
 
+TEST_F(EmployeeFilterPage, OnlyTheNeededBitOfItsOwnWordMakesClearingOnesOwnAccessAsk)
+{
+    // The administrator holds every bit of the first word and every bit but the complex-WBS one of the
+    // sixth (the complex-WBS bit of the first word among them); Ann holds only the two bits.
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(storePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        const QString words[][3] = {
+            {adminId, "CLEARANCE_LEVEL_1", "-1"},
+            {adminId, "CLEARANCE_LEVEL_6", QString::number(qint32(~storekinds::ExtendedRight))},
+            {ann, "CLEARANCE_LEVEL_1", QString::number(storekinds::AdministrationRight)},
+            {ann, "CLEARANCE_LEVEL_6", QString::number(storekinds::ExtendedRight)},
+        };
+        for (const auto &w : words) {
+            const QString statement =
+                QStringLiteral("UPDATE element_values SET value = '%3' WHERE element_id = "
+                               "'%1' AND key = '%2'")
+                    .arg(w[0], w[1], w[2]);
+            EXPECT_EQ(sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        sqlite3_close(db);
+    }
+    const struct {
+        const char *name;
+        const char *row;
+        QelTreeListBitColumn *column;
+        bool tick;
+        bool asked;
+        const char *key;
+        const char *stored;
+    } steps[] = {
+        {"own complex-WBS bit set", "Admin User", frame->colCL6, true, false, "CLEARANCE_LEVEL_6", "-1"},
+        {"own complex-WBS bit cleared", "Admin User", frame->colCL6, false, true, "CLEARANCE_LEVEL_6", "-1"},
+        {"own administration bit cleared", "Admin User", frame->colCL1, false, true, "CLEARANCE_LEVEL_1",
+         "-1"},
+        {"another's only administration bit cleared", "Ann Smith", frame->colCL1, false, false,
+         "CLEARANCE_LEVEL_1", "0"},
+        {"another's only complex-WBS bit cleared", "Ann Smith", frame->colCL6, false, false,
+         "CLEARANCE_LEVEL_6", "0"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        search(0, QString::fromLatin1(step.row).section(u' ', 0, 0));
+        TdxTreeListNode *node = findNode(tree, step.row);
+        ASSERT_NE(node, nullptr);
+        ASSERT_TRUE(edit(node, step.column));
+        auto *check = dynamic_cast<TdxInplaceCheckEdit *>(tree->InplaceEditor());
+        ASSERT_NE(check, nullptr);
+        check->CheckBox()->setChecked(step.tick);
+        TDialogScript script;
+        if (step.asked)
+            script.Press("No"); // keeps the bit
+        tree->PostEdit();
+        EXPECT_EQ(script.Shown().size(), step.asked ? 1 : 0);
+        const QString id = QByteArray(step.row) == "Admin User" ? adminId : ann;
+        EXPECT_EQ(openStore()->element(id)->value(step.key), step.stored);
+    }
+}
+
 TEST_F(EmployeeFilterPage, TheRepositoryPickerStoresTheChosenList)
 {
     search(0, "Ann");

@@ -4,13 +4,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app/MainFrame.h"
 #include "app/startup/LoginNewPassword.h"
 #include "app/tabControlMainForm.h"
 #include "broker/PasswordHash.h"
+#include "core/messages/QelServerMessages.h"
 #include "ui/controls/QelEdits.h"
 #include "ui/panels/QelPageControls.h"
 
@@ -100,6 +103,9 @@ TEST_F(LogOn, SignInRunsTheBrokerCallsInOrderAndSetsUpTheSession)
 TEST_F(LogOn, TabsFollowTheRepositoryTypeAndTheExtendedBit)
 {
     addUser("nowbs", storekinds::AdministrationRight, 0, "N0wbsSecret");
+    // Every other bit of both words does not show the page; the two bits alone do.
+    addUser("allbutwbs", -1, qint32(~storekinds::ExtendedRight), "A11butSecret");
+    addUser("twobits", storekinds::AdministrationRight, storekinds::ExtendedRight, "Tw0bitsSecret");
     const struct {
         const char *name;
         const char *repositoryType;
@@ -119,6 +125,18 @@ TEST_F(LogOn, TabsFollowTheRepositoryTypeAndTheExtendedBit)
          "nowbs",
          "N0wbsSecret",
          {true, true, true, false},
+         TtabControlMain::EmployeesFiltering},
+        {"complex repository, every bit but the extended one",
+         "2",
+         "allbutwbs",
+         "A11butSecret",
+         {true, true, true, false},
+         TtabControlMain::EmployeesFiltering},
+        {"complex repository, only the two bits",
+         "2",
+         "twobits",
+         "Tw0bitsSecret",
+         {true, true, true, true},
          TtabControlMain::EmployeesFiltering},
         {"other repository",
          "1",
@@ -166,7 +184,11 @@ TEST_F(LogOn, RefusalsKeepTheDialogOpenWithTheirMessage)
          nullptr, "300006", true},
         {"incompatible client", {}, "admin", AdminPassword, "482", "200026", true},
         {"no administration bit", {}, "plain", PlainPassword, nullptr, "400008", true},
+        {"every bit but the administration bit", {}, "allbutadmin", "A11butSecret", nullptr, "400008", true},
+        {"the administration bit in the sixth word", {}, "wrongword", "Wr0ngSecret", nullptr, "400008", true},
     };
+    addUser("allbutadmin", qint32(~storekinds::AdministrationRight), -1, "A11butSecret");
+    addUser("wrongword", 0, storekinds::AdministrationRight, "Wr0ngSecret");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         {
@@ -200,6 +222,30 @@ TEST_F(LogOn, RefusalsKeepTheDialogOpenWithTheirMessage)
         form.reset();
         CoQelBroker::ResetComponent();
     }
+}
+
+TEST_F(LogOn, ARefusalShowsWhatTheStoreSaidOfItBesideTheServerMessage)
+{
+    // The sessions live beside the store: a folder without write permission refuses the log-on, and the
+    // message names the folder.
+    const QString folder = QFileInfo(storePath()).absolutePath();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const auto back = qScopeGuard([&] {
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    writeTestProfile();
+    openDialog();
+    TDialogScript script;
+    script.Press("OK");
+    EXPECT_FALSE(signIn("admin", AdminPassword));
+    EXPECT_EQ(codesShown(script), QStringList({"100014"}));
+    ASSERT_EQ(script.Shown().size(), 1);
+    const QString message = script.Shown().front().Message;
+    EXPECT_TRUE(message.startsWith(TranslateText(GetServerErrorText(100014)))) << message.toStdString();
+    EXPECT_TRUE(message.contains(folder + " is not writable")) << message.toStdString();
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_EQ(form->userName->text(), "admin");
 }
 
 TEST_F(LogOn, AnExpiredPasswordIsChangedAndTheNewOneSignsIn)
