@@ -16,7 +16,7 @@ void FailNextRequest(const QString &code)
     BrokerComponent &component = BrokerComponent::instance();
     component.setRequestHook([failure, &component] {
         component.setRequestHook(nullptr);
-        throw StoreError{failure, QStringLiteral("failure asked for by a test")};
+        throw StoreError{failure, {}}; // the code alone, as a server that says nothing more
     });
 }
 
