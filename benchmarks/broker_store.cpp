@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <sqlite3.h>
 #include <string>
@@ -176,13 +175,6 @@ double loadAverage()
     return f.open(QIODevice::ReadOnly) ? f.readLine().split(' ').value(0).toDouble() : -1;
 }
 
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -208,7 +200,7 @@ void compare(benchmark::State &state, const std::string &name, int rounds, const
              const Side &rawSide)
 {
     const double loadBefore = loadAverage();
-    std::vector<double> storeMs, rawMs, storeCpu, rawCpu;
+    std::vector<double> storeMs, rawMs;
     int firstRows = -1;
     QString mismatch;
     for (auto _ : state) {
@@ -217,12 +209,10 @@ void compare(benchmark::State &state, const std::string &name, int rounds, const
                 const bool storeTurn = (rep + turn) % 2 == 0;
                 double untimed = 0;
                 QElapsedTimer t;
-                const double cpuBefore = threadCpuMs();
                 t.start();
                 const int rows = storeTurn ? store(rounds, untimed) : rawSide(rounds, untimed);
                 const double ms = double(t.nsecsElapsed()) / 1e6 - untimed;
                 (storeTurn ? storeMs : rawMs).push_back(ms);
-                (storeTurn ? storeCpu : rawCpu).push_back(threadCpuMs() - cpuBefore - untimed);
                 if (firstRows < 0)
                     firstRows = rows;
                 if ((rows != firstRows || rows < 0) && mismatch.isEmpty())
@@ -245,7 +235,6 @@ void compare(benchmark::State &state, const std::string &name, int rounds, const
     state.counters["ratio"] = median(storeMs) / median(rawMs);
     ratios().emplace_back(name, median(storeMs) / median(rawMs));
     state.counters["load"] = (loadBefore + loadAverage()) / 2;
-    state.counters["cpu_ratio"] = median(storeCpu) / median(rawCpu);
 }
 
 Variant employeeBroker()
