@@ -202,3 +202,28 @@ TEST_F(PageMenus, AHeaderDraggedToTheXmlGroupPanelIsShownUnderThePointerAndGroup
     EXPECT_EQ(grid->GroupColumns(), std::vector<int>{column});
     EXPECT_EQ(header->findChild<QWidget *>("HeaderDragImage"), nullptr);
 }
+
+TEST_F(PageMenus, TheFirstDeleteAfterSendToQelrFromTheMenuAsksAndRemovesTheRow)
+{
+    selectPage(TtabControlMain::ComplexWBS);
+    auto *page = dynamic_cast<TComplexWbsDragFrame *>(host->ComplexWbsDragFrame);
+    ASSERT_NE(page, nullptr);
+    TQelTreeList *tree = page->ComplexWBSTree->ComplexWbsTree;
+    QWidget *viewport = tree->View()->viewport();
+    tree->ExpandNode(nodeNamed(tree, "Category 1"));
+    const QPoint at = cellCentre(tree, nodeNamed(tree, "Complex WBS 001"));
+    realmouse::click(viewport, at);
+    auto *menu = qobject_cast<QMenu *>(rightClick(viewport, at));
+    ASSERT_EQ(menu, page->ComplexWBSTree->mnCW);
+    realmouse::click(menu, menu->actionGeometry(page->ComplexWBSTree->SenttoQELR1).center());
+    QTRY_VERIFY(!menu->isVisible());
+    ASSERT_EQ(openStore()->element(wbs001)->value("FS_STATE"), "2");
+
+    TDialogScript script;
+    script.OnProblem = [](const QString &problem) { ADD_FAILURE() << problem.toStdString(); };
+    script.Press("Yes");
+    QTest::keyClick(realmouse::windowOf(tree), Qt::Key_Delete);
+    EXPECT_EQ(script.Shown().size(), 1) << "the first Delete asks";
+    EXPECT_EQ(openStore()->element(wbs001), nullptr);
+    EXPECT_EQ(nodeNamed(tree, "Complex WBS 001"), nullptr);
+}
