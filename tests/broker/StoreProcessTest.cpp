@@ -398,6 +398,108 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
     }
 }
 
+TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrNotAtAll)
+{
+    makeStore("life", "Life9Pass");
+    makeStore("other", "Other9Pass");
+    const QString path = toolStore("life");
+    const QString backup = m_dir.path() + "/backup.sqlite", otherBackup = m_dir.path() + "/other.sqlite";
+    ASSERT_TRUE(QFile::copy(path, backup));
+    ASSERT_TRUE(QFile::copy(toolStore("other"), otherBackup));
+    constexpr int Bulk = 2000;
+    // A writer killed while it writes its log into the file: the file holds a part of the commit, the log all.
+    const auto killedInCheckpoint = [&] {
+        QProcess writer;
+        writer.start(SORVATH_STORE_HELPER, {"stop-in-checkpoint", path, QString::number(Bulk)});
+        ASSERT_TRUE(waitForLine(writer, "stopped")) << writer.readAllStandardError().toStdString();
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        ASSERT_TRUE(writer.waitForFinished(ProcessTimeoutMs));
+        ASSERT_GT(QFileInfo(path + "-wal").size(), 0);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> mishap;
+        const char *password; // of the store there now
+        int bulk;             // of the killed writer's commit found in the store
+        bool logSetAside;
+    };
+    const Case cases[] = {
+        {"a writer killed while it writes its log into the file", killedInCheckpoint, "Life9Pass", Bulk, false},
+        {"another store's backup copied in after a writer was killed",
+         [&] {
+             killedInCheckpoint();
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // truncates, as a copy does
+             f.write(readAll(otherBackup));
+         },
+         "Other9Pass", 0, true},
+        {"a sessions file of another make",
+         [&] {
+             sqlite3 *db = nullptr;
+             sqlite3_open_v2(QFile::encodeName(EmbeddedStore::sessionsPath(path)).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+             sqlite3_exec(db, "CREATE TABLE sessions(token TEXT)", nullptr, nullptr, nullptr);
+             sqlite3_close_v2(db);
+         },
+         "Life9Pass", 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoQelBroker::ResetComponent();
+        ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
+        QFile::remove(path + "-wal.foreign");
+        ASSERT_NO_FATAL_FAILURE(c.mishap());
+        Variant login = logOn("admin", c.password, "481", "life");
+        EXPECT_TRUE(lastSubmit == Variant(true)) << errorOf(login).toStdString();
+        EXPECT_TRUE(submitRepository("After")) << lastError.toStdString();
+        CoQelBroker::ResetComponent();
+        EXPECT_TRUE(intact(path));
+        EXPECT_EQ(repositories(path), QStringList{"After"});
+        EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key LIKE 'BULK_%'"), c.bulk);
+        EXPECT_EQ(QFileInfo::exists(path + "-wal.foreign"), c.logSetAside);
+    }
+    // The sessions table of another make was set aside whole.
+    EXPECT_EQ(count(EmbeddedStore::sessionsPath(path) + ".damaged", "SELECT count(*) FROM sessions WHERE token IS NULL"), 0);
+}
+
+TEST_F(StoreProcess, NoLogOnIsRefusedWhileOtherProgramsCommitAndWriteTheirLogIntoTheFile)
+{
+    // One program halfway through writing its log into the file (stopped there), eight committing.
+    QProcess checkpointer;
+    checkpointer.start(SORVATH_STORE_HELPER, {"stop-in-checkpoint", storePath(), "2000"});
+    ASSERT_TRUE(waitForLine(checkpointer, "stopped")) << checkpointer.readAllStandardError().toStdString();
+    std::vector<std::unique_ptr<QProcess>> writers;
+    const auto stop = qScopeGuard([&] {
+        ::kill(pid_t(checkpointer.processId()), SIGCONT);
+        checkpointer.waitForFinished(ProcessTimeoutMs);
+        for (auto &w : writers) {
+            w->write("stop\n");
+            w->waitForFinished(ProcessTimeoutMs);
+        }
+    });
+    for (int i = 0; i < 8; ++i) {
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->start(SORVATH_STORE_HELPER, {"churn", m_dir.path(), "test", "admin", AdminPassword});
+    }
+    for (auto &w : writers)
+        ASSERT_TRUE(waitForLine(*w, "churning")) << w->readAllStandardError().toStdString();
+    QStringList refusals;
+    for (int i = 0; i < 200; ++i) {
+        CoQelBroker::ResetComponent();
+        Variant login = logOnAdmin();
+        if (!(lastSubmit == Variant(true)))
+            refusals << errorOf(login);
+    }
+    EXPECT_EQ(refusals, QStringList());
+    // The stopped program ends its checkpoint; every commit is in the store.
+    ::kill(pid_t(checkpointer.processId()), SIGCONT);
+    ASSERT_TRUE(checkpointer.waitForFinished(ProcessTimeoutMs));
+    EXPECT_EQ(checkpointer.exitCode(), 0);
+    CoQelBroker::ResetComponent();
+    EXPECT_TRUE(intact(storePath()));
+    EXPECT_EQ(count(storePath(), "SELECT count(*) FROM settings WHERE key LIKE 'BULK_%'"), 2000);
+}
+
 TEST_F(StoreProcess, AStoreLeftUnchangedForAWhileIsStillRefusedOnceChanged)
 {
     makeStore("life", "Life9Pass");
