@@ -365,6 +365,24 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
          true},
         {"truncated", [&] { ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0); }, false},
         {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, false},
+        {"its own older backup copied over it",
+         [&] {
+             // The store grew and another program wrote the log into the file since the backup.
+             Variant b = brokerOf(pebFINSYS_REPOSITORIES);
+             for (int i = 0; i < 300; ++i)
+                 b.call("Insert", {QStringLiteral("%%grown%1").arg(i), Variant::null(),
+                                   QStringLiteral("Grown %1").arg(i), pmeQUEUE});
+             ASSERT_TRUE(b.call("submit", {ByRef(b)}).toBool());
+             QProcess checkpoint;
+             checkpoint.start(SORVATH_STORE_HELPER, {"checkpoint", path});
+             ASSERT_TRUE(checkpoint.waitForFinished(ProcessTimeoutMs));
+             ASSERT_EQ(checkpoint.exitCode(), 0);
+             ASSERT_TRUE(submitRepository("Seen")); // the program read the file's header since
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(readAll(backup));
+         },
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -589,6 +607,17 @@ TEST_F(StoreProcess, TwoInitsAtOnceLeaveOneStoreAndOnlyItsPassword)
     SetBrokerDataFolder(m_dir.path() + "/xdg/Varkon/Quorvane");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", m_dir.path() + "/xdg");
+    // What a killed init of the first store left, and a store whose name only begins like it.
+    const QString stores = m_dir.path() + "/xdg/Varkon/Quorvane/stores/";
+    QDir().mkpath(stores);
+    const QString decoy = stores + "twin1.sqlite.new-0123456789abcdef.sqlite";
+    for (const QString &file : {stores + "twin1.sqlite.new-0123456789abcdef", stores + "twin1.sqlite.new-0123456789abcdef-journal",
+                                stores + "twin1.sqlite.new-fedcba9876543210-wal",
+                                stores + "twin1.sqlite.new-fedcba9876543210-shm", decoy}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left");
+    }
     int round = 0;
     for (const bool ifMissing : {false, true}) {
         for (int repeat = 0; repeat < 3; ++repeat) {
@@ -627,29 +656,47 @@ TEST_F(StoreProcess, TwoInitsAtOnceLeaveOneStoreAndOnlyItsPassword)
     }
     // No file of a set-up is left but the stores and their lock files.
     const QStringList files = QDir(m_dir.path() + "/xdg/Varkon/Quorvane/stores").entryList(QDir::Files);
-    EXPECT_EQ(files.filter(".new").size(), 0) << files.join(' ').toStdString();
+    EXPECT_EQ(files.filter(".new"), QStringList{QFileInfo(decoy).fileName()}) << files.join(' ').toStdString();
 }
 
 TEST_F(StoreProcess, ForceLosesNoCommitOfAnotherSQLiteWriter)
 {
     makeStore("raw", "Raw9Pass");
-    const QString path = toolStore("raw");
-    QProcess writer;
-    writer.start(SORVATH_STORE_HELPER, {"write", path});
-    ASSERT_TRUE(waitForLine(writer, "ready")) << writer.readAllStandardError().toStdString();
-    EXPECT_EQ(tool({"init", "raw", "--force", "--hash-iterations", "100000"}, "New9Pass\n"), 1);
-    EXPECT_TRUE(toolErr.contains("store in use")) << toolErr.toStdString();
-    writer.write("go\n");
-    ASSERT_TRUE(waitForLine(writer, "committed"));
-    ASSERT_TRUE(writer.waitForFinished(ProcessTimeoutMs));
-    EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key = 'RAW_MARK'"), 1);
-    // With the writer gone, --force replaces the store.
-    EXPECT_EQ(tool({"init", "raw", "--force", "--hash-iterations", "100000"}, "New9Pass\n"), 0)
-        << toolErr.toStdString();
-    EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key = 'RAW_MARK'"), 0);
-    EXPECT_TRUE(intact(path));
-    logOn("admin", "New9Pass", "481", "raw");
-    EXPECT_TRUE(lastSubmit == Variant(true));
+    const QString path = toolStore("raw"), backup = m_dir.path() + "/raw-backup.sqlite";
+    ASSERT_TRUE(QFile::copy(path, backup));
+    struct Case {
+        const char *name;
+        const char *helper; // its commit is the setting
+        const char *setting;
+    };
+    const Case cases[] = {
+        {"a writer inside its transaction", "write", "RAW_MARK"},
+        {"a connection idle between its commits", "idle", "RAW_IDLE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString query = QStringLiteral("SELECT count(*) FROM settings WHERE key = '%1'").arg(c.setting);
+        QProcess writer;
+        writer.start(SORVATH_STORE_HELPER, {c.helper, path});
+        ASSERT_TRUE(waitForLine(writer, "ready")) << writer.readAllStandardError().toStdString();
+        for (const QStringList &args : {QStringList{"init", "raw", "--force", "--hash-iterations", "100000"},
+                                        QStringList{"restore", "raw", backup}}) {
+            EXPECT_EQ(tool(args, "New9Pass\n"), 1) << args.first().toStdString();
+            EXPECT_TRUE(toolErr.contains("store in use")) << toolErr.toStdString();
+        }
+        writer.write("go\n");
+        ASSERT_TRUE(writer.waitForFinished(ProcessTimeoutMs));
+        EXPECT_EQ(writer.exitCode(), 0);
+        EXPECT_EQ(count(path, query.toUtf8().constData()), 1);
+        // With the writer gone, --force replaces the store.
+        EXPECT_EQ(tool({"init", "raw", "--force", "--hash-iterations", "100000"}, "New9Pass\n"), 0)
+            << toolErr.toStdString();
+        EXPECT_EQ(count(path, query.toUtf8().constData()), 0);
+        EXPECT_TRUE(intact(path));
+        logOn("admin", "New9Pass", "481", "raw");
+        EXPECT_TRUE(lastSubmit == Variant(true));
+        CoQelBroker::ResetComponent();
+    }
 }
 
 TEST_F(StoreProcess, ARefusedHotLogAndItsFileAreLeftExactlyAsTheyWere)
@@ -751,6 +798,16 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
 
 TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
 {
+    // A full disk when the store opens (its log index cannot be made): an IO answer, not a lost connection.
+    {
+        ASSERT_FALSE(QFileInfo::exists(storePath() + "-shm"));
+        QProcess opener;
+        opener.start(SORVATH_STORE_HELPER, {"open-full", m_dir.path(), "test", "admin", AdminPassword});
+        ASSERT_TRUE(opener.waitForFinished(ProcessTimeoutMs));
+        EXPECT_EQ(QString::fromUtf8(opener.readAllStandardOutput()).trimmed(), "refused 100014")
+            << opener.readAllStandardError().toStdString();
+        EXPECT_TRUE(intact(storePath()));
+    }
     // Held exclusively by another process (being replaced): a lost connection, not a busy store.
     {
         QProcess locker;
