@@ -306,8 +306,8 @@ sqlite3 *EmbeddedStore::openLive(const QString &path, bool existed)
     if (rc == SQLITE_OK) {
         // A sessions table of another make is no sessions file of the store's.
         sqlite3_stmt *columns = nullptr;
-        const bool ours = sqlite3_prepare_v2(db, "SELECT id, user_id, created_at, last_used FROM sessions", -1,
-                                             &columns, nullptr) == SQLITE_OK;
+        const bool ours = sqlite3_prepare_v2(db, "SELECT id, user_id, created_at, last_used FROM sessions",
+                                             -1, &columns, nullptr) == SQLITE_OK;
         sqlite3_finalize(columns);
         if (ours)
             return db;
@@ -382,7 +382,8 @@ std::optional<QString> schemaReason(sqlite3 *db, bool fullCheck)
     if (fullCheck) {
         const auto check = firstValue(db, "PRAGMA integrity_check");
         if (check != QStringLiteral("ok"))
-            return QStringLiteral("the file is damaged (%1)").arg(check.value_or(QStringLiteral("unreadable")));
+            return QStringLiteral("the file is damaged (%1)")
+                .arg(check.value_or(QStringLiteral("unreadable")));
     }
     return std::nullopt;
 }
@@ -545,7 +546,7 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
     if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
         const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         const auto shared = qScopeGuard([fd] { ::flock(fd, LOCK_SH); }); // a refused exclusive lock may
-                                                                          // have let the shared one go
+                                                                         // have let the shared one go
         if (alone && !logIndexHeldElsewhere(path)) {
             const LogFit fit = logFit(path, header);
             const QString log = path + QStringLiteral("-wal"), aside = log + QStringLiteral(".foreign");
@@ -553,9 +554,10 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
                 throw unusable(fit.reason);
             if (fit.verdict == LogFit::Foreign) {
                 if (readOnly)
-                    throw unusable(QStringLiteral("the log %1 beside it belongs to another file (%2); move it "
-                                                  "and %3-shm away, or restore the store")
-                                       .arg(log, fit.reason, path));
+                    throw unusable(
+                        QStringLiteral("the log %1 beside it belongs to another file (%2); move it "
+                                       "and %3-shm away, or restore the store")
+                            .arg(log, fit.reason, path));
                 QFile::remove(aside);
                 if (!QFile::rename(log, aside))
                     throw unusable(QStringLiteral("cannot set aside the log %1 of another file").arg(log));

@@ -425,7 +425,8 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
     ASSERT_TRUE(QFile::copy(path, backup));
     ASSERT_TRUE(QFile::copy(toolStore("other"), otherBackup));
     constexpr int Bulk = 2000;
-    // A writer killed while it writes its log into the file: the file holds a part of the commit, the log all.
+    // A writer killed while it writes its log into the file: the file holds a part of the commit, the log
+    // all.
     const auto killedInCheckpoint = [&] {
         QProcess writer;
         writer.start(SORVATH_STORE_HELPER, {"stop-in-checkpoint", path, QString::number(Bulk)});
@@ -442,7 +443,8 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
         bool logSetAside;
     };
     const Case cases[] = {
-        {"a writer killed while it writes its log into the file", killedInCheckpoint, "Life9Pass", Bulk, false},
+        {"a writer killed while it writes its log into the file", killedInCheckpoint, "Life9Pass", Bulk,
+         false},
         {"another store's backup copied in after a writer was killed",
          [&] {
              killedInCheckpoint();
@@ -477,7 +479,9 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
         EXPECT_EQ(QFileInfo::exists(path + "-wal.foreign"), c.logSetAside);
     }
     // The sessions table of another make was set aside whole.
-    EXPECT_EQ(count(EmbeddedStore::sessionsPath(path) + ".damaged", "SELECT count(*) FROM sessions WHERE token IS NULL"), 0);
+    EXPECT_EQ(count(EmbeddedStore::sessionsPath(path) + ".damaged",
+                    "SELECT count(*) FROM sessions WHERE token IS NULL"),
+              0);
 }
 
 TEST_F(StoreProcess, NoLogOnIsRefusedWhileOtherProgramsCommitAndWriteTheirLogIntoTheFile)
@@ -611,9 +615,10 @@ TEST_F(StoreProcess, TwoInitsAtOnceLeaveOneStoreAndOnlyItsPassword)
     const QString stores = m_dir.path() + "/xdg/Varkon/Quorvane/stores/";
     QDir().mkpath(stores);
     const QString decoy = stores + "twin1.sqlite.new-0123456789abcdef.sqlite";
-    for (const QString &file : {stores + "twin1.sqlite.new-0123456789abcdef", stores + "twin1.sqlite.new-0123456789abcdef-journal",
-                                stores + "twin1.sqlite.new-fedcba9876543210-wal",
-                                stores + "twin1.sqlite.new-fedcba9876543210-shm", decoy}) {
+    for (const QString &file :
+         {stores + "twin1.sqlite.new-0123456789abcdef", stores + "twin1.sqlite.new-0123456789abcdef-journal",
+          stores + "twin1.sqlite.new-fedcba9876543210-wal", stores + "twin1.sqlite.new-fedcba9876543210-shm",
+          decoy}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("left");
@@ -656,7 +661,8 @@ TEST_F(StoreProcess, TwoInitsAtOnceLeaveOneStoreAndOnlyItsPassword)
     }
     // No file of a set-up is left but the stores and their lock files.
     const QStringList files = QDir(m_dir.path() + "/xdg/Varkon/Quorvane/stores").entryList(QDir::Files);
-    EXPECT_EQ(files.filter(".new"), QStringList{QFileInfo(decoy).fileName()}) << files.join(' ').toStdString();
+    EXPECT_EQ(files.filter(".new"), QStringList{QFileInfo(decoy).fileName()})
+        << files.join(' ').toStdString();
 }
 
 TEST_F(StoreProcess, ForceLosesNoCommitOfAnotherSQLiteWriter)

@@ -74,8 +74,8 @@ int idle(const char *path)
     if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 3;
     sqlite3_busy_timeout(db, 20000);
-    if (sqlite3_exec(db, "INSERT INTO settings(key, setting_value) VALUES('RAW_IDLE', 'raw')", nullptr, nullptr,
-                     nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, "INSERT INTO settings(key, setting_value) VALUES('RAW_IDLE', 'raw')", nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
         return 4;
     std::printf("ready\n");
     std::fflush(stdout);
@@ -138,10 +138,10 @@ int stopInCheckpoint(const char *path, int rows)
         return 3;
     sqlite3_busy_timeout(db, 20000);
     sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
-    const std::string bulk = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                             std::to_string(rows) +
-                             ") INSERT INTO settings(key, setting_value) SELECT 'BULK_' || i, hex(randomblob(100)) "
-                             "FROM n";
+    const std::string bulk =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
+        ") INSERT INTO settings(key, setting_value) SELECT 'BULK_' || i, hex(randomblob(100)) "
+        "FROM n";
     if (sqlite3_exec(db, bulk.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return 4;
     std::printf("committed\n");
@@ -308,9 +308,10 @@ int main(int argc, char **argv)
         return submit(argv + 2);
     if (cmd == "fill" && argc == 6)
         return fill(argv + 2);
-    std::fprintf(stderr, "usage: hold PATH | write PATH | idle PATH | lock PATH | share PATH | checkpoint PATH | "
-                         "stop-in-checkpoint PATH ROWS | submit FOLDER SERVER LOGIN PASSWORD COUNT | churn FOLDER "
-                         "SERVER LOGIN PASSWORD | fill FOLDER SERVER LOGIN PASSWORD | open-full FOLDER SERVER "
-                         "LOGIN PASSWORD\n");
+    std::fprintf(stderr,
+                 "usage: hold PATH | write PATH | idle PATH | lock PATH | share PATH | checkpoint PATH | "
+                 "stop-in-checkpoint PATH ROWS | submit FOLDER SERVER LOGIN PASSWORD COUNT | churn FOLDER "
+                 "SERVER LOGIN PASSWORD | fill FOLDER SERVER LOGIN PASSWORD | open-full FOLDER SERVER "
+                 "LOGIN PASSWORD\n");
     return 2;
 }
