@@ -545,8 +545,8 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
     // belong to the file (held exclusively meanwhile) and set aside when it does not.
     if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
         const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        const auto shared = qScopeGuard([fd] { ::flock(fd, LOCK_SH); }); // a refused exclusive lock may
-                                                                         // have let the shared one go
+        // Shared again afterwards: a refused exclusive lock may have let the shared one go too.
+        const auto shared = qScopeGuard([fd] { ::flock(fd, LOCK_SH); });
         if (alone && !logIndexHeldElsewhere(path)) {
             const LogFit fit = logFit(path, header);
             const QString log = path + QStringLiteral("-wal"), aside = log + QStringLiteral(".foreign");

@@ -123,6 +123,51 @@ protected:
         return names;
     }
 
+    // A log beside the store file at path with one commit: the page image of page pageNo, a database of
+    // dbPages pages of pageSize bytes afterwards (the log format's big-endian checksums).
+    static void writeLog(const QString &path, quint32 pageSize, quint32 pageNo, const QByteArray &image,
+                         quint32 dbPages)
+    {
+        const auto put = [](QByteArray &to, int at, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                to[at + i] = char(v >> (24 - 8 * i));
+        };
+        const auto word = [](const QByteArray &from, int at) {
+            quint32 v = 0;
+            for (int i = 0; i < 4; ++i)
+                v = v << 8 | quint8(from[at + i]);
+            return v;
+        };
+        quint32 s0 = 0, s1 = 0;
+        const auto sum = [&](const QByteArray &data) {
+            for (int at = 0; at < data.size(); at += 8) {
+                s0 += word(data, at) + s1;
+                s1 += word(data, at + 4) + s0;
+            }
+        };
+        QByteArray head(32, '\0');
+        put(head, 0, 0x377f0683);
+        put(head, 4, 3007000);
+        put(head, 8, pageSize);
+        put(head, 16, 0x12345678); // salts
+        put(head, 20, 0x0badf00d);
+        sum(head.left(24));
+        put(head, 24, s0);
+        put(head, 28, s1);
+        QByteArray frame(24, '\0');
+        put(frame, 0, pageNo);
+        put(frame, 4, dbPages); // a commit
+        put(frame, 8, 0x12345678);
+        put(frame, 12, 0x0badf00d);
+        sum(frame.left(8));
+        sum(image);
+        put(frame, 16, s0);
+        put(frame, 20, s1);
+        QFile log(path + "-wal");
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(head + frame + image);
+    }
+
     // A fresh program on the store "life" as the backup holds it, logged on as its administrator.
     void restoreLifeAndLogOn(const QString &backup)
     {
@@ -453,6 +498,12 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
              f.write(readAll(otherBackup));
          },
          "Other9Pass", 0, true},
+        {"a log of another file that leaves the header page alone",
+         [&] {
+             const quint32 pages = quint32(QFileInfo(path).size() / 4096);
+             ASSERT_NO_FATAL_FAILURE(writeLog(path, 4096, 2, QByteArray(4096, '\0'), pages));
+         },
+         "Life9Pass", 0, true},
         {"a sessions file of another make",
          [&] {
              sqlite3 *db = nullptr;
@@ -469,6 +520,7 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
         ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
         QFile::remove(path + "-wal.foreign");
         ASSERT_NO_FATAL_FAILURE(c.mishap());
+        EXPECT_EQ(tool({"list", "life"}), 0) << toolErr.toStdString();
         Variant login = logOn("admin", c.password, "481", "life");
         EXPECT_TRUE(lastSubmit == Variant(true)) << errorOf(login).toStdString();
         EXPECT_TRUE(submitRepository("After")) << lastError.toStdString();
