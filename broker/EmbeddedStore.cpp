@@ -404,9 +404,23 @@ sqlite3 *openForCheck(const QString &path, bool immutable)
     return db;
 }
 
-bool quickCheckOk(sqlite3 *db)
+// SQLite's quick check: whether the database is intact, or nothing when the check could not run.
+std::optional<bool> quickCheck(sqlite3 *db)
 {
-    return db && firstValue(db, "PRAGMA quick_check") == QStringLiteral("ok");
+    if (!db)
+        return std::nullopt;
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    const bool ok =
+        rc == SQLITE_ROW && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
+    sqlite3_finalize(st);
+    if (rc == SQLITE_ROW)
+        return ok;
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+        return false;
+    return std::nullopt;
 }
 
 struct LogFit {
@@ -442,12 +456,12 @@ LogFit logFit(const QString &path, const FileHeader &header)
     if (application && identity &&
         (application->toInt() != header.applicationId || identity->toInt() != header.identity))
         return {LogFit::Foreign, QStringLiteral("it names another store")};
-    if (quickCheckOk(through))
-        return {};
+    if (quickCheck(through) != std::optional<bool>(false))
+        return {}; // intact through the log, or the open tells what keeps it from reading
     sqlite3 *alone = openForCheck(path, true);
-    const bool aloneOk = quickCheckOk(alone);
+    const auto aloneIntact = quickCheck(alone);
     sqlite3_close_v2(alone);
-    if (aloneOk)
+    if (aloneIntact == std::optional<bool>(true))
         return {LogFit::Foreign, QStringLiteral("the file is intact without it and damaged with it")};
     return {LogFit::Damaged, QStringLiteral("the file is damaged")};
 }
@@ -541,6 +555,24 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
         readOnly = true;
         reason = QStringLiteral("the folder %1 is not writable").arg(folder);
     }
+    // Journal files left without write permission (by a read-only time of the store) make it read-only for
+    // good: the shared-memory file is made again from the log, the log gets its write permission back.
+    for (const char *suffix : SideSuffixes) {
+        const QString side = path + QLatin1String(suffix);
+        if (readOnly || !QFileInfo::exists(side) || writable(side))
+            continue;
+        if (soleHolder(fd)) {
+            if (qstrcmp(suffix, "-shm") == 0)
+                QFile::remove(side);
+            else
+                QFile::setPermissions(side, QFile::permissions(side) | QFileDevice::WriteOwner);
+        }
+        if (QFileInfo::exists(side) && !writable(side)) {
+            readOnly = true;
+            reason = QStringLiteral("the file %1 is not writable and another program has the store open")
+                         .arg(side);
+        }
+    }
     // A log beside a store that no program holds was left by one that ended abruptly: it is checked to
     // belong to the file (held exclusively meanwhile) and set aside when it does not.
     if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
@@ -563,24 +595,6 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
                     throw unusable(QStringLiteral("cannot set aside the log %1 of another file").arg(log));
                 QFile::remove(path + QStringLiteral("-shm"));
             }
-        }
-    }
-    // Journal files left without write permission (by a read-only time of the store) make it read-only for
-    // good: the shared-memory file is made again from the log, the log gets its write permission back.
-    for (const char *suffix : SideSuffixes) {
-        const QString side = path + QLatin1String(suffix);
-        if (readOnly || !QFileInfo::exists(side) || writable(side))
-            continue;
-        if (soleHolder(fd)) {
-            if (qstrcmp(suffix, "-shm") == 0)
-                QFile::remove(side);
-            else
-                QFile::setPermissions(side, QFile::permissions(side) | QFileDevice::WriteOwner);
-        }
-        if (QFileInfo::exists(side) && !writable(side)) {
-            readOnly = true;
-            reason = QStringLiteral("the file %1 is not writable and another program has the store open")
-                         .arg(side);
         }
     }
     sqlite3 *db = nullptr;
