@@ -323,6 +323,7 @@ TComplexWbsDragFrame::TComplexWbsDragFrame(QWidget *owner) : QWidget(owner)
     tbComplexWBS->SetMenuBtnSet(ddMenuBtnSet({ddDelete, ddRefresh, ddSearch}));
     tbComplexWBS->AlwaysEnableLayoutButton = false;
     tbComplexWBS->OnSearchByName = [this](QObject *) { tbComplexWBSSearchByName(); };
+    tbComplexWBS->OnAfterToolButtonClick = [this](QObject *button) { toolButtonClicked(button); };
 }
 
 TComplexWbsDragFrame::~TComplexWbsDragFrame() = default;
@@ -335,9 +336,56 @@ void TComplexWbsDragFrame::tbComplexWBSSearchByName()
         return;
     ComplexWBSTree->SearchName = text;
     ComplexWBSTree->ReloadTree();
+    m_showingResults = true;
+    TQelTreeList *tree = ComplexWBSTree->ComplexWbsTree;
+    if (TdxTreeListNode *best = BestMatch(window->NameBox()->text())) {
+        tree->SetFocusedNode(best);
+        tree->ClearSelection();
+        tree->SelectNode(best, true);
+        tree->MakeNodeVisible(best);
+    }
+}
+
+TdxTreeListNode *TComplexWbsDragFrame::BestMatch(const QString &text) const
+{
+    const QString whole = text.simplified();
+    const QStringList words = whole.split(u' ', Qt::SkipEmptyParts);
+    TQelTreeList *tree = ComplexWBSTree->ComplexWbsTree;
+    const int name = ComplexWBSTree->colName->Index();
+    TdxTreeListNode *best = nullptr;
+    qsizetype bestScore = 0;
+    for (TdxTreeListNode *n = tree->TopNode(); n; n = n->GetNext()) {
+        const QString shown = n->Strings(name).simplified();
+        if (shown.compare(whole, Qt::CaseInsensitive) == 0)
+            return n;
+        qsizetype score = 0;
+        for (const QString &word : words)
+            if (shown.contains(word, Qt::CaseInsensitive))
+                ++score;
+        if (score > bestScore) {
+            best = n;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void TComplexWbsDragFrame::toolButtonClicked(QObject *button)
+{
+    auto *menuButton = qobject_cast<TQelBarMenuButton *>(button);
+    if (!menuButton)
+        return;
+    const int index = menuButton->property("Tag").toInt();
+    if (index == mbRefreshAll) {
+        m_showingResults = false;
+    } else if (index == mbFind && !menuButton->Down() && m_showingResults) {
+        m_showingResults = false;
+        ReloadTree();
+    }
 }
 
 void TComplexWbsDragFrame::ReloadTree()
 {
+    m_showingResults = false;
     ComplexWBSTree->ReloadTree();
 }

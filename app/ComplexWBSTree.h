@@ -78,7 +78,16 @@ public:
     TDDMenuToolbar *tbComplexWBS;
     TComplexWBSTree *ComplexWBSTree;
 
-    // The toolbar's search: a non-empty search text reloads the tree with the matching elements.
+    // The toolbar's search: a non-empty search text reloads the tree with the matching elements and
+    // focuses the one whose name matches the typed words best.
     void tbComplexWBSSearchByName();
     void ReloadTree() override;
+    // The node of the loaded tree whose name equals the text, else the one holding most of its words
+    // (the first of equals); none when no name holds any.
+    TdxTreeListNode *BestMatch(const QString &text) const;
+
+private:
+    // Closing the find bar shows the whole tree again when it shows search results.
+    void toolButtonClicked(QObject *button);
+    bool m_showingResults = false;
 };

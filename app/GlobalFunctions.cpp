@@ -12,6 +12,7 @@
 #include "core/messages/QelServerMessages.h"
 #include "platform/window/DialogScript.h"
 #include "platform/window/MessageBoxCodes.h"
+#include "platform/window/Translation.h"
 #include "ui/controls/QelDataFieldLists.h"
 #include "ui/dialogs/QVNDialogs.h"
 #include "ui/dialogs/QelModalFormUnit.h"
@@ -132,4 +133,11 @@ int ExecuteModal(QDialog *form, const std::function<int()> &showModal)
     TDialogRequest request;
     request.Title = form->windowTitle();
     return RunScriptableDialog(*form, request);
+}
+
+void ShowTextLimitInHint(QWidget *control, int bytes)
+{
+    control->setToolTip(
+        TranslateText(QStringLiteral("Up to %1 characters (bytes in UTF-8); a longer text is cut."))
+            .arg(bytes));
 }

@@ -9,6 +9,7 @@
 
 class QDialog;
 class QSize;
+class QWidget;
 
 // The connection and log-on values of the session, filled by the log-on dialog. The password is held
 // only while the log-on needs it (WipePassword).
@@ -50,6 +51,8 @@ void LoadDataFieldDefinitions();
 // both depths afterwards; 0 for no form. showModal replaces the plain modal show (a form's own).
 int ExecuteModal(QDialog *form, const std::function<int()> &showModal = {});
 
+// Puts a text limit into the control's hint, so that a text cut at it (with a beep) is explained.
+void ShowTextLimitInHint(QWidget *control, int bytes);
 // Fixes a dialog's size at size, or larger where its layout needs more room for its texts.
 void FitDialogSize(QDialog *dialog, const QSize &size);
 

@@ -1,10 +1,12 @@
 #include "app/ProEdit2.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QSet>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/startup/ProfileFiles.h"
 #include "columns/typed/QelColumns.h"
@@ -12,6 +14,7 @@
 #include "core/QelApplicationForm.h"
 #include "core/messages/QelServerMessages.h"
 #include "platform/base/SysUtils.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DialogScript.h"
 #include "platform/window/Translation.h"
 #include "treelist/QelGrid.h"
@@ -154,6 +157,29 @@ void TProfileConfig::showEvent(QShowEvent *event)
         m_shown = true;
         FormShow();
     }
+}
+
+bool TProfileConfig::focusNextPrevChild(bool next)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!ProfileGrid->Editing() || !focused || !ProfileGrid->isAncestorOf(focused))
+        return QDialog::focusNextPrevChild(next);
+    if (!ProfileGrid->PostEditor())
+        return true; // the editor refused its text and stays open
+    const std::vector<int> order = ProfileGrid->VisibleColumnOrder();
+    const auto at = std::find(order.begin(), order.end(), ProfileGrid->FocusedColumn());
+    ProfileGrid->View()->setFocus(Qt::TabFocusReason);
+    if (at != order.end()) {
+        if (next && at + 1 != order.end()) {
+            ProfileGrid->SetFocusedColumn(*(at + 1));
+            return true;
+        }
+        if (!next && at != order.begin()) {
+            ProfileGrid->SetFocusedColumn(*(at - 1));
+            return true;
+        }
+    }
+    return QDialog::focusNextPrevChild(next);
 }
 
 TdxTreeListNode *TProfileConfig::addRow()

@@ -68,6 +68,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Tab in a cell editor posts the edit and moves to the neighbouring cell of the row.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     TdxTreeListNode *addRow();

@@ -43,18 +43,38 @@ namespace
 struct FileHeader {
     bool valid = false;
     qint32 applicationId = 0, identity = 0;
+    quint32 pageSize = 0, changeCounter = 0, pageCount = 0;
 };
 
-// The store header of an open file: the SQLite magic, the application id and the identity (user version).
+quint32 bigEndian32(const unsigned char *at)
+{
+    return quint32(at[0]) << 24 | quint32(at[1]) << 16 | quint32(at[2]) << 8 | at[3];
+}
+
+// The store header of an open file: the SQLite magic, the application id, the identity (user version), the
+// page size, the change counter and the page count (0 when the header does not vouch for it).
 FileHeader readHeader(int fd)
 {
     unsigned char h[100];
     if (fd < 0 || ::pread(fd, h, sizeof h, 0) != qint64(sizeof h) || memcmp(h, "SQLite format 3", 16) != 0)
         return {};
-    const auto word = [&h](int at) {
-        return qint32(quint32(h[at]) << 24 | quint32(h[at + 1]) << 16 | quint32(h[at + 2]) << 8 | h[at + 3]);
-    };
-    return {true, word(68), word(60)};
+    const quint32 pageSize = quint32(h[16]) << 8 | h[17];
+    const quint32 counter = bigEndian32(h + 24);
+    return {true,
+            qint32(bigEndian32(h + 68)),
+            qint32(bigEndian32(h + 60)),
+            pageSize == 1 ? 65536u : pageSize,
+            counter,
+            bigEndian32(h + 92) == counter ? bigEndian32(h + 28) : 0};
+}
+
+// A file is opened only when its header names a store: an SQLite file with the store's application id, or
+// with none (stores made before the id, or foreign files: those are checked further before opening).
+std::optional<QString> headerReason(const FileHeader &h)
+{
+    if (!h.valid || (h.applicationId != 0 && h.applicationId != EmbeddedStore::ApplicationId))
+        return QStringLiteral("not a store file");
+    return std::nullopt;
 }
 
 std::optional<std::pair<quint64, quint64>> fileId(const QByteArray &encodedPath)
@@ -189,6 +209,12 @@ bool EmbeddedStore::inPlace(const struct stat &st, qint64 nowNs) const
     const FileHeader h = readHeader(m_lockFd);
     if (!h.valid || h.applicationId != m_applicationId || h.identity != m_identity)
         return false;
+    // The change counter and the page count of one store only grow: an older copy of it put over the file
+    // goes back.
+    if (h.changeCounter < m_changeCounter || h.pageCount < m_pageCount)
+        return false;
+    m_changeCounter = h.changeCounter;
+    m_pageCount = h.pageCount;
     if (std::max(stamp.changedNs, stamp.modifiedNs) <= nowNs - SettledFileNs)
         m_settledStamp = stamp;
     return true;
@@ -277,8 +303,16 @@ sqlite3 *EmbeddedStore::openLive(const QString &path, bool existed)
                           "created_at INTEGER NOT NULL, last_used INTEGER NOT NULL) WITHOUT ROWID;",
                           nullptr, nullptr, nullptr);
     }
-    if (rc == SQLITE_OK)
-        return db;
+    if (rc == SQLITE_OK) {
+        // A sessions table of another make is no sessions file of the store's.
+        sqlite3_stmt *columns = nullptr;
+        const bool ours = sqlite3_prepare_v2(db, "SELECT id, user_id, created_at, last_used FROM sessions",
+                                             -1, &columns, nullptr) == SQLITE_OK;
+        sqlite3_finalize(columns);
+        if (ours)
+            return db;
+        rc = SQLITE_NOTADB;
+    }
     const StoreError e = sqliteError(rc, db);
     sqlite3_close_v2(db);
     if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
@@ -320,6 +354,120 @@ void EmbeddedStore::exec(const char *sql)
         throw sqliteError(rc, m_db);
 }
 
+namespace
+{
+
+// The first answer of a statement as text.
+std::optional<QString> firstValue(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    std::optional<QString> out;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// Why the database a connection reads is no store of this schema (or, with fullCheck, is damaged).
+std::optional<QString> schemaReason(sqlite3 *db, bool fullCheck)
+{
+    const auto application = firstValue(db, "PRAGMA application_id");
+    if (!application || (application->toInt() != 0 && application->toInt() != EmbeddedStore::ApplicationId))
+        return QStringLiteral("not a store file");
+    const auto version = firstValue(db, "SELECT value FROM meta WHERE key = 'schema_version'");
+    if (!version)
+        return QStringLiteral("not a store file");
+    if (*version != QString::number(EmbeddedStore::SchemaVersion))
+        return QStringLiteral("unsupported store schema version \"%1\"").arg(*version);
+    if (fullCheck) {
+        const auto check = firstValue(db, "PRAGMA integrity_check");
+        if (check != QStringLiteral("ok"))
+            return QStringLiteral("the file is damaged (%1)")
+                .arg(check.value_or(QStringLiteral("unreadable")));
+    }
+    return std::nullopt;
+}
+
+// A read-only connection that never writes into the file when it closes; immutable reads the file alone
+// (no lock, no log, nothing made beside it), otherwise it reads through the log as every connection does.
+sqlite3 *openForCheck(const QString &path, bool immutable)
+{
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() +
+                           (immutable ? "?immutable=1" : "?mode=ro");
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return db;
+}
+
+// SQLite's quick check: whether the database is intact, or nothing when the check could not run.
+std::optional<bool> quickCheck(sqlite3 *db)
+{
+    if (!db)
+        return std::nullopt;
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    const bool ok =
+        rc == SQLITE_ROW && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
+    sqlite3_finalize(st);
+    if (rc == SQLITE_ROW)
+        return ok;
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+        return false;
+    return std::nullopt;
+}
+
+struct LogFit {
+    enum { Fits, Foreign, Damaged } verdict = Fits;
+    QString reason;
+};
+
+// Whether the log beside a store file that no program holds belongs to that file. A log holds the pages of
+// commits not yet written into its file; a log of another file (left by a program that ended abruptly
+// before a file was put in place by hand) would write that file's pages into this one. It does not belong
+// when its pages have another size (the page size in its header), when the file's header read through it
+// names another store (its image of page 1), or when the file alone is intact and damaged through it.
+LogFit logFit(const QString &path, const FileHeader &header)
+{
+    constexpr qint64 LogHeaderBytes = 32, FrameHeaderBytes = 24;
+    QFile log(path + QStringLiteral("-wal"));
+    if (!log.open(QIODevice::ReadOnly) || log.size() < LogHeaderBytes + FrameHeaderBytes)
+        return {};
+    const QByteArray head = log.read(LogHeaderBytes);
+    log.close();
+    const auto *h = reinterpret_cast<const unsigned char *>(head.constData());
+    const quint32 magic = bigEndian32(h);
+    if (head.size() < LogHeaderBytes || (magic != 0x377f0682 && magic != 0x377f0683))
+        return {}; // SQLite reads no page from a log without its magic
+    if (bigEndian32(h + 8) != header.pageSize)
+        return {LogFit::Foreign, QStringLiteral("its pages have %1 bytes, the file's %2")
+                                     .arg(bigEndian32(h + 8))
+                                     .arg(header.pageSize)};
+    sqlite3 *through = openForCheck(path, false);
+    const auto closeThrough = qScopeGuard([&through] { sqlite3_close_v2(through); });
+    const auto application = through ? firstValue(through, "PRAGMA application_id") : std::nullopt;
+    const auto identity = through ? firstValue(through, "PRAGMA user_version") : std::nullopt;
+    if (application && identity &&
+        (application->toInt() != header.applicationId || identity->toInt() != header.identity))
+        return {LogFit::Foreign, QStringLiteral("it names another store")};
+    if (quickCheck(through) != std::optional<bool>(false))
+        return {}; // intact through the log, or the open tells what keeps it from reading
+    sqlite3 *alone = openForCheck(path, true);
+    const auto aloneIntact = quickCheck(alone);
+    sqlite3_close_v2(alone);
+    if (aloneIntact == std::optional<bool>(true))
+        return {LogFit::Foreign, QStringLiteral("the file is intact without it and damaged with it")};
+    return {LogFit::Damaged, QStringLiteral("the file is damaged")};
+}
+
+} // namespace
+
 std::optional<QString> EmbeddedStore::unusableReason(const QString &path, bool fullCheck)
 {
     {
@@ -330,46 +478,36 @@ std::optional<QString> EmbeddedStore::unusableReason(const QString &path, bool f
         if (f.read(16) != QByteArray("SQLite format 3", 16))
             return QStringLiteral("not a store file");
     }
-    // Immutable: no lock, no journal, no write-ahead log is read or changed, nothing is created beside it.
-    const QByteArray uri =
-        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
-    sqlite3 *db = nullptr;
+    sqlite3 *db = openForCheck(path, true);
     const auto close = qScopeGuard([&db] { sqlite3_close_v2(db); });
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
+    if (!db)
         return QStringLiteral("cannot open it");
-    const auto value = [db](const char *sql) -> std::optional<QString> {
-        sqlite3_stmt *st = nullptr;
-        std::optional<QString> out;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        return out;
+    return schemaReason(db, fullCheck);
+}
+
+bool EmbeddedStore::logIndexHeldElsewhere(const QString &path)
+{
+    // Every SQLite connection that has the log index of a store mapped holds a read lock on its dead-man
+    // byte, idle or not; a lock test reports those of other processes.
+    constexpr off_t DeadManByte = 128;
+    const int fd = ::open(QFile::encodeName(path + QStringLiteral("-shm")).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {
     };
-    const auto application = value("PRAGMA application_id");
-    if (!application || (application->toInt() != 0 && application->toInt() != ApplicationId))
-        return QStringLiteral("not a store file");
-    const auto version = value("SELECT value FROM meta WHERE key = 'schema_version'");
-    if (!version)
-        return QStringLiteral("not a store file");
-    if (*version != QString::number(SchemaVersion))
-        return QStringLiteral("unsupported store schema version \"%1\"").arg(*version);
-    if (fullCheck) {
-        const auto check = value("PRAGMA integrity_check");
-        if (check != QStringLiteral("ok"))
-            return QStringLiteral("the file is damaged (%1)")
-                .arg(check.value_or(QStringLiteral("unreadable")));
-    }
-    return std::nullopt;
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = DeadManByte;
+    probe.l_len = 1;
+    const bool held = ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw StoreError{ConnectionLost, QStringLiteral("no store at %1").arg(path)};
-    if (QFile f(path); !f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3", 16))
-        throw StoreError{ConnectionLost,
-                         QStringLiteral("%1 is not a usable store: not a store file").arg(path)};
     // A store being replaced or restored is held exclusively for a moment; the replaced file is not the one
     // to use.
     int fd = -1;
@@ -393,11 +531,22 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
     if (fd < 0)
         throw StoreError{ConnectionLost, QStringLiteral("the store %1 keeps changing").arg(path)};
     auto unlock = qScopeGuard([&fd] { releaseFileLock(fd); });
-    // The file is checked before anything opens it for writing: a foreign or newer file with a hot journal
-    // stays exactly as it is.
-    if (const auto reason = unusableReason(path, false))
-        throw StoreError{ConnectionLost, QStringLiteral("%1 is not a usable store: %2").arg(path, *reason)};
+    const auto unusable = [&path](const QString &reason) {
+        return StoreError{ConnectionLost, QStringLiteral("%1 is not a usable store: %2").arg(path, reason)};
+    };
+    // The file is judged by its header before anything opens it: a foreign file with a hot journal stays
+    // exactly as it is. A file without the store's id is checked further over a read-only open that reads
+    // through its log; the schema of a store file is checked through the store's own connection.
     const FileHeader header = readHeader(fd);
+    if (const auto reason = headerReason(header))
+        throw unusable(*reason);
+    if (header.applicationId == 0) {
+        sqlite3 *check = openForCheck(path, false);
+        const auto reason = check ? schemaReason(check, false) : QStringLiteral("cannot open it");
+        sqlite3_close_v2(check);
+        if (reason)
+            throw unusable(*reason);
+    }
     const QByteArray p = QFile::encodeName(path);
     const QString folder = QFileInfo(path).absolutePath();
     bool readOnly = !writable(path);
@@ -424,6 +573,30 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
                          .arg(side);
         }
     }
+    // A log beside a store that no program holds was left by one that ended abruptly: it is checked to
+    // belong to the file (held exclusively meanwhile) and set aside when it does not.
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
+        const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        // Shared again afterwards: a refused exclusive lock may have let the shared one go too.
+        const auto shared = qScopeGuard([fd] { ::flock(fd, LOCK_SH); });
+        if (alone && !logIndexHeldElsewhere(path)) {
+            const LogFit fit = logFit(path, header);
+            const QString log = path + QStringLiteral("-wal"), aside = log + QStringLiteral(".foreign");
+            if (fit.verdict == LogFit::Damaged)
+                throw unusable(fit.reason);
+            if (fit.verdict == LogFit::Foreign) {
+                if (readOnly)
+                    throw unusable(
+                        QStringLiteral("the log %1 beside it belongs to another file (%2); move it "
+                                       "and %3-shm away, or restore the store")
+                            .arg(log, fit.reason, path));
+                QFile::remove(aside);
+                if (!QFile::rename(log, aside))
+                    throw unusable(QStringLiteral("cannot set aside the log %1 of another file").arg(log));
+                QFile::remove(path + QStringLiteral("-shm"));
+            }
+        }
+    }
     sqlite3 *db = nullptr;
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(p.constData(), &db, flags, storevfs::Name()) != SQLITE_OK) {
@@ -438,19 +611,26 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
     store->m_pathWatch = std::make_unique<storevfs::PathWatch>(db, store->m_device, store->m_inode);
     store->m_applicationId = header.applicationId;
     store->m_identity = header.identity;
+    store->m_changeCounter = header.changeCounter;
+    store->m_pageCount = header.pageCount;
     store->m_readOnly = readOnly;
     store->m_readOnlyReason = reason;
     try {
         sqlite3_busy_timeout(db, busyTimeoutMs);
         sqlite3_create_function_v2(db, "sorvath_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    containsFunction, nullptr, nullptr, nullptr);
-        // The log may hold a newer schema than the file: checked again before anything is written.
-        const QString version = store->meta(QStringLiteral("schema_version"));
-        if (version != QString::number(SchemaVersion)) {
-            store->m_keepFilesOnClose = true;
+        // The schema as the store's connection reads it, through the log: nothing is written before.
+        QString version;
+        try {
+            version = store->meta(QStringLiteral("schema_version"));
+        } catch (const StoreError &e) {
+            if (e.code != InternalException)
+                throw;
+            throw StoreError{ConnectionLost, QStringLiteral("not a store file (%1)").arg(e.detail)};
+        }
+        if (version != QString::number(SchemaVersion))
             throw StoreError{ConnectionLost,
                              QStringLiteral("unsupported store schema version \"%1\"").arg(version)};
-        }
         if (!readOnly && store->journalMode() != u"wal")
             store->exec("PRAGMA journal_mode = WAL");
         if (!readOnly && !store->hasCustomFieldSchema())
@@ -461,7 +641,10 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
                 store->m_sideFiles.append(*id);
     } catch (const StoreError &e) {
         store->m_keepFilesOnClose = true;
-        throw StoreError{ConnectionLost, QStringLiteral("%1 is not a usable store: %2").arg(path, e.detail)};
+        // A busy, read-only or full store keeps its own answer; anything else is no usable store.
+        const bool ownAnswer = e.code == StoreBusy || e.code == StoreReadOnly || e.code == DiskFull;
+        throw StoreError{ownAnswer ? e.code : ConnectionLost,
+                         QStringLiteral("%1 is not a usable store: %2").arg(path, e.detail)};
     }
     return store;
 }

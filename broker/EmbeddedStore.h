@@ -33,13 +33,17 @@ public:
     static constexpr int MaxSearchWords = 64;
 
     // Opens an existing store and holds a shared lock on its file while open. A missing, empty, foreign or
-    // newer file throws StoreError(100012) and is left as it was (it is checked over a read-only open); a
-    // file another process holds exclusively is 100012 too. A file without write permission opens
-    // read-only (writes answer 100014).
+    // newer file throws StoreError(100012) and is left as it was (judged by its header, and a file without
+    // the store's id over a read-only open); a file another process holds exclusively is 100012 too. A
+    // file without write permission opens read-only (writes answer 100014). A log left beside a store no
+    // program holds is set aside when it belongs to another file.
     static std::unique_ptr<EmbeddedStore> open(const QString &path);
-    // Checks a file without changing it: an SQLite file of this schema with a store header, intact. The
-    // reason it is not, or nothing.
+    // Checks a file with no journal beside it without changing it (the file alone is read): an SQLite file
+    // of this schema with a store header, intact. The reason it is not, or nothing.
     static std::optional<QString> unusableReason(const QString &path, bool fullCheck);
+    // Whether another process has an SQLite connection on the store (in a transaction or idle): it holds
+    // the store's log index.
+    static bool logIndexHeldElsewhere(const QString &path);
     // Removes the journal and shared-memory files beside a store path.
     static void removeSideFiles(const QString &path);
     // How long a write waits for another process's commit before it answers 100019.
@@ -216,6 +220,7 @@ private:
     bool inPlace(const struct stat &st, qint64 nowNs) const;
     std::unique_ptr<storevfs::PathWatch> m_pathWatch;
     qint32 m_applicationId = 0, m_identity = 0;
+    mutable quint32 m_changeCounter = 0, m_pageCount = 0; // of the header read last
     bool m_readOnly = false;
     bool m_reading = false;
     sqlite3_stmt *m_readStatement = nullptr; // holds the read transaction from beginRead to endRead

@@ -201,6 +201,7 @@ public:
                         .toStdString());
             ::usleep(20000);
         }
+        removeLeftovers();
     }
     ~StorePlacement()
     {
@@ -224,7 +225,7 @@ public:
                                           .toStdString());
         };
         m_storeLock = EmbeddedStore::lockFile(m_path, true, 0);
-        if (m_storeLock < 0)
+        if (m_storeLock < 0 || EmbeddedStore::logIndexHeldElsewhere(m_path))
             throw inUse();
         QFile f(m_path);
         if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3", 16))
@@ -268,6 +269,18 @@ public:
     }
 
 private:
+    // The files of a new store that a set-up ended abruptly left beside the store: no set-up runs now.
+    void removeLeftovers()
+    {
+        const QFileInfo store(m_path);
+        const QRegularExpression leftover(QStringLiteral("^%1\\.new-[0-9a-f]{16}(-journal|-wal|-shm)?$")
+                                              .arg(QRegularExpression::escape(store.fileName())));
+        QDir folder = store.absoluteDir();
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (leftover.match(name).hasMatch())
+                folder.remove(name);
+    }
+
     QString m_name, m_path;
     int m_setUpLock = -1, m_storeLock = -1;
     sqlite3 *m_old = nullptr;

@@ -62,7 +62,7 @@ function(sorvath_tests layer)
     return()
   endif()
   add_executable(tests_${layer} ${sources})
-  target_link_libraries(tests_${layer} PRIVATE sorvath_testsupport ${ARG_DEPS})
+  target_link_libraries(tests_${layer} PRIVATE sorvath_testmain sorvath_testsupport ${ARG_DEPS})
   sorvath_include_root(tests_${layer} PRIVATE tests)
   # A test file's fixtures live in its anonymous namespace and its TEST_F classes outside it; inside a unity
   # batch gcc takes the included file for a header and warns of that.

@@ -3,7 +3,8 @@
 # fuzz targets and the benchmarks into build-asan/; runs each fuzz target over its seed corpus and then for
 # a few seconds, and the random-input run over every page for every seed. Fails on a crash, a sanitizer
 # report (leaks of the system font library excepted: tests/lsan.supp) or a store that fails its integrity
-# check.
+# check. The complex-WBS page runs once more on a virtual X server (scripts/with-xserver.sh), where menus,
+# popups and grabs go through a real window system.
 #   SORVATH_SOAK_EVENTS  events per page (5000)       SORVATH_SOAK_SEEDS  seeds, blank-separated ("1")
 #   SORVATH_FUZZ_SECONDS fuzzing time per target (10)
 set -euo pipefail
@@ -52,4 +53,11 @@ for seed in ${SORVATH_SOAK_SEEDS:-1}; do
     grep -E '^(soak|integrity) ' "$scratch/soak.log"
   done
 done
+# Once on Qt's X11 platform, for the first seed.
+seed=${SORVATH_SOAK_SEEDS:-1}
+seed=${seed%% *}
+timeout 1800 scripts/with-xserver.sh "$build/tests/sorvath-soak" --page complexwbs --seed "$seed" \
+  --events "${SORVATH_SOAK_EVENTS:-5000}" >"$scratch/soak.log" 2>&1 \
+  || { tail -60 "$scratch/soak.log"; echo "the random-input run on the X server failed: page complexwbs, seed $seed"; exit 1; }
+grep -E '^(soak|integrity) ' "$scratch/soak.log" | sed 's/^/xcb: /'
 echo "Sanitizer runs passed."

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Sorvath and runs every test: each test program once in shuffled order (no
 # test may lean on another's state or order), then through ctest with a process per test.
+# The tests that need a real window system (tests_xcb) run on a virtual X server of their own
+# (scripts/with-xserver.sh), never headless.
 # The shuffle seed is fixed (SORVATH_SHUFFLE_SEED, 1 by default) so that a run can be repeated; set another
 # seed to try other orders.
 set -euo pipefail
@@ -15,6 +17,7 @@ for folder in tests/*/; do
   name=tests_$(basename "$folder")
   program=$build/tests/$name
   [ -f "$program" ] && [ -x "$program" ] || continue
+  [ "$name" = tests_xcb ] && continue
   (cd "$logs" && LC_ALL=C.UTF-8 TZ=UTC "$OLDPWD/$program" --gtest_shuffle --gtest_random_seed="${SORVATH_SHUFFLE_SEED:-1}" --gtest_brief=1 >"$name.log" 2>&1 \
      || echo "$name" >>failed) &
   pids+=($!)
@@ -24,6 +27,12 @@ if [ -x "$build/tests/tests_app" ]; then
   (cd "$logs" && LC_ALL=C.UTF-8 TZ=UTC "$OLDPWD/scripts/with-keyring.sh" "$OLDPWD/$build/tests/tests_app" \
      --gtest_filter='Keyring*' --gtest_shuffle --gtest_brief=1 >tests_app_keyring.log 2>&1 \
      || echo tests_app_keyring >>failed) &
+  pids+=($!)
+fi
+if [ -x "$build/tests/tests_xcb" ]; then
+  (cd "$logs" && LC_ALL=C.UTF-8 TZ=UTC "$OLDPWD/scripts/with-xserver.sh" "$OLDPWD/$build/tests/tests_xcb" \
+     --gtest_shuffle --gtest_random_seed="${SORVATH_SHUFFLE_SEED:-1}" --gtest_brief=1 >tests_xcb.log 2>&1 \
+     || echo tests_xcb >>failed) &
   pids+=($!)
 fi
 wait "${pids[@]}"

@@ -15,6 +15,7 @@ public:
     {
         m_edit->setObjectName(QStringLiteral("InplaceButtonEdit"));
         m_edit->setFrame(false);
+        m_edit->SetButtonKind(bkLookup); // the ellipsis, not a blank square
         m_edit->AllowKeyEdit = !column->ButtonOnly;
         QPointer<TButtonCellColumn> guarded(column);
         // The handler may end the edit, which frees this editor: the click is handed on later.

@@ -201,7 +201,9 @@ void TEmployeeFilteringTree::btnRefreshClick()
 
 void TEmployeeFilteringTree::toolbarLikeResize()
 {
-    const int width = toolbarLike->width() - cboSearchType->width() - btnLike->width() - btnRefresh->width();
+    // The tool buttons as the tool bar's arrangement sizes them, which may come after this resize.
+    const int width = toolbarLike->width() - cboSearchType->width() - btnLike->sizeHint().width() -
+                      btnRefresh->sizeHint().width();
     edtSoundsLike->setFixedWidth(qMax(40, width));
 }
 
@@ -276,9 +278,10 @@ void TEmployeeFilteringTree::EmployeeFilterTreeOverrideUpdateEx(const QString &u
     TQelTreeList *tree = EmployeeFilterTree;
     if (isAccessKey(key) && !UserId.isEmpty() && uid == UserId) {
         const QString question = ownAccessQuestion(key, value);
-        if (!question.isEmpty() &&
-            QVNDialogs::AppMessageBox(question, QString(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) !=
-                IDYES) {
+        // No is the default: a stray Return keeps the user's own access.
+        if (!question.isEmpty() && QVNDialogs::MessageDlgDefault(question, QVNDialogs::mtConfirmation,
+                                                                 {QVNDialogs::mbYes, QVNDialogs::mbNo},
+                                                                 QVNDialogs::mbNo) != QVNDialogs::mrYes) {
             node->SetStrings(columnIndex, QStringLiteral("Y"));
             return;
         }

@@ -190,6 +190,7 @@ void TNameAndAddressBook::NabGridcolDescriptionEditButtonClick()
     const QString old = node->Strings(column);
     note.memo->SetText(old);
     note.memo->SetMaxLength(NabGrid->colDescription->MaxChar);
+    ShowTextLimitInHint(note.memo, note.memo->MaxLength());
     if (ExecuteModal(&note) != QVNDialogs::mrOk)
         return;
     repaintMain();

@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "app/GlobalFunctions.h"
 #include "app/dmMains.h"
 #include "core/QelMessageBoxHook.h"
 #include "core/checkin/QelCheckInControllerUnit.h"
@@ -26,6 +28,44 @@ namespace
 constexpr int StoreNameBytes = 240;
 constexpr int StoreValueBytes = 4000;
 constexpr int TextTooLongMessage = 100011;
+constexpr int InvalidEntryMessage = 200012;
+
+// What the store refuses in a name: control characters, line and paragraph separators, bidirectional
+// controls and lone surrogates.
+bool nameHoldsRefusedCharacter(const QString &name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name[i].unicode();
+        const bool bidi = u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) ||
+                          (u >= 0x2066 && u <= 0x2069);
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029 || bidi)
+            return true;
+        if (QChar::isHighSurrogate(u) && i + 1 < name.size() &&
+            QChar::isLowSurrogate(name[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(u))
+            return true;
+    }
+    return false;
+}
+
+// One update per column, holding the value recorded last, in the order the columns were first recorded:
+// a value typed, left and typed again is sent once, as it stands now.
+QList<TQelBrokerUpdate> latestValues(const QList<TQelBrokerUpdate> &queue)
+{
+    QList<TQelBrokerUpdate> latest;
+    for (const TQelBrokerUpdate &update : queue) {
+        auto same = std::find_if(latest.begin(), latest.end(),
+                                 [&](const TQelBrokerUpdate &u) { return u.Column == update.Column; });
+        if (same == latest.end())
+            latest.append(update);
+        else
+            same->Value = update.Value;
+    }
+    return latest;
+}
 
 QString dictionaryText(const char *text)
 {
@@ -99,8 +139,14 @@ TNewRepositoryFrm::TNewRepositoryFrm(QWidget *owner) : TQelModalForm(owner)
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     layout->addLayout(buttons);
+    for (TQelEdit *edit : findChildren<TQelEdit *>())
+        ShowTextLimitInHint(edit, edit->MaxLength());
+    for (TQelMemo *memo : {memoDescriptioon, memoUserNote})
+        ShowTextLimitInHint(memo, memo->MaxLength());
     connect(cmdOK, &QAbstractButton::clicked, this, [this] { cmdOKClick(); });
     connect(cmdCancel, &QAbstractButton::clicked, this, [this] { cmdCancelClick(); });
+    // As large as its fields need, not the modal form's design size: it fits over the main window.
+    resize(sizeHint().boundedTo(QSize(720, 520)).expandedTo(minimumSizeHint()));
 }
 
 TQelCheckInController *TNewRepositoryFrm::controller() const
@@ -135,10 +181,10 @@ void TNewRepositoryFrm::cmdOKClick()
         bool empty;
         int code;
     } checks[] = {
-        {edtName->text().isEmpty(), 400000},          {edtHost->text().isEmpty(), 400001},
-        {cboQueueType->currentIndex() < 0, 400003},   {edtContactName->text().isEmpty(), 400004},
-        {edtContactEmail->text().isEmpty(), 400006},  {edtContactPhone->text().isEmpty(), 400005},
-        {edtWebserverPath->text().isEmpty(), 400009}, {memoUserNote->Text().isEmpty(), 400010},
+        {edtName->text().trimmed().isEmpty(), 400000}, {edtHost->text().isEmpty(), 400001},
+        {cboQueueType->currentIndex() < 0, 400003},    {edtContactName->text().isEmpty(), 400004},
+        {edtContactEmail->text().isEmpty(), 400006},   {edtContactPhone->text().isEmpty(), 400005},
+        {edtWebserverPath->text().isEmpty(), 400009},  {memoUserNote->Text().isEmpty(), 400010},
     };
     for (const auto &check : checks)
         if (check.empty) {
@@ -147,10 +193,19 @@ void TNewRepositoryFrm::cmdOKClick()
         }
     if (!fieldsFit())
         return;
+    if (nameHoldsRefusedCharacter(edtName->text())) {
+        refuseField(edtName, InvalidEntryMessage);
+        return;
+    }
     recordFocusedField();
     rebindBroker();
     if (TQelCheckInController *nab = controller()) {
-        m_sent = nab->BatchQueue();
+        // A value refused earlier and corrected since is sent only as corrected.
+        m_sent = latestValues(nab->BatchQueue());
+        nab->EndBatch(false);
+        nab->BeginBatch();
+        for (const TQelBrokerUpdate &update : std::as_const(m_sent))
+            nab->UpdateField(update.Column, update.Value);
         try {
             nab->EndBatch(true);
         } catch (const EOleException &) {
@@ -171,17 +226,21 @@ bool TNewRepositoryFrm::fieldsFit()
     for (TQelEdit *field : findChildren<TQelEdit *>()) {
         if (field->MaxLength() == 0 || Utf8Length(field->text()) <= field->MaxLength())
             continue;
-        QString label;
-        if (auto *form = qobject_cast<QFormLayout *>(field->parentWidget()->layout()))
-            if (auto *text = qobject_cast<QLabel *>(form->labelForField(field)))
-                label = text->text();
-        CallAppMessageBox(TranslateText(GetServerErrorText(TextTooLongMessage)) + QStringLiteral(": ") +
-                              label,
-                          QString::number(TextTooLongMessage), MB_OK);
-        field->setFocus();
+        refuseField(field, TextTooLongMessage);
         return false;
     }
     return true;
+}
+
+void TNewRepositoryFrm::refuseField(QWidget *field, int code)
+{
+    QString label;
+    if (auto *form = qobject_cast<QFormLayout *>(field->parentWidget()->layout()))
+        if (auto *text = qobject_cast<QLabel *>(form->labelForField(field)))
+            label = text->text();
+    CallAppMessageBox(TranslateText(GetServerErrorText(code)) + QStringLiteral(": ") + label,
+                      QString::number(code), MB_OK);
+    field->setFocus();
 }
 
 void TNewRepositoryFrm::showEvent(QShowEvent *event)

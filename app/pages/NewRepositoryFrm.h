@@ -49,6 +49,8 @@ private:
     void rebindBroker();
     // Every text within its limit; else the first field over it is named and takes the focus.
     bool fieldsFit();
+    // Shows the message of code followed by the field's label; the field takes the focus.
+    void refuseField(QWidget *field, int code);
     bool m_ended = false;
     QList<TQelBrokerUpdate> m_sent;
 };

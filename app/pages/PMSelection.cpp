@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/EmployeeFilteringTree.h"
+#include "app/pages/ListReturnPressesButton.h"
 #include "platform/window/Translation.h"
 #include "ui/buttons/QelButtons.h"
 #include "ui/dialogs/QVNDialogs.h"
@@ -44,6 +45,7 @@ TPMSelection::TPMSelection(QWidget *owner) : TQelModalForm(owner)
     TQelTreeList *tree = EmployeeFilteringTree->EmployeeFilterTree;
     tree->OnNodeSelectionChanged = [this](TdxTreeListNode *, TdxTreeListNode *) { UpdateOkButton(); };
     EmployeeFilteringTree->OnFinishLoadTree = [tree](QObject *) { tree->Editable = false; };
+    new TListReturnPressesButton(tree, cmdOk);
     UpdateOkButton();
 }
 

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/dmMains.h"
+#include "app/pages/ListReturnPressesButton.h"
 #include "app/pages/RepositoryGrid.h"
 #include "columns/typed/QelColumns.h"
 #include "core/QelBusyCursor.h"
@@ -141,6 +142,8 @@ TSelectRepositoryFrm::TSelectRepositoryFrm(QWidget *owner) : TQelModalForm(owner
     chosen->OverrideInsert = [](QObject *, const QString &, const QString &, const QString &, int,
                                 Variant &) {};
     chosen->DontAutoLoad = true;
+    new TListReturnPressesButton(top, cmdOk);
+    new TListReturnPressesButton(chosen, cmdOk);
 }
 
 TSelectRepositoryFrm::~TSelectRepositoryFrm() = default;

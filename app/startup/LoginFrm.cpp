@@ -215,8 +215,14 @@ void TLoginForm::showEvent(QShowEvent *event)
 void TLoginForm::FormShow()
 {
     SignIn->setEnabled(!userName->text().isEmpty());
-    if (m_firstShow)
+    if (m_firstShow) {
         LoadLogOnMemory();
+        // A remembered user name stays as it is: the keys typed next go to the password.
+        if (!userName->text().isEmpty()) {
+            password->setFocus();
+            password->selectAll();
+        }
+    }
 }
 
 void TLoginForm::setSavePasswordAvailable(bool available)
@@ -592,6 +598,10 @@ void TLoginForm::SignInClick()
                 if (ExecuteModal(&change, [&] { return change.ShowModal(); }) == QVNDialogs::mrOk) {
                     userName->setText(LoginParamRecord.UserName);
                     password->setText(change.edtNewPassword->text());
+                    QVNDialogs::MessageDlg(
+                        TranslateText(QStringLiteral("Your password has been changed. Sign in to continue.")),
+                        QVNDialogs::mtInformation, {QVNDialogs::mbOK}, 0);
+                    SignIn->setFocus();
                 }
                 change.WipeFields();
             }

@@ -208,10 +208,10 @@ void TLoginNewPassword::cmdOKClick()
         done(QVNDialogs::mrOk);
         return;
     }
-    edtNewPassword->clear();
-    edtConfirmNewPassword->clear();
+    // The new password stays as typed; the old one, the usual culprit, is selected for retyping.
     ShowServerError(error.toInt(), broker.call("getErrorText").toString());
     edtOldPassword->setFocus();
+    edtOldPassword->selectAll();
 }
 
 void TLoginNewPassword::WipeFields()

@@ -93,6 +93,10 @@ TCustomdxTreeList::~TCustomdxTreeList()
         delete m_customizeForm.data();
     }
     HideEditor();
+    // Closed editors still waiting for the event loop (HideEditor) go before the view that holds their
+    // widgets.
+    qDeleteAll(m_view->viewport()->findChildren<QObject *>(QStringLiteral("ClosedInplaceEditor"),
+                                                           Qt::FindDirectChildrenOnly));
     ClearNodes(true);
     m_destroying = true;
     // Columns are QObject children; free them now while the list still stands.

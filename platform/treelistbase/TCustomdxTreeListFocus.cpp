@@ -4,6 +4,24 @@
 #include "platform/treelistbase/TdxTreeListModel.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 
+namespace
+{
+// A closed in-place editor waiting, under the view's viewport, for the event loop to free it. The tree
+// list's destructor frees the ones still waiting by this name, before the view that holds their widgets.
+class TClosedInplaceEditor : public QObject
+{
+public:
+    TClosedInplaceEditor(std::unique_ptr<TdxInplaceEdit> editor, QWidget *viewport)
+        : QObject(viewport), m_editor(std::move(editor))
+    {
+        setObjectName(QStringLiteral("ClosedInplaceEditor"));
+    }
+
+private:
+    std::unique_ptr<TdxInplaceEdit> m_editor;
+};
+} // namespace
+
 // ---------------------------------------------------------------- focus and selection
 
 bool TCustomdxTreeList::UsesPlatformFocusChange() const
@@ -509,7 +527,19 @@ void TCustomdxTreeList::HideEditor()
     std::unique_ptr<TdxInplaceEdit> editor = std::move(m_editor);
     m_editNode = nullptr;
     m_editColumn = -1;
-    editor.reset();
+    QWidget *widget = editor->Widget();
+    if (m_destroying || !m_view || !widget || widget->parentWidget() != m_view->viewport()) {
+        editor.reset();
+    } else {
+        // The editor may be the receiver of the very event that ends the edit (a press on it, whose
+        // context-menu event Qt sends to it next): it is hidden now and freed once that event is done.
+        // A menu asked for over it goes on to the rows.
+        widget->hide();
+        widget->setContextMenuPolicy(Qt::NoContextMenu);
+        for (QWidget *part : widget->findChildren<QWidget *>())
+            part->setContextMenuPolicy(Qt::NoContextMenu);
+        (new TClosedInplaceEditor(std::move(editor), m_view->viewport()))->deleteLater();
+    }
     if (m_view && !m_destroying)
         m_view->setFocus();
 }

@@ -6,11 +6,57 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+
+namespace
+{
+QString headerDragImageName()
+{
+    return QStringLiteral("HeaderDragImage");
+}
+
+// Off the header's row a dragged header is shown under the pointer, held where it was pressed: a
+// window of its own that the header owns, closed when the drag ends.
+void placeDragImage(QHeaderView &header, const QPoint &pressPos, const QPoint &inViewport)
+{
+    QWidget *viewport = header.viewport();
+    const bool onHeaderRow = inViewport.y() >= 0 && inViewport.y() < viewport->height();
+    auto *image = header.findChild<QLabel *>(headerDragImageName(), Qt::FindDirectChildrenOnly);
+    if (onHeaderRow) {
+        if (image)
+            image->hide();
+        return;
+    }
+    // The header view's own indicator never leaves the header's row.
+    for (QLabel *indicator : viewport->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        indicator->hide();
+    const int section = header.logicalIndexAt(pressPos);
+    if (section < 0)
+        return;
+    const QRect taken(header.sectionViewportPosition(section), 0, header.sectionSize(section),
+                      viewport->height());
+    if (!image) {
+        image = new QLabel(&header, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+        image->setObjectName(headerDragImageName());
+        image->setAttribute(Qt::WA_TransparentForMouseEvents);
+        image->setAttribute(Qt::WA_ShowWithoutActivating);
+        image->setPixmap(viewport->grab(taken));
+        image->resize(taken.size());
+    }
+    image->move(viewport->mapToGlobal(inViewport) - (pressPos - taken.topLeft()));
+    image->show();
+}
+
+void endDragImage(QHeaderView &header)
+{
+    delete header.findChild<QLabel *>(headerDragImageName(), Qt::FindDirectChildrenOnly);
+}
+} // namespace
 
 TdxTreeListView::TdxTreeListView(TCustomdxTreeList *owner) : QTreeView(owner), m_owner(owner)
 {
@@ -137,6 +183,7 @@ void TdxTreeListHeader::mousePressEvent(QMouseEvent *event)
     }
     m_dragging = false;
     m_dragColumn = -1;
+    endDragImage(*this);
     if (event->button() == Qt::LeftButton && hit.hitType == htColumn) {
         m_pressPos = event->position().toPoint();
         m_dragColumn = hit.column;
@@ -153,6 +200,7 @@ void TdxTreeListHeader::mouseReleaseEvent(QMouseEvent *event)
         m_owner->MouseRelease(hit, event->button());
         return;
     }
+    endDragImage(*this);
     if (Dragging()) {
         const int column = std::exchange(m_dragColumn, -1);
         m_dragging = false;
@@ -182,6 +230,7 @@ void TdxTreeListHeader::mouseMoveEvent(QMouseEvent *event)
     QHeaderView::mouseMoveEvent(event);
     const QPoint pos = viewport()->mapTo(m_owner, event->position().toPoint());
     if (Dragging()) {
+        placeDragImage(*this, m_pressPos, event->position().toPoint());
         if (m_owner->HeaderDropAt(m_dragColumn, pos) == hdMove)
             viewport()->unsetCursor();
         else

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QPointer>
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -15,6 +17,18 @@ std::unique_ptr<WindowSystem> &current()
 {
     static std::unique_ptr<WindowSystem> ws = std::make_unique<QtWindowSystem>();
     return ws;
+}
+
+// The widget that had the focus in a window when the window was disabled.
+struct TFocusOfDisabledWindow {
+    QPointer<QWidget> window;
+    QPointer<QWidget> focus;
+};
+
+std::vector<TFocusOfDisabledWindow> &focusOfDisabledWindows()
+{
+    static std::vector<TFocusOfDisabledWindow> kept;
+    return kept;
 }
 
 } // namespace
@@ -47,8 +61,31 @@ void QtWindowSystem::setScreenCursor(TCursor id)
 
 void QtWindowSystem::enableWindow(QWidget *window, bool enable)
 {
-    if (window)
-        window->setEnabled(enable);
+    if (!window)
+        return;
+    // Qt takes the focus from a disabled widget and gives it back to nobody: the window gets back the
+    // focus it had, as the host platform's windows keep it while they are disabled.
+    std::vector<TFocusOfDisabledWindow> &kept = focusOfDisabledWindows();
+    if (!enable && window->isEnabled()) {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == window || window->isAncestorOf(focus)))
+            kept.push_back({window, focus});
+    }
+    window->setEnabled(enable);
+    if (!enable)
+        return;
+    QPointer<QWidget> focus;
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (!it->window || it->window == window) {
+            if (it->window == window)
+                focus = it->focus;
+            it = kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (focus && focus->isEnabled() && focus->isVisible() && !window->focusWidget())
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void QtWindowSystem::lockWindowUpdate(QWidget *window)

@@ -5,7 +5,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/AssignFerrowACCFrm.h"
+#include "app/ProjectCreation.h"
+#include "app/pages/NewRepositoryFrm.h"
+#include "app/pages/PMSelection.h"
 #include "app/pages/SelectRepositoryFrm.h"
+#include "app/pages/TimeSheetNoteEditForm.h"
 #include "app/startup/LoginNewPassword.h"
 #include "core/messages/QelServerMessages.h"
 #include "tests/app/pages/PageFixture.h"
@@ -85,6 +90,27 @@ TEST_F(DialogSizes, DialogsOpenCentredOverTheMainWindow)
     for (const QPoint &at : centres) {
         EXPECT_LE(qAbs(at.x() - centre.x()), 1) << at.x() << " " << centre.x();
         EXPECT_LE(qAbs(at.y() - centre.y()), 1) << at.y() << " " << centre.y();
+    }
+}
+
+TEST_F(DialogSizes, TheAppsDialogsFitInTheMainWindowAsItOpens)
+{
+    ASSERT_NE(signInAdmin(), nullptr);
+    const QSize room = main->size();
+    TNewRepositoryFrm repository(main.get());
+    TSelectRepositoryFrm picker(main.get());
+    TPMSelection manager(main.get());
+    TProjectCreation creation(main.get());
+    TAssignFerrowACCFrm accounts(main.get());
+    TTimeSheetNoteEditForm note(main.get());
+    for (QDialog *dialog :
+         std::initializer_list<QDialog *>{&repository, &picker, &manager, &creation, &accounts, &note}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show();
+        EXPECT_LE(dialog->width(), room.width());
+        EXPECT_LE(dialog->height(), room.height());
+        EXPECT_EQ(clipped(*dialog), QStringList());
+        dialog->hide();
     }
 }
 

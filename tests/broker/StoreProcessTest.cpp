@@ -123,6 +123,51 @@ protected:
         return names;
     }
 
+    // A log beside the store file at path with one commit: the page image of page pageNo, a database of
+    // dbPages pages of pageSize bytes afterwards (the log format's big-endian checksums).
+    static void writeLog(const QString &path, quint32 pageSize, quint32 pageNo, const QByteArray &image,
+                         quint32 dbPages)
+    {
+        const auto put = [](QByteArray &to, int at, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                to[at + i] = char(v >> (24 - 8 * i));
+        };
+        const auto word = [](const QByteArray &from, int at) {
+            quint32 v = 0;
+            for (int i = 0; i < 4; ++i)
+                v = v << 8 | quint8(from[at + i]);
+            return v;
+        };
+        quint32 s0 = 0, s1 = 0;
+        const auto sum = [&](const QByteArray &data) {
+            for (int at = 0; at < data.size(); at += 8) {
+                s0 += word(data, at) + s1;
+                s1 += word(data, at + 4) + s0;
+            }
+        };
+        QByteArray head(32, '\0');
+        put(head, 0, 0x377f0683);
+        put(head, 4, 3007000);
+        put(head, 8, pageSize);
+        put(head, 16, 0x12345678); // salts
+        put(head, 20, 0x0badf00d);
+        sum(head.left(24));
+        put(head, 24, s0);
+        put(head, 28, s1);
+        QByteArray frame(24, '\0');
+        put(frame, 0, pageNo);
+        put(frame, 4, dbPages); // a commit
+        put(frame, 8, 0x12345678);
+        put(frame, 12, 0x0badf00d);
+        sum(frame.left(8));
+        sum(image);
+        put(frame, 16, s0);
+        put(frame, 20, s1);
+        QFile log(path + "-wal");
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(head + frame + image);
+    }
+
     // A fresh program on the store "life" as the backup holds it, logged on as its administrator.
     void restoreLifeAndLogOn(const QString &backup)
     {
@@ -369,6 +414,24 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
          true},
         {"truncated", [&] { ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0); }, false},
         {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, false},
+        {"its own older backup copied over it",
+         [&] {
+             // The store grew and another program wrote the log into the file since the backup.
+             Variant b = brokerOf(pebFINSYS_REPOSITORIES);
+             for (int i = 0; i < 300; ++i)
+                 b.call("Insert", {QStringLiteral("%%grown%1").arg(i), Variant::null(),
+                                   QStringLiteral("Grown %1").arg(i), pmeQUEUE});
+             ASSERT_TRUE(b.call("submit", {ByRef(b)}).toBool());
+             QProcess checkpoint;
+             checkpoint.start(SORVATH_STORE_HELPER, {"checkpoint", path});
+             ASSERT_TRUE(checkpoint.waitForFinished(ProcessTimeoutMs));
+             ASSERT_EQ(checkpoint.exitCode(), 0);
+             ASSERT_TRUE(submitRepository("Seen")); // the program read the file's header since
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(readAll(backup));
+         },
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,6 +463,119 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
         EXPECT_TRUE(submitRepository("After"));
         EXPECT_EQ(repositories(path), QStringList{"After"});
     }
+}
+
+TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrNotAtAll)
+{
+    makeStore("life", "Life9Pass");
+    makeStore("other", "Other9Pass");
+    const QString path = toolStore("life");
+    const QString backup = m_dir.path() + "/backup.sqlite", otherBackup = m_dir.path() + "/other.sqlite";
+    ASSERT_TRUE(QFile::copy(path, backup));
+    ASSERT_TRUE(QFile::copy(toolStore("other"), otherBackup));
+    constexpr int Bulk = 2000;
+    // A writer killed while it writes its log into the file: the file holds a part of the commit, the log
+    // all.
+    const auto killedInCheckpoint = [&] {
+        QProcess writer;
+        writer.start(SORVATH_STORE_HELPER, {"stop-in-checkpoint", path, QString::number(Bulk)});
+        ASSERT_TRUE(waitForLine(writer, "stopped")) << writer.readAllStandardError().toStdString();
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        ASSERT_TRUE(writer.waitForFinished(ProcessTimeoutMs));
+        ASSERT_GT(QFileInfo(path + "-wal").size(), 0);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> mishap;
+        const char *password; // of the store there now
+        int bulk;             // of the killed writer's commit found in the store
+        bool logSetAside;
+    };
+    const Case cases[] = {
+        {"a writer killed while it writes its log into the file", killedInCheckpoint, "Life9Pass", Bulk,
+         false},
+        {"another store's backup copied in after a writer was killed",
+         [&] {
+             killedInCheckpoint();
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // truncates, as a copy does
+             f.write(readAll(otherBackup));
+         },
+         "Other9Pass", 0, true},
+        {"a log of another file that leaves the header page alone",
+         [&] {
+             const quint32 pages = quint32(QFileInfo(path).size() / 4096);
+             ASSERT_NO_FATAL_FAILURE(writeLog(path, 4096, 2, QByteArray(4096, '\0'), pages));
+         },
+         "Life9Pass", 0, true},
+        {"a sessions file of another make",
+         [&] {
+             sqlite3 *db = nullptr;
+             sqlite3_open_v2(QFile::encodeName(EmbeddedStore::sessionsPath(path)).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+             sqlite3_exec(db, "CREATE TABLE sessions(token TEXT)", nullptr, nullptr, nullptr);
+             sqlite3_close_v2(db);
+         },
+         "Life9Pass", 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoQelBroker::ResetComponent();
+        ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
+        QFile::remove(path + "-wal.foreign");
+        ASSERT_NO_FATAL_FAILURE(c.mishap());
+        EXPECT_EQ(tool({"list", "life"}), 0) << toolErr.toStdString();
+        Variant login = logOn("admin", c.password, "481", "life");
+        EXPECT_TRUE(lastSubmit == Variant(true)) << errorOf(login).toStdString();
+        EXPECT_TRUE(submitRepository("After")) << lastError.toStdString();
+        CoQelBroker::ResetComponent();
+        EXPECT_TRUE(intact(path));
+        EXPECT_EQ(repositories(path), QStringList{"After"});
+        EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key LIKE 'BULK_%'"), c.bulk);
+        EXPECT_EQ(QFileInfo::exists(path + "-wal.foreign"), c.logSetAside);
+    }
+    // The sessions table of another make was set aside whole.
+    EXPECT_EQ(count(EmbeddedStore::sessionsPath(path) + ".damaged",
+                    "SELECT count(*) FROM sessions WHERE token IS NULL"),
+              0);
+}
+
+TEST_F(StoreProcess, NoLogOnIsRefusedWhileOtherProgramsCommitAndWriteTheirLogIntoTheFile)
+{
+    // One program halfway through writing its log into the file (stopped there), eight committing.
+    QProcess checkpointer;
+    checkpointer.start(SORVATH_STORE_HELPER, {"stop-in-checkpoint", storePath(), "2000"});
+    ASSERT_TRUE(waitForLine(checkpointer, "stopped")) << checkpointer.readAllStandardError().toStdString();
+    std::vector<std::unique_ptr<QProcess>> writers;
+    const auto stop = qScopeGuard([&] {
+        ::kill(pid_t(checkpointer.processId()), SIGCONT);
+        checkpointer.waitForFinished(ProcessTimeoutMs);
+        for (auto &w : writers) {
+            w->write("stop\n");
+            w->waitForFinished(ProcessTimeoutMs);
+        }
+    });
+    for (int i = 0; i < 8; ++i) {
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->start(SORVATH_STORE_HELPER, {"churn", m_dir.path(), "test", "admin", AdminPassword});
+    }
+    for (auto &w : writers)
+        ASSERT_TRUE(waitForLine(*w, "churning")) << w->readAllStandardError().toStdString();
+    QStringList refusals;
+    for (int i = 0; i < 200; ++i) {
+        CoQelBroker::ResetComponent();
+        Variant login = logOnAdmin();
+        if (!(lastSubmit == Variant(true)))
+            refusals << errorOf(login);
+    }
+    EXPECT_EQ(refusals, QStringList());
+    // The stopped program ends its checkpoint; every commit is in the store.
+    ::kill(pid_t(checkpointer.processId()), SIGCONT);
+    ASSERT_TRUE(checkpointer.waitForFinished(ProcessTimeoutMs));
+    EXPECT_EQ(checkpointer.exitCode(), 0);
+    CoQelBroker::ResetComponent();
+    EXPECT_TRUE(intact(storePath()));
+    EXPECT_EQ(count(storePath(), "SELECT count(*) FROM settings WHERE key LIKE 'BULK_%'"), 2000);
 }
 
 TEST_F(StoreProcess, AStoreLeftUnchangedForAWhileIsStillRefusedOnceChanged)
@@ -491,6 +667,18 @@ TEST_F(StoreProcess, TwoInitsAtOnceLeaveOneStoreAndOnlyItsPassword)
     SetBrokerDataFolder(m_dir.path() + "/xdg/Varkon/Quorvane");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", m_dir.path() + "/xdg");
+    // What a killed init of the first store left, and a store whose name only begins like it.
+    const QString stores = m_dir.path() + "/xdg/Varkon/Quorvane/stores/";
+    QDir().mkpath(stores);
+    const QString decoy = stores + "twin1.sqlite.new-0123456789abcdef.sqlite";
+    for (const QString &file :
+         {stores + "twin1.sqlite.new-0123456789abcdef", stores + "twin1.sqlite.new-0123456789abcdef-journal",
+          stores + "twin1.sqlite.new-fedcba9876543210-wal", stores + "twin1.sqlite.new-fedcba9876543210-shm",
+          decoy}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left");
+    }
     int round = 0;
     for (const bool ifMissing : {false, true}) {
         for (int repeat = 0; repeat < 3; ++repeat) {
@@ -529,29 +717,48 @@ TEST_F(StoreProcess, TwoInitsAtOnceLeaveOneStoreAndOnlyItsPassword)
     }
     // No file of a set-up is left but the stores and their lock files.
     const QStringList files = QDir(m_dir.path() + "/xdg/Varkon/Quorvane/stores").entryList(QDir::Files);
-    EXPECT_EQ(files.filter(".new").size(), 0) << files.join(' ').toStdString();
+    EXPECT_EQ(files.filter(".new"), QStringList{QFileInfo(decoy).fileName()})
+        << files.join(' ').toStdString();
 }
 
 TEST_F(StoreProcess, ForceLosesNoCommitOfAnotherSQLiteWriter)
 {
     makeStore("raw", "Raw9Pass");
-    const QString path = toolStore("raw");
-    QProcess writer;
-    writer.start(SORVATH_STORE_HELPER, {"write", path});
-    ASSERT_TRUE(waitForLine(writer, "ready")) << writer.readAllStandardError().toStdString();
-    EXPECT_EQ(tool({"init", "raw", "--force", "--hash-iterations", "100000"}, "New9Pass\n"), 1);
-    EXPECT_TRUE(toolErr.contains("store in use")) << toolErr.toStdString();
-    writer.write("go\n");
-    ASSERT_TRUE(waitForLine(writer, "committed"));
-    ASSERT_TRUE(writer.waitForFinished(ProcessTimeoutMs));
-    EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key = 'RAW_MARK'"), 1);
-    // With the writer gone, --force replaces the store.
-    EXPECT_EQ(tool({"init", "raw", "--force", "--hash-iterations", "100000"}, "New9Pass\n"), 0)
-        << toolErr.toStdString();
-    EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key = 'RAW_MARK'"), 0);
-    EXPECT_TRUE(intact(path));
-    logOn("admin", "New9Pass", "481", "raw");
-    EXPECT_TRUE(lastSubmit == Variant(true));
+    const QString path = toolStore("raw"), backup = m_dir.path() + "/raw-backup.sqlite";
+    ASSERT_TRUE(QFile::copy(path, backup));
+    struct Case {
+        const char *name;
+        const char *helper; // its commit is the setting
+        const char *setting;
+    };
+    const Case cases[] = {
+        {"a writer inside its transaction", "write", "RAW_MARK"},
+        {"a connection idle between its commits", "idle", "RAW_IDLE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString query = QStringLiteral("SELECT count(*) FROM settings WHERE key = '%1'").arg(c.setting);
+        QProcess writer;
+        writer.start(SORVATH_STORE_HELPER, {c.helper, path});
+        ASSERT_TRUE(waitForLine(writer, "ready")) << writer.readAllStandardError().toStdString();
+        for (const QStringList &args : {QStringList{"init", "raw", "--force", "--hash-iterations", "100000"},
+                                        QStringList{"restore", "raw", backup}}) {
+            EXPECT_EQ(tool(args, "New9Pass\n"), 1) << args.first().toStdString();
+            EXPECT_TRUE(toolErr.contains("store in use")) << toolErr.toStdString();
+        }
+        writer.write("go\n");
+        ASSERT_TRUE(writer.waitForFinished(ProcessTimeoutMs));
+        EXPECT_EQ(writer.exitCode(), 0);
+        EXPECT_EQ(count(path, query.toUtf8().constData()), 1);
+        // With the writer gone, --force replaces the store.
+        EXPECT_EQ(tool({"init", "raw", "--force", "--hash-iterations", "100000"}, "New9Pass\n"), 0)
+            << toolErr.toStdString();
+        EXPECT_EQ(count(path, query.toUtf8().constData()), 0);
+        EXPECT_TRUE(intact(path));
+        logOn("admin", "New9Pass", "481", "raw");
+        EXPECT_TRUE(lastSubmit == Variant(true));
+        CoQelBroker::ResetComponent();
+    }
 }
 
 TEST_F(StoreProcess, ARefusedHotLogAndItsFileAreLeftExactlyAsTheyWere)
@@ -653,6 +860,16 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
 
 TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
 {
+    // A full disk when the store opens (its log index cannot be made): an IO answer, not a lost connection.
+    {
+        ASSERT_FALSE(QFileInfo::exists(storePath() + "-shm"));
+        QProcess opener;
+        opener.start(SORVATH_STORE_HELPER, {"open-full", m_dir.path(), "test", "admin", AdminPassword});
+        ASSERT_TRUE(opener.waitForFinished(ProcessTimeoutMs));
+        EXPECT_EQ(QString::fromUtf8(opener.readAllStandardOutput()).trimmed(), "refused 100014")
+            << opener.readAllStandardError().toStdString();
+        EXPECT_TRUE(intact(storePath()));
+    }
     // Held exclusively by another process (being replaced): a lost connection, not a busy store.
     {
         QProcess locker;

@@ -1,36 +1,7 @@
 // Test entry: headless Qt, a throw-away home and data folder, a fixed locale.
-#include <QApplication>
-#include <QLocale>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include "platform/window/DialogScript.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/TestProgram.h"
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LC_ALL", "C.UTF-8");
-    qputenv("TZ", "UTC");
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    const QByteArray root = home.path().toUtf8();
-    qputenv("HOME", root);
-    qputenv("XDG_DATA_HOME", root + "/data");
-    qputenv("XDG_CONFIG_HOME", root + "/config");
-    qputenv("XDG_CACHE_HOME", root + "/cache");
-    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
-    QDir().mkpath(home.path() + "/runtime");
-    QFile::setPermissions(home.path() + "/runtime",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QLocale::setDefault(QLocale::c());
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("SorvathTests");
-    ::testing::InitGoogleTest(&argc, argv);
-    // No test may wait on a modal dialog: one that a test did not script fails the test and is closed.
-    TDialogScript unscripted;
-    unscripted.OnProblem = [](const QString &problem) { ADD_FAILURE() << problem.toStdString(); };
-    return RUN_ALL_TESTS();
+    return testsupport::RunTestProgram(argc, argv, "offscreen");
 }

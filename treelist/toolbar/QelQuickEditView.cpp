@@ -662,6 +662,15 @@ void TQelQuickEdit::toggleQuickCreate()
     }
 }
 
+void TQelQuickEdit::closeFromKey()
+{
+    // The window goes as its own toolbar button would take it away, once this key has been handled.
+    TQelBarMenuButton *button =
+        m_toolbar ? m_toolbar->GetMenuButton(SearchMode ? mbFind : mbQuickCreate) : nullptr;
+    if (button && button->Down())
+        button->click();
+}
+
 bool TQelQuickEdit::nameKey(QKeyEvent *key)
 {
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
@@ -715,6 +724,9 @@ bool TQelQuickEdit::nameKey(QKeyEvent *key)
         return true;
     case Qt::Key_F4:
         toggleQuickCreate();
+        return true;
+    case Qt::Key_Escape:
+        closeFromKey();
         return true;
     case Qt::Key_F8:
         NextType();

@@ -101,6 +101,8 @@ protected:
 private:
     bool nameKey(QKeyEvent *key);
     void toggleQuickCreate();
+    // Escape in the name box: the window closes through the toolbar button that opened it.
+    void closeFromKey();
 
     QPointer<TDDMenuToolbar> m_toolbar;
     QPointer<TQelTreeList> m_treeList;

@@ -262,6 +262,18 @@ void TMessageForm::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // As the host's message boxes: Y answers Yes, N answers No, without Alt.
+    const QString letter = event->text();
+    if ((event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier && letter.size() == 1 &&
+        letter.at(0).isLetter()) {
+        const QString mnemonic = u'&' + letter.toLower();
+        for (QPushButton *b : findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+            if (b->isEnabled() && b->text().toLower().contains(mnemonic)) {
+                event->accept();
+                b->click();
+                return;
+            }
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -339,6 +351,19 @@ int MessageDlgPosHelp(const QString &message, TMsgDlgType kind, TMsgDlgButtons b
         form->move(x, form->y());
     if (y >= 0)
         form->move(form->x(), y);
+    return RunScriptableDialog(*form, requestOf(*form, message));
+}
+
+int MessageDlgDefault(const QString &message, TMsgDlgType kind, TMsgDlgButtons buttons,
+                      TMsgDlgBtn defaultButton)
+{
+    std::unique_ptr<TMessageForm> form = CreateMessageDialog(message, kind, buttons);
+    const QString name = QString::fromLatin1(kButtons[defaultButton].Name);
+    for (QPushButton *b : form->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) {
+        b->setDefault(b->objectName() == name);
+        if (b->objectName() == name)
+            b->setFocus();
+    }
     return RunScriptableDialog(*form, requestOf(*form, message));
 }
 

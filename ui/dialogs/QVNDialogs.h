@@ -134,6 +134,7 @@ public:
     void reject() override;
 
 protected:
+    // Escape presses EscapeButton; a letter alone presses the button it is the mnemonic of.
     void keyPressEvent(QKeyEvent *event) override;
 };
 
@@ -144,6 +145,9 @@ void SetHelpHandler(std::function<void(int context, const QString &file)> handle
 std::unique_ptr<TMessageForm> CreateMessageDialog(const QString &message, TMsgDlgType kind,
                                                   TMsgDlgButtons buttons);
 int MessageDlg(const QString &message, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext);
+// As MessageDlg, with defaultButton (one of buttons) as the default button that holds the focus.
+int MessageDlgDefault(const QString &message, TMsgDlgType kind, TMsgDlgButtons buttons,
+                      TMsgDlgBtn defaultButton);
 int MessageDlgPosHelp(const QString &message, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext,
                       int x, int y, const QString &helpFile);
 

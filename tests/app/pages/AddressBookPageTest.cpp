@@ -17,6 +17,7 @@
 #include "core/messages/QelServerMessages.h"
 #include "platform/controls/ToolBar.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/window/MessageBeep.h"
 #include "tests/app/pages/PageFixture.h"
 #include "treelist/QelGrid.h"
 #include "ui/controls/QelComboBoxes.h"
@@ -192,16 +193,30 @@ TEST_F(AddressBookPage, AnEmptiedWebServerPathIsRefusedAndTheOldOneStaysStored)
     EXPECT_TRUE(changesSince(before).isEmpty()) << "the store and the screen agree";
 }
 
+TEST_F(AddressBookPage, TheDescriptionCellsButtonShowsItsEllipsis)
+{
+    grid->SetFocusedNode(row("R1"));
+    grid->SetFocusedColumn(page->NabGrid->colDescription->Index());
+    ASSERT_TRUE(grid->ShowEditor());
+    auto *button = grid->InplaceEditor()->Widget()->findChild<QToolButton *>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisibleTo(grid));
+    EXPECT_EQ(button->text(), "...");
+    grid->PostEdit();
+}
+
 TEST_F(AddressBookPage, TheDescriptionNoteIsStoredAndALostStoreKeepsTheOldOne)
 {
     const QSet<QString> before = snapshot();
     const auto editNote = [&](const QString &text, bool loseStore) -> QStringList {
         TDialogScript script;
         int limit = -1;
+        QString hint;
         script.Interact([&](QDialog &dialog) {
             auto *note = dynamic_cast<TTimeSheetNoteEditForm *>(&dialog);
             ASSERT_NE(note, nullptr);
             limit = note->memo->MaxLength();
+            hint = note->memo->toolTip();
             note->memo->SetText(text);
             if (loseStore)
                 BrokerTestHooks::FailNextRequest();
@@ -217,6 +232,7 @@ TEST_F(AddressBookPage, TheDescriptionNoteIsStoredAndALostStoreKeepsTheOldOne)
             button->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return script.PendingAnswers() == (loseStore ? 0 : 1); }));
         EXPECT_EQ(limit, 50);
+        EXPECT_TRUE(hint.contains("50")) << "the limit is told: " << qPrintable(hint);
         return titles(script);
     };
     EXPECT_EQ(editNote("Second", false), QStringList({"Edit Note"}));
@@ -397,5 +413,99 @@ TEST_F(AddressBookPage, ATextPastTheStoresLimitIsNamedAndTheDialogStaysOpen)
         EXPECT_TRUE(dialog.isVisible()) << "the dialog keeps what was typed";
         EXPECT_EQ(dialog.edtHost->text().size(), c.bytes);
         EXPECT_EQ(dialog.focusWidget(), dialog.edtHost);
+    }
+}
+
+TEST_F(AddressBookPage, ARefusedRepositoryNameOnceCorrectedIsStoredAndARefusalNamesTheField)
+{
+    const struct {
+        const char *name;
+        QString first;      // typed into Repository before the first OK
+        QString firstTitle; // what that OK shows
+        QString firstMessage;
+    } cases[] = {
+        {"emptied", QString(), "400000", GetServerErrorText(400000)},
+        {"blanks only", QStringLiteral("   "), "400000", GetServerErrorText(400000)},
+        {"a bidirectional mark", QStringLiteral("QEL\u200eR"), "200012",
+         GetServerErrorText(200012) + ": Repository"},
+    };
+    int stored = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("QELR-%1").arg(++stored);
+        TDialogScript script;
+        QString focusAfterRefusal;
+        script.Interact([&](QDialog &dialog) {
+            auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
+            ASSERT_NE(d, nullptr);
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            type(d->edtName, QString());
+            for (QChar ch : c.first) // as typed or pasted: a mark outside ASCII comes as its text
+                QTest::sendKeyEvent(QTest::Click, d->edtName, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            type(d->edtHost, "FIN.Q" + QString::number(stored));
+            type(d->edtContactName, "Gil");
+            type(d->edtContactEmail, "gil@example.org");
+            type(d->edtContactPhone, "+1 555 0110");
+            type(d->edtWebserverPath, "/fin/q");
+            type(d->memoUserNote, "n");
+            d->cmdOK->click();
+            focusAfterRefusal = dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
+            type(d->edtName, name); // corrected, then left for OK
+            d->memoUserNote->setFocus();
+            d->cmdOK->click();
+            if (dialog.isVisible())
+                d->cmdCancel->click();
+        });
+        script.Press("OK").Press("OK").Press("OK");
+        page->cmdAdd->click();
+        const QStringList shown = titles(script);
+        ASSERT_GE(shown.size(), 2) << qPrintable(shown.join(','));
+        EXPECT_EQ(shown[1], c.firstTitle);
+        EXPECT_EQ(script.Shown()[1].Message, c.firstMessage);
+        EXPECT_EQ(shown.size(), 2) << "the corrected name is taken: " << qPrintable(shown.join(','));
+        if (c.firstTitle == "200012") {
+            EXPECT_EQ(focusAfterRefusal, "edtName") << "the refused field takes the focus";
+        }
+        EXPECT_TRUE(names().contains(name)) << qPrintable(names().join(','));
+        EXPECT_FALSE(dmMain->Nab->Batching());
+        auto store = openStore();
+        bool found = false;
+        for (const RowPtr &r : store->children({}, {storekinds::pmeQUEUE}))
+            found = found || r->value("ELEMENT_NAME") == name;
+        EXPECT_TRUE(found) << "the store holds the corrected name";
+    }
+}
+
+TEST_F(AddressBookPage, ATextCutAtItsLimitBeepsAndTheHintTellsTheLimit)
+{
+    int beeps = 0;
+    const TMessageBeepHandler previous = SetMessageBeepHandler([&](unsigned) { ++beeps; });
+    const auto restore = qScopeGuard([&] { SetMessageBeepHandler(previous); });
+    TNewRepositoryFrm dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const struct {
+        const char *name;
+        QWidget *field;
+        std::function<QString()> text;
+        int limit;
+    } fields[] = {
+        {"repository", dialog.edtName, [&] { return dialog.edtName->text(); }, 240},
+        {"description", dialog.memoDescriptioon, [&] { return dialog.memoDescriptioon->Text(); }, 50},
+    };
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.name);
+        EXPECT_TRUE(f.field->toolTip().contains(QString::number(f.limit))) << qPrintable(f.field->toolTip());
+        f.field->setFocus();
+        if (auto *edit = qobject_cast<TQelEdit *>(f.field))
+            edit->clear();
+        QTest::keyClicks(f.field, QString(f.limit - 1, u'a'));
+        EXPECT_EQ(beeps, 0) << "within the limit";
+        QTest::keyClicks(f.field, "bc");
+        EXPECT_EQ(f.text(), QString(f.limit - 1, u'a') + u'b') << "the last character that fits is kept";
+        EXPECT_EQ(beeps, 1) << "the one that does not fit beeps";
+        beeps = 0;
     }
 }

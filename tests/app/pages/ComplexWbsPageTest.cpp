@@ -808,3 +808,73 @@ TEST_F(ComplexWbsPage, AComplexWbsDroppedBesideAnotherIsMovedBeforeIt)
     EXPECT_EQ(stored->value("PARENT_ID"), catA) << "beside the target, under its parent";
     EXPECT_EQ(storedValue(wbs1, "PARENT_ID"), catA);
 }
+
+TEST_F(ComplexWbsPage, TheFindBarMarksTheBestMatchAndClosingItShowsTheWholeTreeAgain)
+{
+    const auto topNames = [this] {
+        QStringList top;
+        for (int i = 0; i < tree->Count(); ++i)
+            top << tree->Items(i)->Strings(0);
+        return top;
+    };
+    const struct {
+        const char *name;
+        bool byEscape;
+    } closings[] = {{"Escape in the name box", true}, {"the Find button", false}};
+    for (const auto &c : closings) {
+        SCOPED_TRACE(c.name);
+        focus(nodeNamed("Cat A"));
+        TQelBarMenuButton *find = page->tbComplexWBS->GetMenuButton(mbFind);
+        find->click();
+        TQelQuickEdit *search = page->tbComplexWBS->QuickEditWindow();
+        ASSERT_NE(search, nullptr);
+        ASSERT_EQ(search->KeywordSearch()->currentIndex(), 1) << "\"With some of the search strings\"";
+        QTest::keyClicks(search->NameBox(), "wbs three");
+        QTest::keyClick(search->NameBox(), Qt::Key_Return);
+        // Every name with one of the words is listed; the one with all of them is marked.
+        EXPECT_EQ(topNames(), (QStringList{"WBS One", "WBS Two", "WBS Three"}));
+        ASSERT_NE(tree->FocusedNode(), nullptr);
+        EXPECT_EQ(tree->FocusedNode()->Strings(0), "WBS Three");
+        EXPECT_TRUE(tree->FocusedNode()->Selected());
+
+        QPointer<TQelQuickEdit> bar = search;
+        if (c.byEscape)
+            QTest::keyClick(search->NameBox(), Qt::Key_Escape);
+        else
+            find->click();
+        EXPECT_EQ(page->tbComplexWBS->QuickEditWindow(), nullptr);
+        EXPECT_FALSE(find->Down());
+        QTRY_VERIFY(bar.isNull());
+        EXPECT_EQ(topNames(), (QStringList{"Cat A", "Cat B"})) << "the whole tree again";
+    }
+    // Closing a bar that searched nothing leaves the tree as it is: no reload.
+    expandAll();
+    focus(nodeNamed("WBS Two"));
+    page->tbComplexWBS->GetMenuButton(mbFind)->click();
+    ASSERT_NE(page->tbComplexWBS->QuickEditWindow(), nullptr);
+    QStringList calls;
+    BrokerTestHooks::ObserveCalls([&](const QString &call) { calls << call; });
+    QTest::keyClick(page->tbComplexWBS->QuickEditWindow()->NameBox(), Qt::Key_Escape);
+    EXPECT_EQ(page->tbComplexWBS->QuickEditWindow(), nullptr);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(' ').toStdString();
+    EXPECT_EQ(tree->FocusedNode(), nodeNamed("WBS Two"));
+}
+
+TEST_F(ComplexWbsPage, TheBestMatchIsTheWholeNameThenTheMostWordsThenTheFirst)
+{
+    expandAll();
+    const struct {
+        const char *text;
+        const char *best; // nullptr: none
+    } cases[] = {
+        {"WBS Two", "WBS Two"},       {"  wbs   two ", "WBS Two"},
+        {"two wbs", "WBS Two"},       {"WBS", "WBS One"},
+        {"x wbs three", "WBS Three"}, {"Cat", "Cat A"},
+        {"nothing here", nullptr},    {"", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TdxTreeListNode *best = page->BestMatch(c.text);
+        EXPECT_EQ(best ? best->Strings(0) : QString(), c.best ? QString(c.best) : QString());
+    }
+}

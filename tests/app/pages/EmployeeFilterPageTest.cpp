@@ -1,5 +1,6 @@
 // The employee-filtering page signed in to a store made in the test: refresh and search, the access
 // bits of resources, the repository list through the picker, and a lost store.
+#include <QApplication>
 #include <QCheckBox>
 #include <QTabBar>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "treelist/QelTreeList.h"
 #include "ui/buttons/QelSpeedButtons.h"
 #include "ui/controls/QelComboBoxes.h"
+#include "ui/dialogs/QVNDialogs.h"
 #include "ui/panels/QelPageControls.h"
 
 namespace
@@ -320,6 +322,49 @@ TEST_F(EmployeeFilterPage, OnlyTheNeededBitOfItsOwnWordMakesClearingOnesOwnAcces
     }
 }
 
+TEST_F(EmployeeFilterPage, TheOwnAccessQuestionIsAConfirmationThatAStrayReturnAnswersNo)
+{
+    search(0, "Admin");
+    TdxTreeListNode *self = findNode(tree, "Admin User");
+    ASSERT_NE(self, nullptr);
+    const struct {
+        const char *name;
+        std::function<void(QWidget *)> answer;
+        bool kept;
+    } keys[] = {
+        {"Return", [](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }, true},
+        {"n", [](QWidget *w) { QTest::keyClick(w, Qt::Key_N); }, true},
+        {"Escape", [](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); }, true},
+        {"y", [](QWidget *w) { QTest::keyClick(w, Qt::Key_Y); }, false},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.name);
+        const QSet<QString> before = snapshot();
+        ASSERT_TRUE(edit(self, frame->colCL6));
+        auto *check = dynamic_cast<TdxInplaceCheckEdit *>(tree->InplaceEditor());
+        ASSERT_NE(check, nullptr);
+        check->CheckBox()->setChecked(false);
+        TDialogScript script;
+        script.Interact([&](QDialog &dialog) {
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            k.answer(dialog.focusWidget() ? dialog.focusWidget() : &dialog);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        tree->PostEdit();
+        ASSERT_EQ(script.Shown().size(), 1);
+        const TDialogRequest &asked = script.Shown().first();
+        EXPECT_TRUE(asked.Message.contains("your own access"));
+        EXPECT_EQ(asked.Title, "Confirm") << "as the other confirmations";
+        EXPECT_TRUE(asked.HasIcon);
+        EXPECT_EQ(asked.DefaultButton, "No");
+        EXPECT_EQ(asked.CancelButton, "No");
+        EXPECT_EQ(openStore()->element(adminId)->value("CLEARANCE_LEVEL_6"), k.kept ? "2097152" : "0");
+        EXPECT_EQ(changesSince(before).isEmpty(), k.kept);
+    }
+}
+
 TEST_F(EmployeeFilterPage, TheRepositoryPickerStoresTheChosenList)
 {
     search(0, "Ann");
@@ -359,6 +404,20 @@ TEST_F(EmployeeFilterPage, TheRepositoryPickerStoresTheChosenList)
     EXPECT_EQ(node->Strings(frame->colQelRepository->Index()), "R1;R2;");
     EXPECT_EQ(changesSince(before),
               QStringList({"+value|" + ann + "|DESCRIPTION|R1;R2;", "-value|" + ann + "|DESCRIPTION|R1;"}));
+}
+
+TEST_F(EmployeeFilterPage, TheRepositoryCellsButtonShowsItsEllipsis)
+{
+    search(0, "Ann");
+    TdxTreeListNode *node = findNode(tree, "Ann Smith");
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(edit(node, frame->colQelRepository));
+    auto *button = tree->InplaceEditor()->Widget()->findChild<QToolButton *>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisibleTo(tree));
+    EXPECT_EQ(button->text(), "...");
+    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance("...")) << "the text fits";
+    tree->PostEdit();
 }
 
 TEST_F(EmployeeFilterPage, ThePickerOfASingleRequiredRepositoryReplacesAndAsks)
@@ -401,6 +460,73 @@ TEST_F(EmployeeFilterPage, TheProjectManagerPickerAcceptsOnlyAResource)
     EXPECT_FALSE(pm.cmdOk->isEnabled());
     pmTree->SetFocusedNode(findNode(pmTree, "Ann Smith"));
     EXPECT_TRUE(pm.cmdOk->isEnabled());
+}
+
+TEST_F(EmployeeFilterPage, ReturnInAPickersListPressesOk)
+{
+    {
+        SCOPED_TRACE("repository picker");
+        TSelectRepositoryFrm picker;
+        picker.SetupSelection(storekinds::pmePROJECT, "R1;");
+        TDialogScript script;
+        script.Interact([&](QDialog &dialog) {
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            TQelGrid *top = picker.RepositoryGridTop->RepositoryGrid;
+            top->SetFocusedNode(picker.RepositoryGridTop->FindName("R2"));
+            top->View()->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        EXPECT_EQ(picker.ShowModal(), int(QVNDialogs::mrOk));
+        EXPECT_EQ(picker.SelectedList, "R1;");
+    }
+    {
+        SCOPED_TRACE("project-manager picker");
+        TPMSelection pm;
+        bool openOnDepartment = false;
+        TDialogScript script;
+        script.Interact([&](QDialog &dialog) {
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            pm.EmployeeFilteringTree->btnRefresh->click();
+            TQelTreeList *pmTree = pm.EmployeeFilteringTree->EmployeeFilterTree;
+            for (const char *name : {"Northwind", "Sales"})
+                ASSERT_TRUE(pmTree->ExpandNode(findNode(pmTree, name))) << name;
+            pmTree->View()->setFocus();
+            pmTree->SetFocusedNode(findNode(pmTree, "Field"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            openOnDepartment = dialog.isVisible();
+            ASSERT_TRUE(pmTree->ExpandNode(findNode(pmTree, "Harbour Office")));
+            pmTree->SetFocusedNode(findNode(pmTree, "Ann Smith"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        EXPECT_EQ(pm.ShowModal(), int(QVNDialogs::mrOk));
+        EXPECT_TRUE(openOnDepartment) << "OK is disabled on a department";
+    }
+}
+
+TEST_F(EmployeeFilterPage, TheProjectManagerPickersToolbarShowsItsButtonsWhole)
+{
+    TPMSelection pm;
+    pm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pm));
+    for (int width : {553, 700, 420}) {
+        SCOPED_TRACE(width);
+        pm.resize(width, pm.height());
+        QCoreApplication::processEvents();
+        QWidget *bar = pm.EmployeeFilteringTree->toolbarLike;
+        for (QWidget *button : std::initializer_list<QWidget *>{pm.EmployeeFilteringTree->btnLike,
+                                                                pm.EmployeeFilteringTree->btnRefresh}) {
+            const QRect inDialog(button->mapTo(&pm, QPoint()), button->size());
+            EXPECT_TRUE(pm.rect().contains(inDialog)) << button->objectName().toStdString();
+            const QRect inBar(button->mapTo(bar, QPoint()), button->size());
+            EXPECT_TRUE(bar->rect().contains(inBar)) << button->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(EmployeeFilterPage, ALostStoreShowsItsMessageAndChangesNothing)

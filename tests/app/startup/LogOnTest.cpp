@@ -2,6 +2,7 @@
 // the caption and tabs, every refusal, the expired password road and the per-user files it writes.
 #include "tests/app/startup/LogOnFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -265,28 +266,36 @@ TEST_F(LogOn, AnExpiredPasswordIsChangedAndTheNewOneSignsIn)
         change.edtConfirmNewPassword->setText("Short1");
         QTest::keyClick(change.edtConfirmNewPassword, Qt::Key_Return);
         EXPECT_TRUE(change.isVisible());
-        // Reusing the old password: the server refuses, the new fields are emptied.
+        // Reusing the old password: the server refuses; what was typed stays.
         change.edtNewPassword->setText(ExpiredPassword);
         change.edtConfirmNewPassword->setText(ExpiredPassword);
         change.cmdOK->click();
-        EXPECT_TRUE(change.edtNewPassword->text().isEmpty());
-        EXPECT_TRUE(change.edtConfirmNewPassword->text().isEmpty());
-        // A wrong old password.
+        EXPECT_EQ(change.edtNewPassword->text(), ExpiredPassword);
+        EXPECT_EQ(change.edtConfirmNewPassword->text(), ExpiredPassword);
+        // A wrong old password: the new ones stay, the old one is selected, so typing replaces it.
+        change.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&change));
         change.edtOldPassword->setText("wrongOld1");
         change.edtNewPassword->setText(fresh);
         change.edtConfirmNewPassword->setText(fresh);
         change.cmdOK->click();
         EXPECT_TRUE(change.isVisible());
-        change.edtOldPassword->setText(ExpiredPassword);
-        change.edtNewPassword->setText(fresh);
-        change.edtConfirmNewPassword->setText(fresh);
-        change.cmdOK->click();
+        EXPECT_EQ(change.edtNewPassword->text(), fresh);
+        EXPECT_EQ(change.edtConfirmNewPassword->text(), fresh);
+        EXPECT_EQ(QApplication::focusWidget(), change.edtOldPassword);
+        EXPECT_EQ(change.edtOldPassword->selectedText().size(), 9);
+        QTest::keyClicks(change.edtOldPassword, ExpiredPassword);
+        EXPECT_EQ(change.edtOldPassword->text(), ExpiredPassword);
+        QTest::keyClick(change.edtOldPassword, Qt::Key_Return);
     });
     script.Press("cmdOK"); // the mask explanation
     script.Press("OK");    // 200091
     script.Press("OK");    // 200092
+    script.Press("OK");    // changed
     EXPECT_FALSE(signIn("expired", ExpiredPassword));
-    EXPECT_EQ(codesShown(script), QStringList({"200011", "Update Password", "300094", "200091", "200092"}));
+    EXPECT_EQ(codesShown(script),
+              QStringList({"200011", "Update Password", "300094", "200091", "200092", "Information"}));
+    EXPECT_EQ(script.Shown().last().Message, "Your password has been changed. Sign in to continue.");
     EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join('\n').toStdString();
     EXPECT_EQ(form->userName->text(), "expired");
     EXPECT_EQ(form->password->text(), fresh);
@@ -320,8 +329,9 @@ TEST_F(LogOn, AnExpiredGeneratedPasswordIsTypedWholeAndChangedToAnotherGenerated
             if (change.isVisible())
                 change.cmdCancel->click();
         });
+        script.Press("OK"); // changed
         EXPECT_FALSE(signIn("expired", generated));
-        EXPECT_EQ(codesShown(script), QStringList({"200011", "Update Password"}));
+        EXPECT_EQ(codesShown(script), QStringList({"200011", "Update Password", "Information"}));
         EXPECT_EQ(form->password->text(), next);
         QTest::keyClick(form->password, Qt::Key_Return);
         EXPECT_EQ(form->result(), QDialog::Accepted) << codesShown(script).join(' ').toStdString();
@@ -333,6 +343,42 @@ TEST_F(LogOn, AnExpiredGeneratedPasswordIsTypedWholeAndChangedToAnotherGenerated
         FreeDataModule();
         ClearSessionValues();
         CoQelBroker::ResetComponent();
+    }
+}
+
+TEST_F(LogOn, ASecondStartKeepsTheRememberedNameAndTheKeysGoToThePassword)
+{
+    const struct {
+        const char *name;
+        QByteArray userLines;
+        const char *focused;
+    } starts[] = {
+        {"first start", "", "userName"},
+        {"second start", "NAME=admin\r\n", "password"},
+    };
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.name);
+        writeTestProfile(start.userLines);
+        openDialog();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), start.focused);
+        if (focused == form->userName) {
+            QTest::keyClicks(focused, "admin");
+            QTest::keyClick(focused, Qt::Key_Tab);
+            focused = QApplication::focusWidget();
+        }
+        ASSERT_EQ(focused, form->password);
+        QTest::keyClicks(focused, AdminPassword);
+        EXPECT_EQ(form->userName->text(), "admin");
+        TDialogScript script;
+        QTest::keyClick(focused, Qt::Key_Return);
+        EXPECT_EQ(form->result(), QDialog::Accepted) << codesShown(script).join(' ').toStdString();
+        form.reset();
+        FreeDataModule();
+        ClearSessionValues();
     }
 }
 

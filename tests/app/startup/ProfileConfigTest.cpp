@@ -1,5 +1,6 @@
 // The profile editor: rows from [Server_Settings], Add and Remove, the checks of OK in their order, the
 // refused names, the file it writes, and Cancel and the close box changing nothing.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -7,6 +8,7 @@
 
 #include "app/ProEdit2.h"
 #include "app/startup/ProfileFiles.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DialogScript.h"
 #include "tests/app/AppFixture.h"
 #include "treelist/QelGrid.h"
@@ -176,4 +178,64 @@ TEST_F(ProfileEditor, AMovedHeaderIsSavedToTheLayoutFileOnOk)
         e.cmdOK->click();
     });
     EXPECT_TRUE(QFile::exists(layout));
+}
+
+TEST_F(ProfileEditor, TabPostsTheCellAndMovesOnWhileEscapeClosesTheEditorFirst)
+{
+    write("[Server_Settings]\r\ndemo=old,http,VARKONQVN71,,,\r\n");
+    bool openAfterEscape = false, editingAfterEscape = true;
+    QString nameAfterEscape;
+    const int result = run(
+        [&](TProfileConfig &e) {
+            e.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+            TQelGrid *grid = e.ProfileGrid;
+            grid->View()->setFocus();
+            grid->SetFocusedNode(grid->Items(0));
+            grid->SetFocusedColumn(TProfileConfig::colProfileNameIndex);
+            // Each key goes where the focus is by then, as a user's keys do.
+            const auto keys = [](const QString &text) {
+                for (QChar c : text)
+                    QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            };
+            const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+                QTest::keyClick(QApplication::focusWidget(), k, m);
+            };
+            // Tab posts the cell's editor and the next typing goes to the next cell.
+            key(Qt::Key_F2);
+            key(Qt::Key_A, Qt::ControlModifier);
+            keys("Test");
+            ASSERT_TRUE(grid->Editing());
+            key(Qt::Key_Tab);
+            EXPECT_FALSE(grid->Editing());
+            EXPECT_EQ(e.Cell(0, TProfileConfig::colProfileNameIndex), "Test");
+            EXPECT_EQ(grid->FocusedColumn(), int(TProfileConfig::colServerNameIndex));
+            EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) ||
+                        QApplication::focusWidget() == grid);
+            key(Qt::Key_F2);
+            key(Qt::Key_A, Qt::ControlModifier);
+            keys("srv");
+            // Shift+Tab goes back the same way.
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(grid->FocusedColumn(), int(TProfileConfig::colProfileNameIndex));
+            EXPECT_EQ(e.Cell(0, TProfileConfig::colServerNameIndex), "srv");
+            // Escape in an editor drops only the edit; the dialog stays.
+            key(Qt::Key_F2);
+            keys("X");
+            ASSERT_TRUE(grid->Editing());
+            key(Qt::Key_Escape);
+            editingAfterEscape = grid->Editing();
+            openAfterEscape = e.isVisible();
+            nameAfterEscape = e.Cell(0, TProfileConfig::colProfileNameIndex);
+            if (openAfterEscape)
+                e.cmdOK->click();
+        },
+        0);
+    EXPECT_FALSE(editingAfterEscape);
+    EXPECT_TRUE(openAfterEscape) << "the first Escape closes only the editor";
+    EXPECT_EQ(nameAfterEscape, "Test");
+    EXPECT_EQ(result, QDialog::Accepted);
+    const QByteArray file = text();
+    EXPECT_TRUE(file.contains("Test=")) << file.constData();
+    EXPECT_FALSE(file.contains("demo=")) << file.constData();
 }

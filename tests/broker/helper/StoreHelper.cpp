@@ -1,14 +1,22 @@
 // The other process of the broker tests. "hold PATH" keeps a write transaction open on a store until a line
 // arrives on standard input; "write PATH" does the same with a new setting RAW_MARK and commits it then;
-// "lock PATH" ("share PATH") holds the file's exclusive (shared) lock until a line arrives; "submit FOLDER
-// SERVER LOGIN PASSWORD COUNT" logs on and submits COUNT inserts, telling "submitting" first; "fill FOLDER
-// SERVER LOGIN PASSWORD" logs on, lets the process write no file further than 64 KiB past its files' sizes (a
-// full disk) and submits large inserts, telling the submit's error code.
+// "idle PATH" commits the setting RAW_IDLE and keeps its connection open, idle, until a line arrives;
+// "lock PATH" ("share PATH") holds the file's exclusive (shared) lock until a line arrives; "checkpoint PATH"
+// writes a store's log into its file; "stop-in-checkpoint PATH ROWS" commits ROWS settings BULK_n and then,
+// writing its log into the file, stops itself after the first page it wrote there ("stopped") and, once
+// continued, ends the checkpoint; "submit FOLDER
+// SERVER LOGIN PASSWORD COUNT" logs on and submits COUNT inserts, telling "submitting" first; "churn FOLDER
+// SERVER LOGIN PASSWORD" logs on and, until a line arrives, submits inserts and writes the log into the file
+// after each ("churning" after the first); "fill FOLDER SERVER LOGIN PASSWORD" logs on, lets the process
+// write no file further than 64 KiB past its files' sizes (a full disk) and submits large inserts, telling
+// the submit's error code; "open-full FOLDER SERVER LOGIN PASSWORD" logs on with no file allowed to grow,
+// telling the log-on's error code.
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <iostream>
+#include <poll.h>
 #include <sqlite3.h>
 #include <string>
 #include <sys/file.h>
@@ -60,6 +68,90 @@ int writeMark(const char *path)
     return rc == SQLITE_OK ? 0 : 5;
 }
 
+int idle(const char *path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 3;
+    sqlite3_busy_timeout(db, 20000);
+    if (sqlite3_exec(db, "INSERT INTO settings(key, setting_value) VALUES('RAW_IDLE', 'raw')", nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
+        return 4;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    sqlite3_close_v2(db);
+    return 0;
+}
+
+int checkpoint(const char *path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 3;
+    sqlite3_busy_timeout(db, 20000);
+    const int rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK ? 0 : 4;
+}
+
+// A file layer whose main database files stop the process after their first write once armed.
+sqlite3_io_methods stoppingMethods;
+int (*realWrite)(sqlite3_file *, const void *, int, sqlite3_int64) = nullptr;
+bool stopArmed = false;
+
+int stoppingWrite(sqlite3_file *f, const void *buf, int n, sqlite3_int64 at)
+{
+    const int rc = realWrite(f, buf, n, at);
+    if (stopArmed) {
+        stopArmed = false;
+        std::printf("stopped\n");
+        std::fflush(stdout);
+        std::raise(SIGSTOP);
+    }
+    return rc;
+}
+
+int stoppingOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *f, int flags, int *outFlags)
+{
+    sqlite3_vfs *real = static_cast<sqlite3_vfs *>(vfs->pAppData);
+    const int rc = real->xOpen(real, name, f, flags, outFlags);
+    if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB) && f->pMethods) {
+        stoppingMethods = *f->pMethods;
+        realWrite = f->pMethods->xWrite;
+        stoppingMethods.xWrite = stoppingWrite;
+        f->pMethods = &stoppingMethods;
+    }
+    return rc;
+}
+
+int stopInCheckpoint(const char *path, int rows)
+{
+    static sqlite3_vfs vfs = *sqlite3_vfs_find(nullptr);
+    vfs.pAppData = sqlite3_vfs_find(nullptr);
+    vfs.zName = "stopping";
+    vfs.xOpen = stoppingOpen;
+    sqlite3_vfs_register(&vfs, 0);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, "stopping") != SQLITE_OK)
+        return 3;
+    sqlite3_busy_timeout(db, 20000);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+    const std::string bulk =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
+        ") INSERT INTO settings(key, setting_value) SELECT 'BULK_' || i, hex(randomblob(100)) "
+        "FROM n";
+    if (sqlite3_exec(db, bulk.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 4;
+    std::printf("committed\n");
+    std::fflush(stdout);
+    stopArmed = true;
+    const int rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK && !stopArmed ? 0 : 5;
+}
+
 int lock(const char *path, bool exclusive)
 {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -73,7 +165,7 @@ int lock(const char *path, bool exclusive)
     return 0;
 }
 
-Variant logOn(char **argv)
+Variant logOn(char **argv, Variant *broker = nullptr)
 {
     using namespace storekinds;
     SetBrokerDataFolder(QString::fromLocal8Bit(argv[0]));
@@ -84,7 +176,10 @@ Variant logOn(char **argv)
     login.call("update", {"", "USER_NAME", QString::fromLocal8Bit(argv[2]), pebLOGIN});
     login.call("update", {"", "PASSWORD", QString::fromLocal8Bit(argv[3]), pebLOGIN});
     login.call("update", {"", "VERSION", "481", pebLOGIN});
-    return login.call("submit", {ByRef(login)});
+    const Variant answer = login.call("submit", {ByRef(login)});
+    if (broker)
+        *broker = login;
+    return answer;
 }
 
 // A repositories broker of a session logged on with FOLDER SERVER LOGIN PASSWORD; Empty when refused.
@@ -113,6 +208,53 @@ int submit(char **argv)
     std::printf(ok ? "done\n" : "failed\n");
     std::fflush(stdout);
     return ok ? 0 : 6;
+}
+
+bool lineArrived()
+{
+    pollfd in{0, POLLIN, 0};
+    return ::poll(&in, 1, 0) > 0;
+}
+
+int churn(char **argv)
+{
+    using namespace storekinds;
+    Variant b = repositories(argv);
+    if (b.isEmpty())
+        return 5;
+    const QByteArray store = QFile::encodeName(StorePathForServer(QString::fromLocal8Bit(argv[1])));
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(store.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 3;
+    sqlite3_busy_timeout(db, 20000);
+    int rounds = 0;
+    while (!lineArrived()) {
+        for (int i = 0; i < 100; ++i)
+            b.call("Insert", {QStringLiteral("%%1").arg(i + 1), Variant::null(),
+                              QStringLiteral("Churn %1 %2").arg(::getpid()).arg(i), pmeQUEUE});
+        b.call("submit", {ByRef(b)});
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+        if (++rounds == 1) {
+            std::printf("churning\n");
+            std::fflush(stdout);
+        }
+        ::usleep(20000);
+    }
+    sqlite3_close_v2(db);
+    return 0;
+}
+
+int openFull(char **argv)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 7;
+    Variant login;
+    const bool ok = logOn(argv, &login).toBool();
+    std::printf("%s %d\n", ok ? "logged on" : "refused", login.call("getRequestError").toInt());
+    std::fflush(stdout);
+    return 0;
 }
 
 int fill(char **argv)
@@ -151,14 +293,26 @@ int main(int argc, char **argv)
         return hold(argv[2]);
     if (cmd == "write" && argc == 3)
         return writeMark(argv[2]);
+    if (cmd == "idle" && argc == 3)
+        return idle(argv[2]);
+    if (cmd == "checkpoint" && argc == 3)
+        return checkpoint(argv[2]);
+    if (cmd == "stop-in-checkpoint" && argc == 4)
+        return stopInCheckpoint(argv[2], std::stoi(argv[3]));
+    if (cmd == "churn" && argc == 6)
+        return churn(argv + 2);
+    if (cmd == "open-full" && argc == 6)
+        return openFull(argv + 2);
     if ((cmd == "lock" || cmd == "share") && argc == 3)
         return lock(argv[2], cmd == "lock");
     if (cmd == "submit" && argc == 7)
         return submit(argv + 2);
     if (cmd == "fill" && argc == 6)
         return fill(argv + 2);
-    std::fprintf(stderr, "usage: hold PATH | write PATH | lock PATH | share PATH | submit FOLDER SERVER "
-                         "LOGIN PASSWORD COUNT | "
-                         "fill FOLDER SERVER LOGIN PASSWORD\n");
+    std::fprintf(stderr,
+                 "usage: hold PATH | write PATH | idle PATH | lock PATH | share PATH | checkpoint PATH | "
+                 "stop-in-checkpoint PATH ROWS | submit FOLDER SERVER LOGIN PASSWORD COUNT | churn FOLDER "
+                 "SERVER LOGIN PASSWORD | fill FOLDER SERVER LOGIN PASSWORD | open-full FOLDER SERVER "
+                 "LOGIN PASSWORD\n");
     return 2;
 }

@@ -520,6 +520,44 @@ TEST(QVNDialogsWidget, RealDialogIsShownAndAnswered)
     EXPECT_EQ(script.PendingAnswers(), 0);
 }
 
+TEST(QVNDialogsWidget, ALetterPressesItsButtonAndTheChosenDefaultTakesReturn)
+{
+    const struct {
+        const char *name;
+        TMsgDlgButtons buttons;
+        TMsgDlgBtn defaultButton;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int result; // mrNone: the dialog is still open after the key
+    } cases[] = {
+        {"y answers Yes", {mbYes, mbNo}, mbNo, Qt::Key_Y, Qt::NoModifier, mrYes},
+        {"Y with Shift answers Yes", {mbYes, mbNo}, mbNo, Qt::Key_Y, Qt::ShiftModifier, mrYes},
+        {"n answers No", {mbYes, mbNo}, mbYes, Qt::Key_N, Qt::NoModifier, mrNo},
+        {"c answers Cancel", {mbYes, mbNo, mbCancel}, mbYes, Qt::Key_C, Qt::NoModifier, mrCancel},
+        {"Return takes the chosen default", {mbYes, mbNo}, mbNo, Qt::Key_Return, Qt::NoModifier, mrNo},
+        {"a letter of no button does nothing", {mbYes, mbNo}, mbNo, Qt::Key_X, Qt::NoModifier, mrNone},
+        {"Ctrl with the letter does nothing", {mbYes, mbNo}, mbNo, Qt::Key_Y, Qt::ControlModifier, mrNone},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialogScript script;
+        bool open = false;
+        script.Interact([&](QDialog &d) {
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+            open = d.isVisible();
+            if (open)
+                d.done(mrIgnore);
+        });
+        const int result = MessageDlgDefault("Remove it?", mtConfirmation, c.buttons, c.defaultButton);
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_EQ(script.Shown()[0].DefaultButton, c.defaultButton == mbNo ? "No" : "Yes");
+        EXPECT_EQ(open, c.result == mrNone);
+        EXPECT_EQ(result, c.result == mrNone ? int(mrIgnore) : c.result);
+    }
+}
+
 TEST(QVNDialogsWidget, HelpButtonCallsHelpAndPositionIsKept)
 {
     int helpContext = -1;
