@@ -1055,9 +1055,12 @@ private:
     TCalcColumnsState &calcColumns();
     int calcColumnsBand();
     // Finds or makes the column of a definition: kind 0 number, 1 image (a column of another class
-    // under the name is replaced), anything else a plain column when none has the name.
+    // under the name is replaced), anything else a plain column when none has the name. Null, and
+    // nothing changed, when a column that no definition made holds the name.
     TdxTreeListColumn *applyCalculatedColumn(const QString &name, int kind, const QString &caption,
                                              const QString &formula, bool typedPlain);
+    // Tells which sections named a column that no definition made, naming the file.
+    void reportRefusedCalculatedSections(const QString &fileName, const QStringList &sections);
     std::shared_ptr<TCalcColumnsState> m_calcColumns; // made on first use
     // ================================================================ end of calculated columns
 

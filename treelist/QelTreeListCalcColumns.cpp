@@ -21,6 +21,7 @@
 #include "platform/treelistbase/TdxTreeListBand.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "platform/treelistbase/TreeListLeafWalk.h"
+#include "platform/window/Translation.h"
 #include "ui/dialogs/QVNDialogs.h"
 
 struct TQelTreeList::TCalcColumnsState {
@@ -29,6 +30,7 @@ struct TQelTreeList::TCalcColumnsState {
     TdxTreeListNode *EvalNode = nullptr;
     QelTreeListCalculatedImageColumn *EvalImageColumn = nullptr;
     std::optional<int> BandIndex;
+    std::vector<QPointer<TdxTreeListColumn>> Columns; // made by definitions
     TFormatSettings Format = SystemFormatSettings();
 };
 
@@ -107,10 +109,28 @@ void TQelTreeList::LoadCalculatedColumns()
     calcColumns().FormulaNames = CollectCalculatedFormulaNames(*this);
 
     // An unreadable file makes no columns; the dialog shows why when it is opened.
+    const QString fileName = GetCalculatedColumnsFile();
     std::vector<TCalculatedColumnDef> defs;
-    ReadCalculatedColumnsFile(GetCalculatedColumnsFile(), defs);
+    ReadCalculatedColumnsFile(fileName, defs);
+    QStringList refused;
     for (const TCalculatedColumnDef &def : defs)
-        applyCalculatedColumn(def.Section, CalculatedColumnKind(def.Type), def.Caption, def.Formula, false);
+        if (!applyCalculatedColumn(def.Section, CalculatedColumnKind(def.Type), def.Caption, def.Formula,
+                                   false))
+            refused << def.Section;
+    reportRefusedCalculatedSections(fileName, refused);
+}
+
+void TQelTreeList::reportRefusedCalculatedSections(const QString &fileName, const QStringList &sections)
+{
+    if (sections.isEmpty())
+        return;
+    const QString line = TranslateText(QStringLiteral(
+        "Calculated-column file \"%1\", section [%2]: a column of this view has that name; the section is "
+        "not applied."));
+    QStringList lines;
+    for (const QString &section : sections)
+        lines << line.arg(QDir::toNativeSeparators(fileName), section);
+    QVNDialogs::MessageDlg(lines.join(u'\n'), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
 }
 
 int TQelTreeList::calcColumnsBand()
@@ -124,7 +144,12 @@ int TQelTreeList::calcColumnsBand()
 TdxTreeListColumn *TQelTreeList::applyCalculatedColumn(const QString &name, int kind, const QString &caption,
                                                        const QString &formula, bool typedPlain)
 {
+    TCalcColumnsState &state = calcColumns();
+    std::erase_if(state.Columns, [](const QPointer<TdxTreeListColumn> &c) { return !c; });
     TdxTreeListColumn *column = ColumnByName(name);
+    // A designed column is never replaced by a definition of the same name.
+    if (column && std::find(state.Columns.begin(), state.Columns.end(), column) == state.Columns.end())
+        return nullptr;
     const QMetaObject *wanted = CalculatedColumnClass(kind, QelTreeListCalculatedColumn::staticMetaObject,
                                                       QelTreeListCalculatedImageColumn::staticMetaObject);
     if (column && wanted && column->metaObject() != wanted) {
@@ -143,6 +168,7 @@ TdxTreeListColumn *TQelTreeList::applyCalculatedColumn(const QString &name, int 
             column = new TdxTreeListColumn(this);
         column->SetName(name);
         column->SetBandIndex(calcColumnsBand());
+        state.Columns.push_back(column);
     }
     if (auto *number = dynamic_cast<QelTreeListCalculatedColumn *>(column)) {
         number->SetIsQelCalculatedColumn(true);
@@ -176,20 +202,26 @@ void TQelTreeList::EditCalculatedColumns()
 
     const QStringList types = dialog.TypeItems();
     std::vector<TdxTreeListColumn *> changed;
+    QStringList refused;
     for (int i = 0; i < dialog.RowCount(); ++i) {
         const TCalculatedColumnsFrm::TRow row = dialog.Row(i);
         if (row.Section.isEmpty())
             continue; // not stored (no file): it could not be found again
         TdxTreeListColumn *column =
             applyCalculatedColumn(row.Section, int(types.indexOf(row.Type)), row.Name, row.Formula, true);
-        if (isCalculated(column))
+        if (!column)
+            refused << row.Section;
+        else if (isCalculated(column))
             changed.push_back(column);
     }
+    const std::vector<QPointer<TdxTreeListColumn>> &made = calcColumns().Columns;
     for (const QString &removed : dialog.RemovedColumns())
-        if (TdxTreeListColumn *column = ColumnByName(removed)) {
+        if (TdxTreeListColumn *column = ColumnByName(removed);
+            column && std::find(made.begin(), made.end(), column) != made.end()) {
             std::erase(changed, column);
             DeleteCalculatedColumn(*this, column);
         }
+    reportRefusedCalculatedSections(fileName, refused);
 
     // The rows already shown get the values of the new and changed formulas.
     if (changed.empty())

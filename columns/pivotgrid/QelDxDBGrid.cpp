@@ -11,6 +11,7 @@
 #include "platform/base/IniFile.h"
 #include "platform/base/TdxfExpressionExplorer.h"
 #include "ui/QelWebHint.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -51,6 +52,15 @@ TQelDxDBGrid::TQelDxDBGrid(QWidget *parent)
     };
     addGroupItem("ExpandHere", "Expand to here", 1, "QVNEXPAND");
     addGroupItem("CollapseHere", "Collapse to here", 0, "QVNCOLLAPSE");
+
+    // The Create button of the customize form asks for the new band's caption.
+    AskBandCaption = [](QString &caption) {
+        const auto tr = [](const char *text) {
+            const QString key = QString::fromLatin1(text);
+            return Translate ? Translate(key) : key;
+        };
+        return QVNDialogs::InputQuery(tr("Create Band"), tr("Input band name:"), caption);
+    };
 
     if (GroupPanel())
         GroupPanel()->installEventFilter(this);

@@ -123,6 +123,42 @@ void TQelDesignInfoWriter::PlainLine(const QString &text)
     m_done += text.toUtf8() + "\r\n";
 }
 
+void TQelDesignInfoWriter::tagLine(const QString &name, const TAttributes &attributes, bool empty)
+{
+    flushXml();
+    QByteArray line;
+    QXmlStreamWriter w(&line);
+    if (empty)
+        w.writeEmptyElement(name);
+    else
+        w.writeStartElement(name);
+    for (const auto &[key, value] : attributes)
+        w.writeAttribute(key, XmlCharactersOnly(value));
+    if (empty)
+        w.writeEndDocument();
+    else
+        w.writeCharacters(QString()); // ends the start tag
+    m_failed = m_failed || w.hasError();
+    m_done += line.trimmed() + "\r\n";
+}
+
+void TQelDesignInfoWriter::OpenTagLine(const QString &name, const TAttributes &attributes)
+{
+    tagLine(name, attributes, false);
+}
+
+void TQelDesignInfoWriter::EmptyTagLine(const QString &name, const TAttributes &attributes)
+{
+    tagLine(name, attributes, true);
+}
+
+void TQelDesignInfoWriter::CloseTagLine(const QString &name)
+{
+    flushXml();
+    m_failed = m_failed || XmlCharactersOnly(name) != name;
+    m_done += "</" + name.toUtf8() + ">\r\n";
+}
+
 QByteArray TQelDesignInfoWriter::Data() const
 {
     const_cast<TQelDesignInfoWriter *>(this)->flushXml();

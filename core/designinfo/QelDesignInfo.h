@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QXmlStreamWriter>
 #include <functional>
@@ -36,6 +37,12 @@ public:
     void EndElement();
     // A line of text outside any element.
     void PlainLine(const QString &text);
+    // Whole tags, one a line, outside the nesting above: an opening tag with its attributes, the same
+    // tag ended as empty, and a closing tag. Values follow the rules of Attribute.
+    using TAttributes = QList<std::pair<QString, QString>>;
+    void OpenTagLine(const QString &name, const TAttributes &attributes);
+    void EmptyTagLine(const QString &name, const TAttributes &attributes);
+    void CloseTagLine(const QString &name);
 
     QByteArray Data() const;
     // False once the XML could not be written (a name XML cannot encode).
@@ -46,6 +53,7 @@ public:
 
 private:
     void flushXml();
+    void tagLine(const QString &name, const TAttributes &attributes, bool empty);
     bool m_failed = false;
     QByteArray m_done;
     QByteArray m_xml;

@@ -695,9 +695,10 @@ void TCustomdxTreeListControl::StoreSettings()
 
 void TCustomdxTreeListControl::CreateBandClick()
 {
+    // The answer is not tested: Cancel or an empty answer gives a band without caption.
     QString caption;
-    if (!AskBandCaption || !AskBandCaption(caption))
-        return; // Cancel creates nothing
+    if (AskBandCaption && !AskBandCaption(caption))
+        caption.clear();
     TdxTreeListBand *band = AddBand();
     band->QVNCanCustomizeCaption = true;
     band->SetName(NewBandId());

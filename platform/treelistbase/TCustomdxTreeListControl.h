@@ -45,7 +45,8 @@ public:
     // QelBandIndex; at run time only the value is kept.
     void SetChangeQelbandIndex(bool value, bool designing = false);
     bool LoadBandsByName = false; // layout loading finds bands by name, in the order the file lists them
-    // Asked by the Create button of the customize form; false cancels.
+    // Asked by the Create button of the customize form for the new band's caption; false (Cancel)
+    // leaves it empty. Without it the band has no caption.
     std::function<bool(QString &caption)> AskBandCaption;
 
     // Marks the layout modified and repaints the first band header.

@@ -195,6 +195,58 @@ TEST_F(CalcColumnsTree, ASectionWithoutKeysIsANumberColumnWithoutFormula)
     EXPECT_EQ(cell(0, "CalculatedColumn5"), "");
 }
 
+// A section named like a designed column leaves that column as it is, in the load and in the
+// dialog, and says which file and section it refused; the other sections still apply.
+TEST_F(CalcColumnsTree, ASectionNamingADesignedColumnIsRefusedAndNamed)
+{
+    TdxTreeListColumn *note = list.Columns(4);
+    ASSERT_EQ(static_cast<QelTreelistColumn *>(note)->QelKey, "NOTE");
+    note->SetName(QStringLiteral("colNote"));
+    note->Caption = QStringLiteral("Note");
+    TdxTreeListColumn *qty = list.Columns(2);
+    qty->SetName(QStringLiteral("colQty"));
+    writeFile("[CalculatedColumnMax]\nCalculatedColumnMax=2001\n"
+              "[colNote]\nType=0\nCaption=Hijack\nFormula=1\n"
+              "[CalculatedColumn2000]\nType=0\nCaption=Total\nFormula=Price * qty\n"
+              "[COLQTY]\nType=7\nCaption=Plain\n");
+    const int columns = list.ColumnCount();
+    TDialogScript script;
+    script.Press("OK");
+    load();
+    ASSERT_EQ(script.Shown().size(), 1);
+    const QString message = script.Shown().first().Message;
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(fileName()))) << message.toStdString();
+    EXPECT_TRUE(message.contains("[colNote]")) << message.toStdString();
+    EXPECT_TRUE(message.contains("[COLQTY]")) << message.toStdString();
+    EXPECT_FALSE(message.contains("[CalculatedColumn2000]")) << message.toStdString();
+    EXPECT_EQ(list.ColumnByName("colNote"), note);
+    EXPECT_EQ(note->metaObject(), &QelTreelistColumn::staticMetaObject);
+    EXPECT_EQ(note->Caption, "Note");
+    EXPECT_EQ(cell(0, "colNote"), "abc");
+    EXPECT_EQ(list.ColumnByName("colQty"), qty);
+    EXPECT_EQ(cell(0, "CalculatedColumn2000"), "50.00");
+    EXPECT_EQ(list.ColumnCount(), columns + 1);
+
+    // The dialog lists the clashing section as a row: OK applies nothing to the designed column, and
+    // removing that row frees no designed column either.
+    script.Interact([](QDialog &d) {
+        auto &dialog = static_cast<TCalculatedColumnsFrm &>(d);
+        ASSERT_EQ(dialog.CalcColumnsGrid->Count(), 3);
+        dialog.CalcColumnsGrid->SetFocusedNode(dialog.CalcColumnsGrid->Items(2)); // [COLQTY]
+        dialog.btnRemove->click();
+        dialog.btnOK->click();
+    });
+    script.Press("OK");
+    list.EditCalculatedColumns();
+    EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join("; ").toStdString();
+    ASSERT_EQ(script.Shown().size(), 3);
+    EXPECT_TRUE(script.Shown().last().Message.contains("[colNote]"));
+    EXPECT_EQ(list.ColumnByName("colNote"), note);
+    EXPECT_EQ(note->metaObject(), &QelTreelistColumn::staticMetaObject);
+    EXPECT_EQ(list.ColumnByName("colQty"), qty);
+    EXPECT_EQ(list.ColumnCount(), columns + 1);
+}
+
 // Every bad input ends in "0"; good formulas give the same number in a "." and a "," locale, written
 // in that locale.
 struct TBadInput {

@@ -24,12 +24,25 @@ QString noDataMessage()
     return TranslateText(QStringLiteral("Layout package contains no data for this view."));
 }
 
-bool hasControlCharacter(const QString &text)
+// A layout name a package carries, by one rule for export and import: not blank, and no control
+// character but the tab, which the layout list holds inside a name.
+bool isPackageLayoutName(const QString &name)
 {
-    for (QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    return false;
+    if (name.trimmed().isEmpty())
+        return false;
+    for (QChar c : name)
+        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
+// A layout name as a message shows it: control characters other than the tab become "?".
+QString layoutNameShown(QString name)
+{
+    for (QChar &c : name)
+        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f)
+            c = u'?';
+    return name;
 }
 
 qsizetype indexIgnoringCase(const QStringList &list, const QString &text)
@@ -66,12 +79,14 @@ void TTreeListLayoutSource::ExportCurrent()
 {
     const TdxLayoutListStore &store = m_tree->LayoutStore;
     WriteManifestInfo(QStringLiteral("SectionName"), store.Section);
-    const int index = AddFile(m_tree->GetCurrentLayoutFile());
-    if (index < 0)
-        return;
     QString name = m_tree->GetCurrentLayoutName();
     if (store.IsDefault(name))
         name = TdxLayoutListStore::DefaultLiteral;
+    if (!acceptsLayoutName(name))
+        return;
+    const int index = AddFile(m_tree->GetCurrentLayoutFile());
+    if (index < 0)
+        return;
     WriteFileInfo(index, NameKey, name);
     WriteFileInfo(index, AccessKey, m_tree->IsLocalLayout() ? LocalAccess : GlobalAccess);
 }
@@ -88,6 +103,8 @@ void TTreeListLayoutSource::ExportAll()
         try {
             const TIniFile list(local ? store.LocalListFile() : store.GlobalListFile());
             for (const TdxLayoutListStore::Row &entry : TdxLayoutListStore::ReadEntries(list, listSection)) {
+                if (!acceptsLayoutName(entry.Name))
+                    continue;
                 const int index = AddFile(directory + u'/' + entry.File);
                 if (index < 0)
                     continue;
@@ -101,6 +118,18 @@ void TTreeListLayoutSource::ExportAll()
     }
 }
 
+bool TTreeListLayoutSource::acceptsLayoutName(const QString &name)
+{
+    if (isPackageLayoutName(name))
+        return true;
+    if (m_exportError.isEmpty())
+        m_exportError =
+            TranslateText(QStringLiteral("The layout name \"%1\" cannot be shared: it is blank or "
+                                         "holds a line break or another control character."))
+                .arg(layoutNameShown(name));
+    return false;
+}
+
 void TTreeListLayoutSource::ImportAll()
 {
     const TdxLayoutListStore &store = m_tree->LayoutStore;
@@ -111,7 +140,7 @@ void TTreeListLayoutSource::ImportAll()
     // Every layout needs a name that a list file can hold; otherwise nothing is imported.
     for (int i = 0; i < FileCount(); ++i) {
         const QString name = ReadFileInfo(i, NameKey);
-        if (name.trimmed().isEmpty() || hasControlCharacter(name)) {
+        if (!isPackageLayoutName(name)) {
             ShowError(TranslateText(QStringLiteral("The layout package cannot be imported.")) + u'\n' +
                       TranslateText(QStringLiteral("The manifest gives file %1 no valid layout name."))
                           .arg(GetFileName(i)));

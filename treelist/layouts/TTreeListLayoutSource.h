@@ -23,5 +23,7 @@ public:
 
 private:
     void importPass(bool local);
+    // True for a name a package carries; otherwise the export fails, naming the layout.
+    bool acceptsLayoutName(const QString &name);
     TCustomdxTreeList *m_tree;
 };

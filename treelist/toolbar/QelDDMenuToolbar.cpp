@@ -19,8 +19,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
-#include <QXmlStreamWriter>
 
 namespace
 {
@@ -62,6 +60,15 @@ TFlatSpeedButton::TFlatSpeedButton(QWidget *parent) : QToolButton(parent)
 {
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void TColorSpeedButton::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Color);
+    }
+    TFlatSpeedButton::paintEvent(event);
 }
 
 TQelBarMenuButton::TQelBarMenuButton(TDDMenuToolbar *toolbar, int index)
@@ -175,50 +182,6 @@ void TQelBarButton::EndDrag(TDragObject *, QWidget *target, int x, int y)
     GetToolbar()->EndElementDrag(this, target, x, y);
 }
 
-// ---------------------------------------------------------------- info file
-
-namespace
-{
-QByteArray tagLine(const QString &name, const TInfoFileWriter::TPairs &pairs, bool empty)
-{
-    QByteArray line;
-    QXmlStreamWriter w(&line);
-    if (empty)
-        w.writeEmptyElement(name);
-    else
-        w.writeStartElement(name);
-    for (const auto &[key, value] : pairs)
-        w.writeAttribute(key, value);
-    if (empty)
-        w.writeEndDocument();
-    else
-        w.writeCharacters(QString()); // ends the start tag
-    return line.trimmed();
-}
-} // namespace
-
-void TInfoFileWriter::OpenTag(const QString &name, const TPairs &pairs)
-{
-    m_data += tagLine(name, pairs, false) + "\r\n";
-}
-
-void TInfoFileWriter::EmptyTag(const QString &name, const TPairs &pairs)
-{
-    m_data += tagLine(name, pairs, true) + "\r\n";
-}
-
-void TInfoFileWriter::CloseTag(const QString &name)
-{
-    m_data += "</" + name.toUtf8() + ">\r\n";
-}
-
-void TInfoFileWriter::Save(const QString &fileName) const
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_data) != m_data.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-}
-
 // ---------------------------------------------------------------- toolbar
 
 TDDMenuToolbar::TDDMenuToolbar(QWidget *parent) : QWidget(parent)
@@ -323,8 +286,15 @@ void TDDMenuToolbar::SetColor(const QColor &color)
     for (TQelBarButton *b : m_elementButtons)
         b->FillColor = color;
     for (TQelBarMenuButton *b : m_menuButtons)
-        if (b)
+        if (b) {
             b->Color = color;
+            b->update();
+        }
+    for (TColorSpeedButton *b : {m_leftScroll, m_rightScroll})
+        if (b) {
+            b->Color = color;
+            b->update();
+        }
     update();
 }
 

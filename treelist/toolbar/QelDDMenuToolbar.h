@@ -57,6 +57,9 @@ public:
     using TFlatSpeedButton::TFlatSpeedButton;
     int ImageIndex = -1;
     QColor Color{Qt::white};
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 class TQelBarMenuButton : public TColorSpeedButton
@@ -117,20 +120,21 @@ private:
     TQelDragObject *m_dragObject = nullptr; // owned by the drag manager while the drag runs
 };
 
-// Writer of "InfoFile.xml": opening, empty and closing tags, one a line; saved by an explicit call.
+// Writer of "InfoFile.xml": opening, empty and closing tags, one a line, by the rules of the
+// design-information writer; saved by an explicit call.
 class TInfoFileWriter
 {
 public:
-    using TPairs = QList<std::pair<QString, QString>>;
-    void OpenTag(const QString &name, const TPairs &pairs = {});
-    void EmptyTag(const QString &name, const TPairs &pairs);
-    void CloseTag(const QString &name);
-    QByteArray Data() const { return m_data; }
+    using TPairs = TQelDesignInfoWriter::TAttributes;
+    void OpenTag(const QString &name, const TPairs &pairs = {}) { m_writer.OpenTagLine(name, pairs); }
+    void EmptyTag(const QString &name, const TPairs &pairs) { m_writer.EmptyTagLine(name, pairs); }
+    void CloseTag(const QString &name) { m_writer.CloseTagLine(name); }
+    QByteArray Data() const { return m_writer.Data(); }
     // Replaces the file; raises EInOutError and keeps the old file on failure.
-    void Save(const QString &fileName) const;
+    void Save(const QString &fileName) const { m_writer.Save(fileName); }
 
 private:
-    QByteArray m_data;
+    TQelDesignInfoWriter m_writer;
 };
 
 class TDDMenuToolbar : public QWidget, public IQelToolbarElementButton

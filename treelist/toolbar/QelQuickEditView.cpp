@@ -62,6 +62,25 @@ TdxTreeListNode *nodeByUid(const TQelTreeList &tree, const QString &uid)
     return nullptr;
 }
 
+// A lowered bevel line along the bottom edge: a shadow row above a highlight row.
+class TBottomBevelLine : public QWidget
+{
+public:
+    explicit TBottomBevelLine(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("BottomBevel"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(0, height() - 2, width(), 1, palette().color(QPalette::Dark));
+        p.fillRect(0, height() - 1, width(), 1, palette().color(QPalette::Light));
+    }
+};
+
 QWidget *panel(QWidget *parent, const char *name)
 {
     auto *p = new QWidget(parent);
@@ -188,7 +207,15 @@ TQelQuickEdit::TQelQuickEdit(TDDMenuToolbar *toolbar, QWidget *parent) : QWidget
     m_secondRow->layout()->addWidget(includePanel);
     rows->addWidget(m_secondRow);
     m_secondRow->hide();
+    m_bottomBevel = new TBottomBevelLine(this);
     setFixedHeight(29);
+}
+
+void TQelQuickEdit::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_bottomBevel->setGeometry(0, height() - 2, width(), 2);
+    m_bottomBevel->raise();
 }
 
 TQelQuickEdit::~TQelQuickEdit()

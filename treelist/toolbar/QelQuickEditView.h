@@ -89,6 +89,7 @@ public:
     QWidget *DurationPanel() const { return m_durationPanel; }
     QWidget *KeywordPanel() const { return m_keywordPanel; }
     QWidget *SecondRow() const { return m_secondRow; }
+    QWidget *BottomBevel() const { return m_bottomBevel; }
     bool TypeChosen() const { return m_typeChosen; }
     int ChosenIndex() const { return m_chosenIndex; }
     int ChosenType() const { return m_chosenType; }
@@ -96,6 +97,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -132,4 +134,5 @@ private:
     QPushButton *m_ok = nullptr;
     QWidget *m_secondRow = nullptr;
     QComboBox *m_includeAll = nullptr;
+    QWidget *m_bottomBevel = nullptr;
 };

@@ -19,6 +19,12 @@ int TQelALGRToolbar::buttonsWidth() const
 
 void TQelALGRToolbar::BeforeArrange()
 {
+    // The buttons have their widths now: the last panel takes what they leave.
+    if (!m_fitting && testAttribute(Qt::WA_WState_Created)) {
+        m_fitting = true;
+        fitLastPanel();
+        m_fitting = false;
+    }
     if (m_alignRight)
         SetIndent(qMax(0, width() - 2 * BorderWidth() - buttonsWidth()));
 }
@@ -85,11 +91,6 @@ void TQelALGRToolbar::fitLastPanel()
 
 void TQelALGRToolbar::resizeEvent(QResizeEvent *event)
 {
-    if (!m_fitting && testAttribute(Qt::WA_WState_Created)) {
-        m_fitting = true;
-        fitLastPanel();
-        m_fitting = false;
-    }
     TToolBar::resizeEvent(event);
     if (m_alignRight && width() > buttonsWidth())
         update();

@@ -504,7 +504,7 @@ void loadSpin(Ctrl &c, QWidget *w)
         if (s->IntegersOnly)
             v = std::round(v);
         s->SetValue(v);
-    } else {
+    } else if (!s->UseFrameController) {
         s->SetValue(0);
     }
 }

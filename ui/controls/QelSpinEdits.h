@@ -35,6 +35,8 @@ public:
     int RoundAt = 0;
     // Set by the form reader while it reads the control's properties.
     bool Reading = false;
+    // Without a QelKey the value belongs to the frame's own controller: a check-in load keeps it.
+    bool UseFrameController = false;
 
     // The edit text, and setting it only when it differs.
     virtual QString GetValueText() const;

@@ -1,5 +1,6 @@
 // The Corvex address-book page signed in to a store made in the test: list, add through the dialog,
 // cell edits, the description note, remove, and the store lost in the middle.
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTabBar>
@@ -20,6 +21,7 @@
 #include "platform/window/MessageBeep.h"
 #include "tests/app/pages/PageFixture.h"
 #include "treelist/QelGrid.h"
+#include "ui/buttons/QelToolbars.h"
 #include "ui/controls/QelComboBoxes.h"
 #include "ui/controls/QelEdits.h"
 #include "ui/dialogs/QVNDialogs.h"
@@ -102,6 +104,22 @@ TEST_F(AddressBookPage, SelectingThePageListsTheRepositories)
     EXPECT_EQ(row("R1")->Strings(page->NabGrid->colFlag->Index()), "Remote");
     EXPECT_EQ(row("R2")->Strings(page->NabGrid->colFlag->Index()), "Local");
     EXPECT_EQ(row("R1")->Strings(page->NabGrid->colWebserverPath->Index()), "/one");
+}
+
+// Refresh sits inside the toolbar's right edge from the page's first layout, where a later resize
+// to the same width puts it.
+TEST_F(AddressBookPage, TheFirstLayoutKeepsRefreshInsideTheToolbar)
+{
+    TQelALGRToolbar *bar = page->toolbarAdd;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->window()));
+    const QRect first = page->btnRefresh->geometry();
+    EXPECT_LE(first.right(), bar->width() - 1) << first.right() << " in " << bar->width();
+    QWidget *window = page->window();
+    const QSize size = window->size();
+    window->resize(size + QSize(1, 0));
+    window->resize(size);
+    QApplication::processEvents();
+    EXPECT_EQ(page->btnRefresh->geometry(), first);
 }
 
 TEST_F(AddressBookPage, AddChecksTheFieldsInOrderAndStoresTheRepositoryWithItsDefaults)

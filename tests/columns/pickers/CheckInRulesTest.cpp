@@ -1,6 +1,7 @@
 // The check-in controller's per-class rules, row by row: which row of the enable, load and hook
 // tables each keyed control meets, what each enable row does with the edit state and the rights,
 // what each load row shows of the record and what each hook row records.
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QFocusEvent>
@@ -382,6 +383,43 @@ TEST_F(Rules, LoadRowsShowTheRecord)
         QWidget *w = c.make(&form);
         ctrl.LoadControl(w);
         EXPECT_EQ(c.shown(w), TranslateText(c.expected)) << c.name;
+    }
+}
+
+// A spin edit without key is cleared by a load unless the frame's own controller keeps its value.
+TEST_F(Rules, ASpinEditWithoutKeyKeepsItsValueOnlyWithTheFrameController)
+{
+    const struct {
+        const char *name;
+        QWidget *(*make)(QWidget *);
+        bool useFrameController;
+        const char *typed;
+        const char *expected;
+    } cases[] = {
+        {"spin, own value cleared", makeIntegerSpin, false, "42", "0"},
+        {"spin, frame controller keeps it", makeIntegerSpin, true, "42", "42"},
+        {"fraction spin, frame controller keeps it", makeFractionSpin, true, "7.25", "7.25"},
+        {"unit spin, own value cleared", makeUnitSpin, false, "6.5", "0.00"},
+        {"unit spin, frame controller keeps it", makeUnitSpin, true, "6.5", "6.5"},
+    };
+    setRights(All);
+    row->m_cols["COL"] = "9";
+    ctrl.SetRecord(Variant(row));
+    ctrl.SetEditable(true);
+    form.show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<QWidget> made(c.make(&form));
+        auto *spin = static_cast<TQelSpinEdit *>(made.get());
+        spin->QelKey.clear();
+        spin->UseFrameController = c.useFrameController;
+        spin->show();
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, QString::fromLatin1(c.typed));
+        QTest::keyClick(spin, Qt::Key_Tab); // leaving re-formats the text
+        ctrl.LoadControl(spin);
+        EXPECT_EQ(spin->text(), c.expected);
     }
 }
 

@@ -3,15 +3,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/TdxfExpressionExplorer.h"
 #include "platform/treelistbase/TdxTreeListBand.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "platform/window/DialogScript.h"
 #include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/TestSupport.h"
 
@@ -131,6 +138,59 @@ TEST(QelDxDBGrid, CreationSettingsAndTheParserFieldLookup)
     f.data.MoveTo(0);
     EXPECT_EQ(g.ParserFieldValue(QStringLiteral("town")), QStringLiteral("a"));
     EXPECT_EQ(g.ParserFieldValue(QStringLiteral("Missing")), QString());
+}
+
+// Create on the customize form asks for the caption in an input box and adds a hidden band,
+// listed on the bands page; Cancel still adds one, without caption.
+TEST(QelDxDBGrid, CreateOnTheCustomizeFormAsksForTheCaptionAndListsTheNewBand)
+{
+    PivotFixture f;
+    TQelDxDBGrid &g = f.grid;
+    if (g.BandCount() == 0)
+        g.AddBand()->Caption = QStringLiteral("Main");
+    g.SetShowBands(true);
+    g.CanCustomizeBands = true; // as a load leaves it
+    g.resize(400, 300);
+    g.show();
+    g.ColumnsCustomizing();
+    const auto close = qScopeGuard([&g] { g.EndColumnsCustomizing(); });
+    TdxTreeListCustomizeForm *form = g.CustomizeForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->CreateButton(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const int bands = g.BandCount();
+
+    TDialogScript script;
+    script.Interact([](QDialog &d) {
+        auto *edit = d.findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, QStringLiteral("Costs 2024"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QTest::mouseClick(form->CreateButton(), Qt::LeftButton);
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_EQ(script.Shown()[0].Title, "Create Band");
+    EXPECT_EQ(script.Shown()[0].Message, "Input band name:");
+    EXPECT_TRUE(script.Shown()[0].IsInput);
+    EXPECT_TRUE(script.Shown()[0].Value.isEmpty());
+    ASSERT_EQ(g.BandCount(), bands + 1);
+    const TdxTreeListBand *made = g.Bands(bands);
+    EXPECT_EQ(made->Caption, "Costs 2024");
+    EXPECT_FALSE(made->Visible());
+    EXPECT_TRUE(made->QVNCanCustomizeCaption);
+    EXPECT_EQ(made->Name().size(), 32);
+    ASSERT_EQ(form->BandsList()->count(), 1);
+    EXPECT_EQ(form->BandsList()->item(0)->text(), "Costs 2024");
+
+    script.Press("Cancel");
+    form->CreateButton()->click();
+    ASSERT_EQ(script.Shown().size(), 2);
+    ASSERT_EQ(g.BandCount(), bands + 2);
+    EXPECT_TRUE(g.Bands(bands + 1)->Caption.isEmpty());
+    EXPECT_FALSE(g.Bands(bands + 1)->Visible());
+    EXPECT_NE(g.Bands(bands + 1)->Name(), made->Name());
+    EXPECT_EQ(form->BandsList()->count(), 2);
+    EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join("; ").toStdString();
 }
 
 TEST(QelDxDBGrid, GroupExpandLevelsAndTheGroupPanelMenu)

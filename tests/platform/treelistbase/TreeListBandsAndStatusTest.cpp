@@ -174,8 +174,12 @@ TEST(TreeListBands, CreateBandGivesAHiddenBandWithANewNameAndTheUsersCaption)
     EXPECT_NE(b.tree.Bands(4)->Name(), made->Name());
     EXPECT_TRUE(b.tree.Bands(4)->Caption.isEmpty());
     answered = false;
-    b.tree.CreateBandClick(); // Cancel makes none
-    EXPECT_EQ(b.tree.BandCount(), 5);
+    answer = QStringLiteral("typed, then cancelled");
+    b.tree.CreateBandClick(); // Cancel still makes a band, without caption
+    ASSERT_EQ(b.tree.BandCount(), 6);
+    EXPECT_TRUE(b.tree.Bands(5)->Caption.isEmpty());
+    EXPECT_FALSE(b.tree.Bands(5)->Visible());
+    EXPECT_EQ(b.tree.Bands(5)->Name().size(), 32);
 }
 
 TEST(TreeListBands, SnapshotTakenWhileBuildingBringsBackLostBandsInTheirPlaces)

@@ -375,6 +375,45 @@ TEST_F(LayoutPackages, AFailedCopyIsShownWithItsFileAndThatPassWritesNoList)
     EXPECT_EQ(readFile(b->local + "/View_Layout_0002.qld"), "[local Own]\r\n");
 }
 
+// Export and import take the same names: a tab inside a name travels, global and local; a name
+// with another control character is refused by the export, which then writes no package.
+TEST_F(LayoutPackages, ANameWithATabTravelsAndOneWithAnotherControlCharacterIsNotShared)
+{
+    auto a =
+        makeUser("a", {{"Budget\tQ1", "View_Layout_0001.qld"}}, {{"Plan\tB", "View_Layout_0002.qld"}}, 10);
+    const QString package = root.filePath("tabs.qvl");
+    {
+        TDialogScript script;
+        script.Enter(package);
+        menuItem(*a, "mnuShareAllItems")->trigger();
+        EXPECT_EQ(script.Shown().size(), 1);
+    }
+    auto b = makeUser("b", {}, {}, 20);
+    {
+        TDialogScript script;
+        script.Enter(package).Press("Yes"); // the default layout each user has
+        menuItem(*b, "mnuImportItems")->trigger();
+        ASSERT_EQ(script.Shown().size(), 2) << script.Shown().last().Message.toStdString();
+        EXPECT_EQ(script.PendingAnswers(), 0);
+    }
+    EXPECT_EQ(b->rows(), (QStringList{"[Local] Plan\tB", "Default Layout", "Budget\tQ1"}));
+    EXPECT_EQ(readFile(b->global + "/View_Layout_0001.qld"), "[Budget\tQ1]\r\n");
+
+    for (const char *name : {"Esc\x1b", "Del\x7f"}) {
+        SCOPED_TRACE(name);
+        auto c = makeUser("c", {{"Fine", "View_Layout_0003.qld"}, {name, "View_Layout_0004.qld"}}, {}, 30);
+        const QString refused = root.filePath("refused.qvl");
+        TDialogScript script;
+        script.Enter(refused).Press("OK");
+        menuItem(*c, "mnuShareAllItems")->trigger();
+        ASSERT_EQ(script.Shown().size(), 2);
+        EXPECT_TRUE(script.Shown()[1].Message.startsWith("The layout package could not be written.\nThe "
+                                                         "layout name \""))
+            << script.Shown()[1].Message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(refused));
+    }
+}
+
 TEST_F(LayoutPackages, AnUnwritablePackageIsReportedAndNothingIsLeftBehind)
 {
     auto a = makeUser("a", {{"Mine", "View_Layout_0001.qld"}}, {}, 10);

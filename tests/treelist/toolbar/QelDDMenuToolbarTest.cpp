@@ -18,6 +18,7 @@
 #include "ui/controls/QelEdits.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -194,6 +195,39 @@ TEST_F(ToolbarFixture, ScrollButtonsPageThroughTheElementButtons)
     for (TQelBarButton *b : toolbar->ElementButtons())
         EXPECT_TRUE(b->isVisibleTo(toolbar));
     EXPECT_EQ(toolbar->ElementButtons()[0]->x(), 4);
+}
+
+// The scroll buttons fill themselves with their own colour, which the toolbar's colour sets.
+TEST_F(ToolbarFixture, ScrollButtonsPaintTheirColour)
+{
+    int widest = 0;
+    for (TQelBarButton *b : toolbar->ElementButtons())
+        widest = std::max(widest, b->width());
+    toolbar->resize(6 * 23 + 4 + 50 + 2 + widest + 30, 24);
+    TColorSpeedButton *left = toolbar->LeftScrollButton();
+    TColorSpeedButton *right = toolbar->RightScrollButton();
+    ASSERT_TRUE(left->isVisibleTo(toolbar));
+    ASSERT_TRUE(right->isVisibleTo(toolbar));
+    const auto pixelsOf = [this](const TColorSpeedButton *b) {
+        const QImage image = toolbar->grab().toImage();
+        const QRect r = b->geometry();
+        return QList<QColor>{image.pixelColor(r.left() + 1, r.top() + 1),
+                             image.pixelColor(r.right() - 1, r.bottom() - 1)};
+    };
+    const QColor sea(0x20, 0x80, 0xC0), sand(0xE0, 0xC0, 0x80);
+    toolbar->SetColor(sea);
+    for (TColorSpeedButton *b : {left, right}) {
+        EXPECT_EQ(b->Color, sea);
+        for (const QColor &c : pixelsOf(b))
+            EXPECT_EQ(c, sea) << c.name().toStdString();
+    }
+    // A colour of its own shows on the button, not the toolbar's beneath it.
+    right->Color = sand;
+    right->update();
+    for (const QColor &c : pixelsOf(right))
+        EXPECT_EQ(c, sand) << c.name().toStdString();
+    for (const QColor &c : pixelsOf(left))
+        EXPECT_EQ(c, sea) << c.name().toStdString();
 }
 
 TEST_F(ToolbarFixture, DisableKeepsPrintAndRefreshAllAndReEnableRestoresTheSavedStates)
@@ -435,6 +469,47 @@ TEST(TDDMenuToolbarInfo, GetButtonInfoWritesTheSevenLineFile)
     EXPECT_THROW(writer.Save(dir.file("none/InfoFile.xml")), EInOutError);
     writer.Save(dir.file("InfoFile.xml"));
     EXPECT_EQ(dir.read("InfoFile.xml"), expected);
+}
+
+// Texts XML cannot hold reach the file as U+FFFD, every other character as it was: the saved file
+// reads back whole in an XML parser.
+TEST(TDDMenuToolbarInfo, ButtonTextsXmlCannotHoldAreWrittenAsReplacementCharacters)
+{
+    const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00)), fffd(QChar::ReplacementCharacter);
+    const struct {
+        const char *label;
+        QString text;
+        QString readBack;
+    } cases[] = {
+        {"lone high surrogate", QString("A") + high + "B", QString("A") + fffd + "B"},
+        {"lone low surrogate at the end", QString("A") + low, QString("A") + fffd},
+        {"control characters", QString("x\x01y\x1Fz"), QString("x") + fffd + "y" + fffd + "z"},
+        {"U+FFFE and U+FFFF", QString("a") + QChar(char16_t(0xFFFE)) + QChar(char16_t(0xFFFF)),
+         QString("a") + fffd + fffd},
+        {"a surrogate pair, a tab and quotes", QString("\"") + high + low + "\t&'",
+         QString("\"") + high + low + "\t&'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TQelDDButtons catalogue;
+        Fill(catalogue.QelDragDropButtons(),
+             {{"Folder", pmeFOLDER, 1}, {"Project", pmePROJECT, 2, {pmeFOLDER}}});
+        catalogue.QelDragDropButtons().GetItem(0)->SetText(c.text);
+        TInfoFileWriter writer;
+        TDDMenuToolbar::WriteButtonInfo(catalogue, writer);
+        ScratchDir dir;
+        dir.write("InfoFile.xml", "old");
+        writer.Save(dir.file("InfoFile.xml"));
+        QFile file(dir.file("InfoFile.xml"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader reader(&file);
+        QStringList names;
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement)
+                names << reader.attributes().value("name").toString();
+        EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+        EXPECT_EQ(names, (QStringList{"", c.readBack, "Project", c.readBack}));
+    }
 }
 
 TEST(TDDMenuToolbarInfo, MenuEntryOnlyWithTheRegistryKey)

@@ -356,3 +356,34 @@ TEST_F(QuickEditTypes, CtrlArrowsInTheDurationMoveTheTreeAndChangeNoDuration)
     EXPECT_EQ(window.DurationSpinEdit()->Value(), 3);
 }
 } // namespace
+
+// The window ends in a lowered bevel line across its whole width: shadow, then highlight, in both
+// modes and with the second row shown.
+TEST_F(QuickEdit, ABevelLineRunsAlongTheBottomEdge)
+{
+    const struct {
+        const char *name;
+        int button;
+        bool secondRow;
+    } cases[] = {
+        {"quick create", mbQuickCreate, false}, {"find", mbFind, false}, {"find, two rows", mbFind, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TQelQuickEdit *edit = open(c.button);
+        ASSERT_NE(edit, nullptr);
+        edit->SetQelShowIncludeAllComboBox(c.secondRow);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(edit->window()));
+        const QImage image = edit->grab().toImage();
+        const QColor shadow = edit->palette().color(QPalette::Dark);
+        const QColor light = edit->palette().color(QPalette::Light);
+        ASSERT_NE(shadow, light);
+        const int h = image.height();
+        EXPECT_EQ(h, c.secondRow ? 58 : 29);
+        for (int x : {0, 1, image.width() / 3, image.width() / 2, image.width() - 2, image.width() - 1}) {
+            EXPECT_EQ(image.pixel(x, h - 2), shadow.rgb()) << x;
+            EXPECT_EQ(image.pixel(x, h - 1), light.rgb()) << x;
+        }
+        open(c.button); // the same button closes the window again
+        ASSERT_EQ(toolbar->QuickEditWindow(), nullptr);
+    }
+}

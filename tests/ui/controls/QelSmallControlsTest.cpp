@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "ui/buttons/QelMenus.h"
 #include "ui/buttons/QelToolbars.h"
@@ -160,6 +163,38 @@ TEST(QelALGRToolbar, LastPanelTakesTheFreeWidth)
     const int border = 1 + 2 + 2;
     EXPECT_EQ(panel->width(), 300 - button->width() - border);
     EXPECT_EQ(bar.minimumWidth(), border);
+}
+
+// A button that grows after it was added (an icon set later) is fitted by the first layout as by
+// any later one: the last button ends inside the bar from the start.
+TEST(QelALGRToolbar, TheFirstLayoutFitsTheLastPanelToButtonsThatGrewAfterAdding)
+{
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new TQelALGRToolbar(&page);
+    bar->SetAlignTButtonRight(false);
+    bar->AddButton("Add");
+    bar->AddButton("Remove");
+    auto *spacer = new QLabel;
+    bar->AddControl(spacer);
+    TToolButton *refresh = bar->AddButton();
+    QPixmap icon(24, 24);
+    icon.fill(Qt::darkGreen);
+    refresh->setIcon(QIcon(icon));
+    layout->addWidget(bar);
+    layout->addStretch(1);
+    page.resize(500, 200);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QRect first = refresh->geometry();
+    EXPECT_LE(first.right(), bar->width() - 1) << first.right() << " in " << bar->width();
+    EXPECT_EQ(refresh->width(), refresh->sizeHint().width());
+    // A resize to the same width fits it no differently.
+    page.resize(501, 200);
+    page.resize(500, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(refresh->geometry(), first);
 }
 
 TEST(QELTreePopupMenu, PopDownAfterTheMenuClosed)
