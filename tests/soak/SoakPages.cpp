@@ -27,6 +27,7 @@
 #include "platform/window/DialogScript.h"
 #include "platform/window/DragManager.h"
 #include "platform/window/Translation.h"
+#include "tests/support/ThrowAwayHome.h"
 #include "treelist/QelTreeList.h"
 #include "treelist/toolbar/QelDDMenuToolbar.h"
 #include "treelist/toolbar/QelQuickEditView.h"
@@ -502,15 +503,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
-    const QByteArray root = home.path().toUtf8();
-    qputenv("HOME", root);
-    qputenv("XDG_DATA_HOME", root + "/data");
-    qputenv("XDG_CONFIG_HOME", root + "/config");
-    qputenv("XDG_CACHE_HOME", root + "/cache");
-    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
-    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
-    QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    testsupport::UseThrowAwayHome(home);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

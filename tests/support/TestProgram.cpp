@@ -8,6 +8,7 @@
 
 #include "platform/window/DialogScript.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ThrowAwayHome.h"
 
 namespace testsupport
 {
@@ -19,15 +20,7 @@ int RunTestProgram(int argc, char **argv, const QByteArray &platform)
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
-    const QByteArray root = home.path().toUtf8();
-    qputenv("HOME", root);
-    qputenv("XDG_DATA_HOME", root + "/data");
-    qputenv("XDG_CONFIG_HOME", root + "/config");
-    qputenv("XDG_CACHE_HOME", root + "/cache");
-    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
-    QDir().mkpath(home.path() + "/runtime");
-    QFile::setPermissions(home.path() + "/runtime",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    testsupport::UseThrowAwayHome(home);
     QLocale::setDefault(QLocale::c());
 
     QApplication app(argc, argv);
