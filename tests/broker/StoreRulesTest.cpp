@@ -365,18 +365,10 @@ TEST_F(StoreMoveRights, OnlyTheComplexWbsBitOfTheSixthWordMovesComplexWbsElement
         {"allbutwbs", -1, qint32(~ExtendedRight), "200347"},
         {"onlywbs", AdministrationRight, ExtendedRight, "0"},
     };
-    {
-        auto store = EmbeddedStore::open(storePath());
-        store->begin();
-        for (const auto &u : users)
-            store->addUser(u.user, u.user, office, u.clearance1, u.clearance6, "Rights9Pass", std::nullopt);
-        store->commitTransaction();
-    }
+    addUsersWithClearance(users);
     for (const auto &u : users) {
         SCOPED_TRACE(u.user);
-        CoQelBroker::ResetComponent();
-        logOn(u.user, "Rights9Pass");
-        ASSERT_TRUE(lastSubmit == Variant(true));
+        logOnAfresh(u.user);
         EXPECT_EQ(send("Copy", b, p, 0), u.answer);
     }
     EXPECT_EQ(under(b), QStringList({"C", "P"})); // the one copy

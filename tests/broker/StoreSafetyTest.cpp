@@ -119,18 +119,10 @@ TEST_F(StoreSafety, OnlyTheAdministrationBitOfTheFirstWordOpensTheRequests)
         {"wrongword", 0, -1, false},
         {"onlyadmin", AdministrationRight, 0, true},
     };
-    {
-        auto store = EmbeddedStore::open(storePath());
-        store->begin();
-        for (const auto &u : users)
-            store->addUser(u.user, u.user, office, u.clearance1, u.clearance6, "Rights9Pass", std::nullopt);
-        store->commitTransaction();
-    }
+    addUsersWithClearance(users);
     for (const auto &u : users) {
         SCOPED_TRACE(u.user);
-        CoQelBroker::ResetComponent();
-        logOn(u.user, "Rights9Pass");
-        ASSERT_TRUE(lastSubmit == Variant(true));
+        logOnAfresh(u.user);
         Variant b = brokerOf(pebFINSYS_EMPLOYEE_FILTER);
         EXPECT_EQ(childNames(b.call("select1", {Variant::null(), -1, 0})).isEmpty(), !u.accepted);
         EXPECT_EQ(errorOf(b), u.accepted ? "0" : "400008");

@@ -73,6 +73,26 @@ protected:
 
     Variant logOnAdmin() { return logOn("admin", AdminPassword); }
 
+    // Users of the office with the two clearance words of each row (`user`, `clearance1`, `clearance6`),
+    // all with one password.
+    static constexpr const char *RightsPassword = "Rights9Pass";
+    template <typename Rows> void addUsersWithClearance(const Rows &rows)
+    {
+        auto store = EmbeddedStore::open(storePath());
+        store->begin();
+        for (const auto &u : rows)
+            store->addUser(u.user, u.user, office, u.clearance1, u.clearance6, RightsPassword, std::nullopt);
+        store->commitTransaction();
+    }
+
+    // A fresh component's log-on of one of those users.
+    void logOnAfresh(const QString &user)
+    {
+        CoQelBroker::ResetComponent();
+        logOn(user, RightsPassword);
+        ASSERT_TRUE(lastSubmit == Variant(true)) << qPrintable(user);
+    }
+
     static Variant brokerOf(int kind)
     {
         Variant b = CoQelBroker::Create();
