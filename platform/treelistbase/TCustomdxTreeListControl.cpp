@@ -477,7 +477,7 @@ void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path, 
 {
     const QString p = withoutTrailingDelimiters(path);
     // A section name the file cannot hold would break the lines after it: such a layout is not written.
-    if (!IsIniWritableName(p))
+    if (!IsIniWritableSection(p))
         return;
     if (iniFile) // the view's own section and its sub-sections go; "Tree10" is not a part of "Tree1"
         for (const QString &s : ini.ReadSections())
@@ -489,7 +489,7 @@ void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path, 
         const int band = c->BandIndex();
         if (band >= 0 && band < BandCount() && !Bands(band)->SaveToIni)
             continue;
-        if (!IsIniWritableName(c->Name()))
+        if (!IsIniWritableSection(c->Name()))
             continue;
         SaveColumnToIni(ini, p + QStringLiteral("\\Columns\\") + c->Name(), c);
     }
