@@ -70,8 +70,48 @@ struct TQelTreeListCsvExport::TCsvExport {
         char thousandSeparator = 0; // none
         bool hideZero = false;
         const char *suffix = "";
+        TQelCsvFastForm fast = TQelCsvFastForm::None; // the column's fast form, when no event is set
+    };
+    // The cell texts of a column with the fast form by stored text, as written between the quotes,
+    // by the stored text; a few thousand at most, the others are worked out each time. A column
+    // whose texts seldom repeat stops looking them up.
+    struct Memo {
+        static constexpr size_t kSlots = 4096, kProbes = 8;
+        struct Slot {
+            bool used = false;
+            QString key;
+            QByteArray bytes;
+        };
+        std::vector<Slot> entries;
+        qint64 lookups = 0, hits = 0;
+        bool Useful() const { return lookups < qint64(2 * kSlots) || hits * 2 >= lookups; }
+        const QByteArray *find(QStringView key, size_t &free)
+        {
+            if (entries.empty())
+                entries.resize(kSlots);
+            ++lookups;
+            free = kSlots;
+            const size_t start = qHash(key);
+            for (size_t k = 0; k < kProbes; ++k) {
+                Slot &s = entries[(start + k) & (kSlots - 1)];
+                if (!s.used) {
+                    free = (start + k) & (kSlots - 1);
+                    return nullptr;
+                }
+                if (s.key == key) {
+                    ++hits;
+                    return &s.bytes;
+                }
+            }
+            return nullptr;
+        }
     };
     std::vector<Column> columns;
+    std::vector<Memo> memos; // by the place of the column in columns
+    // The cell-drawing step's own values of the fast forms (the export takes only the text).
+    QColor fastColour, fastFontColour;
+    QFont fastFont;
+    Qt::Alignment fastAlignment;
     std::vector<std::pair<quint16, QByteArray>> typeCaptions; // guarded, in UTF-8; a few kinds
     const std::type_info *nodeDataType = nullptr; // a node data class that is exactly TQelNodeData
     QByteArray separator, cellStart;              // S, and S with the opening quote
@@ -220,6 +260,12 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
         const bool hooks = tree.OnCustomDrawCell || c->OnCustomDrawCell;
         const std::optional<TQelCsvDigitForm> form =
             values && !hooks ? values->CsvDigitForm(tree.CsvFormatSettings) : std::nullopt;
+        if (values && !hooks && kind != TQelCsvTextKind::HourMinutes && kind != TQelCsvTextKind::Percent)
+            column.fast = values->CsvFastForm();
+        if (column.fast == TQelCsvFastForm::Stored) {
+            column.storedText = !column.customDraw;
+            column.fast = column.customDraw ? TQelCsvFastForm::ByStoredText : TQelCsvFastForm::None;
+        }
         const char *suffix = form && form->Suffix ? form->Suffix : "";
         const bool plainSuffix = std::all_of(suffix, suffix + strlen(suffix), [](char ch) {
             return ch == ' ' || (ch > 0x20 && ch < 0x7F && ch != '"');
@@ -235,6 +281,8 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
             column.hideZero = form->HideZero;
             column.suffix = suffix;
         }
+        if (column.digits || (column.storedText && !column.customDraw))
+            column.fast = TQelCsvFastForm::None; // written straight from the stored text
         csv.columns.push_back(column);
     }
 }
@@ -294,11 +342,19 @@ char *writeUtf8(char *p, QStringView text)
             *p++ = char(0xE0 | (u >> 12));
             *p++ = char(0x80 | ((u >> 6) & 0x3F));
             *p++ = char(0x80 | (u & 0x3F));
+        } else if (u < 0xDC00 && end - c >= 2 && c[1] >= 0xDC00 && c[1] <= 0xDFFF) {
+            // A surrogate pair: 4 bytes in the 6 kept for its two characters.
+            const char32_t code = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(c[1]) - 0xDC00);
+            *p++ = char(0xF0 | (code >> 18));
+            *p++ = char(0x80 | ((code >> 12) & 0x3F));
+            *p++ = char(0x80 | ((code >> 6) & 0x3F));
+            *p++ = char(0x80 | (code & 0x3F));
+            ++c;
         } else {
-            // Surrogates: the rest of the text as Qt converts it (a pair's 4 bytes fit in its 6).
-            const QByteArray bytes = QStringView(c, end).toUtf8();
-            memcpy(p, bytes.constData(), size_t(bytes.size()));
-            return p + bytes.size();
+            // A lone surrogate becomes U+FFFD, as Qt's conversion writes it.
+            *p++ = char(0xEF);
+            *p++ = char(0xBF);
+            *p++ = char(0xBD);
         }
     }
     return p;
@@ -410,8 +466,9 @@ void TQelTreeListCsvExport::WriteCsvNode(QIODevice &stream, TdxTreeListNode *nod
 
 namespace
 {
-QString csvCellText(TQelTreeList &tree, QPainter &painter, TdxTreeListNode *node,
-                    const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder)
+// The cell's text before the cell drawing.
+QString csvDisplayText(TQelTreeList &tree, TdxTreeListNode *node,
+                       const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder)
 {
     using TCsvExport = TQelTreeListCsvExport::TCsvExport;
     const TFormatSettings &fs = tree.CsvFormatSettings;
@@ -435,6 +492,27 @@ QString csvCellText(TQelTreeList &tree, QPainter &painter, TdxTreeListNode *node
     } else {
         text = tree.CellDisplayText(node, c.index);
     }
+    return text;
+}
+
+// The text of a cell of a column with a fast form: the display text and the column's own drawing
+// step, whose colours and font go to the export's scratch values.
+QString csvFastText(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv, TdxTreeListNode *node,
+                    const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder)
+{
+    QString text = csvDisplayText(tree, node, c, folder);
+    if (c.customDraw) {
+        bool done = false;
+        c.customDraw->CustomDrawCell(&csv.painter, QRect(), node, c.column, text, csv.fastColour,
+                                     csv.fastFont, csv.fastFontColour, csv.fastAlignment, done);
+    }
+    return text;
+}
+
+QString csvCellText(TQelTreeList &tree, QPainter &painter, TdxTreeListNode *node,
+                    const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder)
+{
+    QString text = csvDisplayText(tree, node, c, folder);
     // The painting hooks rewrite the exported text as they rewrite the shown one.
     if (c.customDraw || tree.OnCustomDrawCell || c.column->OnCustomDrawCell) {
         QColor colour = c.column->Color;
@@ -510,7 +588,33 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
         *p++ = ']';
         p = copySmall(p, csv.separator);
         csv.advance(copySmall(p, typeCaption));
-        for (const TCsvExport::Column &c : csv.columns) {
+        for (size_t at = 0; at < csv.columns.size(); ++at) {
+            const TCsvExport::Column &c = csv.columns[at];
+            if (csv.memos.size() <= at)
+                csv.memos.resize(csv.columns.size());
+            TCsvExport::Memo &memo = csv.memos[at];
+            size_t free = TCsvExport::Memo::kSlots;
+            const QByteArray *bytes = nullptr;
+            if (c.fast == TQelCsvFastForm::ByStoredText && !treeHook && (!folder || c.nameColumn) &&
+                memo.Useful() && !(bytes = memo.find(stored(c), free)) && free < TCsvExport::Memo::kSlots) {
+                QString cell = csvFastText(m_tree, csv, node, c, folder);
+                if (mayReadAsFormula(cell))
+                    cell = TQelTreeList::CsvFormulaGuard(cell, fs);
+                TCsvExport::Memo::Slot &slot = memo.entries[free];
+                slot.used = true;
+                slot.key = stored(c).toString();
+                slot.bytes.resize(3 * cell.size());
+                slot.bytes.truncate(writeUtf8(slot.bytes.data(), cell) - slot.bytes.constData());
+                bytes = &slot.bytes;
+            }
+            if (bytes) {
+                p = copySmall(csv.room(cellStart.size() + bytes->size() + 1), cellStart);
+                memcpy(p, bytes->constData(), size_t(bytes->size()));
+                p += bytes->size();
+                *p++ = '"';
+                csv.advance(p);
+                continue;
+            }
             if (c.digits && !folder) {
                 const QStringView text = stored(c);
                 qint64 value = 0;
@@ -531,6 +635,9 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
             if (c.storedText && !c.customDraw && !treeHook && !c.column->OnCustomDrawCell &&
                 (!folder || c.nameColumn)) {
                 cell = stored(c);
+            } else if (c.fast != TQelCsvFastForm::None && !treeHook) {
+                shown = csvFastText(m_tree, csv, node, c, folder);
+                cell = shown;
             } else {
                 shown = csvCellText(m_tree, csv.painter, node, c, folder);
                 cell = shown;
@@ -621,7 +728,8 @@ bool TQelTreeListCsvExport::writeCsvParallel()
         return false;
     // A column with a digit form says its own cell drawing leaves a number's text alone.
     for (const TCsvExport::Column &c : csv.columns)
-        if (c.column->OnCustomDrawCell || !((c.digits && !c.nameColumn) || (c.storedText && !c.customDraw)))
+        if (c.column->OnCustomDrawCell || !((c.digits && !c.nameColumn) || (c.storedText && !c.customDraw) ||
+                                            c.fast != TQelCsvFastForm::None))
             return false;
     // Helpers for the processors this process may run on (the writer mostly waits on the disk).
     const int helpers = std::min(3, QThread::idealThreadCount() - 1);
