@@ -437,7 +437,8 @@ void TCustomdxTreeListControl::SaveColumnToIni(TIniFile &ini, const QString &sec
 {
     const int band = column->BandIndex();
     ini.WriteInteger(section, QStringLiteral("BandIndex"), band);
-    if (band >= 0 && band < BandCount())
+    // A band name with a line break is not stored (nor is its band): the column keeps its band index.
+    if (band >= 0 && band < BandCount() && IsIniWritableValue(Bands(band)->Name()))
         ini.WriteString(section, QStringLiteral("BandName"), Bands(band)->Name());
     ini.WriteInteger(section, QStringLiteral("RowIndex"), column->RowIndex);
     ini.WriteInteger(section, QStringLiteral("ColIndex"), column->ColIndex);
