@@ -35,8 +35,9 @@ struct TQelCsvDigitForm {
 // own). ByStoredText: a cell's text, worked out by the column's own display and cell-drawing steps,
 // depends on the stored text and the column's settings alone, and those steps may run on any
 // thread; the export works each distinct stored text out once, on any of its threads. None: each
-// cell through its steps on the main thread.
-enum class TQelCsvFastForm : quint8 { None, Stored, ByStoredText };
+// cell through its steps on the main thread. DrawnAsStored: the class's display and cell-drawing
+// steps leave the stored text as it is; DrawnFirstLine: they cut it at its first carriage return.
+enum class TQelCsvFastForm : quint8 { None, Stored, ByStoredText, DrawnAsStored, DrawnFirstLine };
 
 // What a rule may know of the cell besides its text.
 struct TQelCellValueContext {

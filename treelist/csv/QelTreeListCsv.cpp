@@ -71,39 +71,57 @@ struct TQelTreeListCsvExport::TCsvExport {
         bool hideZero = false;
         const char *suffix = "";
         TQelCsvFastForm fast = TQelCsvFastForm::None; // the column's fast form, when no event is set
+        bool drawnAsStored = false; // the column's own cell drawing keeps the stored text
+        bool firstLine = false;     // ... up to its first carriage return
+        // The cell's text is the stored text, as far as the column itself goes.
+        bool writesStored() const { return storedText && (!customDraw || drawnAsStored); }
     };
     // The cell texts of a column with the fast form by stored text, as written between the quotes,
     // by the stored text; a few thousand at most, the others are worked out each time. A column
     // whose texts seldom repeat stops looking them up.
+    // The slots hold a tag of the hash and the place of the entry in one arena, where each entry
+    // is its key's length, its bytes' length, the key in UTF-16 and the bytes: a lookup reads a
+    // small table and then one entry.
     struct Memo {
         static constexpr size_t kSlots = 4096, kProbes = 8;
+        static constexpr qsizetype kLongest = 256; // longer stored texts are worked out each time
         struct Slot {
-            bool used = false;
-            QString key;
-            QByteArray bytes;
+            quint32 tag = 0; // 0: free
+            quint32 at = 0;
         };
-        std::vector<Slot> entries;
+        std::vector<Slot> table;
+        std::vector<char> arena;
         qint64 lookups = 0, hits = 0;
         bool Useful() const { return lookups < qint64(2 * kSlots) || hits * 2 >= lookups; }
-        const QByteArray *find(QStringView key, size_t &free)
+        // The bytes kept for key; when there are none, free is a free slot for it (kSlots: none).
+        bool find(QStringView key, quint32 &tag, size_t &free, QByteArrayView &bytes)
         {
-            if (entries.empty())
-                entries.resize(kSlots);
+            if (table.empty())
+                table.resize(kSlots);
             ++lookups;
             free = kSlots;
             const size_t start = qHash(key);
+            tag = quint32(start) | 1;
             for (size_t k = 0; k < kProbes; ++k) {
-                Slot &s = entries[(start + k) & (kSlots - 1)];
-                if (!s.used) {
+                const Slot &s = table[(start + k) & (kSlots - 1)];
+                if (s.tag == 0) {
                     free = (start + k) & (kSlots - 1);
-                    return nullptr;
+                    return false;
                 }
-                if (s.key == key) {
+                if (s.tag != tag)
+                    continue;
+                const char *entry = arena.data() + s.at;
+                quint32 keyLength, length;
+                memcpy(&keyLength, entry, 4);
+                memcpy(&length, entry + 4, 4);
+                if (keyLength == quint32(key.size()) &&
+                    memcmp(entry + 8, key.data(), size_t(keyLength) * 2) == 0) {
                     ++hits;
-                    return &s.bytes;
+                    bytes = QByteArrayView(entry + 8 + size_t(keyLength) * 2, qsizetype(length));
+                    return true;
                 }
             }
-            return nullptr;
+            return false;
         }
     };
     std::vector<Column> columns;
@@ -265,6 +283,11 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
         if (column.fast == TQelCsvFastForm::Stored) {
             column.storedText = !column.customDraw;
             column.fast = column.customDraw ? TQelCsvFastForm::ByStoredText : TQelCsvFastForm::None;
+        } else if (column.fast == TQelCsvFastForm::DrawnAsStored ||
+                   column.fast == TQelCsvFastForm::DrawnFirstLine) {
+            column.storedText = column.drawnAsStored = true;
+            column.firstLine = column.fast == TQelCsvFastForm::DrawnFirstLine;
+            column.fast = TQelCsvFastForm::None;
         }
         const char *suffix = form && form->Suffix ? form->Suffix : "";
         const bool plainSuffix = std::all_of(suffix, suffix + strlen(suffix), [](char ch) {
@@ -281,7 +304,7 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
             column.hideZero = form->HideZero;
             column.suffix = suffix;
         }
-        if (column.digits || (column.storedText && !column.customDraw))
+        if (column.digits || column.writesStored())
             column.fast = TQelCsvFastForm::None; // written straight from the stored text
         csv.columns.push_back(column);
     }
@@ -593,24 +616,38 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
             if (csv.memos.size() <= at)
                 csv.memos.resize(csv.columns.size());
             TCsvExport::Memo &memo = csv.memos[at];
-            size_t free = TCsvExport::Memo::kSlots;
-            const QByteArray *bytes = nullptr;
+            QByteArrayView bytes;
+            bool known = false;
             if (c.fast == TQelCsvFastForm::ByStoredText && !treeHook && (!folder || c.nameColumn) &&
-                memo.Useful() && !(bytes = memo.find(stored(c), free)) && free < TCsvExport::Memo::kSlots) {
-                QString cell = csvFastText(m_tree, csv, node, c, folder);
-                if (mayReadAsFormula(cell))
-                    cell = TQelTreeList::CsvFormulaGuard(cell, fs);
-                TCsvExport::Memo::Slot &slot = memo.entries[free];
-                slot.used = true;
-                slot.key = stored(c).toString();
-                slot.bytes.resize(3 * cell.size());
-                slot.bytes.truncate(writeUtf8(slot.bytes.data(), cell) - slot.bytes.constData());
-                bytes = &slot.bytes;
+                memo.Useful()) {
+                const QStringView key = stored(c);
+                quint32 tag = 0;
+                size_t free = TCsvExport::Memo::kSlots;
+                known = memo.find(key, tag, free, bytes);
+                if (!known && free < TCsvExport::Memo::kSlots && key.size() <= TCsvExport::Memo::kLongest) {
+                    QString cell = csvFastText(m_tree, csv, node, c, folder);
+                    if (mayReadAsFormula(cell))
+                        cell = TQelTreeList::CsvFormulaGuard(cell, fs);
+                    std::vector<char> &arena = memo.arena;
+                    const size_t start = arena.size();
+                    arena.resize(start + 8 + size_t(key.size()) * 2 + size_t(cell.size()) * 3);
+                    char *entry = arena.data() + start;
+                    const quint32 keyLength = quint32(key.size());
+                    memcpy(entry + 8, key.data(), size_t(keyLength) * 2);
+                    char *text = entry + 8 + size_t(keyLength) * 2;
+                    const quint32 length = quint32(writeUtf8(text, cell) - text);
+                    memcpy(entry, &keyLength, 4);
+                    memcpy(entry + 4, &length, 4);
+                    arena.resize(size_t(text + length - arena.data()));
+                    memo.table[free] = {tag, quint32(start)};
+                    bytes = QByteArrayView(arena.data() + start + 8 + size_t(keyLength) * 2, qsizetype(length));
+                    known = true;
+                }
             }
-            if (bytes) {
-                p = copySmall(csv.room(cellStart.size() + bytes->size() + 1), cellStart);
-                memcpy(p, bytes->constData(), size_t(bytes->size()));
-                p += bytes->size();
+            if (known) {
+                p = copySmall(csv.room(cellStart.size() + bytes.size() + 1), cellStart);
+                memcpy(p, bytes.data(), size_t(bytes.size()));
+                p += bytes.size();
                 *p++ = '"';
                 csv.advance(p);
                 continue;
@@ -632,9 +669,11 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
             }
             QString shown;
             QStringView cell;
-            if (c.storedText && !c.customDraw && !treeHook && !c.column->OnCustomDrawCell &&
-                (!folder || c.nameColumn)) {
+            if (c.writesStored() && !treeHook && !c.column->OnCustomDrawCell && (!folder || c.nameColumn)) {
                 cell = stored(c);
+                if (c.firstLine)
+                    if (const qsizetype cr = cell.indexOf(u'\r'); cr >= 0)
+                        cell = cell.left(cr);
             } else if (c.fast != TQelCsvFastForm::None && !treeHook) {
                 shown = csvFastText(m_tree, csv, node, c, folder);
                 cell = shown;
@@ -728,7 +767,7 @@ bool TQelTreeListCsvExport::writeCsvParallel()
         return false;
     // A column with a digit form says its own cell drawing leaves a number's text alone.
     for (const TCsvExport::Column &c : csv.columns)
-        if (c.column->OnCustomDrawCell || !((c.digits && !c.nameColumn) || (c.storedText && !c.customDraw) ||
+        if (c.column->OnCustomDrawCell || !((c.digits && !c.nameColumn) || c.writesStored() ||
                                             c.fast != TQelCsvFastForm::None))
             return false;
     // Helpers for the processors this process may run on (the writer mostly waits on the disk).

@@ -783,6 +783,8 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
                                 "@x",
                                 "+5",
                                 "line one\r\nline two",
+                                "\rfirst line empty",
+                                "=a\rb",
                                 "say \"hi\"",
                                 face + "\",\"=HYPERLINK(\"http://x/\")",
                                 QString(QChar(0xD800)) + "\""};
@@ -809,6 +811,15 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
                     if (c->metaObject()->indexOfProperty(option) >= 0)
                         c->setProperty(option, optionsOn);
                 columns.push_back(c);
+            }
+            // A multi-type column of every kind.
+            for (int kind = pmtText; kind <= pmtCheck; ++kind) {
+                auto *multy = new QelTreeListMultyTypeColumn(&tree);
+                multy->SetQelMultyTypeColumnType(TQelMultyTypeColumnType(kind));
+                multy->DrawFirstLineOnly = optionsOn;
+                multy->ShowZero = optionsOn;
+                EXPECT_NE(multy->CsvFastForm(), TQelCsvFastForm::None) << kind;
+                columns.push_back(multy);
             }
             ASSERT_GE(columns.size(), 20u);
             TQelTreeList other;
