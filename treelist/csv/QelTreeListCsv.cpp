@@ -146,11 +146,33 @@ struct TQelTreeListCsvExport::TCsvExport {
     std::unique_ptr<TBlockWriter> writer;
     // A part written on a helper thread keeps its blocks here for the writing thread.
     std::vector<std::pair<QByteArray, qsizetype>> *sink = nullptr;
+    // Blocks the file is done with, handed back to the helper threads (none: each block is new).
+    struct Spares {
+        std::mutex mutex;
+        std::vector<QByteArray> blocks;
+        QByteArray take()
+        {
+            std::lock_guard lock(mutex);
+            if (blocks.empty())
+                return {};
+            QByteArray block = std::move(blocks.back());
+            blocks.pop_back();
+            return block;
+        }
+        void give(QByteArray block)
+        {
+            if (block.isEmpty() || !block.isDetached())
+                return;
+            std::lock_guard lock(mutex);
+            blocks.push_back(std::move(block));
+        }
+    };
+    Spares *spares = nullptr;
     void flush()
     {
         if (sink && used > 0) {
             sink->emplace_back(std::move(buffer), used);
-            buffer = QByteArray();
+            buffer = spares ? spares->take() : QByteArray();
         } else if (stream && used > 0) {
             if (writer) {
                 buffer = writer->Write(std::move(buffer), used);
@@ -779,8 +801,8 @@ bool TQelTreeListCsvExport::writeCsvParallel()
         return false;
 
     // Parts of a few units each, written in order; a helper stays at most a window ahead of the
-    // part being written.
-    const size_t partCount = std::min(units.size(), size_t(helpers + 1) * 16);
+    // part being written. Small parts keep the blocks in flight few, so that they are used again.
+    const size_t partCount = std::min(units.size(), size_t(helpers + 1) * 64);
     const size_t window = size_t(helpers + 1) * 4;
     struct Part {
         std::vector<std::pair<QByteArray, qsizetype>> blocks;
@@ -794,6 +816,7 @@ bool TQelTreeListCsvExport::writeCsvParallel()
     std::exception_ptr error;
 
     csv.flush(); // the BOM and the header go first
+    TCsvExport::Spares spares;
     // Each thread builds into its own copy of the export's set-up (made here: it holds a painter).
     std::vector<std::unique_ptr<TCsvExport>> builders;
     for (int t = 0; t <= helpers; ++t) {
@@ -801,6 +824,7 @@ bool TQelTreeListCsvExport::writeCsvParallel()
         b->columns = csv.columns;
         b->typeCaptions = csv.typeCaptions;
         b->nodeDataType = csv.nodeDataType;
+        b->spares = &spares;
         builders.push_back(std::move(b));
     }
     auto build = [&](TCsvExport &b, size_t part) {
@@ -857,6 +881,7 @@ bool TQelTreeListCsvExport::writeCsvParallel()
                 csv.buffer = std::move(block);
                 csv.used = n;
                 csv.flush();
+                spares.give(std::move(csv.buffer));
             }
             if (csv.failed) {
                 lock.lock();
