@@ -71,8 +71,8 @@ struct TQelTreeListCsvExport::TCsvExport {
         bool hideZero = false;
         const char *suffix = "";
         TQelCsvFastForm fast = TQelCsvFastForm::None; // the column's fast form, when no event is set
-        bool drawnAsStored = false; // the column's own cell drawing keeps the stored text
-        bool firstLine = false;     // ... up to its first carriage return
+        bool drawnAsStored = false;                   // the column's own cell drawing keeps the stored text
+        bool firstLine = false;                       // ... up to its first carriage return
         // The cell's text is the stored text, as far as the column itself goes.
         bool writesStored() const { return storedText && (!customDraw || drawnAsStored); }
     };
@@ -662,7 +662,8 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
                     memcpy(entry + 4, &length, 4);
                     arena.resize(size_t(text + length - arena.data()));
                     memo.table[free] = {tag, quint32(start)};
-                    bytes = QByteArrayView(arena.data() + start + 8 + size_t(keyLength) * 2, qsizetype(length));
+                    bytes =
+                        QByteArrayView(arena.data() + start + 8 + size_t(keyLength) * 2, qsizetype(length));
                     known = true;
                 }
             }
@@ -789,8 +790,8 @@ bool TQelTreeListCsvExport::writeCsvParallel()
         return false;
     // A column with a digit form says its own cell drawing leaves a number's text alone.
     for (const TCsvExport::Column &c : csv.columns)
-        if (c.column->OnCustomDrawCell || !((c.digits && !c.nameColumn) || c.writesStored() ||
-                                            c.fast != TQelCsvFastForm::None))
+        if (c.column->OnCustomDrawCell ||
+            !((c.digits && !c.nameColumn) || c.writesStored() || c.fast != TQelCsvFastForm::None))
             return false;
     // Helpers for the processors this process may run on (the writer mostly waits on the disk).
     const int helpers = std::min(3, QThread::idealThreadCount() - 1);
