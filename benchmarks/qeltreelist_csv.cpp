@@ -1,7 +1,10 @@
-// CSV export of an expanded tree of 100,000 nodes (1,000 roots of 100 children, six columns) beside
-// a raw write of the same bytes to the same kind of file in the same run: the export must keep at
-// least half the raw throughput (the median of the repetitions); the program checks it after the run.
+// CSV export of an expanded tree of 100,000 nodes (1,000 roots of 100 children; six columns and one
+// column of every registered class of the tree-list family) beside a raw write of the same bytes to
+// the same kind of file in the same run, by wall time: the export must keep at least half the raw
+// throughput (the median of the repetitions); the program checks it after the run. The files go to
+// TMPDIR (a disk folder or a tmpfs).
 #include "BenchmarkSupport.h"
+#include "columns/typed/QelColumnClassRegistry.h"
 #include "columns/typed/QelColumns.h"
 #include "columns/typed/QelHourSpinColumns.h"
 #include "columns/typed/QelPercentColumns.h"
@@ -14,10 +17,44 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
 {
+
+// A stored text of the class's kind for row k: what cells of such columns hold after a load.
+QString classText(const char *cls, int k)
+{
+    const QByteArray name(cls);
+    const QString day =
+        QStringLiteral("2024-%1-%2").arg(1 + k % 12, 2, 10, QChar(u'0')).arg(1 + k % 28, 2, 10, QChar(u'0'));
+    if (name.contains("DateTime"))
+        return day +
+               QStringLiteral(" %1:%2:00").arg(k % 24, 2, 10, QChar(u'0')).arg(k % 60, 2, 10, QChar(u'0'));
+    if (name.contains("Date") && !name.contains("MultyType"))
+        return day + QStringLiteral(" 00:00");
+    if (name.contains("Time"))
+        return QStringLiteral("%1:%2:00").arg(k % 24, 2, 10, QChar(u'0')).arg(k % 60, 2, 10, QChar(u'0'));
+    if (name.contains("Image"))
+        return QString::number(k % 26);
+    if (name.contains("Currency") || name.contains("CalculatedColumn"))
+        return QStringLiteral("%1,%2.%3")
+            .arg(k % 50)
+            .arg(k % 1000, 3, 10, QChar(u'0'))
+            .arg(k % 100, 2, 10, QChar(u'0'));
+    if (name.contains("Calc") || name.contains("Spin"))
+        return QString::number(k % 5000);
+    if (name.contains("Hour"))
+        return QString::number((k % 200) * 15);
+    if (name.contains("Check") || name.contains("Bit"))
+        return k % 3 == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    if (name.contains("Pick") || name.contains("DataField"))
+        return QStringLiteral("Item %1").arg(k % 9);
+    if (name.contains("HyperLink"))
+        return QStringLiteral("http://example.org/item/%1").arg(k);
+    return QStringLiteral("Note %1 of \"%2\"").arg(k).arg(k % 13);
+}
 
 struct BigTree {
     TQelTreeList tree;
@@ -38,6 +75,12 @@ struct BigTree {
             texts.push_back(new QelTreelistColumn(&tree));
             texts.back()->Caption = caption;
         }
+        std::vector<std::pair<TdxTreeListColumn *, const char *>> classes;
+        for (const TQelColumnClassRow &row : QelColumnClassRows())
+            if (row.Family == cfTreeList) {
+                classes.emplace_back(row.Factory(&tree), row.Name);
+                classes.back().first->Caption = QString::fromLatin1(row.Name);
+            }
         TFormatSettings fs;
         tree.CsvFormatSettings = fs;
         tree.BeginUpdate();
@@ -55,6 +98,8 @@ struct BigTree {
                 node->SetStrings(texts[1]->Index(), QStringLiteral("Owner \"%1\"").arg(c % 7));
                 node->SetStrings(texts[2]->Index(),
                                  c % 10 == 0 ? QStringLiteral("=check") : QStringLiteral("ok"));
+                for (const auto &[column, cls] : classes)
+                    node->SetStrings(column->Index(), classText(cls, r * 100 + c));
             }
         }
         tree.EndUpdate();
@@ -145,6 +190,14 @@ void BM_CsvRawWrite(benchmark::State &state)
 
 std::vector<double> g_ratios; // the export's throughput over the raw write's, one a repetition
 
+// The processor time of the whole process (every thread), in nanoseconds.
+qint64 processCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Export and raw write in turn, each round timing both: "ratio" is the export's throughput over the
 // raw write's in this repetition, from the sums of its rounds.
 void BM_CsvExportOverRaw(benchmark::State &state)
@@ -154,16 +207,22 @@ void BM_CsvExportOverRaw(benchmark::State &state)
     const QString raw = t.dir.filePath("raw.csv");
     using Clock = std::chrono::steady_clock;
     Clock::duration exportTime{}, rawTime{};
+    qint64 exportCpu = 0, rawCpu = 0;
     bool exportFirst = true;
     for (auto _ : state) {
         // Each side goes first every other round, so neither always follows the other's write.
         const auto start = Clock::now();
+        const qint64 cpuStart = processCpuNs();
         benchmark::DoNotOptimize(exportFirst ? exportTo(t, exported) : rawWriteTo(t, raw));
         const auto middle = Clock::now();
+        const qint64 cpuMiddle = processCpuNs();
         benchmark::DoNotOptimize(exportFirst ? rawWriteTo(t, raw) : exportTo(t, exported));
         const auto end = Clock::now();
+        const qint64 cpuEnd = processCpuNs();
         exportTime += exportFirst ? middle - start : end - middle;
         rawTime += exportFirst ? end - middle : middle - start;
+        exportCpu += exportFirst ? cpuMiddle - cpuStart : cpuEnd - cpuMiddle;
+        rawCpu += exportFirst ? cpuEnd - cpuMiddle : cpuMiddle - cpuStart;
         exportFirst = !exportFirst;
     }
     checkBytes(state, t, exported);
@@ -173,17 +232,20 @@ void BM_CsvExportOverRaw(benchmark::State &state)
     state.counters["export_ms"] = std::chrono::duration<double, std::milli>(exportTime).count() / n;
     state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(rawTime).count() / n;
     state.counters["ratio"] = ratio;
+    // The processor time of every thread of each side, against its wall time.
+    state.counters["export_cpu_ms"] = double(exportCpu) / 1e6 / n;
+    state.counters["raw_cpu_ms"] = double(rawCpu) / 1e6 / n;
     state.counters["bytes"] = double(t.bytes.size());
     g_ratios.push_back(ratio);
 }
 
 } // namespace
 
-BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvExportToMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvRawWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CsvExportToMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CsvRawWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A fixed round count, so that every repetition adds exactly one ratio.
-BENCHMARK(BM_CsvExportOverRaw)->Unit(benchmark::kMillisecond)->Iterations(16)->Repetitions(5);
+BENCHMARK(BM_CsvExportOverRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(16)->Repetitions(5);
 
 int main(int argc, char **argv)
 {

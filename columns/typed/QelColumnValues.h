@@ -30,6 +30,15 @@ struct TQelCsvDigitForm {
     const char *Suffix = ""; // a literal of plain ASCII
 };
 
+// The fast form of a column's CSV texts, which the export takes while no painting event is set.
+// Stored: a cell's text is its stored text (the class has no display or cell-drawing step of its
+// own). ByStoredText: a cell's text, worked out by the column's own display and cell-drawing steps,
+// depends on the stored text and the column's settings alone, and those steps may run on any
+// thread; the export works each distinct stored text out once, on any of its threads. None: each
+// cell through its steps on the main thread. DrawnAsStored: the class's display and cell-drawing
+// steps leave the stored text as it is; DrawnFirstLine: they cut it at its first carriage return.
+enum class TQelCsvFastForm : quint8 { None, Stored, ByStoredText, DrawnAsStored, DrawnFirstLine };
+
 // What a rule may know of the cell besides its text.
 struct TQelCellValueContext {
     TdxTreeListNode *Node = nullptr; // none for a row of a property inspector
@@ -119,6 +128,8 @@ public:
     {
         return std::nullopt;
     }
+    // The fast form of the column's other CSV texts.
+    virtual TQelCsvFastForm CsvFastForm() const { return TQelCsvFastForm::None; }
     // The filter's texts of the cell holding stored: text arrives as stored (upper case under a
     // case-insensitive filter) and becomes what rows are compared by; value, arriving as stored, is
     // what the drop-down lists. The base keeps both.

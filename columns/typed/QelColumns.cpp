@@ -109,6 +109,12 @@ bool QelTreelistColumn::ServerToCell(const TQelCellValueContext &context, QStrin
     return IQelColumnValues::ServerToCell(context, value);
 }
 
+TQelCsvFastForm TQelColumnKeyRights::CsvFastForm() const
+{
+    const TQelColumnClassRow *row = QelColumnClassRowOf(m_self);
+    return row ? row->CsvForm : TQelCsvFastForm::None;
+}
+
 TQelCsvTextKind QelTreelistColumn::CsvTextKind() const
 {
     return metaObject() == &staticMetaObject ? TQelCsvTextKind::Stored : TQelCsvTextKind::Shown;

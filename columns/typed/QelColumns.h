@@ -86,6 +86,9 @@ public:
 
     bool QelIsDefaultCol() const { return m_qelIsDefaultCol; }
 
+    // The fast form of the column's registered class (not of a descendant of one).
+    TQelCsvFastForm CsvFastForm() const override;
+
     // Copies QelKey, QelIsDefaultCol, SecurID, the eight bytes 1 to 8, the two extra bytes and
     // MaxChar when source is a QelTreelistColumn or derives from it; nothing otherwise.
     void AssignKeyRights(const TdxTreeListColumn &source);

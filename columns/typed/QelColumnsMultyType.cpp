@@ -151,6 +151,24 @@ QString QelTreeListMultyTypeColumn::GetDisplayValue(TdxTreeListNode *node, const
     }
 }
 
+TQelCsvFastForm QelTreeListMultyTypeColumn::CsvFastForm() const
+{
+    const TQelCsvFastForm form = TQelColumnKeyRights::CsvFastForm();
+    if (OnGetQelTreeListMultyType || form == TQelCsvFastForm::None)
+        return TQelCsvFastForm::None;
+    switch (m_type) {
+    case pmtText:
+    case pmtCurrency:
+    case pmtNumeric:
+    case pmtDatafield:
+        return TQelCsvFastForm::DrawnAsStored;
+    case pmtPopup:
+        return DrawFirstLineOnly ? TQelCsvFastForm::DrawnFirstLine : TQelCsvFastForm::DrawnAsStored;
+    default:
+        return form;
+    }
+}
+
 void QelTreeListMultyTypeColumn::GetDisplayText(TdxTreeListNode *node, const QString &value,
                                                 QString &text) const
 {

@@ -113,6 +113,8 @@ public:
                         QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
     // The row's lookup translation or the dictionary's.
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // The stored text, or its first line with DrawFirstLineOnly.
+    TQelCsvFastForm CsvFastForm() const override;
 
     bool DrawFirstLineOnly = true;
     bool NeedTranslate = false;

@@ -2,6 +2,7 @@
 // them.
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/typed/QelColumnClassRegistry.h"
+#include "columns/typed/QelColumnValues.h"
 #include "columns/typed/QelColumns.h"
 #include "columns/typed/QelColumnsDate.h"
 #include "columns/typed/QelColumnsHour.h"
@@ -19,29 +20,33 @@ template <class T> TdxTreeListColumn *make(TCustomdxTreeList *owner)
     return new T(owner);
 }
 
+// Stored: the class shows its stored text and has no cell-drawing step; by stored text: its display
+// and cell-drawing steps read only the cell's text and the column's settings, on any thread.
+constexpr TQelCsvFastForm kStored = TQelCsvFastForm::Stored, kByStored = TQelCsvFastForm::ByStoredText;
+
 const TQelColumnClassRow kColumnClasses[] = {
-    {"QelTreelistColumn", cfTreeList, make<QelTreelistColumn>},
-    {"QelTreeListButtonColumn", cfTreeList, make<QelTreeListButtonColumn>},
-    {"QelTreeListDateTimeColumn", cfTreeList, make<QelTreeListDateTimeColumn>},
-    {"QelTreeListCalcColumn", cfTreeList, make<QelTreeListCalcColumn>},
-    {"QelTreeListCheckColumn", cfTreeList, make<QelTreeListCheckColumn>},
-    {"QelTreeListCurrencyColumn", cfTreeList, make<QelTreeListCurrencyColumn>},
-    {"QelTreeListDataFieldColumn", cfTreeList, make<QelTreeListDataFieldColumn>},
-    {"QelTreeListDateColumn", cfTreeList, make<QelTreeListDateColumn>},
-    {"QelTreeListHyperLinkColumn", cfTreeList, make<QelTreeListHyperLinkColumn>},
-    {"QelTreeListImageColumn", cfTreeList, make<QelTreeListImageColumn>},
-    {"QelTreelistMaskColumn", cfTreeList, make<QelTreelistMaskColumn>},
-    {"QelTreeListMemoColumn", cfTreeList, make<QelTreeListMemoColumn>},
-    {"QelTreeListPickColumn", cfTreeList, make<QelTreeListPickColumn>},
-    {"QelTreeListSubsetPickColumn", cfTreeList, make<QelTreeListSubsetPickColumn>},
-    {"QelTreeListSpinColumn", cfTreeList, make<QelTreeListSpinColumn>},
-    {"QelHourColumn", cfTreeList, make<QelHourColumn>},
-    {"QelTreeListTimeColumn", cfTreeList, make<QelTreeListTimeColumn>},
-    {"QelTreeListTranslatedColumn", cfTreeList, make<QelTreeListTranslatedColumn>},
-    {"QelTreeListMultyTypeColumn", cfTreeList, make<QelTreeListMultyTypeColumn>},
-    {"QelTreeListCalculatedColumn", cfTreeList, make<QelTreeListCalculatedColumn>},
-    {"QelTreeListCalculatedImageColumn", cfTreeList, make<QelTreeListCalculatedImageColumn>},
-    {"QelTreeListBitColumn", cfTreeList, make<QelTreeListBitColumn>},
+    {"QelTreelistColumn", cfTreeList, make<QelTreelistColumn>, kStored},
+    {"QelTreeListButtonColumn", cfTreeList, make<QelTreeListButtonColumn>, kByStored},
+    {"QelTreeListDateTimeColumn", cfTreeList, make<QelTreeListDateTimeColumn>, kByStored},
+    {"QelTreeListCalcColumn", cfTreeList, make<QelTreeListCalcColumn>, kStored},
+    {"QelTreeListCheckColumn", cfTreeList, make<QelTreeListCheckColumn>, kStored},
+    {"QelTreeListCurrencyColumn", cfTreeList, make<QelTreeListCurrencyColumn>, kByStored},
+    {"QelTreeListDataFieldColumn", cfTreeList, make<QelTreeListDataFieldColumn>, kStored},
+    {"QelTreeListDateColumn", cfTreeList, make<QelTreeListDateColumn>, kByStored},
+    {"QelTreeListHyperLinkColumn", cfTreeList, make<QelTreeListHyperLinkColumn>, kStored},
+    {"QelTreeListImageColumn", cfTreeList, make<QelTreeListImageColumn>, kByStored},
+    {"QelTreelistMaskColumn", cfTreeList, make<QelTreelistMaskColumn>, kStored},
+    {"QelTreeListMemoColumn", cfTreeList, make<QelTreeListMemoColumn>, kStored},
+    {"QelTreeListPickColumn", cfTreeList, make<QelTreeListPickColumn>, kStored},
+    {"QelTreeListSubsetPickColumn", cfTreeList, make<QelTreeListSubsetPickColumn>, kStored},
+    {"QelTreeListSpinColumn", cfTreeList, make<QelTreeListSpinColumn>, kStored},
+    {"QelHourColumn", cfTreeList, make<QelHourColumn>, kByStored},
+    {"QelTreeListTimeColumn", cfTreeList, make<QelTreeListTimeColumn>, kStored},
+    {"QelTreeListTranslatedColumn", cfTreeList, make<QelTreeListTranslatedColumn>, kStored},
+    {"QelTreeListMultyTypeColumn", cfTreeList, make<QelTreeListMultyTypeColumn>, kByStored},
+    {"QelTreeListCalculatedColumn", cfTreeList, make<QelTreeListCalculatedColumn>, kByStored},
+    {"QelTreeListCalculatedImageColumn", cfTreeList, make<QelTreeListCalculatedImageColumn>, kByStored},
+    {"QelTreeListBitColumn", cfTreeList, make<QelTreeListBitColumn>, kStored},
     {"TQelGridColumn", cfGrid, make<TQelGridColumn>},
     {"TQelGridButtonColumn", cfGrid, make<TQelGridButtonColumn>},
     {"TQelGridDateTimeColumn", cfGrid, make<TQelGridDateTimeColumn>},
@@ -85,6 +90,17 @@ bool IsQelColumnOfFamily(const TdxTreeListColumn *column, TQelColumnFamily famil
             if (row.Family == family && qstrcmp(meta->className(), row.Name) == 0)
                 return true;
     return false;
+}
+
+const TQelColumnClassRow *QelColumnClassRowOf(const TdxTreeListColumn *column)
+{
+    if (!column)
+        return nullptr;
+    const char *name = column->metaObject()->className();
+    for (const TQelColumnClassRow &row : kColumnClasses)
+        if (qstrcmp(name, row.Name) == 0)
+            return &row;
+    return nullptr;
 }
 
 void RegisterQelColumnFamily(TQelColumnFamily family)

@@ -152,8 +152,44 @@ bool IsIniWritableName(const QString &name)
     return true;
 }
 
+namespace
+{
+bool holdsAny(const QString &text, QStringView characters)
+{
+    return std::any_of(text.begin(), text.end(), [&](QChar c) { return characters.contains(c); });
+}
+} // namespace
+
+bool IsIniWritableSection(const QString &section)
+{
+    return !holdsAny(section, u"\r\n]") && section.trimmed().size() == section.size();
+}
+
+bool IsIniWritableKey(const QString &key)
+{
+    return !key.isEmpty() && !holdsAny(key, u"\r\n=") && key.trimmed().size() == key.size() &&
+           !key.startsWith(u'[') && !key.startsWith(u';');
+}
+
+bool IsIniWritableValue(const QString &value)
+{
+    return !value.contains(u'\r') && !value.contains(u'\n');
+}
+
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
+    const auto shown = [](QString text) { return text.replace(u'\r', u' ').replace(u'\n', u' '); };
+    if (!IsIniWritableSection(section))
+        throw EInOutError(QStringLiteral("The section name \"%1\" cannot be stored in \"%2\".")
+                              .arg(shown(section), m_fileName));
+    if (!IsIniWritableKey(key))
+        throw EInOutError(QStringLiteral("The key \"%1\" of section \"%2\" cannot be stored in \"%3\".")
+                              .arg(shown(key), section, m_fileName));
+    if (!IsIniWritableValue(value))
+        throw EInOutError(
+            QStringLiteral("The value of key \"%1\" in section \"%2\" holds a line break and cannot be "
+                           "stored in \"%3\".")
+                .arg(key, section, m_fileName));
     Section *s = findSection(section);
     if (!s) {
         m_sections.push_back({section, {}});

@@ -7,6 +7,13 @@
 
 // A section or key name the file can hold: no CR, LF, "[" or "]".
 bool IsIniWritableName(const QString &name);
+// A section name that reads back as written: no CR, LF or "]" and no blanks at its ends.
+bool IsIniWritableSection(const QString &section);
+// A key that reads back as written: no CR, LF or "=", not empty, no blanks at its ends and not
+// starting with "[" or ";". Every section name and key the reader gives is writable.
+bool IsIniWritableKey(const QString &key);
+// A value that reads back as written: no CR or LF (a value runs to the end of its line).
+bool IsIniWritableValue(const QString &value);
 
 // Sections and keys match without regard to case; a value runs to the end of its line
 // with the blanks around it trimmed and one pair of enclosing quotes removed.
@@ -26,6 +33,7 @@ public:
     // Read as an integer; any non-zero value is True.
     bool ReadBool(const QString &section, const QString &key, bool def) const;
 
+    // Throws EInOutError, changing nothing, when the section, key or value would not read back.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value); // "1" / "0"

@@ -437,7 +437,8 @@ void TCustomdxTreeListControl::SaveColumnToIni(TIniFile &ini, const QString &sec
 {
     const int band = column->BandIndex();
     ini.WriteInteger(section, QStringLiteral("BandIndex"), band);
-    if (band >= 0 && band < BandCount())
+    // A band name with a line break is not stored (nor is its band): the column keeps its band index.
+    if (band >= 0 && band < BandCount() && IsIniWritableValue(Bands(band)->Name()))
         ini.WriteString(section, QStringLiteral("BandName"), Bands(band)->Name());
     ini.WriteInteger(section, QStringLiteral("RowIndex"), column->RowIndex);
     ini.WriteInteger(section, QStringLiteral("ColIndex"), column->ColIndex);
@@ -477,7 +478,7 @@ void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path, 
 {
     const QString p = withoutTrailingDelimiters(path);
     // A section name the file cannot hold would break the lines after it: such a layout is not written.
-    if (!IsIniWritableName(p))
+    if (!IsIniWritableSection(p))
         return;
     if (iniFile) // the view's own section and its sub-sections go; "Tree10" is not a part of "Tree1"
         for (const QString &s : ini.ReadSections())
@@ -489,7 +490,7 @@ void TCustomdxTreeListControl::SaveToRegIni(TIniFile &ini, const QString &path, 
         const int band = c->BandIndex();
         if (band >= 0 && band < BandCount() && !Bands(band)->SaveToIni)
             continue;
-        if (!IsIniWritableName(c->Name()))
+        if (!IsIniWritableSection(c->Name()))
             continue;
         SaveColumnToIni(ini, p + QStringLiteral("\\Columns\\") + c->Name(), c);
     }

@@ -70,8 +70,66 @@ struct TQelTreeListCsvExport::TCsvExport {
         char thousandSeparator = 0; // none
         bool hideZero = false;
         const char *suffix = "";
+        TQelCsvFastForm fast = TQelCsvFastForm::None; // the column's fast form, when no event is set
+        bool drawnAsStored = false;                   // the column's own cell drawing keeps the stored text
+        bool firstLine = false;                       // ... up to its first carriage return
+        // The cell's text is the stored text, as far as the column itself goes.
+        bool writesStored() const { return storedText && (!customDraw || drawnAsStored); }
+    };
+    // The cell texts of a column with the fast form by stored text, as written between the quotes,
+    // by the stored text; a few thousand at most, the others are worked out each time. A column
+    // whose texts seldom repeat stops looking them up.
+    // The slots hold a tag of the hash and the place of the entry in one arena, where each entry
+    // is its key's length, its bytes' length, the key in UTF-16 and the bytes: a lookup reads a
+    // small table and then one entry.
+    struct Memo {
+        static constexpr size_t kSlots = 4096, kProbes = 8;
+        static constexpr qsizetype kLongest = 256; // longer stored texts are worked out each time
+        struct Slot {
+            quint32 tag = 0; // 0: free
+            quint32 at = 0;
+        };
+        std::vector<Slot> table;
+        std::vector<char> arena;
+        qint64 lookups = 0, hits = 0;
+        bool Useful() const { return lookups < qint64(2 * kSlots) || hits * 2 >= lookups; }
+        // The bytes kept for key; when there are none, free is a free slot for it (kSlots: none).
+        bool find(QStringView key, quint32 &tag, size_t &free, QByteArrayView &bytes)
+        {
+            if (table.empty())
+                table.resize(kSlots);
+            ++lookups;
+            free = kSlots;
+            const size_t start = qHash(key);
+            tag = quint32(start) | 1;
+            for (size_t k = 0; k < kProbes; ++k) {
+                const Slot &s = table[(start + k) & (kSlots - 1)];
+                if (s.tag == 0) {
+                    free = (start + k) & (kSlots - 1);
+                    return false;
+                }
+                if (s.tag != tag)
+                    continue;
+                const char *entry = arena.data() + s.at;
+                quint32 keyLength, length;
+                memcpy(&keyLength, entry, 4);
+                memcpy(&length, entry + 4, 4);
+                if (keyLength == quint32(key.size()) &&
+                    memcmp(entry + 8, key.data(), size_t(keyLength) * 2) == 0) {
+                    ++hits;
+                    bytes = QByteArrayView(entry + 8 + size_t(keyLength) * 2, qsizetype(length));
+                    return true;
+                }
+            }
+            return false;
+        }
     };
     std::vector<Column> columns;
+    std::vector<Memo> memos; // by the place of the column in columns
+    // The cell-drawing step's own values of the fast forms (the export takes only the text).
+    QColor fastColour, fastFontColour;
+    QFont fastFont;
+    Qt::Alignment fastAlignment;
     std::vector<std::pair<quint16, QByteArray>> typeCaptions; // guarded, in UTF-8; a few kinds
     const std::type_info *nodeDataType = nullptr; // a node data class that is exactly TQelNodeData
     QByteArray separator, cellStart;              // S, and S with the opening quote
@@ -88,11 +146,33 @@ struct TQelTreeListCsvExport::TCsvExport {
     std::unique_ptr<TBlockWriter> writer;
     // A part written on a helper thread keeps its blocks here for the writing thread.
     std::vector<std::pair<QByteArray, qsizetype>> *sink = nullptr;
+    // Blocks the file is done with, handed back to the helper threads (none: each block is new).
+    struct Spares {
+        std::mutex mutex;
+        std::vector<QByteArray> blocks;
+        QByteArray take()
+        {
+            std::lock_guard lock(mutex);
+            if (blocks.empty())
+                return {};
+            QByteArray block = std::move(blocks.back());
+            blocks.pop_back();
+            return block;
+        }
+        void give(QByteArray block)
+        {
+            if (block.isEmpty() || !block.isDetached())
+                return;
+            std::lock_guard lock(mutex);
+            blocks.push_back(std::move(block));
+        }
+    };
+    Spares *spares = nullptr;
     void flush()
     {
         if (sink && used > 0) {
             sink->emplace_back(std::move(buffer), used);
-            buffer = QByteArray();
+            buffer = spares ? spares->take() : QByteArray();
         } else if (stream && used > 0) {
             if (writer) {
                 buffer = writer->Write(std::move(buffer), used);
@@ -220,6 +300,17 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
         const bool hooks = tree.OnCustomDrawCell || c->OnCustomDrawCell;
         const std::optional<TQelCsvDigitForm> form =
             values && !hooks ? values->CsvDigitForm(tree.CsvFormatSettings) : std::nullopt;
+        if (values && !hooks && kind != TQelCsvTextKind::HourMinutes && kind != TQelCsvTextKind::Percent)
+            column.fast = values->CsvFastForm();
+        if (column.fast == TQelCsvFastForm::Stored) {
+            column.storedText = !column.customDraw;
+            column.fast = column.customDraw ? TQelCsvFastForm::ByStoredText : TQelCsvFastForm::None;
+        } else if (column.fast == TQelCsvFastForm::DrawnAsStored ||
+                   column.fast == TQelCsvFastForm::DrawnFirstLine) {
+            column.storedText = column.drawnAsStored = true;
+            column.firstLine = column.fast == TQelCsvFastForm::DrawnFirstLine;
+            column.fast = TQelCsvFastForm::None;
+        }
         const char *suffix = form && form->Suffix ? form->Suffix : "";
         const bool plainSuffix = std::all_of(suffix, suffix + strlen(suffix), [](char ch) {
             return ch == ' ' || (ch > 0x20 && ch < 0x7F && ch != '"');
@@ -235,6 +326,8 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
             column.hideZero = form->HideZero;
             column.suffix = suffix;
         }
+        if (column.digits || column.writesStored())
+            column.fast = TQelCsvFastForm::None; // written straight from the stored text
         csv.columns.push_back(column);
     }
 }
@@ -294,11 +387,19 @@ char *writeUtf8(char *p, QStringView text)
             *p++ = char(0xE0 | (u >> 12));
             *p++ = char(0x80 | ((u >> 6) & 0x3F));
             *p++ = char(0x80 | (u & 0x3F));
+        } else if (u < 0xDC00 && end - c >= 2 && c[1] >= 0xDC00 && c[1] <= 0xDFFF) {
+            // A surrogate pair: 4 bytes in the 6 kept for its two characters.
+            const char32_t code = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(c[1]) - 0xDC00);
+            *p++ = char(0xF0 | (code >> 18));
+            *p++ = char(0x80 | ((code >> 12) & 0x3F));
+            *p++ = char(0x80 | ((code >> 6) & 0x3F));
+            *p++ = char(0x80 | (code & 0x3F));
+            ++c;
         } else {
-            // Surrogates: the rest of the text as Qt converts it (a pair's 4 bytes fit in its 6).
-            const QByteArray bytes = QStringView(c, end).toUtf8();
-            memcpy(p, bytes.constData(), size_t(bytes.size()));
-            return p + bytes.size();
+            // A lone surrogate becomes U+FFFD, as Qt's conversion writes it.
+            *p++ = char(0xEF);
+            *p++ = char(0xBF);
+            *p++ = char(0xBD);
         }
     }
     return p;
@@ -410,8 +511,9 @@ void TQelTreeListCsvExport::WriteCsvNode(QIODevice &stream, TdxTreeListNode *nod
 
 namespace
 {
-QString csvCellText(TQelTreeList &tree, QPainter &painter, TdxTreeListNode *node,
-                    const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder)
+// The cell's text before the cell drawing.
+QString csvDisplayText(TQelTreeList &tree, TdxTreeListNode *node,
+                       const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder)
 {
     using TCsvExport = TQelTreeListCsvExport::TCsvExport;
     const TFormatSettings &fs = tree.CsvFormatSettings;
@@ -435,6 +537,27 @@ QString csvCellText(TQelTreeList &tree, QPainter &painter, TdxTreeListNode *node
     } else {
         text = tree.CellDisplayText(node, c.index);
     }
+    return text;
+}
+
+// The text of a cell of a column with a fast form: the display text and the column's own drawing
+// step, whose colours and font go to the export's scratch values.
+QString csvFastText(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv, TdxTreeListNode *node,
+                    const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder)
+{
+    QString text = csvDisplayText(tree, node, c, folder);
+    if (c.customDraw) {
+        bool done = false;
+        c.customDraw->CustomDrawCell(&csv.painter, QRect(), node, c.column, text, csv.fastColour,
+                                     csv.fastFont, csv.fastFontColour, csv.fastAlignment, done);
+    }
+    return text;
+}
+
+QString csvCellText(TQelTreeList &tree, QPainter &painter, TdxTreeListNode *node,
+                    const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder)
+{
+    QString text = csvDisplayText(tree, node, c, folder);
     // The painting hooks rewrite the exported text as they rewrite the shown one.
     if (c.customDraw || tree.OnCustomDrawCell || c.column->OnCustomDrawCell) {
         QColor colour = c.column->Color;
@@ -510,7 +633,48 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
         *p++ = ']';
         p = copySmall(p, csv.separator);
         csv.advance(copySmall(p, typeCaption));
-        for (const TCsvExport::Column &c : csv.columns) {
+        for (size_t at = 0; at < csv.columns.size(); ++at) {
+            const TCsvExport::Column &c = csv.columns[at];
+            if (csv.memos.size() <= at)
+                csv.memos.resize(csv.columns.size());
+            TCsvExport::Memo &memo = csv.memos[at];
+            QByteArrayView bytes;
+            bool known = false;
+            if (c.fast == TQelCsvFastForm::ByStoredText && !treeHook && (!folder || c.nameColumn) &&
+                memo.Useful()) {
+                const QStringView key = stored(c);
+                quint32 tag = 0;
+                size_t free = TCsvExport::Memo::kSlots;
+                known = memo.find(key, tag, free, bytes);
+                if (!known && free < TCsvExport::Memo::kSlots && key.size() <= TCsvExport::Memo::kLongest) {
+                    QString cell = csvFastText(m_tree, csv, node, c, folder);
+                    if (mayReadAsFormula(cell))
+                        cell = TQelTreeList::CsvFormulaGuard(cell, fs);
+                    std::vector<char> &arena = memo.arena;
+                    const size_t start = arena.size();
+                    arena.resize(start + 8 + size_t(key.size()) * 2 + size_t(cell.size()) * 3);
+                    char *entry = arena.data() + start;
+                    const quint32 keyLength = quint32(key.size());
+                    memcpy(entry + 8, key.data(), size_t(keyLength) * 2);
+                    char *text = entry + 8 + size_t(keyLength) * 2;
+                    const quint32 length = quint32(writeUtf8(text, cell) - text);
+                    memcpy(entry, &keyLength, 4);
+                    memcpy(entry + 4, &length, 4);
+                    arena.resize(size_t(text + length - arena.data()));
+                    memo.table[free] = {tag, quint32(start)};
+                    bytes =
+                        QByteArrayView(arena.data() + start + 8 + size_t(keyLength) * 2, qsizetype(length));
+                    known = true;
+                }
+            }
+            if (known) {
+                p = copySmall(csv.room(cellStart.size() + bytes.size() + 1), cellStart);
+                memcpy(p, bytes.data(), size_t(bytes.size()));
+                p += bytes.size();
+                *p++ = '"';
+                csv.advance(p);
+                continue;
+            }
             if (c.digits && !folder) {
                 const QStringView text = stored(c);
                 qint64 value = 0;
@@ -528,9 +692,14 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
             }
             QString shown;
             QStringView cell;
-            if (c.storedText && !c.customDraw && !treeHook && !c.column->OnCustomDrawCell &&
-                (!folder || c.nameColumn)) {
+            if (c.writesStored() && !treeHook && !c.column->OnCustomDrawCell && (!folder || c.nameColumn)) {
                 cell = stored(c);
+                if (c.firstLine)
+                    if (const qsizetype cr = cell.indexOf(u'\r'); cr >= 0)
+                        cell = cell.left(cr);
+            } else if (c.fast != TQelCsvFastForm::None && !treeHook) {
+                shown = csvFastText(m_tree, csv, node, c, folder);
+                cell = shown;
             } else {
                 shown = csvCellText(m_tree, csv.painter, node, c, folder);
                 cell = shown;
@@ -621,7 +790,8 @@ bool TQelTreeListCsvExport::writeCsvParallel()
         return false;
     // A column with a digit form says its own cell drawing leaves a number's text alone.
     for (const TCsvExport::Column &c : csv.columns)
-        if (c.column->OnCustomDrawCell || !((c.digits && !c.nameColumn) || (c.storedText && !c.customDraw)))
+        if (c.column->OnCustomDrawCell ||
+            !((c.digits && !c.nameColumn) || c.writesStored() || c.fast != TQelCsvFastForm::None))
             return false;
     // Helpers for the processors this process may run on (the writer mostly waits on the disk).
     const int helpers = std::min(3, QThread::idealThreadCount() - 1);
@@ -632,8 +802,8 @@ bool TQelTreeListCsvExport::writeCsvParallel()
         return false;
 
     // Parts of a few units each, written in order; a helper stays at most a window ahead of the
-    // part being written.
-    const size_t partCount = std::min(units.size(), size_t(helpers + 1) * 16);
+    // part being written. Small parts keep the blocks in flight few, so that they are used again.
+    const size_t partCount = std::min(units.size(), size_t(helpers + 1) * 64);
     const size_t window = size_t(helpers + 1) * 4;
     struct Part {
         std::vector<std::pair<QByteArray, qsizetype>> blocks;
@@ -647,6 +817,7 @@ bool TQelTreeListCsvExport::writeCsvParallel()
     std::exception_ptr error;
 
     csv.flush(); // the BOM and the header go first
+    TCsvExport::Spares spares;
     // Each thread builds into its own copy of the export's set-up (made here: it holds a painter).
     std::vector<std::unique_ptr<TCsvExport>> builders;
     for (int t = 0; t <= helpers; ++t) {
@@ -654,6 +825,7 @@ bool TQelTreeListCsvExport::writeCsvParallel()
         b->columns = csv.columns;
         b->typeCaptions = csv.typeCaptions;
         b->nodeDataType = csv.nodeDataType;
+        b->spares = &spares;
         builders.push_back(std::move(b));
     }
     auto build = [&](TCsvExport &b, size_t part) {
@@ -710,6 +882,7 @@ bool TQelTreeListCsvExport::writeCsvParallel()
                 csv.buffer = std::move(block);
                 csv.used = n;
                 csv.flush();
+                spares.give(std::move(csv.buffer));
             }
             if (csv.failed) {
                 lock.lock();

@@ -1,6 +1,7 @@
 // The profile editor: rows from [Server_Settings], Add and Remove, the checks of OK in their order, the
 // refused names, the file it writes, and Cancel and the close box changing nothing.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DialogScript.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/KeyInput.h"
 #include "treelist/QelGrid.h"
 #include "ui/buttons/QelButtons.h"
 
@@ -238,4 +240,72 @@ TEST_F(ProfileEditor, TabPostsTheCellAndMovesOnWhileEscapeClosesTheEditorFirst)
     const QByteArray file = text();
     EXPECT_TRUE(file.contains("Test=")) << file.constData();
     EXPECT_FALSE(file.contains("demo=")) << file.constData();
+}
+
+// A profile name typed or pasted with a line break, "=" or a bracket is refused by OK, or read back
+// exactly; the other profiles and sections stay.
+TEST_F(ProfileEditor, HostileProfileNamesTypedOrPastedReadBackOrAreRefused)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        bool lineBreak;
+    };
+    const QList<Case> cases = {
+        {"CR", "\r[draft]", true},         {"LF", "\n[draft]", true}, {"CRLF", "\r\n[draft]", true},
+        {"section", "\n[Injected]", true}, {"key", "\nK=v", true},    {"equals", "=x", false},
+        {"bracket", "]x", false},
+    };
+    for (const Case &c : cases)
+        for (const bool paste : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (paste ? " pasted" : " typed"));
+            write("[Server_Settings]\r\nKeep=k,http,A,,,\r\n[winuser]\r\nNAME=bob\r\n");
+            // Typed line breaks are no characters; a pasted one stays in the multi-line cell editor and
+            // OK refuses the name.
+            const QString expected =
+                "Budget" + (paste ? c.text : QString(c.text).remove(u'\r').remove(u'\n'));
+            const bool refused = expected.contains(u'=') || expected.contains(u'[') ||
+                                 expected.contains(u']') || expected.contains(u'\n') ||
+                                 expected.contains(u'\r');
+            const int result = run(
+                [&](TProfileConfig &e) {
+                    e.cmdAdd->click();
+                    ASSERT_EQ(e.RowCount(), 2);
+                    e.SetCell(1, TProfileConfig::colServerNameIndex, "srv");
+                    e.ProfileGrid->SetFocusedNode(e.ProfileGrid->Items(1));
+                    e.ProfileGrid->SetFocusedColumn(TProfileConfig::colProfileNameIndex);
+                    ASSERT_TRUE(e.ProfileGrid->ShowEditor());
+                    QWidget *edit = e.ProfileGrid->InplaceEditor()->Widget();
+                    e.ProfileGrid->InplaceEditor()->SelectAll();
+                    QTest::keyClicks(edit, "Budget");
+                    if (paste) {
+                        QApplication::clipboard()->setText(c.text);
+                        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+                    } else {
+                        testsupport::typeText(edit, c.text); // each character as a key press
+                    }
+                    if (paste && c.lineBreak) // the editor keeps the lines in its own form
+                        EXPECT_TRUE(e.ProfileGrid->InplaceEditor()->Text().startsWith("Budget\n"));
+                    else
+                        EXPECT_EQ(e.ProfileGrid->InplaceEditor()->Text(), expected);
+                    ASSERT_TRUE(e.ProfileGrid->PostEditor());
+                    e.cmdOK->click();
+                    EXPECT_EQ(e.isVisible(), refused);
+                    if (e.isVisible())
+                        e.cmdCancel->click(); // refused: the dialog stayed open with the name
+                },
+                refused ? 1 : 0);
+            TIniFile ini(ProfileFileName());
+            EXPECT_EQ(ini.ReadString("winuser", "NAME", ""), "bob");
+            EXPECT_EQ(ini.ReadString("Server_Settings", "Keep", ""), "k,http,A,,,");
+            if (!refused) {
+                EXPECT_EQ(result, QDialog::Accepted);
+                EXPECT_EQ(ini.ReadSection("Server_Settings"), QStringList({"Keep", expected}));
+                EXPECT_EQ(ini.ReadString("Server_Settings", expected, ""), "srv,http,VARKONQVN71,,,");
+            } else {
+                EXPECT_EQ(titles(shown).mid(1), QStringList{"Error"}) << "refused by OK";
+                EXPECT_EQ(ini.ReadSection("Server_Settings"), QStringList{"Keep"});
+            }
+            EXPECT_EQ(ini.ReadSections(), QStringList({"Server_Settings", "winuser"}));
+        }
 }

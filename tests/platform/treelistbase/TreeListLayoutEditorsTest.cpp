@@ -7,7 +7,10 @@
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DialogScript.h"
+#include "tests/support/KeyInput.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -406,4 +409,53 @@ TEST_F(LayoutEditors, OverwritingKeepsTheOldLayoutUntilTheNewFileIsWritten)
     EXPECT_FALSE(QFileInfo::exists(oldFile));
     EXPECT_TRUE(QFileInfo::exists(tree.GetCurrentLayoutFile()));
     EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Wide"}));
+}
+
+// A name typed or pasted with a line break, a bracket or "=" is refused by the edit or read back
+// exactly after a reload, and the other layouts stay listed.
+TEST_F(LayoutEditors, HostileNamesTypedOrPastedReadBackOrAreRefused)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        bool lineBreak;
+    };
+    const QList<Case> cases = {
+        {"CR", "\r[draft]", true},         {"LF", "\n[draft]", true}, {"CRLF", "\r\n[draft]", true},
+        {"section", "\n[Injected]", true}, {"key", "\nK=v", true},    {"equals", "=x", false},
+        {"bracket", "]x[", false},
+    };
+    tree.mayEditGlobal = true;
+    for (const Case &c : cases)
+        for (const bool paste : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (paste ? " pasted" : " typed"));
+            writeList(global + "/Layouts.ini",
+                      "[View_Layout]\nLayoutItemCout=2\nCustomLayoutItem0=Default Layout\n"
+                      "CustomLayoutItemFileName0=View_Layout_0000.qld\nCustomLayoutItem1=Other\n"
+                      "CustomLayoutItemFileName1=View_Layout_0001.qld\n");
+            QFile::remove(localList());
+            load();
+            tree.EditLayoutName(0);
+            TRzEdit *edit = tree.LayoutNameEdit();
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, "Budget");
+            if (paste) {
+                QApplication::clipboard()->setText(c.text);
+                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                testsupport::typeText(edit, c.text); // each character as a key press
+            }
+            // A paste with a line break is refused whole; typed line breaks are no characters.
+            const QString name = paste && c.lineBreak
+                                     ? QString("Budget")
+                                     : "Budget" + QString(c.text).remove(u'\r').remove(u'\n');
+            EXPECT_EQ(edit->text(), name);
+            if (edit->isVisible())
+                QTest::keyClick(edit, Qt::Key_Escape);
+            tree.SaveOrDeleteLayout();
+            load();
+            EXPECT_EQ(rows(), (QStringList{"Default Layout", "Other", name}));
+            EXPECT_EQ(tree.LayoutStore.CurrentName, name);
+        }
 }

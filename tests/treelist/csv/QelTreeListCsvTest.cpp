@@ -1,7 +1,9 @@
 // CSV export of the tree list: golden files in a "." and a ";" locale, the formula guard, the file
 // name, the offer to open the file, and failures that keep an earlier file.
 #include "TestPaths.h"
+#include "columns/typed/QelColumnClassRegistry.h"
 #include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsMultyType.h"
 #include "columns/typed/QelDecimalTexts.h"
 #include "columns/typed/QelHourSpinColumns.h"
 #include "columns/typed/QelPercentColumns.h"
@@ -635,4 +637,229 @@ TEST(TreeListCsv, LargeExportEndsItsThreadsBeforeTheTreeListGoes)
     f.reset();
     EXPECT_LE(liveThreads(), before);
     EXPECT_EQ(device.written, expected);
+}
+
+namespace
+{
+// A strict RFC 4180 reader: every field quoted or plain, a quote inside a quoted field doubled,
+// records ended by CR LF. Fails the test at the first byte outside the grammar.
+std::vector<QStringList> readStrictCsv(QByteArray bytes, char separator)
+{
+    std::vector<QStringList> records;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringList record;
+    qsizetype i = 0;
+    const qsizetype n = bytes.size();
+    while (i < n) {
+        QByteArray field;
+        if (bytes[i] == '"') {
+            for (++i;; ++i) {
+                if (i >= n) {
+                    ADD_FAILURE() << "unterminated quoted field at byte " << i;
+                    return records;
+                }
+                if (bytes[i] == '"') {
+                    if (i + 1 < n && bytes[i + 1] == '"') {
+                        field += '"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += bytes[i];
+            }
+        } else {
+            while (i < n && bytes[i] != separator && bytes[i] != '\r') {
+                if (bytes[i] == '"' || bytes[i] == '\n') {
+                    ADD_FAILURE() << "a quote or line feed in a plain field at byte " << i;
+                    return records;
+                }
+                field += bytes[i++];
+            }
+        }
+        record << QString::fromUtf8(field);
+        if (i < n && bytes[i] == separator) {
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && bytes[i] == '\r' && bytes[i + 1] == '\n') {
+            i += 2;
+            records.push_back(record);
+            record.clear();
+            continue;
+        }
+        ADD_FAILURE() << "byte " << i << " follows a field: " << bytes.mid(i, 12).toHex().constData();
+        return records;
+    }
+    if (!record.isEmpty())
+        records.push_back(record);
+    return records;
+}
+} // namespace
+
+// Texts with characters outside the basic plane before quotes read back from the file exactly (a
+// lone surrogate as U+FFFD), on one thread and on several.
+TEST(TreeListCsv, QuotesAfterCharactersOutsideTheBasicPlaneReadBack)
+{
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QStringList texts = {
+        face + "\"",     face + "\",\"=HYPERLINK(\"\"http://x/\"\")", face + "\",\"=HYPERLINK(\"http://x/\")",
+        face + "\"=1+2", face + face + "a\"b\"" + face + "\"",        QString(QChar(0xDBFF)) + "\"x",
+        "\"" + face,
+    };
+    auto expected = [&](const QString &text) {
+        QString back = text;
+        if (back.startsWith(QChar(0xDBFF)))
+            back[0] = QChar(0xFFFD);
+        return back;
+    };
+    for (const TFormatSettings &fs : {dotLocale(), semicolonLocale()}) {
+        SCOPED_TRACE(fs.ListSeparator.toLatin1());
+        TQelTreeList tree;
+        auto *name = new QelTreelistColumn(&tree);
+        name->SetName("colName");
+        auto *note = new QelTreelistColumn(&tree);
+        tree.CsvFormatSettings = fs;
+        tree.BeginUpdate();
+        for (int r = 0; r < 80; ++r) { // enough roots for the threaded export
+            TdxTreeListNode *root = tree.Add();
+            GetNodeData(root)->ElementType = pmePROJECT;
+            root->SetStrings(name->Index(), texts[r % texts.size()]);
+            root->SetStrings(note->Index(), texts[(r + 1) % texts.size()]);
+        }
+        tree.EndUpdate();
+        QBuffer threaded;
+        threaded.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(tree.WriteCsv(threaded));
+        tree.OnCustomDrawCell = [](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *, int,
+                                   bool, bool, QString &, QColor &, QFont &, Qt::Alignment &, bool &) {};
+        QBuffer oneThread;
+        oneThread.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(tree.WriteCsv(oneThread));
+        for (const QByteArray &bytes : {threaded.data(), oneThread.data()}) {
+            const std::vector<QStringList> records = readStrictCsv(bytes, char(fs.ListSeparator.unicode()));
+            ASSERT_EQ(records.size(), size_t(80 + 2)); // the header and its empty line
+            for (int r = 0; r < 80; ++r) {
+                const QStringList &record = records[size_t(r + 2)];
+                ASSERT_EQ(record.size(), 4) << r;
+                EXPECT_EQ(record[0], QStringLiteral("[%1]").arg(r + 1));
+                EXPECT_EQ(record[2], expected(texts[r % texts.size()])) << r;
+                EXPECT_EQ(record[3], expected(texts[(r + 1) % texts.size()])) << r;
+            }
+        }
+    }
+}
+
+// Every registered class of the tree-list family has the fast form (a descendant or a multi-type
+// column whose event picks the kind has not), and its cells read the same whether the export
+// writes them by the fast form, on several threads or on one, or through the cell steps and the
+// events of the screen.
+TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
+{
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QStringList stored = {"",
+                                "0",
+                                "0.00",
+                                "0,00",
+                                "-1234.5",
+                                "1,234.50",
+                                "-1.234,50",
+                                "12.5",
+                                "2024-03-05 13:14:15",
+                                "2024-03-05 13:14",
+                                "1999-12-31",
+                                "1899-12-30",
+                                "13:14:15",
+                                "?",
+                                "abc",
+                                "1",
+                                "2",
+                                "25",
+                                "-1",
+                                "150",
+                                "=SUM(A1)",
+                                "@x",
+                                "+5",
+                                "line one\r\nline two",
+                                "\rfirst line empty",
+                                "=a\rb",
+                                "say \"hi\"",
+                                face + "\",\"=HYPERLINK(\"http://x/\")",
+                                QString(QChar(0xD800)) + "\""};
+    const char *options[] = {"HideZero",        "DrawFirstLineOnly", "ShowDescription",
+                             "QelShowZeroTime", "ShowZero",          "Thousands"};
+    for (const bool optionsOn : {false, true})
+        for (const TFormatSettings &fs : {dotLocale(), commaLocale()}) {
+            SCOPED_TRACE(testing::Message()
+                         << fs.DecimalSeparator.toLatin1() << (optionsOn ? " options" : ""));
+            const testsupport::SystemFormatScope scope(fs);
+            TQelTreeList tree;
+            tree.CsvFormatSettings = fs;
+            auto *name = new QelTreelistColumn(&tree);
+            name->SetName("colName");
+            std::vector<TdxTreeListColumn *> columns;
+            for (const TQelColumnClassRow &row : QelColumnClassRows()) {
+                if (row.Family != cfTreeList)
+                    continue;
+                TdxTreeListColumn *c = row.Factory(&tree);
+                const auto *values = dynamic_cast<const IQelColumnValues *>(c);
+                ASSERT_TRUE(values) << row.Name;
+                EXPECT_NE(values->CsvFastForm(), TQelCsvFastForm::None) << row.Name;
+                for (const char *option : options)
+                    if (c->metaObject()->indexOfProperty(option) >= 0)
+                        c->setProperty(option, optionsOn);
+                columns.push_back(c);
+            }
+            // A multi-type column of every kind.
+            for (int kind = pmtText; kind <= pmtCheck; ++kind) {
+                auto *multy = new QelTreeListMultyTypeColumn(&tree);
+                multy->SetQelMultyTypeColumnType(TQelMultyTypeColumnType(kind));
+                multy->DrawFirstLineOnly = optionsOn;
+                multy->ShowZero = optionsOn;
+                EXPECT_NE(multy->CsvFastForm(), TQelCsvFastForm::None) << kind;
+                columns.push_back(multy);
+            }
+            ASSERT_GE(columns.size(), 20u);
+            TQelTreeList other;
+            auto *picked = new QelTreeListMultyTypeColumn(&other);
+            picked->OnGetQelTreeListMultyType = [](QelTreeListMultyTypeColumn *, TdxTreeListNode *) {
+                return pmtText;
+            };
+            EXPECT_EQ(picked->CsvFastForm(), TQelCsvFastForm::None);
+            EXPECT_EQ((new DistanceColumn(&other, fs, ""))->CsvFastForm(), TQelCsvFastForm::None);
+
+            tree.BeginUpdate();
+            for (int r = 0; r < 90; ++r) { // enough roots for the threaded export
+                TdxTreeListNode *node = tree.Add();
+                GetNodeData(node)->ElementType = r % 5 == 4 ? pmeFOLDER : pmeTASK;
+                node->SetStrings(name->Index(), QStringLiteral("Row %1").arg(r));
+                for (size_t i = 0; i < columns.size(); ++i)
+                    node->SetStrings(columns[i]->Index(), stored[(r + int(i)) % stored.size()]);
+            }
+            tree.EndUpdate();
+            QBuffer threaded;
+            threaded.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(tree.WriteCsv(threaded));
+            QBuffer oneThread;
+            oneThread.open(QIODevice::WriteOnly);
+            for (int r = 0; r < tree.Count(); ++r)
+                tree.WriteCsvNode(oneThread, tree.Items(r), QString::number(r + 1));
+
+            int hookCalls = 0;
+            tree.OnCustomDrawCell = [&](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *,
+                                        int, bool, bool, QString &, QColor &, QFont &, Qt::Alignment &,
+                                        bool &) { ++hookCalls; };
+            QBuffer cellSteps;
+            cellSteps.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(tree.WriteCsv(cellSteps));
+            EXPECT_GT(hookCalls, 0);
+            const QByteArray slow = cellSteps.data();
+            EXPECT_EQ(threaded.data(), slow);
+            // The lines without the BOM, the header and its empty line.
+            const qsizetype body = slow.indexOf("\r\n\r\n") + 4;
+            EXPECT_EQ(oneThread.data(), slow.mid(body));
+            EXPECT_EQ(readStrictCsv(slow, char(fs.ListSeparator.unicode())).size(), size_t(90 + 2));
+        }
 }
