@@ -1,5 +1,6 @@
 #define BROKER_FIXTURE_QUALIFIED_KINDS
 #include "columns/dbgrid/QelGrComs.h"
+#include "broker/include/ServerRow.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
 #include "core/QelBusyCursor.h"
 #include "core/QelMessageBoxHook.h"
@@ -366,5 +367,57 @@ TEST_F(PivotLoad, CursorModeThroughTheBrokersSelectNoCache)
     f.grid.LoadGrid(nullptr, false, true);
     ASSERT_EQ(f.data.RecordCount(), 2);
     EXPECT_EQ(f.text(1, "ELEMENT_NAME"), QStringLiteral("q"));
+}
+// Server nodes and row cursors hand their texts over by column position: rows whose columns stand
+// in other orders, lack a column or have more load the same records as rows read by name.
+TEST_F(PivotLoad, BrokerRowsLoadTheirTextsWhateverTheColumnOrder)
+{
+    const QStringList keys{"NAME", "COST", "TOWN"};
+    Rows byName;
+    QList<RowPtr> brokerRows;
+    for (int i = 0; i < 7; ++i) {
+        QHash<QString, QString> texts{{"NAME", QStringLiteral("n%1").arg(i)},
+                                      {"COST", QString::number(i * 2.5)},
+                                      {"TOWN", QStringLiteral("t%1").arg(i % 3)}};
+        if (i == 4)
+            texts.remove("TOWN"); // a row without the column
+        byName.push_back(texts);
+        auto row = std::make_shared<RowData>();
+        if (i == 5)
+            row->cols.append({QStringLiteral("EXTRA"), QStringLiteral("x")}); // a column before the others
+        for (int k = 0; k < 3; ++k) {
+            const QString &key = keys[(k + i) % 3]; // the order turns from row to row
+            if (texts.contains(key))
+                row->cols.append({key, texts.value(key)});
+        }
+        brokerRows.append(row);
+    }
+    const auto loaded = [&](const Variant &answer, bool cache) {
+        LoadFixture f;
+        f.column<TQelGridColumn>("TQelGridColumn", "NAME");
+        f.column<TQelGridCurrencyColumn>("TQelGridCurrencyColumn", "COST");
+        f.column<TQelGridColumn>("TQelGridColumn", "TOWN");
+        f.grid.WithCache = cache;
+        f.answer(answer);
+        f.grid.LoadGrid(nullptr, false, true);
+        QStringList records;
+        for (int r = 0; r < f.data.RecordCount(); ++r)
+            records << f.text(r, "NAME") + "|" + f.text(r, "COST") + "|" + f.text(r, "TOWN");
+        return records;
+    };
+    const QStringList expected = loaded(cached(byName), true);
+    ASSERT_EQ(expected.size(), 7);
+    EXPECT_EQ(expected[4], QStringLiteral("n4|10.00|"));
+    EXPECT_EQ(expected[5], QStringLiteral("n5|12.50|t2"));
+
+    std::vector<ServerNodePtr> children;
+    for (const RowPtr &row : brokerRows)
+        children.push_back(ServerNode::make(row));
+    ServerNodePtr head = ServerNode::make(std::make_shared<RowData>());
+    head->setChildren(std::move(children));
+    VariantArray tree;
+    tree.append(Variant(head));
+    EXPECT_EQ(loaded(Variant(tree), true), expected) << "server nodes";
+    EXPECT_EQ(loaded(Variant(std::make_shared<RowCursor>(keys, brokerRows)), false), expected) << "a row cursor";
 }
 } // namespace
