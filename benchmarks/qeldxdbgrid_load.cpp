@@ -3,7 +3,10 @@
 // column as well, each from a cached result and from a cursor; regrouping by one and by two
 // columns; filling a column's filter drop-down; and, beside them, a QStandardItemModel fill of the
 // same cells. Each must grow linearly: the program fails when 200,000 rows take more than 2.2 times
-// as long as 100,000.
+// as long as 100,000. The load of 100,000 rows may take at most twice the item-model fill, measured
+// in turns, with neither shown and with both shown (the grid, a QTreeView over the model), and the
+// peak memory of the load of 300,000 rows at most twice the fill's, each measured in a process of
+// its own.
 #include "BenchmarkSupport.h"
 #include "broker/BrokerDataFolder.h"
 #include "broker/include/CoQelBroker.h"
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -441,9 +445,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            // Only the runs over one row count ("100000") take part.
+            const std::string &args = run.run_name.args;
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || args.empty() ||
+                args.find_first_not_of("0123456789") != std::string::npos)
                 continue;
-            const int rows = std::stoi(run.run_name.args);
+            const int rows = std::stoi(args);
             m_runs[run.run_name.function_name][rows].push_back(run.GetAdjustedCPUTime());
         }
         // The median processor time of the repetitions counts.
