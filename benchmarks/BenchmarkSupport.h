@@ -128,7 +128,8 @@ public:
             std::fprintf(stderr, "FAILED: %d run(s) stopped with an error\n", m_runErrors);
         }
         const bool passed = result == 0 && warnings == 0 && m_runErrors == 0;
-        ReportGoal("checks failed (counts, results, goals, Qt warnings)", passed ? 0 : 1, "%.0f", "0", passed);
+        ReportGoal("checks failed (counts, results, goals, Qt warnings)", passed ? 0 : 1, "%.0f", "0",
+                   passed);
         return passed ? 0 : 1;
     }
 

@@ -16,8 +16,8 @@
 
 #include <QProcess>
 #include <QStandardItemModel>
-#include <QTreeView>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>

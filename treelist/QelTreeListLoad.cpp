@@ -3,8 +3,8 @@
 #include "treelist/QelTreeList.h"
 
 #include "columns/typed/QelColumns.h"
-#include "treelist/filter/QelTreeFilter.h"
 #include "platform/window/Translation.h"
+#include "treelist/filter/QelTreeFilter.h"
 
 #include "core/QelApplicationForm.h"
 #include "core/QelBusyCursor.h"
@@ -407,8 +407,8 @@ bool TQelTreeList::LoadChildren(TdxTreeListNode *parent, Variant treeNode)
             OverrideInsertNodeWithParent(parent, treeNode, parentLevel, insert);
         if (rowsFiltered && childrenShown) {
             const quint16 type = quint16(server->elementType());
-            const bool tested = (insert && parent && !parent->Parent()) ||
-                                (topLevel && type != pmeCUSTOM && type != pmeNONE);
+            const bool tested =
+                (insert && parent && !parent->Parent()) || (topLevel && type != pmeCUSTOM && type != pmeNONE);
             if (tested && !ServerRowPassesFilter(treeNode)) {
                 treeNode = server->nextSibling();
                 continue;

@@ -76,7 +76,8 @@ const RowData *rowTexts(const Variant &row, bool &node)
 }
 } // namespace
 
-QString TQelDxDBGridLoad::ReadColumn(const Variant &row, const RowData *texts, bool node, TransferColumn &column)
+QString TQelDxDBGridLoad::ReadColumn(const Variant &row, const RowData *texts, bool node,
+                                     TransferColumn &column)
 {
     // A node's element id is the resolved one, which only the node's own member gives.
     if (texts && !(node && column.key == kElementId)) {

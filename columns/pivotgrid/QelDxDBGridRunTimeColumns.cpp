@@ -849,8 +849,8 @@ void TQelDxDBGridRunTimeColumns::fillAttributeText(int slot, const QString &attr
         if (!value || !value->Field)
             continue;
         if (value->Currency)
-            cells.emplace_back(value->Field, a.value.isEmpty() ? QString()
-                                                               : QString::number(QelDotNumber(a.value), 'f', 2));
+            cells.emplace_back(
+                value->Field, a.value.isEmpty() ? QString() : QString::number(QelDotNumber(a.value), 'f', 2));
         else
             cells.emplace_back(value->Field, a.value);
     }

@@ -123,23 +123,33 @@ TEST(Kx7DateUtils, LocalTextsInBothLocales)
               QStringLiteral("'soon' is not a valid date and time"));
 }
 
-
 // The answering parses agree with the raising ones on every text: the same value where those give
 // one, false where they raise.
 TEST(Kx7DateUtils, TryAnyTextAnswersWhereTheParseRaises)
 {
     const QString texts[] = {
-        QStringLiteral("2008-05-01 13:45:10"), QStringLiteral("2008-05-01 13:45:10."),
-        QStringLiteral("2008-05-01"),          QStringLiteral("0001-01-01"),
-        QStringLiteral("9999-12-31 23:59:59"), QStringLiteral("2008-02-29"),
-        QStringLiteral("2007-02-29"),          QStringLiteral("2008-13-01"),
-        QStringLiteral("2008-05-01 24:00:00"), QStringLiteral("2008-05-01 25:00:00"),
-        QStringLiteral("abcd-ef-gh"),          QStringLiteral("2008-05-01 ab:cd:ef"),
-        QStringLiteral("05/01/2008 13:45"),    QStringLiteral("01.05.2008 13.45"),
-        QStringLiteral("Dec/24/2008"),         QStringLiteral("24.Dez.2008 18.30"),
-        QStringLiteral("15"),                  QStringLiteral("2024"),
-        QStringLiteral("soon"),                QStringLiteral("0"),
-        QStringLiteral(" "),                   QString(),
+        QStringLiteral("2008-05-01 13:45:10"),
+        QStringLiteral("2008-05-01 13:45:10."),
+        QStringLiteral("2008-05-01"),
+        QStringLiteral("0001-01-01"),
+        QStringLiteral("9999-12-31 23:59:59"),
+        QStringLiteral("2008-02-29"),
+        QStringLiteral("2007-02-29"),
+        QStringLiteral("2008-13-01"),
+        QStringLiteral("2008-05-01 24:00:00"),
+        QStringLiteral("2008-05-01 25:00:00"),
+        QStringLiteral("abcd-ef-gh"),
+        QStringLiteral("2008-05-01 ab:cd:ef"),
+        QStringLiteral("05/01/2008 13:45"),
+        QStringLiteral("01.05.2008 13.45"),
+        QStringLiteral("Dec/24/2008"),
+        QStringLiteral("24.Dez.2008 18.30"),
+        QStringLiteral("15"),
+        QStringLiteral("2024"),
+        QStringLiteral("soon"),
+        QStringLiteral("0"),
+        QStringLiteral(" "),
+        QString(),
     };
     for (const TFormatSettings &fs : {dotLocale(), commaLocale()})
         for (const QString &text : texts) {
@@ -172,7 +182,8 @@ TEST(Kx7DateUtils, TryAnyTextAnswersWhereTheParseRaises)
     EXPECT_DOUBLE_EQ(value, at(9999, 12, 31, 23, 59, 59));
     EXPECT_TRUE(TryAnyTextToDateTime(QStringLiteral("2008-05-01 24:00:00"), value, dotLocale()));
     EXPECT_DOUBLE_EQ(value, at(2008, 5, 1));
-    for (const char *invalid : {"2007-02-29", "2008-13-01", "abcd-ef-gh", "2008-05-01 ab:cd:ef", "soon", "15"})
+    for (const char *invalid :
+         {"2007-02-29", "2008-13-01", "abcd-ef-gh", "2008-05-01 ab:cd:ef", "soon", "15"})
         EXPECT_FALSE(TryAnyTextToDateTime(QString::fromLatin1(invalid), value, dotLocale())) << invalid;
 }
 

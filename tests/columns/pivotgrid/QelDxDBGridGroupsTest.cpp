@@ -371,8 +371,8 @@ TEST(PivotFooterSummaries, DateTextsThatAreNoDateCountForNothing)
     auto *when = addGroupsColumn<TQelGridDateColumn>(grid, "TQelGridDateColumn", "When");
     grid.SetDataSource(&source);
     data.DisableControls();
-    for (const char *text : {"2024-03-05", "not a date", "", "0001-01-01", "9999-12-31 23:59:59", "2024-13-01",
-                             "2024-02-30", "abcd-ef-gh", "05/04/2024", "15"}) {
+    for (const char *text : {"2024-03-05", "not a date", "", "0001-01-01", "9999-12-31 23:59:59",
+                             "2024-13-01", "2024-02-30", "abcd-ef-gh", "05/04/2024", "15"}) {
         data.Append();
         data.FieldByName(QStringLiteral("When"))->SetAsString(QString::fromLatin1(text));
         data.Post();

@@ -1,6 +1,6 @@
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "columns/dbgrid/QelGrComs.h"
 #include "broker/include/ServerRow.h"
+#include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
 #include "core/QelBusyCursor.h"
 #include "core/QelMessageBoxHook.h"
@@ -418,6 +418,7 @@ TEST_F(PivotLoad, BrokerRowsLoadTheirTextsWhateverTheColumnOrder)
     VariantArray tree;
     tree.append(Variant(head));
     EXPECT_EQ(loaded(Variant(tree), true), expected) << "server nodes";
-    EXPECT_EQ(loaded(Variant(std::make_shared<RowCursor>(keys, brokerRows)), false), expected) << "a row cursor";
+    EXPECT_EQ(loaded(Variant(std::make_shared<RowCursor>(keys, brokerRows)), false), expected)
+        << "a row cursor";
 }
 } // namespace

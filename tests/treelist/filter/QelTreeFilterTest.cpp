@@ -488,7 +488,9 @@ TEST(TreeFilterLoad, RowsLeftOutOnTheirServerTextsAreTheOnesTheNodesFail)
         if (c.handler == 1)
             code->OverrideValueEx = [](QObject *, TdxTreeListNode *, QString &value) { value += "!"; };
         if (c.handler == 2)
-            tree.OnAfterNodeInsert = [](TdxTreeListNode *node) { node->SetStrings(1, node->Strings(1) + "!"); };
+            tree.OnAfterNodeInsert = [](TdxTreeListNode *node) {
+                node->SetStrings(1, node->Strings(1) + "!");
+            };
         int deleted = 0;
         if (c.handler == 3)
             tree.OnDeletion = [&deleted](TCustomdxTreeList *, TdxTreeListNode *) { ++deleted; };
