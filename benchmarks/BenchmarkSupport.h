@@ -35,12 +35,10 @@ inline QByteArray ProgramName()
 
 // Prints one goal line, "goal | <program> | <measure> | <figure> | <goal> | met" or "... | NOT MET",
 // which scripts/bench.sh gathers into its table; returns met.
-inline bool ReportGoal(const char *measure, double figure, const char *format, const char *goal, bool met)
+inline bool ReportGoal(const char *measure, double figure, int decimals, const char *goal, bool met)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, format, figure);
     std::fflush(stdout);
-    std::printf("goal | %s | %s | %s | %s | %s\n", ProgramName().constData(), measure, text, goal,
+    std::printf("goal | %s | %s | %.*f | %s | %s\n", ProgramName().constData(), measure, decimals, figure, goal,
                 met ? "met" : "NOT MET");
     std::fflush(stdout);
     return met;
@@ -128,7 +126,7 @@ public:
             std::fprintf(stderr, "FAILED: %d run(s) stopped with an error\n", m_runErrors);
         }
         const bool passed = result == 0 && warnings == 0 && m_runErrors == 0;
-        ReportGoal("checks failed (counts, results, goals, Qt warnings)", passed ? 0 : 1, "%.0f", "0",
+        ReportGoal("checks failed (counts, results, goals, Qt warnings)", passed ? 0 : 1, 0, "0",
                    passed);
         return passed ? 0 : 1;
     }

@@ -524,18 +524,18 @@ int main(int argc, char **argv)
         const double ratio = bench::Median(found->second);
         goals = bench::ReportGoal(shown ? "pivot load 100k over item-model fill, shown"
                                         : "pivot load 100k over item-model fill, unshown",
-                                  ratio, "%.2f", "at most 2", ratio <= 2) &&
+                                  ratio, 2, "at most 2", ratio <= 2) &&
                 goals;
     }
     if (!g_memoryRatios.empty()) {
         const double ratio = bench::Median(g_memoryRatios);
         std::printf("\npeak memory of 300k rows: pivot load %.0f MB, item-model fill %.0f MB\n",
                     bench::Median(g_gridBytes) / 1e6, bench::Median(g_modelBytes) / 1e6);
-        goals = bench::ReportGoal("pivot load 300k peak memory over item-model fill's", ratio, "%.2f",
+        goals = bench::ReportGoal("pivot load 300k peak memory over item-model fill's", ratio, 2,
                                   "at most 2", ratio <= 2) &&
                 goals;
     }
-    goals = bench::ReportGoal("pivot load growth 100k to 200k (worst)", reporter.WorstGrowth(), "%.2f",
+    goals = bench::ReportGoal("pivot load growth 100k to 200k (worst)", reporter.WorstGrowth(), 2,
                               "at most 2.2", linear) &&
             goals;
     CoQelBroker::ResetComponent();

@@ -361,7 +361,7 @@ int main(int argc, char **argv)
         if (highest < 0)
             return;
         const std::string line = std::string(measure) + ", " + shape + " (worst of 25k/50k/100k)";
-        ok = bench::ReportGoal(line.c_str(), highest, "%.2f", "at most 1.5", highest <= 1.5) && ok;
+        ok = bench::ReportGoal(line.c_str(), highest, 2, "at most 1.5", highest <= 1.5) && ok;
     };
     for (const char *shape : {"flat", "nested"}) {
         worst(g_filterRatios, shape, "filtered over unfiltered refresh");
@@ -377,7 +377,7 @@ int main(int argc, char **argv)
         std::printf("%s: %.1f ms at %d rows, %.1f ms at %d rows, per-row growth %.2f\n", name, small * 1000,
                     Sizes[0], large * 1000, Sizes[2], growth);
         const std::string line = std::string(name) + " per-row growth 25k to 100k";
-        ok = bench::ReportGoal(line.c_str(), growth, "%.2f", "at most 1.5", growth <= 1.5) && ok;
+        ok = bench::ReportGoal(line.c_str(), growth, 2, "at most 1.5", growth <= 1.5) && ok;
     }
     return app.Finish(ok ? 0 : 1);
 }

@@ -616,7 +616,7 @@ bool besideQtView(const char *measure, const char *phase, int tops, Side other)
     const double qel = sideTime(Qel, phase, tops), theirs = sideTime(other, phase, tops);
     if (qel <= 0 || theirs <= 0)
         return true; // not run
-    return bench::ReportGoal(measure, qel / theirs, "%.2f", "at most 1", qel / theirs <= 1);
+    return bench::ReportGoal(measure, qel / theirs, 2, "at most 1", qel / theirs <= 1);
 }
 
 // Filling at 100,000 and 1,000,000 nodes and expanding all at 1,000,000 take no longer than in
@@ -630,7 +630,7 @@ bool timesMeetTheirGoals()
     ok = besideQtView("expand all 1M over QTreeView", "expand", 10000, View) && ok;
     const double small = sideTime(Qel, "expand", 1000), large = sideTime(Qel, "expand", 10000);
     if (small > 0 && large > 0)
-        ok = bench::ReportGoal("expand all growth 100k to 1M", large / small, "%.2f", "at most 12",
+        ok = bench::ReportGoal("expand all growth 100k to 1M", large / small, 2, "at most 12",
                                large / small <= 12) &&
              ok;
     return ok;
@@ -648,7 +648,7 @@ bool memoryMeetsItsGoal()
         std::printf("\npeak memory at 1M nodes with node texts of their own (no answer kept): %.0f bytes "
                     "per node\n",
                     Median(own->second));
-    return bench::ReportGoal("peak memory per node at 1M, page node data (bytes)", perNode, "%.0f",
+    return bench::ReportGoal("peak memory per node at 1M, page node data (bytes)", perNode, 0,
                              "at most 400", perNode <= 400);
 }
 } // namespace

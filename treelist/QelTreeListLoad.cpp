@@ -387,7 +387,7 @@ bool TQelTreeList::LoadChildren(TdxTreeListNode *parent, Variant treeNode)
     const int parentLevel = parent ? parent->Level() : 0;
     // A row the criteria refuse on its server texts alone is left out before any node is made.
     const bool rowsFiltered = FilterReadsServerRows();
-    const bool childrenShown = MaxVisibleLevel == -1 || !parent || parent->Level() != MaxVisibleLevel;
+    const bool nodesMade = MaxVisibleLevel == -1 || !parent || parent->Level() != MaxVisibleLevel;
     const bool topLevel = !parent && !(QelFirstNodeFake && TopNode());
     while (!treeNode.isEmptyOrNull()) {
         const auto server = treeNode.as<_TreeNode>();
@@ -405,7 +405,7 @@ bool TQelTreeList::LoadChildren(TdxTreeListNode *parent, Variant treeNode)
             OverrideInsertNode(treeNode, parentLevel, insert);
         if (OverrideInsertNodeWithParent)
             OverrideInsertNodeWithParent(parent, treeNode, parentLevel, insert);
-        if (rowsFiltered && childrenShown) {
+        if (rowsFiltered && nodesMade) {
             const quint16 type = quint16(server->elementType());
             const bool tested =
                 (insert && parent && !parent->Parent()) || (topLevel && type != pmeCUSTOM && type != pmeNONE);
