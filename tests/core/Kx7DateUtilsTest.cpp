@@ -163,8 +163,9 @@ TEST(Kx7DateUtils, TryAnyTextAnswersWhereTheParseRaises)
             }
             TDateTime answered = -1;
             EXPECT_EQ(TryAnyTextToDateTime(text, answered, fs), parsed);
-            if (parsed)
+            if (parsed) {
                 EXPECT_DOUBLE_EQ(answered, raised);
+            }
             bool server = true;
             try {
                 raised = Kx7ToDateTime(text);
@@ -172,8 +173,9 @@ TEST(Kx7DateUtils, TryAnyTextAnswersWhereTheParseRaises)
                 server = false;
             }
             EXPECT_EQ(TryKx7ToDateTime(text, answered), server);
-            if (server)
+            if (server) {
                 EXPECT_DOUBLE_EQ(answered, raised);
+            }
         }
     TDateTime value = 0;
     EXPECT_TRUE(TryAnyTextToDateTime(QStringLiteral("0001-01-01"), value, dotLocale()));

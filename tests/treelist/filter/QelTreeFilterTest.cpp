@@ -504,7 +504,8 @@ TEST(TreeFilterLoad, RowsLeftOutOnTheirServerTextsAreTheOnesTheNodesFail)
         tree.RefreshFromCache();
         EXPECT_EQ(shownNames(tree), c.shown) << c.what;
         EXPECT_EQ(tree.AbsoluteCount(), c.shown.size()) << c.what;
-        if (c.handler == 3)
+        if (c.handler == 3) {
             EXPECT_EQ(deleted, 6 - c.shown.size()) << c.what;
+        }
     }
 }
