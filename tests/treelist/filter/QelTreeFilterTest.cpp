@@ -456,8 +456,8 @@ TEST(TreeFilterLoad, RowsLeftOutOnTheirServerTextsAreTheOnesTheNodesFail)
                                          {pmeRESOURCE, "bob", "B2"},
                                          {pmeRESOURCE, "Cid", ""},
                                          {pmeRESOURCE, "Dan", QString()},
-                                         {pmeCUSTOM, "Eve", "zz"},
-                                         {pmeRESOURCE, "  ", "a1"}});
+                                         {pmeRESOURCE, "  ", "a1"},
+                                         {pmeCUSTOM, "Eve", "zz"}}); // never tested
     struct Case {
         const char *what;
         QStringList names, codes; // criteria; empty: none on that column
@@ -468,10 +468,10 @@ TEST(TreeFilterLoad, RowsLeftOutOnTheirServerTextsAreTheOnesTheNodesFail)
         {"one plain criterion", {"Ann", "Cid"}, {}, 0, {"Ann", "Cid", "Eve"}},
         {"letter case ignored", {"BOB"}, {}, 0, {"bob", "Eve"}},
         {"empty and missing cells are (None)", {}, {"(None)"}, 0, {"Cid", "Dan", "Eve"}},
-        {"blank names are (None)", {"(None)"}, {}, 0, {"Eve", "  "}},
+        {"blank names are (None)", {"(None)"}, {}, 0, {"  ", "Eve"}},
         {"every criterion must match", {"Ann", "bob"}, {"B2"}, 0, {"bob", "Eve"}},
-        {"a column handler rewrites the cells", {}, {"a1!"}, 1, {"Ann", "Eve", "  "}},
-        {"a node handler rewrites the cells", {}, {"a1!"}, 2, {"Ann", "Eve", "  "}},
+        {"a column handler rewrites the cells", {}, {"a1!"}, 1, {"Ann", "  ", "Eve"}},
+        {"a node handler rewrites the cells", {}, {"a1!"}, 2, {"Ann", "  ", "Eve"}},
         {"a deletion handler hears of every row left out", {"Ann"}, {}, 3, {"Ann", "Eve"}},
     };
     for (const Case &c : cases) {
