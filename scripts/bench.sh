@@ -36,14 +36,16 @@ for program in $programs; do
   "$build/benchmarks/$program" --benchmark_repetitions=5 >"$logs/$program.log" 2>&1 || status=$?
   [ "$status" -eq 0 ] || failed+=("$program")
   # The program's own summaries: ratios, goals and failed checks.
-  grep -E 'ratio|median|FAILED|NOT MET|bytes per node|growth|over' "$logs/$program.log" |
+  sed 's/\x1b\[[0-9;]*m//g' "$logs/$program.log" | grep -E 'ratio|median|FAILED|NOT MET|bytes per node|growth|over' |
     grep -v '^BM_\|^Refresh\|^Fill\|^goal | ' || true
-  mapfile -t goals < <(grep -a '^goal | ' "$logs/$program.log" || true)
-  if ! grep -a '^goal | ' "$logs/$program.log" | grep -qv '| checks failed'; then
+  # Without the console's colour codes, which may stand before a goal line.
+  sed 's/\x1b\[[0-9;]*m//g' "$logs/$program.log" >"$logs/$program.txt"
+  mapfile -t goals < <(grep -a '^goal | ' "$logs/$program.txt" || true)
+  if ! grep -a '^goal | ' "$logs/$program.txt" | grep -qv '| checks failed'; then
     # A program without goal lines of its own: its summary lines "<measure>: <figure> (median of N,
     # at most|at least G)[ NOT MET]" stand for them.
     mapfile -t -O "${#goals[@]}" goals < <(sed -nE "s/^(.+): ([0-9.]+) \(median of [0-9]+, (at (most|least) [0-9.]+)\)( NOT MET)?$/goal | $program | \1 | \2 | \3 | \5/p" \
-      "$logs/$program.log" | sed -E 's/\|  *$/| met/; s/\|  *NOT MET$/| NOT MET/')
+      "$logs/$program.txt" | sed -E 's/\|  *$/| met/; s/\|  *NOT MET$/| NOT MET/')
   fi
   if [ ${#goals[@]} -eq 0 ]; then
     goals=("goal | $program | its checks | none reported | all pass | NOT MET")
