@@ -38,8 +38,8 @@ inline QByteArray ProgramName()
 inline bool ReportGoal(const char *measure, double figure, int decimals, const char *goal, bool met)
 {
     std::fflush(stdout);
-    std::printf("goal | %s | %s | %.*f | %s | %s\n", ProgramName().constData(), measure, decimals, figure, goal,
-                met ? "met" : "NOT MET");
+    std::printf("goal | %s | %s | %.*f | %s | %s\n", ProgramName().constData(), measure, decimals, figure,
+                goal, met ? "met" : "NOT MET");
     std::fflush(stdout);
     return met;
 }
@@ -126,8 +126,7 @@ public:
             std::fprintf(stderr, "FAILED: %d run(s) stopped with an error\n", m_runErrors);
         }
         const bool passed = result == 0 && warnings == 0 && m_runErrors == 0;
-        ReportGoal("checks failed (counts, results, goals, Qt warnings)", passed ? 0 : 1, 0, "0",
-                   passed);
+        ReportGoal("checks failed (counts, results, goals, Qt warnings)", passed ? 0 : 1, 0, "0", passed);
         return passed ? 0 : 1;
     }
 

@@ -298,10 +298,9 @@ BENCHMARK(BM_StandardItemModelFill)->Apply(shortRuns);
 
 // The dynamic load from a cached result and the item-model fill of the same rows and columns take
 // turns, each going first every other round, on a tidy heap, timed in this thread's processor time;
-// shown (1), the grid and a QTreeView over
-// the model are shown on screen at the same size. Shown is not registered: the shown grid's first
-// paint after the load of 100,000 rows crashes in TCustomdxDBGrid::GroupColumnOf, to be mended first. The time reported is the load's, the counter "ratio"
-// the load's over the fill's (at most 2 wanted at 100,000 rows).
+// shown (1), the grid and a QTreeView over the model are shown on screen at the same size. The time
+// reported is the load's, the counter "ratio" the load's over the fill's (at most 2 wanted at
+// 100,000 rows).
 std::map<bool, std::vector<double>> g_loadRatios; // shown -> per repetition at 100,000 rows
 
 // This thread's processor time in seconds: the turns are not charged for other programs.
@@ -367,6 +366,7 @@ void BM_LoadBesideModelFill(benchmark::State &state)
 }
 BENCHMARK(BM_LoadBesideModelFill)
     ->Args({100000, 0})
+    ->Args({100000, 1})
     ->ArgNames({"rows", "shown"})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
@@ -540,8 +540,8 @@ int main(int argc, char **argv)
         const double ratio = bench::Median(g_memoryRatios);
         std::printf("\npeak memory of 300k rows: pivot load %.0f MB, item-model fill %.0f MB\n",
                     bench::Median(g_gridBytes) / 1e6, bench::Median(g_modelBytes) / 1e6);
-        goals = bench::ReportGoal("pivot load 300k peak memory over item-model fill's", ratio, 2,
-                                  "at most 2", ratio <= 2) &&
+        goals = bench::ReportGoal("pivot load 300k peak memory over item-model fill's", ratio, 2, "at most 2",
+                                  ratio <= 2) &&
                 goals;
     }
     goals = bench::ReportGoal("pivot load growth 100k to 200k (worst)", reporter.WorstGrowth(), 2,

@@ -648,8 +648,8 @@ bool memoryMeetsItsGoal()
         std::printf("\npeak memory at 1M nodes with node texts of their own (no answer kept): %.0f bytes "
                     "per node\n",
                     Median(own->second));
-    return bench::ReportGoal("peak memory per node at 1M, page node data (bytes)", perNode, 0,
-                             "at most 400", perNode <= 400);
+    return bench::ReportGoal("peak memory per node at 1M, page node data (bytes)", perNode, 0, "at most 400",
+                             perNode <= 400);
 }
 } // namespace
 

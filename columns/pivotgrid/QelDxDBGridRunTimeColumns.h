@@ -69,10 +69,10 @@ private:
     // Per attributes column (the grid's AttributesField, AttributesFieldEx): the field texts of each
     // attribute text met in this load, in the order they are set.
     QHash<QString, std::vector<std::pair<TField *, QString>>> m_attributeCells[2];
-    QHash<QString, QString> m_attributeNames;            // lower-case base name -> base name
-    QHash<QString, TQelNameOrigin> m_fieldOrigins;       // lower-case field name
-    QHash<QString, TdxTreeListColumn *> m_columnNames;   // lower-case column name, while indexed
-    QSet<QString> m_fieldNames;                          // lower-case field name, while indexed
+    QHash<QString, QString> m_attributeNames;          // lower-case base name -> base name
+    QHash<QString, TQelNameOrigin> m_fieldOrigins;     // lower-case field name
+    QHash<QString, TdxTreeListColumn *> m_columnNames; // lower-case column name, while indexed
+    QSet<QString> m_fieldNames;                        // lower-case field name, while indexed
     bool m_namesIndexed = false;
     QSet<QString> m_refusedNames;
 };
