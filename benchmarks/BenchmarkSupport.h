@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
@@ -23,6 +25,43 @@ inline double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The running program's file name.
+inline QByteArray ProgramName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLocal8Bit();
+}
+
+// Prints one goal line, "goal | <program> | <measure> | <figure> | <goal> | met" or "... | NOT MET",
+// which scripts/bench.sh gathers into its table; returns met.
+inline bool ReportGoal(const char *measure, double figure, int decimals, const char *goal, bool met)
+{
+    std::fflush(stdout);
+    std::printf("goal | %s | %s | %.*f | %s | %s\n", ProgramName().constData(), measure, decimals, figure,
+                goal, met ? "met" : "NOT MET");
+    std::fflush(stdout);
+    return met;
+}
+
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM"), -1 when unknown.
+inline qint64 StatusBytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Starts the peak resident set ("VmHWM") over from the present one; false when it cannot.
+inline bool ResetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // Lets pending layouts, paints and posted events happen.
@@ -60,16 +99,20 @@ public:
 
     static OffscreenApp &Instance() { return *s_instance; }
 
-    // Runs the benchmarks the command line selects, reported by reporter when given.
+    // Runs the benchmarks the command line selects, reported by reporter when given; without one, a
+    // run that stopped with an error fails the program at Finish.
     void RunBenchmarks(benchmark::BenchmarkReporter *reporter = nullptr)
     {
         benchmark::Initialize(&m_argc, m_argv);
-        benchmark::RunSpecifiedBenchmarks(reporter);
+        ErrorCountingReporter own;
+        benchmark::RunSpecifiedBenchmarks(reporter ? reporter : &own);
         benchmark::Shutdown();
+        m_runErrors += own.errors;
     }
     // Runs release when the fixtures end, the last kept first, while the application still runs.
     void Keep(std::function<void()> release) { m_releases.push_back(std::move(release)); }
     // Ends the fixtures; result, or 1 when Qt warned during the program.
+    // Prints the goal line of the program's checks: its own (result) and Qt's silence.
     int Finish(int result = 0)
     {
         release();
@@ -77,12 +120,28 @@ public:
         if (warnings > 0) {
             std::fflush(stdout);
             std::fprintf(stderr, "FAILED: Qt printed %d warning(s)\n", warnings);
-            return 1;
         }
-        return result;
+        if (m_runErrors > 0) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "FAILED: %d run(s) stopped with an error\n", m_runErrors);
+        }
+        const bool passed = result == 0 && warnings == 0 && m_runErrors == 0;
+        ReportGoal("checks failed (counts, results, goals, Qt warnings)", passed ? 0 : 1, 0, "0", passed);
+        return passed ? 0 : 1;
     }
 
 private:
+    class ErrorCountingReporter : public benchmark::ConsoleReporter
+    {
+    public:
+        int errors = 0;
+        void ReportRuns(const std::vector<Run> &runs) override
+        {
+            for (const Run &run : runs)
+                errors += run.error_occurred ? 1 : 0;
+            ConsoleReporter::ReportRuns(runs);
+        }
+    };
     static int &platformSet(int &argc)
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -116,6 +175,7 @@ private:
     char **m_argv;
     QApplication m_app;
     std::vector<std::function<void()>> m_releases;
+    int m_runErrors = 0;
 };
 
 // The program's one T, made on first use, after the application, and ended before it.

@@ -3,7 +3,10 @@
 // column as well, each from a cached result and from a cursor; regrouping by one and by two
 // columns; filling a column's filter drop-down; and, beside them, a QStandardItemModel fill of the
 // same cells. Each must grow linearly: the program fails when 200,000 rows take more than 2.2 times
-// as long as 100,000.
+// as long as 100,000. The load of 100,000 rows may take at most twice the item-model fill, measured
+// in turns, with neither shown and with both shown (the grid, a QTreeView over the model), and the
+// peak memory of the load of 300,000 rows at most twice the fill's, each measured in a process of
+// its own.
 #include "BenchmarkSupport.h"
 #include "broker/BrokerDataFolder.h"
 #include "broker/include/CoQelBroker.h"
@@ -11,14 +14,18 @@
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
 
+#include <QProcess>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -290,14 +297,24 @@ void BM_StandardItemModelFill(benchmark::State &state)
 BENCHMARK(BM_StandardItemModelFill)->Apply(shortRuns);
 
 // The dynamic load from a cached result and the item-model fill of the same rows and columns take
-// turns, each going first every other round, on a tidy heap: the time reported is the load's, the
-// counter "ratio" the load's over the fill's (at most 2 wanted at 100,000 rows).
-std::vector<double> g_loadRatios; // per repetition at 100,000 rows
+// turns, each going first every other round, on a tidy heap, timed in this thread's processor time;
+// shown (1), the grid and a QTreeView over the model are shown on screen at the same size. The time
+// reported is the load's, the counter "ratio" the load's over the fill's (at most 2 wanted at
+// 100,000 rows).
+std::map<bool, std::vector<double>> g_loadRatios; // shown -> per repetition at 100,000 rows
+
+// This thread's processor time in seconds: the turns are not charged for other programs.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 void BM_LoadBesideModelFill(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
     const Rows &rows = rowsOf(int(state.range(0)));
+    const bool shown = state.range(1) != 0;
     double load = 0, fill = 0;
     bool loadFirst = true;
     for (auto _ : state) {
@@ -306,17 +323,30 @@ void BM_LoadBesideModelFill(benchmark::State &state)
             if ((turn == 0) == loadFirst) {
                 auto subject = std::make_unique<Subject>(rows, true, true);
                 subject->prepare(rows);
-                const auto start = Clock::now();
+                if (shown)
+                    bench::ShowLaidOut(subject->grid, 800, 600);
+                const double start = threadSeconds();
                 subject->load();
-                loaded = std::chrono::duration<double>(Clock::now() - start).count();
+                if (shown)
+                    bench::Settle();
+                loaded = threadSeconds() - start;
                 if (subject->data.RecordCount() != rows.rows.size() ||
                     subject->grid.Count() != rows.rows.size())
                     state.SkipWithError("rows missing");
             } else {
                 QStandardItemModel model(0, ColumnTotal);
-                const auto start = Clock::now();
+                std::unique_ptr<QTreeView> view;
+                if (shown) {
+                    view = std::make_unique<QTreeView>();
+                    view->setUniformRowHeights(true);
+                    view->setModel(&model);
+                    bench::ShowLaidOut(*view, 800, 600);
+                }
+                const double start = threadSeconds();
                 fillModel(model, rows);
-                filled = std::chrono::duration<double>(Clock::now() - start).count();
+                if (shown)
+                    bench::Settle();
+                filled = threadSeconds() - start;
                 if (model.rowCount() != rows.rows.size())
                     state.SkipWithError("rows missing");
             }
@@ -332,14 +362,89 @@ void BM_LoadBesideModelFill(benchmark::State &state)
     state.counters["model_ms"] = fill * 1000 / n;
     state.counters["ratio"] = fill > 0 ? load / fill : 0;
     if (state.range(0) == 100000)
-        g_loadRatios.push_back(fill > 0 ? load / fill : 0);
+        g_loadRatios[shown].push_back(fill > 0 ? load / fill : 0);
 }
 BENCHMARK(BM_LoadBesideModelFill)
-    ->Arg(100000)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->ArgNames({"rows", "shown"})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->Iterations(1)
     ->UseManualTime();
+
+// ---------------------------------------------------------------- memory
+
+constexpr int kMemoryRows = 300000;
+
+// One side in a process of its own: the rows and the server's answer made, then the grid's load
+// (side 0) or the item-model fill (side 1); prints the growth of the peak resident set over the
+// process before the load and the rows loaded. Returns the process's exit code.
+int memoryChild(int side, int count)
+{
+    const Rows &rows = rowsOf(count);
+    std::unique_ptr<Subject> subject;
+    QStandardItemModel model(0, ColumnTotal);
+    if (side == 0) {
+        subject = std::make_unique<Subject>(rows, true, true);
+        subject->prepare(rows);
+    }
+    bench::Settle();
+    malloc_trim(0);
+    const qint64 before = bench::StatusBytes("VmRSS");
+    if (!bench::ResetPeakMemory())
+        return 2;
+    if (subject)
+        subject->load();
+    else
+        fillModel(model, rows);
+    bench::Settle();
+    const qint64 peak = bench::StatusBytes("VmHWM");
+    std::printf("%lld %lld\n", static_cast<long long>(peak - before),
+                static_cast<long long>(subject ? subject->data.RecordCount() : model.rowCount()));
+    std::fflush(stdout);
+    std::_Exit(before < 0 || peak < 0 ? 2 : 0); // the teardown is not measured
+}
+
+// The peak memory of the load and of the fill at 300,000 rows, each in its process, in turns.
+std::vector<double> g_memoryRatios, g_gridBytes, g_modelBytes;
+
+void BM_PeakMemoryBesideModelFill(benchmark::State &state)
+{
+    double grid = 0, model = 0;
+    int round = 0;
+    for (auto _ : state) {
+        double bytes[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const int side = (k + round) % 2;
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--memory-child=%1,%2").arg(side).arg(kMemoryRows)});
+            if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+                state.SkipWithError("a measuring process failed");
+                return;
+            }
+            const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+            if (figures.size() != 2 || figures[1].toInt() != kMemoryRows) {
+                state.SkipWithError("a measuring process did not load every row");
+                return;
+            }
+            bytes[side] = figures[0].toDouble();
+        }
+        ++round;
+        grid += bytes[0];
+        model += bytes[1];
+        g_gridBytes.push_back(bytes[0]);
+        g_modelBytes.push_back(bytes[1]);
+        if (bytes[1] > 0)
+            g_memoryRatios.push_back(bytes[0] / bytes[1]);
+    }
+    const double n = double(std::max<qint64>(1, state.iterations()));
+    state.counters["grid_MB"] = grid / n / 1e6;
+    state.counters["model_MB"] = model / n / 1e6;
+    state.counters["ratio"] = model > 0 ? grid / model : 0;
+}
+BENCHMARK(BM_PeakMemoryBesideModelFill)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // Collects the processor time per row count of each benchmark while the console shows the runs.
 class LinearityReporter : public benchmark::ConsoleReporter
@@ -349,9 +454,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            // Only the runs over one row count ("100000") take part.
+            const std::string &args = run.run_name.args;
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || args.empty() ||
+                args.find_first_not_of("0123456789") != std::string::npos)
                 continue;
-            const int rows = std::stoi(run.run_name.args);
+            const int rows = std::stoi(args);
             m_runs[run.run_name.function_name][rows].push_back(run.GetAdjustedCPUTime());
         }
         // The median processor time of the repetitions counts.
@@ -375,6 +483,8 @@ public:
             // The item-model fill is the yardstick, not a subject of the check.
             const bool reference = name == "BM_StandardItemModelFill";
             const bool ok = reference || growth <= 2.2;
+            if (!reference)
+                m_worstGrowth = std::max(m_worstGrowth, growth);
             linear = linear && ok;
             double model = 0;
             if (baseline != m_times.end())
@@ -389,7 +499,10 @@ public:
         return linear;
     }
 
+    double WorstGrowth() const { return m_worstGrowth; }
+
 private:
+    mutable double m_worstGrowth = 0;
     std::map<std::string, std::map<int, std::vector<double>>> m_runs;
     std::map<std::string, std::map<int, double>> m_times;
 };
@@ -399,22 +512,42 @@ private:
 int main(int argc, char **argv)
 {
     bench::OffscreenApp app(argc, argv);
+    const QString childFlag = QStringLiteral("--memory-child=");
     QTemporaryDir dir;
     SetBrokerDataFolder(dir.path());
     CoQelBroker::ResetComponent();
     RegisterQelGridColumnClasses();
     TQelDxDBGrid::Trace = nullptr;
+    if (argc == 2 && QString::fromLocal8Bit(argv[1]).startsWith(childFlag)) {
+        const QStringList args = QString::fromLocal8Bit(argv[1]).mid(childFlag.size()).split(u',');
+        return args.size() == 2 ? memoryChild(args[0].toInt(), args[1].toInt()) : 2;
+    }
     LinearityReporter reporter;
     app.RunBenchmarks(&reporter);
     const bool linear = reporter.Summary();
-    bool nearFill = true;
-    if (!g_loadRatios.empty()) {
-        const double ratio = bench::Median(g_loadRatios);
-        nearFill = ratio <= 2;
-        std::printf("\nload of 100k rows over the item-model fill: %.2f (median of %zu, at most 2)%s\n",
-                    ratio, g_loadRatios.size(), nearFill ? "" : " NOT MET");
+    bool goals = true;
+    for (const bool shown : {false, true}) {
+        const auto found = g_loadRatios.find(shown);
+        if (found == g_loadRatios.end())
+            continue; // not run
+        const double ratio = bench::Median(found->second);
+        goals = bench::ReportGoal(shown ? "pivot load 100k over item-model fill, shown"
+                                        : "pivot load 100k over item-model fill, unshown",
+                                  ratio, 2, "at most 2", ratio <= 2) &&
+                goals;
     }
+    if (!g_memoryRatios.empty()) {
+        const double ratio = bench::Median(g_memoryRatios);
+        std::printf("\npeak memory of 300k rows: pivot load %.0f MB, item-model fill %.0f MB\n",
+                    bench::Median(g_gridBytes) / 1e6, bench::Median(g_modelBytes) / 1e6);
+        goals = bench::ReportGoal("pivot load 300k peak memory over item-model fill's", ratio, 2, "at most 2",
+                                  ratio <= 2) &&
+                goals;
+    }
+    goals = bench::ReportGoal("pivot load growth 100k to 200k (worst)", reporter.WorstGrowth(), 2,
+                              "at most 2.2", linear) &&
+            goals;
     CoQelBroker::ResetComponent();
     SetBrokerDataFolder({});
-    return app.Finish(linear && nearFill ? 0 : 1);
+    return app.Finish(goals ? 0 : 1);
 }

@@ -2,8 +2,9 @@
 // under three criteria of 50 values each, beside the same refresh without criteria, for a flat tree
 // and for 1,000 parents of 100 rows; and filling the drop-down over 100,000 rows with 10,000
 // distinct texts. Every family must grow linearly, and the filtered refresh may take at most 1.5
-// times the unfiltered one, measured in turns on two trees over the same answer (the median of the
-// repetitions): the program checks both after the run and fails otherwise.
+// times the unfiltered one and at most 1.5 times the unfiltered refresh of an answer that holds just
+// the passing rows (equal work), each measured in turns on two trees (the median of the
+// repetitions): the program checks these after the run and fails otherwise.
 #include "BenchmarkSupport.h"
 #include "columns/typed/QelColumns.h"
 #include "treelist/QelTreeList.h"
@@ -82,15 +83,20 @@ struct Answer {
     int passing = 0;
 };
 
-Answer answer(int count, bool nested)
+// onlyPassing: the answer holds just the rows that pass the criteria (with the same texts), the work
+// of a load that was handed the filtered rows.
+Answer answer(int count, bool nested, bool onlyPassing = false)
 {
     Answer a;
     std::vector<ServerNodePtr> top;
-    int next = 0;
+    int next = 0, made = 0;
     if (!nested) {
         for (; next < count; ++next) {
-            top.push_back(row(next, pmeRESOURCE, 0));
             a.passing += passes(next);
+            if (!onlyPassing || passes(next)) {
+                top.push_back(row(next, pmeRESOURCE, 0));
+                ++made;
+            }
         }
     } else {
         for (int p = 0; p < count / 100; ++p) {
@@ -98,17 +104,22 @@ Answer answer(int count, bool nested)
             std::vector<ServerNodePtr> children;
             int passingChildren = 0;
             for (int c = 0; c < 99; ++c, ++next) {
-                children.push_back(row(next, pmeRESOURCE, 0));
+                if (!onlyPassing || passes(next))
+                    children.push_back(row(next, pmeRESOURCE, 0));
                 passingChildren += passes(next);
             }
-            ServerNodePtr parent = row(parentId, pmeORGANIZATION, 99);
+            const int childCount = int(children.size());
+            ServerNodePtr parent = row(parentId, pmeORGANIZATION, childCount);
             parent->setChildren(std::move(children));
-            top.push_back(parent);
             if (passes(parentId))
                 a.passing += 1 + passingChildren;
+            if (!onlyPassing || passes(parentId)) {
+                top.push_back(parent);
+                made += 1 + childCount;
+            }
         }
     }
-    a.rows = next;
+    a.rows = made;
     ServerNodePtr root = row(-1, pmeCUSTOM, int(top.size()));
     root->setChildren(std::move(top));
     a.root = root;
@@ -207,6 +218,43 @@ void BM_RefreshFilteredOverUnfiltered(benchmark::State &state, bool nested)
         ratio);
 }
 
+// "shape/rows" -> the filtered refresh's time over the unfiltered refresh of an answer that holds
+// just the passing rows (the same rows built), one a repetition.
+std::map<std::string, std::vector<double>> g_equalWorkRatios;
+
+// The filtered refresh and the unfiltered refresh of the passing rows alone, in turns as above.
+void BM_RefreshFilteredOverEqualWork(benchmark::State &state, bool nested)
+{
+    const Answer a = answer(int(state.range(0)), nested);
+    const Answer passing = answer(int(state.range(0)), nested, true);
+    FilterTree plain(passing), filtered(a);
+    filtered.addCriteria();
+    double plainTime = 0, filteredTime = 0;
+    bool filteredFirst = false;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool filter = (turn == 0) == filteredFirst;
+            FilterTree &t = filter ? filtered : plain;
+            const double start = threadSeconds();
+            t.tree.RefreshFromCache();
+            (filter ? filteredTime : plainTime) += threadSeconds() - start;
+        }
+        filteredFirst = !filteredFirst;
+        if (plain.tree.AbsoluteCount() != a.passing || filtered.tree.AbsoluteCount() != a.passing) {
+            state.SkipWithError("the refresh did not build the expected rows");
+            break;
+        }
+    }
+    if (plainTime <= 0 || state.error_occurred())
+        return;
+    const double ratio = filteredTime / plainTime;
+    state.counters["ratio"] = ratio;
+    state.counters["filtered_ms"] = filteredTime * 1000 / double(state.iterations());
+    state.counters["passing_only_ms"] = plainTime * 1000 / double(state.iterations());
+    g_equalWorkRatios[std::string(nested ? "nested" : "flat") + "/" + std::to_string(state.range(0))]
+        .push_back(ratio);
+}
+
 void BM_FillDropDown(benchmark::State &state)
 {
     const Answer a = answer(int(state.range(0)), false);
@@ -277,6 +325,13 @@ int main(int argc, char **argv)
         // A fixed round count, so that every repetition adds exactly one ratio.
         b->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5);
     }
+    for (const bool nested : {false, true}) {
+        const std::string name = std::string("RefreshFilteredOverEqualWork/") + (nested ? "nested" : "flat");
+        auto *b = benchmark::RegisterBenchmark(name.c_str(), BM_RefreshFilteredOverEqualWork, nested);
+        for (int n : Sizes)
+            b->Arg(n);
+        b->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5);
+    }
     auto *fill = benchmark::RegisterBenchmark("FillDropDown", BM_FillDropDown);
     for (int n : Sizes)
         fill->Arg(n);
@@ -290,19 +345,27 @@ int main(int argc, char **argv)
     auto time = [&](const std::string &name, int n) {
         return reporter.median(name + "/" + std::to_string(n));
     };
-    for (const char *shape : {"flat", "nested"}) {
+    // Each shape's worst median ratio over the sizes, beside its goal.
+    const auto worst = [&](const std::map<std::string, std::vector<double>> &ratios, const char *shape,
+                           const char *measure) {
+        double highest = -1;
         for (int n : Sizes) {
-            const auto found = g_filterRatios.find(std::string(shape) + "/" + std::to_string(n));
-            if (found == g_filterRatios.end())
+            const auto found = ratios.find(std::string(shape) + "/" + std::to_string(n));
+            if (found == ratios.end())
                 continue; // not run (benchmark filter)
             const double ratio = bench::Median(found->second);
-            std::printf("%s, %d rows: filtered over unfiltered refresh %.2f (median of %zu, at most 1.5)\n",
-                        shape, n, ratio, found->second.size());
-            if (ratio > 1.5) {
-                std::printf("FAILED: the filtered refresh takes more than 1.5 times the unfiltered one\n");
-                ok = false;
-            }
+            std::printf("%s, %d rows: %s %.2f (median of %zu, at most 1.5)\n", shape, n, measure, ratio,
+                        found->second.size());
+            highest = std::max(highest, ratio);
         }
+        if (highest < 0)
+            return;
+        const std::string line = std::string(measure) + ", " + shape + " (worst of 25k/50k/100k)";
+        ok = bench::ReportGoal(line.c_str(), highest, 2, "at most 1.5", highest <= 1.5) && ok;
+    };
+    for (const char *shape : {"flat", "nested"}) {
+        worst(g_filterRatios, shape, "filtered over unfiltered refresh");
+        worst(g_equalWorkRatios, shape, "filtered refresh over passing rows' refresh");
     }
     // Linear: the time per row at 100,000 rows stays within 1.5 times that at 25,000.
     for (const char *name : {"Refresh/flat/unfiltered", "Refresh/flat/filtered", "Refresh/nested/unfiltered",
@@ -313,10 +376,8 @@ int main(int argc, char **argv)
         const double growth = (large / Sizes[2]) / (small / Sizes[0]);
         std::printf("%s: %.1f ms at %d rows, %.1f ms at %d rows, per-row growth %.2f\n", name, small * 1000,
                     Sizes[0], large * 1000, Sizes[2], growth);
-        if (growth > 1.5) {
-            std::printf("FAILED: %s does not grow linearly\n", name);
-            ok = false;
-        }
+        const std::string line = std::string(name) + " per-row growth 25k to 100k";
+        ok = bench::ReportGoal(line.c_str(), growth, 2, "at most 1.5", growth <= 1.5) && ok;
     }
     return app.Finish(ok ? 0 : 1);
 }

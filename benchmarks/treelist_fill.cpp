@@ -6,7 +6,7 @@
 // phase in each: the time reported is TQelTreeList's, the counters give every side's time (ms) and
 // the ratios to the two Qt views. Every phase checks its result: nodes filled, rows shown, sibling
 // order, scroll steps reached. The peak memory per node is measured in a process per side, with node
-// data (an element uid and type) on every node. The program fails when expanding all grows faster
+// data (what the pages attach) on every node. The program fails when expanding all grows faster
 // than linearly from 100,000 to 1,000,000 nodes or takes longer than QTreeWidget's at 1,000,000, and
 // when TQelTreeList takes more than 400 bytes per node at 1,000,000.
 #include "BenchmarkSupport.h"
@@ -27,6 +27,7 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -45,15 +46,42 @@ QString childText(int j)
     return QString::number((j * 37) % kChildren);
 }
 
-// The node data of the memory rounds: an element uid and type.
+// The node data of the memory rounds, what the employee and complex-WBS pages' loads attach: the
+// element uid, its original id (the uid's own text, as the store and the load share it when the
+// element is its own original), the element name, the type and the minutes per day (the tree's
+// default, shared). The texts are the server answer's, which the broker keeps for the filter's
+// refresh and which the load shares: made before the measurement, as the answer is before a load.
+// The Qt views keep the same uid, name and type as item data.
 constexpr int kUidRole = Qt::UserRole;
 constexpr int kTypeRole = Qt::UserRole + 1;
+constexpr int kNameRole = Qt::UserRole + 2;
 constexpr quint16 kTopType = pmeORGANIZATION;
 constexpr quint16 kChildType = pmeRESOURCE;
+
+QString nameText(int n)
+{
+    return QStringLiteral("Element %1").arg(n);
+}
 
 QString uidText(int n)
 {
     return QStringLiteral("E%1").arg(n, 7, 10, QLatin1Char('0'));
+}
+
+// The server answer's texts of the memory rounds, by element number; empty outside them.
+struct ElementTexts {
+    QString uid, name;
+};
+std::vector<ElementTexts> g_answer;
+
+QString uidOf(int n)
+{
+    return size_t(n) < g_answer.size() ? g_answer[size_t(n)].uid : uidText(n);
+}
+
+QString nameOf(int n)
+{
+    return size_t(n) < g_answer.size() ? g_answer[size_t(n)].name : nameText(n);
 }
 
 // The top rows a scroll pass visits: 51 steps from the first row to the last page.
@@ -120,7 +148,10 @@ public:
             if (!withData)
                 return;
             TQelNodeData *d = GetNodeData(node);
-            d->Uid = uidText(uid++);
+            d->Uid = uidOf(uid);
+            d->OriginalId = d->Uid;
+            d->Name = nameOf(uid++);
+            d->MinutesPerDay = QStringLiteral("480");
             d->ElementType = type;
         };
         for (int i = 0; i < tops; ++i) {
@@ -177,7 +208,8 @@ public:
         const auto item = [&](const QString &text, quint16 type) {
             auto *made = new QTreeWidgetItem(QStringList{text});
             if (withData) {
-                made->setData(0, kUidRole, uidText(uid++));
+                made->setData(0, kUidRole, uidOf(uid));
+                made->setData(0, kNameRole, nameOf(uid++));
                 made->setData(0, kTypeRole, type);
             }
             return made;
@@ -248,7 +280,8 @@ public:
         const auto item = [&](const QString &text, quint16 type) {
             auto *made = new QStandardItem(text);
             if (withData) {
-                made->setData(uidText(uid++), kUidRole);
+                made->setData(uidOf(uid), kUidRole);
+                made->setData(nameOf(uid++), kNameRole);
                 made->setData(type, kTypeRole);
             }
             return made;
@@ -327,10 +360,10 @@ struct Phase {
     std::function<QString(Subject &, int tops)> check;
 };
 
-// Median TQelTreeList and QTreeWidget times of expanding all, by node count, for the closing check.
-std::map<int, std::pair<std::vector<double>, std::vector<double>>> g_expandTimes;
+// Every side's time of a round, by phase and node count, for the closing checks.
+std::map<std::string, std::map<int, std::vector<double>>> g_sideTimes[SideCount];
 
-void runInterleaved(benchmark::State &state, const Phase &phase, bool keepExpandTimes = false)
+void runInterleaved(benchmark::State &state, const Phase &phase, const char *kept = nullptr)
 {
     const int tops = int(state.range(0));
     double total[SideCount] = {};
@@ -357,10 +390,8 @@ void runInterleaved(benchmark::State &state, const Phase &phase, bool keepExpand
             total[side] += seconds;
             if (side == Qel)
                 qelSeconds = seconds;
-            if (keepExpandTimes && side == Qel)
-                g_expandTimes[tops].first.push_back(seconds);
-            if (keepExpandTimes && side == Widget)
-                g_expandTimes[tops].second.push_back(seconds);
+            if (kept)
+                g_sideTimes[side][kept][tops].push_back(seconds);
         }
         state.SetIterationTime(qelSeconds);
         ++round;
@@ -387,11 +418,13 @@ int allNodes(int tops)
 
 void BM_Fill(benchmark::State &state)
 {
-    runInterleaved(state, {[](Subject &, int) {}, [&state](Subject &s) { s.fill(int(state.range(0))); },
-                           [](Subject &s, int tops) {
-                               const QString nodes = expect("nodes", s.nodes(), allNodes(tops));
-                               return nodes.isEmpty() ? expect("rows", s.rows(), tops) : nodes;
-                           }});
+    runInterleaved(state,
+                   {[](Subject &, int) {}, [&state](Subject &s) { s.fill(int(state.range(0))); },
+                    [](Subject &s, int tops) {
+                        const QString nodes = expect("nodes", s.nodes(), allNodes(tops));
+                        return nodes.isEmpty() ? expect("rows", s.rows(), tops) : nodes;
+                    }},
+                   "fill");
 }
 
 void BM_ExpandAll(benchmark::State &state)
@@ -399,7 +432,7 @@ void BM_ExpandAll(benchmark::State &state)
     runInterleaved(state,
                    {[](Subject &s, int tops) { s.fill(tops); }, [](Subject &s) { s.expandAll(); },
                     [](Subject &s, int tops) { return expect("rows", s.rows(), allNodes(tops)); }},
-                   true);
+                   "expand");
 }
 
 void BM_CollapseAll(benchmark::State &state)
@@ -465,47 +498,37 @@ void sizes(benchmark::internal::Benchmark *b)
 
 // ---------------------------------------------------------------- memory
 
-// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM"), -1 when unknown.
-qint64 statusBytes(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
 // One side's tree with node data, shown and expanded in a process of its own: prints the growth of
 // the peak resident set over the process with the empty view shown, and the nodes and rows. Returns
 // the process's exit code.
-int memoryChild(int side, int tops)
+// ownTexts: the node data's texts are made during the fill, each node's its own (no answer kept).
+int memoryChild(int side, int tops, bool ownTexts)
 {
     std::unique_ptr<Subject> s = makeSubject(side);
+    if (!ownTexts) {
+        g_answer.reserve(size_t(allNodes(tops)));
+        for (int n = 0; n < allNodes(tops); ++n)
+            g_answer.push_back({uidText(n), nameText(n)});
+    }
     bench::Settle();
     malloc_trim(0);
-    const qint64 before = statusBytes("VmRSS");
-    {
-        // Starts the peak over from the present resident set.
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-            return 2;
-    }
+    const qint64 before = bench::StatusBytes("VmRSS");
+    if (!bench::ResetPeakMemory())
+        return 2;
     s->fill(tops, true);
     s->expandAll();
     bench::Settle();
     s->viewport()->repaint();
-    const qint64 peak = statusBytes("VmHWM");
+    const qint64 peak = bench::StatusBytes("VmHWM");
     std::printf("%lld %d %d\n", static_cast<long long>(peak - before), s->nodes(), s->rows());
     std::fflush(stdout);
     std::_Exit(before < 0 || peak < 0 ? 2 : 0); // the tree's teardown is not measured
 }
 
 // Peak memory per node: each round runs the four sides' processes in turn, in an order that turns
-// each round. Counters: bytes per node of each side and TQelTreeList's over QTreeWidget's.
-std::map<int, std::vector<double>> g_qelBytesPerNode;
+// each round, and TQelTreeList's once more with node texts of their own. Counters: bytes per node of
+// each side and TQelTreeList's over QTreeWidget's.
+std::map<int, std::vector<double>> g_qelBytesPerNode, g_qelOwnTextsBytesPerNode;
 
 void BM_PeakMemory(benchmark::State &state)
 {
@@ -514,13 +537,15 @@ void BM_PeakMemory(benchmark::State &state)
                                              "base_bytes_per_node", "qel_bytes_per_node"};
     double total[SideCount] = {};
     int round = 0;
+    double ownTexts = 0;
     for (auto _ : state) {
-        for (int k = 0; k < SideCount; ++k) {
-            const int side = (k + round) % SideCount;
+        for (int k = 0; k <= SideCount; ++k) {
+            const bool own = k == SideCount;
+            const int side = own ? int(Qel) : (k + round) % SideCount;
             QProcess child;
             const auto start = Clock::now();
             child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--memory-child=%1,%2").arg(side).arg(tops)});
+                        {QStringLiteral("--memory-child=%1,%2,%3").arg(side).arg(tops).arg(own ? 1 : 0)});
             if (!child.waitForFinished(600000) || child.exitCode() != 0) {
                 state.SkipWithError("a measuring process failed");
                 return;
@@ -532,6 +557,11 @@ void BM_PeakMemory(benchmark::State &state)
                 return;
             }
             const double perNode = figures[0].toDouble() / allNodes(tops);
+            if (own) {
+                ownTexts += perNode;
+                g_qelOwnTextsBytesPerNode[tops].push_back(perNode);
+                continue;
+            }
             total[side] += perNode;
             if (side == Qel) {
                 state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
@@ -543,6 +573,7 @@ void BM_PeakMemory(benchmark::State &state)
     const double n = double(state.iterations());
     for (int side = 0; side < SideCount; ++side)
         state.counters[counters[side]] = total[side] / n;
+    state.counters["qel_own_texts_bytes_per_node"] = ownTexts / n;
     state.counters["qel_vs_widget"] = total[Widget] > 0 ? total[Qel] / total[Widget] : 0;
     state.counters["nodes"] = allNodes(tops);
 }
@@ -569,34 +600,56 @@ namespace
 {
 using bench::Median;
 
-// Expanding all must grow linearly from 100,000 to 1,000,000 nodes (at most 12 times for 10 times
-// the nodes) and take no longer than QTreeWidget's at 1,000,000.
-bool expandAllMeetsItsGoals()
+// The median time of one side's phase at a node count, 0 when not run.
+double sideTime(Side side, const char *phase, int tops)
 {
-    const auto small = g_expandTimes.find(1000), large = g_expandTimes.find(10000);
-    if (small == g_expandTimes.end() || large == g_expandTimes.end())
+    const auto found = g_sideTimes[side].find(phase);
+    if (found == g_sideTimes[side].end())
+        return 0;
+    const auto times = found->second.find(tops);
+    return times == found->second.end() ? 0 : Median(times->second);
+}
+
+// TQelTreeList's median time over another side's: at most 1 wanted.
+bool besideQtView(const char *measure, const char *phase, int tops, Side other)
+{
+    const double qel = sideTime(Qel, phase, tops), theirs = sideTime(other, phase, tops);
+    if (qel <= 0 || theirs <= 0)
         return true; // not run
-    const double growth = Median(large->second.first) / Median(small->second.first);
-    const double ratio = Median(large->second.first) / Median(large->second.second);
-    std::printf("\nexpand all: 100k %.1f ms, 1M %.1f ms (growth %.2fx), QTreeWidget at 1M %.1f ms "
-                "(ratio %.2f)\n",
-                Median(small->second.first) * 1000, Median(large->second.first) * 1000, growth,
-                Median(large->second.second) * 1000, ratio);
-    const bool ok = growth <= 12 && ratio <= 1;
-    if (!ok)
-        std::printf("expand all misses its goal: growth at most 12x, ratio at most 1\n");
+    return bench::ReportGoal(measure, qel / theirs, 2, "at most 1", qel / theirs <= 1);
+}
+
+// Filling at 100,000 and 1,000,000 nodes and expanding all at 1,000,000 take no longer than in
+// QTreeWidget (and QTreeView), and expanding all grows linearly from 100,000 to 1,000,000 nodes (at
+// most 12 times for 10 times the nodes).
+bool timesMeetTheirGoals()
+{
+    bool ok = besideQtView("tree fill 100k over QTreeWidget", "fill", 1000, Widget);
+    ok = besideQtView("tree fill 1M over QTreeWidget", "fill", 10000, Widget) && ok;
+    ok = besideQtView("expand all 1M over QTreeWidget", "expand", 10000, Widget) && ok;
+    ok = besideQtView("expand all 1M over QTreeView", "expand", 10000, View) && ok;
+    const double small = sideTime(Qel, "expand", 1000), large = sideTime(Qel, "expand", 10000);
+    if (small > 0 && large > 0)
+        ok = bench::ReportGoal("expand all growth 100k to 1M", large / small, 2, "at most 12",
+                               large / small <= 12) &&
+             ok;
     return ok;
 }
 
-// At 1,000,000 nodes TQelTreeList with its node data may take at most 400 bytes per node.
+// At 1,000,000 nodes TQelTreeList with the node data the pages attach may take at most 400 bytes per
+// node.
 bool memoryMeetsItsGoal()
 {
     const auto large = g_qelBytesPerNode.find(10000);
     if (large == g_qelBytesPerNode.end())
         return true; // not run
     const double perNode = Median(large->second);
-    std::printf("peak memory at 1M nodes: %.0f bytes per node (at most 400)\n", perNode);
-    return perNode <= 400;
+    if (const auto own = g_qelOwnTextsBytesPerNode.find(10000); own != g_qelOwnTextsBytesPerNode.end())
+        std::printf("\npeak memory at 1M nodes with node texts of their own (no answer kept): %.0f bytes "
+                    "per node\n",
+                    Median(own->second));
+    return bench::ReportGoal("peak memory per node at 1M, page node data (bytes)", perNode, 0, "at most 400",
+                             perNode <= 400);
 }
 } // namespace
 
@@ -606,10 +659,10 @@ int main(int argc, char **argv)
     const QString childFlag = QStringLiteral("--memory-child=");
     if (argc == 2 && QString::fromLocal8Bit(argv[1]).startsWith(childFlag)) {
         const QStringList args = QString::fromLocal8Bit(argv[1]).mid(childFlag.size()).split(u',');
-        return args.size() == 2 ? memoryChild(args[0].toInt(), args[1].toInt()) : 2;
+        return args.size() == 3 ? memoryChild(args[0].toInt(), args[1].toInt(), args[2].toInt() != 0) : 2;
     }
     app.RunBenchmarks();
-    const bool expand = expandAllMeetsItsGoals();
+    const bool times = timesMeetTheirGoals();
     const bool memory = memoryMeetsItsGoal();
-    return app.Finish(expand && memory ? 0 : 1);
+    return app.Finish(times && memory ? 0 : 1);
 }

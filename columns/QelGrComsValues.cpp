@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QTextDocument>
+#include <cmath>
 
 namespace
 {
@@ -71,12 +72,13 @@ bool TQelGridDataFieldColumn::ServerToCell(const TQelCellValueContext &context, 
 
 bool TQelGridDateColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
 {
-    try {
+    TDateTime day = 0;
+    if (TryKx7ToDateTime(value, day)) {
         QDate date;
         QTime time;
-        DecodeDateTime(Kx7ToDate(value), date, time);
+        DecodeDateTime(std::trunc(day), date, time);
         value = date.isValid() && date.year() != 1899 ? value.left(10) : QString();
-    } catch (const EConvertError &) {
+    } else {
         value.clear();
     }
     return IQelColumnValues::ServerToCell(context, value);

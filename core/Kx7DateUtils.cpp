@@ -29,20 +29,44 @@ QString serverForm(TDateTime value, bool withTime)
     return out;
 }
 
-// Splits at the separator with blanks ignored around the parts; each part must have the given
-// length and be an integer (a part that is not raises the integer conversion error).
-bool partsOfLengths(const QString &text, QChar separator, std::initializer_list<int> lengths)
+enum class Shape { Other, Server, NotIntegers };
+
+// Splits at the separator with blanks ignored around the parts: Server when each part has the given
+// length and is an integer, NotIntegers when the lengths fit but a part is no integer (bad names it).
+Shape partsOfLengths(const QString &text, QChar separator, std::initializer_list<int> lengths,
+                     QString *bad = nullptr)
 {
     const QStringList parts = text.split(separator);
     if (parts.size() != qsizetype(lengths.size()))
-        return false;
+        return Shape::Other;
     auto length = lengths.begin();
     for (const QString &part : parts)
         if (part.trimmed().size() != *length++)
-            return false;
-    for (const QString &part : parts)
-        StrToInt(part.trimmed());
-    return true;
+            return Shape::Other;
+    for (const QString &part : parts) {
+        int number = 0;
+        if (!TryStrToInt(part.trimmed(), number)) {
+            if (bad)
+                *bad = part.trimmed();
+            return Shape::NotIntegers;
+        }
+    }
+    return Shape::Server;
+}
+
+// The shape of a text beside the server form (see IsKx7DateText).
+Shape serverShape(const QString &text, QString *bad = nullptr)
+{
+    QString t = text;
+    if (t.size() == 20 && t.indexOf(u'.') == 19)
+        t.chop(1);
+    if (t.size() == 10)
+        return partsOfLengths(t, u'-', {4, 2, 2}, bad);
+    if (t.size() == 19) {
+        const Shape date = partsOfLengths(t.left(10), u'-', {4, 2, 2}, bad);
+        return date == Shape::Server ? partsOfLengths(t.mid(11, 8), u':', {2, 2, 2}, bad) : date;
+    }
+    return Shape::Other;
 }
 
 // Year-month-day with "-" and ":", in place of the local settings.
@@ -58,6 +82,18 @@ const TFormatSettings &serverSettings()
     return fs;
 }
 
+// Kx7ToDateTime without the exception.
+bool tryServerText(const QString &text, TDateTime &value)
+{
+    QString t = text;
+    FixMidnightHour(t);
+    if (t.isEmpty() || t == QStringLiteral("0")) {
+        value = 0;
+        return true;
+    }
+    return TryStrToDateTime(t.left(19), value, serverSettings());
+}
+
 } // namespace
 
 void FixMidnightHour(QString &text)
@@ -69,15 +105,18 @@ void FixMidnightHour(QString &text)
 
 TDateTime Kx7ToDateTime(const QString &text)
 {
-    QString t = text;
-    FixMidnightHour(t);
-    if (t.isEmpty() || t == QStringLiteral("0"))
-        return 0;
-    const QString head = t.left(19);
     TDateTime value = 0;
-    if (!TryStrToDateTime(head, value, serverSettings()))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(head));
+    if (!tryServerText(text, value)) {
+        QString t = text;
+        FixMidnightHour(t);
+        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(t.left(19)));
+    }
     return value;
+}
+
+bool TryKx7ToDateTime(const QString &text, TDateTime &value)
+{
+    return tryServerText(text, value);
 }
 
 TDateTime Kx7ToDate(const QString &text)
@@ -104,14 +143,11 @@ TDateTime LocalTextToDateTime(const QString &text, const TFormatSettings &fs)
 
 bool IsKx7DateText(const QString &text)
 {
-    QString t = text;
-    if (t.size() == 20 && t.indexOf(u'.') == 19)
-        t.chop(1);
-    if (t.size() == 10)
-        return partsOfLengths(t, u'-', {4, 2, 2});
-    if (t.size() == 19)
-        return partsOfLengths(t.left(10), u'-', {4, 2, 2}) && partsOfLengths(t.mid(11, 8), u':', {2, 2, 2});
-    return false;
+    QString bad;
+    const Shape shape = serverShape(text, &bad);
+    if (shape == Shape::NotIntegers)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(bad));
+    return shape == Shape::Server;
 }
 
 QString MonthNamesToNumbers(const QString &text, const TFormatSettings &fs)
@@ -133,4 +169,17 @@ TDateTime AnyTextToDateTime(const QString &text, const TFormatSettings &fs)
     if (IsKx7DateText(text))
         return Kx7ToDateTime(text);
     return StrToDateTime(MonthNamesToNumbers(text, fs), fs);
+}
+
+bool TryAnyTextToDateTime(const QString &text, TDateTime &value, const TFormatSettings &fs)
+{
+    switch (serverShape(text)) {
+    case Shape::Server:
+        return tryServerText(text, value);
+    case Shape::NotIntegers:
+        return false;
+    case Shape::Other:
+        break;
+    }
+    return TryStrToDateTime(MonthNamesToNumbers(text, fs), value, fs);
 }

@@ -12,6 +12,8 @@ void FixMidnightHour(QString &text);
 // The server's timestamp or date text; 0 for the empty text or "0". Only the first 19 characters
 // are read. Raises EConvertError "'%s' is not a valid date and time".
 TDateTime Kx7ToDateTime(const QString &text);
+// Kx7ToDateTime that answers false where that raises EConvertError.
+bool TryKx7ToDateTime(const QString &text, TDateTime &value);
 // The whole days of Kx7ToDateTime.
 TDateTime Kx7ToDate(const QString &text);
 // "yyyy-mm-dd hh:nn:ss.000000" with colons whatever the locale; the empty text for 0.
@@ -28,3 +30,6 @@ bool IsKx7DateText(const QString &text);
 QString MonthNamesToNumbers(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
 // The server form, or the local form with month names allowed.
 TDateTime AnyTextToDateTime(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
+// AnyTextToDateTime that answers false where that raises EConvertError.
+bool TryAnyTextToDateTime(const QString &text, TDateTime &value,
+                          const TFormatSettings &fs = SystemFormatSettings());

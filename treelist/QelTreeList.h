@@ -630,6 +630,10 @@ public:
     bool IsDefaultLayoutShown() const;
     // The tree filter's test of a node being loaded; without criteria every node passes.
     virtual bool NodePassesFilter(const Variant &row, TdxTreeListNode *node);
+    // Whether the criteria can be tested on a server row before its node is made, and that test:
+    // false only where the node made from the row would fail NodePassesFilter.
+    bool FilterReadsServerRows();
+    bool ServerRowPassesFilter(const Variant &treeNode);
     // Keeps a copy of the node data the tree is loaded for (its rights are the root rights); none forgets it.
     void KeepRootNodeData(TQelNodeData *parentNodeData);
 

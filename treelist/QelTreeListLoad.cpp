@@ -4,6 +4,7 @@
 
 #include "columns/typed/QelColumns.h"
 #include "platform/window/Translation.h"
+#include "treelist/filter/QelTreeFilter.h"
 
 #include "core/QelApplicationForm.h"
 #include "core/QelBusyCursor.h"
@@ -325,10 +326,69 @@ bool TQelTreeList::CanExpand(TdxTreeListNode *node)
     return allow;
 }
 
+bool TQelTreeList::FilterReadsServerRows()
+{
+    // Nothing of a node may take part: no rights, no handlers that see or change the node, and
+    // criteria on plain text columns whose cells are the server's texts.
+    if (FilterValues.IsEmpty() || UseSecurity || UseSecurityOverride || IsSmartChildTree || OnInsertChild ||
+        OnAfterNodeInsert || OnUpdateAllColumns || OnCustomDrawCell || OnDeletion)
+        return false;
+    for (int i = 0; i < FilterValues.Count(); ++i) {
+        const int index = FilterValues.At(i).Content->ColumnIndex;
+        if (index < 0 || index >= ColumnCount())
+            return false;
+        const auto *plain = qobject_cast<const QelTreelistColumn *>(Columns(index));
+        if (!plain || plain->metaObject() != &QelTreelistColumn::staticMetaObject || plain->OverrideValue ||
+            plain->OverrideValueEx || plain->LookupTranslations || plain->OnCustomDrawCell)
+            return false;
+    }
+    return true;
+}
+
+bool TQelTreeList::ServerRowPassesFilter(const Variant &treeNode)
+{
+    const auto serverRow = treeNode.as<IQelServerRow>();
+    if (!serverRow)
+        return true;
+    for (int i = 0; i < FilterValues.Count(); ++i) {
+        const TPQelTreeFilterContent &c = *FilterValues.At(i).Content;
+        TdxTreeListColumn *column = Columns(c.ColumnIndex);
+        // The cell as FillNodeColumns and SetCellValue would make it on a new node without rights.
+        const TQelSecuredColumnInfo *info = columnInfo(column);
+        auto *rules = dynamic_cast<IQelColumnValues *>(column);
+        QString stored;
+        if (info && rules) {
+            QString value;
+            if (!info->Key.isEmpty() && (!IsGroupColumn(c.ColumnIndex) || serverRow->hasColumn(info->Key)))
+                value = serverRow->rowString(info->Key);
+            TQelCellValueContext context;
+            context.Row = treeNode;
+            try {
+                if (rules->ServerToCell(context, value))
+                    stored = value;
+            } catch (const std::exception &) {
+                stored = value;
+            }
+        }
+        // The text FilterCellText gives a plain column's cell.
+        QString text = Filter.CaseInsensitive() ? stored.toUpper() : stored;
+        if (text.trimmed().isEmpty())
+            text = TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(QStringLiteral("(None)"))
+                                                : QStringLiteral("(None)");
+        if (!c.Matches(text))
+            return false;
+    }
+    return true;
+}
+
 bool TQelTreeList::LoadChildren(TdxTreeListNode *parent, Variant treeNode)
 {
     bool result = false;
     const int parentLevel = parent ? parent->Level() : 0;
+    // A row the criteria refuse on its server texts alone is left out before any node is made.
+    const bool rowsFiltered = FilterReadsServerRows();
+    const bool nodesMade = MaxVisibleLevel == -1 || !parent || parent->Level() != MaxVisibleLevel;
+    const bool topLevel = !parent && !(QelFirstNodeFake && TopNode());
     while (!treeNode.isEmptyOrNull()) {
         const auto server = treeNode.as<_TreeNode>();
         if (!server)
@@ -345,6 +405,15 @@ bool TQelTreeList::LoadChildren(TdxTreeListNode *parent, Variant treeNode)
             OverrideInsertNode(treeNode, parentLevel, insert);
         if (OverrideInsertNodeWithParent)
             OverrideInsertNodeWithParent(parent, treeNode, parentLevel, insert);
+        if (rowsFiltered && nodesMade) {
+            const quint16 type = quint16(server->elementType());
+            const bool tested =
+                (insert && parent && !parent->Parent()) || (topLevel && type != pmeCUSTOM && type != pmeNONE);
+            if (tested && !ServerRowPassesFilter(treeNode)) {
+                treeNode = server->nextSibling();
+                continue;
+            }
+        }
         const int subType = QelUseSubTypes ? server->getInt(SubTypeId) : 0;
         TdxTreeListNode *added =
             AddNode(parent, uid, server->name(), server->elementType(), server->getInt(ChildCount),

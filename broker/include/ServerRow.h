@@ -113,6 +113,8 @@ public:
     int columnIndex(const QString &column) override { return int(m_columns.indexOf(column)); }
     int rowCount() const { return int(m_rows.size()); }
     const QList<RowPtr> &rows() const { return m_rows; }
+    // The row the cursor stands on; null before the first and after the last.
+    const RowData *currentRow() const { return current(); }
 
     QString rowString(const QString &column) override;
     bool hasColumn(const QString &column) override { return m_columns.contains(column); }

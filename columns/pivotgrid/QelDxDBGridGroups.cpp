@@ -50,11 +50,10 @@ std::optional<TDateTime> cellDate(const QString &text, const TFormatSettings &fs
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    try {
-        return AnyTextToDateTime(text, fs);
-    } catch (const Exception &) {
+    TDateTime value = 0;
+    if (!TryAnyTextToDateTime(text, value, fs))
         return std::nullopt;
-    }
+    return value;
 }
 
 bool isFooterSummarised(TdxDBGridSummaryType type)
@@ -314,13 +313,17 @@ void TQelDxDBGridGroups::RefreshSummaries()
         extras[k].fs = extras[k].rules->ValueSettings();
     }
 
+    std::vector<int> ids(list.size());
+    for (size_t k = 0; k < list.size(); ++k)
+        ids[k] = m_grid.Columns(list[k].ColumnIndex)->Id();
     int count = 0;
     ForEachLeafNode(m_grid, [&](TdxTreeListNode *node) {
         ++count;
         for (size_t k = 0; k < list.size(); ++k) {
             TQelDxDBGridSummaryData &d = list[k];
             Extra &e = extras[k];
-            const QString text = node->Strings(d.ColumnIndex);
+            // The cell's text in place: a text is copied out only when it becomes an extreme.
+            const QStringView text = node->TextView(ids[k]);
             if (text.isEmpty())
                 continue;
             if (!e.date) {
@@ -330,15 +333,15 @@ void TQelDxDBGridGroups::RefreshSummaries()
                 d.Sum += *value;
                 e.notANumber = e.notANumber || std::isnan(*value);
                 if (d.MaxText.isEmpty() || e.max < *value) {
-                    d.MaxText = text;
+                    d.MaxText = text.toString();
                     e.max = *value;
                 }
                 if (d.MinText.isEmpty() || e.min > *value) {
-                    d.MinText = text;
+                    d.MinText = text.toString();
                     e.min = *value;
                 }
             } else {
-                const std::optional<TDateTime> value = cellDate(text, e.fs);
+                const std::optional<TDateTime> value = cellDate(text.toString(), e.fs);
                 if (!value)
                     continue;
                 if (d.MaxText.isEmpty() || e.max < *value) {

@@ -5,6 +5,7 @@
 #include "columns/pivotgrid/QelDxDBGridRunTimeColumns.h"
 
 #include "broker/include/CoQelBroker.h"
+#include "broker/include/ServerRow.h"
 #include "columns/dbgrid/QelGrComs.h"
 #include "core/QelAnimationForm.h"
 #include "core/QelBusyCursor.h"
@@ -55,6 +56,41 @@ QString TQelDxDBGridLoad::ConvertValue(TdxTreeListColumn *column, const QString 
     return value;
 }
 
+namespace
+{
+const QString kElementId = QStringLiteral("ELEMENT_ID");
+
+// The texts behind a server node or a cursor's current row, read by position; null for an object of
+// another kind, whose columns are asked for by name.
+const RowData *rowTexts(const Variant &row, bool &node)
+{
+    const DispatchPtr object = row.object();
+    if (const auto *server = dynamic_cast<const ServerNode *>(object.get())) {
+        node = true;
+        return server->row().get();
+    }
+    node = false;
+    if (const auto *cursor = dynamic_cast<const RowCursor *>(object.get()))
+        return cursor->currentRow();
+    return nullptr;
+}
+} // namespace
+
+QString TQelDxDBGridLoad::ReadColumn(const Variant &row, const RowData *texts, bool node,
+                                     TransferColumn &column)
+{
+    // A node's element id is the resolved one, which only the node's own member gives.
+    if (texts && !(node && column.key == kElementId)) {
+        const auto &cols = texts->cols;
+        // Rows of one answer keep their columns in one order: the position found for the first row
+        // serves the others, checked by name.
+        if (column.at < 0 || column.at >= cols.size() || cols[column.at].first != column.key)
+            column.at = texts->indexOf(column.key);
+        return column.at < 0 ? QString() : cols[column.at].second;
+    }
+    return row.call(QStringLiteral("getColumn"), {column.key}).toString();
+}
+
 Variant TQelDxDBGridLoad::SelectResultSet(const Variant &uid, int elementType, int level)
 {
     const Variant key = uid.type() == VarType::String && uid.toString().isEmpty() ? Variant::null() : uid;
@@ -92,21 +128,28 @@ std::vector<TQelDxDBGridLoad::TransferColumn> TQelDxDBGridLoad::TransferColumns(
         TdxDBGridColumnLink *link = m_grid.ColumnLink(i);
         TField *field = link && !link->FieldName.isEmpty() ? data->FindField(link->FieldName) : nullptr;
         transfer.push_back({column, dynamic_cast<IQelColumnValues *>(column),
-                            dynamic_cast<TQelGridMultyColumn *>(column) != nullptr, key, field});
+                            dynamic_cast<TQelGridMultyColumn *>(column) != nullptr, key, field, -1});
     }
     return transfer;
 }
 
-void TQelDxDBGridLoad::TransferRow(const Variant &row, const std::vector<TransferColumn> &columns)
+void TQelDxDBGridLoad::TransferRow(const Variant &row, std::vector<TransferColumn> &columns)
 {
     TMemoryDataSet *data = m_grid.DataSet();
     data->Append();
     m_grid.m_runTime->FillRunTimeCells(row);
-    for (const TransferColumn &c : columns) {
-        const QString read = row.call(QStringLiteral("getColumn"), {c.key}).toString();
+    bool node = false;
+    const RowData *texts = rowTexts(row, node);
+    TQelCellValueContext context;
+    context.Row = row;
+    context.Sender = &m_grid;
+    context.KeepRichText = m_grid.KeepRichText;
+    for (TransferColumn &c : columns) {
+        QString value = ReadColumn(row, texts, node, c);
         if (c.perValues)
-            m_grid.m_runTime->MarkPerValues(c.column, read);
-        const QString value = ConvertValue(c.column, read, row);
+            m_grid.m_runTime->MarkPerValues(c.column, value);
+        if (c.rules)
+            c.rules->ServerToCell(context, value);
         if (!c.field)
             continue;
         c.field->SetValue(c.rules ? c.rules->GridFieldValue(value) : QVariant(value));
@@ -231,7 +274,7 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                 m_runTime->BuildAttributeColumns(result);
                 readLayoutList(); // again after the attribute columns are built
                 m_runTime->PrepareRunTimeTransfer();
-                const std::vector<TQelDxDBGridLoad::TransferColumn> transfer = m_load->TransferColumns();
+                std::vector<TQelDxDBGridLoad::TransferColumn> transfer = m_load->TransferColumns();
                 prepareCalculatedCells();
                 data->SetActive(true);
                 data->EmptyTable();

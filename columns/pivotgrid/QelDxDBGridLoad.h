@@ -9,6 +9,7 @@
 #include <vector>
 
 class IQelColumnValues;
+struct RowData;
 class TField;
 class TQelDxDBGrid;
 class TdxTreeListColumn;
@@ -31,10 +32,14 @@ public:
         bool perValues; // its values mark the per-value columns
         QString key;
         TField *field;
+        int at; // the key's position in the last row read, -1 before the first
     };
     // The grid's columns with a server key, in column order.
     std::vector<TransferColumn> TransferColumns();
-    void TransferRow(const Variant &row, const std::vector<TransferColumn> &columns);
+    void TransferRow(const Variant &row, std::vector<TransferColumn> &columns);
+    // A column's server text in row as its getColumn member gives it; texts are the row's own texts
+    // (rowTexts), null to ask the row by name; node: row is a server node.
+    static QString ReadColumn(const Variant &row, const RowData *texts, bool node, TransferColumn &column);
     // A trace line of the load: the step and the time.
     void TraceStep(const char *what);
 

@@ -798,16 +798,18 @@ void TQelDxDBGridRunTimeColumns::PrepareRunTimeTransfer()
     for (TAttributeTarget &target : m_attributeTargets)
         if (!live.contains(target.Field))
             target.Field = nullptr;
+    for (auto &cells : m_attributeCells)
+        cells.clear();
 }
 
 void TQelDxDBGridRunTimeColumns::FillRunTimeCells(const Variant &row)
 {
     if (!m_attributeTargets.isEmpty()) {
         if (!m_grid.AttributesField.isEmpty())
-            fillAttributeText(m_grid.AttributesField,
+            fillAttributeText(0, m_grid.AttributesField,
                               row.call(QStringLiteral("getColumn"), {m_grid.AttributesField}).toString());
         if (!m_grid.AttributesFieldEx.isEmpty())
-            fillAttributeText(m_grid.AttributesFieldEx,
+            fillAttributeText(1, m_grid.AttributesFieldEx,
                               row.call(QStringLiteral("getColumn"), {m_grid.AttributesFieldEx}).toString());
     }
     const QString no = QStringLiteral("N");
@@ -816,8 +818,21 @@ void TQelDxDBGridRunTimeColumns::FillRunTimeCells(const Variant &row)
             perValue.Field->SetAsString(no);
 }
 
-void TQelDxDBGridRunTimeColumns::fillAttributeText(const QString &attributesColumn, const QString &text)
+void TQelDxDBGridRunTimeColumns::fillAttributeText(int slot, const QString &attributesColumn,
+                                                   const QString &text)
 {
+    // Rows share few attribute texts: each is worked out once, unless a handler sees every key.
+    const bool remembered = !m_grid.OnGetColInfo;
+    auto &known = m_attributeCells[slot];
+    if (remembered) {
+        const auto found = known.constFind(text);
+        if (found != known.constEnd()) {
+            for (const auto &[field, cell] : *found)
+                field->SetAsString(cell);
+            return;
+        }
+    }
+    std::vector<std::pair<TField *, QString>> cells;
     QString clean = text;
     clean.remove(QStringLiteral("\r\n"));
     for (const QString &line : attributeLines(clean)) {
@@ -828,16 +843,23 @@ void TQelDxDBGridRunTimeColumns::fillAttributeText(const QString &attributesColu
         const TAttributeTarget *name = attributeTarget(QStringLiteral("Att_Name") + key);
         if (!name || !name->Field)
             continue;
-        name->Field->SetAsString(a.local() ? a.name : TranslateDataValue(a.name));
+        cells.emplace_back(name->Field, a.local() ? a.name : TranslateDataValue(a.name));
         const QString valueKey = a.multi() ? key : key + typeSuffix(a.type);
         const TAttributeTarget *value = attributeTarget(QStringLiteral("Att_Val") + valueKey);
         if (!value || !value->Field)
             continue;
         if (value->Currency)
-            value->Field->SetAsString(a.value.isEmpty() ? QString()
-                                                        : QString::number(QelDotNumber(a.value), 'f', 2));
+            cells.emplace_back(
+                value->Field, a.value.isEmpty() ? QString() : QString::number(QelDotNumber(a.value), 'f', 2));
         else
-            value->Field->SetAsString(a.value);
+            cells.emplace_back(value->Field, a.value);
+    }
+    for (const auto &[field, cell] : cells)
+        field->SetAsString(cell);
+    if (remembered) {
+        if (known.size() >= 4096)
+            known.clear(); // many distinct texts: the memory stays bounded
+        known.insert(text, std::move(cells));
     }
 }
 

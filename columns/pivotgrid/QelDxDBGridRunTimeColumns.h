@@ -57,7 +57,7 @@ private:
                              const QString &caption, int band, int fieldSize);
     TdxTreeListBand *runTimeBand(const QString &name, const QString &caption, bool attribute);
     void buildAttributeLine(const QString &attributesColumn, const QString &line);
-    void fillAttributeText(const QString &attributesColumn, const QString &text);
+    void fillAttributeText(int slot, const QString &attributesColumn, const QString &text);
     void forEachResultRow(const Variant &resultSet, const std::function<void(const Variant &row)> &visit);
     void indexNames();
     const TAttributeTarget *attributeTarget(const QString &baseName) const;
@@ -66,10 +66,13 @@ private:
     TQelDxDBGrid &m_grid;
     QHash<QString, int> m_perValueIndex;                 // value -> index in PerValues
     QHash<QString, TAttributeTarget> m_attributeTargets; // base name ("Att_Name" + key) as first met
-    QHash<QString, QString> m_attributeNames;            // lower-case base name -> base name
-    QHash<QString, TQelNameOrigin> m_fieldOrigins;       // lower-case field name
-    QHash<QString, TdxTreeListColumn *> m_columnNames;   // lower-case column name, while indexed
-    QSet<QString> m_fieldNames;                          // lower-case field name, while indexed
+    // Per attributes column (the grid's AttributesField, AttributesFieldEx): the field texts of each
+    // attribute text met in this load, in the order they are set.
+    QHash<QString, std::vector<std::pair<TField *, QString>>> m_attributeCells[2];
+    QHash<QString, QString> m_attributeNames;          // lower-case base name -> base name
+    QHash<QString, TQelNameOrigin> m_fieldOrigins;     // lower-case field name
+    QHash<QString, TdxTreeListColumn *> m_columnNames; // lower-case column name, while indexed
+    QSet<QString> m_fieldNames;                        // lower-case field name, while indexed
     bool m_namesIndexed = false;
     QSet<QString> m_refusedNames;
 };

@@ -7,7 +7,7 @@
 namespace
 {
 // Whether a text has the server's number form: digits with an optional sign and decimal part.
-bool isServerNumber(const QString &text)
+bool isServerNumber(QStringView text)
 {
     qsizetype i = text.startsWith(u'-') ? 1 : 0;
     const qsizetype start = i;
@@ -45,13 +45,18 @@ std::optional<Variant> IQelColumnValues::CellToServer(const TQelCellValueContext
 
 std::optional<double> IQelColumnValues::GridCellNumber(const QString &stored) const
 {
+    return GridCellNumber(QStringView(stored));
+}
+
+std::optional<double> IQelColumnValues::GridCellNumber(QStringView stored) const
+{
     // The server's "." form first, then the local form the editors write.
-    const QString text = stored.trimmed();
+    const QStringView text = stored.trimmed();
     if (text.isEmpty())
         return std::nullopt;
     if (isServerNumber(text))
         return text.toDouble();
-    QString local = text;
+    QString local = text.toString();
     local.remove(u' ');
     return GridSummaryNumber(local, ValueSettings());
 }

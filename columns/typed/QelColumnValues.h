@@ -84,6 +84,7 @@ public:
     // The number a stored cell text counts for in sums and number order; none for no number. A
     // value that is not finite counts, so that a sum over it shows so.
     std::optional<double> GridCellNumber(const QString &stored) const;
+    std::optional<double> GridCellNumber(QStringView stored) const;
     // The text of a group row's sum or average; none: the column's group rows show no sum.
     virtual std::optional<QString> GridSumText(double) const { return std::nullopt; }
     // Whether a cell of that number is left out of a group row's distinct values.

@@ -152,7 +152,7 @@ TdxTreeListNode *TCustomdxTreeList::insertNode(TdxTreeListNode *parent, int posi
         parent->m_children.push_back(std::move(node));
     } else {
         m_model->beginInsertRows(m_model->indexOf(parent), position, position);
-        parent->m_children.insert(parent->m_children.begin() + position, std::move(node));
+        parent->m_children.insertAt(size_t(position), std::move(node));
         parent->reindexFrom(position);
         m_model->endInsertRows();
     }
@@ -213,8 +213,11 @@ void TCustomdxTreeList::DeleteNode(TdxTreeListNode *node)
 {
     if (!node || node == m_root.get())
         return;
-    flushPendingInserts();
     TdxTreeListNode *parent = node->m_parent;
+    // A row appended in this update that the view has not heard of yet goes without a word to it.
+    const bool unannounced = m_pendingParent == parent && node->m_index >= m_pendingFirst;
+    if (!unannounced)
+        flushPendingInserts();
     // The focus moves to the next sibling, else the previous one, else the parent.
     TdxTreeListNode *newFocus = nullptr;
     const bool focusInside = m_focused && (m_focused == node || m_focused->HasAsParent(node));
@@ -231,11 +234,13 @@ void TCustomdxTreeList::DeleteNode(TdxTreeListNode *node)
         m_rowCount -= 1 + rowsBelow(node);
     forgetNode(node);
     const int row = node->m_index;
-    m_model->beginRemoveRows(m_model->indexOf(parent), row, row);
+    if (!unannounced)
+        m_model->beginRemoveRows(m_model->indexOf(parent), row, row);
     std::unique_ptr<TdxTreeListNode> owned = std::move(parent->m_children[size_t(row)]);
-    parent->m_children.erase(parent->m_children.begin() + row);
+    parent->m_children.eraseAt(size_t(row));
     parent->reindexFrom(row);
-    m_model->endRemoveRows();
+    if (!unannounced)
+        m_model->endRemoveRows();
     owned.reset();
     if (focusInside && newFocus)
         platformMoveFocus(newFocus, m_focusedColumn, false);
@@ -313,11 +318,11 @@ void TCustomdxTreeList::MoveNode(TdxTreeListNode *node, TdxTreeListNode *destina
     if (childrenShown(oldParent))
         m_rowCount -= rows;
     std::unique_ptr<TdxTreeListNode> owned = std::move(oldParent->m_children[size_t(oldRow)]);
-    oldParent->m_children.erase(oldParent->m_children.begin() + oldRow);
+    oldParent->m_children.eraseAt(size_t(oldRow));
     if (oldParent == newParent && row > oldRow)
         --row;
     owned->m_parent = newParent;
-    newParent->m_children.insert(newParent->m_children.begin() + row, std::move(owned));
+    newParent->m_children.insertAt(size_t(row), std::move(owned));
     oldParent->reindexFrom(oldRow);
     newParent->reindexFrom(std::min(row, oldParent == newParent ? oldRow : row));
     if (childrenShown(newParent))

@@ -10,6 +10,48 @@
 #include <vector>
 
 class TCustomdxTreeList;
+class TdxTreeListNode;
+
+// The children of a node in order; a node without any (most are leaves) holds no list.
+class TdxNodeChildren
+{
+public:
+    using List = std::vector<std::unique_ptr<TdxTreeListNode>>;
+
+    size_t size() const { return m_list ? m_list->size() : 0; }
+    bool empty() const { return !m_list || m_list->empty(); }
+    std::unique_ptr<TdxTreeListNode> &operator[](size_t index) { return (*m_list)[index]; }
+    const std::unique_ptr<TdxTreeListNode> &operator[](size_t index) const { return (*m_list)[index]; }
+    const std::unique_ptr<TdxTreeListNode> &front() const { return m_list->front(); }
+    const std::unique_ptr<TdxTreeListNode> &back() const { return m_list->back(); }
+    List::iterator begin() { return m_list ? m_list->begin() : List::iterator(); }
+    List::iterator end() { return m_list ? m_list->end() : List::iterator(); }
+    List::const_iterator begin() const { return m_list ? m_list->cbegin() : List::const_iterator(); }
+    List::const_iterator end() const { return m_list ? m_list->cend() : List::const_iterator(); }
+
+    void push_back(std::unique_ptr<TdxTreeListNode> node) { list().push_back(std::move(node)); }
+    void insertAt(size_t index, std::unique_ptr<TdxTreeListNode> node)
+    {
+        List &l = list();
+        l.insert(l.begin() + std::ptrdiff_t(index), std::move(node));
+    }
+    void eraseAt(size_t index) { m_list->erase(m_list->begin() + std::ptrdiff_t(index)); }
+    void clear() { m_list.reset(); }
+    TdxNodeChildren &operator=(List &&list)
+    {
+        m_list = list.empty() ? nullptr : std::make_unique<List>(std::move(list));
+        return *this;
+    }
+
+private:
+    List &list()
+    {
+        if (!m_list)
+            m_list = std::make_unique<List>();
+        return *m_list;
+    }
+    std::unique_ptr<List> m_list;
+};
 
 // Base of the objects a host hangs on a node; the node owns and frees it.
 class TdxNodeData
@@ -103,7 +145,7 @@ private:
 
     TCustomdxTreeList *m_owner;
     TdxTreeListNode *m_parent;
-    std::vector<std::unique_ptr<TdxTreeListNode>> m_children;
+    TdxNodeChildren m_children;
     // The texts in one block: the slot count (column ids 0 .. count - 1), the end of each slot's
     // characters, then the characters of all slots one after another.
     std::unique_ptr<quint32, FreeTexts> m_texts;

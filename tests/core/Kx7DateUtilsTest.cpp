@@ -123,4 +123,70 @@ TEST(Kx7DateUtils, LocalTextsInBothLocales)
               QStringLiteral("'soon' is not a valid date and time"));
 }
 
+// The answering parses agree with the raising ones on every text: the same value where those give
+// one, false where they raise.
+TEST(Kx7DateUtils, TryAnyTextAnswersWhereTheParseRaises)
+{
+    const QString texts[] = {
+        QStringLiteral("2008-05-01 13:45:10"),
+        QStringLiteral("2008-05-01 13:45:10."),
+        QStringLiteral("2008-05-01"),
+        QStringLiteral("0001-01-01"),
+        QStringLiteral("9999-12-31 23:59:59"),
+        QStringLiteral("2008-02-29"),
+        QStringLiteral("2007-02-29"),
+        QStringLiteral("2008-13-01"),
+        QStringLiteral("2008-05-01 24:00:00"),
+        QStringLiteral("2008-05-01 25:00:00"),
+        QStringLiteral("abcd-ef-gh"),
+        QStringLiteral("2008-05-01 ab:cd:ef"),
+        QStringLiteral("05/01/2008 13:45"),
+        QStringLiteral("01.05.2008 13.45"),
+        QStringLiteral("Dec/24/2008"),
+        QStringLiteral("24.Dez.2008 18.30"),
+        QStringLiteral("15"),
+        QStringLiteral("2024"),
+        QStringLiteral("soon"),
+        QStringLiteral("0"),
+        QStringLiteral(" "),
+        QString(),
+    };
+    for (const TFormatSettings &fs : {dotLocale(), commaLocale()})
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString() + " with " + QString(fs.DecimalSeparator).toStdString());
+            TDateTime raised = -1;
+            bool parsed = true;
+            try {
+                raised = AnyTextToDateTime(text, fs);
+            } catch (const EConvertError &) {
+                parsed = false;
+            }
+            TDateTime answered = -1;
+            EXPECT_EQ(TryAnyTextToDateTime(text, answered, fs), parsed);
+            if (parsed) {
+                EXPECT_DOUBLE_EQ(answered, raised);
+            }
+            bool server = true;
+            try {
+                raised = Kx7ToDateTime(text);
+            } catch (const EConvertError &) {
+                server = false;
+            }
+            EXPECT_EQ(TryKx7ToDateTime(text, answered), server);
+            if (server) {
+                EXPECT_DOUBLE_EQ(answered, raised);
+            }
+        }
+    TDateTime value = 0;
+    EXPECT_TRUE(TryAnyTextToDateTime(QStringLiteral("0001-01-01"), value, dotLocale()));
+    EXPECT_DOUBLE_EQ(value, at(1, 1, 1));
+    EXPECT_TRUE(TryAnyTextToDateTime(QStringLiteral("9999-12-31 23:59:59"), value, commaLocale()));
+    EXPECT_DOUBLE_EQ(value, at(9999, 12, 31, 23, 59, 59));
+    EXPECT_TRUE(TryAnyTextToDateTime(QStringLiteral("2008-05-01 24:00:00"), value, dotLocale()));
+    EXPECT_DOUBLE_EQ(value, at(2008, 5, 1));
+    for (const char *invalid :
+         {"2007-02-29", "2008-13-01", "abcd-ef-gh", "2008-05-01 ab:cd:ef", "soon", "15"})
+        EXPECT_FALSE(TryAnyTextToDateTime(QString::fromLatin1(invalid), value, dotLocale())) << invalid;
+}
+
 } // namespace

@@ -357,6 +357,53 @@ TEST(PivotFooterSummaries, DatesCurrencyAndTheDisplayText)
     EXPECT_EQ(f.grid.GetFooterText(f.note->Index()), QString());
 }
 
+// Date cells held as texts: a text that is no date counts for nothing, the first and the last day
+// of the calendar count as any other.
+TEST(PivotFooterSummaries, DateTextsThatAreNoDateCountForNothing)
+{
+    TMemoryDataSet data;
+    TDataSource source;
+    TQelDxDBGrid grid;
+    data.SetFormatSettings(testsupport::dotLocale());
+    data.AddField(QStringLiteral("When"), ftString, 40);
+    data.Open();
+    source.SetDataSet(&data);
+    auto *when = addGroupsColumn<TQelGridDateColumn>(grid, "TQelGridDateColumn", "When");
+    grid.SetDataSource(&source);
+    data.DisableControls();
+    for (const char *text : {"2024-03-05", "not a date", "", "0001-01-01", "9999-12-31 23:59:59",
+                             "2024-13-01", "2024-02-30", "abcd-ef-gh", "05/04/2024", "15"}) {
+        data.Append();
+        data.FieldByName(QStringLiteral("When"))->SetAsString(QString::fromLatin1(text));
+        data.Post();
+    }
+    data.EnableControls();
+    grid.ApplyPendingRefresh();
+    when->SummaryGroupType = dstCustomMax;
+    grid.RefreshSummaries();
+    EXPECT_EQ(when->SummaryFooterText, QStringLiteral("12/31/9999"));
+    when->SummaryGroupType = dstCustomMin;
+    grid.RefreshSummaries();
+    EXPECT_EQ(when->SummaryFooterText, QStringLiteral("01/01/0001"));
+    when->SummaryGroupType = dstCustMaxEQMin;
+    grid.RefreshSummaries();
+    EXPECT_EQ(when->SummaryFooterText, QString());
+
+    // Only cells that are no date: no extremes.
+    data.EmptyTable();
+    data.DisableControls();
+    for (const char *text : {"2024-13-01", "soon", "2024-02-30 10:00:00"}) {
+        data.Append();
+        data.FieldByName(QStringLiteral("When"))->SetAsString(QString::fromLatin1(text));
+        data.Post();
+    }
+    data.EnableControls();
+    grid.ApplyPendingRefresh();
+    when->SummaryGroupType = dstCustomMax;
+    grid.RefreshSummaries();
+    EXPECT_EQ(when->SummaryFooterText, QString());
+}
+
 TEST(PivotFooterSummaries, NumbersInACommaLocale)
 {
     GroupFixture f;

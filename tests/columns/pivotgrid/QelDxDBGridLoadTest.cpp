@@ -1,4 +1,5 @@
 #define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "broker/include/ServerRow.h"
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
 #include "core/QelBusyCursor.h"
@@ -12,6 +13,7 @@
 
 #include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/TestSupport.h"
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace
@@ -366,5 +368,121 @@ TEST_F(PivotLoad, CursorModeThroughTheBrokersSelectNoCache)
     f.grid.LoadGrid(nullptr, false, true);
     ASSERT_EQ(f.data.RecordCount(), 2);
     EXPECT_EQ(f.text(1, "ELEMENT_NAME"), QStringLiteral("q"));
+}
+// Server nodes and row cursors hand their texts over by column position: rows whose columns stand
+// in other orders, lack a column or have more load the same records as rows read by name.
+TEST_F(PivotLoad, BrokerRowsLoadTheirTextsWhateverTheColumnOrder)
+{
+    const QStringList keys{"NAME", "COST", "TOWN"};
+    Rows byName;
+    QList<RowPtr> brokerRows;
+    for (int i = 0; i < 7; ++i) {
+        QHash<QString, QString> texts{{"NAME", QStringLiteral("n%1").arg(i)},
+                                      {"COST", QString::number(i * 2.5)},
+                                      {"TOWN", QStringLiteral("t%1").arg(i % 3)}};
+        if (i == 4)
+            texts.remove("TOWN"); // a row without the column
+        byName.push_back(texts);
+        auto row = std::make_shared<RowData>();
+        if (i == 5)
+            row->cols.append({QStringLiteral("EXTRA"), QStringLiteral("x")}); // a column before the others
+        for (int k = 0; k < 3; ++k) {
+            const QString &key = keys[(k + i) % 3]; // the order turns from row to row
+            if (texts.contains(key))
+                row->cols.append({key, texts.value(key)});
+        }
+        brokerRows.append(row);
+    }
+    const auto loaded = [&](const Variant &answer, bool cache) {
+        LoadFixture f;
+        f.column<TQelGridColumn>("TQelGridColumn", "NAME");
+        f.column<TQelGridCurrencyColumn>("TQelGridCurrencyColumn", "COST");
+        f.column<TQelGridColumn>("TQelGridColumn", "TOWN");
+        f.grid.WithCache = cache;
+        f.answer(answer);
+        f.grid.LoadGrid(nullptr, false, true);
+        QStringList records;
+        for (int r = 0; r < f.data.RecordCount(); ++r)
+            records << f.text(r, "NAME") + "|" + f.text(r, "COST") + "|" + f.text(r, "TOWN");
+        return records;
+    };
+    const QStringList expected = loaded(cached(byName), true);
+    ASSERT_EQ(expected.size(), 7);
+    EXPECT_EQ(expected[4], QStringLiteral("n4|10.00|"));
+    EXPECT_EQ(expected[5], QStringLiteral("n5|12.50|t2"));
+
+    std::vector<ServerNodePtr> children;
+    for (const RowPtr &row : brokerRows)
+        children.push_back(ServerNode::make(row));
+    ServerNodePtr head = ServerNode::make(std::make_shared<RowData>());
+    head->setChildren(std::move(children));
+    VariantArray tree;
+    tree.append(Variant(head));
+    EXPECT_EQ(loaded(Variant(tree), true), expected) << "server nodes";
+    EXPECT_EQ(loaded(Variant(std::make_shared<RowCursor>(keys, brokerRows)), false), expected)
+        << "a row cursor";
+}
+// A shown grid repaints after loads that rebuild its columns from the names in the answer, with
+// fewer and then more rows than before.
+TEST_F(PivotLoad, AShownGridPaintsAfterEveryDynamicLoad)
+{
+    const QStringList names{"MAIN_NAME__T",   "MAIN_REGION__T",   "MAIN_TOWN__T",   "MAIN_CODE_ID",
+                            "MAIN_PIC_IM",    "MAIN_SECRET__H",   "COSTS_PLAN__D",  "COSTS_UNITS__I",
+                            "COSTS_SHARE__P", "COSTS_RATE_P3",    "COSTS_PRICE__M", "DATES_DUE_DA",
+                            "DATES_DAY_DT",   "DATES_MONTH_MM",   "DATES_YEAR_YY",  "DATES_QTR_QQ",
+                            "DATES_TIME_TM",  "MAIN_STATUS_7_DF", "MAIN_ATTS_AT",   "TAGS"};
+    const QString attributes =
+        QStringLiteral("s\n1\nProject\nColour\nabcName 1\nred 1\rm\n3\nRisks\nLevel\ndefRisk 1\n1.5");
+    const auto answer = [&](int count) {
+        std::vector<ServerNodePtr> children;
+        for (int i = 0; i < count; ++i) {
+            auto row = std::make_shared<RowData>();
+            const QStringList values{QStringLiteral("Element %1").arg(i),
+                                     QStringLiteral("Region %1").arg(i % 7),
+                                     QStringLiteral("Town %1").arg(i % 70),
+                                     QString::number(i),
+                                     QStringLiteral("1"),
+                                     QStringLiteral("hidden"),
+                                     QString::number(i / 8.0),
+                                     QString::number(i % 50),
+                                     QString::number(i % 100),
+                                     QString::number(i % 333),
+                                     QString::number(i * 0.25),
+                                     QStringLiteral("2024-03-01 10:00:00"),
+                                     QString::number(1 + i % 28),
+                                     QString::number(1 + i % 12),
+                                     QStringLiteral("2024"),
+                                     QString::number(1 + i % 4),
+                                     QStringLiteral("10:00"),
+                                     QString::number(i % 3),
+                                     attributes,
+                                     QStringLiteral("t1;t2")};
+            for (int c = 0; c < names.size(); ++c)
+                row->cols.append({names[c], values[c]});
+            children.push_back(ServerNode::make(row));
+        }
+        auto head = std::make_shared<RowData>();
+        for (const QString &name : names)
+            head->cols.append({name, QString()});
+        ServerNodePtr node = ServerNode::make(head);
+        node->setChildren(std::move(children));
+        VariantArray tree;
+        tree.append(Variant(node));
+        return Variant(tree);
+    };
+    LoadFixture f;
+    f.grid.WithCache = true;
+    f.grid.DynamicColumns = true;
+    f.grid.resize(400, 300);
+    f.grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.grid));
+    for (const int count : {300, 40, 0, 500}) {
+        f.answer(answer(count));
+        f.grid.LoadGrid(nullptr, false, false);
+        ASSERT_EQ(f.grid.Count(), count);
+        QCoreApplication::processEvents();
+        const QImage painted = f.grid.grab().toImage();
+        EXPECT_FALSE(painted.isNull()) << count << " rows";
+    }
 }
 } // namespace

@@ -391,3 +391,121 @@ TEST_F(TreeFilter, ALayoutFileKeepsTheCriteriaOnlyWhileThereAreAny)
     ASSERT_TRUE(other.LoadFilterFromFile(layoutFile()));
     EXPECT_TRUE(other.FilterIsEmpty());
 }
+
+namespace
+{
+
+// The cache of a server answer: top rows under a hidden root, each with a name and a code.
+class AnswerBroker : public DispatchObject
+{
+public:
+    explicit AnswerBroker(ServerNodePtr root) : m_root(std::move(root)) {}
+    Variant invoke(const QString &member, DispatchKind, VariantArray &) override
+    {
+        if (member == QLatin1String("getData"))
+            return Variant(shared_from_this());
+        if (member == QLatin1String("getRootNode"))
+            return Variant(m_root);
+        return Variant::null();
+    }
+
+private:
+    ServerNodePtr m_root;
+};
+
+ServerNodePtr answerRow(int id, int type, const QString &name, const QString &code)
+{
+    auto data = std::make_shared<RowData>();
+    data->set("ELEMENT_ID", QString::number(id));
+    data->set("ELEMENT_NAME", name);
+    data->set("TYPE_ID", QString::number(type));
+    data->set("CHILD_COUNT", "0");
+    if (!code.isNull())
+        data->set("CODE", code);
+    return ServerNode::make(data);
+}
+
+// Top rows: (type, name, code); a null code is a row without that column.
+ServerNodePtr answerOf(const std::vector<std::tuple<int, QString, QString>> &rows)
+{
+    std::vector<ServerNodePtr> top;
+    int id = 1;
+    for (const auto &[type, name, code] : rows)
+        top.push_back(answerRow(id++, type, name, code));
+    ServerNodePtr root = answerRow(0, pmeCUSTOM, "root", QString());
+    root->setChildren(std::move(top));
+    return root;
+}
+
+QStringList shownNames(TQelTreeList &tree)
+{
+    QStringList names;
+    for (TdxTreeListNode *n = tree.TopNode(); n; n = n->GetNextSibling())
+        names << n->Strings(0);
+    return names;
+}
+
+} // namespace
+
+// Rows the criteria refuse on their server texts are left out before a node is made; the rows
+// shown are the ones a node-by-node test keeps, also where a handler or a typed column takes part
+// (the test then runs on the nodes).
+TEST(TreeFilterLoad, RowsLeftOutOnTheirServerTextsAreTheOnesTheNodesFail)
+{
+    const ServerNodePtr root = answerOf({{pmeRESOURCE, "Ann", "a1"},
+                                         {pmeRESOURCE, "bob", "B2"},
+                                         {pmeRESOURCE, "Cid", ""},
+                                         {pmeRESOURCE, "Dan", QString()},
+                                         {pmeRESOURCE, "  ", "a1"},
+                                         {pmeCUSTOM, "Eve", "zz"}}); // never tested
+    struct Case {
+        const char *what;
+        QStringList names, codes; // criteria; empty: none on that column
+        int handler;              // 0 none, 1 a code column handler, 2 a node handler, 3 a deletion handler
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"one plain criterion", {"Ann", "Cid"}, {}, 0, {"Ann", "Cid", "Eve"}},
+        {"letter case ignored", {"BOB"}, {}, 0, {"bob", "Eve"}},
+        {"empty and missing cells are (None)", {}, {"(None)"}, 0, {"Cid", "Dan", "Eve"}},
+        {"blank names are (None)", {"(None)"}, {}, 0, {"  ", "Eve"}},
+        {"every criterion must match", {"Ann", "bob"}, {"B2"}, 0, {"bob", "Eve"}},
+        {"a column handler rewrites the cells", {}, {"a1!"}, 1, {"Ann", "  ", "Eve"}},
+        {"a node handler rewrites the cells", {}, {"a1!"}, 2, {"Ann", "  ", "Eve"}},
+        {"a deletion handler hears of every row left out", {"Ann"}, {}, 3, {"Ann", "Eve"}},
+    };
+    for (const Case &c : cases) {
+        TQelTreeList tree;
+        tree.SetQelBroker(TQelEnumBroker(pebFINSYS_EMPLOYEE_FILTER));
+        tree.BestFitAfterLoad = false;
+        auto *name = new QelTreelistColumn(&tree);
+        name->QelKey = "ELEMENT_NAME";
+        name->setObjectName("colName");
+        auto *code = new QelTreelistColumn(&tree);
+        code->QelKey = "CODE";
+        code->setObjectName("colCode");
+        tree.Filter.SetActive(true);
+        if (c.handler == 1)
+            code->OverrideValueEx = [](QObject *, TdxTreeListNode *, QString &value) { value += "!"; };
+        if (c.handler == 2)
+            tree.OnAfterNodeInsert = [](TdxTreeListNode *node) {
+                node->SetStrings(1, node->Strings(1) + "!");
+            };
+        int deleted = 0;
+        if (c.handler == 3)
+            tree.OnDeletion = [&deleted](TCustomdxTreeList *, TdxTreeListNode *) { ++deleted; };
+        if (!c.names.isEmpty())
+            tree.FilterValues.Add("ELEMENT_NAME", c.names.join(" or "), c.names, 0, "colName");
+        if (!c.codes.isEmpty())
+            tree.FilterValues.Add("CODE", c.codes.join(" or "), c.codes, 1, "colCode");
+        EXPECT_EQ(tree.FilterReadsServerRows(), c.handler == 0) << c.what;
+        tree.SetBroker(Variant(std::make_shared<AnswerBroker>(root)));
+        tree.LoadFromCache = true;
+        tree.RefreshFromCache();
+        EXPECT_EQ(shownNames(tree), c.shown) << c.what;
+        EXPECT_EQ(tree.AbsoluteCount(), c.shown.size()) << c.what;
+        if (c.handler == 3) {
+            EXPECT_EQ(deleted, 6 - c.shown.size()) << c.what;
+        }
+    }
+}
