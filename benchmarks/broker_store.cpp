@@ -464,12 +464,25 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     bool met = true;
+    // One goal line a case, the median of its repetitions, in the form scripts/bench.sh gathers.
+    std::vector<std::pair<std::string, std::vector<double>>> cases;
     for (const auto &[name, ratio] : ratios()) {
+        auto at = std::find_if(cases.begin(), cases.end(), [&](const auto &c) { return c.first == name; });
+        if (at == cases.end())
+            at = cases.insert(cases.end(), {name, {}});
+        at->second.push_back(ratio);
+    }
+    for (const auto &[name, runs] : cases) {
+        const double ratio = median(runs);
         const bool ok = ratio <= GoalRatio;
         met = met && ok;
-        std::printf("%-40s ratio %.2f %s\n", name.c_str(), ratio, ok ? "ok" : "over the goal");
+        std::printf("goal | bench_broker_store | %s, store over raw SQLite (median of %zu) | %.2f | at most "
+                    "%.2f | %s\n",
+                    name.c_str(), runs.size(), ratio, GoalRatio, ok ? "met" : "NOT MET");
     }
-    std::printf("goal: store at most %.2fx raw SQLite in every case: %s (load %.2f)\n", GoalRatio,
-                met ? "met" : "missed", loadAverage());
-    return met ? 0 : 1;
+    const bool all = cases.size() == 8;
+    std::printf("goal | bench_broker_store | cases run | %zu | 8 | %s\n", cases.size(),
+                all ? "met" : "NOT MET");
+    std::printf("load after the runs: %.2f\n", loadAverage());
+    return met && all ? 0 : 1;
 }
