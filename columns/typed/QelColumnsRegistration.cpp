@@ -8,6 +8,8 @@
 #include "columns/typed/QelColumnsMultyType.h"
 #include "columns/typed/QelColumnsNumber.h"
 #include "columns/typed/QelColumnsPick.h"
+#include "columns/typed/QelHourSpinColumns.h"
+#include "columns/typed/QelPercentColumns.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 
 #include <QMetaObject>
@@ -42,6 +44,8 @@ const TQelColumnClassRow kColumnClasses[] = {
     {"QelTreeListCalculatedColumn", cfTreeList, make<QelTreeListCalculatedColumn>},
     {"QelTreeListCalculatedImageColumn", cfTreeList, make<QelTreeListCalculatedImageColumn>},
     {"QelTreeListBitColumn", cfTreeList, make<QelTreeListBitColumn>},
+    {"QelTreeListHourSpinColumn", cfTreeList, make<QelTreeListHourSpinColumn>},
+    {"QelTreelistPercentColumn", cfTreeList, make<QelTreelistPercentColumn>},
     {"TQelGridColumn", cfGrid, make<TQelGridColumn>},
     {"TQelGridButtonColumn", cfGrid, make<TQelGridButtonColumn>},
     {"TQelGridDateTimeColumn", cfGrid, make<TQelGridDateTimeColumn>},

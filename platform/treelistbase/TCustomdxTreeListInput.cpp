@@ -530,7 +530,7 @@ bool TCustomdxTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const
     }
     if (!text.isEmpty() && text.at(0).isPrint() && !modifiers.testFlag(Qt::ControlModifier)) {
         if (m_options.testFlag(aoImmediateEditor) && m_options.testFlag(aoEditing) && ShowEditor()) {
-            m_editor->SetText(text);
+            m_editor->TypeKey(key, modifiers, text);
             return true;
         }
         if (m_options.testFlag(aoAutoSearch))
