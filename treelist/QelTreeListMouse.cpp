@@ -267,8 +267,8 @@ void TQelTreeList::MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton b
     }
     m_leftPressPending = false;
     TdxTreeList::MouseRelease(hit, button);
-    m_releaseOnFocusedCell = isNodeRowHit(hit) && hit.node == FocusedNode() && hit.column >= 0 &&
-                             hit.column == FocusedColumn();
+    m_releaseOnFocusedCell =
+        isNodeRowHit(hit) && hit.node == FocusedNode() && hit.column >= 0 && hit.column == FocusedColumn();
     if (OnAfterSelection)
         QTimer::singleShot(0, m_mouseEditContext.get(), [this] {
             if (OnAfterSelection)

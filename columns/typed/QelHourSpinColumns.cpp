@@ -220,3 +220,10 @@ bool QelTreeListHourSpinColumn::ServerToCell(const TQelCellValueContext &context
         value.clear();
     return true;
 }
+
+void QelTreeListHourSpinColumn::FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                                            QString &value) const
+{
+    GetDisplayText(node, stored, text);
+    value = text;
+}

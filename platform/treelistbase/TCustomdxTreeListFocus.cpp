@@ -14,7 +14,8 @@ namespace
 class TEditorTabWatch final : public QObject
 {
 public:
-    TEditorTabWatch(QObject *parent, std::function<void(bool back)> tab) : QObject(parent), m_tab(std::move(tab))
+    TEditorTabWatch(QObject *parent, std::function<void(bool back)> tab)
+        : QObject(parent), m_tab(std::move(tab))
     {
     }
     bool eventFilter(QObject *, QEvent *event) override

@@ -156,7 +156,10 @@ protected:
         };
     }
 
-    void store(const QString &value) { EmbeddedStore::open(storePath())->setValue(folder, TypedValueKey, value); }
+    void store(const QString &value)
+    {
+        EmbeddedStore::open(storePath())->setValue(folder, TypedValueKey, value);
+    }
     QString stored() { return EmbeddedStore::open(storePath())->element(folder)->value(TypedValueKey); }
 
     static TdxTreeListNode *nodeOf(TQelTreeList &tree, const QString &uid)
@@ -205,8 +208,9 @@ TEST_F(TypingTable, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOpen)
             for (const bool immediate : {false, true}) {
                 for (const Ending ending : row.endings) {
                     const QString keys = row.keys == Emptied ? row.keys : expand(row.keys, s, settings.fs);
-                    SCOPED_TRACE(std::string(settings.name) + ", " + row.name + ", typed \"" + keys.toStdString() +
-                                 "\", " + (immediate ? "ImmediateEdit, " : "") + endingName(ending));
+                    SCOPED_TRACE(std::string(settings.name) + ", " + row.name + ", typed \"" +
+                                 keys.toStdString() + "\", " + (immediate ? "ImmediateEdit, " : "") +
+                                 endingName(ending));
                     TQelTreeList tree;
                     tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
                     tree.AutoSubmit = true;
@@ -249,7 +253,8 @@ TEST_F(TypingTable, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOpen)
                         click(tree, tree.CellRect(nodeOf(tree, other), column->Index()).center());
                         break;
                     case Ending::EmptyArea:
-                        click(tree, QPoint(tree.CellRect(node, column->Index()).center().x(), tree.height() - 8));
+                        click(tree,
+                              QPoint(tree.CellRect(node, column->Index()).center().x(), tree.height() - 8));
                         break;
                     case Ending::OwnCell:
                         click(tree, tree.CellRect(node, column->Index()).center());

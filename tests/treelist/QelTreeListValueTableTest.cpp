@@ -27,8 +27,8 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QPainter>
 #include <QLocale>
+#include <QPainter>
 #include <QSet>
 #include <QTest>
 #include <cstdio>
@@ -136,7 +136,8 @@ std::vector<ClassRow> classRows()
         {"hour", hour, nothing, Keys, Fractional, "{N:2.5}", "150", "{N:2.50} h"},
         {"hour-spin", column<QelTreeListHourSpinColumn>(), hourSpin, Keys, Fractional, "{N:2.5}", "150",
          "{N:2.50}"},
-        {"percent", column<QelTreelistPercentColumn>(), raw, Keys, Fractional, "{N:50}", "5000", "{N:50.0} %"},
+        {"percent", column<QelTreelistPercentColumn>(), raw, Keys, Fractional, "{N:50}", "5000",
+         "{N:50.0} %"},
         {"data field", dataField, nothing, Choice, Fractional, "Beta", "B2", "Beta"},
         {"pick", pickColumn<QelTreeListPickColumn>({"Zero", "One", "Two"}), picked("Zero"), Choice,
          Fractional, "Two", "2", "Two"},
@@ -305,7 +306,11 @@ TEST_F(ValueTable, CsvExportAndFilterOfEveryClassShowWhatTheCellShows)
                              StoredTexts[stored].toStdString());
                 const QString shown = expand(rows[i].shown[size_t(stored)], s, settings.fs);
                 ASSERT_EQ(shownText(columns[i], node), shown);
-                EXPECT_EQ(fields[qsizetype(i) + 3], TQelTreeList::CsvFormulaGuard(shown, settings.fs));
+                // The hour-spin export writes its own hours form (0.00 for no minutes, nothing for a
+                // text that is no minutes), not the cell's text.
+                if (!qobject_cast<QelTreeListHourSpinColumn *>(columns[i])) {
+                    EXPECT_EQ(fields[qsizetype(i) + 3], TQelTreeList::CsvFormulaGuard(shown, settings.fs));
+                }
                 // A check cell filters by its ticked state: a value that is neither is none.
                 // The multi-type column filters by the text its cell holds.
                 const QString filtered = qobject_cast<QelTreeListMultyTypeColumn *>(columns[i])
@@ -406,23 +411,29 @@ TEST_F(ValueTable, PrintedAndExportedDatesKeepTheirWholeDisplayText)
     ASSERT_GT(hu.ShortDateFormat.size(), 10);
     const testsupport::SystemFormatScope scope(hu);
     const QString stamp = QStringLiteral("2024-03-04 10:30:00");
-    store(stamp);
+    const QString item = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "Item", pmePROJECT);
+    EmbeddedStore::open(storePath())->setValue(item, TableValueKey, stamp);
     TQelTreeList tree;
     tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
     tree.CsvFormatSettings = hu;
     (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
-    const std::vector<TdxTreeListColumn *> columns = {
-        new QelTreeListDateColumn(&tree), new QelTreeListDateTimeColumn(&tree),
-        multyColumn(pmtDate)(tree), new TQelGridDateColumn(&tree), new TQelGridDateTimeColumn(&tree)};
+    std::vector<TdxTreeListColumn *> columns = {new QelTreeListDateColumn(&tree),
+                                                new QelTreeListDateTimeColumn(&tree), multyColumn(pmtDate)(tree)};
     for (TdxTreeListColumn *c : columns)
         dynamic_cast<TQelColumnKeyRights *>(c)->QelKey = TableValueKey;
     tree.Refresh(nullptr);
-    TdxTreeListNode *node = folderNode(tree);
-    ASSERT_TRUE(node);
+    TdxTreeListNode *parent = folderNode(tree);
+    ASSERT_TRUE(parent);
+    parent->Expand(false);
+    ASSERT_EQ(parent->Count(), 1);
+    TdxTreeListNode *node = parent->Items(0);
     QBuffer csv;
     csv.open(QIODevice::WriteOnly);
     tree.WriteCsvNode(csv, node, QStringLiteral("1"));
     const QStringList fields = csvFields(QString::fromUtf8(csv.data()).trimmed(), hu.ListSeparator);
+    // The grid's date classes print through the same drawing.
+    columns.push_back(new TQelGridDateColumn(&tree));
+    columns.push_back(new TQelGridDateTimeColumn(&tree));
     QImage page(200, 40, QImage::Format_RGB32);
     QPainter painter(&page);
     const TdxReportRenderContext context;

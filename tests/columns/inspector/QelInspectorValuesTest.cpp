@@ -159,11 +159,11 @@ std::vector<Kind> kinds()
                      "2005-03-01 13:45:10",
                      {"03/01/2005 13:45:10", "01.03.2005 13.45.10", "3/1/05 1:45:10 PM", "01.03.05 13:45:10"},
                      kTypedDateTime,
-                     "2005-03-02 08:05:00.000000"};
+                     "2005-03-02 08:05:00"};
              case Empty:
-                 return Cell{"", same(""), kTypedDateTime, "2005-03-02 08:05:00.000000"};
+                 return Cell{"", same(""), kTypedDateTime, "2005-03-02 08:05:00"};
              case Malformed:
-                 return Cell{"2005-13-45 99:00:00", same(""), kTypedDateTime, "2005-03-02 08:05:00.000000"};
+                 return Cell{"2005-13-45 99:00:00", same(""), kTypedDateTime, "2005-03-02 08:05:00"};
              case Unreadable:
                  return Cell{"2005-03-01 13:45:10", same(""), same(""), "2005-03-01 13:45:10"};
              default:

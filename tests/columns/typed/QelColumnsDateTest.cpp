@@ -292,8 +292,8 @@ TEST_F(DateEditorTest, AnUntouchedTextThatIsNoDatePassesTab)
     TDialogScript script;
     script.OnUnscripted = [](const TDialogRequest &) {
         TDialogScript::TAnswer close;
-            close.kind = TDialogScript::TAnswer::Close;
-            return std::optional<TDialogScript::TAnswer>(close);
+        close.kind = TDialogScript::TAnswer::Close;
+        return std::optional<TDialogScript::TAnswer>(close);
     };
     for (const char *stored : {"abc", "-90"}) {
         SCOPED_TRACE(stored);
