@@ -417,8 +417,8 @@ TEST_F(ValueTable, PrintedAndExportedDatesKeepTheirWholeDisplayText)
     tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
     tree.CsvFormatSettings = hu;
     (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
-    std::vector<TdxTreeListColumn *> columns = {new QelTreeListDateColumn(&tree),
-                                                new QelTreeListDateTimeColumn(&tree), multyColumn(pmtDate)(tree)};
+    std::vector<TdxTreeListColumn *> columns = {
+        new QelTreeListDateColumn(&tree), new QelTreeListDateTimeColumn(&tree), multyColumn(pmtDate)(tree)};
     for (TdxTreeListColumn *c : columns)
         dynamic_cast<TQelColumnKeyRights *>(c)->QelKey = TableValueKey;
     tree.Refresh(nullptr);

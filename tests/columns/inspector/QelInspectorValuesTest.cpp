@@ -145,31 +145,30 @@ std::vector<Kind> kinds()
                          return std::nullopt;
                      }
                  }});
-    k.push_back(
-        {"date and time", "V_DATETIME",
-         [](TQelInspector &i, const QString &key) {
-             auto *row = testsupport::AddInspectorRow<TQelInspectorTextDateRow>(i, key);
-             row->EditDateTime = true;
-             return row;
-         },
-         [](Category c) -> std::optional<Cell> {
-             switch (c) {
-             case WithTime:
-                 return Cell{
-                     "2005-03-01 13:45:10",
-                     {"03/01/2005 13:45:10", "01.03.2005 13.45.10", "3/1/05 1:45:10 PM", "01.03.05 13:45:10"},
-                     kTypedDateTime,
-                     "2005-03-02 08:05:00"};
-             case Empty:
-                 return Cell{"", same(""), kTypedDateTime, "2005-03-02 08:05:00"};
-             case Malformed:
-                 return Cell{"2005-13-45 99:00:00", same(""), kTypedDateTime, "2005-03-02 08:05:00"};
-             case Unreadable:
-                 return Cell{"2005-03-01 13:45:10", same(""), same(""), "2005-03-01 13:45:10"};
-             default:
-                 return std::nullopt;
-             }
-         }});
+    k.push_back({"date and time", "V_DATETIME",
+                 [](TQelInspector &i, const QString &key) {
+                     auto *row = testsupport::AddInspectorRow<TQelInspectorTextDateRow>(i, key);
+                     row->EditDateTime = true;
+                     return row;
+                 },
+                 [](Category c) -> std::optional<Cell> {
+                     switch (c) {
+                     case WithTime:
+                         return Cell{"2005-03-01 13:45:10",
+                                     {"03/01/2005 13:45:10", "01.03.2005 13.45.10", "3/1/05 1:45:10 PM",
+                                      "01.03.05 13:45:10"},
+                                     kTypedDateTime,
+                                     "2005-03-02 08:05:00"};
+                     case Empty:
+                         return Cell{"", same(""), kTypedDateTime, "2005-03-02 08:05:00"};
+                     case Malformed:
+                         return Cell{"2005-13-45 99:00:00", same(""), kTypedDateTime, "2005-03-02 08:05:00"};
+                     case Unreadable:
+                         return Cell{"2005-03-01 13:45:10", same(""), same(""), "2005-03-01 13:45:10"};
+                     default:
+                         return std::nullopt;
+                     }
+                 }});
     k.push_back({"hour spin", "V_HOURS",
                  [](TQelInspector &i, const QString &key) {
                      auto *row = testsupport::AddInspectorRow<TQelInspectorTextSpinRow>(i, key);
