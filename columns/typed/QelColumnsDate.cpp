@@ -82,13 +82,13 @@ void QelTreeListDateColumn::SetMaxDate(TDateTime value)
 
 QString QelTreeListDateColumn::GetDisplayValue(TdxTreeListNode *, const QString &value) const
 {
-    QString text = m_datePart ? value.left(10) : value;
+    const QString text = m_datePart ? ServerDatePart(value) : value;
     if (text.isEmpty() || text == QLatin1String("?"))
         return text;
     try {
         return DateToStr(Kx7ToDate(text), FormatSettings());
     } catch (const EConvertError &) {
-        return text; // painting never raises
+        return value; // no date: shown whole, as stored; painting never raises
     }
 }
 
@@ -137,18 +137,15 @@ void QelInplaceTreeListDateEdit::EditValueLoaded()
 {
     m_loadedText = EditText();
     const auto keepShown = qScopeGuard([this] { m_shownText = EditText(); });
-    QString text = EditText();
-    if (text.size() > 10) {
-        m_fullText = text;
-        text = text.left(10);
-        SetEditText(text);
-    }
+    const QString text = ServerDatePart(EditText());
+    if (text.size() < EditText().size())
+        m_fullText = EditText();
     if (text.trimmed().isEmpty())
         return;
     try {
         SetEditText(DateToStr(Kx7ToDate(text), FormatSettings()));
     } catch (const EConvertError &) {
-        // Not a server date ("?"): the text stays for the user to replace.
+        // Not a server date ("?"): the whole text stays for the user to replace.
     }
     SetModified(false);
 }
