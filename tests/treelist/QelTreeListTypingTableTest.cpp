@@ -17,6 +17,7 @@
 #include "platform/window/DialogScript.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/ScopedClock.h"
+#include "tests/support/TypingTable.h"
 #include "tests/support/ValueTableFormats.h"
 #include "treelist/QelTreeList.h"
 
@@ -31,30 +32,6 @@ namespace typingtable
 using namespace valuetable;
 
 const QString TypedValueKey = QStringLiteral("DESCRIPTION");
-// The expected store of a case whose text is refused: the editor stays open, the store keeps its value.
-const QString Refused = QStringLiteral("<refused>");
-// The keys of a case that empties the cell (Delete on the selected text).
-const QString Emptied = QStringLiteral("<emptied>");
-// The keys of a case that types nothing (a check cell).
-const QString NoKeys = QString();
-
-enum class Ending { Enter, Tab, OtherRow, EmptyArea, OwnCell };
-const char *endingName(Ending ending)
-{
-    switch (ending) {
-    case Ending::Enter:
-        return "Enter";
-    case Ending::Tab:
-        return "Tab";
-    case Ending::OtherRow:
-        return "a click on another row";
-    case Ending::EmptyArea:
-        return "a click below the rows";
-    case Ending::OwnCell:
-        return "a click on the cell";
-    }
-    return "";
-}
 
 using Factory = std::function<TdxTreeListColumn *(TQelTreeList &)>;
 
@@ -149,11 +126,7 @@ protected:
         ASSERT_TRUE(lastSubmit == Variant(true));
         folder = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "Folder", pmeFOLDER);
         other = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "Other", pmeFOLDER);
-        dialogs.OnUnscripted = [](const TDialogRequest &) {
-            TDialogScript::TAnswer close;
-            close.kind = TDialogScript::TAnswer::Close;
-            return std::optional<TDialogScript::TAnswer>(close);
-        };
+        closeUnscriptedDialogs(dialogs);
     }
 
     void store(const QString &value)
