@@ -438,7 +438,8 @@ bool TCustomdxInspector::eventFilter(QObject *watched, QEvent *event)
                         self->PostEditor();
                 },
                 Qt::QueuedConnection);
-            return true;
+            // Enter goes on to the window too (a dialog's default button posts the editor itself).
+            return key == Qt::Key_Tab;
         }
     }
     return QFrame::eventFilter(watched, event);
