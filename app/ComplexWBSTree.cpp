@@ -174,7 +174,7 @@ void TComplexWBSTree::bindEvents()
                     }
             inner.call(QStringLiteral("Update"),
                        {ByRef(id), QStringLiteral("START_DT"),
-                        DateTimeToKx7(EncodeDateTime(Now().date(), Now().time())), kind});
+                        DateTimeToKx7(EncodeDateTime(Now().date(), Now().time())).left(19), kind});
             created = ExecuteModal(dialog.get()) == QDialog::Accepted;
         }
         ComplexWbsTree->PostEdit();

@@ -150,6 +150,18 @@ bool IsKx7DateText(const QString &text)
     return shape == Shape::Server;
 }
 
+QString ServerDatePart(const QString &text)
+{
+    if (text.size() <= 10)
+        return text;
+    for (int i = 0; i < 10; ++i) {
+        const QChar c = text.at(i);
+        if ((i == 4 || i == 7) ? c != u'-' : !(c >= u'0' && c <= u'9'))
+            return text;
+    }
+    return text.left(10);
+}
+
 QString MonthNamesToNumbers(const QString &text, const TFormatSettings &fs)
 {
     QString out = text;

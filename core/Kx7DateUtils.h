@@ -26,6 +26,9 @@ TDateTime LocalTextToDateTime(const QString &text, const TFormatSettings &fs = S
 // Whether the text has the server form. A ten-character text split in 4, 2 and 2 characters whose
 // parts are not integers raises EConvertError "'%s' is not a valid integer value".
 bool IsKx7DateText(const QString &text);
+// The date part of a text that begins with a server date ("yyyy-mm-dd", then anything): its first 10
+// characters. Any other text, a local display text among them, as it stands.
+QString ServerDatePart(const QString &text);
 // The local short month names (exact case) replaced by month numbers.
 QString MonthNamesToNumbers(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
 // The server form, or the local form with month names allowed.

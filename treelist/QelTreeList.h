@@ -818,7 +818,8 @@ private:
     bool isFirstColumnFocused() const;
     void updateTabStop();
     std::unique_ptr<QObject> m_mouseEditContext;
-    bool m_leftPressPending = false; // a left press on the rows waits for its release
+    bool m_leftPressPending = false;     // a left press on the rows waits for its release
+    bool m_releaseOnFocusedCell = false; // the last release landed on the focused cell
     // ================================================================ end of mouse, focus and editing
 
     // ================================================================ delete, copy and move

@@ -121,7 +121,7 @@ bool TQelTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const QStr
         if (typing && !ctrl) {
             if (ImmediateEdit && !isFirstColumnFocused() && CanEditCell(focused, FocusedColumn())) {
                 if (ShowEditor()) {
-                    InplaceEditor()->SetText(text);
+                    InplaceEditor()->TypeKey(key, modifiers, text);
                     return true;
                 }
             }

@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
+#include <utility>
 
 QPointer<TQelTreeList> TQelTreeList::CurrentDragSource;
 
@@ -244,6 +245,7 @@ void TQelTreeList::MouseMoveWithButtons(const TdxTreeListHitInfo &hit, Qt::Mouse
 
 void TQelTreeList::MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton button)
 {
+    m_releaseOnFocusedCell = false;
     if (Dragging) {
         DeferFocus = false;
         return;
@@ -265,6 +267,8 @@ void TQelTreeList::MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton b
     }
     m_leftPressPending = false;
     TdxTreeList::MouseRelease(hit, button);
+    m_releaseOnFocusedCell =
+        isNodeRowHit(hit) && hit.node == FocusedNode() && hit.column >= 0 && hit.column == FocusedColumn();
     if (OnAfterSelection)
         QTimer::singleShot(0, m_mouseEditContext.get(), [this] {
             if (OnAfterSelection)
@@ -283,8 +287,13 @@ void TQelTreeList::Click(Qt::KeyboardModifiers modifiers)
         const bool shiftOrCtrl = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
         const int column = FocusedColumn();
         const bool columnFocused = column >= 0 && column < ColumnCount();
-        if (!shiftOrCtrl && toggleCheckCell(*this)) {
+        // Only a click on the cell itself ticks it or opens its editor, never one below the rows.
+        const bool onCell = std::exchange(m_releaseOnFocusedCell, false);
+        if (!shiftOrCtrl && onCell && toggleCheckCell(*this)) {
             // the cell is ticked or cleared and posted
+        } else if (!onCell) {
+            if (Editing())
+                PostEdit();
         } else if (ImmediateEdit && !isFirstColumnFocused() && !shiftOrCtrl) {
             ShowEditor();
         } else if (FocusedNode() == LastFocusedNode) {
@@ -527,7 +536,8 @@ bool TQelTreeList::PostEditor()
             Columns(TempWritableColumn)->ReadOnly = true;
         TempWritableColumn = -1;
     }
-    if (!OptionsChanging)
+    // Resetting the options hides the editor: a refused text keeps it open.
+    if (posted && !OptionsChanging)
         ResetOptions();
     return posted;
 }

@@ -493,11 +493,7 @@ void TLoginForm::PrepareSession()
 {
     cboLanguageChange();
     CreateDataModule();
-    TFormatSettings settings = SystemFormatSettings();
-    settings.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-    settings.DateSeparator = u'-';
-    settings.TimeSeparator = u':';
-    SetSystemFormatSettings(settings);
+    SetSystemFormatSettings(SessionFormatSettings(SystemFormatSettings()));
     const auto letter = [](const char *key) {
         const QString text = TranslateText(QString::fromLatin1(key));
         return text.isEmpty() ? QString::fromLatin1(key) : text;

@@ -639,7 +639,7 @@ void TQelGridDateColumn::DoCustomDrawCell(QPainter &painter, const QRect &rect, 
 void TQelGridDateColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeListNode *, TdxTreeListColumn *,
                                         QString &AText, QColor &, QFont &, QColor &, Qt::Alignment &, bool &)
 {
-    AText = AText.left(10);
+    AText = ServerDatePart(AText);
 }
 
 TQelInplaceGridDateEdit::TQelInplaceGridDateEdit(QWidget *parent, TQelGridDateColumn &column)

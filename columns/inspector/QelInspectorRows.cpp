@@ -327,7 +327,7 @@ QString TQelInspectorTextDateRow::ServerText(const QString &text, const QString 
     if (text.isEmpty())
         return QString();
     if (text.size() >= 11)
-        return DateTimeToKx7(StrToDateTime(text, fs));
+        return DateTimeToKx7(StrToDateTime(text, fs)).left(19);
     QTime time(17, 0);
     if (!stored.isEmpty() && !stored.startsWith(QStringLiteral("1899"))) {
         try {

@@ -108,7 +108,7 @@ QString TQelDateTimePickers::GetKx7DateText() const
 
 QString TQelDateTimePickers::GetKx7TimestampText() const
 {
-    return DateTimeToKx7(Date());
+    return DateTimeToKx7(Date()).left(19);
 }
 
 QString TQelDateTimePickers::GetKx7TimeText() const

@@ -60,7 +60,7 @@ public:
     const TFormatSettings &FormatSettings() const { return m_formatSettings; }
     void SetFormatSettings(const TFormatSettings &fs);
 
-    // Server texts by kind: "yyyy-mm-dd", "yyyy-mm-dd 00:00:00.000000" and "00:00:00"; empty for no date.
+    // Server texts by kind: "yyyy-mm-dd", "yyyy-mm-dd 00:00:00" and "00:00:00"; empty for no date.
     QString GetKx7DateText() const;
     QString GetKx7TimestampText() const;
     QString GetKx7TimeText() const;

@@ -11,6 +11,7 @@
 #include "ui/dialogs/QVNDialogs.h"
 
 #include <QCalendarWidget>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScopeGuard>
@@ -81,13 +82,13 @@ void QelTreeListDateColumn::SetMaxDate(TDateTime value)
 
 QString QelTreeListDateColumn::GetDisplayValue(TdxTreeListNode *, const QString &value) const
 {
-    QString text = m_datePart ? value.left(10) : value;
+    const QString text = m_datePart ? ServerDatePart(value) : value;
     if (text.isEmpty() || text == QLatin1String("?"))
         return text;
     try {
         return DateToStr(Kx7ToDate(text), FormatSettings());
     } catch (const EConvertError &) {
-        return text; // painting never raises
+        return value; // no date: shown whole, as stored; painting never raises
     }
 }
 
@@ -101,7 +102,7 @@ void QelTreeListDateColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeLis
                                            bool &)
 {
     if (m_datePart)
-        AText = AText.left(10);
+        AText = ServerDatePart(AText);
 }
 
 // ---------------------------------------------------------------- date editor
@@ -136,18 +137,15 @@ void QelInplaceTreeListDateEdit::EditValueLoaded()
 {
     m_loadedText = EditText();
     const auto keepShown = qScopeGuard([this] { m_shownText = EditText(); });
-    QString text = EditText();
-    if (text.size() > 10) {
-        m_fullText = text;
-        text = text.left(10);
-        SetEditText(text);
-    }
+    const QString text = ServerDatePart(EditText());
+    if (text.size() < EditText().size())
+        m_fullText = EditText();
     if (text.trimmed().isEmpty())
         return;
     try {
         SetEditText(DateToStr(Kx7ToDate(text), FormatSettings()));
     } catch (const EConvertError &) {
-        // Not a server date ("?"): the text stays for the user to replace.
+        // Not a server date ("?"): the whole text stays for the user to replace.
     }
     SetModified(false);
 }
@@ -227,7 +225,7 @@ bool QelInplaceTreeListDateEdit::KeyPress(QKeyEvent *event)
     case Qt::Key_PageDown:
     case Qt::Key_Up:
     case Qt::Key_Down:
-        return !ValidateDate(true);
+        return !Untouched() && !ValidateDate(true); // a text left as loaded passes as it is
     default:
         return false;
     }
@@ -261,6 +259,68 @@ void QelTreeListDateTimeColumn::GetDisplayText(TdxTreeListNode *node, const QStr
                                                QString &text) const
 {
     text = GetDisplayValue(node, value);
+}
+
+std::unique_ptr<TdxInplaceEdit> QelTreeListDateTimeColumn::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<QelInplaceTreeListDateTimeEdit>(parent, *this);
+}
+
+QString QelTreeListDateTimeColumn::TypedServerStamp(const QString &typed, const TFormatSettings &fs)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {};
+    for (const char *form : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+        const QDateTime stamp = QDateTime::fromString(text, QLatin1String(form));
+        if (stamp.isValid())
+            return stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    TDateTime value = 0;
+    if (!TryStrToDateTime(MonthNamesToNumbers(text, fs), value, fs) || value < 1)
+        return {}; // no date in it
+    try {
+        return DateTimeToKx7(value).left(19);
+    } catch (const EConvertError &) {
+        return {};
+    }
+}
+
+QelInplaceTreeListDateTimeEdit::QelInplaceTreeListDateTimeEdit(QWidget *parent,
+                                                               const QelTreeListDateTimeColumn &column)
+    : QelInplaceTreelistEdit(parent), m_column(column)
+{
+}
+
+void QelInplaceTreeListDateTimeEdit::SetText(const QString &text)
+{
+    m_loaded = text;
+    QelInplaceTreelistEdit::SetText(m_column.GetDisplayValue(nullptr, text));
+    m_shown = QelInplaceTreelistEdit::Text();
+}
+
+QString QelInplaceTreeListDateTimeEdit::Text() const
+{
+    if (Untouched())
+        return m_loaded;
+    const QString typed = QelInplaceTreelistEdit::Text();
+    if (typed.trimmed().isEmpty())
+        return QString();
+    const QString stamp = QelTreeListDateTimeColumn::TypedServerStamp(typed, m_column.FormatSettings());
+    return stamp.isEmpty() ? typed : stamp;
+}
+
+bool QelInplaceTreeListDateTimeEdit::ValidateEdit()
+{
+    const QString typed = QelInplaceTreelistEdit::Text();
+    if (Untouched() || typed.trimmed().isEmpty() ||
+        !QelTreeListDateTimeColumn::TypedServerStamp(typed, m_column.FormatSettings()).isEmpty())
+        return true;
+    QVNDialogs::MessageDlg(
+        TranslateText(QStringLiteral("%s is not a valid date.")).replace(QStringLiteral("%s"), typed),
+        QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+    SelectAll();
+    return false;
 }
 
 bool QelTreeListDateColumn::ServerToCell(const TQelCellValueContext &context, QString &value)

@@ -104,6 +104,27 @@ private:
     QString m_shownText;  // the text shown after loading
 };
 
+class QelTreeListDateTimeColumn;
+
+// The date-time editor: shows the cell's local date and time, hands back the loaded text while
+// that is unchanged, a typed local or server form as the server form, and refuses any other text
+// with a message while it stays open.
+class QelInplaceTreeListDateTimeEdit : public QelInplaceTreelistEdit
+{
+public:
+    QelInplaceTreeListDateTimeEdit(QWidget *parent, const QelTreeListDateTimeColumn &column);
+    void SetText(const QString &text) override;
+    QString Text() const override;
+    bool ValidateEdit() override;
+
+private:
+    bool Untouched() const { return QelInplaceTreelistEdit::Text() == m_shown; }
+
+    const QelTreeListDateTimeColumn &m_column;
+    QString m_loaded;
+    QString m_shown;
+};
+
 class QelTreeListDateTimeColumn : public QelTreelistColumn
 {
     Q_OBJECT
@@ -123,6 +144,12 @@ public:
                      QString &value) const override;
 
     bool QelShowZeroTime = false;
+
+    // The editor opens on the shown local form and hands back the server form.
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // The server form "yyyy-mm-dd hh:mm:ss" of a typed server form ("yyyy-mm-dd[ hh:mm[:ss]]") or of a
+    // local date with an optional time in the settings' forms; empty for a text that is neither.
+    static QString TypedServerStamp(const QString &typed, const TFormatSettings &fs);
 
     const TFormatSettings &FormatSettings() const { return m_fs; }
     void SetFormatSettings(const TFormatSettings &fs) { m_fs = fs; }

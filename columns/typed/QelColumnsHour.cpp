@@ -2,9 +2,12 @@
 
 #include "core/QelNumberTexts.h"
 #include "platform/base/SysUtils.h"
+#include "platform/edits/TdxInplaceLineEdit.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "platform/window/Translation.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <cmath>
 
 namespace
@@ -254,6 +257,21 @@ void QelInplaceHourSpinEdit::EditValueLoaded()
     m_loadedValue = EditText();
     SetEditText(FloatToNumberText(DecimalPlaces, GetValue(), FormatSettings()));
     m_loadedEditText = EditText();
+    if (!m_unit) {
+        m_unit = new QLabel(LineEdit());
+        m_unit->setObjectName(QStringLiteral("UnitLabel"));
+        auto *layout = new QHBoxLayout(LineEdit());
+        layout->setContentsMargins(0, 0, 2, 0);
+        layout->addStretch();
+        layout->addWidget(m_unit);
+    }
+    m_unit->setText(ShowsDays() ? dayLetter() : hourLetter());
+    LineEdit()->setTextMargins(0, 0, m_unit->sizeHint().width() + 2, 0);
+}
+
+QString QelInplaceHourSpinEdit::UnitText() const
+{
+    return m_unit ? m_unit->text() : QString();
 }
 
 double QelInplaceHourSpinEdit::GetValue() const

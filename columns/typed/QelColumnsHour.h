@@ -3,6 +3,8 @@
 // works in the shown unit and writes minutes back.
 #pragma once
 
+class QLabel;
+
 #include "columns/typed/QelColumns.h"
 #include "platform/treelistcolumns/TdxTreeListSpinColumn.h"
 
@@ -145,6 +147,9 @@ public:
     double GetMinValue() const override { return 0; }
 
     int MinutesPerDay() const { return m_minutesPerDay; }
+    // The unit the number is typed in, shown at the editor's right end: the day or the hour letter,
+    // whatever unit the cell shows.
+    QString UnitText() const;
     // True once the shown text differs from the one shown after loading.
     bool Edited() const { return EditText() != m_loadedEditText; }
     static constexpr int DecimalPlaces = 2;
@@ -158,6 +163,7 @@ private:
     QString m_loadedValue;
     QString m_loadedEditText;
     mutable int m_minutesPerDay = 480;
+    QLabel *m_unit = nullptr; // owned by the line edit
 };
 
 // The hour column's editor, with the column's range and step rounding.

@@ -5,6 +5,7 @@
 #include "core/QelNumberTexts.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "platform/window/MessageBeep.h"
 
 #include <QKeyEvent>
 
@@ -178,12 +179,10 @@ std::unique_ptr<TdxInplaceEdit> QelTreeListSpinColumn::CreateInplaceEdit(QWidget
 double QelInplaceTreeListSpinEdit::GetValue() const
 {
     QString text = EditText();
-    if (text.isEmpty() || text == QLatin1String("-1"))
+    if (text.isEmpty())
         text = QStringLiteral("0");
     double value = 0;
-    if (!TryStrToFloat(text, value, FormatSettings()))
-        value = 0;
-    return value < 0 ? 0 : value;
+    return TryStrToFloat(text, value, FormatSettings()) ? value : 0;
 }
 
 bool QelInplaceTreeListSpinEdit::KeyPress(QKeyEvent *event)
@@ -191,8 +190,10 @@ bool QelInplaceTreeListSpinEdit::KeyPress(QKeyEvent *event)
     const QString typed = event->text();
     if (typed == QLatin1String("+"))
         return true;
-    if (typed == QLatin1String("-") && GetMinValue() >= 0)
+    if (typed == QLatin1String("-") && GetMinValue() >= 0) {
+        MessageBeep(); // the number stays as it is: no sign dropped unnoticed
         return true;
+    }
     return TdxInplaceTreeListSpinEdit::KeyPress(event);
 }
 
@@ -200,8 +201,15 @@ bool QelInplaceTreeListSpinEdit::ValidateEdit()
 {
     if (EditText() == m_loadedText)
         return true;
-    if (EditText().isEmpty())
-        SetEditText(QStringLiteral("0"));
+    if (EditText().trimmed().isEmpty()) {
+        SetEditText(QString()); // emptied: the cell holds no value
+        return true;
+    }
+    double value = 0;
+    if (!TryStrToFloat(EditText(), value, FormatSettings())) {
+        MessageBeep(); // no number: the editor stays open with it
+        return false;
+    }
     return TdxInplaceTreeListSpinEdit::ValidateEdit();
 }
 

@@ -5,6 +5,7 @@
 #include "core/QelElementUtils.h"
 #include "core/QelTranslateHook.h"
 #include "core/messages/QelServerMessages.h"
+#include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "platform/treelistbase/TCustomdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
@@ -12,6 +13,7 @@
 #include "platform/window/Translation.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/controls/QelDataFieldLists.h"
+#include "ui/dialogs/QVNDialogs.h"
 
 // ---------------------------------------------------------------- data-field lookup
 
@@ -73,15 +75,24 @@ std::unique_ptr<TdxInplaceEdit> QelTreeListTimeColumn::CreateInplaceEdit(QWidget
 namespace
 {
 const QString CellTimeFormat = QStringLiteral("HH:mm:ss");
+} // namespace
 
-// The time of a typed "h:mm:ss" or "h:mm"; invalid for any other text.
-QTime typedTime(const QString &typed)
+QTime QelTreeListTimeColumn::TypedTime(const QString &typed, const TFormatSettings &fs)
 {
     const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {};
+    // The user's own form: the settings' time separator, 12-hour with AM/PM or 24-hour.
+    TDateTime value = 0, date = 0;
+    if (TryStrToDateTime(text, value, fs) && value >= 0 && value < 1 && !TryStrToDate(text, date, fs)) {
+        QDate day;
+        QTime time;
+        if (DecodeDateTime(value, day, time))
+            return time;
+    }
     const QTime time = QTime::fromString(text, QStringLiteral("H:mm:ss"));
     return time.isValid() ? time : QTime::fromString(text, QStringLiteral("H:mm"));
 }
-} // namespace
 
 QString QelTreeListTimeColumn::CellTimeText(const QString &serverText)
 {
@@ -95,18 +106,33 @@ QString QelTreeListTimeColumn::CellTimeText(const QString &serverText)
 
 QString QelTreeListTimeColumn::ServerTimeText(const QString &typed, const QString &stored)
 {
-    const QTime time = typedTime(typed);
-    if (!time.isValid() || stored.trimmed().isEmpty() || stored == QLatin1String("0"))
-        return typed;
-    QDate date;
+    const QTime time = TypedTime(typed, SystemFormatSettings());
+    if (!time.isValid())
+        return {};
+    QDate date = Today();
     QTime storedTime;
     try {
-        if (!DecodeDateTime(Kx7ToDateTime(stored), date, storedTime))
-            return typed;
+        QDate storedDate;
+        if (!stored.trimmed().isEmpty() && stored != QLatin1String("0") &&
+            DecodeDateTime(Kx7ToDateTime(stored), storedDate, storedTime))
+            date = storedDate;
     } catch (const EConvertError &) {
-        return typed;
+        // No stored date: the time goes on today's.
     }
     return DateTimeToKx7(EncodeDateTime(date, time)).left(19);
+}
+
+bool QelInplaceTreeListTimeEdit::ValidateEdit()
+{
+    const QString text = Text();
+    if (text.trimmed().isEmpty() || text == m_loaded ||
+        QelTreeListTimeColumn::TypedTime(text, SystemFormatSettings()).isValid())
+        return true;
+    QVNDialogs::MessageDlg(
+        TranslateText(QStringLiteral("%s is not a valid time.")).replace(QStringLiteral("%s"), text),
+        QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+    SelectAll();
+    return false;
 }
 
 std::unique_ptr<TdxInplaceEdit> QelTreeListCheckColumn::CreateInplaceEdit(QWidget *parent)
@@ -395,7 +421,10 @@ std::optional<Variant> QelTreeListTimeColumn::CellToServer(const TQelCellValueCo
         ShowServerError(StoredValueUnreadable);
         return std::nullopt;
     }
-    return Variant(ServerTimeText(cellText, stored));
+    const QString stamp = ServerTimeText(cellText, stored);
+    if (stamp.isEmpty())
+        return std::nullopt; // no time: the editor refused it, nothing is sent
+    return Variant(stamp);
 }
 
 bool QelTreeListButtonColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
@@ -551,6 +580,6 @@ void QelTreeListImageColumn::FilterTexts(TdxTreeListNode *node, const QString &s
 
 QString QelTreeListTimeColumn::EditedTextToCell(const TQelCellValueContext &, const QString &text) const
 {
-    const QTime time = typedTime(text);
+    const QTime time = TypedTime(text, SystemFormatSettings());
     return time.isValid() ? time.toString(CellTimeFormat) : text;
 }

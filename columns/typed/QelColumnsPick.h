@@ -70,8 +70,11 @@ public:
     // The time of day of a server timestamp in the cell's fixed form "hh:mm:ss" (the server's
     // time has no zone); empty for an empty text. Raises EConvertError for a text that is no date.
     static QString CellTimeText(const QString &serverText);
-    // The server timestamp of a typed time ("h:mm" or "h:mm:ss") on the stored value's date; the
-    // typed text as it stands when it is no time or nothing is stored.
+    // The time of a text in the user's own time forms (the settings' separator, 12-hour with the
+    // AM/PM texts or 24-hour) or "h:mm[:ss]"; invalid for any other text.
+    static QTime TypedTime(const QString &typed, const TFormatSettings &fs);
+    // The server timestamp of a typed time on the stored value's date, or on today's when nothing
+    // or no date is stored; empty when the text is no time.
     static QString ServerTimeText(const QString &typed, const QString &stored);
 };
 
@@ -354,10 +357,20 @@ class QelInplaceTreeListHyperLinkEdit : public TdxInplaceTextEdit
 public:
     using TdxInplaceTextEdit::TdxInplaceTextEdit;
 };
+// Refuses a text that is no time with a message and keeps itself open.
 class QelInplaceTreeListTimeEdit : public TdxInplaceTextEdit
 {
 public:
     using TdxInplaceTextEdit::TdxInplaceTextEdit;
+    void SetText(const QString &text) override
+    {
+        TdxInplaceTextEdit::SetText(text);
+        m_loaded = text;
+    }
+    bool ValidateEdit() override;
+
+private:
+    QString m_loaded;
 };
 class QelInplaceTreeListButtonEdit : public TdxInplaceTextEdit
 {

@@ -9,6 +9,8 @@
 #include "columns/typed/QelColumnsMultyType.h"
 #include "columns/typed/QelColumnsNumber.h"
 #include "columns/typed/QelColumnsPick.h"
+#include "columns/typed/QelHourSpinColumns.h"
+#include "columns/typed/QelPercentColumns.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 
 #include <QMetaObject>
@@ -47,6 +49,8 @@ const TQelColumnClassRow kColumnClasses[] = {
     {"QelTreeListCalculatedColumn", cfTreeList, make<QelTreeListCalculatedColumn>, kByStored},
     {"QelTreeListCalculatedImageColumn", cfTreeList, make<QelTreeListCalculatedImageColumn>, kByStored},
     {"QelTreeListBitColumn", cfTreeList, make<QelTreeListBitColumn>, kStored},
+    {"QelTreeListHourSpinColumn", cfTreeList, make<QelTreeListHourSpinColumn>, kByStored},
+    {"QelTreelistPercentColumn", cfTreeList, make<QelTreelistPercentColumn>, kByStored},
     {"TQelGridColumn", cfGrid, make<TQelGridColumn>},
     {"TQelGridButtonColumn", cfGrid, make<TQelGridButtonColumn>},
     {"TQelGridDateTimeColumn", cfGrid, make<TQelGridDateTimeColumn>},

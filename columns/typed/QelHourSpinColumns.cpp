@@ -165,6 +165,8 @@ void QelInplaceTreeListHourSpinEdit::SetText(const QString &text)
 
 bool QelInplaceTreeListHourSpinEdit::ValidateEdit()
 {
+    if (EditText().trimmed().isEmpty())
+        SetEditText(InitialText); // emptied: the column holds no empty value, the stored one stays
     if (EditText() == InitialText)
         return true;
     TdxInplaceTreeListSpinEdit::ValidateEdit();
@@ -211,9 +213,17 @@ bool QelTreeListHourSpinColumn::ServerToCell(const TQelCellValueContext &context
     double minutes = 0;
     if (value.isEmpty())
         value = QStringLiteral("0");
-    else if (TryStrToFloat(value, minutes, TFormatSettings()))
+    // Minutes beyond the whole numbers the cell can hold stay as they are stored.
+    else if (TryStrToFloat(value, minutes, TFormatSettings()) && std::fabs(std::nearbyint(minutes)) < 9.2e18)
         value = QString::number(qint64(std::nearbyint(minutes)));
     if (!context.Readable)
         value.clear();
     return true;
+}
+
+void QelTreeListHourSpinColumn::FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                                            QString &value) const
+{
+    GetDisplayText(node, stored, text);
+    value = text;
 }

@@ -24,6 +24,9 @@ public:
     // The page's hook, then whole minutes ("0" for an empty value); a value the user may not read
     // shows empty.
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // The filter compares and lists the shown hours.
+    void FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
+                     QString &value) const override;
     // The CSV export writes the minutes as hours.
     TQelCsvTextKind CsvTextKind() const override { return TQelCsvTextKind::HourMinutes; }
     // Hours with two decimals and the export's thousands separators.

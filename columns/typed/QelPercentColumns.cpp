@@ -133,6 +133,8 @@ void QelInplaceTreelistPercentEdit::SetText(const QString &text)
 
 bool QelInplaceTreelistPercentEdit::ValidateEdit()
 {
+    if (EditText().trimmed().isEmpty())
+        SetEditText(InitialText); // emptied: the column holds no empty value, the stored one stays
     if (EditText() == InitialText) {
         Cancelled = true; // the stored value goes back untouched
         return true;
@@ -170,6 +172,24 @@ void QelInplaceTreelistPercentEdit::SetValue(double x)
     result = rounded / scale;
     Typed = false;
     SetEditText(fixedText(result));
+}
+
+bool QelInplaceTreelistPercentEdit::KeyPress(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    const QChar separator = FormatSettings().DecimalSeparator;
+    if (!typed.isEmpty() && (typed.at(0).isDigit() || typed.at(0) == separator)) {
+        const TdxInplaceLineEdit *edit = LineEdit();
+        QString text = edit->text();
+        if (edit->hasSelectedText())
+            text.replace(edit->selectionStart(), edit->selectedText().size(), typed);
+        else
+            text.insert(edit->cursorPosition(), typed);
+        const qsizetype decimal = text.indexOf(separator);
+        if (decimal >= 0 && text.size() - decimal - 1 > m_column->DecimalPlaces)
+            return true;
+    }
+    return QelInplaceUnitSpinEdit::KeyPress(event);
 }
 
 QString QelInplaceTreelistPercentEdit::GetEditValueText() const

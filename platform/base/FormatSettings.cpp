@@ -358,6 +358,14 @@ const TFormatSettings &SystemFormatSettings()
     return systemSettings();
 }
 
+TFormatSettings SessionFormatSettings(TFormatSettings settings)
+{
+    settings.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+    settings.DateSeparator = u'-';
+    settings.TimeSeparator = u':';
+    return settings;
+}
+
 TFormatSettings SetSystemFormatSettings(const TFormatSettings &settings)
 {
     TFormatSettings old = systemSettings();

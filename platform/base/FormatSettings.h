@@ -40,6 +40,9 @@ struct TFormatSettings {
 
 // The desktop's settings, read once from QLocale::system().
 const TFormatSettings &SystemFormatSettings();
+// The settings a session runs with: the desktop's, with the date fixed to "yyyy-MM-dd" and ":"
+// between the parts of a time, as the log-on sets them.
+TFormatSettings SessionFormatSettings(TFormatSettings settings);
 // Replaces the program-wide settings (the log-on fixes the date form); returns the ones replaced.
 TFormatSettings SetSystemFormatSettings(const TFormatSettings &settings);
 

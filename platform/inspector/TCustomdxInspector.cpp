@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -411,10 +413,36 @@ bool TCustomdxInspector::ShowEditor()
     QWidget *w = m_editor->Widget();
     w->setObjectName(QStringLiteral("InplaceEditor"));
     w->setGeometry(m_view->visualRect(m_model->indexOf(m_focused, 1)));
+    w->installEventFilter(this);
+    for (QWidget *child : w->findChildren<QWidget *>())
+        child->installEventFilter(this);
     w->show();
     w->setFocus();
     m_editor->SelectAll();
     return true;
+}
+
+bool TCustomdxInspector::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_editor && event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        QWidget *editor = m_editor->Widget();
+        auto *widget = static_cast<QWidget *>(watched);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((widget == editor || editor->isAncestorOf(widget)) &&
+            (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)) {
+            // Posted after the key: the editor is not freed inside its own key event.
+            QMetaObject::invokeMethod(
+                this,
+                [self = QPointer<TCustomdxInspector>(this)] {
+                    if (self)
+                        self->PostEditor();
+                },
+                Qt::QueuedConnection);
+            // Enter goes on to the window too (a dialog's default button posts the editor itself).
+            return key == Qt::Key_Tab;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void TCustomdxInspector::HideEditor()

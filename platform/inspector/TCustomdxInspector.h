@@ -184,6 +184,8 @@ public:
     TdxInspectorModel *Model() const { return m_model.get(); }
 
 protected:
+    // Enter or Tab in the open editor ends the edit as a move to another row does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     virtual void Loaded() {}
     // The platform's check before an editor opens: the options allow editing and the row is not read-only.
     virtual bool CanEditing();

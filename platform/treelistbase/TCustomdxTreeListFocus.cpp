@@ -4,6 +4,10 @@
 #include "platform/treelistbase/TdxTreeListModel.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 
+#include <QKeyEvent>
+#include <QTimer>
+#include <algorithm>
+
 namespace
 {
 // A closed in-place editor waiting, under the view's viewport, for the event loop to free it. The tree
@@ -19,6 +23,30 @@ public:
 
 private:
     std::unique_ptr<TdxInplaceEdit> m_editor;
+};
+
+// Tab and Shift+Tab typed into an in-place editor, before the focus chain takes them.
+class TEditorTabWatch final : public QObject
+{
+public:
+    TEditorTabWatch(QObject *parent, std::function<void(bool back)> tab)
+        : QObject(parent), m_tab(std::move(tab))
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+            key->modifiers().testFlag(Qt::ControlModifier))
+            return false;
+        m_tab(key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier));
+        return true;
+    }
+
+private:
+    std::function<void(bool)> m_tab;
 };
 } // namespace
 
@@ -514,6 +542,26 @@ bool TCustomdxTreeList::ShowEditor()
     const QModelIndex index =
         m_model->indexOf(m_focused, std::max(0, m_model->viewColumnOf(m_focusedColumn)));
     m_editor->Widget()->setGeometry(m_view->visualRect(index));
+    if (m_options.testFlag(aoTabThrough)) {
+        // Tab posts the edit and moves to the next cell; the step runs after the key, whose editor
+        // it frees. A refused edit keeps the editor and the cell.
+        QWidget *widget = m_editor->Widget();
+        auto *watch = new TEditorTabWatch(widget, [this, widget](bool back) {
+            QTimer::singleShot(0, m_view, [this, widget, back] {
+                if (!m_editor || m_editor->Widget() != widget || !PostEditor())
+                    return;
+                const std::vector<int> order = VisibleColumnOrder();
+                const auto at = std::find(order.begin(), order.end(), m_focusedColumn);
+                if (at == order.end())
+                    return;
+                if (back ? at != order.begin() : at + 1 != order.end())
+                    ChangeFocus(m_focused, back ? *(at - 1) : *(at + 1), true, false);
+            });
+        });
+        widget->installEventFilter(watch);
+        if (QWidget *proxy = widget->focusProxy())
+            proxy->installEventFilter(watch);
+    }
     m_editor->Widget()->show();
     m_editor->Widget()->setFocus();
     m_editor->SelectAll();

@@ -54,8 +54,15 @@ void TCustomdxTreeList::MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButto
     m_pressedNode = node;
     m_pressedColumn = hit.column;
     m_pressPos = hit.pos;
-    if (m_editor && (node != m_editNode || hit.column != m_editColumn) && !PostEditor())
-        return;
+    if (m_editor && (node != m_editNode || hit.column != m_editColumn)) {
+        if (!PostEditor())
+            return;
+        // Posting may rebuild the rows (a data-aware grid does): the press finds its row again.
+        node = GetHitInfo(hit.pos).node;
+        if (!node)
+            return;
+        m_pressedNode = node;
+    }
     const bool multi = m_options.testFlag(aoMultiSelect);
     if (button == Qt::LeftButton && QELNoFocusOnDrag)
         return; // the focus moves on release unless a drag begins
@@ -530,7 +537,7 @@ bool TCustomdxTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const
     }
     if (!text.isEmpty() && text.at(0).isPrint() && !modifiers.testFlag(Qt::ControlModifier)) {
         if (m_options.testFlag(aoImmediateEditor) && m_options.testFlag(aoEditing) && ShowEditor()) {
-            m_editor->SetText(text);
+            m_editor->TypeKey(key, modifiers, text);
             return true;
         }
         if (m_options.testFlag(aoAutoSearch))

@@ -5,7 +5,23 @@
 #include "platform/base/UTF8Utils.h"
 #include "platform/controls/Utf8LimitValidator.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+
+void TdxInplaceEdit::TypeKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    SelectAll();
+    QWidget *target = Widget();
+    if (!target)
+        return;
+    if (QWidget *proxy = target->focusProxy())
+        target = proxy;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &release);
+}
 
 TdxInplaceTextEdit::TdxInplaceTextEdit(QWidget *parent) : m_edit(std::make_unique<QLineEdit>(parent))
 {

@@ -30,6 +30,9 @@ public:
     // Maximum length in UTF-8 bytes; 0 means none.
     virtual void SetMaxLength(int bytes) = 0;
     virtual void SelectAll() = 0;
+    // A key typed on the list that opened the editor: the whole text is replaced through the
+    // editor's own key handling, as if the key had been typed into it. Never a load of the text.
+    virtual void TypeKey(int key, Qt::KeyboardModifiers modifiers, const QString &text);
     // False keeps the editor open (an unconvertible value, for instance).
     virtual bool ValidateEdit() { return true; }
     // A date editor: ValidateEdit is the check its date must pass.

@@ -4,6 +4,8 @@
 #include "platform/window/KeyChar.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
 #include <cmath>
 
 // The edit window: a drop-down date edit whose keys and close-up go to its in-place editor.
@@ -21,7 +23,11 @@ public:
     bool IsReadOnly() const override { return m_owner.IsReadOnly(); }
     bool ShowTodayButton() const override { return m_owner.Column().DateButtons.testFlag(btnToday); }
     bool ShowClearButton() const override { return m_owner.Column().DateButtons.testFlag(btnClear); }
-    QRect DropDownButtonRect() const override { return {}; }
+    // The arrow button at the right end opens the calendar; a read-only editor has none.
+    QRect DropDownButtonRect() const override
+    {
+        return IsReadOnly() ? QRect() : TdxInplaceDateEdit::DropDownButtonRect();
+    }
     void BaseCloseUp(TDateTime date) { TdxInplaceDateEdit::CloseUp(date); }
 
 protected:
@@ -37,6 +43,20 @@ protected:
             }
         }
         return TdxInplaceDateEdit::event(event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        TdxInplaceDateEdit::resizeEvent(event);
+        setTextMargins(0, 0, DropDownButtonRect().width(), 0);
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && DropDownButtonRect().contains(event->position().toPoint())) {
+            event->accept();
+            m_owner.DropDown();
+            return;
+        }
+        TdxInplaceDateEdit::mousePressEvent(event);
     }
     void keyPressEvent(QKeyEvent *event) override
     {

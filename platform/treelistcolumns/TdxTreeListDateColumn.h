@@ -1,5 +1,6 @@
 // The date column of a tree list and its in-place date editor, whose calendar drops down from the
-// cell (F4, Alt+Down or DropDown) with the Today and Clear buttons the column's DateButtons offer.
+// cell (its arrow button, F4, Alt+Down or DropDown) with the Today and Clear buttons the column's
+// DateButtons offer.
 #pragma once
 
 #include "platform/edits/DateButtons.h"

@@ -28,6 +28,19 @@ inline const std::vector<Settings> &allSettings()
     return settings;
 }
 
+// The same four, with en_US and de_DE as a session runs with them: the log-on's date form with
+// four-digit years and ":" in times.
+inline const std::vector<Settings> &sessionSettings()
+{
+    static const std::vector<Settings> settings = {
+        {"dot", testsupport::dotLocale()},
+        {"comma", testsupport::commaLocale()},
+        {"en_US", SessionFormatSettings(TFormatSettings::fromLocale(QLocale(QStringLiteral("en_US"))))},
+        {"de_DE", SessionFormatSettings(TFormatSettings::fromLocale(QLocale(QStringLiteral("de_DE"))))},
+    };
+    return settings;
+}
+
 // A text of a table for one format settings: "a|b|c|d" picks the settings' own alternative, and
 // inside it {N:...} is a number written with "." and "," in the settings' separators.
 inline QString expand(const QString &spec, size_t settingsIndex, const TFormatSettings &fs)

@@ -9,6 +9,7 @@
 #include "columns/typed/QelColumnsNumber.h"
 #include "columns/typed/QelColumnsPick.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "platform/window/DialogScript.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/ValueTableFormats.h"
@@ -287,6 +288,42 @@ TEST_F(StoredValues, AValueEmptiedOnTheServerShowsEmptyInEveryMultiTypeKindAfter
             edit(multy, std::nullopt);
             EXPECT_EQ(sent, QStringList());
             EXPECT_EQ(stored(), QString());
+        }
+    }
+}
+
+// A date cell holding a server text that is no date shows that text whole, and an editor opened on it
+// and left with Tab or Enter neither complains nor sends anything.
+TEST_F(StoredValues, ADateCellShowsANonDateServerTextWholeAndLeftUntouchedKeepsIt)
+{
+    auto *date = column<QelTreeListDateColumn>();
+    date->SetFormatSettings(testsupport::dotLocale());
+    TDialogScript dialogs;
+    dialogs.OnUnscripted = [](const TDialogRequest &) {
+        TDialogScript::TAnswer close;
+        close.kind = TDialogScript::TAnswer::Close;
+        return std::optional<TDialogScript::TAnswer>(close);
+    };
+    for (const char *text : {"1E20", "abc", "-90", "99999999999999999999", "2024-13-45 99:00:00"}) {
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+            SCOPED_TRACE(std::string(text) + (key == Qt::Key_Tab ? " Tab" : " Enter"));
+            store(QString::fromLatin1(text));
+            TdxTreeListNode *node = reload();
+            ASSERT_TRUE(node);
+            QString shown;
+            date->GetDisplayText(node, node->Strings(date->Index()), shown);
+            EXPECT_EQ(shown, QString::fromLatin1(text));
+            dialogs.ClearRecord();
+            tree.SetFocusedNode(node);
+            tree.SetFocusedColumn(date->Index());
+            ASSERT_TRUE(tree.ShowEditor());
+            EXPECT_EQ(tree.InplaceEditor()->Text(), QString::fromLatin1(text));
+            QTest::keyClick(tree.InplaceEditor()->Widget(), key);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(tree.Editing());
+            EXPECT_TRUE(dialogs.Shown().isEmpty());
+            EXPECT_TRUE(sent.isEmpty());
+            EXPECT_EQ(stored(), QString::fromLatin1(text));
         }
     }
 }

@@ -3,6 +3,8 @@
 // (negative, fractional, with time, empty, unreadable): the text shown, that an editor opened and
 // left sends nothing, that a typed value reaches the store exactly, and that a reload shows the same.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "columns/QelReportLinkLook.h"
+#include "columns/dbgrid/QelGrComs.h"
 #include "columns/typed/QelColumnClassRegistry.h"
 #include "columns/typed/QelColumns.h"
 #include "columns/typed/QelColumnsDate.h"
@@ -10,7 +12,10 @@
 #include "columns/typed/QelColumnsMultyType.h"
 #include "columns/typed/QelColumnsNumber.h"
 #include "columns/typed/QelColumnsPick.h"
+#include "columns/typed/QelHourSpinColumns.h"
+#include "columns/typed/QelPercentColumns.h"
 #include "core/QelSecurity.h"
+#include "platform/printing/dxPSTLLnk.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/FormatFixtures.h"
@@ -21,7 +26,9 @@
 #include "ui/controls/QelDataFieldLists.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QSet>
 #include <QTest>
 #include <cstdio>
@@ -92,6 +99,7 @@ std::vector<ClassRow> classRows()
     const Shown stamp = {"-1234.5", "12.5", NoZoneStamp, "", ""};
     const Shown time = {"-1234.5", "12.5", "13:14:15", "", ""};
     const Shown unticked = {"N", "N", "N", "N", ""};
+    const Shown hourSpin = {"{N:-20.57}", "{N:0.20}", "2024-03-05 13:14:15", "", ""};
     // A pick cell shows its first item for an empty value.
     auto picked = [](const char *first) {
         return Shown{"-1234.5", "12.5", "2024-03-05 13:14:15", first, ""};
@@ -126,6 +134,10 @@ std::vector<ClassRow> classRows()
         {"calculator", column<QelTreeListCalcColumn>(), raw, Keys, Fractional, "7", "7", "7"},
         {"spin", spin, number, Keys, Fractional, "{N:7.25}", "7.25", "{N:7.25}"},
         {"hour", hour, nothing, Keys, Fractional, "{N:2.5}", "150", "{N:2.50} h"},
+        {"hour-spin", column<QelTreeListHourSpinColumn>(), hourSpin, Keys, Fractional, "{N:2.5}", "150",
+         "{N:2.50}"},
+        {"percent", column<QelTreelistPercentColumn>(), raw, Keys, Fractional, "{N:50}", "5000",
+         "{N:50.0} %"},
         {"data field", dataField, nothing, Choice, Fractional, "Beta", "B2", "Beta"},
         {"pick", pickColumn<QelTreeListPickColumn>({"Zero", "One", "Two"}), picked("Zero"), Choice,
          Fractional, "Two", "2", "Two"},
@@ -294,7 +306,11 @@ TEST_F(ValueTable, CsvExportAndFilterOfEveryClassShowWhatTheCellShows)
                              StoredTexts[stored].toStdString());
                 const QString shown = expand(rows[i].shown[size_t(stored)], s, settings.fs);
                 ASSERT_EQ(shownText(columns[i], node), shown);
-                EXPECT_EQ(fields[qsizetype(i) + 3], TQelTreeList::CsvFormulaGuard(shown, settings.fs));
+                // The hour-spin export writes its own hours form (0.00 for no minutes, nothing for a
+                // text that is no minutes), not the cell's text.
+                if (!qobject_cast<QelTreeListHourSpinColumn *>(columns[i])) {
+                    EXPECT_EQ(fields[qsizetype(i) + 3], TQelTreeList::CsvFormulaGuard(shown, settings.fs));
+                }
                 // A check cell filters by its ticked state: a value that is neither is none.
                 // The multi-type column filters by the text its cell holds.
                 const QString filtered = qobject_cast<QelTreeListMultyTypeColumn *>(columns[i])
@@ -383,6 +399,67 @@ TEST_F(ValueTable, EveryTypedColumnClassKeepsStoredValuesInEveryFormat)
                 ASSERT_TRUE(folderNode(tree));
                 EXPECT_EQ(shownText(column, folderNode(tree)), shownThen);
             }
+        }
+    }
+}
+
+// A short date longer than ten characters ("2024. 03. 04." in hu_HU) prints and exports whole in
+// every date class: only a server text is cut to its date part.
+TEST_F(ValueTable, PrintedAndExportedDatesKeepTheirWholeDisplayText)
+{
+    const TFormatSettings hu = TFormatSettings::fromLocale(QLocale(QStringLiteral("hu_HU")));
+    ASSERT_GT(hu.ShortDateFormat.size(), 10);
+    const testsupport::SystemFormatScope scope(hu);
+    const QString stamp = QStringLiteral("2024-03-04 10:30:00");
+    const QString item = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "Item", pmePROJECT);
+    EmbeddedStore::open(storePath())->setValue(item, TableValueKey, stamp);
+    TQelTreeList tree;
+    tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+    tree.CsvFormatSettings = hu;
+    (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
+    std::vector<TdxTreeListColumn *> columns = {
+        new QelTreeListDateColumn(&tree), new QelTreeListDateTimeColumn(&tree), multyColumn(pmtDate)(tree)};
+    for (TdxTreeListColumn *c : columns)
+        dynamic_cast<TQelColumnKeyRights *>(c)->QelKey = TableValueKey;
+    tree.Refresh(nullptr);
+    TdxTreeListNode *parent = folderNode(tree);
+    ASSERT_TRUE(parent);
+    parent->Expand(false);
+    ASSERT_EQ(parent->Count(), 1);
+    TdxTreeListNode *node = parent->Items(0);
+    QBuffer csv;
+    csv.open(QIODevice::WriteOnly);
+    tree.WriteCsvNode(csv, node, QStringLiteral("1"));
+    const QStringList fields = csvFields(QString::fromUtf8(csv.data()).trimmed(), hu.ListSeparator);
+    // The grid's date classes print through the same drawing.
+    columns.push_back(new TQelGridDateColumn(&tree));
+    columns.push_back(new TQelGridDateTimeColumn(&tree));
+    QImage page(200, 40, QImage::Format_RGB32);
+    QPainter painter(&page);
+    const TdxReportRenderContext context;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        TdxTreeListColumn *c = columns[i];
+        SCOPED_TRACE(c->ClassName().toStdString());
+        QString shown;
+        c->GetDisplayText(node, stamp, shown);
+        ASSERT_TRUE(shown.startsWith(QStringLiteral("2024. 03. 04."))) << shown.toStdString();
+        TdxTLReportCellString item;
+        item.Text = shown;
+        TQelPrintedCell cell(item, context);
+        DrawPrintedCellThroughColumn(c, painter, QRect(0, 0, 200, 40), node, Qt::white, cell, false);
+        EXPECT_EQ(cell.Text, shown) << "printed";
+        if (i < 3) { // the tree list's own classes export
+            EXPECT_EQ(fields.value(qsizetype(i) + 3), shown) << "exported";
+        }
+        // A server text handed to the drawing is still cut to its date.
+        if (auto *draw = dynamic_cast<IQelColumnCustomDraw *>(c); draw && i != 1 && i != 4) {
+            QString text = stamp;
+            QColor colour, fontColour;
+            QFont font;
+            Qt::Alignment alignment;
+            bool done = false;
+            draw->CustomDrawCell(&painter, QRect(), node, c, text, colour, font, fontColour, alignment, done);
+            EXPECT_EQ(text, i == 2 ? stamp : QStringLiteral("2024-03-04"));
         }
     }
 }

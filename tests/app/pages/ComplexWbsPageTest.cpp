@@ -302,7 +302,7 @@ TEST_F(ComplexWbsPage, AComplexWbsDroppedFromTheToolbarIsCreatedThroughTheCreati
     EXPECT_EQ(storedValue(id, "PARENT_ID"), catA);
     EXPECT_EQ(storedValue(id, "TYPE_ID"), "1");
     EXPECT_EQ(storedValue(id, "CURRENCY_ID"), "1001");
-    EXPECT_EQ(storedValue(id, "START_DT"), "2026-05-04 09:30:00.000000");
+    EXPECT_EQ(storedValue(id, "START_DT"), "2026-05-04 09:30:00");
     EXPECT_EQ(storedValue(id, "FULL_NAME"), "Admin User");
     EXPECT_EQ(storedValue(id, "TARGET_REPOSITORY"), "QELR-East");
     EXPECT_EQ(storedValue(id, "FS_STATE"), "0");

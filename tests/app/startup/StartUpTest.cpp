@@ -160,7 +160,9 @@ TEST_F(StartUp, RegistersTheTypedColumnClassesInOrder)
                                   "QelTreeListMultyTypeColumn",
                                   "QelTreeListCalculatedColumn",
                                   "QelTreeListCalculatedImageColumn",
-                                  "QelTreeListBitColumn"};
+                                  "QelTreeListBitColumn",
+                                  "QelTreeListHourSpinColumn",
+                                  "QelTreelistPercentColumn"};
     EXPECT_EQ(RegisteredColumnClasses(), expected);
     // A layout naming a class gets a column of that class.
     TdxTreeList tree;

@@ -113,7 +113,7 @@ QList<RoundTrip> roundTrips()
              return row;
          },
          "2005-03-01 13:45:10.000000", "03/01/2005 13:45:10", "01.03.2005 13.45.10", "03/02/2005 08:05:00",
-         "02.03.2005 08.05.00", "2005-03-02 08:05:00.000000"},
+         "02.03.2005 08.05.00", "2005-03-02 08:05:00"},
         {"hour spin",
          [](TQelInspector &i) {
              auto *row = testsupport::AddInspectorRow<TQelInspectorTextSpinRow>(i, "WORK");

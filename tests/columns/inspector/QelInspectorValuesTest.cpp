@@ -145,31 +145,30 @@ std::vector<Kind> kinds()
                          return std::nullopt;
                      }
                  }});
-    k.push_back(
-        {"date and time", "V_DATETIME",
-         [](TQelInspector &i, const QString &key) {
-             auto *row = testsupport::AddInspectorRow<TQelInspectorTextDateRow>(i, key);
-             row->EditDateTime = true;
-             return row;
-         },
-         [](Category c) -> std::optional<Cell> {
-             switch (c) {
-             case WithTime:
-                 return Cell{
-                     "2005-03-01 13:45:10",
-                     {"03/01/2005 13:45:10", "01.03.2005 13.45.10", "3/1/05 1:45:10 PM", "01.03.05 13:45:10"},
-                     kTypedDateTime,
-                     "2005-03-02 08:05:00.000000"};
-             case Empty:
-                 return Cell{"", same(""), kTypedDateTime, "2005-03-02 08:05:00.000000"};
-             case Malformed:
-                 return Cell{"2005-13-45 99:00:00", same(""), kTypedDateTime, "2005-03-02 08:05:00.000000"};
-             case Unreadable:
-                 return Cell{"2005-03-01 13:45:10", same(""), same(""), "2005-03-01 13:45:10"};
-             default:
-                 return std::nullopt;
-             }
-         }});
+    k.push_back({"date and time", "V_DATETIME",
+                 [](TQelInspector &i, const QString &key) {
+                     auto *row = testsupport::AddInspectorRow<TQelInspectorTextDateRow>(i, key);
+                     row->EditDateTime = true;
+                     return row;
+                 },
+                 [](Category c) -> std::optional<Cell> {
+                     switch (c) {
+                     case WithTime:
+                         return Cell{"2005-03-01 13:45:10",
+                                     {"03/01/2005 13:45:10", "01.03.2005 13.45.10", "3/1/05 1:45:10 PM",
+                                      "01.03.05 13:45:10"},
+                                     kTypedDateTime,
+                                     "2005-03-02 08:05:00"};
+                     case Empty:
+                         return Cell{"", same(""), kTypedDateTime, "2005-03-02 08:05:00"};
+                     case Malformed:
+                         return Cell{"2005-13-45 99:00:00", same(""), kTypedDateTime, "2005-03-02 08:05:00"};
+                     case Unreadable:
+                         return Cell{"2005-03-01 13:45:10", same(""), same(""), "2005-03-01 13:45:10"};
+                     default:
+                         return std::nullopt;
+                     }
+                 }});
     k.push_back({"hour spin", "V_HOURS",
                  [](TQelInspector &i, const QString &key) {
                      auto *row = testsupport::AddInspectorRow<TQelInspectorTextSpinRow>(i, key);
@@ -529,6 +528,76 @@ TEST_F(InspectorValues, EveryRowKindShowsKeepsAndWritesEachStoredValueInEveryFor
             inspector->LoadElement(nullptr, true, Variant());
             for (const Placed &p : placed)
                 EXPECT_EQ(p.row->Text(), p.cell.reshown.value_or(p.cell.typed)[size_t(form)]) << p.kind->name;
+        }
+    }
+}
+
+// The same rows typed with real keys and left as a user leaves them: Enter, Tab, or a click on
+// another row. What was typed reaches the store exactly as when the editor is posted.
+TEST_F(InspectorValues, TypedRowsLeftWithEnterTabOrAClickOnAnotherRowReachTheStore)
+{
+    const std::vector<Kind> all = kinds();
+    for (int form = 0; form < kForms; ++form) {
+        for (const int ending : {0, 1, 2}) {
+            const char *const endingNames[] = {"Enter", "Tab", "a click on another row"};
+            SCOPED_TRACE(std::string(kFormNames[form]) + " / " + endingNames[ending]);
+            QWidget window;
+            auto *inspector = new TQelInspector(&window);
+            inspector->resize(400, 900);
+            inspector->QelBroker = storekinds::pebFINSYS_COMPLEXWBS;
+            inspector->Uid = folder;
+            inspector->AutoSubmit = false;
+            inspector->FormatSettings = formSettings(form);
+            window.resize(400, 900);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+            std::vector<std::pair<const Kind *, std::pair<Cell, TdxInspectorRow *>>> placed;
+            QList<QPair<QString, QString>> values;
+            for (const Kind &kind : all)
+                if (const std::optional<Cell> cell = kind.cell(Empty)) {
+                    placed.push_back({&kind, {*cell, kind.make(*inspector, kind.key)}});
+                    values.append({kind.key, cell->stored});
+                }
+            store(values);
+            inspector->LoadElement(nullptr, true, Variant());
+
+            for (size_t i = 0; i < placed.size(); ++i) {
+                const auto &[kind, cellRow] = placed[i];
+                const auto &[cell, row] = cellRow;
+                SCOPED_TRACE(kind->name);
+                ASSERT_TRUE(openEditor(*inspector, row));
+                const QString typed = cell.typed[size_t(form)];
+                QWidget *w = inspector->InplaceEditor()->Widget();
+                if (auto *box = qobject_cast<QCheckBox *>(w)) {
+                    box->click();
+                } else {
+                    if (auto *combo = qobject_cast<QComboBox *>(w))
+                        w = combo->lineEdit();
+                    auto *edit = qobject_cast<QLineEdit *>(w);
+                    ASSERT_NE(edit, nullptr);
+                    edit->selectAll();
+                    QTest::keyClicks(edit, typed);
+                }
+                if (ending == 0) {
+                    QTest::keyClick(w, Qt::Key_Return);
+                } else if (ending == 1) {
+                    QTest::keyClick(w, Qt::Key_Tab);
+                } else {
+                    TdxInspectorRow *other = placed[(i + 1) % placed.size()].second.second;
+                    QWidget *viewport = inspector->View()->viewport();
+                    QTest::mouseClick(
+                        viewport, Qt::LeftButton, {},
+                        viewport->mapFrom(inspector, inspector->NodeRect(other->Node()).center()));
+                }
+                QCoreApplication::processEvents();
+                EXPECT_FALSE(inspector->Editing() && inspector->FocusedNode() == row->Node());
+                inspector->HideEditor();
+            }
+            Variant broker = inspector->Broker;
+            ASSERT_TRUE(broker.call("submit", {ByRef(broker)}).toBool());
+            for (const auto &[kind, cellRow] : placed)
+                EXPECT_EQ(stored(kind->key), cellRow.first.written) << kind->name;
         }
     }
 }

@@ -179,7 +179,7 @@ TEST(QelDateTimePickers, ServerTextFollowsTheKind)
         QString withDate;
     } const cases[] = {
         {dtkDate, "2024-03-05"},
-        {dtkDateTime, "2024-03-05 00:00:00.000000"},
+        {dtkDateTime, "2024-03-05 00:00:00"},
         {dtkTime, "00:00:00"},
     };
     for (const TFormatSettings &fs : {dotLocale(), commaLocale()}) {
@@ -203,7 +203,7 @@ TEST(QelDateTimePickers, ServerTextFollowsTheKind)
     TQelDateTimePickers picker;
     picker.SetFormatSettings(dotLocale());
     picker.SetDate(Kx7ToDate("2024-03-05 24:00:00"));
-    EXPECT_EQ(picker.GetKx7TimestampText(), "2024-03-05 00:00:00.000000");
+    EXPECT_EQ(picker.GetKx7TimestampText(), "2024-03-05 00:00:00");
     picker.AfterLoadValue("12:30:00");
     EXPECT_EQ(picker.GetKx7DateText(), "2024-03-05");
 }
@@ -560,13 +560,13 @@ TEST(QelDateTimePickersFocus, WithoutTheCheckTypedTextStaysInTheBoxOnly)
     EXPECT_EQ(picker.text(), "02/31/2024");
     EXPECT_DOUBLE_EQ(picker.Date(), pickerDay(2024, 3, 5));
     EXPECT_EQ(picker.Text(), "03/05/2024");
-    EXPECT_EQ(picker.GetKx7TimestampText(), "2024-03-05 00:00:00.000000");
+    EXPECT_EQ(picker.GetKx7TimestampText(), "2024-03-05 00:00:00");
 
     // A typed date becomes the date through CheckForErrors.
     form.enterPicker();
     form.typeInPicker("3/6/2024");
     EXPECT_TRUE(picker.CheckForErrors(false));
-    EXPECT_EQ(picker.GetKx7TimestampText(), "2024-03-06 00:00:00.000000");
+    EXPECT_EQ(picker.GetKx7TimestampText(), "2024-03-06 00:00:00");
 }
 
 TEST(QelDateTimePickers, CheckForErrorsOnTypedText)
@@ -707,7 +707,7 @@ TEST(QelDateTimePicker, IsTheCheckBoxDateCompanion)
     box.UpdateCompanions(false, "jdoe", pickerDay(2024, 3, 5));
     EXPECT_EQ(picker.Date(), 0);
     EXPECT_EQ(picker.text(), "");
-    EXPECT_EQ(sent, QStringList({"2024-03-05 00:00:00.000000", ""}));
+    EXPECT_EQ(sent, QStringList({"2024-03-05 00:00:00", ""}));
 }
 
 } // namespace

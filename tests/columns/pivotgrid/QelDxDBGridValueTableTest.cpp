@@ -12,6 +12,7 @@
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/FormatFixtures.h"
+#include "tests/support/TypingTable.h"
 #include "tests/support/ValueTableFormats.h"
 
 #include <QImage>
@@ -185,6 +186,8 @@ protected:
         auto s = EmbeddedStore::open(storePath());
         return s->element(folder)->value(ValueKey);
     }
+
+    void typeIntoGrid(bool faults);
 
     QString folder;
 };
@@ -460,6 +463,206 @@ TEST_F(GridValueTable, AValueEmptiedOnTheServerShowsEmptyAfterAReload)
             store(StoredTexts[Empty]);
             g.grid.LoadGrid(nullptr, false, false);
             EXPECT_EQ(str(g.shown()), str(expand(row.shown[Empty], s, settings.fs)));
+        }
+    }
+}
+
+// Typing into every typed column class of the grid with real key events, with the immediate editor
+// on (the first key typed on the grid opens the editor) and off (F2 opens it), in the four session
+// format settings, ended by Enter, Tab, a click on another row or below the rows. The grid's edits
+// go to its data set (nothing of the program hands them on to the store): each case follows the
+// typed text into the data set's record, and checks that the store is left as it was.
+namespace
+{
+using namespace typingtable;
+
+struct GridTypingCase {
+    const char *name;
+    const char *className;
+    QString stored; // the server text before
+    QString keys;   // "a|b|c|d" per format settings, {N:...} a local number
+    QString kept;   // the data set's text after, or Refused
+    std::vector<Ending> endings = {Ending::Enter, Ending::Tab, Ending::OtherRow, Ending::EmptyArea};
+    bool fault = false; // a known fault, run by the disabled test below
+};
+
+std::vector<GridTypingCase> gridTypingCases()
+{
+    const QString stamp = QStringLiteral("2024-03-05 13:14:15");
+    std::vector<GridTypingCase> cases;
+    for (const char *text :
+         {"TQelGridColumn", "TQelGridButtonColumn", "TQelGridHyperLinkColumn", "TQelGridMaskColumn",
+          "TQelGridMemoColumn", "TQelGridTranslatedColumn", "TQelGridRTFColumn", "TQelGridAttributeColumn"}) {
+        cases.push_back({"text", text, "12.5", "abc", "abc"});
+        cases.push_back({"text emptied", text, "12.5", Emptied, ""});
+    }
+    cases.insert(
+        cases.end(),
+        {
+            {"digit", "TQelGridCalcColumn", "12.5", "7", "7"},
+            {"digit", "TQelGridSpinColumn", "12.5", "3", "3"},
+            {"negative", "TQelGridSpinColumn", "12.5", "-5", "-5", {Ending::Enter, Ending::Tab}, true},
+            {"digit", "TQelGridCurrencyColumn", "12.5", "3", "{N:3.00}"},
+            {"negative", "TQelGridCurrencyColumn", "12.5", "{N:-5.5}", "{N:-5.50}", {Ending::Enter}, true},
+            {"digit", "TQelGridNumericColumn", "12.5", "7", "7"},
+            {"negative", "TQelGridNumericColumn", "12.5", "-5", "-5", {Ending::Enter}, true},
+            {"negative fraction",
+             "TQelGridNumericColumn",
+             "12.5",
+             "{N:-5.5}",
+             "{N:-5.5}",
+             {Ending::Enter},
+             true},
+            {"digit", "TQelGridCalculatedColumn", "12.5", "3", "{N:3.00}"},
+            {"digit", "TQelGridPercentColumn", "1250", "3", "300"},
+            {"date in the user's form",
+             "TQelGridDateColumn",
+             stamp,
+             "04/01/2024|01.04.2024|2024-04-01|2024-04-01",
+             "2024-04-01",
+             {Ending::Enter},
+             true},
+            {"date garbage", "TQelGridDateColumn", stamp, "abc", typingtable::Refused, {Ending::Enter}, true},
+            {"date-time digit", "TQelGridDateTimeColumn", stamp, "3", "3"},
+            {"time digit", "TQelGridTimeColumn", stamp, "3", "3"},
+            {"hour digit", "TQelGridHourColumn", "90", "3", "3"},
+            {"pick", "TQelGridPickColumn", "1", NoKeys, "1", {Ending::Enter}},
+            {"subset pick", "TQelGridSubsetPickColumn", "1", NoKeys, "1", {Ending::Enter}},
+            {"data field", "TQelGridDataFieldColumn", "1", "2", "2"},
+            {"multi", "TQelGridMultyColumn", "1", NoKeys, "1", {Ending::Enter}},
+            {"check", "TQelGridCheckColumn", "False", NoKeys, "False", {Ending::EmptyArea}},
+            {"image", "TQelGridImageColumn", "1", NoKeys, "1", {Ending::EmptyArea}},
+            {"new", "TQelGridNewColumn", "1", NoKeys, "1", {Ending::EmptyArea}},
+            {"calculated image", "TQelGridCalculatedImageColumn", "1", NoKeys, "1", {Ending::EmptyArea}},
+        });
+    return cases;
+}
+
+QWidget *keyTarget(TQelDxDBGrid &grid)
+{
+    return grid.Editing() ? grid.InplaceEditor()->Widget() : grid.View();
+}
+
+void click(TQelDxDBGrid &grid, const QPoint &inGrid)
+{
+    QWidget *viewport = grid.View()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&grid, inGrid));
+}
+} // namespace
+
+TEST_F(GridValueTable, TypedKeysReachTheDataSetAsTypedOrAreRefusedWithTheEditorOpen)
+{
+    const std::vector<GridTypingCase> cases = gridTypingCases();
+    QSet<QString> covered;
+    for (const GridTypingCase &row : cases)
+        covered << QString::fromLatin1(row.className);
+    for (const TQelColumnClassRow &registered : QelColumnClassRows())
+        if (registered.Family == cfGrid) {
+            EXPECT_TRUE(covered.contains(QString::fromLatin1(registered.Name))) << registered.Name;
+        }
+    typeIntoGrid(false);
+}
+
+// The rows of the table that fail today: with the immediate editor the first "-" typed on the spin and
+// numeric columns is lost; a typed negative currency becomes 0.00 or loses its sign, a fraction in
+// the numeric column is rounded; the date column keeps its old date for a typed one and takes garbage
+// without a word.
+TEST_F(GridValueTable, DISABLED_TypedKeysOfTheKnownFaultsReachTheDataSetAsTyped)
+{
+    typeIntoGrid(true);
+}
+
+void GridValueTable::typeIntoGrid(bool faults)
+{
+    insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Other", storekinds::pmeFOLDER);
+    TDialogScript dialogs;
+    closeUnscriptedDialogs(dialogs);
+    const std::vector<GridTypingCase> cases = gridTypingCases();
+    for (size_t s = 0; s < sessionSettings().size(); ++s) {
+        const Settings &settings = sessionSettings()[s];
+        const testsupport::SystemFormatScope scope(settings.fs);
+        for (const GridTypingCase &row : cases) {
+            if (row.fault != faults)
+                continue;
+            for (const bool immediate : {false, true}) {
+                for (const Ending ending : row.endings) {
+                    const QString keys = row.keys == Emptied ? row.keys : expand(row.keys, s, settings.fs);
+                    SCOPED_TRACE(std::string(settings.name) + ", " + row.className + " " + row.name +
+                                 ", typed \"" + keys.toStdString() + "\", " +
+                                 (immediate ? "immediate editor, " : "") + endingName(ending));
+                    store(row.stored);
+                    Grid g(ClassRow{row.className, [](TdxTreeListColumn *) {}, {}, {}, {}, {}, {}, {}, {}});
+                    if (immediate)
+                        g.grid.SetGridOptions(g.grid.GridOptions() | egoImmediateEditor);
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g.grid));
+                    g.grid.LoadGrid(nullptr, false, false);
+                    TdxTreeListNode *node = g.node();
+                    ASSERT_TRUE(node);
+                    TdxTreeListNode *otherNode = nullptr;
+                    for (int i = 0; i < g.grid.Count(); ++i)
+                        if (g.grid.Items(i) != node)
+                            otherNode = g.grid.Items(i);
+                    ASSERT_TRUE(otherNode);
+                    const QString loaded = g.recordText();
+                    g.grid.SetFocusedNode(node);
+                    g.grid.SetFocusedColumn(g.column->Index());
+                    g.grid.View()->setFocus();
+                    dialogs.ClearRecord();
+
+                    if (keys.isEmpty() || keys == Emptied || !immediate)
+                        QTest::keyClick(g.grid.View(), Qt::Key_F2);
+                    if (keys == Emptied) {
+                        ASSERT_TRUE(g.grid.Editing());
+                        g.grid.InplaceEditor()->SelectAll();
+                        QTest::keyClick(keyTarget(g.grid), Qt::Key_Delete);
+                    } else {
+                        for (const QChar c : keys)
+                            QTest::keyClick(keyTarget(g.grid), c.toLatin1());
+                    }
+                    if (!g.grid.Editing()) {
+                        // A cell without an editor (a multi-type cell of no type) only keeps its value.
+                        EXPECT_TRUE(keys.isEmpty()) << "no editor open";
+                        EXPECT_EQ(str(g.recordText()), str(loaded));
+                        continue;
+                    }
+                    switch (ending) {
+                    case Ending::Enter:
+                        QTest::keyClick(keyTarget(g.grid), Qt::Key_Return);
+                        break;
+                    case Ending::Tab:
+                        QTest::keyClick(keyTarget(g.grid), Qt::Key_Tab);
+                        break;
+                    case Ending::OtherRow:
+                        click(g.grid, g.grid.CellRect(otherNode, g.column->Index()).center());
+                        break;
+                    case Ending::EmptyArea:
+                        // The grid keeps its editor open with what was typed; Enter then ends it.
+                        click(g.grid, QPoint(g.grid.CellRect(node, g.column->Index()).center().x(),
+                                             g.grid.height() - 8));
+                        QCoreApplication::processEvents();
+                        EXPECT_TRUE(g.grid.Editing());
+                        EXPECT_EQ(str(g.recordText()), str(loaded));
+                        if (g.grid.Editing())
+                            QTest::keyClick(keyTarget(g.grid), Qt::Key_Return);
+                        break;
+                    case Ending::OwnCell:
+                        click(g.grid, g.grid.CellRect(node, g.column->Index()).center());
+                        break;
+                    }
+                    QCoreApplication::processEvents();
+                    if (row.kept == typingtable::Refused) {
+                        EXPECT_TRUE(g.grid.Editing()) << "a refused text keeps its editor open";
+                        EXPECT_FALSE(dialogs.Shown().isEmpty()) << "a refusal says why";
+                        EXPECT_EQ(str(g.recordText()), str(loaded));
+                    } else {
+                        EXPECT_FALSE(g.grid.Editing() && g.grid.FocusedNode() == g.node());
+                        EXPECT_TRUE(dialogs.Shown().isEmpty());
+                        EXPECT_EQ(str(g.recordText()), str(expand(row.kept, s, settings.fs)));
+                    }
+                    EXPECT_EQ(str(stored()), str(row.stored)) << "the grid's edits stay in its data set";
+                    g.grid.HideEditor();
+                }
+            }
         }
     }
 }

@@ -31,8 +31,8 @@ TEST(QelColumnClassRegistry, EveryRowMakesItsClassWithTheValueRulesInItsFamilyOn
         EXPECT_EQ(IsQelGridColumn(column.get()), row.Family == cfGrid);
         treeListRows += row.Family == cfTreeList;
     }
-    EXPECT_EQ(treeListRows, 22);
-    EXPECT_EQ(names.size(), 48);
+    EXPECT_EQ(treeListRows, 24);
+    EXPECT_EQ(names.size(), 50);
 
     // Registration by name makes the same classes; a class derived from a family class belongs to it.
     RegisterQelColumnFamily(cfTreeList);

@@ -4,6 +4,7 @@
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QTest>
 
 #include "columns/typed/QelColumnsDate.h"
 #include "core/Kx7DateUtils.h"
@@ -270,14 +271,60 @@ TEST_F(DateEditorTest, KeysFollowAllowKeyEdit)
     EXPECT_EQ(typed.EditText(), "5");
     typed.SetEditText("");
     TDialogScript script;
-    script.Press("OK");
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    EXPECT_TRUE(typed.KeyPress(&tab)); // dropped: the blank date was refused
+    EXPECT_FALSE(typed.KeyPress(&tab)); // a blank left as it was loaded passes
+    EXPECT_TRUE(script.Shown().isEmpty());
+    QelInplaceTreeListDateEdit &emptied = open("2024-05-17");
+    emptied.SetEditText("");
+    script.Press("OK");
+    EXPECT_TRUE(emptied.KeyPress(&tab)); // dropped: the blank date was refused
     ASSERT_EQ(script.Shown().size(), 1);
     EXPECT_EQ(script.Shown()[0].Message, "Blank dates are not allowed.");
-    typed.SetEditText("05/17/2024");
+    emptied.SetEditText("05/17/2024");
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    EXPECT_FALSE(typed.KeyPress(&down));
+    EXPECT_FALSE(emptied.KeyPress(&down));
+}
+
+// A cell holding a text that is no date says nothing when it is left untouched with Tab; typed
+// over, the same text is refused.
+TEST_F(DateEditorTest, AnUntouchedTextThatIsNoDatePassesTab)
+{
+    TDialogScript script;
+    script.OnUnscripted = [](const TDialogRequest &) {
+        TDialogScript::TAnswer close;
+        close.kind = TDialogScript::TAnswer::Close;
+        return std::optional<TDialogScript::TAnswer>(close);
+    };
+    for (const char *stored : {"abc", "-90"}) {
+        SCOPED_TRACE(stored);
+        QelInplaceTreeListDateEdit &edit = open(stored);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        EXPECT_FALSE(edit.KeyPress(&tab));
+        EXPECT_TRUE(script.Shown().isEmpty());
+        edit.SetEditText(QStringLiteral("%1x").arg(QLatin1String(stored)));
+        EXPECT_TRUE(edit.KeyPress(&tab));
+        EXPECT_EQ(script.Shown().size(), 1);
+        script.ClearRecord();
+    }
+}
+
+// The arrow button at the editor's right end opens the calendar; a click on the text does not.
+TEST_F(DateEditorTest, TheArrowButtonOpensTheCalendar)
+{
+    QelInplaceTreeListDateEdit &edit = open("2024-05-17");
+    QWidget *widget = edit.Widget();
+    parent.resize(200, 40);
+    widget->setGeometry(0, 0, 160, 22);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(10, 11));
+    EXPECT_EQ(edit.Calendar(), nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 5, 11));
+    ASSERT_NE(edit.Calendar(), nullptr);
+    EXPECT_TRUE(edit.Calendar()->isVisible());
+    column->ReadOnly = true;
+    QelInplaceTreeListDateEdit &readOnly = open("2024-05-17");
+    EXPECT_FALSE(static_cast<TdxInplaceDateEdit *>(readOnly.Widget())->DropDownButtonRect().isValid());
 }
 
 TEST_F(DateEditorTest, TodayIsTheProgramClocksDay)

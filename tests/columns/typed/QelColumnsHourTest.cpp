@@ -171,6 +171,22 @@ TEST_F(HourEditorTest, EditsInTheShownUnitAndStoresMinutes)
     EXPECT_EQ(comma.Text(), "74070#480");
 }
 
+// The editor names the unit it is typed in: above 40 hours the cell shows days while the editor
+// works in hours, and says so.
+TEST_F(HourEditorTest, ShowsTheUnitItIsTypedIn)
+{
+    column.SetFormatSettings(testsupport::dotLocale());
+    column.SetShowHours(true);
+    QString shown;
+    column.GetDisplayText(nullptr, "2401#480", shown);
+    EXPECT_EQ(shown, "5.00 d");
+    QelInplaceTreelistHourEdit &hours = open("2401#480");
+    EXPECT_EQ(hours.EditText(), "40.02");
+    EXPECT_EQ(hours.UnitText(), "h");
+    column.SetShowDays(true);
+    EXPECT_EQ(open("2401#480").UnitText(), "d");
+}
+
 TEST_F(HourEditorTest, RangeAndRoundingOnLeaving)
 {
     column.SetFormatSettings(testsupport::dotLocale());

@@ -286,7 +286,7 @@ TEST(QelInplaceTreeListCurrencyEdit, LeavingWritesTheAmountWithinTheRange)
     }
 }
 
-TEST(QelInplaceTreeListSpinEdit, HiddenAndNegativeValuesReadAsZeroAndSignsAreFiltered)
+TEST(QelInplaceTreeListSpinEdit, ValuesReadAsTypedWithinTheBoundsAndSignsAreFiltered)
 {
     TdxTreeList tree;
     auto *column = dynamic_cast<QelTreeListSpinColumn *>(CreateColumnOfClass("QelTreeListSpinColumn", &tree));
@@ -302,18 +302,22 @@ TEST(QelInplaceTreeListSpinEdit, HiddenAndNegativeValuesReadAsZeroAndSignsAreFil
     const struct {
         const char *text;
         double value;
-    } values[] = {{"", 0}, {"-1", 0}, {"-5", 0}, {"7", 7}, {"2,5", 2.5}, {"x", 0}};
+    } values[] = {{"", 0}, {"-1", -1}, {"-5", -5}, {"-5,5", -5.5}, {"7", 7}, {"2,5", 2.5}, {"x", 0}};
     for (const auto &v : values) {
         spin->SetEditText(v.text);
         EXPECT_DOUBLE_EQ(spin->GetValue(), v.value) << v.text;
     }
 
+    // Equal bounds leave the value unbounded; a text that is no number keeps the editor open.
     spin->SetEditText("-1");
     EXPECT_TRUE(spin->ValidateEdit());
-    EXPECT_EQ(spin->EditText(), "0");
+    EXPECT_EQ(spin->EditText(), "-1");
+    spin->SetEditText("1,2,3");
+    EXPECT_FALSE(spin->ValidateEdit());
+    EXPECT_EQ(spin->EditText(), "1,2,3");
     spin->SetEditText("");
-    spin->ValidateEdit();
-    EXPECT_EQ(spin->EditText(), ""); // left as it was loaded
+    EXPECT_TRUE(spin->ValidateEdit());
+    EXPECT_EQ(spin->EditText(), ""); // emptied: no value, never "0"
 
     QWidget *edit = spin->Widget();
     spin->SetEditText("");
@@ -335,6 +339,12 @@ TEST(QelInplaceTreeListSpinEdit, HiddenAndNegativeValuesReadAsZeroAndSignsAreFil
     EXPECT_EQ(signedSpin->EditText(), "10"); // the platform keeps the range
     sendNumberKey(signedSpin->Widget(), Qt::Key_Down);
     EXPECT_EQ(signedSpin->EditText(), "9");
+    signedSpin->SetEditText("-10,5");
+    signedSpin->ValidateEdit();
+    EXPECT_EQ(signedSpin->EditText(), "-10");
+    signedSpin->SetEditText("-9,5");
+    signedSpin->ValidateEdit();
+    EXPECT_EQ(signedSpin->EditText(), "-9,5"); // a negative inside the range stays as typed
 }
 
 TEST(QelTreeListCalcColumn, KeepsTheFilterOffAndSortsByNumber)

@@ -72,6 +72,34 @@ TEST(HourSpinColumn, DisplaysMinutesAsHoursInBothLocalesAndNeverRaises)
     }
 }
 
+// Minutes beyond what a whole number holds show as stored, never as a number of the wrong sign; the
+// largest that fits still shows as hours.
+TEST(HourSpinColumn, StoredMinutesBeyondTheWholeNumbersShowAsStored)
+{
+    HourSpinFixture f(dotLocale());
+    struct Case {
+        QString stored;
+        QString cell;
+        QString shown;
+    } cases[] = {
+        {"99999999999999999999", "99999999999999999999", "99999999999999999999"},
+        {"-99999999999999999999", "-99999999999999999999", "-99999999999999999999"},
+        {"9000000000", "9000000000", "150,000,000.00"},
+        {"90.4", "90", "1.50"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        QString value = c.stored;
+        ASSERT_TRUE(f.column->ServerToCell(TQelCellValueContext{}, value));
+        EXPECT_EQ(value, c.cell);
+        QString shown;
+        f.column->GetDisplayText(nullptr, value, shown);
+        EXPECT_EQ(shown, c.shown);
+        // Opened and left, the editor hands back what the cell holds.
+        EXPECT_EQ(f.edit(value)->Text(), value);
+    }
+}
+
 TEST(HourSpinColumn, ConvertsOnTheDecimalTextAndRaisesOnlyInTheStrictConversion)
 {
     EXPECT_EQ(QelTreeListHourSpinColumn::MinutesFromHours(1.15), "69"); // 1.15 x 60 is 68.999... in binary

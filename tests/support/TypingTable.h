@@ -1,0 +1,48 @@
+// The endings and markers shared by the typing tables of the tree list and the data-aware grid: a
+// case types real keys into a cell and ends the edit as a user does.
+#pragma once
+
+#include "platform/window/DialogScript.h"
+
+#include <QString>
+#include <optional>
+
+namespace typingtable
+{
+
+// The expected value of a case whose text is refused: the editor stays open, nothing changes.
+inline const QString Refused = QStringLiteral("<refused>");
+// The keys of a case that empties the cell (Delete on the selected text).
+inline const QString Emptied = QStringLiteral("<emptied>");
+// The keys of a case that types nothing (a check cell).
+inline const QString NoKeys = QString();
+
+enum class Ending { Enter, Tab, OtherRow, EmptyArea, OwnCell };
+inline const char *endingName(Ending ending)
+{
+    switch (ending) {
+    case Ending::Enter:
+        return "Enter";
+    case Ending::Tab:
+        return "Tab";
+    case Ending::OtherRow:
+        return "a click on another row";
+    case Ending::EmptyArea:
+        return "a click below the rows";
+    case Ending::OwnCell:
+        return "a click on the cell";
+    }
+    return "";
+}
+
+// Closes every message box a case raises, so that a refusal is recorded and the test goes on.
+inline void closeUnscriptedDialogs(TDialogScript &dialogs)
+{
+    dialogs.OnUnscripted = [](const TDialogRequest &) {
+        TDialogScript::TAnswer close;
+        close.kind = TDialogScript::TAnswer::Close;
+        return std::optional<TDialogScript::TAnswer>(close);
+    };
+}
+
+} // namespace typingtable

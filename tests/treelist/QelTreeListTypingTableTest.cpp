@@ -1,0 +1,253 @@
+// Typing into the typed column classes of the tree list with real key events, as a user does: with
+// ImmediateEdit on (the first key typed on the list opens the editor) and off (F2 opens it), in four
+// format settings (a "." form, a "," form, and en_US and de_DE as a session runs with them), ended by
+// Enter, Tab, a click on another row or a click on the empty area below the rows. Each case follows
+// the typed text to the store: it arrives as typed, or it is refused with the editor kept open.
+#define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsMultyType.h"
+#include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "columns/typed/QelHourSpinColumns.h"
+#include "columns/typed/QelPercentColumns.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "platform/window/DialogScript.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/ScopedClock.h"
+#include "tests/support/TypingTable.h"
+#include "tests/support/ValueTableFormats.h"
+#include "treelist/QelTreeList.h"
+
+#include <QApplication>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace typingtable
+{
+
+using namespace valuetable;
+
+const QString TypedValueKey = QStringLiteral("DESCRIPTION");
+
+using Factory = std::function<TdxTreeListColumn *(TQelTreeList &)>;
+
+template <class Column> Factory column(std::function<void(Column &)> setup = {})
+{
+    return [setup](TQelTreeList &tree) {
+        auto *c = new Column(&tree);
+        if (setup)
+            setup(*c);
+        return c;
+    };
+}
+
+struct TypingCase {
+    const char *name;
+    Factory make;
+    QString stored; // the server text before
+    QString keys;   // what is typed; "a|b|c|d" per format settings, {N:...} a local number
+    QString sent;   // the server text after, or Refused
+    std::vector<Ending> endings = {Ending::Enter, Ending::Tab, Ending::OtherRow, Ending::EmptyArea};
+};
+
+std::vector<TypingCase> typingCases()
+{
+    const auto spin = column<QelTreeListSpinColumn>([](QelTreeListSpinColumn &c) {
+        c.ValueType = svtFloat;
+        c.MinValue = -100000;
+        c.MaxValue = 100000;
+    });
+    const auto unboundedSpin =
+        column<QelTreeListSpinColumn>([](QelTreeListSpinColumn &c) { c.ValueType = svtFloat; });
+    const auto hour = column<QelHourColumn>([](QelHourColumn &c) { c.SetShowHours(true); });
+    const auto hours = column<QelTreeListMultyTypeColumn>([](QelTreeListMultyTypeColumn &c) {
+        c.SetQelMultyTypeColumnType(pmtHours);
+        c.SetShowHours(true);
+    });
+    const auto bit = column<QelTreeListBitColumn>([](QelTreeListBitColumn &c) { c.ClearanceID = 4; });
+    const QString stamp = QStringLiteral("2024-03-05 13:14:15");
+    const std::vector<Ending> clicks = {Ending::EmptyArea, Ending::OwnCell};
+    return {
+        {"plain text", column<QelTreelistColumn>(), "12.5", "abc", "abc"},
+        {"plain emptied", column<QelTreelistColumn>(), "12.5", Emptied, ""},
+        {"spin digit", spin, "12.5", "3", "3"},
+        {"spin negative", spin, "12.5", "-5", "-5"},
+        {"spin negative fraction", spin, "12.5", "{N:-5.5}", "-5.5"},
+        {"spin above the bounds", spin, "12.5", "100001", "100000"},
+        {"spin below the bounds", spin, "12.5", "-100001", "-100000"},
+        {"spin garbage", spin, "12.5", "abc", "12.5"},
+        {"spin emptied", spin, "12.5", Emptied, ""},
+        {"spin without negatives refuses the sign", unboundedSpin, "12.5", "-", "12.5"},
+        {"calculator digit", column<QelTreeListCalcColumn>(), "12.5", "7", "7"},
+        {"currency digit", column<QelTreeListCurrencyColumn>(), "12.5", "3", "3.00"},
+        {"currency negative", column<QelTreeListCurrencyColumn>(), "12.5", "{N:-5.5}", "-5.50"},
+        {"hour-spin digit", column<QelTreeListHourSpinColumn>(), "90", "3", "180"},
+        {"hour-spin garbage", column<QelTreeListHourSpinColumn>(), "90", "abc", "90"},
+        {"hour-spin emptied", column<QelTreeListHourSpinColumn>(), "90", Emptied, "90"},
+        {"percent digit", column<QelTreelistPercentColumn>(), "3330", "3", "300"},
+        {"percent keeps one decimal", column<QelTreelistPercentColumn>(), "3330", "{N:12.36}", "1230"},
+        {"percent emptied", column<QelTreelistPercentColumn>(), "3330", Emptied, "3330"},
+        {"hour digit", hour, "90", "3", "180"},
+        {"multi-type hours digit", hours, "90", "3", "180"},
+        {"date in the user's form", column<QelTreeListDateColumn>(), stamp,
+         "04/01/2024|01.04.2024|2024-04-01|2024-04-01", "2024-04-01"},
+        {"date digit", column<QelTreeListDateColumn>(), stamp, "3", Refused},
+        {"date emptied", column<QelTreeListDateColumn>(), stamp, Emptied, ""},
+        {"date-time in the user's form", column<QelTreeListDateTimeColumn>(), stamp,
+         "04/01/2024 2:00 PM|01.04.2024 14.00|2024-04-01 2:00 PM|2024-04-01 14:00", "2024-04-01 14:00:00"},
+        {"date-time in the server's form", column<QelTreeListDateTimeColumn>(), stamp, "2024-04-01 08:30",
+         "2024-04-01 08:30:00"},
+        {"date-time garbage", column<QelTreeListDateTimeColumn>(), stamp, "garbage", Refused},
+        {"date-time no such day", column<QelTreeListDateTimeColumn>(), stamp, "2024-02-30 10:00:00", Refused},
+        {"time in the user's form", column<QelTreeListTimeColumn>(), stamp, "2:00 PM|14.00|2:00 PM|14:00",
+         "2024-03-05 14:00:00"},
+        {"time digit", column<QelTreeListTimeColumn>(), stamp, "3", Refused},
+        {"time past the day", column<QelTreeListTimeColumn>(), stamp, "25:00", Refused},
+        {"time garbage", column<QelTreeListTimeColumn>(), stamp, "abc", Refused},
+        {"time without a stored date", column<QelTreeListTimeColumn>(), "", "08:30", "2025-06-01 08:30:00"},
+        {"check", column<QelTreeListCheckColumn>(), "False", NoKeys, "False", {Ending::EmptyArea}},
+        {"check clicked", column<QelTreeListCheckColumn>(), "False", NoKeys, "True", {Ending::OwnCell}},
+        {"bit", bit, "0", NoKeys, "0", {Ending::EmptyArea}},
+        {"bit clicked", bit, "0", NoKeys, "4", {Ending::OwnCell}},
+    };
+}
+
+class TypingTable : public BrokerFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrokerFixture::SetUp();
+        logOnAdmin();
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        folder = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "Folder", pmeFOLDER);
+        other = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "Other", pmeFOLDER);
+        closeUnscriptedDialogs(dialogs);
+    }
+
+    void store(const QString &value)
+    {
+        EmbeddedStore::open(storePath())->setValue(folder, TypedValueKey, value);
+    }
+    QString stored() { return EmbeddedStore::open(storePath())->element(folder)->value(TypedValueKey); }
+
+    static TdxTreeListNode *nodeOf(TQelTreeList &tree, const QString &uid)
+    {
+        for (int i = 0; i < tree.Count(); ++i)
+            if (GetNodeData(tree.Items(i))->Uid == uid)
+                return tree.Items(i);
+        return nullptr;
+    }
+
+    QString folder, other;
+    TDialogScript dialogs;
+};
+
+// The widget a user's key reaches: the open editor, else the list.
+QWidget *keyTarget(TQelTreeList &tree)
+{
+    return tree.Editing() ? tree.InplaceEditor()->Widget() : tree.View();
+}
+
+void type(TQelTreeList &tree, const QString &keys)
+{
+    for (const QChar c : keys)
+        QTest::keyClick(keyTarget(tree), c.toLatin1());
+}
+
+void click(TQelTreeList &tree, const QPoint &inTree)
+{
+    QWidget *viewport = tree.View()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&tree, inTree));
+}
+
+} // namespace typingtable
+
+using typingtable::TypingTable;
+
+TEST_F(TypingTable, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOpen)
+{
+    using namespace typingtable;
+    const testsupport::ScopedClock clock(QDate(2025, 6, 1));
+    const std::vector<TypingCase> cases = typingCases();
+    for (size_t s = 0; s < sessionSettings().size(); ++s) {
+        const Settings &settings = sessionSettings()[s];
+        const testsupport::SystemFormatScope scope(settings.fs);
+        for (const TypingCase &row : cases) {
+            for (const bool immediate : {false, true}) {
+                for (const Ending ending : row.endings) {
+                    const QString keys = row.keys == Emptied ? row.keys : expand(row.keys, s, settings.fs);
+                    SCOPED_TRACE(std::string(settings.name) + ", " + row.name + ", typed \"" +
+                                 keys.toStdString() + "\", " + (immediate ? "ImmediateEdit, " : "") +
+                                 endingName(ending));
+                    TQelTreeList tree;
+                    tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+                    tree.AutoSubmit = true;
+                    tree.Editable = true;
+                    tree.ImmediateEdit = immediate;
+                    (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
+                    TdxTreeListColumn *column = row.make(tree);
+                    dynamic_cast<TQelColumnKeyRights *>(column)->QelKey = TypedValueKey;
+                    tree.resize(500, 300);
+                    tree.show();
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+                    tree.ResetOptions();
+                    store(row.stored);
+                    tree.Refresh(nullptr);
+                    TdxTreeListNode *node = nodeOf(tree, folder);
+                    ASSERT_TRUE(node);
+                    tree.SetFocusedNode(node);
+                    tree.SetFocusedColumn(column->Index());
+                    tree.View()->setFocus();
+                    dialogs.ClearRecord();
+
+                    if (keys.isEmpty() || keys == Emptied || !immediate)
+                        QTest::keyClick(tree.View(), Qt::Key_F2);
+                    if (keys == Emptied) {
+                        ASSERT_TRUE(tree.Editing());
+                        QTest::keyClick(keyTarget(tree), Qt::Key_Delete);
+                    } else {
+                        type(tree, keys);
+                    }
+                    ASSERT_TRUE(tree.Editing());
+
+                    switch (ending) {
+                    case Ending::Enter:
+                        QTest::keyClick(keyTarget(tree), Qt::Key_Return);
+                        break;
+                    case Ending::Tab:
+                        QTest::keyClick(keyTarget(tree), Qt::Key_Tab);
+                        break;
+                    case Ending::OtherRow:
+                        click(tree, tree.CellRect(nodeOf(tree, other), column->Index()).center());
+                        break;
+                    case Ending::EmptyArea:
+                        click(tree,
+                              QPoint(tree.CellRect(node, column->Index()).center().x(), tree.height() - 8));
+                        break;
+                    case Ending::OwnCell:
+                        click(tree, tree.CellRect(node, column->Index()).center());
+                        break;
+                    }
+
+                    QCoreApplication::processEvents(); // the steps a key leaves for after it
+                    if (row.sent == Refused) {
+                        EXPECT_TRUE(tree.Editing()) << "a refused text keeps its editor open";
+                        EXPECT_FALSE(dialogs.Shown().isEmpty()) << "a refusal says why";
+                        EXPECT_EQ(stored(), row.stored);
+                    } else {
+                        // With ImmediateEdit a click on another row opens that row's editor.
+                        EXPECT_FALSE(tree.Editing() && tree.FocusedNode() == nodeOf(tree, folder));
+                        EXPECT_TRUE(dialogs.Shown().isEmpty());
+                        EXPECT_EQ(stored(), row.sent);
+                    }
+                    tree.HideEditor();
+                }
+            }
+        }
+    }
+}
