@@ -209,7 +209,8 @@ TEST_F(ProfileEditor, TabPostsTheCellAndMovesOnWhileEscapeClosesTheEditorFirst)
             keys("Test");
             ASSERT_TRUE(grid->Editing());
             key(Qt::Key_Tab);
-            EXPECT_FALSE(grid->Editing());
+            // The step runs once the key is done, as the next key of a user comes after it.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
             EXPECT_EQ(e.Cell(0, TProfileConfig::colProfileNameIndex), "Test");
             EXPECT_EQ(grid->FocusedColumn(), int(TProfileConfig::colServerNameIndex));
             EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) ||
@@ -219,6 +220,7 @@ TEST_F(ProfileEditor, TabPostsTheCellAndMovesOnWhileEscapeClosesTheEditorFirst)
             keys("srv");
             // Shift+Tab goes back the same way.
             key(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
             EXPECT_EQ(grid->FocusedColumn(), int(TProfileConfig::colProfileNameIndex));
             EXPECT_EQ(e.Cell(0, TProfileConfig::colServerNameIndex), "srv");
             // Escape in an editor drops only the edit; the dialog stays.
