@@ -466,11 +466,12 @@ int main(int argc, char **argv)
     bool met = true;
     // One goal line a case, the median of its repetitions, in the form scripts/bench.sh gathers.
     std::vector<std::pair<std::string, std::vector<double>>> cases;
-    for (const auto &[name, ratio] : ratios()) {
-        auto at = std::find_if(cases.begin(), cases.end(), [&](const auto &c) { return c.first == name; });
+    for (const auto &run : ratios()) {
+        auto at =
+            std::find_if(cases.begin(), cases.end(), [&](const auto &c) { return c.first == run.first; });
         if (at == cases.end())
-            at = cases.insert(cases.end(), {name, {}});
-        at->second.push_back(ratio);
+            at = cases.insert(cases.end(), {run.first, {}});
+        at->second.push_back(run.second);
     }
     for (const auto &[name, runs] : cases) {
         const double ratio = median(runs);
