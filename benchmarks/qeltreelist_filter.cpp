@@ -185,49 +185,18 @@ double threadSeconds()
 // "shape/rows" -> the filtered refresh's time over the unfiltered one's, one a repetition.
 std::map<std::string, std::vector<double>> g_filterRatios;
 
-// The refresh with and without the criteria in turns, each going first every other round, on two
-// trees over the same answer; both row counts are checked every round.
-void BM_RefreshFilteredOverUnfiltered(benchmark::State &state, bool nested)
-{
-    const Answer a = answer(int(state.range(0)), nested);
-    FilterTree plain(a), filtered(a);
-    filtered.addCriteria();
-    double plainTime = 0, filteredTime = 0;
-    bool filteredFirst = false;
-    for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool filter = (turn == 0) == filteredFirst;
-            FilterTree &t = filter ? filtered : plain;
-            const double start = threadSeconds();
-            t.tree.RefreshFromCache();
-            (filter ? filteredTime : plainTime) += threadSeconds() - start;
-        }
-        filteredFirst = !filteredFirst;
-        if (plain.tree.AbsoluteCount() != a.rows || filtered.tree.AbsoluteCount() != a.passing) {
-            state.SkipWithError("the refresh did not build the expected rows");
-            break;
-        }
-    }
-    if (plainTime <= 0 || state.error_occurred())
-        return;
-    const double ratio = filteredTime / plainTime;
-    state.counters["ratio"] = ratio;
-    state.counters["filtered_ms"] = filteredTime * 1000 / double(state.iterations());
-    state.counters["unfiltered_ms"] = plainTime * 1000 / double(state.iterations());
-    g_filterRatios[std::string(nested ? "nested" : "flat") + "/" + std::to_string(state.range(0))].push_back(
-        ratio);
-}
-
 // "shape/rows" -> the filtered refresh's time over the unfiltered refresh of an answer that holds
 // just the passing rows (the same rows built), one a repetition.
 std::map<std::string, std::vector<double>> g_equalWorkRatios;
 
-// The filtered refresh and the unfiltered refresh of the passing rows alone, in turns as above.
-void BM_RefreshFilteredOverEqualWork(benchmark::State &state, bool nested)
+// The refresh of the filtered answer with the criteria and of the plain answer without them, in turns,
+// each going first every other round; both row counts are checked every round. The ratio goes into
+// `ratios` under "shape/rows", the plain side's time into the counter `plainCounter`.
+void compareRefreshes(benchmark::State &state, bool nested, const Answer &plainAnswer,
+                      const Answer &filteredAnswer, int plainRows, const char *plainCounter,
+                      std::map<std::string, std::vector<double>> &ratios)
 {
-    const Answer a = answer(int(state.range(0)), nested);
-    const Answer passing = answer(int(state.range(0)), nested, true);
-    FilterTree plain(passing), filtered(a);
+    FilterTree plain(plainAnswer), filtered(filteredAnswer);
     filtered.addCriteria();
     double plainTime = 0, filteredTime = 0;
     bool filteredFirst = false;
@@ -240,7 +209,8 @@ void BM_RefreshFilteredOverEqualWork(benchmark::State &state, bool nested)
             (filter ? filteredTime : plainTime) += threadSeconds() - start;
         }
         filteredFirst = !filteredFirst;
-        if (plain.tree.AbsoluteCount() != a.passing || filtered.tree.AbsoluteCount() != a.passing) {
+        if (plain.tree.AbsoluteCount() != plainRows ||
+            filtered.tree.AbsoluteCount() != filteredAnswer.passing) {
             state.SkipWithError("the refresh did not build the expected rows");
             break;
         }
@@ -250,9 +220,23 @@ void BM_RefreshFilteredOverEqualWork(benchmark::State &state, bool nested)
     const double ratio = filteredTime / plainTime;
     state.counters["ratio"] = ratio;
     state.counters["filtered_ms"] = filteredTime * 1000 / double(state.iterations());
-    state.counters["passing_only_ms"] = plainTime * 1000 / double(state.iterations());
-    g_equalWorkRatios[std::string(nested ? "nested" : "flat") + "/" + std::to_string(state.range(0))]
-        .push_back(ratio);
+    state.counters[plainCounter] = plainTime * 1000 / double(state.iterations());
+    ratios[std::string(nested ? "nested" : "flat") + "/" + std::to_string(state.range(0))].push_back(ratio);
+}
+
+// The refresh with and without the criteria, on two trees over the same answer.
+void BM_RefreshFilteredOverUnfiltered(benchmark::State &state, bool nested)
+{
+    const Answer a = answer(int(state.range(0)), nested);
+    compareRefreshes(state, nested, a, a, a.rows, "unfiltered_ms", g_filterRatios);
+}
+
+// The filtered refresh and the unfiltered refresh of the passing rows alone.
+void BM_RefreshFilteredOverEqualWork(benchmark::State &state, bool nested)
+{
+    const Answer a = answer(int(state.range(0)), nested);
+    const Answer passing = answer(int(state.range(0)), nested, true);
+    compareRefreshes(state, nested, passing, a, a.passing, "passing_only_ms", g_equalWorkRatios);
 }
 
 void BM_FillDropDown(benchmark::State &state)
