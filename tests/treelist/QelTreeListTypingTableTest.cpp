@@ -17,6 +17,7 @@
 #include "platform/window/DialogScript.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/ScopedClock.h"
+#include "tests/support/TreeListColumnFactory.h"
 #include "tests/support/TypingTable.h"
 #include "tests/support/ValueTableFormats.h"
 #include "treelist/QelTreeList.h"
@@ -33,17 +34,8 @@ using namespace valuetable;
 
 const QString TypedValueKey = QStringLiteral("DESCRIPTION");
 
-using Factory = std::function<TdxTreeListColumn *(TQelTreeList &)>;
-
-template <class Column> Factory column(std::function<void(Column &)> setup = {})
-{
-    return [setup](TQelTreeList &tree) {
-        auto *c = new Column(&tree);
-        if (setup)
-            setup(*c);
-        return c;
-    };
-}
+using Factory = testsupport::ColumnFactory;
+using testsupport::column;
 
 struct TypingCase {
     const char *name;

@@ -20,6 +20,7 @@
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/LookupListFixtures.h"
+#include "tests/support/TreeListColumnFactory.h"
 #include "tests/support/ValueTableFormats.h"
 #include "treelist/QelTreeList.h"
 #include "treelist/hints/QelHintControl.h"
@@ -56,18 +57,8 @@ struct ClassRow {
     QString shownThen; // what the cell shows, before and after a reload
 };
 
-using Factory = std::function<TdxTreeListColumn *(TQelTreeList &)>;
-
-// A column of the class, with setup applied to it.
-template <class Column> Factory column(std::function<void(Column &)> setup = {})
-{
-    return [setup](TQelTreeList &tree) {
-        auto *c = new Column(&tree);
-        if (setup)
-            setup(*c);
-        return c;
-    };
-}
+using Factory = testsupport::ColumnFactory;
+using testsupport::column;
 
 Factory multyColumn(TQelMultyTypeColumnType kind)
 {

@@ -370,15 +370,18 @@ TEST(PivotFooterSummaries, DateTextsThatAreNoDateCountForNothing)
     source.SetDataSet(&data);
     auto *when = addGroupsColumn<TQelGridDateColumn>(grid, "TQelGridDateColumn", "When");
     grid.SetDataSource(&source);
-    data.DisableControls();
-    for (const char *text : {"2024-03-05", "not a date", "", "0001-01-01", "9999-12-31 23:59:59",
-                             "2024-13-01", "2024-02-30", "abcd-ef-gh", "05/04/2024", "15"}) {
-        data.Append();
-        data.FieldByName(QStringLiteral("When"))->SetAsString(QString::fromLatin1(text));
-        data.Post();
-    }
-    data.EnableControls();
-    grid.ApplyPendingRefresh();
+    const auto fill = [&](std::initializer_list<const char *> texts) {
+        data.DisableControls();
+        for (const char *text : texts) {
+            data.Append();
+            data.FieldByName(QStringLiteral("When"))->SetAsString(QString::fromLatin1(text));
+            data.Post();
+        }
+        data.EnableControls();
+        grid.ApplyPendingRefresh();
+    };
+    fill({"2024-03-05", "not a date", "", "0001-01-01", "9999-12-31 23:59:59", "2024-13-01", "2024-02-30",
+          "abcd-ef-gh", "05/04/2024", "15"});
     when->SummaryGroupType = dstCustomMax;
     grid.RefreshSummaries();
     EXPECT_EQ(when->SummaryFooterText, QStringLiteral("12/31/9999"));
@@ -391,14 +394,7 @@ TEST(PivotFooterSummaries, DateTextsThatAreNoDateCountForNothing)
 
     // Only cells that are no date: no extremes.
     data.EmptyTable();
-    data.DisableControls();
-    for (const char *text : {"2024-13-01", "soon", "2024-02-30 10:00:00"}) {
-        data.Append();
-        data.FieldByName(QStringLiteral("When"))->SetAsString(QString::fromLatin1(text));
-        data.Post();
-    }
-    data.EnableControls();
-    grid.ApplyPendingRefresh();
+    fill({"2024-13-01", "soon", "2024-02-30 10:00:00"});
     when->SummaryGroupType = dstCustomMax;
     grid.RefreshSummaries();
     EXPECT_EQ(when->SummaryFooterText, QString());
