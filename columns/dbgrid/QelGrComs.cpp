@@ -9,6 +9,7 @@
 #include "platform/edits/dxDateEdit.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 #include "platform/window/MessageBeep.h"
+#include "platform/window/Translation.h"
 #include "ui/dialogs/QVNDialogs.h"
 
 #include <QApplication>
@@ -650,6 +651,30 @@ TQelInplaceGridDateEdit::TQelInplaceGridDateEdit(QWidget *parent, TQelGridDateCo
 void TQelInplaceGridDateEdit::EditValueLoaded()
 {
     SetEditText(EditText().left(10));
+    m_shownText = EditText();
+}
+
+QString TQelInplaceGridDateEdit::GetEditValueText() const
+{
+    const QString text = EditText().trimmed();
+    if (Untouched() || text.isEmpty())
+        return EditText();
+    TDateTime date = 0;
+    if (TryAnyTextToDateTime(text, date, FormatSettings()))
+        return DateToKx7(date);
+    return EditText();
+}
+
+bool TQelInplaceGridDateEdit::ValidateEdit()
+{
+    const QString text = EditText().trimmed();
+    TDateTime date = 0;
+    if (Untouched() || text.isEmpty() || TryAnyTextToDateTime(text, date, FormatSettings()))
+        return true;
+    QVNDialogs::MessageDlg(
+        TranslateText(QStringLiteral("%s is not a valid date.")).replace(QStringLiteral("%s"), EditText()),
+        QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+    return false;
 }
 
 void TQelInplaceGridDateEdit::CloseUp(TDateTime date)
@@ -894,6 +919,7 @@ TQelGridCurrencyColumn::TQelGridCurrencyColumn(TCustomdxTreeList *owner)
 {
     SetDisableFilter(false);
     MaxValue = 9999999999999.99;
+    MinValue = -MaxValue; // a negative amount is an amount
     NumericSort = true;
     Alignment = Qt::AlignRight | Qt::AlignVCenter;
     HeaderAlignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -969,7 +995,8 @@ bool TQelInplaceGridCurrencyEdit::ValidateEdit()
     double value = text.isEmpty() ? 0 : GridCurrencyTextToFloat(text, FormatSettings());
     if (MinValue != MaxValue)
         value = std::clamp(value, std::min(MinValue, MaxValue), std::max(MinValue, MaxValue));
-    SetValidatedText(GridFormatCurrency(DecimalPlaces, value, FormatSettings()));
+    // The number form with a leading "-": the currency pattern's "(5.50)" would read back as 0.
+    SetValidatedText(FloatToStrF(value, ffNumber, 15, DecimalPlaces, FormatSettings()));
     return true;
 }
 
@@ -1028,6 +1055,12 @@ void TQelGridPercentEdit::SetValue(double x)
     if (m_steps.MinValue != m_steps.MaxValue)
         x = std::clamp(x, std::min(m_steps.MinValue, m_steps.MaxValue),
                        std::max(m_steps.MinValue, m_steps.MaxValue));
+    if (m_typed && !m_steps.Percent) {
+        // A typed number keeps every digit typed: the column's decimals are its display only.
+        m_typed = false;
+        SetEditText(FloatToStrF(x, ffGeneral, 15, 0, FormatSettings()));
+        return;
+    }
     const double step = m_typed ? m_steps.KeypressIncrement : m_steps.Increment;
     const double wholeStep = std::trunc(step);
     const double hundredthsStep = roundHalfEven((step - wholeStep) * 100);

@@ -637,7 +637,8 @@ public:
 };
 
 // Calendar dates within the column's bounds; pick-only while AllowKeyEdit is False; the loaded text
-// cut to 10 characters.
+// cut to 10 characters. A typed server or local date is handed back as the server's date; any other
+// text is refused with a message while the editor stays open.
 class TQelInplaceGridDateEdit : public TdxInplaceDBTreeListDateEdit
 {
 public:
@@ -645,9 +646,14 @@ public:
     void EditValueLoaded() override;
     void CloseUp(TDateTime date) override;
     bool KeyPress(QKeyEvent *event) override;
+    QString GetEditValueText() const override;
+    bool ValidateEdit() override;
 
 private:
+    bool Untouched() const { return EditText() == m_shownText; }
+
     TQelGridDateColumn &m_column;
+    QString m_shownText; // the text shown after loading
 };
 
 class TQelInplaceGridCheckEdit : public TdxInplaceDBTreeListCheckEdit
@@ -705,8 +711,8 @@ public:
     using TdxInplaceDBTreeListTimeEdit::TdxInplaceDBTreeListTimeEdit;
 };
 
-// The tree-list currency editor's characters; leaving it writes GridFormatCurrency of the amount
-// within the column's range (0 for an empty or unreadable text).
+// The tree-list currency editor's characters; leaving it writes the amount within the column's range
+// (0 for an empty or unreadable text) in the number form, a negative one with its leading "-".
 class TQelInplaceGridCurrencyEdit : public QelInplaceTreeListCurrencyEdit
 {
 public:
@@ -722,7 +728,7 @@ public:
 
 // The editor of percent and numeric cells: it snaps typed and spun values to the column's steps.
 // A percent cell edits the percentage of its hundredths; a numeric cell edits and stores the number
-// itself as a "." text.
+// itself as a "." text, a typed one with every digit typed.
 class TQelGridPercentEdit : public TdxInplaceDBTreeListSpinEdit
 {
 public:

@@ -465,7 +465,12 @@ bool TCustomdxTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const
         return false;
     }
     const int page = std::max(1, RowsPerPage() - 1);
-    switch (key) {
+    // With the immediate editor a sign typed on a row without children starts the edit with it: only a
+    // node that can open or close takes "+" and "-" for that.
+    const bool signTyped = (key == Qt::Key_Plus || key == Qt::Key_Minus) && m_focused &&
+                           !m_focused->GetFirstChild() && m_options.testFlag(aoImmediateEditor) &&
+                           m_options.testFlag(aoEditing);
+    switch (signTyped ? int(Qt::Key_unknown) : key) {
     case Qt::Key_Down:
         m_searchText.clear();
         moveFocusBy(1, modifiers);

@@ -187,7 +187,7 @@ protected:
         return s->element(folder)->value(ValueKey);
     }
 
-    void typeIntoGrid(bool faults);
+    void typeIntoGrid();
 
     QString folder;
 };
@@ -483,7 +483,13 @@ struct GridTypingCase {
     QString keys;   // "a|b|c|d" per format settings, {N:...} a local number
     QString kept;   // the data set's text after, or Refused
     std::vector<Ending> endings = {Ending::Enter, Ending::Tab, Ending::OtherRow, Ending::EmptyArea};
-    bool fault = false; // a known fault, run by the disabled test below
+    std::function<void(TdxTreeListColumn *)> setUp = [](TdxTreeListColumn *) {};
+};
+
+// The expected value of a case whose keys are not taken: the data set keeps what it loaded, unasked.
+const QString Untaken = QStringLiteral("<untaken>");
+const auto typedDates = [](TdxTreeListColumn *c) {
+    static_cast<TQelGridDateColumn *>(c)->AllowKeyEdit = true;
 };
 
 std::vector<GridTypingCase> gridTypingCases()
@@ -501,18 +507,30 @@ std::vector<GridTypingCase> gridTypingCases()
         {
             {"digit", "TQelGridCalcColumn", "12.5", "7", "7"},
             {"digit", "TQelGridSpinColumn", "12.5", "3", "3"},
-            {"negative", "TQelGridSpinColumn", "12.5", "-5", "-5", {Ending::Enter, Ending::Tab}, true},
+            {"negative", "TQelGridSpinColumn", "12.5", "-5", "-5", {Ending::Enter, Ending::Tab}},
             {"digit", "TQelGridCurrencyColumn", "12.5", "3", "{N:3.00}"},
-            {"negative", "TQelGridCurrencyColumn", "12.5", "{N:-5.5}", "{N:-5.50}", {Ending::Enter}, true},
-            {"digit", "TQelGridNumericColumn", "12.5", "7", "7"},
-            {"negative", "TQelGridNumericColumn", "12.5", "-5", "-5", {Ending::Enter}, true},
-            {"negative fraction",
-             "TQelGridNumericColumn",
+            {"negative",
+             "TQelGridCurrencyColumn",
              "12.5",
              "{N:-5.5}",
-             "{N:-5.5}",
-             {Ending::Enter},
-             true},
+             "{N:-5.50}",
+             {Ending::Enter, Ending::Tab}},
+            {"negative thousands",
+             "TQelGridCurrencyColumn",
+             "12.5",
+             "{N:-1234.5}",
+             "{N:-1,234.50}",
+             {Ending::Enter}},
+            {"digit", "TQelGridNumericColumn", "12.5", "7", "7"},
+            {"negative", "TQelGridNumericColumn", "12.5", "-5", "-5", {Ending::Enter, Ending::Tab}},
+            // The column shows no decimals; the data set keeps the number typed, in the server's form.
+            {"negative fraction", "TQelGridNumericColumn", "12.5", "{N:-5.5}", "-5.5", {Ending::Enter}},
+            {"fraction past the decimals shown",
+             "TQelGridNumericColumn",
+             "12.5",
+             "{N:0.25}",
+             "0.25",
+             {Ending::Enter}},
             {"digit", "TQelGridCalculatedColumn", "12.5", "3", "{N:3.00}"},
             {"digit", "TQelGridPercentColumn", "1250", "3", "300"},
             {"date in the user's form",
@@ -520,9 +538,36 @@ std::vector<GridTypingCase> gridTypingCases()
              stamp,
              "04/01/2024|01.04.2024|2024-04-01|2024-04-01",
              "2024-04-01",
+             {Ending::Enter, Ending::Tab, Ending::OtherRow, Ending::EmptyArea},
+             typedDates},
+            {"date in the server's form",
+             "TQelGridDateColumn",
+             stamp,
+             "2024-04-01",
+             "2024-04-01",
              {Ending::Enter},
-             true},
-            {"date garbage", "TQelGridDateColumn", stamp, "abc", typingtable::Refused, {Ending::Enter}, true},
+             typedDates},
+            {"date emptied", "TQelGridDateColumn", stamp, Emptied, "", {Ending::Enter}, typedDates},
+            {"date garbage",
+             "TQelGridDateColumn",
+             stamp,
+             "abc",
+             typingtable::Refused,
+             {Ending::Enter, Ending::Tab, Ending::OtherRow},
+             typedDates},
+            {"date past the month's end",
+             "TQelGridDateColumn",
+             stamp,
+             "2024-02-30",
+             typingtable::Refused,
+             {Ending::Enter},
+             typedDates},
+            {"date typed while pick-only",
+             "TQelGridDateColumn",
+             stamp,
+             "04/01/2024",
+             Untaken,
+             {Ending::Enter}},
             {"date-time digit", "TQelGridDateTimeColumn", stamp, "3", "3"},
             {"time digit", "TQelGridTimeColumn", stamp, "3", "3"},
             {"hour digit", "TQelGridHourColumn", "90", "3", "3"},
@@ -560,19 +605,10 @@ TEST_F(GridValueTable, TypedKeysReachTheDataSetAsTypedOrAreRefusedWithTheEditorO
         if (registered.Family == cfGrid) {
             EXPECT_TRUE(covered.contains(QString::fromLatin1(registered.Name))) << registered.Name;
         }
-    typeIntoGrid(false);
+    typeIntoGrid();
 }
 
-// The rows of the table that fail today: with the immediate editor the first "-" typed on the spin and
-// numeric columns is lost; a typed negative currency becomes 0.00 or loses its sign, a fraction in
-// the numeric column is rounded; the date column keeps its old date for a typed one and takes garbage
-// without a word.
-TEST_F(GridValueTable, DISABLED_TypedKeysOfTheKnownFaultsReachTheDataSetAsTyped)
-{
-    typeIntoGrid(true);
-}
-
-void GridValueTable::typeIntoGrid(bool faults)
+void GridValueTable::typeIntoGrid()
 {
     insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Other", storekinds::pmeFOLDER);
     TDialogScript dialogs;
@@ -582,8 +618,6 @@ void GridValueTable::typeIntoGrid(bool faults)
         const Settings &settings = sessionSettings()[s];
         const testsupport::SystemFormatScope scope(settings.fs);
         for (const GridTypingCase &row : cases) {
-            if (row.fault != faults)
-                continue;
             for (const bool immediate : {false, true}) {
                 for (const Ending ending : row.endings) {
                     const QString keys = row.keys == Emptied ? row.keys : expand(row.keys, s, settings.fs);
@@ -591,7 +625,7 @@ void GridValueTable::typeIntoGrid(bool faults)
                                  ", typed \"" + keys.toStdString() + "\", " +
                                  (immediate ? "immediate editor, " : "") + endingName(ending));
                     store(row.stored);
-                    Grid g(ClassRow{row.className, [](TdxTreeListColumn *) {}, {}, {}, {}, {}, {}, {}, {}});
+                    Grid g(ClassRow{row.className, row.setUp, {}, {}, {}, {}, {}, {}, {}});
                     if (immediate)
                         g.grid.SetGridOptions(g.grid.GridOptions() | egoImmediateEditor);
                     ASSERT_TRUE(QTest::qWaitForWindowExposed(&g.grid));
@@ -657,7 +691,8 @@ void GridValueTable::typeIntoGrid(bool faults)
                     } else {
                         EXPECT_FALSE(g.grid.Editing() && g.grid.FocusedNode() == g.node());
                         EXPECT_TRUE(dialogs.Shown().isEmpty());
-                        EXPECT_EQ(str(g.recordText()), str(expand(row.kept, s, settings.fs)));
+                        EXPECT_EQ(str(g.recordText()),
+                                  str(row.kept == Untaken ? loaded : expand(row.kept, s, settings.fs)));
                     }
                     EXPECT_EQ(str(stored()), str(row.stored)) << "the grid's edits stay in its data set";
                     g.grid.HideEditor();
