@@ -12,6 +12,7 @@
 #include "platform/controls/EditButtonGlyphs.h"
 #include "platform/edits/dxDateEdit.h"
 #include "platform/inspector/TdxInspectorRowClasses.h"
+#include "platform/window/MessageBeep.h"
 #include "platform/window/Translation.h"
 #include "ui/dialogs/QVNDialogs.h"
 
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -169,6 +172,7 @@ protected:
         case Qt::Key_Up:
         case Qt::Key_Down:
             if (!m_edit->ValidateDate(true)) {
+                m_edit->m_refusalShown = true;
                 m_edit->Widget()->setFocus();
                 return true;
             }
@@ -224,6 +228,7 @@ TdxQelInspectorDateEdit::TdxQelInspectorDateEdit(QWidget *parent, const TFormatS
 {
     m_edit->SetFormatSettings(fs);
     m_edit->installEventFilter(m_filter.get());
+    QObject::connect(m_edit.get(), &QLineEdit::textEdited, m_edit.get(), [this] { m_refusalShown = false; });
 }
 
 void TdxQelInspectorDateEdit::DropDown()
@@ -263,7 +268,7 @@ void TdxQelInspectorDateEdit::SelectAll()
 
 bool TdxQelInspectorDateEdit::ValidateEdit()
 {
-    if (ValidateDate(true))
+    if (ValidateDate(!std::exchange(m_refusalShown, false)))
         return true;
     m_edit->selectAll();
     if (m_edit->isVisible() && m_edit->isEnabled())
@@ -370,6 +375,54 @@ std::unique_ptr<TdxInplaceEdit> TQelInspectorTextDateRow::CreateInplaceEdit(QWid
     editor->EditDateTime = EditDateTime;
     editor->OnQVNDateValidate = OnQVNDateValidate;
     return editor;
+}
+
+// ---------------------------------------------------------------- spin and currency rows
+
+TQelInspectorNumberEdit::TQelInspectorNumberEdit(QWidget *parent, const TFormatSettings &fs, double minValue,
+                                                 double maxValue)
+    : TdxInplaceTreeListSpinEdit(parent, fs)
+{
+    MinValue = minValue;
+    MaxValue = maxValue;
+    ValueType = svtFloat;
+}
+
+bool TQelInspectorNumberEdit::ValidateEdit()
+{
+    if (EditText() == m_loadedText)
+        return true;
+    if (EditText().trimmed().isEmpty()) {
+        SetEditText(QString());
+        return true;
+    }
+    double value = 0;
+    if (!TryStrToFloat(EditText(), value, FormatSettings())) {
+        MessageBeep();
+        return false;
+    }
+    if (MinValue < MaxValue && (value < MinValue || value > MaxValue))
+        SetValue(std::clamp(value, MinValue, MaxValue));
+    return true;
+}
+
+namespace
+{
+const TFormatSettings &rowSettings(TdxInspectorRow *row)
+{
+    TQelInspector *inspector = qelInspectorOf(row);
+    return inspector ? inspector->FormatSettings : SystemFormatSettings();
+}
+} // namespace
+
+std::unique_ptr<TdxInplaceEdit> TQelInspectorTextSpinRow::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<TQelInspectorNumberEdit>(parent, rowSettings(this), MinValue, MaxValue);
+}
+
+std::unique_ptr<TdxInplaceEdit> TQelInspectorTextCurrencyRow::CreateInplaceEdit(QWidget *parent)
+{
+    return std::make_unique<TQelInspectorNumberEdit>(parent, rowSettings(this), MinValue, MaxValue);
 }
 
 // ---------------------------------------------------------------- check and bit rows

@@ -6,6 +6,7 @@
 #include "platform/base/FormatSettings.h"
 #include "platform/base/Variant.h"
 #include "platform/inspector/TdxInspectorRows.h"
+#include "platform/treelistcolumns/TdxTreeListSpinColumn.h"
 #include "ui/controls/QelDataFieldLists.h"
 
 #include <QList>
@@ -135,7 +136,8 @@ public:
     void SetMaxLength(int) override {}
     void SelectAll() override;
     bool IsDateEditor() const override { return true; }
-    // An invalid text keeps the editor open with its text selected.
+    // An invalid text keeps the editor open with its text selected. A refusal the key that ends the
+    // edit has just shown is not shown again.
     bool ValidateEdit() override;
 
     bool AllowType = true;
@@ -156,6 +158,7 @@ private:
     std::unique_ptr<Window> m_edit;
     std::unique_ptr<Filter> m_filter;
     TFormatSettings m_fs;
+    bool m_refusalShown = false; // a key refused the text with its message; the next post is silent
 };
 
 class TQelInspectorTextDateRow : public TQelInspectorRowOf<TdxInspectorTextDateRow>
@@ -209,10 +212,25 @@ public:
     void SetText(const QString &text) override;
 };
 
+// The editor of the spin and currency rows: only characters of a number are typed; leaving it, a
+// text left as loaded or emptied stays so, a number is brought within the row's bounds (when they
+// differ) and any other text (pasted) is refused with a beep while the editor stays open.
+class TQelInspectorNumberEdit : public TdxInplaceTreeListSpinEdit
+{
+public:
+    TQelInspectorNumberEdit(QWidget *parent, const TFormatSettings &fs, double minValue, double maxValue);
+    void EditValueLoaded() override { m_loadedText = EditText(); }
+    bool ValidateEdit() override;
+
+private:
+    QString m_loadedText;
+};
+
 class TQelInspectorTextSpinRow : public TQelInspectorRowOf<TdxInspectorTextSpinRow>
 {
     Q_OBJECT
 public:
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
     bool ShowHours = false;
     bool UseAsHourRow = false;
     // Hours of a minutes text in the local form with at most two decimals (90 shows 1.5), so that
@@ -258,6 +276,7 @@ class TQelInspectorTextCurrencyRow : public TQelInspectorRowOf<TdxInspectorTextC
 {
     Q_OBJECT
 public:
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
     bool UsePercent = false;
 };
 

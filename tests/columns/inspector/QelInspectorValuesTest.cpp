@@ -10,11 +10,13 @@
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/InspectorRows.h"
 #include "tests/support/LookupListFixtures.h"
+#include "tests/support/TypingTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 #include <optional>
@@ -598,6 +600,166 @@ TEST_F(InspectorValues, TypedRowsLeftWithEnterTabOrAClickOnAnotherRowReachTheSto
             ASSERT_TRUE(broker.call("submit", {ByRef(broker)}).toBool());
             for (const auto &[kind, cellRow] : placed)
                 EXPECT_EQ(stored(kind->key), cellRow.first.written) << kind->name;
+        }
+    }
+}
+
+// Typing into the rows with real key events, with the immediate editor on (the first key typed on
+// the inspector opens the editor) and off (F2 opens it), in the session's format settings (the
+// log-on's date form and ":" in times for en_US and de_DE), ended by Enter, Tab or a click on another
+// row: a digit, a negative, the local decimal separator, the user's date form, a value outside the
+// row's bounds and the nearest inside, garbage, and an emptied row. What reaches the store is read
+// back from it; a refused text keeps its editor open, says why and sends nothing.
+namespace
+{
+const QString kRefused = QStringLiteral("<refused>");
+const QString kEmptied = QStringLiteral("<emptied>");
+
+TFormatSettings sessionForm(int form)
+{
+    return form < 2 ? formSettings(form) : SessionFormatSettings(formSettings(form));
+}
+
+struct TypingCase {
+    const char *name;
+    const char *kind; // a name of kinds()
+    QString stored;
+    Forms keys;      // same(kEmptied) empties the row
+    QString written; // the store's text after, or kRefused
+    std::function<void(TdxInspectorRow *)> setUp = {};
+};
+
+std::vector<TypingCase> typingCases()
+{
+    const auto bounded = [](TdxInspectorRow *row) {
+        auto *spin = static_cast<TQelInspectorTextSpinRow *>(row);
+        spin->MinValue = -10;
+        spin->MaxValue = 10;
+    };
+    const Forms typedDate = {"04/02/2006", "02.04.2006", "2006-04-02", "2006-04-02"};
+    return {
+        {"text", "text", "old", same("abc"), "abc"},
+        {"text emptied", "text", "old", same(kEmptied), ""},
+        {"digit", "spin", "12.5", same("7"), "7"},
+        {"negative", "spin", "12.5", same("-4"), "-4"},
+        {"decimal separator", "spin", "12.5", number("7.25"), "7.25"},
+        {"at the upper bound", "spin", "1", same("10"), "10", bounded},
+        {"past the upper bound", "spin", "1", same("11"), "10", bounded},
+        {"at the lower bound", "spin", "1", same("-10"), "-10", bounded},
+        {"past the lower bound", "spin", "1", same("-11"), "-10", bounded},
+        {"spin garbage", "spin", "12.5", same("1x"), "1"},
+        {"spin emptied", "spin", "12.5", same(kEmptied), ""},
+        {"hours with decimals", "hour spin", "90", number("2.25"), "135"},
+        {"negative hours", "hour spin", "90", number("-0.5"), "-30"},
+        {"hours emptied", "hour spin", "90", same(kEmptied), ""},
+        {"amount", "currency", "0.25", same("5"), "5"},
+        {"negative amount", "currency", "0.25", number("-99.75"), "-99.75"},
+        {"amount garbage", "currency", "0.25", same("x"), "0.25"},
+        {"amount emptied", "currency", "0.25", same(kEmptied), ""},
+        {"percent", "percent", "1", number("12.75"), "1275"},
+        {"negative percent", "percent", "1", number("-3.5"), "-350"},
+        {"date in the user's form", "date", "2005-03-01 13:45:10", typedDate, "2006-04-02 13:45:10"},
+        {"date garbage", "date", "2005-03-01 13:45:10", same("abc"), kRefused},
+        {"date past the month's end", "date", "2005-03-01 13:45:10",
+         Forms{"02/30/2006", "30.02.2006", "2006-02-30", "2006-02-30"}, kRefused},
+        {"date emptied", "date", "2005-03-01 13:45:10", same(kEmptied), ""},
+        {"date-time garbage", "date and time", "2005-03-01 13:45:10", same("garbage"), kRefused},
+        {"time", "time", "13:45:10", same("09:00"), "09:00"},
+    };
+}
+} // namespace
+
+TEST_F(InspectorValues, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOpen)
+{
+    TDialogScript dialogs;
+    typingtable::closeUnscriptedDialogs(dialogs);
+    const std::vector<Kind> all = kinds();
+    for (int form = 0; form < kForms; ++form) {
+        for (const TypingCase &c : typingCases()) {
+            const auto kind = std::find_if(all.begin(), all.end(),
+                                           [&c](const Kind &k) { return std::string(k.name) == c.kind; });
+            ASSERT_NE(kind, all.end()) << c.kind;
+            for (const bool immediate : {false, true}) {
+                for (const int ending : {0, 1, 2}) {
+                    const char *const endingNames[] = {"Enter", "Tab", "a click on another row"};
+                    const QString keys = c.keys[size_t(form)];
+                    SCOPED_TRACE(std::string(kFormNames[form]) + ", " + c.kind + " " + c.name + ", typed \"" +
+                                 keys.toStdString() + "\", " + (immediate ? "immediate editor, " : "") +
+                                 endingNames[ending]);
+                    const testsupport::SystemFormatScope scope(sessionForm(form));
+                    QWidget window;
+                    auto *inspector = new TQelInspector(&window);
+                    inspector->resize(400, 300);
+                    inspector->QelBroker = storekinds::pebFINSYS_COMPLEXWBS;
+                    inspector->Uid = folder;
+                    inspector->AutoSubmit = false;
+                    inspector->FormatSettings = sessionForm(form);
+                    if (immediate)
+                        inspector->SetOptions(inspector->Options() | ioImmediateEditor);
+                    TdxInspectorRow *row = kind->make(*inspector, kind->key);
+                    if (c.setUp)
+                        c.setUp(row);
+                    TdxInspectorRow *other =
+                        testsupport::AddInspectorRow<TQelInspectorTextRow>(*inspector, "V_OTHER");
+                    window.resize(400, 300);
+                    window.show();
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+                    store({{kind->key, c.stored}, {QStringLiteral("V_OTHER"), QStringLiteral("x")}});
+                    inspector->LoadElement(nullptr, true, Variant());
+                    inspector->SetFocusedNode(row->Node());
+                    inspector->View()->setFocus();
+                    dialogs.ClearRecord();
+
+                    if (keys == kEmptied || !immediate)
+                        QTest::keyClick(inspector->View(), Qt::Key_F2);
+                    const auto target = [inspector]() -> QWidget * {
+                        if (!inspector->Editing())
+                            return inspector->View();
+                        QWidget *w = inspector->InplaceEditor()->Widget();
+                        if (auto *combo = qobject_cast<QComboBox *>(w))
+                            return combo->lineEdit();
+                        return w;
+                    };
+                    if (keys == kEmptied) {
+                        ASSERT_TRUE(inspector->Editing());
+                        inspector->InplaceEditor()->SelectAll();
+                        QTest::keyClick(target(), Qt::Key_Delete);
+                    } else {
+                        for (const QChar ch : keys)
+                            QTest::keyClick(target(), ch.toLatin1());
+                    }
+                    if (!inspector->Editing()) {
+                        ADD_FAILURE() << "no editor open";
+                        continue;
+                    }
+                    if (ending == 0) {
+                        QTest::keyClick(target(), Qt::Key_Return);
+                    } else if (ending == 1) {
+                        QTest::keyClick(target(), Qt::Key_Tab);
+                    } else {
+                        QWidget *viewport = inspector->View()->viewport();
+                        QTest::mouseClick(
+                            viewport, Qt::LeftButton, {},
+                            viewport->mapFrom(inspector, inspector->NodeRect(other->Node()).center()));
+                    }
+                    QCoreApplication::processEvents();
+                    if (c.written == kRefused) {
+                        EXPECT_TRUE(inspector->Editing() && inspector->FocusedNode() == row->Node())
+                            << "a refused text keeps its editor open";
+                        EXPECT_EQ(dialogs.Shown().size(), 1) << "a refusal says why, once";
+                        EXPECT_TRUE(nothingPending());
+                        inspector->HideEditor();
+                        EXPECT_EQ(stored(kind->key), c.stored);
+                        continue;
+                    }
+                    EXPECT_FALSE(inspector->Editing() && inspector->FocusedNode() == row->Node());
+                    EXPECT_TRUE(dialogs.Shown().isEmpty());
+                    inspector->HideEditor();
+                    Variant broker = inspector->Broker;
+                    ASSERT_TRUE(broker.call("submit", {ByRef(broker)}).toBool());
+                    EXPECT_EQ(stored(kind->key), c.written);
+                }
+            }
         }
     }
 }
