@@ -491,6 +491,19 @@ const QString Untaken = QStringLiteral("<untaken>");
 const auto typedDates = [](TdxTreeListColumn *c) {
     static_cast<TQelGridDateColumn *>(c)->AllowKeyEdit = true;
 };
+// The keys of a case that picks the next item of a list with the Down key.
+const QString Down = QStringLiteral("<down>");
+const std::vector<Ending> allEndings = {Ending::Enter, Ending::Tab, Ending::OtherRow, Ending::EmptyArea};
+const auto threeItems = [](TdxTreeListColumn *c) {
+    static_cast<TQelGridPickColumn *>(c)->Items = {"A", "B", "C"};
+};
+// A page hands the subset pick its own list for the column's key.
+const auto pageItems = [](TdxTreeListColumn *c) {
+    static_cast<TQelGridSubsetPickColumn *>(c)->GetColumnData = [](QObject *, const QString &key,
+                                                                   std::unique_ptr<QStringList> &list) {
+        list = std::make_unique<QStringList>(key == ValueKey ? QStringList{"X", "Y"} : QStringList{});
+    };
+};
 
 std::vector<GridTypingCase> gridTypingCases()
 {
@@ -573,6 +586,16 @@ std::vector<GridTypingCase> gridTypingCases()
             {"hour digit", "TQelGridHourColumn", "90", "3", "3"},
             {"pick", "TQelGridPickColumn", "1", NoKeys, "1", {Ending::Enter}},
             {"subset pick", "TQelGridSubsetPickColumn", "1", NoKeys, "1", {Ending::Enter}},
+            {"item picked by its letter", "TQelGridPickColumn", "1", "C", "C", allEndings, threeItems},
+            {"next item picked", "TQelGridPickColumn", "1", Down, "C", {Ending::Enter}, threeItems},
+            {"subset item picked by its letter", "TQelGridSubsetPickColumn", "S", "F", "F", allEndings},
+            {"subset item of the page's list",
+             "TQelGridSubsetPickColumn",
+             "S",
+             "Y",
+             "Y",
+             {Ending::Enter},
+             pageItems},
             {"data field", "TQelGridDataFieldColumn", "1", "2", "2"},
             {"multi", "TQelGridMultyColumn", "1", NoKeys, "1", {Ending::Enter}},
             {"check", "TQelGridCheckColumn", "False", NoKeys, "False", {Ending::EmptyArea}},
@@ -620,7 +643,8 @@ void GridValueTable::typeIntoGrid()
         for (const GridTypingCase &row : cases) {
             for (const bool immediate : {false, true}) {
                 for (const Ending ending : row.endings) {
-                    const QString keys = row.keys == Emptied ? row.keys : expand(row.keys, s, settings.fs);
+                    const QString keys =
+                        row.keys == Emptied || row.keys == Down ? row.keys : expand(row.keys, s, settings.fs);
                     SCOPED_TRACE(std::string(settings.name) + ", " + row.className + " " + row.name +
                                  ", typed \"" + keys.toStdString() + "\", " +
                                  (immediate ? "immediate editor, " : "") + endingName(ending));
@@ -643,9 +667,11 @@ void GridValueTable::typeIntoGrid()
                     g.grid.View()->setFocus();
                     dialogs.ClearRecord();
 
-                    if (keys.isEmpty() || keys == Emptied || !immediate)
+                    if (keys.isEmpty() || keys == Emptied || keys == Down || !immediate)
                         QTest::keyClick(g.grid.View(), Qt::Key_F2);
-                    if (keys == Emptied) {
+                    if (keys == Down) {
+                        QTest::keyClick(keyTarget(g.grid), Qt::Key_Down);
+                    } else if (keys == Emptied) {
                         ASSERT_TRUE(g.grid.Editing());
                         g.grid.InplaceEditor()->SelectAll();
                         QTest::keyClick(keyTarget(g.grid), Qt::Key_Delete);
@@ -686,7 +712,7 @@ void GridValueTable::typeIntoGrid()
                     QCoreApplication::processEvents();
                     if (row.kept == typingtable::Refused) {
                         EXPECT_TRUE(g.grid.Editing()) << "a refused text keeps its editor open";
-                        EXPECT_FALSE(dialogs.Shown().isEmpty()) << "a refusal says why";
+                        EXPECT_EQ(dialogs.Shown().size(), 1) << "a refusal says why, once";
                         EXPECT_EQ(str(g.recordText()), str(loaded));
                     } else {
                         EXPECT_FALSE(g.grid.Editing() && g.grid.FocusedNode() == g.node());
