@@ -820,6 +820,7 @@ private:
     std::unique_ptr<QObject> m_mouseEditContext;
     bool m_leftPressPending = false;     // a left press on the rows waits for its release
     bool m_releaseOnFocusedCell = false; // the last release landed on the focused cell
+    bool m_pressKeptRefusedEdit = false; // the last press left a refused text in its editor
     // ================================================================ end of mouse, focus and editing
 
     // ================================================================ delete, copy and move

@@ -138,8 +138,10 @@ void TQelTreeList::MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton but
 void TQelTreeList::pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton button,
                               Qt::KeyboardModifiers modifiers, bool doublePress)
 {
-    if (RefuseInvalidDate())
+    if (RefuseInvalidDate()) {
+        m_pressKeptRefusedEdit = true;
         return;
+    }
     if (HintTimer()->isActive())
         HintTimer()->stop();
 
@@ -150,9 +152,14 @@ void TQelTreeList::pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton but
     TdxTreeListHitInfo at = hit;
     if (NamingNewNode || Editing()) {
         TdxTreeListNode *edited = FocusedNode();
+        const TdxInplaceEdit *editor = InplaceEditor();
         // The press ends the edit as Enter would.
         KeyPress(Qt::Key_Return, modifiers & ~Qt::ControlModifier, QString());
         DeferFocus = false;
+        // A refused text keeps its editor, and the press goes no further: its message was shown once.
+        m_pressKeptRefusedEdit = editor && InplaceEditor() == editor && FocusedNode() == edited;
+        if (m_pressKeptRefusedEdit)
+            return;
         // Ending the edit may have rebuilt the rows: the point is tested again.
         if (hit.hasPos)
             at = GetHitInfo(hit.pos);
@@ -289,7 +296,9 @@ void TQelTreeList::Click(Qt::KeyboardModifiers modifiers)
         const bool columnFocused = column >= 0 && column < ColumnCount();
         // Only a click on the cell itself ticks it or opens its editor, never one below the rows.
         const bool onCell = std::exchange(m_releaseOnFocusedCell, false);
-        if (!shiftOrCtrl && onCell && toggleCheckCell(*this)) {
+        if (std::exchange(m_pressKeptRefusedEdit, false) && Editing()) {
+            // the press's post was refused and said so: the editor stays open with its text
+        } else if (!shiftOrCtrl && onCell && toggleCheckCell(*this)) {
             // the cell is ticked or cleared and posted
         } else if (!onCell) {
             if (Editing())

@@ -229,7 +229,7 @@ TEST_F(TypingTable, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOpen)
                     QCoreApplication::processEvents(); // the steps a key leaves for after it
                     if (row.sent == Refused) {
                         EXPECT_TRUE(tree.Editing()) << "a refused text keeps its editor open";
-                        EXPECT_FALSE(dialogs.Shown().isEmpty()) << "a refusal says why";
+                        EXPECT_EQ(dialogs.Shown().size(), 1) << "a refusal says why, once";
                         EXPECT_EQ(stored(), row.stored);
                     } else {
                         // With ImmediateEdit a click on another row opens that row's editor.
