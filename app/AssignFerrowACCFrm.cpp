@@ -141,8 +141,8 @@ TAssignFerrowACCFrm::TAssignFerrowACCFrm(QWidget *owner) : QDialog(owner)
                                                  bool &expandAfterTransfer) {
         expandAfterTransfer = false;
         successful = false;
-        if (sender == upperTree && upperTree->DragNode)
-            assignAccount(upperTree->DragNode);
+        if (sender == upperTree && upperTree->DragNode())
+            assignAccount(upperTree->DragNode());
     };
     upperTree->OnCanDrag = [](QObject *, const QString &, TQelElementType type, TdxTreeListNode *,
                               bool &can) { can = type == pmeSHAREDACCOUNT; };

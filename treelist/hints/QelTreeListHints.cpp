@@ -369,6 +369,11 @@ TQelHintControl *TQelTreeList::HintControl() const
     return m_hints->Control();
 }
 
+QRect TQelTreeList::HintCellRect() const
+{
+    return m_hints->CellRect();
+}
+
 void TQelTreeList::HoverMouseMove(const TdxTreeListHitInfo &hit)
 {
     m_hints->HoverMouseMove(hit);
@@ -426,7 +431,6 @@ TQelTreeListHints::TQelTreeListHints(TQelTreeList &tree) : m_tree(tree)
     m_timer = std::make_unique<QTimer>();
     m_timer->setSingleShot(true);
     m_timer->setInterval(tree.HintPause);
-    QObject::connect(m_timer.get(), &QTimer::timeout, &tree, &TQelTreeList::HintTimerFired);
 }
 
 TQelTreeListHints::~TQelTreeListHints() = default;
@@ -450,12 +454,12 @@ void TQelTreeListHints::HoverMouseMove(const TdxTreeListHitInfo &hit)
         else
             t.setToolTip(QString());
     }
-    if (!t.HintCellRect.contains(hit.pos)) {
+    if (!m_cellRect.contains(hit.pos)) {
         if (m_control) {
             m_control->hide();
             m_control->setGeometry(-1, -1, 0, 0);
         }
-        t.HintCellRect = QRect();
+        m_cellRect = QRect();
         m_timer->stop();
     }
     if (!hit.node)
@@ -493,12 +497,12 @@ void TQelTreeListHints::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeLi
     TQelHintControl *hint = m_control;
     QTimer *timer = m_timer.get();
     const QPoint point(x, y);
-    if (hint->isVisible() || timer->isActive() || !node || t.HintCellRect.contains(point)) {
-        if (!t.HintCellRect.contains(point) && hint->isVisible()) {
+    if (hint->isVisible() || timer->isActive() || !node || m_cellRect.contains(point)) {
+        if (!m_cellRect.contains(point) && hint->isVisible()) {
             timer->stop();
             hint->hide();
             hint->setGeometry(-1, -1, 0, 0);
-            t.HintCellRect = QRect();
+            m_cellRect = QRect();
         }
         return;
     }
@@ -530,7 +534,7 @@ void TQelTreeListHints::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeLi
 
     if (text.isEmpty() && !hourGridMode) {
         hint->setGeometry(-1, -1, 0, 0);
-        t.HintCellRect = QRect();
+        m_cellRect = QRect();
         return;
     }
 
@@ -554,7 +558,7 @@ void TQelTreeListHints::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeLi
     QRect needed;
     if (!isSummary)
         hint->CalcHintSize(needed);
-    t.HintCellRect = cell;
+    m_cellRect = cell;
     timer->setInterval(1000);
 
     if (isSummary) {
@@ -604,7 +608,7 @@ void TQelTreeListHints::TimerFired()
     const QPoint local = t.mapFromGlobal(cursor);
     QWidget *under = QApplication::widgetAt(cursor);
     const bool overThis = under == &t || t.isAncestorOf(under) || !under;
-    if (!overThis || !t.HintCellRect.contains(local))
+    if (!overThis || !m_cellRect.contains(local))
         return;
     if (hint->SummaryMode()) {
         QString text;
@@ -634,7 +638,7 @@ void TQelTreeListHints::Hide()
         m_timer->stop();
     if (m_control)
         m_control->hide();
-    m_tree.HintCellRect = QRect();
+    m_cellRect = QRect();
     m_tree.setToolTip(QString());
 }
 

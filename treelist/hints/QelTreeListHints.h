@@ -21,7 +21,7 @@ public:
     TQelTreeListHints(const TQelTreeListHints &) = delete;
     TQelTreeListHints &operator=(const TQelTreeListHints &) = delete;
 
-    // Fires the tree list's HintTimerFired after HintPause; none after Shutdown.
+    // Armed for HintPause; the tree list runs its HintTimerFired when it fires. None after Shutdown.
     QTimer *Timer() const { return m_timer.get(); }
     // The own hint window, made on the first node hint; a child of the tree list.
     TQelHintControl *Control() const { return m_control; }
@@ -39,6 +39,8 @@ public:
     void Hide();
     // A node being freed is no longer the node of the hint window.
     void ForgetNode(TdxTreeListNode *node);
+    // The cell the node hint was armed for; empty when none is.
+    QRect CellRect() const { return m_cellRect; }
 
 private:
     bool interactionEvent(QObject *watched, QEvent *event);
@@ -49,5 +51,6 @@ private:
     std::unique_ptr<QTimer> m_timer;
     TQelHintControl *m_control = nullptr;
     bool m_windowPrepared = false;
+    QRect m_cellRect;
     std::unique_ptr<QObject> m_interactionContext;
 };
