@@ -512,9 +512,55 @@ void TQelTreeListHints::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeLi
     hint->SetNode(node);
     TdxTreeListColumn *column =
         columnIndex >= 0 && columnIndex < t.ColumnCount() ? t.Columns(columnIndex) : nullptr;
+    bool hourGridMode = false;
+    const QString text = fillHint(node, columnIndex, column, isSummary, hourGridMode);
+    if (text.isEmpty() && !hourGridMode) {
+        hint->setGeometry(-1, -1, 0, 0);
+        m_cellRect = QRect();
+        return;
+    }
+
+    const QRect cell = hintCell(node, columnIndex);
+    QRect needed;
+    if (!isSummary)
+        hint->CalcHintSize(needed);
+    m_cellRect = cell;
+    timer->setInterval(1000);
+
+    if (isSummary) {
+        timer->setInterval(columnIndex == -1 ? 500 : 1000);
+        timer->start();
+        return;
+    }
+    const bool tooWide = needed.width() - 2 > cell.width();
+    if (columnIndex >= 0 && !hourGridMode) {
+        showCellWebHint(*column, cell, text, tooWide);
+        return;
+    }
+    const bool show = hint->IsMultiLine() || hourGridMode || tooWide ||
+                      (column && column->AlwaysShowHint && !text.trimmed().isEmpty());
+    if (!show)
+        return;
+    const QRect screen = screenRect();
+    QPoint at = t.mapToGlobal(QPoint(x, y + 20));
+    QRect window(at, needed.size());
+    if (window.right() > screen.right() - 4)
+        window.moveLeft(screen.right() - needed.width() - 4);
+    if (window.bottom() > screen.bottom() - 30)
+        window.moveTop(screen.bottom() - needed.height() - 30);
+    hint->setGeometry(window);
+    timer->setInterval(t.HintPause);
+    timer->start();
+}
+
+QString TQelTreeListHints::fillHint(TdxTreeListNode *node, int columnIndex, TdxTreeListColumn *column,
+                                    bool &isSummary, bool &hourGridMode)
+{
+    TQelTreeList &t = m_tree;
+    TQelHintControl *hint = m_control;
     THourGridHintCaptions hourGrid;
-    const bool hourGridMode = column && TQelTreeList::HourGridHintOf &&
-                              TQelTreeList::HourGridHintOf(column, hourGrid) && !hourGrid.DisableHint;
+    hourGridMode = column && TQelTreeList::HourGridHintOf && TQelTreeList::HourGridHintOf(column, hourGrid) &&
+                   !hourGrid.DisableHint;
     hint->SetHourGridMode(false);
 
     QString text;
@@ -531,13 +577,12 @@ void TQelTreeListHints::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeLi
         hint->SetSummaryMode(isSummary);
     }
     hint->SetText(text);
+    return text;
+}
 
-    if (text.isEmpty() && !hourGridMode) {
-        hint->setGeometry(-1, -1, 0, 0);
-        m_cellRect = QRect();
-        return;
-    }
-
+QRect TQelTreeListHints::hintCell(TdxTreeListNode *node, int columnIndex) const
+{
+    const TQelTreeList &t = m_tree;
     const int first = t.VisibleColumnOrder().empty() ? -1 : t.VisibleColumnOrder().front();
     const QSize iconSize = t.View()->iconSize();
     const int imageWidth = t.Images.isEmpty()   ? 0
@@ -555,44 +600,22 @@ void TQelTreeListHints::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeLi
     }
     if (t.ShowGrid)
         cell.setBottom(cell.bottom() + 1);
-    QRect needed;
-    if (!isSummary)
-        hint->CalcHintSize(needed);
-    m_cellRect = cell;
-    timer->setInterval(1000);
+    return cell;
+}
 
-    if (isSummary) {
-        timer->setInterval(columnIndex == -1 ? 500 : 1000);
-        timer->start();
+void TQelTreeListHints::showCellWebHint(const TdxTreeListColumn &column, const QRect &cell,
+                                        const QString &text, bool tooWide)
+{
+    TQelTreeList &t = m_tree;
+    if (TheWebHint)
+        TheWebHint->CancelHint();
+    const QString helpKey = TQelTreeList::WebHelpKeyOf ? TQelTreeList::WebHelpKeyOf(&t) : QString();
+    if (!TQelTreeList::ShowWebHint)
         return;
-    }
-    const bool tooWide = needed.width() - 2 > cell.width();
-    if (columnIndex >= 0 && !hourGridMode) {
-        if (TheWebHint)
-            TheWebHint->CancelHint();
-        const QString helpKey = TQelTreeList::WebHelpKeyOf ? TQelTreeList::WebHelpKeyOf(&t) : QString();
-        if (!TQelTreeList::ShowWebHint)
-            return;
-        if (column->QelShowWebToolTip)
-            TQelTreeList::ShowWebHint(&t, cell, QString(), helpKey, text, true);
-        else if (hint->IsMultiLine() || tooWide || (column->AlwaysShowHint && !text.trimmed().isEmpty()))
-            TQelTreeList::ShowWebHint(&t, cell, text, helpKey, QString(), true);
-        return;
-    }
-    const bool show = hint->IsMultiLine() || hourGridMode || tooWide ||
-                      (column && column->AlwaysShowHint && !text.trimmed().isEmpty());
-    if (!show)
-        return;
-    const QRect screen = screenRect();
-    QPoint at = t.mapToGlobal(QPoint(x, y + 20));
-    QRect window(at, needed.size());
-    if (window.right() > screen.right() - 4)
-        window.moveLeft(screen.right() - needed.width() - 4);
-    if (window.bottom() > screen.bottom() - 30)
-        window.moveTop(screen.bottom() - needed.height() - 30);
-    hint->setGeometry(window);
-    timer->setInterval(t.HintPause);
-    timer->start();
+    if (column.QelShowWebToolTip)
+        TQelTreeList::ShowWebHint(&t, cell, QString(), helpKey, text, true);
+    else if (m_control->IsMultiLine() || tooWide || (column.AlwaysShowHint && !text.trimmed().isEmpty()))
+        TQelTreeList::ShowWebHint(&t, cell, text, helpKey, QString(), true);
 }
 
 void TQelTreeListHints::TimerFired()

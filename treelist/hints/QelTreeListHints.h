@@ -10,6 +10,7 @@ class QObject;
 class QTimer;
 class TQelHintControl;
 class TQelTreeList;
+class TdxTreeListColumn;
 class TdxTreeListNode;
 struct TdxTreeListHitInfo;
 
@@ -46,6 +47,13 @@ private:
     bool interactionEvent(QObject *watched, QEvent *event);
     // The hint window's font, once: the tree list's at 8 points, plain.
     void prepareWindow();
+    // The steps of a node hint: the window's text and mode (the hour grid's captions, the column's own
+    // hint or the tooltip text), the cell it is armed for, and the web hint of an ordinary cell.
+    QString fillHint(TdxTreeListNode *node, int columnIndex, TdxTreeListColumn *column, bool &isSummary,
+                     bool &hourGridMode);
+    QRect hintCell(TdxTreeListNode *node, int columnIndex) const;
+    void showCellWebHint(const TdxTreeListColumn &column, const QRect &cell, const QString &text,
+                         bool tooWide);
 
     TQelTreeList &m_tree;
     std::unique_ptr<QTimer> m_timer;
