@@ -110,6 +110,38 @@ TLoginForm::TLoginForm(QWidget *owner) : QDialog(owner)
     QelBitBtn2 = makeButton(this, "QelBitBtn2", "Cancel", QRect(96, 160, 80, 26));
     bitBtnAdvances = makeButton(this, "bitBtnAdvances", "Options >>", QRect(184, 160, 80, 26));
 
+    buildOptionsPanel();
+    buildRecordPanel();
+
+    Action1 = new QAction(this);
+    Action1->setObjectName(QStringLiteral("Action1"));
+    Action1->setShortcut(QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace));
+    addAction(Action1);
+
+    setFixedSize(ClientWidth, ClientHeight);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    IvTranslator1 = new TTranslator(this);
+    IvTranslator1->setObjectName(QStringLiteral("IvTranslator1"));
+    IvTranslator1->Exclude(lblVersionNumber);
+    IvTranslator1->Translate();
+    fitTexts();
+
+    connect(userName, &QLineEdit::textChanged, this, &TLoginForm::userNameChange);
+    connect(userName, &QLineEdit::editingFinished, this, &TLoginForm::userNameExit);
+    connect(cboLanguage, &QComboBox::activated, this, &TLoginForm::cboLanguageChange);
+    connect(ProfileName, &QComboBox::activated, this, [this] { ProfileNameChange(true); });
+    connect(bitBtnAdvances, &QPushButton::clicked, this, &TLoginForm::bitBtnAdvancesClick);
+    connect(btnConfiguration, &QPushButton::clicked, this, &TLoginForm::btnConfigurationClick);
+    connect(Action1, &QAction::triggered, this, &TLoginForm::Action1Execute);
+    connect(SignIn, &QPushButton::clicked, this, &TLoginForm::SignInClick);
+    connect(QelBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    FormCreate();
+}
+
+void TLoginForm::buildOptionsPanel()
+{
     panelOptions = new QWidget(this);
     panelOptions->setObjectName(QStringLiteral("panelOptions"));
     panelOptions->setGeometry(0, ClientHeight + 5, ClientWidth, OptionsHeight);
@@ -137,7 +169,10 @@ TLoginForm::TLoginForm(QWidget *owner) : QDialog(owner)
     lblVersionNumber = makeLabel(panelOptions, "lblVersionNumber", "", QRect(120, 98, 144, 16));
     lblVersionNumber->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblVersionNumber->setFont(small);
+}
 
+void TLoginForm::buildRecordPanel()
+{
     // The record/replay panel: the broker records nothing, so it only keeps its settings.
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -157,32 +192,6 @@ TLoginForm::TLoginForm(QWidget *owner) : QDialog(owner)
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(8, 58, 180, 20);
     CheckBox1->setChecked(true);
-
-    Action1 = new QAction(this);
-    Action1->setObjectName(QStringLiteral("Action1"));
-    Action1->setShortcut(QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace));
-    addAction(Action1);
-
-    setFixedSize(ClientWidth, ClientHeight);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
-    IvTranslator1 = new TTranslator(this);
-    IvTranslator1->setObjectName(QStringLiteral("IvTranslator1"));
-    IvTranslator1->Exclude(lblVersionNumber);
-    IvTranslator1->Translate();
-    fitTexts();
-
-    connect(userName, &QLineEdit::textChanged, this, &TLoginForm::userNameChange);
-    connect(userName, &QLineEdit::editingFinished, this, &TLoginForm::userNameExit);
-    connect(cboLanguage, &QComboBox::activated, this, &TLoginForm::cboLanguageChange);
-    connect(ProfileName, &QComboBox::activated, this, [this] { ProfileNameChange(true); });
-    connect(bitBtnAdvances, &QPushButton::clicked, this, &TLoginForm::bitBtnAdvancesClick);
-    connect(btnConfiguration, &QPushButton::clicked, this, &TLoginForm::btnConfigurationClick);
-    connect(Action1, &QAction::triggered, this, &TLoginForm::Action1Execute);
-    connect(SignIn, &QPushButton::clicked, this, &TLoginForm::SignInClick);
-    connect(QelBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    FormCreate();
 }
 
 TLoginForm::~TLoginForm()
@@ -511,9 +520,9 @@ void TLoginForm::failSignIn(int code, const QString &detail)
     ShowServerError(code, detail);
 }
 
-Variant TLoginForm::connectLogOnBroker()
+void TLoginForm::connectLogOnBroker(Variant &broker)
 {
-    Variant broker = CoQelBroker::Create();
+    broker = CoQelBroker::Create();
     const TConnectionRule rule = ConnectionRuleFor(LoginParamRecord.ConnectionType, LoginParamRecord.Server,
                                                    LoginParamRecord.DefaultApplicationName);
     LoginParamRecord.ConnectionType = rule.ConnectionType;
@@ -531,7 +540,6 @@ Variant TLoginForm::connectLogOnBroker()
         broker.call("getbroker")
             .call("setRecordReplayOption", {CheckBox1->isChecked(), ByRef(file), ByRef(mode)});
     }
-    return broker;
 }
 
 bool TLoginForm::submitLogOn(Variant &broker, QString &typed)
@@ -676,7 +684,7 @@ void TLoginForm::SignInClick()
             focusUserName();
             return;
         }
-        broker = connectLogOnBroker();
+        connectLogOnBroker(broker);
         if (!submitLogOn(broker, typed)) {
             logOnRefused(broker);
             return;

@@ -86,11 +86,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The options panel (profile, language, saved password, version) and the record/replay panel.
+    void buildOptionsPanel();
+    void buildRecordPanel();
     void focusUserName();
     // The steps of a sign-in. A failure shows its server message with the splash gone.
     void failSignIn(int code, const QString &detail = {});
-    // A log-on broker with the profile's connection.
-    Variant connectLogOnBroker();
+    // A log-on broker with the profile's connection; broker holds it from its creation on, so that a
+    // failed connection reads the broker's own error.
+    void connectLogOnBroker(Variant &broker);
     // Sends the typed user name and password; the clear password is wiped from the record and the
     // edit whatever the answer, and handed over in typed.
     bool submitLogOn(Variant &broker, QString &typed);
