@@ -56,29 +56,7 @@ TAssignFerrowACCFrm::TAssignFerrowACCFrm(QWidget *owner) : QDialog(owner)
     auto *upper = new QWidget(splitter);
     auto *upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
-    auto *search = new QWidget(upper);
-    search->setObjectName(QStringLiteral("panelSearch"));
-    search->setStyleSheet(QStringLiteral("background: white"));
-    auto *searchLayout = new QHBoxLayout(search);
-    edSearchString = new TQelEdit(search);
-    edSearchString->setObjectName(QStringLiteral("edSearchString"));
-    cboKeywordSearch = new TQelComboBox(search);
-    cboKeywordSearch->setObjectName(QStringLiteral("cboKeywordSearch"));
-    for (const char *item :
-         {"With all of the search strings", "With some of the search strings", "With the exact phrase",
-          "With all of the words", "With at least one of the words", "Words must start with the following"})
-        cboKeywordSearch->addItem(TranslateText(QString::fromLatin1(item)));
-    cboKeywordSearch->setCurrentIndex(0);
-    QelButton2 = new QPushButton(TranslateText(QStringLiteral("OK")), search);
-    QelButton2->setObjectName(QStringLiteral("QelButton2"));
-    QelButton2->setDefault(true); // Return runs the search
-    QelSpeedButton1 = new QToolButton(search);
-    QelSpeedButton1->setObjectName(QStringLiteral("QelSpeedButton1"));
-    QelSpeedButton1->setText(TranslateText(QStringLiteral("Refresh")));
-    searchLayout->addWidget(edSearchString, 1);
-    searchLayout->addWidget(cboKeywordSearch);
-    searchLayout->addWidget(QelButton2);
-    searchLayout->addWidget(QelSpeedButton1);
+    QWidget *search = buildSearchBar(upper);
     upperLayout->addWidget(search);
     SharedFerrowAccTree1 = new TSharedFerrowAccTree(upper);
     SharedFerrowAccTree1->setObjectName(QStringLiteral("SharedFerrowAccTree1"));
@@ -121,6 +99,42 @@ TAssignFerrowACCFrm::TAssignFerrowACCFrm(QWidget *owner) : QDialog(owner)
     connect(btnAdd, &QPushButton::clicked, this, &TAssignFerrowACCFrm::btnAddClick);
     connect(btnRemove, &QPushButton::clicked, this, &TAssignFerrowACCFrm::btnRemoveClick);
 
+    connectTrees();
+}
+
+TAssignFerrowACCFrm::~TAssignFerrowACCFrm() = default;
+
+QWidget *TAssignFerrowACCFrm::buildSearchBar(QWidget *upper)
+{
+    auto *search = new QWidget(upper);
+    search->setObjectName(QStringLiteral("panelSearch"));
+    search->setStyleSheet(QStringLiteral("background: white"));
+    auto *searchLayout = new QHBoxLayout(search);
+    edSearchString = new TQelEdit(search);
+    edSearchString->setObjectName(QStringLiteral("edSearchString"));
+    cboKeywordSearch = new TQelComboBox(search);
+    cboKeywordSearch->setObjectName(QStringLiteral("cboKeywordSearch"));
+    for (const char *item :
+         {"With all of the search strings", "With some of the search strings", "With the exact phrase",
+          "With all of the words", "With at least one of the words", "Words must start with the following"})
+        cboKeywordSearch->addItem(TranslateText(QString::fromLatin1(item)));
+    cboKeywordSearch->setCurrentIndex(0);
+    QelButton2 = new QPushButton(TranslateText(QStringLiteral("OK")), search);
+    QelButton2->setObjectName(QStringLiteral("QelButton2"));
+    QelButton2->setDefault(true); // Return runs the search
+    QelSpeedButton1 = new QToolButton(search);
+    QelSpeedButton1->setObjectName(QStringLiteral("QelSpeedButton1"));
+    QelSpeedButton1->setText(TranslateText(QStringLiteral("Refresh")));
+    searchLayout->addWidget(edSearchString, 1);
+    searchLayout->addWidget(cboKeywordSearch);
+    searchLayout->addWidget(QelButton2);
+    searchLayout->addWidget(QelSpeedButton1);
+    return search;
+}
+
+void TAssignFerrowACCFrm::connectTrees()
+{
+    TQelTreeList *lower = SharedFerrowAccTree2->SharedFerrowAccTree;
     TQelTreeList *upperTree = SharedFerrowAccTree1->SharedFerrowAccTree;
     upperTree->OnDblClick = [this](TCustomdxTreeList *) { btnAdd->click(); };
     lower->OverrideDeleteSelectedNode = [this](QObject *, const QString &, bool &deleted) {
@@ -141,14 +155,12 @@ TAssignFerrowACCFrm::TAssignFerrowACCFrm(QWidget *owner) : QDialog(owner)
                                                  bool &expandAfterTransfer) {
         expandAfterTransfer = false;
         successful = false;
-        if (sender == upperTree && upperTree->DragNode)
-            assignAccount(upperTree->DragNode);
+        if (sender == upperTree && upperTree->DragNode())
+            assignAccount(upperTree->DragNode());
     };
     upperTree->OnCanDrag = [](QObject *, const QString &, TQelElementType type, TdxTreeListNode *,
                               bool &can) { can = type == pmeSHAREDACCOUNT; };
 }
-
-TAssignFerrowACCFrm::~TAssignFerrowACCFrm() = default;
 
 void TAssignFerrowACCFrm::showEvent(QShowEvent *event)
 {

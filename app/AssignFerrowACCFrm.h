@@ -46,6 +46,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The search bar above the upper tree: the search text, the keyword mode, OK and Refresh.
+    QWidget *buildSearchBar(QWidget *upper);
+    // The two trees' handlers: a double click and a drop of the upper tree add, a delete of the
+    // lower one removes.
+    void connectTrees();
     // Assigns the account of an upper-tree node to the complex WBS; 300015 when its code is below.
     void assignAccount(TdxTreeListNode *node);
     bool m_shown = false;

@@ -30,9 +30,9 @@ public:
         }
         bool can = false;
         if (OnCanDrop) {
-            TQelNodeData *data = GetNodeData(from->DragNode);
+            TQelNodeData *data = GetNodeData(from->DragNode());
             OnCanDrop(from, data ? data->Uid : QString(), data ? data->ElementType : 0, QString(), 0, 0, true,
-                      from->DragNode, nullptr, can);
+                      from->DragNode(), nullptr, can);
         }
         static_cast<TQelDragObject *>(source)->DropAccepted = can;
         accept = can;
@@ -48,7 +48,7 @@ public:
             return;
         bool successful = false, expandAfterTransfer = false;
         ConnectBroker();
-        OnElementTransfer(from, GetNodeData(from->DragNode), nullptr, Broker, successful,
+        OnElementTransfer(from, GetNodeData(from->DragNode()), nullptr, Broker, successful,
                           expandAfterTransfer);
     }
 
@@ -57,7 +57,7 @@ private:
     {
         auto *drag = dynamic_cast<TQelDragObject *>(source);
         auto *from = drag ? qobject_cast<TQelTreeList *>(drag->Control()) : nullptr;
-        if (!from || from == this || !from->DragNode || !OnElementTransfer || TopNode())
+        if (!from || from == this || !from->DragNode() || !OnElementTransfer || TopNode())
             return nullptr;
         return from;
     }

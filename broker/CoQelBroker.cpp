@@ -607,6 +607,43 @@ public:
             },
             QStringLiteral("Clearance level"));
     }
+
+    // The late-bound members (BrokerMembers below), by the name they answer.
+    Variant callGetError(VariantArray &args);
+    Variant callGetRequestError(VariantArray &args);
+    Variant callGetErrorText(VariantArray &args);
+    Variant callSetHttpConnection(VariantArray &args);
+    Variant callSetRecordReplayOption(VariantArray &args);
+    Variant callSubmit(VariantArray &args);
+    Variant callGetSessionId(VariantArray &args);
+    Variant callGetUserId(VariantArray &args);
+    Variant callGetUserName(VariantArray &args);
+    Variant callClearanceLevel(VariantArray &args);
+    Variant callClearanceLevel6(VariantArray &args);
+    Variant callLoadSettings(VariantArray &args);
+    Variant callFind(VariantArray &args);
+    Variant callSelect1(VariantArray &args);
+    Variant callSelect2(VariantArray &args);
+    Variant callSelect(VariantArray &args);
+    Variant callSelectRtf(VariantArray &args);
+    Variant callSelect5(VariantArray &args);
+    Variant callSelectOrgFilter(VariantArray &args);
+    Variant callSelectNoCache(VariantArray &args);
+    Variant callGetAssigned(VariantArray &args);
+    Variant callGetData(VariantArray &args);
+    Variant callGetCache(VariantArray &args);
+    Variant callInsert(VariantArray &args);
+    Variant callAssign(VariantArray &args);
+    Variant callUpdate(VariantArray &args);
+    Variant callDelete(VariantArray &args);
+    Variant callUnAssign(VariantArray &args);
+    Variant callCopy(VariantArray &args);
+    Variant callMove(VariantArray &args);
+    Variant callUpdateClob(VariantArray &args);
+    Variant callInsertCustomFields(VariantArray &args);
+    Variant callClearShadow(VariantArray &args);
+    Variant callClearCache(VariantArray &args);
+    Variant callIsCheckedOutByMe(VariantArray &args);
 };
 
 DataObject::DataObject(std::shared_ptr<BrokerCore> core)
@@ -670,6 +707,332 @@ private:
     std::shared_ptr<BrokerCore> m_core;
 };
 
+// ---------------------------------------------------------------- late-bound members
+
+Variant BrokerCore::callGetError(VariantArray &)
+{
+    return Variant(error);
+}
+
+Variant BrokerCore::callGetRequestError(VariantArray &)
+{
+    return Variant(requestError);
+}
+
+Variant BrokerCore::callGetErrorText(VariantArray &)
+{
+    return Variant(errorText);
+}
+
+Variant BrokerCore::callSetHttpConnection(VariantArray &a)
+{
+    comp().setConnection(a[0].toString(), a[1].toString(), a[2].isEmptyOrNull() ? 0 : a[2].toInt(),
+                         a[3].toString(), a[4].toString());
+    ok();
+    return Variant();
+}
+
+Variant BrokerCore::callSetRecordReplayOption(VariantArray &)
+{
+    return Variant();
+}
+
+Variant BrokerCore::callSubmit(VariantArray &)
+{
+    return submit();
+}
+
+Variant BrokerCore::callGetSessionId(VariantArray &)
+{
+    return strictRequest([&]() -> Variant { return comp().session().id; }, QStringLiteral("Session"));
+}
+
+Variant BrokerCore::callGetUserId(VariantArray &)
+{
+    return strictRequest([&]() -> Variant { return comp().session().userId; }, QStringLiteral("Session"));
+}
+
+Variant BrokerCore::callGetUserName(VariantArray &)
+{
+    return strictRequest([&]() -> Variant { return comp().session().logonName; }, QStringLiteral("Session"));
+}
+
+Variant BrokerCore::callClearanceLevel(VariantArray &)
+{
+    return clearance("1");
+}
+
+Variant BrokerCore::callClearanceLevel6(VariantArray &)
+{
+    return clearance("6");
+}
+
+Variant BrokerCore::callLoadSettings(VariantArray &)
+{
+    return strictRequest(
+        [&]() -> Variant {
+            comp().request();
+            return {};
+        },
+        QStringLiteral("Settings"));
+}
+
+Variant BrokerCore::callFind(VariantArray &a)
+{
+    return find(a);
+}
+
+Variant BrokerCore::callSelect1(VariantArray &a)
+{
+    return request([&]() { return Variant(VariantArray{selectLevel(a[0])}); }, Variant::null());
+}
+
+Variant BrokerCore::callSelect2(VariantArray &a)
+{
+    const bool expand = a.size() < 4 || a[3].isEmptyOrNull() || a[3].toBool();
+    return strictRequest([&]() { return selectLevel(a[0], expand); }, QStringLiteral("Select"));
+}
+
+Variant BrokerCore::callSelect(VariantArray &a)
+{
+    if (a.size() == 2) // (uid, key): an array whose first item's first row holds the rich text of the key
+        return strictRequest(
+            [&]() -> Variant {
+                storeRequest();
+                const RowPtr found = comp().findElement(uidText(a[0]));
+                if (!found)
+                    return Variant::null();
+                auto row = std::make_shared<RowData>(*found);
+                const QString key = a[1].toString();
+                row->set(key, richText(a[0], tableType, key));
+                return Variant(VariantArray{cursor(elementColumns() << key, {row})});
+            },
+            QStringLiteral("Select"));
+    if (a.size() == 3) // (tableType, uid, key): the rich text as text
+        return strictRequest([&]() -> Variant { return richText(a[1], a[0].toInt(), a[2].toString()); },
+                             QStringLiteral("Select"));
+    return request([&]() { return selectSearch(a); }, Variant::null()); // 4 or 5
+}
+
+Variant BrokerCore::callSelectRtf(VariantArray &a)
+{
+    return strictRequest([&]() -> Variant { return richText(a[0], tableType, a[1].toString()); },
+                         QStringLiteral("Select"));
+}
+
+Variant BrokerCore::callSelect5(VariantArray &a)
+{
+    return strictRequest(
+        [&]() -> Variant {
+            storeRequest();
+            const RowPtr row = comp().findElement(uidText(a[0]));
+            return Variant(
+                VariantArray{cursor(elementColumns(), row ? QList<RowPtr>{row} : QList<RowPtr>{})});
+        },
+        QStringLiteral("Select"));
+}
+
+Variant BrokerCore::callSelectOrgFilter(VariantArray &a)
+{
+    return request([&]() { return selectOrgFilter(a); }, Variant::null());
+}
+
+Variant BrokerCore::callSelectNoCache(VariantArray &)
+{
+    return strictRequest([&]() { return selectNoCache(); }, QStringLiteral("Select"));
+}
+
+Variant BrokerCore::callGetAssigned(VariantArray &a)
+{
+    const int bits = a.size() > 1 && !a[1].isEmptyOrNull() ? a[1].toInt() : 0;
+    return request([&]() { return getAssigned(a[0], bits); }, Variant::null());
+}
+
+Variant BrokerCore::callGetData(VariantArray &)
+{
+    return Variant(std::make_shared<DataObject>(shared_from_this()));
+}
+
+Variant BrokerCore::callGetCache(VariantArray &)
+{
+    return Variant(std::make_shared<CacheObject>());
+}
+
+Variant BrokerCore::callInsert(VariantArray &a)
+{
+    PendingOp op;
+    op.kind = PendingOp::Insert;
+    op.uid = a[0].toString();
+    op.parentNull = a[1].isEmptyOrNull() || a[1].toString().isEmpty();
+    op.parent = op.parentNull ? QString() : a[1].toString();
+    op.name = a[2].toString();
+    op.type = a[3].toInt();
+    if (!op.uid.startsWith(u'%'))
+        raise(InvalidParameter, QStringLiteral("Insert needs a temporary uid"));
+    auto row = std::make_shared<RowData>();
+    row->cols = {{"ELEMENT_ID", op.uid},  {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
+                 {"SUB_TYPE_ID", "0"},    {"PARENT_ID", op.parent},  {"CHILD_COUNT", "0"},
+                 {"ORIGINAL_ID", op.uid}, {"SECURITY_ID", QString()}};
+    return queue(op, Variant(ServerNode::make(row)));
+}
+
+Variant BrokerCore::callAssign(VariantArray &a)
+{
+    PendingOp op;
+    op.kind = PendingOp::Assign;
+    op.uid = a[0].toString();
+    op.parent = uidText(a[1]);
+    op.name = a[2].toString();
+    op.type = a[3].toInt();
+    op.dest = a[4].toString();
+    auto row = std::make_shared<RowData>();
+    row->cols = {{"ELEMENT_ID", op.uid},   {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
+                 {"PARENT_ID", op.parent}, {"CHILD_COUNT", "0"},      {"ORIGINAL_ID", op.uid}};
+    return queue(op, Variant(ServerNode::make(row)));
+}
+
+Variant BrokerCore::callUpdate(VariantArray &a)
+{
+    return update(a);
+}
+
+Variant BrokerCore::callDelete(VariantArray &a)
+{
+    PendingOp op;
+    op.kind = PendingOp::Delete;
+    op.uid = a[0].toString();
+    op.parent = a.size() > 1 ? uidText(a[1]) : QString();
+    return queue(op, true);
+}
+
+Variant BrokerCore::callUnAssign(VariantArray &a)
+{
+    PendingOp op;
+    op.kind = PendingOp::UnAssign;
+    op.uid = a[0].toString();
+    op.parent = uidText(a[1]);
+    return queue(op);
+}
+
+Variant BrokerCore::callCopy(VariantArray &a)
+{
+    return copyOrMove(PendingOp::Copy, a);
+}
+
+Variant BrokerCore::callMove(VariantArray &a)
+{
+    return copyOrMove(PendingOp::Move, a);
+}
+
+Variant BrokerCore::callUpdateClob(VariantArray &a)
+{
+    PendingOp op;
+    op.kind = PendingOp::Clob;
+    op.uid = a[0].toString();
+    op.type = a[1].toInt();
+    op.value = a[2].toString();
+    return strictRequest(
+        [&]() -> Variant {
+            checkAccess();
+            comp().commitNow(kind, {op});
+            return {};
+        },
+        QStringLiteral("Rich text"));
+}
+
+Variant BrokerCore::callInsertCustomFields(VariantArray &a)
+{
+    if (!IsCustomFieldValuesKind(kind))
+        raise(InvalidAction, QStringLiteral("insertCustomFields needs a custom-field broker"));
+    PendingOp op;
+    op.kind = PendingOp::CustomFieldInsert;
+    op.uid = a[0].toString();
+    op.parent = uidText(a[1]);
+    op.key = a[2].toString();
+    if (!op.uid.startsWith(u'%') || op.parent.isEmpty() || op.key.isEmpty())
+        raise(InvalidParameter,
+              QStringLiteral("insertCustomFields needs a temporary uid, an element and a key"));
+    return queue(op, Variant(), true);
+}
+
+Variant BrokerCore::callClearShadow(VariantArray &)
+{
+    comp().clearPending(kind);
+    return Variant();
+}
+
+Variant BrokerCore::callClearCache(VariantArray &)
+{
+    clearCache();
+    return Variant();
+}
+
+Variant BrokerCore::callIsCheckedOutByMe(VariantArray &)
+{
+    return strictRequest(
+        [&]() -> Variant {
+            storeRequest();
+            return false; // the store keeps no check-outs
+        },
+        QStringLiteral("Check-out"));
+}
+
+namespace
+{
+struct BrokerMemberRow {
+    const char *name;
+    Variant (BrokerCore::*serve)(VariantArray &);
+    int minArgs;
+    int maxArgs;
+};
+// The late-bound members every broker face answers, each with the BrokerCore member that serves it.
+const BrokerMemberRow BrokerMembers[] = {
+    {"getError", &BrokerCore::callGetError, 0, 0},
+    {"getRequestError", &BrokerCore::callGetRequestError, 0, 0},
+    {"getErrorText", &BrokerCore::callGetErrorText, 0, 0},
+    {"setHttpConnection", &BrokerCore::callSetHttpConnection, 5, 5},
+    // Accepted and ignored: a recording would hold the password in a file named by free text.
+    {"setRecordReplayOption", &BrokerCore::callSetRecordReplayOption, 0, 3},
+    {"submit", &BrokerCore::callSubmit, 0, 1},
+    {"getSessionID", &BrokerCore::callGetSessionId, 0, 0},
+    {"getuserid", &BrokerCore::callGetUserId, 0, 0},
+    {"getUserName", &BrokerCore::callGetUserName, 0, 0},
+    {"CLEARANCE_LEVEL", &BrokerCore::callClearanceLevel, 0, 0},
+    {"CLEARANCE_LEVEL6", &BrokerCore::callClearanceLevel6, 0, 0},
+    {"loadSettings", &BrokerCore::callLoadSettings, 0, 0},
+    {"find", &BrokerCore::callFind, 1, 2},
+    // The tree list reads the error text after a child select (select1, and the select and selectOrgFilter of
+    // page hooks that stand in for it): those answer Null and keep the error instead of raising.
+    {"select1", &BrokerCore::callSelect1, 1, 3},
+    {"select2", &BrokerCore::callSelect2, 1, 4},
+    {"select", &BrokerCore::callSelect, 2, 5},
+    // (uid, key): the rich text of the table type put on this broker, else the column key.
+    {"selectRTF", &BrokerCore::callSelectRtf, 2, 2},
+    {"select5", &BrokerCore::callSelect5, 1, 7},
+    {"selectOrgFilter", &BrokerCore::callSelectOrgFilter, 4, 5},
+    {"selectNoCache", &BrokerCore::callSelectNoCache, 0, 3},
+    // A child tree's expansion reads the error text afterwards, as after select1.
+    {"getAssigned", &BrokerCore::callGetAssigned, 1, 2},
+    {"getData", &BrokerCore::callGetData, 0, 0},
+    {"getCache", &BrokerCore::callGetCache, 0, 0},
+    {"Insert", &BrokerCore::callInsert, 4, 4},
+    {"Assign", &BrokerCore::callAssign, 5, 5},
+    {"update", &BrokerCore::callUpdate, 3, 4},
+    {"Delete", &BrokerCore::callDelete, 1, 3},
+    {"UnAssign", &BrokerCore::callUnAssign, 2, 2},
+    {"Copy", &BrokerCore::callCopy, 2, 3},
+    {"Move", &BrokerCore::callMove, 2, 3},
+    // (uid, tableType, text): stored at once; no caller submits after it or reads its error.
+    {"UpdateClob", &BrokerCore::callUpdateClob, 3, 3},
+    // (value uid, element uid, field key): queues a new value of the field for the element under a temporary
+    // uid, on a custom-field broker; its update and submit follow.
+    {"insertCustomFields", &BrokerCore::callInsertCustomFields, 3, 3},
+    {"ClearShadow", &BrokerCore::callClearShadow, 0, 0},
+    {"ClearCache", &BrokerCore::callClearCache, 0, 0},
+    {"IsCheckedOutByMe", &BrokerCore::callIsCheckedOutByMe, 1, 1},
+};
+} // namespace
+
 void BrokerFacet::registerMembers()
 {
     BrokerCore *c = m_core.get(); // lives as long as this facet
@@ -692,274 +1055,12 @@ void BrokerFacet::registerMembers()
 
     method(
         "getBroker", [this](VariantArray &) { return innerBroker(); }, 0, 0);
-    method(
-        "getError", [c](VariantArray &) { return Variant(c->error); }, 0, 0);
-    method(
-        "getRequestError", [c](VariantArray &) { return Variant(c->requestError); }, 0, 0);
-    method(
-        "getErrorText", [c](VariantArray &) { return Variant(c->errorText); }, 0, 0);
-    method(
-        "setHttpConnection",
-        [c](VariantArray &a) {
-            c->comp().setConnection(a[0].toString(), a[1].toString(), a[2].isEmptyOrNull() ? 0 : a[2].toInt(),
-                                    a[3].toString(), a[4].toString());
-            c->ok();
-            return Variant();
-        },
-        5, 5);
-    // Accepted and ignored: a recording would hold the password in a file named by free text.
-    method(
-        "setRecordReplayOption", [](VariantArray &) { return Variant(); }, 0, 3);
-    method(
-        "submit", [c](VariantArray &) { return c->submit(); }, 0, 1);
-    method(
-        "getSessionID",
-        [c](VariantArray &) {
-            return c->strictRequest([&]() -> Variant { return c->comp().session().id; },
-                                    QStringLiteral("Session"));
-        },
-        0, 0);
-    method(
-        "getuserid",
-        [c](VariantArray &) {
-            return c->strictRequest([&]() -> Variant { return c->comp().session().userId; },
-                                    QStringLiteral("Session"));
-        },
-        0, 0);
-    method(
-        "getUserName",
-        [c](VariantArray &) {
-            return c->strictRequest([&]() -> Variant { return c->comp().session().logonName; },
-                                    QStringLiteral("Session"));
-        },
-        0, 0);
-    method(
-        "CLEARANCE_LEVEL", [c](VariantArray &) { return c->clearance("1"); }, 0, 0);
-    method(
-        "CLEARANCE_LEVEL6", [c](VariantArray &) { return c->clearance("6"); }, 0, 0);
-    method(
-        "loadSettings",
-        [c](VariantArray &) {
-            return c->strictRequest(
-                [&]() -> Variant {
-                    c->comp().request();
-                    return {};
-                },
-                QStringLiteral("Settings"));
-        },
-        0, 0);
-    method(
-        "find", [c](VariantArray &a) { return c->find(a); }, 1, 2);
-    // The tree list reads the error text after a child select (select1, and the select and selectOrgFilter of
-    // page hooks that stand in for it): those answer Null and keep the error instead of raising.
-    method(
-        "select1",
-        [c](VariantArray &a) {
-            return c->request([&]() { return Variant(VariantArray{c->selectLevel(a[0])}); }, Variant::null());
-        },
-        1, 3);
-    method(
-        "select2",
-        [c](VariantArray &a) {
-            const bool expand = a.size() < 4 || a[3].isEmptyOrNull() || a[3].toBool();
-            return c->strictRequest([&]() { return c->selectLevel(a[0], expand); }, QStringLiteral("Select"));
-        },
-        1, 4);
-    method(
-        "select",
-        [c](VariantArray &a) -> Variant {
-            if (a.size() ==
-                2) // (uid, key): an array whose first item's first row holds the rich text of the key
-                return c->strictRequest(
-                    [&]() -> Variant {
-                        c->storeRequest();
-                        const RowPtr found = c->comp().findElement(uidText(a[0]));
-                        if (!found)
-                            return Variant::null();
-                        auto row = std::make_shared<RowData>(*found);
-                        const QString key = a[1].toString();
-                        row->set(key, c->richText(a[0], c->tableType, key));
-                        return Variant(VariantArray{c->cursor(elementColumns() << key, {row})});
-                    },
-                    QStringLiteral("Select"));
-            if (a.size() == 3) // (tableType, uid, key): the rich text as text
-                return c->strictRequest(
-                    [&]() -> Variant { return c->richText(a[1], a[0].toInt(), a[2].toString()); },
-                    QStringLiteral("Select"));
-            if (a.size() >= 4)
-                return c->request([&]() { return c->selectSearch(a); }, Variant::null());
-            badParamCount(QStringLiteral("select"));
-        },
-        2, 5);
-    // (uid, key): the rich text of the table type put on this broker, else the column key.
-    method(
-        "selectRTF",
-        [c](VariantArray &a) {
-            return c->strictRequest(
-                [&]() -> Variant { return c->richText(a[0], c->tableType, a[1].toString()); },
-                QStringLiteral("Select"));
-        },
-        2, 2);
-    method(
-        "select5",
-        [c](VariantArray &a) {
-            return c->strictRequest(
-                [&]() -> Variant {
-                    c->storeRequest();
-                    const RowPtr row = c->comp().findElement(uidText(a[0]));
-                    return Variant(VariantArray{
-                        c->cursor(elementColumns(), row ? QList<RowPtr>{row} : QList<RowPtr>{})});
-                },
-                QStringLiteral("Select"));
-        },
-        1, 7);
-    method(
-        "selectOrgFilter",
-        [c](VariantArray &a) { return c->request([&]() { return c->selectOrgFilter(a); }, Variant::null()); },
-        4, 5);
-    method(
-        "selectNoCache",
-        [c](VariantArray &) {
-            return c->strictRequest([&]() { return c->selectNoCache(); }, QStringLiteral("Select"));
-        },
-        0, 3);
-    // A child tree's expansion reads the error text afterwards, as after select1.
-    method(
-        "getAssigned",
-        [c](VariantArray &a) {
-            const int bits = a.size() > 1 && !a[1].isEmptyOrNull() ? a[1].toInt() : 0;
-            return c->request([&]() { return c->getAssigned(a[0], bits); }, Variant::null());
-        },
-        1, 2);
-    method(
-        "getData",
-        [c](VariantArray &) { return Variant(std::make_shared<DataObject>(c->shared_from_this())); }, 0, 0);
-    method(
-        "getCache", [](VariantArray &) { return Variant(std::make_shared<CacheObject>()); }, 0, 0);
-    method(
-        "Insert",
-        [c](VariantArray &a) {
-            PendingOp op;
-            op.kind = PendingOp::Insert;
-            op.uid = a[0].toString();
-            op.parentNull = a[1].isEmptyOrNull() || a[1].toString().isEmpty();
-            op.parent = op.parentNull ? QString() : a[1].toString();
-            op.name = a[2].toString();
-            op.type = a[3].toInt();
-            if (!op.uid.startsWith(u'%'))
-                c->raise(InvalidParameter, QStringLiteral("Insert needs a temporary uid"));
-            auto row = std::make_shared<RowData>();
-            row->cols = {
-                {"ELEMENT_ID", op.uid},  {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
-                {"SUB_TYPE_ID", "0"},    {"PARENT_ID", op.parent},  {"CHILD_COUNT", "0"},
-                {"ORIGINAL_ID", op.uid}, {"SECURITY_ID", QString()}};
-            return c->queue(op, Variant(ServerNode::make(row)));
-        },
-        4, 4);
-    method(
-        "Assign",
-        [c](VariantArray &a) {
-            PendingOp op;
-            op.kind = PendingOp::Assign;
-            op.uid = a[0].toString();
-            op.parent = uidText(a[1]);
-            op.name = a[2].toString();
-            op.type = a[3].toInt();
-            op.dest = a[4].toString();
-            auto row = std::make_shared<RowData>();
-            row->cols = {
-                {"ELEMENT_ID", op.uid},   {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
-                {"PARENT_ID", op.parent}, {"CHILD_COUNT", "0"},      {"ORIGINAL_ID", op.uid}};
-            return c->queue(op, Variant(ServerNode::make(row)));
-        },
-        5, 5);
-    method(
-        "update", [c](VariantArray &a) { return c->update(a); }, 3, 4);
-    method(
-        "Delete",
-        [c](VariantArray &a) {
-            PendingOp op;
-            op.kind = PendingOp::Delete;
-            op.uid = a[0].toString();
-            op.parent = a.size() > 1 ? uidText(a[1]) : QString();
-            return c->queue(op, true);
-        },
-        1, 3);
-    method(
-        "UnAssign",
-        [c](VariantArray &a) {
-            PendingOp op;
-            op.kind = PendingOp::UnAssign;
-            op.uid = a[0].toString();
-            op.parent = uidText(a[1]);
-            return c->queue(op);
-        },
-        2, 2);
-    method(
-        "Copy", [c](VariantArray &a) { return c->copyOrMove(PendingOp::Copy, a); }, 2, 3);
-    method(
-        "Move", [c](VariantArray &a) { return c->copyOrMove(PendingOp::Move, a); }, 2, 3);
-    // (uid, tableType, text): stored at once; no caller submits after it or reads its error.
-    method(
-        "UpdateClob",
-        [c](VariantArray &a) {
-            PendingOp op;
-            op.kind = PendingOp::Clob;
-            op.uid = a[0].toString();
-            op.type = a[1].toInt();
-            op.value = a[2].toString();
-            return c->strictRequest(
-                [&]() -> Variant {
-                    c->checkAccess();
-                    c->comp().commitNow(c->kind, {op});
-                    return {};
-                },
-                QStringLiteral("Rich text"));
-        },
-        3, 3);
-    // (value uid, element uid, field key): queues a new value of the field for the element under a temporary
-    // uid, on a custom-field broker; its update and submit follow.
-    method(
-        "insertCustomFields",
-        [c](VariantArray &a) {
-            if (!IsCustomFieldValuesKind(c->kind))
-                c->raise(InvalidAction, QStringLiteral("insertCustomFields needs a custom-field broker"));
-            PendingOp op;
-            op.kind = PendingOp::CustomFieldInsert;
-            op.uid = a[0].toString();
-            op.parent = uidText(a[1]);
-            op.key = a[2].toString();
-            if (!op.uid.startsWith(u'%') || op.parent.isEmpty() || op.key.isEmpty())
-                c->raise(InvalidParameter,
-                         QStringLiteral("insertCustomFields needs a temporary uid, an element and a key"));
-            return c->queue(op, Variant(), true);
-        },
-        3, 3);
-    method(
-        "ClearShadow",
-        [c](VariantArray &) {
-            c->comp().clearPending(c->kind);
-            return Variant();
-        },
-        0, 0);
-    method(
-        "ClearCache",
-        [c](VariantArray &) {
-            c->clearCache();
-            return Variant();
-        },
-        0, 0);
-    method(
-        "IsCheckedOutByMe",
-        [c](VariantArray &) {
-            return c->strictRequest(
-                [&]() -> Variant {
-                    c->storeRequest();
-                    return false; // the store keeps no check-outs
-                },
-                QStringLiteral("Check-out"));
-        },
-        1, 1);
+    for (const BrokerMemberRow &row : BrokerMembers) {
+        const auto serve = row.serve;
+        method(
+            QLatin1String(row.name), [c, serve](VariantArray &a) { return (c->*serve)(a); }, row.minArgs,
+            row.maxArgs);
+    }
 }
 
 // Early-bound row set over a cursor.

@@ -43,6 +43,7 @@ TQelTreeList::TQelTreeList(QWidget *parent)
         };
 
     m_hints = std::make_unique<TQelTreeListHints>(*this);
+    connect(m_hints->Timer(), &QTimer::timeout, this, &TQelTreeList::HintTimerFired);
     m_dragDrop = std::make_unique<TQelTreeListDragDrop>(*this);
     m_csvExport = std::make_unique<TQelTreeListCsvExport>(*this);
 

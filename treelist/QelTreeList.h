@@ -199,10 +199,6 @@ class TQelTreeList : public TdxTreeList,
                      public IQelWebHelp
 {
     Q_OBJECT
-    // The collaborators below carry the tool tips, the drops and the CSV export of this tree list.
-    friend class TQelTreeListHints;
-    friend class TQelTreeListDragDrop;
-    friend class TQelTreeListCsvExport;
 
 public:
     explicit TQelTreeList(QWidget *parent = nullptr);
@@ -937,15 +933,18 @@ public:
     void ReloadNodeChildren(TdxTreeListNode *node);
     // The indicator as painted: the row's line of a sibling drop or the corner of a child drop.
     QWidget *DropIndicatorWidget() const;
-    TdxTreeListNode *IndicatorNode = nullptr;
-    bool IndicatorSibling = false;
-    bool IndicatorShown = false;
-    QRect IndicatorRect;
+    // The drop state, kept by the drop side: the node under the indicator, whether it marks a
+    // sibling drop, whether it is shown, and the rectangle of the last indicator.
+    TdxTreeListNode *IndicatorNode() const;
+    bool IndicatorSibling() const;
+    bool IndicatorShown() const;
+    QRect IndicatorRect() const;
     bool AltDropMode = false;
     bool ExpandAfterMove = true;
     bool RefreshFolderAfterMove = false;
     // The node pressed when this tree list's drag started; none when no drag of a node runs.
-    TdxTreeListNode *DragNode = nullptr;
+    TdxTreeListNode *DragNode() const;
+    void SetDragNode(TdxTreeListNode *node);
 
     // ---- keyboard and default popup menu
     bool KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text) override;
@@ -983,7 +982,8 @@ public:
 
     // ---- tool tips
     TQelHintControl *HintControl() const;
-    QRect HintCellRect;
+    // The cell the node hint was armed for; empty when none is.
+    QRect HintCellRect() const;
     int HScrollStep = 20;
     void GetNodeTooltipText(TdxTreeListNode *node, int columnIndex, QString &text, bool &isSummary);
     void GetHeaderTooltipText(int columnIndex, QString &text);

@@ -567,7 +567,7 @@ void TQelTreeList::BeginNodeDrag()
             this, std::make_unique<TBaseElementEventObject>(uid, GetNodeType(pressed)));
         dragObject->Caption = pressed->Strings(0);
         SetDragImage(dragObject.get(), nodeDragImage(*this, pressed));
-        DragNode = pressed;
+        SetDragNode(pressed);
     }
     TdxTreeList::BeginNodeDrag();
     if (!dragObject)

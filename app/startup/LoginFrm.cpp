@@ -110,6 +110,38 @@ TLoginForm::TLoginForm(QWidget *owner) : QDialog(owner)
     QelBitBtn2 = makeButton(this, "QelBitBtn2", "Cancel", QRect(96, 160, 80, 26));
     bitBtnAdvances = makeButton(this, "bitBtnAdvances", "Options >>", QRect(184, 160, 80, 26));
 
+    buildOptionsPanel();
+    buildRecordPanel();
+
+    Action1 = new QAction(this);
+    Action1->setObjectName(QStringLiteral("Action1"));
+    Action1->setShortcut(QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace));
+    addAction(Action1);
+
+    setFixedSize(ClientWidth, ClientHeight);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    IvTranslator1 = new TTranslator(this);
+    IvTranslator1->setObjectName(QStringLiteral("IvTranslator1"));
+    IvTranslator1->Exclude(lblVersionNumber);
+    IvTranslator1->Translate();
+    fitTexts();
+
+    connect(userName, &QLineEdit::textChanged, this, &TLoginForm::userNameChange);
+    connect(userName, &QLineEdit::editingFinished, this, &TLoginForm::userNameExit);
+    connect(cboLanguage, &QComboBox::activated, this, &TLoginForm::cboLanguageChange);
+    connect(ProfileName, &QComboBox::activated, this, [this] { ProfileNameChange(true); });
+    connect(bitBtnAdvances, &QPushButton::clicked, this, &TLoginForm::bitBtnAdvancesClick);
+    connect(btnConfiguration, &QPushButton::clicked, this, &TLoginForm::btnConfigurationClick);
+    connect(Action1, &QAction::triggered, this, &TLoginForm::Action1Execute);
+    connect(SignIn, &QPushButton::clicked, this, &TLoginForm::SignInClick);
+    connect(QelBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    FormCreate();
+}
+
+void TLoginForm::buildOptionsPanel()
+{
     panelOptions = new QWidget(this);
     panelOptions->setObjectName(QStringLiteral("panelOptions"));
     panelOptions->setGeometry(0, ClientHeight + 5, ClientWidth, OptionsHeight);
@@ -137,7 +169,10 @@ TLoginForm::TLoginForm(QWidget *owner) : QDialog(owner)
     lblVersionNumber = makeLabel(panelOptions, "lblVersionNumber", "", QRect(120, 98, 144, 16));
     lblVersionNumber->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblVersionNumber->setFont(small);
+}
 
+void TLoginForm::buildRecordPanel()
+{
     // The record/replay panel: the broker records nothing, so it only keeps its settings.
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -157,32 +192,6 @@ TLoginForm::TLoginForm(QWidget *owner) : QDialog(owner)
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(8, 58, 180, 20);
     CheckBox1->setChecked(true);
-
-    Action1 = new QAction(this);
-    Action1->setObjectName(QStringLiteral("Action1"));
-    Action1->setShortcut(QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace));
-    addAction(Action1);
-
-    setFixedSize(ClientWidth, ClientHeight);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
-    IvTranslator1 = new TTranslator(this);
-    IvTranslator1->setObjectName(QStringLiteral("IvTranslator1"));
-    IvTranslator1->Exclude(lblVersionNumber);
-    IvTranslator1->Translate();
-    fitTexts();
-
-    connect(userName, &QLineEdit::textChanged, this, &TLoginForm::userNameChange);
-    connect(userName, &QLineEdit::editingFinished, this, &TLoginForm::userNameExit);
-    connect(cboLanguage, &QComboBox::activated, this, &TLoginForm::cboLanguageChange);
-    connect(ProfileName, &QComboBox::activated, this, [this] { ProfileNameChange(true); });
-    connect(bitBtnAdvances, &QPushButton::clicked, this, &TLoginForm::bitBtnAdvancesClick);
-    connect(btnConfiguration, &QPushButton::clicked, this, &TLoginForm::btnConfigurationClick);
-    connect(Action1, &QAction::triggered, this, &TLoginForm::Action1Execute);
-    connect(SignIn, &QPushButton::clicked, this, &TLoginForm::SignInClick);
-    connect(QelBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    FormCreate();
 }
 
 TLoginForm::~TLoginForm()
@@ -504,6 +513,148 @@ void TLoginForm::PrepareSession()
     TTimeLetter::Month = letter("m");
 }
 
+void TLoginForm::failSignIn(int code, const QString &detail)
+{
+    FreeSplash();
+    unsetCursor();
+    ShowServerError(code, detail);
+}
+
+void TLoginForm::connectLogOnBroker(Variant &broker)
+{
+    broker = CoQelBroker::Create();
+    const TConnectionRule rule = ConnectionRuleFor(LoginParamRecord.ConnectionType, LoginParamRecord.Server,
+                                                   LoginParamRecord.DefaultApplicationName);
+    LoginParamRecord.ConnectionType = rule.ConnectionType;
+    LoginParamRecord.Port = rule.Port;
+    LoginParamRecord.Path = rule.Path;
+    LoginParamRecord.Application = LoginParamRecord.ApplicationName;
+    Variant protocol(LoginParamRecord.ConnectionType), server(LoginParamRecord.Server),
+        port(LoginParamRecord.Port), path(LoginParamRecord.Path), application(LoginParamRecord.Application);
+    broker.call("setHttpConnection",
+                {ByRef(protocol), ByRef(server), ByRef(port), ByRef(path), ByRef(application)});
+    broker.put("brokerType", int(pebLOGIN));
+    if (Panel1->isVisible()) {
+        Variant file(QDir(AppFormX.DataDir).filePath(Edit1->text()));
+        Variant mode(RadioButton1->isChecked() ? 1 : 2);
+        broker.call("getbroker")
+            .call("setRecordReplayOption", {CheckBox1->isChecked(), ByRef(file), ByRef(mode)});
+    }
+}
+
+bool TLoginForm::submitLogOn(Variant &broker, QString &typed)
+{
+    LoginParamRecord.Version = QString::fromUtf16(ClientVersion);
+    LoginParamRecord.UserName = userName->text();
+    LoginParamRecord.Password = password->text();
+    Variant version(LoginParamRecord.Version);
+    broker.call("update", {QString(), QStringLiteral("USER_NAME"), LoginParamRecord.UserName, int(pebLOGIN)});
+    broker.call("update", {QString(), QStringLiteral("PASSWORD"), LoginParamRecord.Password, int(pebLOGIN)});
+    broker.call("update", {QString(), QStringLiteral("VERSION"), ByRef(version), int(pebLOGIN)});
+
+    setCursor(Qt::WaitCursor);
+    const bool loggedOn = broker.call("submit", {ByRef(broker)}) == Variant(true);
+    // The clear password lives only as long as the log-on needs it.
+    LoginParamRecord.WipePassword();
+    typed = password->text();
+    password->clear();
+    return loggedOn;
+}
+
+void TLoginForm::logOnRefused(Variant &broker)
+{
+    const int code = broker.call("getRequestError").toInt();
+    failSignIn(code, broker.call("getErrorText").toString());
+    if (code == 200026)
+        focusUserName();
+    if (code != 200011)
+        return;
+    broker.call("loadSettings");
+    Variant settings = CoQelBroker::Create();
+    settings.put("brokerType", int(pebSETTING));
+    const Variant mask = settings.call("find", {QStringLiteral("PASSWORD_MASK")});
+    const QString maskText =
+        mask.isEmptyOrNull() ? QString() : mask.call("getColumn", {QStringLiteral("DESCRIPTION")}).toString();
+    TLoginNewPassword change(this);
+    change.Initialize(LoginParamRecord.UserName, maskText);
+    if (ExecuteModal(&change, [&] { return change.ShowModal(); }) == QVNDialogs::mrOk) {
+        userName->setText(LoginParamRecord.UserName);
+        password->setText(change.edtNewPassword->text());
+        QVNDialogs::MessageDlg(
+            TranslateText(QStringLiteral("Your password has been changed. Sign in to continue.")),
+            QVNDialogs::mtInformation, {QVNDialogs::mbOK}, 0);
+        SignIn->setFocus();
+    }
+    change.WipeFields();
+}
+
+void TLoginForm::rememberLogOn(const QString &typed)
+{
+    TProfileFile file(ProfileFileName());
+    TIniFile &ini = file.Ini();
+    const QString profile = LoginParamRecord.ProfileName;
+    if (PasswordCheck->isChecked() && m_keyringAvailable)
+        SavedPasswords().Write(profile, userName->text(), typed);
+    else if (m_keyringAvailable)
+        SavedPasswords().Remove(profile, userName->text());
+    ini.DeleteKey(LogOnUserSection, QStringLiteral("PASSWORD"));
+    ini.WriteString(LogOnUserSection, QStringLiteral("SESSION_ID"), QString());
+    ini.WriteString(LogOnUserSection, QStringLiteral("NAME"), userName->text());
+    ini.WriteString(LogOnUserSection, QStringLiteral("MOSTRECENT"), profile);
+    try {
+        file.Save();
+        const int index = cboLanguage->currentIndex();
+        if (index >= 0 && index < m_languageIndexes.size())
+            SaveUserLanguage(userName->text(), m_languageIndexes[index].toInt());
+    } catch (const EInOutError &) {
+        // the session stands; only the log-on memory is not kept
+    }
+}
+
+void TLoginForm::openPages(bool complexWbsAllowed)
+{
+    const TDictionaryLanguage *language = Dictionary().CurrentLanguageInfo();
+    const QString caption =
+        LoginParamRecord.ProfileName + QStringLiteral(": ") + LoginParamRecord.ConnectionType +
+        QStringLiteral("://") + LoginParamRecord.Server + u'/' + LoginParamRecord.ApplicationName + u'/' +
+        (language ? language->NativeName : QString()) + QStringLiteral("/~") + userName->text();
+
+    auto *host = new TtabControlMain(this);
+    m_pageHost = host;
+    if (Main) {
+        Main->setWindowTitle(caption);
+        Main->SetPageHost(host);
+    }
+    host->show();
+    if (!ComplexRepository) {
+        host->SetActivePage(TtabControlMain::CorvexAddressBook);
+        host->SetPageVisible(TtabControlMain::EmployeesFiltering, false);
+        host->SetPageVisible(TtabControlMain::ComplexWBS, false);
+        if (auto *page = dynamic_cast<IQelHostedPage *>(host->Frame(TtabControlMain::CorvexAddressBook)))
+            page->ReloadTree();
+    } else {
+        host->SetPageVisible(TtabControlMain::ComplexWBS, complexWbsAllowed);
+    }
+    if (Main)
+        Main->show();
+}
+
+void TLoginForm::signInFailed(const Variant &broker, const Exception &e)
+{
+    int code = broker.isObject() ? broker.call("getRequestError").toInt() : 0;
+    QString detail = broker.isObject() ? broker.call("getErrorText").toString() : QString();
+    if (code == 0) {
+        code = BrokerFailureCode(e.message());
+        detail = BrokerFailureDetail(e.message());
+    }
+    FreeSplash();
+    unsetCursor();
+    if (code != 0)
+        ShowServerError(code, detail);
+    else
+        QVNDialogs::MessageDlg(e.message(), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+}
+
 void TLoginForm::SignInClick()
 {
     setResult(QVNDialogs::mrNone);
@@ -524,83 +675,18 @@ void TLoginForm::SignInClick()
         LoginParamRecord.WipePassword();
         wipe(typed);
     });
-    const auto failed = [&](int code, const QString &detail = {}) {
-        FreeSplash();
-        unsetCursor();
-        ShowServerError(code, detail);
-    };
     try {
         ShowSplash(this);
         ProfileNameChange(false);
         LoginParamRecord.DefaultApplicationName = QString::fromUtf16(DefaultApplicationNameValue);
         if (LoginParamRecord.Server.isEmpty() || LoginParamRecord.Server == u"Default") {
-            failed(LoginParamRecord.Server.isEmpty() ? 300005 : 300006);
+            failSignIn(LoginParamRecord.Server.isEmpty() ? 300005 : 300006);
             focusUserName();
             return;
         }
-
-        broker = CoQelBroker::Create();
-        const TConnectionRule rule =
-            ConnectionRuleFor(LoginParamRecord.ConnectionType, LoginParamRecord.Server,
-                              LoginParamRecord.DefaultApplicationName);
-        LoginParamRecord.ConnectionType = rule.ConnectionType;
-        LoginParamRecord.Port = rule.Port;
-        LoginParamRecord.Path = rule.Path;
-        LoginParamRecord.Application = LoginParamRecord.ApplicationName;
-        Variant protocol(LoginParamRecord.ConnectionType), server(LoginParamRecord.Server),
-            port(LoginParamRecord.Port), path(LoginParamRecord.Path),
-            application(LoginParamRecord.Application);
-        broker.call("setHttpConnection",
-                    {ByRef(protocol), ByRef(server), ByRef(port), ByRef(path), ByRef(application)});
-        broker.put("brokerType", int(pebLOGIN));
-        if (Panel1->isVisible()) {
-            Variant file(QDir(AppFormX.DataDir).filePath(Edit1->text()));
-            Variant mode(RadioButton1->isChecked() ? 1 : 2);
-            broker.call("getbroker")
-                .call("setRecordReplayOption", {CheckBox1->isChecked(), ByRef(file), ByRef(mode)});
-        }
-
-        LoginParamRecord.Version = QString::fromUtf16(ClientVersion);
-        LoginParamRecord.UserName = userName->text();
-        LoginParamRecord.Password = password->text();
-        Variant version(LoginParamRecord.Version);
-        broker.call("update",
-                    {QString(), QStringLiteral("USER_NAME"), LoginParamRecord.UserName, int(pebLOGIN)});
-        broker.call("update",
-                    {QString(), QStringLiteral("PASSWORD"), LoginParamRecord.Password, int(pebLOGIN)});
-        broker.call("update", {QString(), QStringLiteral("VERSION"), ByRef(version), int(pebLOGIN)});
-
-        setCursor(Qt::WaitCursor);
-        const bool loggedOn = broker.call("submit", {ByRef(broker)}) == Variant(true);
-        // The clear password lives only as long as the log-on needs it.
-        LoginParamRecord.WipePassword();
-        typed = password->text();
-        password->clear();
-        if (!loggedOn) {
-            const int code = broker.call("getRequestError").toInt();
-            failed(code, broker.call("getErrorText").toString());
-            if (code == 200026)
-                focusUserName();
-            if (code == 200011) {
-                broker.call("loadSettings");
-                Variant settings = CoQelBroker::Create();
-                settings.put("brokerType", int(pebSETTING));
-                const Variant mask = settings.call("find", {QStringLiteral("PASSWORD_MASK")});
-                const QString maskText =
-                    mask.isEmptyOrNull() ? QString()
-                                         : mask.call("getColumn", {QStringLiteral("DESCRIPTION")}).toString();
-                TLoginNewPassword change(this);
-                change.Initialize(LoginParamRecord.UserName, maskText);
-                if (ExecuteModal(&change, [&] { return change.ShowModal(); }) == QVNDialogs::mrOk) {
-                    userName->setText(LoginParamRecord.UserName);
-                    password->setText(change.edtNewPassword->text());
-                    QVNDialogs::MessageDlg(
-                        TranslateText(QStringLiteral("Your password has been changed. Sign in to continue.")),
-                        QVNDialogs::mtInformation, {QVNDialogs::mbOK}, 0);
-                    SignIn->setFocus();
-                }
-                change.WipeFields();
-            }
+        connectLogOnBroker(broker);
+        if (!submitLogOn(broker, typed)) {
+            logOnRefused(broker);
             return;
         }
 
@@ -610,7 +696,7 @@ void TLoginForm::SignInClick()
         TResScurity clearance;
         clearance.Clearance = quint32(broker.call("getBroker").call("CLEARANCE_LEVEL").toInt());
         if (!clearance.HasAdministrationRight()) {
-            failed(400008);
+            failSignIn(400008);
             focusUserName();
             return;
         }
@@ -630,67 +716,10 @@ void TLoginForm::SignInClick()
 
         SetSplashProgress(100);
         QCoreApplication::processEvents();
-
-        // The log-on memory: no password in the file in any form; a saved one goes to the keyring.
-        {
-            TProfileFile file(ProfileFileName());
-            TIniFile &ini = file.Ini();
-            const QString profile = LoginParamRecord.ProfileName;
-            if (PasswordCheck->isChecked() && m_keyringAvailable)
-                SavedPasswords().Write(profile, userName->text(), typed);
-            else if (m_keyringAvailable)
-                SavedPasswords().Remove(profile, userName->text());
-            ini.DeleteKey(LogOnUserSection, QStringLiteral("PASSWORD"));
-            ini.WriteString(LogOnUserSection, QStringLiteral("SESSION_ID"), QString());
-            ini.WriteString(LogOnUserSection, QStringLiteral("NAME"), userName->text());
-            ini.WriteString(LogOnUserSection, QStringLiteral("MOSTRECENT"), profile);
-            try {
-                file.Save();
-                const int index = cboLanguage->currentIndex();
-                if (index >= 0 && index < m_languageIndexes.size())
-                    SaveUserLanguage(userName->text(), m_languageIndexes[index].toInt());
-            } catch (const EInOutError &) {
-                // the session stands; only the log-on memory is not kept
-            }
-        }
-
-        const TDictionaryLanguage *language = Dictionary().CurrentLanguageInfo();
-        const QString caption =
-            LoginParamRecord.ProfileName + QStringLiteral(": ") + LoginParamRecord.ConnectionType +
-            QStringLiteral("://") + LoginParamRecord.Server + u'/' + LoginParamRecord.ApplicationName + u'/' +
-            (language ? language->NativeName : QString()) + QStringLiteral("/~") + userName->text();
-
-        auto *host = new TtabControlMain(this);
-        m_pageHost = host;
-        if (Main) {
-            Main->setWindowTitle(caption);
-            Main->SetPageHost(host);
-        }
-        host->show();
-        if (!ComplexRepository) {
-            host->SetActivePage(TtabControlMain::CorvexAddressBook);
-            host->SetPageVisible(TtabControlMain::EmployeesFiltering, false);
-            host->SetPageVisible(TtabControlMain::ComplexWBS, false);
-            if (auto *page = dynamic_cast<IQelHostedPage *>(host->Frame(TtabControlMain::CorvexAddressBook)))
-                page->ReloadTree();
-        } else {
-            host->SetPageVisible(TtabControlMain::ComplexWBS, complexWbsAllowed);
-        }
-        if (Main)
-            Main->show();
+        rememberLogOn(typed);
+        openPages(complexWbsAllowed);
         done(QVNDialogs::mrOk);
     } catch (const Exception &e) {
-        int code = broker.isObject() ? broker.call("getRequestError").toInt() : 0;
-        QString detail = broker.isObject() ? broker.call("getErrorText").toString() : QString();
-        if (code == 0) {
-            code = BrokerFailureCode(e.message());
-            detail = BrokerFailureDetail(e.message());
-        }
-        FreeSplash();
-        unsetCursor();
-        if (code != 0)
-            ShowServerError(code, detail);
-        else
-            QVNDialogs::MessageDlg(e.message(), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+        signInFailed(broker, e);
     }
 }

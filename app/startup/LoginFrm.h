@@ -19,6 +19,8 @@ class QWidget;
 class TQelBitBtn;
 class TQelEdit;
 class TTranslator;
+class Exception;
+class Variant;
 
 class TLoginForm : public QDialog
 {
@@ -84,7 +86,25 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The options panel (profile, language, saved password, version) and the record/replay panel.
+    void buildOptionsPanel();
+    void buildRecordPanel();
     void focusUserName();
+    // The steps of a sign-in. A failure shows its server message with the splash gone.
+    void failSignIn(int code, const QString &detail = {});
+    // A log-on broker with the profile's connection; broker holds it from its creation on, so that a
+    // failed connection reads the broker's own error.
+    void connectLogOnBroker(Variant &broker);
+    // Sends the typed user name and password; the clear password is wiped from the record and the
+    // edit whatever the answer, and handed over in typed.
+    bool submitLogOn(Variant &broker, QString &typed);
+    // The server refused the log-on: its message, and the password change when the password expired.
+    void logOnRefused(Variant &broker);
+    // The log-on memory: no password in the file in any form; a saved one goes to the keyring.
+    void rememberLogOn(const QString &typed);
+    // The page host of the session, with the pages the repository and the rights allow.
+    void openPages(bool complexWbsAllowed);
+    void signInFailed(const Variant &broker, const Exception &e);
     // Labels and buttons too narrow for their texts in this platform's fonts grow, and the dialog with them.
     void fitTexts();
     int m_clientWidth;

@@ -234,83 +234,13 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
                     bool handled = false;
                     OnLoadGrid(this, handled);
                 }
-                m_runTime->PrepareRunTimeColumns(result);
-                for (int i = 0; i < ColumnCount(); ++i)
-                    Columns(i)->SetSorted(csNone);
-                // The calculated columns are made before the data-field items are set; none is a
-                // data-field column, so the order does not matter.
-                CreateCalculatedColumns();
-                for (int i = 0; i < ColumnCount(); ++i) {
-                    auto *dataField = dynamic_cast<TQelGridDataFieldColumn *>(Columns(i));
-                    if (!dataField || dataField->QelDataFieldType() <= 0)
-                        continue;
-                    if (OverrideDataFieldLoad) {
-                        QStringList items;
-                        OverrideDataFieldLoad(this, dataField, dataField->QelDataFieldType(), items);
-                        continue;
-                    }
-                    dataField->Items.clear();
-                    dataField->ItemKeys.clear();
-                    if (const TQelDataFieldEntries *list =
-                            GetDataFieldLookupList(QString::number(dataField->QelDataFieldType())))
-                        for (const auto &line : *list) {
-                            dataField->Items << line.first;
-                            dataField->ItemKeys << line.second->Key;
-                        }
-                }
-                m_runTime->BuildPerValueColumns(result);
-                CanCustomizeBands = true;
-                const auto readLayoutList = [this, reloadLayout] {
-                    if (!OnLoadLayoutIniFile || !ShowLayoutFilter || !reloadLayout)
-                        return;
-                    QString path, section, itemId;
-                    OnLoadLayoutIniFile(this, path, section, itemId);
-                    IniSectionName = itemId;
-                    QString fileName;
-                    LoadLayoutList(path, section, fileName, itemId);
-                    Filter.CaseInsensitive = false;
-                };
-                readLayoutList();
-                m_runTime->BuildAttributeColumns(result);
-                readLayoutList(); // again after the attribute columns are built
-                m_runTime->PrepareRunTimeTransfer();
+                m_load->PrepareColumns(result, reloadLayout);
                 std::vector<TQelDxDBGridLoad::TransferColumn> transfer = m_load->TransferColumns();
                 prepareCalculatedCells();
                 data->SetActive(true);
                 data->EmptyTable();
-                bool rows = true;
-                if (OverrideLoadGrid) {
-                    OverrideLoadGrid(this, result);
-                } else if (WithCache) {
-                    Variant row = result.isArray() && result.count() > 0
-                                      ? result.at(0).call(QStringLiteral("getChild"))
-                                      : Variant();
-                    rows = !row.isEmptyOrNull();
-                    while (!row.isEmptyOrNull()) {
-                        m_load->TransferRow(row, transfer);
-                        row = row.call(QStringLiteral("next"));
-                    }
-                } else {
-                    // A cursor that stands on row 0 after SetRow gives that row before the first next.
-                    if (result.call(QStringLiteral("SetRow"), {0}).toBool())
-                        m_load->TransferRow(result, transfer);
-                    while (result.call(QStringLiteral("next")).toBool())
-                        m_load->TransferRow(result, transfer);
-                }
-                if (rows) {
-                    if (data->State() == dsEdit || data->State() == dsInsert)
-                        data->Post();
-                    m_load->TraceStep(">> DataSet ready: ");
-                    if (OnFinishLoadGrid)
-                        OnFinishLoadGrid(this);
-                    CurrentResultSet = Variant::null();
-                    SetGridOptions(GridOptions() | egoExtCustomizing);
-                    m_load->TraceStep(">> Pivot complete: ");
-                    if (Trace)
-                        Trace(QString::number(data->RecordCount()));
-                    if (reloadLayout && !IsDefaultLayoutCurrent())
-                        SetLayoutModified(false);
-                    Broker.call(QStringLiteral("ClearShadow"));
+                if (m_load->TransferRows(result, transfer)) {
+                    m_load->FinishLoad(*data, reloadLayout);
                     completed = true;
                 }
             }
@@ -322,6 +252,103 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
     if (OnAfterLoadGrid)
         OnAfterLoadGrid(this);
     ShowSummaryFooter = true;
+}
+
+void TQelDxDBGridLoad::PrepareColumns(const Variant &result, bool reloadLayout)
+{
+    TQelDxDBGrid &g = m_grid;
+    g.m_runTime->PrepareRunTimeColumns(result);
+    for (int i = 0; i < g.ColumnCount(); ++i)
+        g.Columns(i)->SetSorted(csNone);
+    // The calculated columns are made before the data-field items are set; none is a data-field
+    // column, so the order does not matter.
+    g.CreateCalculatedColumns();
+    fillDataFieldItems();
+    g.m_runTime->BuildPerValueColumns(result);
+    g.CanCustomizeBands = true;
+    readLayoutList(reloadLayout);
+    g.m_runTime->BuildAttributeColumns(result);
+    readLayoutList(reloadLayout); // again after the attribute columns are built
+    g.m_runTime->PrepareRunTimeTransfer();
+}
+
+void TQelDxDBGridLoad::fillDataFieldItems()
+{
+    TQelDxDBGrid &g = m_grid;
+    for (int i = 0; i < g.ColumnCount(); ++i) {
+        auto *dataField = dynamic_cast<TQelGridDataFieldColumn *>(g.Columns(i));
+        if (!dataField || dataField->QelDataFieldType() <= 0)
+            continue;
+        if (g.OverrideDataFieldLoad) {
+            QStringList items;
+            g.OverrideDataFieldLoad(&g, dataField, dataField->QelDataFieldType(), items);
+            continue;
+        }
+        dataField->Items.clear();
+        dataField->ItemKeys.clear();
+        if (const TQelDataFieldEntries *list =
+                GetDataFieldLookupList(QString::number(dataField->QelDataFieldType())))
+            for (const auto &line : *list) {
+                dataField->Items << line.first;
+                dataField->ItemKeys << line.second->Key;
+            }
+    }
+}
+
+void TQelDxDBGridLoad::readLayoutList(bool reloadLayout)
+{
+    TQelDxDBGrid &g = m_grid;
+    if (!g.OnLoadLayoutIniFile || !g.ShowLayoutFilter || !reloadLayout)
+        return;
+    QString path, section, itemId;
+    g.OnLoadLayoutIniFile(&g, path, section, itemId);
+    g.IniSectionName = itemId;
+    QString fileName;
+    g.LoadLayoutList(path, section, fileName, itemId);
+    g.Filter.CaseInsensitive = false;
+}
+
+bool TQelDxDBGridLoad::TransferRows(Variant &result, std::vector<TransferColumn> &transfer)
+{
+    TQelDxDBGrid &g = m_grid;
+    if (g.OverrideLoadGrid) {
+        g.OverrideLoadGrid(&g, result);
+        return true;
+    }
+    if (g.WithCache) {
+        Variant row = result.isArray() && result.count() > 0 ? result.at(0).call(QStringLiteral("getChild"))
+                                                             : Variant();
+        const bool rows = !row.isEmptyOrNull();
+        while (!row.isEmptyOrNull()) {
+            TransferRow(row, transfer);
+            row = row.call(QStringLiteral("next"));
+        }
+        return rows;
+    }
+    // A cursor that stands on row 0 after SetRow gives that row before the first next.
+    if (result.call(QStringLiteral("SetRow"), {0}).toBool())
+        TransferRow(result, transfer);
+    while (result.call(QStringLiteral("next")).toBool())
+        TransferRow(result, transfer);
+    return true;
+}
+
+void TQelDxDBGridLoad::FinishLoad(TMemoryDataSet &data, bool reloadLayout)
+{
+    TQelDxDBGrid &g = m_grid;
+    if (data.State() == dsEdit || data.State() == dsInsert)
+        data.Post();
+    TraceStep(">> DataSet ready: ");
+    if (g.OnFinishLoadGrid)
+        g.OnFinishLoadGrid(&g);
+    g.CurrentResultSet = Variant::null();
+    g.SetGridOptions(g.GridOptions() | egoExtCustomizing);
+    TraceStep(">> Pivot complete: ");
+    if (TQelDxDBGrid::Trace)
+        TQelDxDBGrid::Trace(QString::number(data.RecordCount()));
+    if (reloadLayout && !g.IsDefaultLayoutCurrent())
+        g.SetLayoutModified(false);
+    g.Broker.call(QStringLiteral("ClearShadow"));
 }
 
 Variant TQelDxDBGrid::SelectResultSet(const Variant &uid, int elementType, int level)

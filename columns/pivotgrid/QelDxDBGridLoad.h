@@ -11,6 +11,7 @@
 class IQelColumnValues;
 struct RowData;
 class TField;
+class TMemoryDataSet;
 class TQelDxDBGrid;
 class TdxTreeListColumn;
 
@@ -43,6 +44,18 @@ public:
     // A trace line of the load: the step and the time.
     void TraceStep(const char *what);
 
+    // The steps of a load with a result: the run-time, calculated and data-field columns and the
+    // layout list; the rows into the data set (false when a cached result holds none); the close of
+    // a load that found rows.
+    void PrepareColumns(const Variant &result, bool reloadLayout);
+    bool TransferRows(Variant &result, std::vector<TransferColumn> &transfer);
+    void FinishLoad(TMemoryDataSet &data, bool reloadLayout);
+
 private:
+    // Each data-field column's items from its lookup list, unless the override fills them.
+    void fillDataFieldItems();
+    // The layout list of the owner's layout file, when the grid shows the layout filter.
+    void readLayoutList(bool reloadLayout);
+
     TQelDxDBGrid &m_grid;
 };

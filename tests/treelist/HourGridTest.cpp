@@ -356,7 +356,6 @@ TEST(HourGridTooltip, ADayCellArmsTheTreeListsOwnWindowInHourGridModeWithTheGrid
     // A grid that disables its hint leaves the cell to the ordinary road.
     t.grid->DisableHint = true;
     t.tree.HideNodeHint();
-    t.tree.HintCellRect = QRect();
     t.tree.PrepareNodeHint(at.x(), at.y(), day->Index(), n);
     EXPECT_FALSE(t.tree.HintControl()->HourGridMode());
 }

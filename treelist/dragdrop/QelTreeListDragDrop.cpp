@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QScopeGuard>
+#include <optional>
 
 namespace
 {
@@ -94,8 +95,6 @@ void showDragImage(TDragObject *object)
         object->ShowDragImage();
 }
 
-enum TSourceKind { skNone, skToolbar, skSameTree, skOtherTree };
-
 } // namespace
 
 bool TQelTreeList::IsValidDropTarget(TdxTreeListNode *sourceNode, TdxTreeListNode *targetNode)
@@ -120,6 +119,36 @@ QWidget *TQelTreeList::DropIndicatorWidget() const
     return m_dragDrop->IndicatorWidget();
 }
 
+TdxTreeListNode *TQelTreeList::IndicatorNode() const
+{
+    return m_dragDrop->IndicatorNode();
+}
+
+bool TQelTreeList::IndicatorSibling() const
+{
+    return m_dragDrop->IndicatorSibling();
+}
+
+bool TQelTreeList::IndicatorShown() const
+{
+    return m_dragDrop->IndicatorShown();
+}
+
+QRect TQelTreeList::IndicatorRect() const
+{
+    return m_dragDrop->IndicatorRect();
+}
+
+TdxTreeListNode *TQelTreeList::DragNode() const
+{
+    return m_dragDrop->DragNode();
+}
+
+void TQelTreeList::SetDragNode(TdxTreeListNode *node)
+{
+    m_dragDrop->SetDragNode(node);
+}
+
 void TQelTreeList::PrepareDropIndicator(TdxTreeListNode *node)
 {
     m_dragDrop->PrepareDropIndicator(node);
@@ -142,20 +171,26 @@ void TQelTreeList::DragDrop(TDragObject *source, int x, int y)
 
 // ---------------------------------------------------------------- the drop side
 
+struct TQelTreeListDragDrop::TDroppedNodes {
+    TdxTreeListNode *source = nullptr;
+    bool several = false;
+    std::vector<TdxTreeListNode *> moved;
+    TQelNodeDataList list;
+};
+
 TQelTreeListDragDrop::TQelTreeListDragDrop(TQelTreeList &tree) : m_tree(tree) {}
 
 TQelTreeListDragDrop::~TQelTreeListDragDrop() = default;
 
 void TQelTreeListDragDrop::ForgetNode(TdxTreeListNode *node)
 {
-    TQelTreeList &t = m_tree;
-    if (node == t.DragNode)
-        t.DragNode = nullptr;
-    if (node == t.IndicatorNode) {
-        if (t.IndicatorShown && m_indicator)
+    if (node == m_dragNode)
+        m_dragNode = nullptr;
+    if (node == m_indicatorNode) {
+        if (m_indicatorShown && m_indicator)
             m_indicator->hide();
-        t.IndicatorShown = false;
-        t.IndicatorNode = nullptr;
+        m_indicatorShown = false;
+        m_indicatorNode = nullptr;
     }
 }
 
@@ -164,7 +199,7 @@ void TQelTreeListDragDrop::PrepareDropIndicator(TdxTreeListNode *node)
     TQelTreeList &t = m_tree;
     const int column = firstVisibleColumn(t);
     const QRect cell = column >= 0 ? t.CellRect(node, column) : QRect();
-    t.IndicatorRect = QRect(0, 0, cell.width() + 4, cell.height() + 2);
+    m_indicatorRect = QRect(0, 0, cell.width() + 4, cell.height() + 2);
 }
 
 void TQelTreeListDragDrop::ToggleDropIndicator(TdxTreeListNode *node, bool hideImage)
@@ -177,20 +212,20 @@ void TQelTreeListDragDrop::ToggleDropIndicator(TdxTreeListNode *node, bool hideI
         auto *indicator = new TDropIndicator(&t);
         m_indicator = indicator;
     }
-    if (t.IndicatorShown) {
+    if (m_indicatorShown) {
         m_indicator->hide();
-        t.IndicatorShown = false;
+        m_indicatorShown = false;
     } else if (node) {
         const int column = firstVisibleColumn(t);
         const QRect cell = column >= 0 ? t.CellRect(node, column) : QRect();
         if (!cell.isEmpty()) {
-            t.IndicatorRect = cell;
-            static_cast<TDropIndicator *>(m_indicator.data())->Sibling = t.IndicatorSibling;
+            m_indicatorRect = cell;
+            static_cast<TDropIndicator *>(m_indicator.data())->Sibling = m_indicatorSibling;
             m_indicator->setGeometry(cell.left() - 2, cell.top(), cell.width() + 2, cell.height());
             m_indicator->raise();
             m_indicator->show();
             m_indicator->update();
-            t.IndicatorShown = true;
+            m_indicatorShown = true;
         }
     }
     if (hideImage)
@@ -199,17 +234,27 @@ void TQelTreeListDragDrop::ToggleDropIndicator(TdxTreeListNode *node, bool hideI
 
 void TQelTreeList::ClearDropHighlight()
 {
-    if (IndicatorShown)
-        ToggleDropIndicator(IndicatorNode, false);
-    IndicatorNode = nullptr;
-    IndicatorSibling = false;
-    IndicatorShown = false;
+    m_dragDrop->ClearHighlight();
 }
 
 void TQelTreeList::ClearDropTarget()
 {
-    IndicatorRect = QRect();
-    DragNode = nullptr;
+    m_dragDrop->ClearTarget();
+}
+
+void TQelTreeListDragDrop::ClearHighlight()
+{
+    if (m_indicatorShown)
+        ToggleDropIndicator(m_indicatorNode, false);
+    m_indicatorNode = nullptr;
+    m_indicatorSibling = false;
+    m_indicatorShown = false;
+}
+
+void TQelTreeListDragDrop::ClearTarget()
+{
+    m_indicatorRect = QRect();
+    m_dragNode = nullptr;
 }
 
 void TQelTreeList::ReloadNodeChildren(TdxTreeListNode *node)
@@ -235,13 +280,12 @@ void TQelTreeListDragDrop::DragOver(TDragObject *source, int x, int y, TDragStat
 {
     TQelTreeList &t = m_tree;
     accept = false;
-    bool canDropSibling = true;
     if (state == dsDragLeave) {
-        if (t.IndicatorShown)
-            ToggleDropIndicator(t.IndicatorNode, true);
-        t.IndicatorNode = nullptr;
-        t.IndicatorSibling = false;
-        t.IndicatorShown = false;
+        if (m_indicatorShown)
+            ToggleDropIndicator(m_indicatorNode, true);
+        m_indicatorNode = nullptr;
+        m_indicatorSibling = false;
+        m_indicatorShown = false;
         return;
     }
 
@@ -255,132 +299,153 @@ void TQelTreeListDragDrop::DragOver(TDragObject *source, int x, int y, TDragStat
             drag->DropAccepted = false;
         return;
     }
-    if (t.IndicatorRect.isNull() && node)
+    if (m_indicatorRect.isNull() && node)
         PrepareDropIndicator(node);
     if (!drag)
         return;
 
-    const quint16 sourceType = drag->ElementEvent() ? drag->ElementEvent()->ElementType : 0;
     QWidget *control = drag->Control();
     auto *button = dynamic_cast<IQelToolbarElementButton *>(control);
     auto *sourceTree = qobject_cast<TQelTreeList *>(control);
-    TSourceKind kind = button ? skToolbar : sourceTree == &t ? skSameTree : sourceTree ? skOtherTree : skNone;
     drag->TargetNode = node;
 
-    const Qt::KeyboardModifiers keys = TDragManager::KeyboardModifiers();
-    const bool sibling =
-        node ? (hit.node == node && hit.hitType == htIcon) || keys.testFlag(Qt::ShiftModifier) : true;
-    const bool ctrl = keys.testFlag(Qt::ControlModifier);
-    const bool alt = t.AltDropMode || keys.testFlag(Qt::AltModifier);
+    TDropKeys keys;
+    const Qt::KeyboardModifiers modifiers = TDragManager::KeyboardModifiers();
+    keys.sibling =
+        node ? (hit.node == node && hit.hitType == htIcon) || modifiers.testFlag(Qt::ShiftModifier) : true;
+    keys.ctrl = modifiers.testFlag(Qt::ControlModifier);
+    keys.alt = t.AltDropMode || modifiers.testFlag(Qt::AltModifier);
 
     bool allowed = false;
-    if (kind == skToolbar) {
-        if (!alt) {
-            int destType = 0;
-            int level = 0;
-            if (node && sibling) {
-                TdxTreeListNode *parent = node->Parent();
-                destType = GetNodeType(parent);
-                level = parent ? parent->Level() : 0;
-            } else if (node) {
-                destType = GetNodeType(node);
-                level = node->Level();
-            }
-            const bool ownToolbar = button->ToolbarTreeList() == &t;
-            const bool rule = t.CanDropType(quint16(destType), sourceType, level, 1, QString(), QString(), 0);
-            if (t.OnCanDropFromToolbar) {
-                if (rule) {
-                    t.OnCanDropFromToolbar(node, sourceType, allowed, !sibling);
-                    allowed = allowed && ownToolbar;
-                }
-            } else {
-                allowed = ownToolbar && rule;
-            }
-            if (t.OnCanDropSibling)
-                t.OnCanDropSibling(&t, sourceType, destType, !sibling, canDropSibling);
-        }
-        drag->DropAccepted = canDropSibling && allowed;
-        if (allowed)
-            drag->DropAsChild = !sibling;
-    } else if (kind == skSameTree || kind == skOtherTree) {
-        TdxTreeListNode *sourceNode = sourceTree->DragNode;
-        if (!sourceNode)
+    if (button) {
+        allowed = acceptFromToolbar(*button, *drag, node, keys);
+    } else if (sourceTree) {
+        const std::optional<bool> fromTree = acceptFromTree(*sourceTree, *drag, node, keys);
+        if (!fromTree)
             return;
-        bool ok = node != sourceNode && TQelTreeList::IsValidDropTarget(sourceNode, node);
-        const bool several =
-            sourceTree->QelMultiSelectMove && sourceNode->Selected() && sourceTree->SelectedCount() > 1;
-        if (ok && !alt && several) {
-            for (int i = 0; i < sourceTree->SelectedCount() && ok; ++i) {
-                TdxTreeListNode *dragged = sourceTree->SelectedNodes(i);
-                ok = node != dragged && TQelTreeList::IsValidDropTarget(dragged, node);
-            }
-        }
-        std::vector<TdxTreeListNode *> dragged;
-        if (several)
-            for (int i = 0; i < sourceTree->SelectedCount(); ++i)
-                dragged.push_back(sourceTree->SelectedNodes(i));
-        else
-            dragged.push_back(sourceNode);
+        allowed = *fromTree;
+    }
+    followWithIndicator(allowed && !keys.alt ? node : nullptr, allowed, keys.sibling);
+    accept = allowed;
+}
 
-        if (!node) {
-            drag->DropAccepted = allowed;
-        } else if (alt) {
-            if (t.OnCanAltDrop) {
-                for (TdxTreeListNode *n : dragged) {
-                    t.OnCanAltDrop(n, node, allowed);
-                    if (!allowed)
-                        break;
-                }
+bool TQelTreeListDragDrop::acceptFromToolbar(IQelToolbarElementButton &button, TQelDragObject &drag,
+                                             TdxTreeListNode *node, const TDropKeys &keys)
+{
+    TQelTreeList &t = m_tree;
+    const quint16 sourceType = drag.ElementEvent() ? drag.ElementEvent()->ElementType : 0;
+    bool allowed = false;
+    bool canDropSibling = true;
+    if (!keys.alt) {
+        int destType = 0;
+        int level = 0;
+        if (node && keys.sibling) {
+            TdxTreeListNode *parent = node->Parent();
+            destType = GetNodeType(parent);
+            level = parent ? parent->Level() : 0;
+        } else if (node) {
+            destType = GetNodeType(node);
+            level = node->Level();
+        }
+        const bool ownToolbar = button.ToolbarTreeList() == &t;
+        const bool rule = t.CanDropType(quint16(destType), sourceType, level, 1, QString(), QString(), 0);
+        if (t.OnCanDropFromToolbar) {
+            if (rule) {
+                t.OnCanDropFromToolbar(node, sourceType, allowed, !keys.sibling);
+                allowed = allowed && ownToolbar;
             }
-            drag->DropAccepted = allowed;
-        } else if (ok) {
-            if (t.OnCanDrop) {
-                QString targetUid;
-                GetNodeUid(node, targetUid);
-                for (TdxTreeListNode *n : dragged) {
-                    QString uid;
-                    GetNodeUid(n, uid);
-                    t.OnCanDrop(sourceTree, uid, GetNodeType(n), targetUid, GetNodeType(node), ctrl ? 1 : 0,
-                                !sibling, n, node, allowed);
-                    if (!allowed)
-                        break;
-                }
-            }
-            drag->DropAccepted = allowed;
-            if (allowed)
-                drag->DropAsChild = !sibling;
         } else {
-            drag->DropAccepted = false;
-            drag->DropAsChild = false;
+            allowed = ownToolbar && rule;
+        }
+        if (t.OnCanDropSibling)
+            t.OnCanDropSibling(&t, sourceType, destType, !keys.sibling, canDropSibling);
+    }
+    drag.DropAccepted = canDropSibling && allowed;
+    if (allowed)
+        drag.DropAsChild = !keys.sibling;
+    return allowed;
+}
+
+std::optional<bool> TQelTreeListDragDrop::acceptFromTree(TQelTreeList &sourceTree, TQelDragObject &drag,
+                                                         TdxTreeListNode *node, const TDropKeys &keys)
+{
+    TQelTreeList &t = m_tree;
+    TdxTreeListNode *sourceNode = sourceTree.DragNode();
+    if (!sourceNode)
+        return std::nullopt;
+    bool ok = node != sourceNode && TQelTreeList::IsValidDropTarget(sourceNode, node);
+    const bool several =
+        sourceTree.QelMultiSelectMove && sourceNode->Selected() && sourceTree.SelectedCount() > 1;
+    if (ok && !keys.alt && several) {
+        for (int i = 0; i < sourceTree.SelectedCount() && ok; ++i) {
+            TdxTreeListNode *dragged = sourceTree.SelectedNodes(i);
+            ok = node != dragged && TQelTreeList::IsValidDropTarget(dragged, node);
         }
     }
+    std::vector<TdxTreeListNode *> dragged;
+    if (several)
+        for (int i = 0; i < sourceTree.SelectedCount(); ++i)
+            dragged.push_back(sourceTree.SelectedNodes(i));
+    else
+        dragged.push_back(sourceNode);
 
-    if (allowed && !alt && node) {
-        if (node != t.IndicatorNode || t.IndicatorSibling != sibling) {
-            if (t.IndicatorShown)
-                ToggleDropIndicator(t.IndicatorNode, true);
-            t.IndicatorSibling = sibling;
-            t.IndicatorNode = node;
+    bool allowed = false;
+    if (!node) {
+        drag.DropAccepted = allowed;
+    } else if (keys.alt) {
+        if (t.OnCanAltDrop) {
+            for (TdxTreeListNode *n : dragged) {
+                t.OnCanAltDrop(n, node, allowed);
+                if (!allowed)
+                    break;
+            }
+        }
+        drag.DropAccepted = allowed;
+    } else if (ok) {
+        if (t.OnCanDrop) {
+            QString targetUid;
+            GetNodeUid(node, targetUid);
+            for (TdxTreeListNode *n : dragged) {
+                QString uid;
+                GetNodeUid(n, uid);
+                t.OnCanDrop(&sourceTree, uid, GetNodeType(n), targetUid, GetNodeType(node), keys.ctrl ? 1 : 0,
+                            !keys.sibling, n, node, allowed);
+                if (!allowed)
+                    break;
+            }
+        }
+        drag.DropAccepted = allowed;
+        if (allowed)
+            drag.DropAsChild = !keys.sibling;
+    } else {
+        drag.DropAccepted = false;
+        drag.DropAsChild = false;
+    }
+    return allowed;
+}
+
+void TQelTreeListDragDrop::followWithIndicator(TdxTreeListNode *node, bool allowed, bool sibling)
+{
+    if (node) {
+        if (node != m_indicatorNode || m_indicatorSibling != sibling) {
+            if (m_indicatorShown)
+                ToggleDropIndicator(m_indicatorNode, true);
+            m_indicatorSibling = sibling;
+            m_indicatorNode = node;
             ToggleDropIndicator(node, true);
         }
-    } else if (!allowed && t.IndicatorNode) {
-        if (t.IndicatorShown)
-            ToggleDropIndicator(t.IndicatorNode, true);
-        t.IndicatorNode = nullptr;
+    } else if (!allowed && m_indicatorNode) {
+        if (m_indicatorShown)
+            ToggleDropIndicator(m_indicatorNode, true);
+        m_indicatorNode = nullptr;
     }
-    accept = allowed;
 }
 
 void TQelTreeListDragDrop::DragDrop(TDragObject *source, int x, int y)
 {
     TQelTreeList &t = m_tree;
-    if (t.IndicatorShown)
-        ToggleDropIndicator(t.IndicatorNode, false);
-    t.IndicatorNode = nullptr;
-    t.IndicatorSibling = false;
-    bool copyOk = false;
-    const Qt::KeyboardModifiers keys = TDragManager::KeyboardModifiers();
-    const bool shift = keys.testFlag(Qt::ShiftModifier);
+    ClearHighlight();
+    const Qt::KeyboardModifiers modifiers = TDragManager::KeyboardModifiers();
 
     const TdxTreeListHitInfo hit = t.GetHitInfo(QPoint(x, y));
     TdxTreeListNode *node = hit.node;
@@ -396,159 +461,194 @@ void TQelTreeListDragDrop::DragDrop(TDragObject *source, int x, int y)
     QWidget *control = drag->Control();
     auto *button = dynamic_cast<IQelToolbarElementButton *>(control);
     auto *sourceTree = qobject_cast<TQelTreeList *>(control);
-    TSourceKind kind = button && button->ToolbarTreeList() == &t ? skToolbar
-                       : sourceTree == &t                        ? skSameTree
-                       : sourceTree                              ? skOtherTree
-                                                                 : skNone;
-    const bool ctrl = keys.testFlag(Qt::ControlModifier);
-    const bool alt = t.AltDropMode || keys.testFlag(Qt::AltModifier);
 
     t.Dropping = true;
     const auto endDropping = qScopeGuard([&t] { t.Dropping = false; });
-    if (sourceTree)
-        copyOk = sourceTree->CopyAllowed;
+    if (!targetStillAgrees(*drag, node))
+        return;
+    TDropKeys keys;
+    keys.sibling =
+        node ? (hit.node == node && hit.hitType == htIcon) || modifiers.testFlag(Qt::ShiftModifier) : true;
+    keys.ctrl = modifiers.testFlag(Qt::ControlModifier);
+    keys.alt = t.AltDropMode || modifiers.testFlag(Qt::AltModifier);
 
-    const quint16 draggedType = drag->ElementEvent() ? drag->ElementEvent()->ElementType : 0;
-    if (node != drag->TargetNode) {
-        if (!node ||
-            !t.CanDropType(GetNodeType(node), draggedType, node->Level(), 1, QString(), QString(), 0))
-            return;
-        if (t.OnCanDropFromToolbar) {
-            bool agreed = true;
-            t.OnCanDropFromToolbar(node, draggedType, agreed, true);
-            if (!agreed)
-                return;
-        }
+    if (button && button->ToolbarTreeList() == &t)
+        dropFromToolbar(*drag, node, keys.sibling);
+    else if (sourceTree == &t && node)
+        dropWithinTree(*drag, node, keys);
+    else if (sourceTree && sourceTree != &t && node)
+        dropFromOtherTree(*sourceTree, node);
+}
+
+bool TQelTreeListDragDrop::targetStillAgrees(TQelDragObject &drag, TdxTreeListNode *node)
+{
+    TQelTreeList &t = m_tree;
+    if (node == drag.TargetNode)
+        return true;
+    const quint16 draggedType = drag.ElementEvent() ? drag.ElementEvent()->ElementType : 0;
+    if (!node || !t.CanDropType(GetNodeType(node), draggedType, node->Level(), 1, QString(), QString(), 0))
+        return false;
+    if (t.OnCanDropFromToolbar) {
+        bool agreed = true;
+        t.OnCanDropFromToolbar(node, draggedType, agreed, true);
+        if (!agreed)
+            return false;
     }
-    const bool sibling = node ? (hit.node == node && hit.hitType == htIcon) || shift : true;
+    return true;
+}
 
-    if (kind == skToolbar) {
-        const QString name = QelTranslate(drag->Caption);
-        TQelTreeList::InsertFailed = false;
-        const int first = firstVisibleColumn(t);
-        if (node && first >= 0) {
-            const int cellWidth = t.CellRect(node, first).width();
-            if (cellWidth < 70)
-                t.Columns(first)->SetWidth(t.Columns(first)->Width() + 70 - cellWidth);
-        }
-        if (node && sibling) {
-            if (node->Parent())
-                t.PositionAfterInsert = true;
-            t.InsertNewNode(node->Parent(), name, int(draggedType), true, node);
-            if (TQelTreeList::InsertFailed)
-                return;
-            if (t.OnBeforeMoveNode)
-                t.OnBeforeMoveNode(&t, node);
-        } else {
-            t.InsertNewNode(node, name, int(draggedType), true, nullptr);
+void TQelTreeListDragDrop::dropFromToolbar(TQelDragObject &drag, TdxTreeListNode *node, bool sibling)
+{
+    TQelTreeList &t = m_tree;
+    const quint16 draggedType = drag.ElementEvent() ? drag.ElementEvent()->ElementType : 0;
+    const QString name = QelTranslate(drag.Caption);
+    TQelTreeList::InsertFailed = false;
+    const int first = firstVisibleColumn(t);
+    if (node && first >= 0) {
+        const int cellWidth = t.CellRect(node, first).width();
+        if (cellWidth < 70)
+            t.Columns(first)->SetWidth(t.Columns(first)->Width() + 70 - cellWidth);
+    }
+    if (node && sibling) {
+        if (node->Parent())
+            t.PositionAfterInsert = true;
+        t.InsertNewNode(node->Parent(), name, int(draggedType), true, node);
+        if (TQelTreeList::InsertFailed)
+            return;
+        if (t.OnBeforeMoveNode)
+            t.OnBeforeMoveNode(&t, node);
+    } else {
+        t.InsertNewNode(node, name, int(draggedType), true, nullptr);
+    }
+}
+
+void TQelTreeListDragDrop::dropWithinTree(TQelDragObject &drag, TdxTreeListNode *node, const TDropKeys &keys)
+{
+    TQelTreeList &t = m_tree;
+    TdxTreeListNode *sourceNode = m_dragNode;
+    if (!sourceNode)
+        return;
+    if (keys.alt && drag.InAltMode) {
+        bool resetFocus = false;
+        if (t.OnAltDrop)
+            t.OnAltDrop(sourceNode, node, 2, resetFocus);
+        if (resetFocus) {
+            t.ClearSelection();
+            t.SelectNode(node, true);
+            t.SetFocusedNode(node);
         }
         return;
     }
+    if (drag.InAltMode)
+        return;
+    TDroppedNodes dropped;
+    dropped.source = sourceNode;
+    dropped.several = t.QelMultiSelectMove && sourceNode->Selected() && t.SelectedCount() > 1;
+    if (dropped.several) {
+        for (int i = 0; i < t.SelectedCount(); ++i) {
+            dropped.list.AddCopy(GetNodeData(t.SelectedNodes(i)));
+            dropped.moved.push_back(t.SelectedNodes(i));
+        }
+    } else {
+        dropped.list.AddCopy(GetNodeData(sourceNode));
+        dropped.moved.push_back(sourceNode);
+    }
+    const bool copy = keys.ctrl && t.CopyAllowed;
+    if (keys.sibling)
+        dropAsSibling(drag, node, dropped, copy);
+    else
+        dropAsChild(drag, node, dropped, copy);
+}
 
-    if (kind == skSameTree && node) {
-        TdxTreeListNode *sourceNode = t.DragNode;
-        if (!sourceNode)
-            return;
-        if (alt && drag->InAltMode) {
-            bool resetFocus = false;
-            if (t.OnAltDrop)
-                t.OnAltDrop(sourceNode, node, 2, resetFocus);
-            if (resetFocus) {
-                t.ClearSelection();
-                t.SelectNode(node, true);
-                t.SetFocusedNode(node);
-            }
-            return;
-        }
-        if (drag->InAltMode)
-            return;
-        const bool several = t.QelMultiSelectMove && sourceNode->Selected() && t.SelectedCount() > 1;
-        std::vector<TdxTreeListNode *> moved;
-        TQelNodeDataList list;
-        if (several) {
-            for (int i = 0; i < t.SelectedCount(); ++i) {
-                list.AddCopy(GetNodeData(t.SelectedNodes(i)));
-                moved.push_back(t.SelectedNodes(i));
-            }
-        } else {
-            list.AddCopy(GetNodeData(sourceNode));
-            moved.push_back(sourceNode);
-        }
-        QString targetUid;
-        GetNodeUid(node, targetUid);
-        QString result;
-        if (sibling) {
-            if (ctrl && copyOk) {
-                t.CopyNodes(targetUid, &list, 1, result);
-                if (TdxTreeListNode *parent = node->Parent())
-                    t.RefreshNode(parent, true, true, true);
-                else
-                    afterMove(nullptr, false);
-            } else if (!drag->DropAsChild) {
-                if (t.OnBeforeMoveNode)
-                    t.OnBeforeMoveNode(&t, sourceNode);
-                t.MoveNodes(targetUid, &list, 1, several, result);
-                if (result == u"0") {
-                    LockMainWindowUpdate(true);
-                    const auto unlock = qScopeGuard([] { LockMainWindowUpdate(false); });
-                    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-                        if (*it != node)
-                            (*it)->MoveTo(node, natInsert);
-                    afterMove(node->Parent(), false);
-                } else {
-                    t.ClearSelection();
-                    t.SelectNode(sourceNode, true);
-                }
-            }
-        } else {
-            if (ctrl && copyOk) {
-                t.CopyNodes(targetUid, &list, 0, result);
-                t.RefreshNode(node, true, true, true);
-            } else if (drag->DropAsChild) {
-                if (t.OnBeforeMoveNode)
-                    t.OnBeforeMoveNode(&t, sourceNode);
-                t.MoveNodes(targetUid, &list, 0, several, result);
-                if (result == u"0" && existingData(node) && existingData(sourceNode)) {
-                    LockMainWindowUpdate(true);
-                    const auto unlock = qScopeGuard([] { LockMainWindowUpdate(false); });
-                    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-                        (*it)->MoveTo(node, natAddChild);
-                    afterMove(node, true);
-                }
-            }
-        }
+void TQelTreeListDragDrop::dropAsSibling(TQelDragObject &drag, TdxTreeListNode *node, TDroppedNodes &dropped,
+                                         bool copy)
+{
+    TQelTreeList &t = m_tree;
+    QString targetUid;
+    GetNodeUid(node, targetUid);
+    QString result;
+    if (copy) {
+        t.CopyNodes(targetUid, &dropped.list, 1, result);
+        if (TdxTreeListNode *parent = node->Parent())
+            t.RefreshNode(parent, true, true, true);
+        else
+            afterMove(nullptr, false);
         return;
     }
-
-    if (kind == skOtherTree && node) {
-        TdxTreeListNode *sourceNode = sourceTree->DragNode;
-        TQelNodeData *sourceData = existingData(sourceNode);
-        if (!sourceData || !t.OnElementTransfer)
-            return;
-        TdxTreeListNode *focused = t.FocusedNode();
-        bool successful = false;
-        bool expandAfterTransfer = true;
-        TQelNodeData *targetData = GetNodeData(node);
-        const QString targetUid = targetData->Uid,
-                      focusedUid = existingData(focused) ? existingData(focused)->Uid : QString();
-        const quint16 targetType = targetData->ElementType;
-        const quint16 focusedType = existingData(focused) ? existingData(focused)->ElementType : 0;
-        t.ConnectBroker();
-        t.OnElementTransfer(sourceTree, sourceData, targetData, t.Broker, successful, expandAfterTransfer);
-        // The handler may have read the tree again, freeing both nodes.
-        node = nodeStillShown(t, node, targetUid, targetType);
-        focused = nodeStillShown(t, focused, focusedUid, focusedType);
-        if (!node)
-            return;
-        t.SetFocusedNode(node);
+    if (drag.DropAsChild)
+        return;
+    if (t.OnBeforeMoveNode)
+        t.OnBeforeMoveNode(&t, dropped.source);
+    t.MoveNodes(targetUid, &dropped.list, 1, dropped.several, result);
+    if (result == u"0") {
+        LockMainWindowUpdate(true);
+        const auto unlock = qScopeGuard([] { LockMainWindowUpdate(false); });
+        for (auto it = dropped.moved.rbegin(); it != dropped.moved.rend(); ++it)
+            if (*it != node)
+                (*it)->MoveTo(node, natInsert);
+        afterMove(node->Parent(), false);
+    } else {
         t.ClearSelection();
-        if (focused) {
-            t.SetFocusedNode(focused);
-            t.SelectNode(focused, true);
-        }
-        if (successful && expandAfterTransfer)
-            t.ReloadNodeChildren(node);
+        t.SelectNode(dropped.source, true);
     }
+}
+
+void TQelTreeListDragDrop::dropAsChild(TQelDragObject &drag, TdxTreeListNode *node, TDroppedNodes &dropped,
+                                       bool copy)
+{
+    TQelTreeList &t = m_tree;
+    QString targetUid;
+    GetNodeUid(node, targetUid);
+    QString result;
+    if (copy) {
+        t.CopyNodes(targetUid, &dropped.list, 0, result);
+        t.RefreshNode(node, true, true, true);
+        return;
+    }
+    if (!drag.DropAsChild)
+        return;
+    if (t.OnBeforeMoveNode)
+        t.OnBeforeMoveNode(&t, dropped.source);
+    t.MoveNodes(targetUid, &dropped.list, 0, dropped.several, result);
+    if (result == u"0" && existingData(node) && existingData(dropped.source)) {
+        LockMainWindowUpdate(true);
+        const auto unlock = qScopeGuard([] { LockMainWindowUpdate(false); });
+        for (auto it = dropped.moved.rbegin(); it != dropped.moved.rend(); ++it)
+            (*it)->MoveTo(node, natAddChild);
+        afterMove(node, true);
+    }
+}
+
+void TQelTreeListDragDrop::dropFromOtherTree(TQelTreeList &sourceTree, TdxTreeListNode *node)
+{
+    TQelTreeList &t = m_tree;
+    TdxTreeListNode *sourceNode = sourceTree.DragNode();
+    TQelNodeData *sourceData = existingData(sourceNode);
+    if (!sourceData || !t.OnElementTransfer)
+        return;
+    TdxTreeListNode *focused = t.FocusedNode();
+    bool successful = false;
+    bool expandAfterTransfer = true;
+    TQelNodeData *targetData = GetNodeData(node);
+    const QString targetUid = targetData->Uid,
+                  focusedUid = existingData(focused) ? existingData(focused)->Uid : QString();
+    const quint16 targetType = targetData->ElementType;
+    const quint16 focusedType = existingData(focused) ? existingData(focused)->ElementType : 0;
+    t.ConnectBroker();
+    t.OnElementTransfer(&sourceTree, sourceData, targetData, t.Broker, successful, expandAfterTransfer);
+    // The handler may have read the tree again, freeing both nodes.
+    node = nodeStillShown(t, node, targetUid, targetType);
+    focused = nodeStillShown(t, focused, focusedUid, focusedType);
+    if (!node)
+        return;
+    t.SetFocusedNode(node);
+    t.ClearSelection();
+    if (focused) {
+        t.SetFocusedNode(focused);
+        t.SelectNode(focused, true);
+    }
+    if (successful && expandAfterTransfer)
+        t.ReloadNodeChildren(node);
 }
 
 void TQelTreeListDragDrop::afterMove(TdxTreeListNode *branch, bool childDrop)

@@ -369,6 +369,11 @@ TQelHintControl *TQelTreeList::HintControl() const
     return m_hints->Control();
 }
 
+QRect TQelTreeList::HintCellRect() const
+{
+    return m_hints->CellRect();
+}
+
 void TQelTreeList::HoverMouseMove(const TdxTreeListHitInfo &hit)
 {
     m_hints->HoverMouseMove(hit);
@@ -426,7 +431,6 @@ TQelTreeListHints::TQelTreeListHints(TQelTreeList &tree) : m_tree(tree)
     m_timer = std::make_unique<QTimer>();
     m_timer->setSingleShot(true);
     m_timer->setInterval(tree.HintPause);
-    QObject::connect(m_timer.get(), &QTimer::timeout, &tree, &TQelTreeList::HintTimerFired);
 }
 
 TQelTreeListHints::~TQelTreeListHints() = default;
@@ -450,12 +454,12 @@ void TQelTreeListHints::HoverMouseMove(const TdxTreeListHitInfo &hit)
         else
             t.setToolTip(QString());
     }
-    if (!t.HintCellRect.contains(hit.pos)) {
+    if (!m_cellRect.contains(hit.pos)) {
         if (m_control) {
             m_control->hide();
             m_control->setGeometry(-1, -1, 0, 0);
         }
-        t.HintCellRect = QRect();
+        m_cellRect = QRect();
         m_timer->stop();
     }
     if (!hit.node)
@@ -493,12 +497,12 @@ void TQelTreeListHints::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeLi
     TQelHintControl *hint = m_control;
     QTimer *timer = m_timer.get();
     const QPoint point(x, y);
-    if (hint->isVisible() || timer->isActive() || !node || t.HintCellRect.contains(point)) {
-        if (!t.HintCellRect.contains(point) && hint->isVisible()) {
+    if (hint->isVisible() || timer->isActive() || !node || m_cellRect.contains(point)) {
+        if (!m_cellRect.contains(point) && hint->isVisible()) {
             timer->stop();
             hint->hide();
             hint->setGeometry(-1, -1, 0, 0);
-            t.HintCellRect = QRect();
+            m_cellRect = QRect();
         }
         return;
     }
@@ -508,53 +512,19 @@ void TQelTreeListHints::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeLi
     hint->SetNode(node);
     TdxTreeListColumn *column =
         columnIndex >= 0 && columnIndex < t.ColumnCount() ? t.Columns(columnIndex) : nullptr;
-    THourGridHintCaptions hourGrid;
-    const bool hourGridMode = column && TQelTreeList::HourGridHintOf &&
-                              TQelTreeList::HourGridHintOf(column, hourGrid) && !hourGrid.DisableHint;
-    hint->SetHourGridMode(false);
-
-    QString text;
-    const QString value = column ? node->ValueById(column->Id()) : QString();
-    if (hourGridMode) {
-        t.GetNodeTooltipText(node, columnIndex, text, isSummary);
-        hint->SetHourGridMode(true);
-        hint->LoadHourGridCaptions(hourGrid);
-    } else if (const std::optional<QString> own = hintOfColumn(column, node, value)) {
-        text = *own;
-        hint->SetSummaryMode(isSummary);
-    } else {
-        t.GetNodeTooltipText(node, columnIndex, text, isSummary);
-        hint->SetSummaryMode(isSummary);
-    }
-    hint->SetText(text);
-
+    bool hourGridMode = false;
+    const QString text = fillHint(node, columnIndex, column, isSummary, hourGridMode);
     if (text.isEmpty() && !hourGridMode) {
         hint->setGeometry(-1, -1, 0, 0);
-        t.HintCellRect = QRect();
+        m_cellRect = QRect();
         return;
     }
 
-    const int first = t.VisibleColumnOrder().empty() ? -1 : t.VisibleColumnOrder().front();
-    const QSize iconSize = t.View()->iconSize();
-    const int imageWidth = t.Images.isEmpty()   ? 0
-                           : iconSize.isValid() ? iconSize.width()
-                                                : t.style()->pixelMetric(QStyle::PM_SmallIconSize);
-    QRect cell;
-    if (columnIndex == -1) {
-        cell = t.CellRect(node, first);
-        cell.setWidth(imageWidth);
-    } else if (columnIndex == first) {
-        cell = t.CellRect(node, columnIndex);
-        cell.setLeft(cell.left() + imageWidth);
-    } else {
-        cell = t.CellRect(node, columnIndex);
-    }
-    if (t.ShowGrid)
-        cell.setBottom(cell.bottom() + 1);
+    const QRect cell = hintCell(node, columnIndex);
     QRect needed;
     if (!isSummary)
         hint->CalcHintSize(needed);
-    t.HintCellRect = cell;
+    m_cellRect = cell;
     timer->setInterval(1000);
 
     if (isSummary) {
@@ -564,15 +534,7 @@ void TQelTreeListHints::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeLi
     }
     const bool tooWide = needed.width() - 2 > cell.width();
     if (columnIndex >= 0 && !hourGridMode) {
-        if (TheWebHint)
-            TheWebHint->CancelHint();
-        const QString helpKey = TQelTreeList::WebHelpKeyOf ? TQelTreeList::WebHelpKeyOf(&t) : QString();
-        if (!TQelTreeList::ShowWebHint)
-            return;
-        if (column->QelShowWebToolTip)
-            TQelTreeList::ShowWebHint(&t, cell, QString(), helpKey, text, true);
-        else if (hint->IsMultiLine() || tooWide || (column->AlwaysShowHint && !text.trimmed().isEmpty()))
-            TQelTreeList::ShowWebHint(&t, cell, text, helpKey, QString(), true);
+        showCellWebHint(*column, cell, text, tooWide);
         return;
     }
     const bool show = hint->IsMultiLine() || hourGridMode || tooWide ||
@@ -591,6 +553,71 @@ void TQelTreeListHints::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeLi
     timer->start();
 }
 
+QString TQelTreeListHints::fillHint(TdxTreeListNode *node, int columnIndex, TdxTreeListColumn *column,
+                                    bool &isSummary, bool &hourGridMode)
+{
+    TQelTreeList &t = m_tree;
+    TQelHintControl *hint = m_control;
+    THourGridHintCaptions hourGrid;
+    hourGridMode = column && TQelTreeList::HourGridHintOf && TQelTreeList::HourGridHintOf(column, hourGrid) &&
+                   !hourGrid.DisableHint;
+    hint->SetHourGridMode(false);
+
+    QString text;
+    const QString value = column ? node->ValueById(column->Id()) : QString();
+    if (hourGridMode) {
+        t.GetNodeTooltipText(node, columnIndex, text, isSummary);
+        hint->SetHourGridMode(true);
+        hint->LoadHourGridCaptions(hourGrid);
+    } else if (const std::optional<QString> own = hintOfColumn(column, node, value)) {
+        text = *own;
+        hint->SetSummaryMode(isSummary);
+    } else {
+        t.GetNodeTooltipText(node, columnIndex, text, isSummary);
+        hint->SetSummaryMode(isSummary);
+    }
+    hint->SetText(text);
+    return text;
+}
+
+QRect TQelTreeListHints::hintCell(TdxTreeListNode *node, int columnIndex) const
+{
+    const TQelTreeList &t = m_tree;
+    const int first = t.VisibleColumnOrder().empty() ? -1 : t.VisibleColumnOrder().front();
+    const QSize iconSize = t.View()->iconSize();
+    const int imageWidth = t.Images.isEmpty()   ? 0
+                           : iconSize.isValid() ? iconSize.width()
+                                                : t.style()->pixelMetric(QStyle::PM_SmallIconSize);
+    QRect cell;
+    if (columnIndex == -1) {
+        cell = t.CellRect(node, first);
+        cell.setWidth(imageWidth);
+    } else if (columnIndex == first) {
+        cell = t.CellRect(node, columnIndex);
+        cell.setLeft(cell.left() + imageWidth);
+    } else {
+        cell = t.CellRect(node, columnIndex);
+    }
+    if (t.ShowGrid)
+        cell.setBottom(cell.bottom() + 1);
+    return cell;
+}
+
+void TQelTreeListHints::showCellWebHint(const TdxTreeListColumn &column, const QRect &cell,
+                                        const QString &text, bool tooWide)
+{
+    TQelTreeList &t = m_tree;
+    if (TheWebHint)
+        TheWebHint->CancelHint();
+    const QString helpKey = TQelTreeList::WebHelpKeyOf ? TQelTreeList::WebHelpKeyOf(&t) : QString();
+    if (!TQelTreeList::ShowWebHint)
+        return;
+    if (column.QelShowWebToolTip)
+        TQelTreeList::ShowWebHint(&t, cell, QString(), helpKey, text, true);
+    else if (m_control->IsMultiLine() || tooWide || (column.AlwaysShowHint && !text.trimmed().isEmpty()))
+        TQelTreeList::ShowWebHint(&t, cell, text, helpKey, QString(), true);
+}
+
 void TQelTreeListHints::TimerFired()
 {
     TQelTreeList &t = m_tree;
@@ -604,7 +631,7 @@ void TQelTreeListHints::TimerFired()
     const QPoint local = t.mapFromGlobal(cursor);
     QWidget *under = QApplication::widgetAt(cursor);
     const bool overThis = under == &t || t.isAncestorOf(under) || !under;
-    if (!overThis || !t.HintCellRect.contains(local))
+    if (!overThis || !m_cellRect.contains(local))
         return;
     if (hint->SummaryMode()) {
         QString text;
@@ -634,7 +661,7 @@ void TQelTreeListHints::Hide()
         m_timer->stop();
     if (m_control)
         m_control->hide();
-    m_tree.HintCellRect = QRect();
+    m_cellRect = QRect();
     m_tree.setToolTip(QString());
 }
 

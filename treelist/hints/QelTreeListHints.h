@@ -10,6 +10,7 @@ class QObject;
 class QTimer;
 class TQelHintControl;
 class TQelTreeList;
+class TdxTreeListColumn;
 class TdxTreeListNode;
 struct TdxTreeListHitInfo;
 
@@ -21,7 +22,7 @@ public:
     TQelTreeListHints(const TQelTreeListHints &) = delete;
     TQelTreeListHints &operator=(const TQelTreeListHints &) = delete;
 
-    // Fires the tree list's HintTimerFired after HintPause; none after Shutdown.
+    // Armed for HintPause; the tree list runs its HintTimerFired when it fires. None after Shutdown.
     QTimer *Timer() const { return m_timer.get(); }
     // The own hint window, made on the first node hint; a child of the tree list.
     TQelHintControl *Control() const { return m_control; }
@@ -39,15 +40,25 @@ public:
     void Hide();
     // A node being freed is no longer the node of the hint window.
     void ForgetNode(TdxTreeListNode *node);
+    // The cell the node hint was armed for; empty when none is.
+    QRect CellRect() const { return m_cellRect; }
 
 private:
     bool interactionEvent(QObject *watched, QEvent *event);
     // The hint window's font, once: the tree list's at 8 points, plain.
     void prepareWindow();
+    // The steps of a node hint: the window's text and mode (the hour grid's captions, the column's own
+    // hint or the tooltip text), the cell it is armed for, and the web hint of an ordinary cell.
+    QString fillHint(TdxTreeListNode *node, int columnIndex, TdxTreeListColumn *column, bool &isSummary,
+                     bool &hourGridMode);
+    QRect hintCell(TdxTreeListNode *node, int columnIndex) const;
+    void showCellWebHint(const TdxTreeListColumn &column, const QRect &cell, const QString &text,
+                         bool tooWide);
 
     TQelTreeList &m_tree;
     std::unique_ptr<QTimer> m_timer;
     TQelHintControl *m_control = nullptr;
     bool m_windowPrepared = false;
+    QRect m_cellRect;
     std::unique_ptr<QObject> m_interactionContext;
 };

@@ -114,7 +114,7 @@ TEST(TreeDropDecision, NodeDragsAreAcceptedByTheDropRulesAndThePage)
         t.tree.ClearSelection();
         for (const QString &name : dragged)
             t.tree.SelectNode(byName(name), true);
-        t.tree.DragNode = byName(dragged.front());
+        t.tree.SetDragNode(byName(dragged.front()));
         TdxTreeListNode *target = byName(QString::fromLatin1(c.target));
         int asked = 0;
         if (c.handler)
@@ -227,7 +227,7 @@ TEST(TreeDropDecision, EmptySpaceActsOnTheFirstRootNodeWithSetRootForNoWhere)
 {
     DropTree t;
     t.tree.SetRootForNoWhere = true;
-    t.tree.DragNode = t.h;
+    t.tree.SetDragNode(t.h);
     t.tree.OnCanDrop = [](QObject *, const QString &, int, const QString &destId, int, int, bool child,
                           TdxTreeListNode *, TdxTreeListNode *, bool &can) {
         EXPECT_EQ(destId, "UF");
@@ -244,7 +244,7 @@ TEST(TreeDropDecision, EmptySpaceActsOnTheFirstRootNodeWithSetRootForNoWhere)
 TEST(TreeDropIndicator, FollowsTheAcceptedNodeAndItsKindAndGoesOnLeave)
 {
     DropTree t;
-    t.tree.DragNode = t.p;
+    t.tree.SetDragNode(t.p);
     t.tree.OnCanDrop = [](QObject *, const QString &, int, const QString &, int, int, bool, TdxTreeListNode *,
                           TdxTreeListNode *, bool &can) { can = true; };
     TQelDragObject drag(&t.tree, std::make_unique<TBaseElementEventObject>("UP", pmePROJECT));
@@ -252,38 +252,38 @@ TEST(TreeDropIndicator, FollowsTheAcceptedNodeAndItsKindAndGoesOnLeave)
 
     t.tree.DragOver(&drag, t.label(t.k).x(), t.label(t.k).y(), dsDragEnter, accept);
     ASSERT_TRUE(accept);
-    EXPECT_EQ(t.tree.IndicatorNode, t.k);
-    EXPECT_FALSE(t.tree.IndicatorSibling);
-    EXPECT_TRUE(t.tree.IndicatorShown);
+    EXPECT_EQ(t.tree.IndicatorNode(), t.k);
+    EXPECT_FALSE(t.tree.IndicatorSibling());
+    EXPECT_TRUE(t.tree.IndicatorShown());
     ASSERT_NE(t.tree.DropIndicatorWidget(), nullptr);
     EXPECT_TRUE(t.tree.DropIndicatorWidget()->isVisible());
-    EXPECT_EQ(t.tree.IndicatorRect, t.tree.CellRect(t.k, 0));
+    EXPECT_EQ(t.tree.IndicatorRect(), t.tree.CellRect(t.k, 0));
     EXPECT_EQ(t.tree.DropIndicatorWidget()->geometry().left(), t.tree.CellRect(t.k, 0).left() - 2);
 
     t.tree.DragOver(&drag, t.icon(t.k).x(), t.icon(t.k).y(), dsDragMove, accept);
-    EXPECT_EQ(t.tree.IndicatorNode, t.k);
-    EXPECT_TRUE(t.tree.IndicatorSibling) << "over the icon the indicator turns into a sibling line";
-    EXPECT_TRUE(t.tree.IndicatorShown);
+    EXPECT_EQ(t.tree.IndicatorNode(), t.k);
+    EXPECT_TRUE(t.tree.IndicatorSibling()) << "over the icon the indicator turns into a sibling line";
+    EXPECT_TRUE(t.tree.IndicatorShown());
 
     // A refused node takes the indicator away.
     t.tree.DragOver(&drag, t.label(t.p).x(), t.label(t.p).y(), dsDragMove, accept);
     EXPECT_FALSE(accept);
-    EXPECT_EQ(t.tree.IndicatorNode, nullptr);
-    EXPECT_FALSE(t.tree.IndicatorShown);
+    EXPECT_EQ(t.tree.IndicatorNode(), nullptr);
+    EXPECT_FALSE(t.tree.IndicatorShown());
     EXPECT_FALSE(t.tree.DropIndicatorWidget()->isVisible());
 
     t.tree.DragOver(&drag, t.label(t.k).x(), t.label(t.k).y(), dsDragMove, accept);
-    EXPECT_TRUE(t.tree.IndicatorShown);
+    EXPECT_TRUE(t.tree.IndicatorShown());
     t.tree.DragOver(&drag, 0, 0, dsDragLeave, accept);
-    EXPECT_EQ(t.tree.IndicatorNode, nullptr);
-    EXPECT_FALSE(t.tree.IndicatorSibling);
-    EXPECT_FALSE(t.tree.IndicatorShown);
+    EXPECT_EQ(t.tree.IndicatorNode(), nullptr);
+    EXPECT_FALSE(t.tree.IndicatorSibling());
+    EXPECT_FALSE(t.tree.IndicatorShown());
     EXPECT_FALSE(t.tree.DropIndicatorWidget()->isVisible());
 
     // A node freed under the indicator is forgotten.
     t.tree.DragOver(&drag, t.label(t.k).x(), t.label(t.k).y(), dsDragMove, accept);
     t.tree.DeleteNode(t.k);
-    EXPECT_EQ(t.tree.IndicatorNode, nullptr);
+    EXPECT_EQ(t.tree.IndicatorNode(), nullptr);
     EXPECT_FALSE(t.tree.DropIndicatorWidget()->isVisible());
 }
 
@@ -292,7 +292,7 @@ TEST(TreeDropIndicator, PrepareTakesTheFirstColumnCellWidenedAtTheOrigin)
     DropTree t;
     t.tree.PrepareDropIndicator(t.g);
     const QRect cell = t.tree.CellRect(t.g, 0);
-    EXPECT_EQ(t.tree.IndicatorRect, QRect(0, 0, cell.width() + 4, cell.height() + 2));
+    EXPECT_EQ(t.tree.IndicatorRect(), QRect(0, 0, cell.width() + 4, cell.height() + 2));
 }
 
 TEST(TreeDropTarget, IsValidDropTargetLooksAtTheAncestorsUids)

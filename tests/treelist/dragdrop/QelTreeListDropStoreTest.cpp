@@ -122,7 +122,7 @@ public:
                          Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
         ASSERT_TRUE(TDragManager::Instance().Dragging());
-        ASSERT_EQ(t.DragNode, n);
+        ASSERT_EQ(t.DragNode(), n);
     }
     // Moves the drag over the point of the tree list and drops it there.
     static void dropAt(TQelTreeList &t, const QPoint &point)
@@ -341,10 +341,10 @@ TEST_F(TreeDropStore, ASourceTreeListFreedMidDragEndsTheDragCleanly)
     const QPoint global = tree.mapToGlobal(label(tree, nodeOf(tree, b)));
     TDragManager::Instance().DragMoveOver(tree.View()->viewport(), global);
     EXPECT_TRUE(TDragManager::Instance().Accepted());
-    EXPECT_TRUE(tree.IndicatorShown);
+    EXPECT_TRUE(tree.IndicatorShown());
     source.reset();
     EXPECT_FALSE(TDragManager::Instance().Dragging());
-    EXPECT_FALSE(tree.IndicatorShown) << "the target was left";
+    EXPECT_FALSE(tree.IndicatorShown()) << "the target was left";
     EXPECT_EQ(TQelTreeList::CurrentDragSource, nullptr);
     TDragManager::Instance().DropOn(tree.View()->viewport(), global);
     EXPECT_EQ(stored(s), QStringList({"P3"}));

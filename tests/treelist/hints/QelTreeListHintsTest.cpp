@@ -156,7 +156,7 @@ TEST(TreeTooltipShow, CellsGoToTheWebHintOnlyWhenTheirTextDoesNotShow)
             EXPECT_EQ(t.webCalls[0].text, c.asFallback ? QString() : c.text);
             EXPECT_EQ(t.webCalls[0].fallback, c.asFallback ? c.text : QString());
         }
-        EXPECT_EQ(t.tree.HintCellRect.isEmpty(), c.text.isEmpty());
+        EXPECT_EQ(t.tree.HintCellRect().isEmpty(), c.text.isEmpty());
         EXPECT_FALSE(t.tree.HintTimer()->isActive()) << "ordinary cells leave the own window alone";
     }
 }
@@ -172,7 +172,7 @@ TEST(TreeTooltipShow, AMultiTypeCheckCellShowsNothing)
     t.tree.PrepareNodeHint(t.cell(t.n, multy->Index()).x(), t.cell(t.n, multy->Index()).y(), multy->Index(),
                            t.n);
     EXPECT_TRUE(t.webCalls.isEmpty());
-    EXPECT_TRUE(t.tree.HintCellRect.isEmpty());
+    EXPECT_TRUE(t.tree.HintCellRect().isEmpty());
 }
 
 TEST(TreeTooltipShow, TheImageAreaUsesTheOwnWindowInsideTheScreen)
@@ -196,10 +196,10 @@ TEST(TreeTooltipShow, TheImageAreaUsesTheOwnWindowInsideTheScreen)
     EXPECT_TRUE(t.tree.HintTimer()->isActive());
     EXPECT_EQ(t.tree.HintTimer()->interval(), t.tree.HintPause);
     EXPECT_FALSE(t.tree.HintControl()->isVisible()) << "the window waits for the timer";
-    EXPECT_GT(t.tree.HintCellRect.width(), 0);
-    EXPECT_LT(t.tree.HintCellRect.width(), first.width());
-    EXPECT_TRUE(t.tree.HintCellRect.contains(icon));
-    const QRect armed = t.tree.HintCellRect;
+    EXPECT_GT(t.tree.HintCellRect().width(), 0);
+    EXPECT_LT(t.tree.HintCellRect().width(), first.width());
+    EXPECT_TRUE(t.tree.HintCellRect().contains(icon));
+    const QRect armed = t.tree.HintCellRect();
     const QPoint at = t.tree.mapToGlobal(QPoint(icon.x(), icon.y() + 20));
     const QRect window = t.tree.HintControl()->geometry();
     if (at.x() + window.width() <= 800 - 4 && at.y() + window.height() <= 600 - 30) {
@@ -212,7 +212,7 @@ TEST(TreeTooltipShow, TheImageAreaUsesTheOwnWindowInsideTheScreen)
     // Moving inside the armed cell changes nothing.
     t.hover(icon + QPoint(1, 0));
     EXPECT_TRUE(t.tree.HintTimer()->isActive());
-    EXPECT_EQ(t.tree.HintCellRect, armed);
+    EXPECT_EQ(t.tree.HintCellRect(), armed);
 
     // The timer shows the window while the mouse stays in the cell.
     QCursor::setPos(t.tree.mapToGlobal(icon));
@@ -253,7 +253,7 @@ TEST(TreeTooltipShow, ASummaryForTheImageAreaWaitsHalfASecond)
 
     t.tree.HideNodeHint();
     EXPECT_FALSE(t.tree.HintTimer()->isActive());
-    EXPECT_TRUE(t.tree.HintCellRect.isEmpty());
+    EXPECT_TRUE(t.tree.HintCellRect().isEmpty());
     EXPECT_FALSE(t.tree.HintControl()->isVisible());
 }
 
@@ -301,7 +301,7 @@ TEST(TreeTooltipShow, ContextMenuMouseLeaveAndAPressHideTheTip)
             EXPECT_EQ(left, 1);
         }
         EXPECT_FALSE(t.tree.HintTimer()->isActive());
-        EXPECT_TRUE(t.tree.HintCellRect.isEmpty());
+        EXPECT_TRUE(t.tree.HintCellRect().isEmpty());
     }
 }
 
