@@ -38,18 +38,24 @@ QStringList elementColumns()
             "CHILD_COUNT", "ORIGINAL_ID",  "SECURITY_ID", "LEVEL_ID"};
 }
 
-ServerNodePtr treeOf(const QList<RowPtr> &rows, RowPtr rootRow = {})
+// The nodes of rows read for an answer; the rows move into their nodes.
+std::vector<ServerNodePtr> nodesOf(QList<RowPtr> rows)
+{
+    std::vector<ServerNodePtr> nodes;
+    nodes.reserve(size_t(rows.size()));
+    for (RowPtr &r : rows)
+        nodes.push_back(ServerNode::make(std::move(r)));
+    return nodes;
+}
+
+ServerNodePtr treeOf(QList<RowPtr> rows, RowPtr rootRow = {})
 {
     if (!rootRow) {
         rootRow = std::make_shared<RowData>();
         rootRow->cols = {{"ELEMENT_ID", QString()}, {"ELEMENT_NAME", QString()}, {"TYPE_ID", "0"}};
     }
-    auto root = ServerNode::make(rootRow);
-    std::vector<ServerNodePtr> children;
-    children.reserve(size_t(rows.size()));
-    for (const RowPtr &r : rows)
-        children.push_back(ServerNode::make(r));
-    root->setChildren(std::move(children));
+    auto root = ServerNode::make(std::move(rootRow));
+    root->setChildren(nodesOf(std::move(rows)));
     return root;
 }
 
@@ -219,17 +225,17 @@ public:
             if (!rootRow)
                 throw StoreError{RecordNotFound, {}};
         }
-        const QList<RowPtr> rows = expand ? comp().children(id, rootTypesOf(kind)) : QList<RowPtr>();
+        QList<RowPtr> rows = expand ? comp().children(id, rootTypesOf(kind)) : QList<RowPtr>();
         const ServerNodePtr held = id.isEmpty() ? ServerNodePtr() : cachedNode(id);
         if (!held) {
-            ServerNodePtr tree = treeOf(rows, rootRow);
+            ServerNodePtr tree = treeOf(std::move(rows), rootRow);
             if (id.isEmpty() || !lastTree)
-                return remember(tree);
+                return remember(std::move(tree));
             return Variant(tree);
         }
         held->setRow(rootRow);
         if (expand) {
-            held->setChildren(treeOf(rows)->children());
+            held->setChildren(nodesOf(std::move(rows)));
             indexChildren(held);
         }
         return Variant(held);
