@@ -105,6 +105,9 @@ public:
     // The broker's data (getData): the root of the last full load with the levels selected under it since.
     ServerNodePtr lastTree;
     QHash<QString, std::weak_ptr<ServerNode>> cached;
+    // Nodes handed out since the last look-up, with the uid each had then, in order: they join cached at
+    // the next look-up, so that an answer no one looks into costs no hashing.
+    std::vector<std::pair<QString, std::weak_ptr<ServerNode>>> unindexed;
     std::weak_ptr<DispatchObject> inner;
 
     // Log-on and password-change values, held (each in a buffer of its own) only until the submit.
@@ -189,14 +192,15 @@ public:
     void indexChildren(const ServerNodePtr &node)
     {
         for (const ServerNodePtr &child : node->children())
-            cached.insert(child->uid(), child);
+            unindexed.emplace_back(child->uid(), child);
     }
     Variant remember(ServerNodePtr tree)
     {
         lastTree = tree;
         cached.clear();
-        cached.reserve(qsizetype(tree->children().size()) + 1);
-        cached.insert(tree->uid(), tree);
+        unindexed.clear();
+        unindexed.reserve(tree->children().size() + 1);
+        unindexed.emplace_back(tree->uid(), tree);
         indexChildren(tree);
         return Variant(tree);
     }
@@ -204,9 +208,16 @@ public:
     {
         lastTree.reset();
         cached.clear();
+        unindexed.clear();
     }
-    ServerNodePtr cachedNode(const QString &id) const
+    ServerNodePtr cachedNode(const QString &id)
     {
+        if (!unindexed.empty()) {
+            cached.reserve(cached.size() + qsizetype(unindexed.size()));
+            for (auto &[uid, node] : unindexed)
+                cached.insert(std::move(uid), std::move(node));
+            unindexed.clear();
+        }
         const auto it = cached.constFind(id);
         return it == cached.constEnd() ? ServerNodePtr() : it->lock();
     }
