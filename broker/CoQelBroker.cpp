@@ -38,18 +38,24 @@ QStringList elementColumns()
             "CHILD_COUNT", "ORIGINAL_ID",  "SECURITY_ID", "LEVEL_ID"};
 }
 
-ServerNodePtr treeOf(const QList<RowPtr> &rows, RowPtr rootRow = {})
+// The nodes of rows read for an answer; the rows move into their nodes.
+std::vector<ServerNodePtr> nodesOf(QList<RowPtr> rows)
+{
+    std::vector<ServerNodePtr> nodes;
+    nodes.reserve(size_t(rows.size()));
+    for (RowPtr &r : rows)
+        nodes.push_back(ServerNode::make(std::move(r)));
+    return nodes;
+}
+
+ServerNodePtr treeOf(QList<RowPtr> rows, RowPtr rootRow = {})
 {
     if (!rootRow) {
         rootRow = std::make_shared<RowData>();
         rootRow->cols = {{"ELEMENT_ID", QString()}, {"ELEMENT_NAME", QString()}, {"TYPE_ID", "0"}};
     }
-    auto root = ServerNode::make(rootRow);
-    std::vector<ServerNodePtr> children;
-    children.reserve(size_t(rows.size()));
-    for (const RowPtr &r : rows)
-        children.push_back(ServerNode::make(r));
-    root->setChildren(std::move(children));
+    auto root = ServerNode::make(std::move(rootRow));
+    root->setChildren(nodesOf(std::move(rows)));
     return root;
 }
 
@@ -99,6 +105,9 @@ public:
     // The broker's data (getData): the root of the last full load with the levels selected under it since.
     ServerNodePtr lastTree;
     QHash<QString, std::weak_ptr<ServerNode>> cached;
+    // Nodes handed out since the last look-up, with the uid each had then, in order: they join cached at
+    // the next look-up, so that an answer no one looks into costs no hashing.
+    std::vector<std::pair<QString, std::weak_ptr<ServerNode>>> unindexed;
     std::weak_ptr<DispatchObject> inner;
 
     // Log-on and password-change values, held (each in a buffer of its own) only until the submit.
@@ -183,14 +192,15 @@ public:
     void indexChildren(const ServerNodePtr &node)
     {
         for (const ServerNodePtr &child : node->children())
-            cached.insert(child->uid(), child);
+            unindexed.emplace_back(child->uid(), child);
     }
     Variant remember(ServerNodePtr tree)
     {
         lastTree = tree;
         cached.clear();
-        cached.reserve(qsizetype(tree->children().size()) + 1);
-        cached.insert(tree->uid(), tree);
+        unindexed.clear();
+        unindexed.reserve(tree->children().size() + 1);
+        unindexed.emplace_back(tree->uid(), tree);
         indexChildren(tree);
         return Variant(tree);
     }
@@ -198,9 +208,16 @@ public:
     {
         lastTree.reset();
         cached.clear();
+        unindexed.clear();
     }
-    ServerNodePtr cachedNode(const QString &id) const
+    ServerNodePtr cachedNode(const QString &id)
     {
+        if (!unindexed.empty()) {
+            cached.reserve(cached.size() + qsizetype(unindexed.size()));
+            for (auto &[uid, node] : unindexed)
+                cached.insert(std::move(uid), std::move(node));
+            unindexed.clear();
+        }
         const auto it = cached.constFind(id);
         return it == cached.constEnd() ? ServerNodePtr() : it->lock();
     }
@@ -219,17 +236,17 @@ public:
             if (!rootRow)
                 throw StoreError{RecordNotFound, {}};
         }
-        const QList<RowPtr> rows = expand ? comp().children(id, rootTypesOf(kind)) : QList<RowPtr>();
+        QList<RowPtr> rows = expand ? comp().children(id, rootTypesOf(kind)) : QList<RowPtr>();
         const ServerNodePtr held = id.isEmpty() ? ServerNodePtr() : cachedNode(id);
         if (!held) {
-            ServerNodePtr tree = treeOf(rows, rootRow);
+            ServerNodePtr tree = treeOf(std::move(rows), rootRow);
             if (id.isEmpty() || !lastTree)
-                return remember(tree);
+                return remember(std::move(tree));
             return Variant(tree);
         }
         held->setRow(rootRow);
         if (expand) {
-            held->setChildren(treeOf(rows)->children());
+            held->setChildren(nodesOf(std::move(rows)));
             indexChildren(held);
         }
         return Variant(held);

@@ -225,9 +225,19 @@ private:
     bool m_reading = false;
     sqlite3_stmt *m_readStatement = nullptr; // holds the read transaction from beginRead to endRead
     qint64 m_readVersion = -1;
-    QList<QString> m_valueKeys;                                        // value keys shared by the rows read
+    // Value keys shared by the rows read; for each, the key read after it last time, and the key read last.
+    static constexpr qsizetype MaxSharedValueKeys = 64;
+    QList<QString> m_valueKeys;
+    std::array<qint8, MaxSharedValueKeys> m_valueKeyFollower{};
+    qsizetype m_lastValueKey = -1;
     sqlite3_stmt *m_elementRows = nullptr, *m_elementValues = nullptr; // kept in m_statements
     QString m_lastParent;                                              // of the last element read
+    // The statements of the root level of each type list read (kept in m_statements).
+    struct RootStatements {
+        QList<int> types;
+        sqlite3_stmt *rows = nullptr, *values = nullptr;
+    };
+    QList<RootStatements> m_rootStatements;
     QString m_readOnlyReason;
     // The journal and shared-memory files this connection uses (device, inode), and whether closing must
     // leave the files alone (a refused file: no checkpoint into it).

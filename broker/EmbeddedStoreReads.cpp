@@ -18,36 +18,60 @@ using namespace storeparts;
 namespace
 {
 
-constexpr qsizetype MaxSharedValueKeys = 64;
-
 const char *const ElementColumnsSql = "e.id, e.name, e.type, e.sub_type, e.parent, "
                                       "e.child_count, e.original_id, e.security_id";
 
-// Whether UTF-8 bytes spell a text; ids and keys are ASCII, which is compared without converting.
+// Whether UTF-8 bytes spell a text. A text of n UTF-16 units takes at least n bytes, and an ASCII byte is the
+// unit it spells: most texts that differ are told apart at their first bytes, without converting.
 bool spells(const char *utf8, int size, const QString &text)
 {
-    if (size != text.size())
-        return !std::all_of(utf8, utf8 + size, [](char c) { return uchar(c) < 0x80; }) &&
-               text == QString::fromUtf8(utf8, size);
+    const qsizetype n = text.size();
+    if (size < n)
+        return false;
+    const QChar *units = text.constData();
     for (int i = 0; i < size; ++i) {
-        if (uchar(utf8[i]) >= 0x80)
+        const auto b = uchar(utf8[i]);
+        if (b >= 0x80)
             return text == QString::fromUtf8(utf8, size);
-        if (text[i].unicode() != uchar(utf8[i]))
+        if (i >= n || units[i].unicode() != b)
             return false;
     }
-    return true;
+    return size == n;
 }
 
-// The text of a whole number; the small ones that most rows hold are made once and shared.
+// The texts of the small whole numbers that most rows hold, in static storage: a text made from them
+// holds no buffer of its own, so its copies count no references.
+struct SmallNumberTexts {
+    static constexpr int Count = 1024;
+    char16_t chars[Count][5]{}; // the digits and a terminating zero
+    quint8 sizes[Count]{};
+};
+
+constexpr SmallNumberTexts makeSmallNumberTexts()
+{
+    SmallNumberTexts t;
+    for (int i = 0; i < SmallNumberTexts::Count; ++i) {
+        char16_t digits[4]{};
+        int size = 0;
+        for (int n = i; size == 0 || n > 0; n /= 10)
+            digits[size++] = char16_t(u'0' + n % 10);
+        for (int d = 0; d < size; ++d)
+            t.chars[i][d] = digits[size - 1 - d];
+        t.sizes[i] = quint8(size);
+    }
+    return t;
+}
+
+constexpr SmallNumberTexts smallNumberTexts = makeSmallNumberTexts();
+
+// The text of a whole number.
 QString numberText(qint64 n)
 {
-    static const auto small = [] {
-        std::array<QString, 1024> texts;
-        for (size_t i = 0; i < texts.size(); ++i)
-            texts[i] = QString::number(i);
-        return texts;
-    }();
-    return n >= 0 && n < qint64(small.size()) ? small[size_t(n)] : QString::number(n);
+    if (n < 0 || n >= SmallNumberTexts::Count)
+        return QString::number(n);
+    const auto i = size_t(n);
+    return QString::fromRawData(reinterpret_cast<const QChar *>(smallNumberTexts.chars[i]),
+                                smallNumberTexts.sizes[i]);
 }
 
 // A text column that often repeats a text already made (a row's own id, its siblings' parent): the known text
@@ -64,24 +88,33 @@ QString sharedText(const Stmt &s, int col, QString &known)
 }
 
 // The element row of a statement over ElementColumnsSql. knownId and knownParent are texts the row's id and
-// parent may spell.
+// parent may spell. The columns are made in place, each text moved into its column.
 RowPtr rowFromElement(const Stmt &s, QString knownId, QString &knownParent)
 {
     auto row = std::make_shared<RowData>();
     row->cols.reserve(12);
-    const QString id = sharedText(s, 0, knownId);
-    row->cols.append({QStringLiteral("ELEMENT_ID"), id});
-    row->cols.append({QStringLiteral("ELEMENT_NAME"), s.text(1)});
-    row->cols.append({QStringLiteral("TYPE_ID"), numberText(s.int64(2))});
-    row->cols.append({QStringLiteral("SUB_TYPE_ID"), numberText(s.int64(3))});
-    row->cols.append({QStringLiteral("PARENT_ID"), sharedText(s, 4, knownParent)});
-    row->cols.append({QStringLiteral("CHILD_COUNT"), numberText(s.int64(5))});
+    row->cols.resize(8);
+    auto *c = row->cols.data();
+    c[0].first = QStringLiteral("ELEMENT_ID");
+    c[0].second = sharedText(s, 0, knownId);
+    const QString &id = c[0].second;
+    c[1].first = QStringLiteral("ELEMENT_NAME");
+    c[1].second = s.text(1);
+    c[2].first = QStringLiteral("TYPE_ID");
+    c[2].second = numberText(s.int64(2));
+    c[3].first = QStringLiteral("SUB_TYPE_ID");
+    c[3].second = numberText(s.int64(3));
+    c[4].first = QStringLiteral("PARENT_ID");
+    c[4].second = sharedText(s, 4, knownParent);
+    c[5].first = QStringLiteral("CHILD_COUNT");
+    c[5].second = numberText(s.int64(5));
     // Most elements are their own originals: the id text is shared.
     const auto *original = reinterpret_cast<const char *>(sqlite3_column_text(s.raw(), 6));
     const int originalSize = sqlite3_column_bytes(s.raw(), 6);
-    row->cols.append({QStringLiteral("ORIGINAL_ID"),
-                      !original || originalSize == 0 || spells(original, originalSize, id) ? id : s.text(6)});
-    row->cols.append({QStringLiteral("SECURITY_ID"), s.text(7)});
+    c[6].first = QStringLiteral("ORIGINAL_ID");
+    c[6].second = !original || originalSize == 0 || spells(original, originalSize, id) ? id : s.text(6);
+    c[7].first = QStringLiteral("SECURITY_ID");
+    c[7].second = s.text(7);
     return row;
 }
 
@@ -216,15 +249,15 @@ QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt
         const int size = sqlite3_column_bytes(v.raw(), 0);
         if (!looked || !spells(id, size, lastId)) {
             looked = true;
-            if (next < rows.size() && spells(id, size, rows[next]->cols.first().second)) {
-                last = rows[next++].get();
+            if (next < rows.size() && spells(id, size, rows.at(next)->cols.constFirst().second)) {
+                last = rows.at(next++).get();
             } else {
                 if (byId.isEmpty())
                     for (const RowPtr &r : std::as_const(rows))
-                        byId.insert(r->cols.first().second, r.get());
+                        byId.insert(r->cols.constFirst().second, r.get());
                 last = byId.value(QString::fromUtf8(id, size));
             }
-            lastId = last ? last->cols.first().second : QString::fromUtf8(id, size);
+            lastId = last ? last->cols.constFirst().second : QString::fromUtf8(id, size);
         }
         if (last)
             last->set(valueKey(v.raw()), valueText(v, 2));
@@ -235,15 +268,22 @@ QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt
 QString EmbeddedStore::valueKey(sqlite3_stmt *values)
 {
     // The store holds few value keys: each is made once and shared by every row that holds it.
+    // Rows hold their keys in the same order: the key that followed the last one last time is tried first.
     const auto *key = reinterpret_cast<const char *>(sqlite3_column_text(values, 1));
     const int size = sqlite3_column_bytes(values, 1);
-    for (const QString &known : std::as_const(m_valueKeys))
-        if (spells(key, size, known))
-            return known;
-    QString made = QString::fromUtf8(key, size);
-    if (m_valueKeys.size() < MaxSharedValueKeys)
-        m_valueKeys.append(made);
-    return made;
+    const qsizetype guess = m_lastValueKey < 0 ? 0 : m_valueKeyFollower[size_t(m_lastValueKey)];
+    qsizetype found = guess < m_valueKeys.size() && spells(key, size, m_valueKeys.at(guess)) ? guess : -1;
+    for (qsizetype i = 0; found < 0 && i < m_valueKeys.size(); ++i)
+        if (spells(key, size, m_valueKeys.at(i)))
+            found = i;
+    if (found < 0 && m_valueKeys.size() < MaxSharedValueKeys) {
+        found = m_valueKeys.size();
+        m_valueKeys.append(QString::fromUtf8(key, size));
+    }
+    if (m_lastValueKey >= 0 && found >= 0)
+        m_valueKeyFollower[size_t(m_lastValueKey)] = qint8(found);
+    m_lastValueKey = found;
+    return found >= 0 ? m_valueKeys.at(found) : QString::fromUtf8(key, size);
 }
 
 RowPtr EmbeddedStore::element(const QString &id)
@@ -276,7 +316,15 @@ QList<RowPtr> EmbeddedStore::children(const QString &parentId, const QList<int> 
         QString parent = parentId;
         return rowsWithValues(rows, values, {}, parent);
     }
-    // Root level: the type list is made of integers only.
+    // The root level's statements are kept by their type list, which is the same for every request of a kind.
+    const auto kept = std::find_if(m_rootStatements.cbegin(), m_rootStatements.cend(),
+                                   [&](const RootStatements &r) { return r.types == rootTypes; });
+    if (kept != m_rootStatements.cend()) {
+        openRead();
+        QString parent;
+        return rowsWithValues(kept->rows, kept->values, {}, parent);
+    }
+    // The type list is made of integers only.
     QByteArray types;
     for (const int t : rootTypes)
         types += (types.isEmpty() ? "" : ",") + QByteArray::number(t);
@@ -290,8 +338,10 @@ QList<RowPtr> EmbeddedStore::children(const QString &parentId, const QList<int> 
         "SELECT v.element_id, v.key, v.value FROM elements e INDEXED BY elements_by_parent "
         "JOIN element_values v ON v.element_id = e.id WHERE " +
         where;
+    const RootStatements made{rootTypes, prepare(rowsSql.constData()), prepare(valuesSql.constData())};
+    m_rootStatements.append(made);
     QString parent;
-    return rowsWithValues(prepare(rowsSql.constData()), prepare(valuesSql.constData()), {}, parent);
+    return rowsWithValues(made.rows, made.values, {}, parent);
 }
 
 QList<RowPtr> EmbeddedStore::search(const QList<int> &types, const QString &column, const QStringList &words,

@@ -4,9 +4,14 @@
 
 int RowData::indexOf(const QString &column) const
 {
-    for (int i = 0; i < cols.size(); ++i)
-        if (cols[i].first == column)
+    // Names of another length or first letter are passed over without a call to compare them.
+    const qsizetype size = column.size();
+    const QChar first = size > 0 ? column.front() : QChar();
+    for (int i = 0; i < cols.size(); ++i) {
+        const QString &name = cols[i].first;
+        if (name.size() == size && (size == 0 || name.front() == first) && name == column)
             return i;
+    }
     return -1;
 }
 

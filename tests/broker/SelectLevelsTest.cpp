@@ -1,4 +1,5 @@
 #include <QLocale>
+#include <QMap>
 #include <QScopeGuard>
 
 #include "broker/EmbeddedStore.h"
@@ -303,6 +304,157 @@ TEST(StoreRows, SharedTextsLeaveEveryRowItsOwnText)
         }
         EXPECT_EQ(store->element(parents[1])->value("PARENT_ID"), QString());
     }
+}
+
+// Each element holds its own keys, in orders that change from element to element: keys that start alike,
+// share a length and first letter, differ only beyond ASCII, and more keys than the store shares.
+TEST(StoreRows, EveryRowGetsExactlyItsOwnKeysWhateverTheirOrderAndNumber)
+{
+    using Values = QList<std::pair<QString, QString>>;
+    const QString grosse = QString::fromUtf8("GRÖSSE"), grosseAscii = QStringLiteral("GROSSE");
+    Values many;
+    for (int k = 0; k < 70; ++k)
+        many.append({QStringLiteral("K%1").arg(k, 2, 10, QChar(u'0')), QStringLiteral("v%1").arg(k)});
+    const QList<Values> cases = {
+        {{"FS_CODE", "a"}, {"KEY_A", "1"}},
+        {{"KEY_B", "2"}, {"FS_CODE", "b"}},
+        {{"FS", "c"}, {"FS_CODE", "d"}, {"FS_CODE_2", "e"}},
+        {{"FS_CODE_2", "f"}},
+        {{grosse, QString::fromUtf8("ä")}, {grosseAscii, "a"}},
+        {{grosseAscii, "b"}},
+        {},
+        many,
+        {{"KEY_A", "3"}, {"KEY_B", "4"}, {"FS_CODE", "g"}},
+        {{"K69", "last"}, {"FS", "h"}},
+    };
+    testsupport::ScratchDir dir;
+    auto store = EmbeddedStore::create(dir.file("rows.sqlite"), 1000);
+    store->begin();
+    const QString org = store->insertElement(storekinds::pmeORGANIZATION, {}, QStringLiteral("Org"));
+    QStringList ids;
+    for (const Values &values : cases)
+        ids << store->insertElement(storekinds::pmeRESOURCE, org, QStringLiteral("R%1").arg(ids.size()),
+                                    values);
+    store->commitTransaction();
+    // The values a row holds beyond the element's own columns, by key.
+    const auto valuesOf = [](const RowPtr &row) {
+        QMap<QString, QString> held;
+        for (qsizetype i = 8; i < row->cols.size(); ++i)
+            held.insert(row->cols[i].first, row->cols[i].second);
+        return held;
+    };
+    const auto expected = [](const Values &values) {
+        QMap<QString, QString> want;
+        for (const auto &[key, value] : values)
+            want.insert(key, value);
+        return want;
+    };
+    // Read twice: the second read meets the keys the first one shared.
+    for (int round = 0; round < 2; ++round) {
+        const QList<RowPtr> rows = store->children(org, {});
+        ASSERT_EQ(rows.size(), cases.size());
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rows[i]->value("ELEMENT_ID"), ids[i]);
+            EXPECT_EQ(valuesOf(rows[i]), expected(cases[i]));
+        }
+        for (qsizetype i = cases.size() - 1; i >= 0; --i)
+            EXPECT_EQ(valuesOf(store->element(ids[i])), expected(cases[i])) << i;
+    }
+}
+
+// Whole-number columns at both sides of the texts made once for the program: every row answers its own
+// number, and a text taken from a row and changed leaves every other row's text as it was.
+TEST(StoreRows, NumberColumnsAnswerTheirOwnTextOnBothSidesOfTheSharedNumbers)
+{
+    testsupport::ScratchDir dir;
+    auto store = EmbeddedStore::create(dir.file("rows.sqlite"), 1000);
+    store->begin();
+    const QList<int> counts = {0, 1, 9, 10, 1023, 1024, 1025};
+    QStringList parents;
+    for (const int count : counts) {
+        parents << store->insertElement(storekinds::pmeORGANIZATION, {}, QStringLiteral("Org %1").arg(count));
+        for (int c = 0; c < count; ++c)
+            store->insertElement(storekinds::pmeRESOURCE, parents.last(), QStringLiteral("R%1").arg(c));
+    }
+    store->commitTransaction();
+    for (int round = 0; round < 2; ++round) {
+        const QList<RowPtr> rows = store->children({}, {storekinds::pmeORGANIZATION});
+        ASSERT_EQ(rows.size(), counts.size());
+        for (qsizetype i = 0; i < counts.size(); ++i) {
+            SCOPED_TRACE(counts[i]);
+            QString count = rows[i]->value("CHILD_COUNT");
+            EXPECT_EQ(count, QString::number(counts[i]));
+            EXPECT_EQ(QString(reinterpret_cast<const QChar *>(count.utf16())), QString::number(counts[i]));
+            EXPECT_EQ(rows[i]->value("TYPE_ID"), QString::number(storekinds::pmeORGANIZATION));
+            EXPECT_EQ(rows[i]->value("SUB_TYPE_ID"), "0");
+            count += u'7';
+            rows[i]->set("SUB_TYPE_ID", rows[i]->value("SUB_TYPE_ID") + u'5');
+            EXPECT_EQ(rows[i]->value("SUB_TYPE_ID"), "05");
+        }
+        EXPECT_EQ(store->children(parents[1], {}).first()->value("CHILD_COUNT"), "0");
+    }
+}
+
+// The root level of each list of types is read afresh at every request, with a statement kept for each
+// list: elements made since show, and the store keeps no more statements however often it is read.
+TEST(StoreRows, RootLevelsOfEachTypeListAnswerTheStoreAsItIsNow)
+{
+    testsupport::ScratchDir dir;
+    auto store = EmbeddedStore::create(dir.file("rows.sqlite"), 1000);
+    const QList<int> organisations = {storekinds::pmeORGANIZATION, storekinds::pmeRESOURCE};
+    const QList<int> queues = {storekinds::pmeQUEUE};
+    const auto names = [&](const QList<int> &types) {
+        QStringList out;
+        for (const RowPtr &row : store->children({}, types))
+            out << row->value("ELEMENT_NAME");
+        return out;
+    };
+    const auto add = [&](int type, const QString &name) {
+        store->begin();
+        store->insertElement(type, {}, name);
+        store->commitTransaction();
+    };
+    add(storekinds::pmeORGANIZATION, "North");
+    add(storekinds::pmeQUEUE, "Inbox");
+    EXPECT_EQ(names(organisations), QStringList{"North"});
+    EXPECT_EQ(names(queues), QStringList{"Inbox"});
+    EXPECT_EQ(names({}), (QStringList{"North", "Inbox"}));
+    const int statements = store->statementCount();
+    add(storekinds::pmeRESOURCE, "Loner");
+    add(storekinds::pmeQUEUE, "Outbox");
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(names(organisations), (QStringList{"North", "Loner"}));
+        EXPECT_EQ(names(queues), (QStringList{"Inbox", "Outbox"}));
+        EXPECT_EQ(names({storekinds::pmeRESOURCE, storekinds::pmeORGANIZATION}),
+                  (QStringList{"North", "Loner"}));
+        EXPECT_EQ(names({}), (QStringList{"North", "Inbox", "Loner", "Outbox"}));
+    }
+    // One more type list: its two statements, and no more.
+    EXPECT_EQ(store->statementCount(), statements + 2);
+}
+
+// Columns are found by their whole name: names of one length and first letter, a name inside another,
+// and the empty name.
+TEST(StoreRows, ARowFindsEachColumnByItsWholeName)
+{
+    RowData row;
+    row.cols = {{"TYPE_ID", "1"}, {"TYPE_IX", "2"}, {"T", "3"}, {"", "4"}, {"TYPE", "5"}};
+    const struct {
+        const char *column;
+        int index;
+    } cases[] = {{"TYPE_ID", 0}, {"TYPE_IX", 1},   {"T", 2},        {"", 3},   {"TYPE", 4},
+                 {"TYPE_I", -1}, {"TYPE_IDX", -1}, {"type_id", -1}, {"U", -1}, {"XYPE_ID", -1}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(row.indexOf(QString::fromLatin1(c.column)), c.index) << c.column;
+        EXPECT_EQ(row.has(QString::fromLatin1(c.column)), c.index >= 0) << c.column;
+    }
+    row.set("TYPE_IX", "9");
+    row.set("TYPE_I", "8");
+    EXPECT_EQ(row.value("TYPE_ID"), "1");
+    EXPECT_EQ(row.value("TYPE_IX"), "9");
+    EXPECT_EQ(row.value("TYPE_I"), "8");
+    EXPECT_EQ(row.cols.size(), 6);
 }
 
 } // namespace
