@@ -61,8 +61,40 @@ DesignInfoCasesOfFamily(std::span<const DesignInfoClassCase> cases, TQelColumnFa
         if (c)
             found.push_back(c);
     }
-    EXPECT_EQ(inFamily, int(cases.size())) << "the table names a class that is not registered";
+    EXPECT_EQ(inFamily, int(cases.size())) << "the table holds a class the registry's family does not";
     return found;
+}
+
+inline const TQelColumnClassRow *ColumnClassRowNamed(const char *name)
+{
+    for (const TQelColumnClassRow &row : QelColumnClassRows())
+        if (qstrcmp(row.Name, name) == 0)
+            return &row;
+    return nullptr;
+}
+
+// Each row of the table says what its case says: listed for a class the export's table names, its
+// rank following the table's order; written as its ancestor; or not written.
+inline void ExpectRowsSayWhatTheTableSays(std::span<const DesignInfoClassCase> cases,
+                                          std::span<const char *const> listed)
+{
+    for (const DesignInfoClassCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TQelColumnClassRow *row = ColumnClassRowNamed(c.name);
+        ASSERT_NE(row, nullptr);
+        const TQelDesignInfoUse use = !c.as                        ? TQelDesignInfoUse::NotWritten
+                                      : qstrcmp(c.as, c.name) == 0 ? TQelDesignInfoUse::Listed
+                                                                   : TQelDesignInfoUse::AsAncestor;
+        EXPECT_EQ(int(row->DesignInfo.Use), int(use));
+    }
+    int rank = 0;
+    for (const char *name : listed) {
+        SCOPED_TRACE(name);
+        const TQelColumnClassRow *row = ColumnClassRowNamed(name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_GE(row->DesignInfo.Rank, rank) << "listed out of the table's order";
+        rank = row->DesignInfo.Rank;
+    }
 }
 
 // The COLUMN element of a column named "col<index>", captioned and typed by its class, 60 wide.

@@ -120,6 +120,7 @@ TEST(TreeDesignInfoClasses, EveryRegisteredClassIsWrittenAsTheFirstListedClassIt
         std::unique_ptr<TdxTreeListColumn> column(row->Factory(&tree));
         EXPECT_STREQ(testsupport::FirstListedClass(column->metaObject(), kListedTreeClasses), c->as);
     }
+    testsupport::ExpectRowsSayWhatTheTableSays(kTreeCases, kListedTreeClasses);
 }
 
 // Every class of the family in one band of a tree list, exported whole, with default settings and

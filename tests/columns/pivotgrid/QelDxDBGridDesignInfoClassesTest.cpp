@@ -105,6 +105,7 @@ TEST(PivotDesignInfoClasses, EveryRegisteredClassIsWrittenAsTheFirstListedClassI
         std::unique_ptr<TdxTreeListColumn> column(rowOf(c->name).Factory(&grid));
         EXPECT_STREQ(testsupport::FirstListedClass(column->metaObject(), kListedGridClasses), c->as);
     }
+    testsupport::ExpectRowsSayWhatTheTableSays(kGridCases, kListedGridClasses);
 }
 
 // Every class of the family in one band of the pivot grid, exported whole, with default settings and
