@@ -77,12 +77,7 @@ public:
     // The display is GetDisplayValue, so the painted and exported text is already the duration.
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
     void GetHintText(const QString &value, QString &text) const override;
-    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
-                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
-                          Qt::Alignment &alignment, bool &done) override;
-    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
-                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
-                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+    QEL_COLUMN_CUSTOM_DRAW_MEMBERS
 
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
