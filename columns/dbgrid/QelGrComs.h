@@ -5,6 +5,7 @@
 #pragma once
 
 #include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsHour.h"
 #include "columns/typed/QelColumnsNumber.h"
 #include "columns/typed/QelColumnsPick.h"
 #include "platform/dbgrid/TdxDBGridColumns.h"
@@ -94,10 +95,7 @@ struct TQelGridSummarySettings {
 class TQelGridColumn : public TdxDBGridColumn, public TQelGridKeyRights, public TQelGridSummarySettings
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
-    QEL_COLUMN_RIGHTS_PROPERTIES
+    QEL_COLUMN_BASE_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
     Q_PROPERTY(bool MultiLine MEMBER MultiLine)
     Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
@@ -137,15 +135,7 @@ public:
 class TQelGridHourColumn : public TQelGridColumn, public IQelColumnCustomDraw
 {
     Q_OBJECT
-    Q_PROPERTY(bool ShowDays READ ShowDays WRITE SetShowDays)
-    Q_PROPERTY(bool ShowHours READ ShowHours WRITE SetShowHours)
-    Q_PROPERTY(bool ShowMinute MEMBER ShowMinute)
-    Q_PROPERTY(QString DayChar MEMBER DayChar)
-    Q_PROPERTY(QChar SeperateChar MEMBER SeperateChar)
-    Q_PROPERTY(bool ShowZero MEMBER ShowZero)
-    Q_PROPERTY(bool Break40Limit MEMBER Break40Limit)
-    Q_PROPERTY(bool TurnRedOnNegative MEMBER TurnRedOnNegative)
-    Q_PROPERTY(bool TurnRedOnPositive MEMBER TurnRedOnPositive)
+    QEL_HOUR_COLUMN_PROPERTIES
 public:
     explicit TQelGridHourColumn(TCustomdxTreeList *owner);
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
@@ -180,11 +170,7 @@ private:
 
 // ---------------------------------------------------------------- platform-derived columns
 
-#define QEL_GRID_COMMON_PROPERTIES                                                                           \
-    QEL_COLUMN_KEY_PROPERTIES                                                                                \
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)                                                                \
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)                                 \
-    QEL_COLUMN_RIGHTS_PROPERTIES
+#define QEL_GRID_COMMON_PROPERTIES QEL_COLUMN_BASE_PROPERTIES
 
 class TQelGridMaskColumn : public TdxDBGridMaskColumn, public TQelGridKeyRights
 {

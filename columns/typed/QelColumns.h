@@ -151,6 +151,14 @@ using TOverrideValueEx = std::function<void(QObject *Sender, TdxTreeListNode *AN
     Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)                      \
     Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
 
+// The key, the read-only and filter switches and the rights, as the base columns of both families and
+// the grid family's classes publish them.
+#define QEL_COLUMN_BASE_PROPERTIES                                                                           \
+    QEL_COLUMN_KEY_PROPERTIES                                                                                \
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)                                                                \
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)                                 \
+    QEL_COLUMN_RIGHTS_PROPERTIES
+
 // The properties most typed column classes of the tree list publish, in the order they publish them.
 #define QEL_TREE_COLUMN_COMMON_PROPERTIES                                                                    \
     QEL_COLUMN_KEY_PROPERTIES                                                                                \
@@ -181,10 +189,7 @@ using TOverrideValueEx = std::function<void(QObject *Sender, TdxTreeListNode *AN
 class QelTreelistColumn : public TdxTreeListColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
-    QEL_COLUMN_RIGHTS_PROPERTIES
+    QEL_COLUMN_BASE_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
     Q_PROPERTY(bool HideAllInFilter MEMBER HideAllInFilter)
     Q_PROPERTY(bool NeedTranslate READ GetNeedTranslate WRITE SetNeedTranslate)
