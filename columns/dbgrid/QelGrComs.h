@@ -5,6 +5,7 @@
 #pragma once
 
 #include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsHour.h"
 #include "columns/typed/QelColumnsNumber.h"
 #include "columns/typed/QelColumnsPick.h"
 #include "platform/dbgrid/TdxDBGridColumns.h"
@@ -94,18 +95,13 @@ struct TQelGridSummarySettings {
 class TQelGridColumn : public TdxDBGridColumn, public TQelGridKeyRights, public TQelGridSummarySettings
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
-    QEL_COLUMN_RIGHTS_PROPERTIES
+    QEL_COLUMN_BASE_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
     Q_PROPERTY(bool MultiLine MEMBER MultiLine)
     Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
     QEL_GRID_SUMMARY_PROPERTIES
 public:
-    explicit TQelGridColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridColumn)
     bool IsMultiLine() const override { return MultiLine; }
     QEL_GRID_SUMMARY_ACCESS
     // Translated while NeedTranslate, then through OverrideValue.
@@ -139,25 +135,12 @@ public:
 class TQelGridHourColumn : public TQelGridColumn, public IQelColumnCustomDraw
 {
     Q_OBJECT
-    Q_PROPERTY(bool ShowDays READ ShowDays WRITE SetShowDays)
-    Q_PROPERTY(bool ShowHours READ ShowHours WRITE SetShowHours)
-    Q_PROPERTY(bool ShowMinute MEMBER ShowMinute)
-    Q_PROPERTY(QString DayChar MEMBER DayChar)
-    Q_PROPERTY(QChar SeperateChar MEMBER SeperateChar)
-    Q_PROPERTY(bool ShowZero MEMBER ShowZero)
-    Q_PROPERTY(bool Break40Limit MEMBER Break40Limit)
-    Q_PROPERTY(bool TurnRedOnNegative MEMBER TurnRedOnNegative)
-    Q_PROPERTY(bool TurnRedOnPositive MEMBER TurnRedOnPositive)
+    QEL_HOUR_COLUMN_PROPERTIES
 public:
     explicit TQelGridHourColumn(TCustomdxTreeList *owner);
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
     void GetHintText(const QString &value, QString &text) const override;
-    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
-                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
-                          Qt::Alignment &alignment, bool &done) override;
-    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
-                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
-                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+    QEL_COLUMN_CUSTOM_DRAW_MEMBERS
 
     // Empty for an empty value, a missing part, or a zero duration without ShowZero; a value that is
     // no number shows as it stands.
@@ -187,11 +170,7 @@ private:
 
 // ---------------------------------------------------------------- platform-derived columns
 
-#define QEL_GRID_COMMON_PROPERTIES                                                                           \
-    QEL_COLUMN_KEY_PROPERTIES                                                                                \
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)                                                                \
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)                                 \
-    QEL_COLUMN_RIGHTS_PROPERTIES
+#define QEL_GRID_COMMON_PROPERTIES QEL_COLUMN_BASE_PROPERTIES
 
 class TQelGridMaskColumn : public TdxDBGridMaskColumn, public TQelGridKeyRights
 {
@@ -199,9 +178,7 @@ class TQelGridMaskColumn : public TdxDBGridMaskColumn, public TQelGridKeyRights
     QEL_GRID_COMMON_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
 public:
-    explicit TQelGridMaskColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridMaskColumn)
 };
 
 // While DrawFirstLineOnly is set, a cell shows its text up to the first carriage return.
@@ -215,15 +192,8 @@ class TQelGridButtonColumn : public TdxDBGridButtonColumn,
     Q_PROPERTY(bool DrawFirstLineOnly MEMBER DrawFirstLineOnly)
     Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
 public:
-    explicit TQelGridButtonColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
-    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
-                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
-                          Qt::Alignment &alignment, bool &done) override;
-    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
-                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
-                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridButtonColumn)
+    QEL_COLUMN_CUSTOM_DRAW_MEMBERS
     bool DrawFirstLineOnly = true;
     bool NeedTranslate = false;
 };
@@ -242,17 +212,10 @@ class TQelGridDateColumn : public TdxDBGridDateColumn,
     Q_PROPERTY(bool EditableInGroupLevel MEMBER EditableInGroupLevel)
     QEL_GRID_SUMMARY_PROPERTIES
 public:
-    explicit TQelGridDateColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridDateColumn)
     // The first 10 characters through GetDisplayValue.
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
-    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
-                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
-                          Qt::Alignment &alignment, bool &done) override;
-    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
-                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
-                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+    QEL_COLUMN_CUSTOM_DRAW_MEMBERS
     QString FieldTextToDisplayText(const QString &text) const override
     {
         return GetDisplayValue(nullptr, text);
@@ -296,9 +259,7 @@ class TQelGridCheckColumn : public TdxDBGridCheckColumn, public TQelGridKeyRight
     QEL_GRID_COMMON_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
 public:
-    explicit TQelGridCheckColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridCheckColumn)
 };
 
 class TQelGridImageColumn : public TdxDBGridImageColumn, public TQelGridKeyRights
@@ -307,9 +268,7 @@ class TQelGridImageColumn : public TdxDBGridImageColumn, public TQelGridKeyRight
     QEL_GRID_COMMON_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
 public:
-    explicit TQelGridImageColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridImageColumn)
     // The translated description of the value's image; empty without one.
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const override;
     // No image ("" and "0") is -1, then through OverrideValue.
@@ -360,9 +319,7 @@ class TQelGridSpinColumn : public TdxDBGridSpinColumn, public TQelGridKeyRights
     QEL_GRID_COMMON_PROPERTIES
     Q_PROPERTY(int ValueType READ GetValueType WRITE SetValueType)
 public:
-    explicit TQelGridSpinColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridSpinColumn)
     int GetValueType() const { return int(ValueType); }
     void SetValueType(int value) { ValueType = TdxSpinValueType(value); }
 };
@@ -457,9 +414,7 @@ class TQelGridPickColumn : public TdxDBGridPickColumn, public TQelGridKeyRights
     Q_PROPERTY(QStringList Items MEMBER Items)
     Q_PROPERTY(bool DropDownListStyle MEMBER DropDownListStyle)
 public:
-    explicit TQelGridPickColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridPickColumn)
     bool IsMultiLine() const override { return MultiLine; }
     // The translated item of a stored index ("" is 0); an index out of range as it stands. Raises
     // EConvertError for a text that is no index while the column has items.
@@ -488,9 +443,7 @@ class TQelGridDataFieldColumn : public TdxDBGridPickColumn,
     Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
     QEL_GRID_SUMMARY_PROPERTIES
 public:
-    explicit TQelGridDataFieldColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridDataFieldColumn)
     bool IsMultiLine() const override { return MultiLine; }
     QEL_GRID_SUMMARY_ACCESS
     // The item text of a stored code; with no type, the value (translated while NeedTranslate).
@@ -512,9 +465,7 @@ class TQelGridCalcColumn : public TdxDBGridCalcColumn, public TQelGridKeyRights
     QEL_GRID_COMMON_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
 public:
-    explicit TQelGridCalcColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridCalcColumn)
 };
 
 class TQelGridHyperLinkColumn : public TdxDBGridHyperLinkColumn, public TQelGridKeyRights
@@ -523,9 +474,7 @@ class TQelGridHyperLinkColumn : public TdxDBGridHyperLinkColumn, public TQelGrid
     QEL_GRID_COMMON_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
 public:
-    explicit TQelGridHyperLinkColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridHyperLinkColumn)
 };
 
 class TQelGridTimeColumn : public TdxDBGridTimeColumn, public TQelGridKeyRights
@@ -533,9 +482,7 @@ class TQelGridTimeColumn : public TdxDBGridTimeColumn, public TQelGridKeyRights
     Q_OBJECT
     QEL_GRID_COMMON_PROPERTIES
 public:
-    explicit TQelGridTimeColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridTimeColumn)
 };
 
 class TQelGridCurrencyColumn : public TdxDBGridCurrencyColumn,
@@ -552,16 +499,9 @@ class TQelGridCurrencyColumn : public TdxDBGridCurrencyColumn,
     Q_PROPERTY(bool TurnRedOnPositive MEMBER TurnRedOnPositive)
     QEL_GRID_SUMMARY_PROPERTIES
 public:
-    explicit TQelGridCurrencyColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridCurrencyColumn)
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
-    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
-                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
-                          Qt::Alignment &alignment, bool &done) override;
-    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
-                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
-                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+    QEL_COLUMN_CUSTOM_DRAW_MEMBERS
     // Empty for an empty value; the number display; empty for zero while HideZero; a text that is no
     // number as it stands.
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
@@ -599,9 +539,7 @@ class TQelGridMemoColumn : public TdxDBGridMemoColumn, public TQelGridKeyRights
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
     Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
 public:
-    explicit TQelGridMemoColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(TQelGridMemoColumn)
     bool NeedTranslate = false;
 };
 

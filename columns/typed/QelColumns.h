@@ -151,6 +151,14 @@ using TOverrideValueEx = std::function<void(QObject *Sender, TdxTreeListNode *AN
     Q_PROPERTY(int SecureReadByte20 READ GetSecureReadByte20 WRITE SetSecureReadByte20)                      \
     Q_PROPERTY(int SecureWriteByte21 READ GetSecureWriteByte21 WRITE SetSecureWriteByte21)
 
+// The key, the read-only and filter switches and the rights, as the base columns of both families and
+// the grid family's classes publish them.
+#define QEL_COLUMN_BASE_PROPERTIES                                                                           \
+    QEL_COLUMN_KEY_PROPERTIES                                                                                \
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)                                                                \
+    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)                                 \
+    QEL_COLUMN_RIGHTS_PROPERTIES
+
 // The properties most typed column classes of the tree list publish, in the order they publish them.
 #define QEL_TREE_COLUMN_COMMON_PROPERTIES                                                                    \
     QEL_COLUMN_KEY_PROPERTIES                                                                                \
@@ -159,15 +167,29 @@ using TOverrideValueEx = std::function<void(QObject *Sender, TdxTreeListNode *AN
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)                                                 \
     Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
 
+// The members a typed column class of either family declares when it only says that it has them: its
+// constructor on the owning tree list or grid, its copy rule and its in-place editor.
+#define QEL_TYPED_COLUMN_MEMBERS(Class)                                                                      \
+    explicit Class(TCustomdxTreeList *owner);                                                                \
+    void Assign(const TdxTreeListColumn &source) override;                                                   \
+    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+
+// The cell-drawing step of a typed column class of either family that draws its cells itself: on the
+// screen, and for a text the caller already converted (IQelColumnCustomDraw).
+#define QEL_COLUMN_CUSTOM_DRAW_MEMBERS                                                                       \
+    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,        \
+                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,      \
+                          Qt::Alignment &alignment, bool &done) override;                                    \
+    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,                       \
+                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,            \
+                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+
 // The base typed column: a platform column with the key and rights set and the host hooks; its
 // editor is QelInplaceTreelistEdit.
 class QelTreelistColumn : public TdxTreeListColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
-    QEL_COLUMN_KEY_PROPERTIES
-    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
-    Q_PROPERTY(bool DisableFilter READ DisableFilter WRITE SetDisableFilter)
-    QEL_COLUMN_RIGHTS_PROPERTIES
+    QEL_COLUMN_BASE_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
     Q_PROPERTY(bool HideAllInFilter MEMBER HideAllInFilter)
     Q_PROPERTY(bool NeedTranslate READ GetNeedTranslate WRITE SetNeedTranslate)

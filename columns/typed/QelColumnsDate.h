@@ -20,10 +20,7 @@ class QelTreeListDateColumn : public TdxTreeListDateColumn,
     Q_PROPERTY(bool AllowKeyEdit MEMBER AllowKeyEdit)
     Q_PROPERTY(bool QelSortOnlyByDate MEMBER QelSortOnlyByDate)
 public:
-    explicit QelTreeListDateColumn(TCustomdxTreeList *owner);
-
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(QelTreeListDateColumn)
     // The display is GetDisplayValue, so the painted and exported text is already the local date.
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
     void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,

@@ -53,18 +53,22 @@ void QelHourCellOfServerValue(QObject *sender, const TOverrideHourValue &overrid
 // The server value of a duration cell: its minutes, Null when there are none.
 Variant QelServerMinutesOfHourCell(const QString &cellText);
 
+// The published display settings of an hour column of either family, in the order they publish them.
+#define QEL_HOUR_COLUMN_PROPERTIES                                                                           \
+    Q_PROPERTY(bool ShowDays READ ShowDays WRITE SetShowDays)                                                \
+    Q_PROPERTY(bool ShowHours READ ShowHours WRITE SetShowHours)                                             \
+    Q_PROPERTY(bool ShowMinute MEMBER ShowMinute)                                                            \
+    Q_PROPERTY(QString DayChar MEMBER DayChar)                                                               \
+    Q_PROPERTY(QChar SeperateChar MEMBER SeperateChar)                                                       \
+    Q_PROPERTY(bool ShowZero MEMBER ShowZero)                                                                \
+    Q_PROPERTY(bool Break40Limit MEMBER Break40Limit)                                                        \
+    Q_PROPERTY(bool TurnRedOnNegative MEMBER TurnRedOnNegative)                                              \
+    Q_PROPERTY(bool TurnRedOnPositive MEMBER TurnRedOnPositive)
+
 class QelHourColumn : public QelTreelistColumn, public IQelColumnCustomDraw
 {
     Q_OBJECT
-    Q_PROPERTY(bool ShowDays READ ShowDays WRITE SetShowDays)
-    Q_PROPERTY(bool ShowHours READ ShowHours WRITE SetShowHours)
-    Q_PROPERTY(bool ShowMinute MEMBER ShowMinute)
-    Q_PROPERTY(QString DayChar MEMBER DayChar)
-    Q_PROPERTY(QChar SeperateChar MEMBER SeperateChar)
-    Q_PROPERTY(bool ShowZero MEMBER ShowZero)
-    Q_PROPERTY(bool Break40Limit MEMBER Break40Limit)
-    Q_PROPERTY(bool TurnRedOnNegative MEMBER TurnRedOnNegative)
-    Q_PROPERTY(bool TurnRedOnPositive MEMBER TurnRedOnPositive)
+    QEL_HOUR_COLUMN_PROPERTIES
     Q_PROPERTY(bool UseCtrlIncrement MEMBER UseCtrlIncrement)
     Q_PROPERTY(double MaxValue MEMBER MaxValue) // stored in form files only when not 0: IsMaxValueStored
     Q_PROPERTY(bool RoundTime MEMBER RoundTime)
@@ -77,12 +81,7 @@ public:
     // The display is GetDisplayValue, so the painted and exported text is already the duration.
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
     void GetHintText(const QString &value, QString &text) const override;
-    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
-                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
-                          Qt::Alignment &alignment, bool &done) override;
-    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
-                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
-                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+    QEL_COLUMN_CUSTOM_DRAW_MEMBERS
 
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;

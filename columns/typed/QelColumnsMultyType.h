@@ -94,12 +94,7 @@ public:
     TQelCsvFastForm CsvFastForm() const override;
     // The days-hours-minutes hint; the raw value when a part is not a whole number.
     void GetHintText(const QString &value, QString &text) const override;
-    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
-                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
-                          Qt::Alignment &alignment, bool &done) override;
-    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
-                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
-                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+    QEL_COLUMN_CUSTOM_DRAW_MEMBERS
 
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
     // By the node's kind: amounts and numbers in the local form, durations with the minutes per

@@ -34,16 +34,8 @@ class QelTreeListCurrencyColumn : public TdxTreeListCurrencyColumn,
     Q_PROPERTY(bool TurnRedOnPositive MEMBER TurnRedOnPositive)
     Q_PROPERTY(bool QelCurrencyConversion MEMBER QelCurrencyConversion)
 public:
-    explicit QelTreeListCurrencyColumn(TCustomdxTreeList *owner);
-
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
-    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
-                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
-                          Qt::Alignment &alignment, bool &done) override;
-    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
-                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
-                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+    QEL_TYPED_COLUMN_MEMBERS(QelTreeListCurrencyColumn)
+    QEL_COLUMN_CUSTOM_DRAW_MEMBERS
 
     const TFormatSettings &ValueSettings() const override { return FormatSettings(); }
     // A readable amount in the local number form after the page's hook.
@@ -115,10 +107,7 @@ class QelTreeListSpinColumn : public TdxTreeListSpinColumn, public TQelColumnKey
     Q_PROPERTY(double MaxValue MEMBER MaxValue)
     Q_PROPERTY(double Increment MEMBER Increment)
 public:
-    explicit QelTreeListSpinColumn(TCustomdxTreeList *owner);
-
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(QelTreeListSpinColumn)
 
     const TFormatSettings &ValueSettings() const override { return FormatSettings(); }
     // A readable number in the local form after the page's hook.
@@ -158,10 +147,7 @@ class QelTreeListCalcColumn : public TdxTreeListCalcColumn, public TQelColumnKey
     QEL_COLUMN_RIGHTS_PROPERTIES
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
 public:
-    explicit QelTreeListCalcColumn(TCustomdxTreeList *owner);
-
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(QelTreeListCalcColumn)
 };
 
 class QelInplaceTreeListCalcEdit : public TQelLoadedTextEdit<TdxInplaceTreeListCalcEdit>

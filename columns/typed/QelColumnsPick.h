@@ -35,9 +35,7 @@ class QelTreelistMaskColumn : public TdxTreeListMaskColumn, public TQelColumnKey
     QEL_TREE_COLUMN_COMMON_PROPERTIES
     Q_PROPERTY(QString EditMask MEMBER EditMask)
 public:
-    explicit QelTreelistMaskColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(QelTreelistMaskColumn)
 };
 
 class QelTreeListHyperLinkColumn : public TdxTreeListHyperLinkColumn, public TQelColumnKeyRights
@@ -45,9 +43,7 @@ class QelTreeListHyperLinkColumn : public TdxTreeListHyperLinkColumn, public TQe
     Q_OBJECT
     QEL_TREE_COLUMN_COMMON_PROPERTIES
 public:
-    explicit QelTreeListHyperLinkColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(QelTreeListHyperLinkColumn)
 };
 
 class QelTreeListTimeColumn : public TdxTreeListTimeColumn, public TQelColumnKeyRights
@@ -55,9 +51,7 @@ class QelTreeListTimeColumn : public TdxTreeListTimeColumn, public TQelColumnKey
     Q_OBJECT
     QEL_TREE_COLUMN_COMMON_PROPERTIES
 public:
-    explicit QelTreeListTimeColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(QelTreeListTimeColumn)
 
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
     // A typed time in the cell's fixed form; another text as it is.
@@ -83,9 +77,7 @@ class QelTreeListCheckColumn : public TdxTreeListCheckColumn, public TQelColumnK
     Q_OBJECT
     QEL_TREE_COLUMN_COMMON_PROPERTIES
 public:
-    explicit QelTreeListCheckColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(QelTreeListCheckColumn)
     // The filter shows "Checked" and "UnChecked"; any other value filters as empty.
     void FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
                      QString &value) const override;
@@ -105,15 +97,8 @@ class QelTreeListButtonColumn : public TdxTreeListButtonColumn,
     Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
     Q_PROPERTY(QString LookupQelKey MEMBER LookupQelKey)
 public:
-    explicit QelTreeListButtonColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
-    void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,
-                          bool focused, QString &text, QColor &colour, QFont &font, QColor &fontColour,
-                          Qt::Alignment &alignment, bool &done) override;
-    void CustomDrawCell(QPainter *ACanvas, const QRect &ARect, TdxTreeListNode *ANode,
-                        TdxTreeListColumn *AColumn, QString &AText, QColor &AColor, QFont &AFont,
-                        QColor &AFontColor, Qt::Alignment &AAlignment, bool &ADone) override;
+    QEL_TYPED_COLUMN_MEMBERS(QelTreeListButtonColumn)
+    QEL_COLUMN_CUSTOM_DRAW_MEMBERS
     // The row's lookup translation or the dictionary's.
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
     // The stored text, or its first line with DrawFirstLineOnly.
@@ -131,9 +116,7 @@ class QelTreeListMemoColumn : public TdxTreeListMemoColumn, public TQelColumnKey
     QEL_TREE_COLUMN_COMMON_PROPERTIES
     Q_PROPERTY(bool NeedTranslate MEMBER NeedTranslate)
 public:
-    explicit QelTreeListMemoColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(QelTreeListMemoColumn)
     // The data dictionary's translation with NeedTranslate, then the page's hook.
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
 
@@ -162,9 +145,7 @@ class QelTreeListPickColumn : public TdxTreeListPickColumn, public TQelColumnKey
     Q_PROPERTY(bool DropDownListStyle MEMBER DropDownListStyle)
     Q_PROPERTY(bool ImmediateDropDown MEMBER ImmediateDropDown)
 public:
-    explicit QelTreeListPickColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(QelTreeListPickColumn)
     // The item at the index the server sent ("0" for an empty or unreadable value); another value as
     // it is; without items nothing is written.
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
@@ -219,9 +200,7 @@ class QelTreeListDataFieldColumn : public TdxTreeListPickColumn, public TQelColu
     Q_PROPERTY(QStringList ItemKeys MEMBER ItemKeys)
     Q_PROPERTY(bool ImmediateDropDown MEMBER ImmediateDropDown)
 public:
-    explicit QelTreeListDataFieldColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(QelTreeListDataFieldColumn)
     // The item text of the stored code (with a data-field type), or the dictionary's translation.
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
     // The code of the item shown; a text that is no item as it is.
@@ -282,9 +261,7 @@ class QelTreeListImageColumn : public TdxTreeListImageColumn, public TQelColumnK
     Q_PROPERTY(bool ShowDescription MEMBER ShowDescription)
     Q_PROPERTY(bool Sizing MEMBER Sizing)
 public:
-    explicit QelTreeListImageColumn(TCustomdxTreeList *owner);
-    void Assign(const TdxTreeListColumn &source) override;
-    std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QEL_TYPED_COLUMN_MEMBERS(QelTreeListImageColumn)
     // At run time a sizable column without descriptions becomes fixed, unless QelAllowSizeNoDesc.
     void Loaded(bool designing) override;
     // The dictionary translation of the value's description; empty without one.

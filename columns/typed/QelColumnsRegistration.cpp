@@ -5,6 +5,7 @@
 #include "columns/typed/QelColumnValues.h"
 #include "columns/typed/QelColumns.h"
 #include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsDesignInfo.h"
 #include "columns/typed/QelColumnsHour.h"
 #include "columns/typed/QelColumnsMultyType.h"
 #include "columns/typed/QelColumnsNumber.h"
@@ -14,6 +15,8 @@
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 
 #include <QMetaObject>
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -26,57 +29,78 @@ template <class T> TdxTreeListColumn *make(TCustomdxTreeList *owner)
 // and cell-drawing steps read only the cell's text and the column's settings, on any thread.
 constexpr TQelCsvFastForm kStored = TQelCsvFastForm::Stored, kByStored = TQelCsvFastForm::ByStoredText;
 
+// The design-information export: a listed class at its place in the export's table of classes, with
+// its class attributes; a class written as the listed class it descends from; a class not written.
+constexpr TQelColumnDesignInfo listed(int rank, TQelColumnClassAttributes attributes)
+{
+    return {TQelDesignInfoUse::Listed, rank, attributes};
+}
+constexpr TQelColumnDesignInfo kAsAncestor{TQelDesignInfoUse::AsAncestor};
+constexpr TQelColumnDesignInfo kNotWritten{TQelDesignInfoUse::NotWritten};
+
 const TQelColumnClassRow kColumnClasses[] = {
-    {"QelTreelistColumn", cfTreeList, make<QelTreelistColumn>, kStored},
-    {"QelTreeListButtonColumn", cfTreeList, make<QelTreeListButtonColumn>, kByStored},
-    {"QelTreeListDateTimeColumn", cfTreeList, make<QelTreeListDateTimeColumn>, kByStored},
-    {"QelTreeListCalcColumn", cfTreeList, make<QelTreeListCalcColumn>, kStored},
-    {"QelTreeListCheckColumn", cfTreeList, make<QelTreeListCheckColumn>, kStored},
-    {"QelTreeListCurrencyColumn", cfTreeList, make<QelTreeListCurrencyColumn>, kByStored},
-    {"QelTreeListDataFieldColumn", cfTreeList, make<QelTreeListDataFieldColumn>, kStored},
-    {"QelTreeListDateColumn", cfTreeList, make<QelTreeListDateColumn>, kByStored},
-    {"QelTreeListHyperLinkColumn", cfTreeList, make<QelTreeListHyperLinkColumn>, kStored},
-    {"QelTreeListImageColumn", cfTreeList, make<QelTreeListImageColumn>, kByStored},
-    {"QelTreelistMaskColumn", cfTreeList, make<QelTreelistMaskColumn>, kStored},
-    {"QelTreeListMemoColumn", cfTreeList, make<QelTreeListMemoColumn>, kStored},
-    {"QelTreeListPickColumn", cfTreeList, make<QelTreeListPickColumn>, kStored},
-    {"QelTreeListSubsetPickColumn", cfTreeList, make<QelTreeListSubsetPickColumn>, kStored},
-    {"QelTreeListSpinColumn", cfTreeList, make<QelTreeListSpinColumn>, kStored},
-    {"QelHourColumn", cfTreeList, make<QelHourColumn>, kByStored},
-    {"QelTreeListTimeColumn", cfTreeList, make<QelTreeListTimeColumn>, kStored},
-    {"QelTreeListTranslatedColumn", cfTreeList, make<QelTreeListTranslatedColumn>, kStored},
-    {"QelTreeListMultyTypeColumn", cfTreeList, make<QelTreeListMultyTypeColumn>, kByStored},
-    {"QelTreeListCalculatedColumn", cfTreeList, make<QelTreeListCalculatedColumn>, kByStored},
-    {"QelTreeListCalculatedImageColumn", cfTreeList, make<QelTreeListCalculatedImageColumn>, kByStored},
-    {"QelTreeListBitColumn", cfTreeList, make<QelTreeListBitColumn>, kStored},
-    {"QelTreeListHourSpinColumn", cfTreeList, make<QelTreeListHourSpinColumn>, kByStored},
-    {"QelTreelistPercentColumn", cfTreeList, make<QelTreelistPercentColumn>, kByStored},
-    {"TQelGridColumn", cfGrid, make<TQelGridColumn>},
-    {"TQelGridButtonColumn", cfGrid, make<TQelGridButtonColumn>},
-    {"TQelGridDateTimeColumn", cfGrid, make<TQelGridDateTimeColumn>},
-    {"TQelGridCalcColumn", cfGrid, make<TQelGridCalcColumn>},
-    {"TQelGridCheckColumn", cfGrid, make<TQelGridCheckColumn>},
-    {"TQelGridCurrencyColumn", cfGrid, make<TQelGridCurrencyColumn>},
-    {"TQelGridDataFieldColumn", cfGrid, make<TQelGridDataFieldColumn>},
-    {"TQelGridDateColumn", cfGrid, make<TQelGridDateColumn>},
-    {"TQelGridHyperLinkColumn", cfGrid, make<TQelGridHyperLinkColumn>},
-    {"TQelGridImageColumn", cfGrid, make<TQelGridImageColumn>},
-    {"TQelGridMaskColumn", cfGrid, make<TQelGridMaskColumn>},
-    {"TQelGridMemoColumn", cfGrid, make<TQelGridMemoColumn>},
-    {"TQelGridPickColumn", cfGrid, make<TQelGridPickColumn>},
-    {"TQelGridSubsetPickColumn", cfGrid, make<TQelGridSubsetPickColumn>},
-    {"TQelGridSpinColumn", cfGrid, make<TQelGridSpinColumn>},
-    {"TQelGridHourColumn", cfGrid, make<TQelGridHourColumn>},
-    {"TQelGridTimeColumn", cfGrid, make<TQelGridTimeColumn>},
-    {"TQelGridTranslatedColumn", cfGrid, make<TQelGridTranslatedColumn>},
-    {"TQelGridPercentColumn", cfGrid, make<TQelGridPercentColumn>},
-    {"TQelGridRTFColumn", cfGrid, make<TQelGridRTFColumn>},
-    {"TQelGridMultyColumn", cfGrid, make<TQelGridMultyColumn>},
-    {"TQelGridNewColumn", cfGrid, make<TQelGridNewColumn>},
-    {"TQelGridCalculatedColumn", cfGrid, make<TQelGridCalculatedColumn>},
-    {"TQelGridCalculatedImageColumn", cfGrid, make<TQelGridCalculatedImageColumn>},
-    {"TQelGridNumericColumn", cfGrid, make<TQelGridNumericColumn>},
-    {"TQelGridAttributeColumn", cfGrid, make<TQelGridAttributeColumn>},
+    {"QelTreelistColumn", cfTreeList, make<QelTreelistColumn>, listed(1, QelDesignInfoTreeText), kStored},
+    {"QelTreeListButtonColumn", cfTreeList, make<QelTreeListButtonColumn>, listed(10, QelDesignInfoKeyOnly),
+     kByStored},
+    {"QelTreeListDateTimeColumn", cfTreeList, make<QelTreeListDateTimeColumn>, kAsAncestor, kByStored},
+    {"QelTreeListCalcColumn", cfTreeList, make<QelTreeListCalcColumn>, kNotWritten, kStored},
+    {"QelTreeListCheckColumn", cfTreeList, make<QelTreeListCheckColumn>, listed(10, QelDesignInfoKeyOnly),
+     kStored},
+    {"QelTreeListCurrencyColumn", cfTreeList, make<QelTreeListCurrencyColumn>,
+     listed(5, QelDesignInfoTreeCurrency), kByStored},
+    {"QelTreeListDataFieldColumn", cfTreeList, make<QelTreeListDataFieldColumn>,
+     listed(2, QelDesignInfoTreeDataField), kStored},
+    {"QelTreeListDateColumn", cfTreeList, make<QelTreeListDateColumn>, listed(3, QelDesignInfoTreeDate),
+     kByStored},
+    {"QelTreeListHyperLinkColumn", cfTreeList, make<QelTreeListHyperLinkColumn>, kNotWritten, kStored},
+    {"QelTreeListImageColumn", cfTreeList, make<QelTreeListImageColumn>, listed(7, QelDesignInfoTreeImage),
+     kByStored},
+    {"QelTreelistMaskColumn", cfTreeList, make<QelTreelistMaskColumn>, kNotWritten, kStored},
+    {"QelTreeListMemoColumn", cfTreeList, make<QelTreeListMemoColumn>, listed(9, QelDesignInfoTreeMemo),
+     kStored},
+    {"QelTreeListPickColumn", cfTreeList, make<QelTreeListPickColumn>, listed(6, QelDesignInfoTreePick),
+     kStored},
+    {"QelTreeListSubsetPickColumn", cfTreeList, make<QelTreeListSubsetPickColumn>, kAsAncestor, kStored},
+    {"QelTreeListSpinColumn", cfTreeList, make<QelTreeListSpinColumn>, listed(8, QelDesignInfoTreeSpin),
+     kStored},
+    {"QelHourColumn", cfTreeList, make<QelHourColumn>, kAsAncestor, kByStored},
+    {"QelTreeListTimeColumn", cfTreeList, make<QelTreeListTimeColumn>, listed(4, QelDesignInfoKeyOnly),
+     kStored},
+    {"QelTreeListTranslatedColumn", cfTreeList, make<QelTreeListTranslatedColumn>, kAsAncestor, kStored},
+    {"QelTreeListMultyTypeColumn", cfTreeList, make<QelTreeListMultyTypeColumn>, kAsAncestor, kByStored},
+    {"QelTreeListCalculatedColumn", cfTreeList, make<QelTreeListCalculatedColumn>, kAsAncestor, kByStored},
+    {"QelTreeListCalculatedImageColumn", cfTreeList, make<QelTreeListCalculatedImageColumn>, kAsAncestor,
+     kByStored},
+    {"QelTreeListBitColumn", cfTreeList, make<QelTreeListBitColumn>, listed(11, QelDesignInfoTreeBit),
+     kStored},
+    {"QelTreeListHourSpinColumn", cfTreeList, make<QelTreeListHourSpinColumn>, kAsAncestor, kByStored},
+    {"QelTreelistPercentColumn", cfTreeList, make<QelTreelistPercentColumn>, kAsAncestor, kByStored},
+    {"TQelGridColumn", cfGrid, make<TQelGridColumn>, listed(1, QelDesignInfoGridText)},
+    {"TQelGridButtonColumn", cfGrid, make<TQelGridButtonColumn>, listed(3, QelDesignInfoKeyOnly)},
+    {"TQelGridDateTimeColumn", cfGrid, make<TQelGridDateTimeColumn>, kAsAncestor},
+    {"TQelGridCalcColumn", cfGrid, make<TQelGridCalcColumn>, kNotWritten},
+    {"TQelGridCheckColumn", cfGrid, make<TQelGridCheckColumn>, kNotWritten},
+    {"TQelGridCurrencyColumn", cfGrid, make<TQelGridCurrencyColumn>, listed(4, QelDesignInfoGridCurrency)},
+    {"TQelGridDataFieldColumn", cfGrid, make<TQelGridDataFieldColumn>, listed(2, QelDesignInfoGridDataField)},
+    {"TQelGridDateColumn", cfGrid, make<TQelGridDateColumn>, listed(3, QelDesignInfoKeyOnly)},
+    {"TQelGridHyperLinkColumn", cfGrid, make<TQelGridHyperLinkColumn>, kNotWritten},
+    {"TQelGridImageColumn", cfGrid, make<TQelGridImageColumn>, listed(5, QelDesignInfoGridImage)},
+    {"TQelGridMaskColumn", cfGrid, make<TQelGridMaskColumn>, kNotWritten},
+    {"TQelGridMemoColumn", cfGrid, make<TQelGridMemoColumn>, listed(3, QelDesignInfoKeyOnly)},
+    {"TQelGridPickColumn", cfGrid, make<TQelGridPickColumn>, listed(3, QelDesignInfoKeyOnly)},
+    {"TQelGridSubsetPickColumn", cfGrid, make<TQelGridSubsetPickColumn>, kAsAncestor},
+    {"TQelGridSpinColumn", cfGrid, make<TQelGridSpinColumn>, listed(3, QelDesignInfoKeyOnly)},
+    {"TQelGridHourColumn", cfGrid, make<TQelGridHourColumn>, kAsAncestor},
+    {"TQelGridTimeColumn", cfGrid, make<TQelGridTimeColumn>, listed(3, QelDesignInfoKeyOnly)},
+    {"TQelGridTranslatedColumn", cfGrid, make<TQelGridTranslatedColumn>, kAsAncestor},
+    {"TQelGridPercentColumn", cfGrid, make<TQelGridPercentColumn>, kAsAncestor},
+    {"TQelGridRTFColumn", cfGrid, make<TQelGridRTFColumn>, kAsAncestor},
+    {"TQelGridMultyColumn", cfGrid, make<TQelGridMultyColumn>, kAsAncestor},
+    {"TQelGridNewColumn", cfGrid, make<TQelGridNewColumn>, kAsAncestor},
+    {"TQelGridCalculatedColumn", cfGrid, make<TQelGridCalculatedColumn>, kAsAncestor},
+    {"TQelGridCalculatedImageColumn", cfGrid, make<TQelGridCalculatedImageColumn>, kAsAncestor},
+    {"TQelGridNumericColumn", cfGrid, make<TQelGridNumericColumn>, kAsAncestor},
+    {"TQelGridAttributeColumn", cfGrid, make<TQelGridAttributeColumn>, kAsAncestor},
 };
 } // namespace
 
@@ -94,6 +118,35 @@ bool IsQelColumnOfFamily(const TdxTreeListColumn *column, TQelColumnFamily famil
             if (row.Family == family && qstrcmp(meta->className(), row.Name) == 0)
                 return true;
     return false;
+}
+
+namespace
+{
+// The family's listed rows in rank order; rows of one rank in registry order.
+std::vector<const TQelColumnClassRow *> listedRowsOf(TQelColumnFamily family)
+{
+    std::vector<const TQelColumnClassRow *> rows;
+    for (const TQelColumnClassRow &row : kColumnClasses)
+        if (row.Family == family && row.DesignInfo.Use == TQelDesignInfoUse::Listed &&
+            row.DesignInfo.Attributes)
+            rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(), [](const TQelColumnClassRow *a, const TQelColumnClassRow *b) {
+        return a->DesignInfo.Rank < b->DesignInfo.Rank;
+    });
+    return rows;
+}
+} // namespace
+
+const TQelColumnClassRow *QelDesignInfoRowOf(const TdxTreeListColumn *column, TQelColumnFamily family)
+{
+    static const std::vector<const TQelColumnClassRow *> listed[] = {listedRowsOf(cfTreeList),
+                                                                     listedRowsOf(cfGrid)};
+    if (!column)
+        return nullptr;
+    for (const TQelColumnClassRow *row : listed[family])
+        if (column->inherits(row->Name))
+            return row;
+    return nullptr;
 }
 
 const TQelColumnClassRow *QelColumnClassRowOf(const TdxTreeListColumn *column)

@@ -4,6 +4,7 @@
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/typed/QelColumns.h"
 #include "columns/typed/QelColumnsNumber.h"
+#include "columns/typed/QelColumnsPick.h"
 #include "columns/typed/QelHourSpinColumns.h"
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
@@ -105,4 +106,51 @@ TEST(QelColumnClassRegistry, EveryTreeListClassPublishesTheKeyAndRightsSet)
             EXPECT_TRUE(column->DisableFilter());
         }
     }
+}
+
+// Every row says how the design-information export writes its class: a listed row writes its own
+// class's attributes and is the row the export finds for it; a descendant of a listed class is
+// written as that class; a class without a listed ancestor is left out; a row that says nothing fails.
+TEST(QelColumnClassRegistry, EveryRowSaysHowTheDesignInfoExportWritesItsClass)
+{
+    TdxTreeList tree;
+    int listed[2] = {0, 0};
+    for (const TQelColumnClassRow &row : QelColumnClassRows()) {
+        SCOPED_TRACE(row.Name);
+        std::unique_ptr<TdxTreeListColumn> column(row.Factory(&tree));
+        const TQelColumnClassRow *written = QelDesignInfoRowOf(column.get(), row.Family);
+        switch (row.DesignInfo.Use) {
+        case TQelDesignInfoUse::Listed:
+            ++listed[row.Family];
+            EXPECT_NE(row.DesignInfo.Attributes, nullptr);
+            EXPECT_GT(row.DesignInfo.Rank, 0);
+            EXPECT_EQ(written, &row);
+            break;
+        case TQelDesignInfoUse::AsAncestor:
+            ASSERT_NE(written, nullptr);
+            EXPECT_NE(written, &row);
+            EXPECT_TRUE(column->inherits(written->Name));
+            break;
+        case TQelDesignInfoUse::NotWritten:
+            EXPECT_EQ(written, nullptr);
+            break;
+        case TQelDesignInfoUse::Unset:
+            ADD_FAILURE() << row.Name << " does not say how the design-information export writes it";
+            break;
+        }
+        EXPECT_EQ(QelDesignInfoRowOf(column.get(), row.Family == cfTreeList ? cfGrid : cfTreeList), nullptr);
+    }
+    EXPECT_EQ(listed[cfTreeList], 12);
+    EXPECT_EQ(listed[cfGrid], 10);
+
+    // A page's own descendant of a listed class is written as it; a platform column and none are not.
+    struct PagePickColumn : QelTreeListPickColumn {
+        using QelTreeListPickColumn::QelTreeListPickColumn;
+    } pageColumn(&tree);
+    const TQelColumnClassRow *pick = QelDesignInfoRowOf(&pageColumn, cfTreeList);
+    ASSERT_NE(pick, nullptr);
+    EXPECT_STREQ(pick->Name, "QelTreeListPickColumn");
+    TdxTreeListColumn platform(&tree);
+    EXPECT_EQ(QelDesignInfoRowOf(&platform, cfTreeList), nullptr);
+    EXPECT_EQ(QelDesignInfoRowOf(nullptr, cfGrid), nullptr);
 }
