@@ -734,9 +734,9 @@ void BrokerFacet::registerMembers()
         },
         0, 0);
     method(
-        "CLEARANCE_LEVEL", [c](VariantArray &) { return c->clearance("1"); }, 0, 0);
+        clearance::FirstWordValue, [c](VariantArray &) { return c->clearance("1"); }, 0, 0);
     method(
-        "CLEARANCE_LEVEL6", [c](VariantArray &) { return c->clearance("6"); }, 0, 0);
+        clearance::SixthWordValue, [c](VariantArray &) { return c->clearance("6"); }, 0, 0);
     method(
         "loadSettings",
         [c](VariantArray &) {

@@ -1,4 +1,6 @@
 #include "app/startup/LoginFrm.h"
+#include "broker/include/ClearanceNames.h"
+#include "core/messages/QelServerCodes.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -534,7 +536,8 @@ void TLoginForm::SignInClick()
         ProfileNameChange(false);
         LoginParamRecord.DefaultApplicationName = QString::fromUtf16(DefaultApplicationNameValue);
         if (LoginParamRecord.Server.isEmpty() || LoginParamRecord.Server == u"Default") {
-            failed(LoginParamRecord.Server.isEmpty() ? 300005 : 300006);
+            failed(LoginParamRecord.Server.isEmpty() ? servercodes::NoConfiguration
+                                                     : servercodes::InvalidDefaultProfile);
             focusUserName();
             return;
         }
@@ -579,9 +582,9 @@ void TLoginForm::SignInClick()
         if (!loggedOn) {
             const int code = broker.call("getRequestError").toInt();
             failed(code, broker.call("getErrorText").toString());
-            if (code == 200026)
+            if (code == servercodes::IncompatibleVersion)
                 focusUserName();
-            if (code == 200011) {
+            if (code == servercodes::PasswordExpired) {
                 broker.call("loadSettings");
                 Variant settings = CoQelBroker::Create();
                 settings.put("brokerType", int(pebSETTING));
@@ -608,14 +611,14 @@ void TLoginForm::SignInClick()
         UserId = broker.call("getuserid").toString();
 
         TResScurity clearance;
-        clearance.Clearance = quint32(broker.call("getBroker").call("CLEARANCE_LEVEL").toInt());
+        clearance.Clearance = quint32(broker.call("getBroker").call(clearance::FirstWordValue).toInt());
         if (!clearance.HasAdministrationRight()) {
-            failed(400008);
+            failed(servercodes::NoAdministrationRights);
             focusUserName();
             return;
         }
         TResScurity extended;
-        extended.Clearance = quint32(broker.call("getBroker").call("CLEARANCE_LEVEL6").toInt());
+        extended.Clearance = quint32(broker.call("getBroker").call(clearance::SixthWordValue).toInt());
         const bool complexWbsAllowed = extended.HasExtendedRight();
         LogOnBroker = broker;
 
