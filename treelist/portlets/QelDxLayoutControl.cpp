@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
 
@@ -224,14 +225,8 @@ void TQelDxLayoutControl::walkTreeLists(QWidget *container, const QString &prefi
             const QString file = ContentFileName(prefix, container, tree);
             tree->IniSectionName = QStringLiteral("AutoLayout");
             if (save) {
-                tree->AllowLayoutFileSave = true;
-                try {
-                    tree->SaveLayoutFile(file);
-                } catch (...) {
-                    tree->AllowLayoutFileSave = false;
-                    throw;
-                }
-                tree->AllowLayoutFileSave = false;
+                const QScopedValueRollback allowSave(tree->AllowLayoutFileSave, true);
+                tree->SaveLayoutFile(file);
             } else {
                 tree->LoadLayoutFile(file);
                 QPointer<TQelDxLayoutControl> self(this);
