@@ -19,31 +19,15 @@ CODE_HOMES = ("core/messages/", "broker/StoreKinds.h")
 NAMES_HEADER = "broker/include/ClearanceNames.h"
 
 
+TOKENS = re.compile(r"//[^\n]*|/\*.*?(?:\*/|$)|\"(?:\\.|[^\"\\\n])*\"?|(?<!\w)'(?:\\.|[^'\\\n])*'?", re.S)
+
+
 def strip_comments(text):
     """The text with comments blanked (line breaks kept) and string literals kept."""
-    out, i, n = [], 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif c == '"' or (c == "'" and not (i and (text[i - 1].isalnum()))):
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append(text[i : j + 1])
-            i = j + 1
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+    def blank(m):
+        token = m.group(0)
+        return re.sub(r"[^\n]", " ", token) if token.startswith("/") else token
+    return TOKENS.sub(blank, text)
 
 
 def block_after(text, start):
