@@ -12,7 +12,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QScopedValueRollback>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 
@@ -225,7 +225,8 @@ void TQelDxLayoutControl::walkTreeLists(QWidget *container, const QString &prefi
             const QString file = ContentFileName(prefix, container, tree);
             tree->IniSectionName = QStringLiteral("AutoLayout");
             if (save) {
-                const QScopedValueRollback allowSave(tree->AllowLayoutFileSave, true);
+                tree->AllowLayoutFileSave = true;
+                const auto forbidSave = qScopeGuard([tree] { tree->AllowLayoutFileSave = false; });
                 tree->SaveLayoutFile(file);
             } else {
                 tree->LoadLayoutFile(file);
