@@ -1,4 +1,5 @@
 #include "app/AssignFerrowACCFrm.h"
+#include "core/messages/QelServerCodes.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -26,21 +27,6 @@ QString uidOf(TdxTreeListNode *node)
     GetNodeUid(node, uid);
     return uid;
 }
-
-// Hourglass and the dialog disabled for the duration, restored also on failure.
-struct TBusyDialog {
-    explicit TBusyDialog(QWidget *dialog) : m_dialog(dialog)
-    {
-        SetBusyCursor(crHourGlass);
-        m_dialog->setEnabled(false);
-    }
-    ~TBusyDialog()
-    {
-        m_dialog->setEnabled(true);
-        SetBusyCursor(crDefault);
-    }
-    QWidget *m_dialog;
-};
 
 } // namespace
 
@@ -194,7 +180,10 @@ void TAssignFerrowACCFrm::QelSpeedButton1Click()
 
 void TAssignFerrowACCFrm::btnAddClick()
 {
-    TBusyDialog busy(this);
+    // Hourglass and the dialog disabled for the duration, restored also on failure.
+    const TBusyCursorScope busy;
+    setEnabled(false);
+    const auto enable = qScopeGuard([this] { setEnabled(true); });
     SharedFerrowAccTree2->SharedFerrowAccTree->PostEdit();
     if (TdxTreeListNode *node = SharedFerrowAccTree1->SharedFerrowAccTree->FocusedNode())
         assignAccount(node);
@@ -211,7 +200,7 @@ void TAssignFerrowACCFrm::assignAccount(TdxTreeListNode *node)
     const int codeColumn = SharedFerrowAccTree2->colFS_CODE->Index();
     for (int i = 0; i < lower->Count(); ++i)
         if (lower->Items(i)->Strings(codeColumn) == code) {
-            ShowServerError(300015);
+            ShowServerError(servercodes::ItemAlreadyAssigned);
             return;
         }
     Q_UNUSED(upper);
@@ -232,12 +221,15 @@ void TAssignFerrowACCFrm::assignAccount(TdxTreeListNode *node)
 
 void TAssignFerrowACCFrm::btnRemoveClick()
 {
-    TBusyDialog busy(this);
+    // Hourglass and the dialog disabled for the duration, restored also on failure.
+    const TBusyCursorScope busy;
+    setEnabled(false);
+    const auto enable = qScopeGuard([this] { setEnabled(true); });
     TQelTreeList *lower = SharedFerrowAccTree2->SharedFerrowAccTree;
     lower->PostEdit();
     TdxTreeListNode *node = lower->FocusedNode();
     if (!node) {
-        ShowServerError(300008);
+        ShowServerError(servercodes::NoItemSelected);
         return;
     }
     while (node->Parent())

@@ -1,4 +1,5 @@
 #include "app/ProEdit2.h"
+#include "core/messages/QelServerCodes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -310,11 +311,11 @@ void TProfileConfig::cmdOKClick()
         }
     }
     if (HasDuplicateProfileNames()) {
-        ShowServerError(300034);
+        ShowServerError(servercodes::DuplicateProfileName);
         return;
     }
     if (HasEmptyRequiredCell()) {
-        ShowServerError(300058);
+        ShowServerError(servercodes::EmptyProfileValue);
         return;
     }
     // A name with "=", brackets or a line break would rewrite other keys of the file.
@@ -338,7 +339,7 @@ void TProfileConfig::cmdOKClick()
         }
         file.Save();
     } catch (const Exception &) {
-        ShowServerError(300035);
+        ShowServerError(servercodes::FileCannotBeSaved);
         return;
     }
     done(QVNDialogs::mrOk);

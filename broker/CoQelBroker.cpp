@@ -1014,8 +1014,8 @@ const BrokerMemberRow BrokerMembers[] = {
     {"getSessionID", &BrokerCore::callGetSessionId, 0, 0},
     {"getuserid", &BrokerCore::callGetUserId, 0, 0},
     {"getUserName", &BrokerCore::callGetUserName, 0, 0},
-    {"CLEARANCE_LEVEL", &BrokerCore::callClearanceLevel, 0, 0},
-    {"CLEARANCE_LEVEL6", &BrokerCore::callClearanceLevel6, 0, 0},
+    {clearance::FirstWordValue.latin1(), &BrokerCore::callClearanceLevel, 0, 0},
+    {clearance::SixthWordValue.latin1(), &BrokerCore::callClearanceLevel6, 0, 0},
     {"loadSettings", &BrokerCore::callLoadSettings, 0, 0},
     {"find", &BrokerCore::callFind, 1, 2},
     // The tree list reads the error text after a child select (select1, and the select and selectOrgFilter of

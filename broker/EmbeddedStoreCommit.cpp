@@ -28,7 +28,7 @@ bool isReservedKey(const QString &key)
 // The access bits of a resource, which only administrators change.
 bool isAccessKey(const QString &key)
 {
-    return key.startsWith(QStringLiteral("CLEARANCE_LEVEL"), Qt::CaseInsensitive);
+    return key.startsWith(clearance::FieldPrefix, Qt::CaseInsensitive);
 }
 
 bool isValidKey(const QString &key)
@@ -128,7 +128,7 @@ void EmbeddedStore::checkNotInUse(const QString &id, const CommitContext &ctx)
 void EmbeddedStore::deleteElement(const QString &id, const CommitContext &ctx)
 {
     if (elementType(id) < 0)
-        throw StoreError{200006, {}}; // "Item already deleted"
+        throw StoreError{ItemAlreadyDeleted, {}};
     checkNotInUse(id, ctx);
     Stmt s(prepare("DELETE FROM elements WHERE id = ?1"));
     s.bind(1, id).run();
@@ -164,7 +164,7 @@ void EmbeddedStore::updateElement(const QString &id, const QString &key, const Q
     if (key == u"MANAGER_ID" && !value.isEmpty()) {
         const RowPtr manager = element(value);
         if (!manager || manager->value(QStringLiteral("TYPE_ID")).toInt() != pmeRESOURCE)
-            throw StoreError{200032, {}}; // "Resource not found"
+            throw StoreError{ResourceNotFound, {}};
         setValue(id, QStringLiteral("FULL_NAME"), manager->value(QStringLiteral("ELEMENT_NAME")));
     }
     if (key == u"STATE_TO") {

@@ -134,12 +134,11 @@ EmbeddedStore::Session EmbeddedStore::session(const QString &sessionId)
             }
         }
     }
-    Stmt s(prepare(
-        "SELECT u.logon_name, "
-        "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = 'CLEARANCE_LEVEL_1'), "
-        "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = 'CLEARANCE_LEVEL_6') "
-        "FROM users u WHERE u.element_id = ?1"));
-    s.bind(1, userId);
+    Stmt s(prepare("SELECT u.logon_name, "
+                   "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = ?2), "
+                   "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = ?3) "
+                   "FROM users u WHERE u.element_id = ?1"));
+    s.bind(1, userId).bind(2, clearance::FirstWordField).bind(3, clearance::SixthWordField);
     if (!s.step())
         throw StoreError{UserNotLoggedIn, {}};
     Session out;
@@ -263,7 +262,7 @@ QString EmbeddedStore::addUser(const QString &logonName, const QString &displayN
         throw StoreError{TextTooLong,
                          QStringLiteral("the password is longer than %1 bytes").arg(MaxPasswordBytes)};
     if (userByLogon(logonName))
-        throw StoreError{200010, QStringLiteral("the log-on name \"%1\" is taken").arg(logonName)};
+        throw StoreError{LogonNameTaken, QStringLiteral("the log-on name \"%1\" is taken").arg(logonName)};
     const int parentType = parentId.isEmpty() ? -1 : elementType(parentId);
     if (!parentId.isEmpty() && !IsOrganisationType(parentType))
         throw StoreError{CannotCreateUnder, QStringLiteral("the parent is not an organisation element")};
@@ -272,8 +271,8 @@ QString EmbeddedStore::addUser(const QString &logonName, const QString &displayN
     checkName(name);
     const QString id = insertElement(pmeRESOURCE, parentId, name,
                                      {{"FS_CODE", QString()},
-                                      {"CLEARANCE_LEVEL_1", QString::number(clearance1)},
-                                      {"CLEARANCE_LEVEL_6", QString::number(clearance6)},
+                                      {clearance::FirstWordField, QString::number(clearance1)},
+                                      {clearance::SixthWordField, QString::number(clearance6)},
                                       {"DESCRIPTION", QString()}});
     Stmt s(prepare(
         "INSERT INTO users(element_id, logon_name, password_hash, expires_at) VALUES(?1, ?2, ?3, ?4)"));
@@ -304,11 +303,11 @@ void EmbeddedStore::setPassword(const QString &logonName, const QString &passwor
 QList<EmbeddedStore::UserInfo> EmbeddedStore::users()
 {
     QList<UserInfo> out;
-    Stmt s(prepare(
-        "SELECT u.element_id, u.logon_name, e.name, u.expires_at, "
-        "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = 'CLEARANCE_LEVEL_1'), "
-        "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = 'CLEARANCE_LEVEL_6') "
-        "FROM users u JOIN elements e ON e.id = u.element_id ORDER BY u.logon_name"));
+    Stmt s(prepare("SELECT u.element_id, u.logon_name, e.name, u.expires_at, "
+                   "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = ?1), "
+                   "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = ?2) "
+                   "FROM users u JOIN elements e ON e.id = u.element_id ORDER BY u.logon_name"));
+    s.bind(1, clearance::FirstWordField).bind(2, clearance::SixthWordField);
     while (s.step()) {
         UserInfo u;
         u.id = s.text(0);

@@ -64,12 +64,14 @@ TDemoEmployees SeedDemoEmployees(EmbeddedStore &store)
                         QString list = demo.Repositories[n % RepositoryCount] + u';';
                         if (n % 4 == 1)
                             list += demo.Repositories[(n + 5) % RepositoryCount] + u';';
-                        demo.Resources
-                            << store.insertElement(pmeRESOURCE, office, name,
-                                                   {{"FS_CODE", QStringLiteral("E%1").arg(serial++)},
-                                                    {"DESCRIPTION", list},
-                                                    {"CLEARANCE_LEVEL_1", n % 5 == 0 ? "4096" : "0"},
-                                                    {"CLEARANCE_LEVEL_6", n % 3 == 0 ? "2097152" : "0"}});
+                        demo.Resources << store.insertElement(
+                            pmeRESOURCE, office, name,
+                            {{"FS_CODE", QStringLiteral("E%1").arg(serial++)},
+                             {"DESCRIPTION", list},
+                             {clearance::FirstWordField,
+                              QString::number(n % 5 == 0 ? clearance::AdministrationRight : 0)},
+                             {clearance::SixthWordField,
+                              QString::number(n % 3 == 0 ? clearance::ExtendedRight : 0)}});
                     }
                 }
             }

@@ -2,6 +2,8 @@
 // They are the server's numbers and never move.
 #pragma once
 
+#include "broker/include/ClearanceNames.h"
+
 namespace storekinds
 {
 
@@ -50,8 +52,8 @@ constexpr int pttWBS = 1;
 constexpr int pdfCURRENCY = 37;
 
 // Rights bits of the clearance words
-constexpr int AdministrationRight = 0x1000; // first word: may administer the financial system
-constexpr int ExtendedRight = 0x200000;     // sixth word: complex WBS
+using clearance::AdministrationRight;
+using clearance::ExtendedRight;
 
 // The brokers of custom-field values.
 constexpr bool IsCustomFieldValuesKind(int kind)
@@ -88,6 +90,8 @@ constexpr int DiskFull = 100014;               // "IO exception": the disk holdi
 constexpr int StoreBusy = 100019;              // "Server temporarily unavailable": another process writes
 constexpr int CannotCreateUnder = 200003;      // "Cannot create under selected item"
 constexpr int RecordNotFound = 200004;         // "Record not found"
+constexpr int ItemAlreadyDeleted = 200006;     // "Item already deleted"
+constexpr int LogonNameTaken = 200010;         // "Resource Logon Name must be unique ..."
 constexpr int BadCredentials = 200005;         // "A Resource that matches the username and password ..."
 constexpr int PasswordExpired = 200011;        // "Your password has expired"
 constexpr int InvalidEntry = 200012;           // "Invalid entry": control characters in a name
@@ -96,6 +100,7 @@ constexpr int ItemAlreadyAssigned = 200015;    // "Item has already been assigne
 constexpr int IncompatibleVersion = 200026;    // "Incompatible client version"
 constexpr int DeleteInUse = 200030;            // "Cannot delete selected item, item is in use"
 constexpr int AssignmentMissing = 200045;      // "Assignment does not exist"
+constexpr int ResourceNotFound = 200032;       // "Resource not found"
 constexpr int TargetIsSource = 200066;         // "Target is the same as source"
 constexpr int CopyParentUnderChild = 200071;   // "Cannot copy parent under child"
 constexpr int NoElementRights = 200347;        // "You do not have security rights to access this element"

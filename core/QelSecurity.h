@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "broker/include/ClearanceNames.h"
 #include "core/QelEnums.h"
 
 // Bit names of rights words 1 to 21: the value with ordinal k names bit k. The last value of each
@@ -435,8 +436,8 @@ QStringList SplitCommaText(const QString &text);
 class TResScurity
 {
 public:
-    static constexpr quint32 AdministrationClearance = 0x1000;
-    static constexpr quint32 ExtendedClearance = 0x200000;
+    static constexpr quint32 AdministrationClearance = clearance::AdministrationRight;
+    static constexpr quint32 ExtendedClearance = clearance::ExtendedRight;
 
     bool Unrestricted = false;
     quint32 Clearance = 0;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every tracked C++ source follows .clang-format (Debian's clang-format 14; other versions
-# format differently). Fails and names the lines that differ. To reformat the whole tree:
+# format differently), then that the program keeps the written habits (scripts/habits.py; accepted
+# exceptions in scripts/habit-exceptions.txt). Fails and names the lines that differ. To reformat the
+# whole tree:
 #   git ls-files '*.h' '*.cpp' | xargs clang-format-14 -i
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,3 +21,4 @@ if ! git ls-files -z '*.h' '*.cpp' | xargs -0 -r "$format" --dry-run -Werror; th
   exit 1
 fi
 echo "Every tracked C++ source follows .clang-format."
+python3 scripts/habits.py

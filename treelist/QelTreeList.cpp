@@ -1,4 +1,5 @@
 #include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListHooks.h"
 
 #include "treelist/QelTreeListSchedule.h"
 #include "treelist/csv/QelTreeListCsvExport.h"
@@ -21,11 +22,6 @@
 #include <QTimer>
 
 bool TQelTreeList::SkipNextFocusChange = false;
-std::function<bool(const TdxTreeListColumn *)> TQelTreeList::IsDefaultTypedColumn =
-    [](const TdxTreeListColumn *column) {
-        const auto *typed = dynamic_cast<const TQelColumnKeyRights *>(column);
-        return typed && IsQelTreeListColumn(column) && typed->QelIsDefaultCol();
-    };
 
 TQelTreeList::TQelTreeList(QWidget *parent)
     : TdxTreeList(parent), m_filterState(std::make_unique<TQelTreeListFilterState>(*this)),
@@ -141,7 +137,7 @@ void TQelTreeList::SetBroker(const Variant &broker)
 int TQelTreeList::DefaultColumnIndex() const
 {
     for (int i = 0; i < ColumnCount(); ++i)
-        if (IsDefaultTypedColumn && IsDefaultTypedColumn(Columns(i)))
+        if (const auto &isDefault = TreeListHooks().IsDefaultTypedColumn; isDefault && isDefault(Columns(i)))
             return i;
     return 0;
 }

@@ -228,10 +228,6 @@ public:
     QString GetQelWebPrefix() const { return QelWebPrefix; }
     void SetQelWebPrefix(const QString &prefix) { QelWebPrefix = prefix; }
 
-    // Whether a column is a typed column marked as the default one; the typed column family
-    // answers. The default reads the column's QelIsDefaultCol property.
-    static std::function<bool(const TdxTreeListColumn *)> IsDefaultTypedColumn;
-
     // Published properties of the base, with setters of their own
     QMenu *PopupMenu() const { return m_popupMenu; }
     void SetPopupMenu(QMenu *menu);
@@ -639,7 +635,7 @@ public:
         QString Key;
         std::array<quint8, 11> ReadBits{};
     };
-    static std::function<bool(const TdxTreeListColumn *, TQelSecuredColumnInfo &)> GetSecuredColumn;
+    static bool GetSecuredColumn(const TdxTreeListColumn *column, TQelSecuredColumnInfo &info);
     // Every data-field column with a data-field type gets its items: OverrideDataFieldLoad when
     // assigned and allowed, else the lookup list of its type.
     void LoadDataFieldItems(bool allowOverride = true);
@@ -653,9 +649,6 @@ public:
     void RefreshNode(TdxTreeListNode *node, bool deleteChildren, bool requery, bool select);
     void FindBrokerNodeByUid(const QString &uid, int elementType, Variant &node);
     void Print();
-    // The broker of the tree list's kind from the check-in controller of the enclosing layout
-    // control; Null or Empty when there is none. Set by the layer that owns layout controls.
-    static std::function<Variant(const TQelTreeList *)> ControllerBroker;
     // The anchor of range selection, set by a node refresh.
     TdxTreeListNode *RangeAnchor = nullptr;
     // The caption and element type a placeholder root node shows again after a refresh.
@@ -723,10 +716,6 @@ public:
         QString Key;
         std::array<quint8, 6> WriteBits{32, 32, 32, 32, 32, 32};
     };
-    // The secured-column interface of a column: false for a column without one. The typed column
-    // family answers; the default reads the QelKey and SecureWriteByteN properties of a column
-    // that inherits QelTreelistColumn.
-    static std::function<bool(const TdxTreeListColumn *, TQelColumnWriteRights &)> GetColumnWriteRights;
     // The tree list a drag started from, while the drag runs.
     static QPointer<TQelTreeList> CurrentDragSource;
 
@@ -991,23 +980,11 @@ public:
     // The road of header and band hints to the shared web hint.
     void ShowHeaderWebHint(int columnIndex);
     void ShowBandWebHint(int bandIndex);
-    // The shared web hint's ShowFor (control, rectangle, text, help key, fallback, cell hint); tests
-    // replace it.
-    static std::function<void(QWidget *, const QRect &, const QString &, const QString &, const QString &,
-                              bool)>
-        ShowWebHint;
     void PrepareNodeHint(int x, int y, int columnIndex, TdxTreeListNode *node);
     void HideNodeHint();
     void HintControlClick();
     virtual void DoMouseEnter();
     virtual void DoMouseLeave();
-    // The screen the tool-tip window is kept on; tests may set it.
-    static std::function<QRect()> HintScreenRect;
-    // The web-help key of the point under the mouse (QelTreeListWebHelpKey unless replaced).
-    static std::function<QString(const TQelTreeList *)> WebHelpKeyOf;
-    // The tool-tip captions of an hour-grid column; false for a column of another kind. Set by the
-    // hour grid.
-    static std::function<bool(const TdxTreeListColumn *, THourGridHintCaptions &)> HourGridHintOf;
 
     // ---- editable cells
     bool CanEditCell(TdxTreeListNode *node, int columnIndex);

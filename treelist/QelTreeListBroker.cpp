@@ -1,6 +1,7 @@
 // Where the tree list's broker object comes from, rebinding on a broker-kind change, the reloads of
 // the whole tree and of one node, the lookup of a broker node by uid and the print request.
 #include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListHooks.h"
 
 #include "broker/include/CoQelBroker.h"
 #include "core/QelBusyCursor.h"
@@ -10,14 +11,14 @@
 #include <QScopeGuard>
 
 // The enclosing layout control's check-in controller gives the broker of the tree list's kind.
-std::function<Variant(const TQelTreeList *)> TQelTreeList::ControllerBroker;
 
 void TQelTreeList::ConnectBroker()
 {
     if (!Broker.isEmptyOrNull())
         return;
-    if (ControllerBroker && m_qelBroker != pebNONE)
-        Broker = ControllerBroker(this);
+    if (const auto &controllerBroker = TreeListHooks().ControllerBroker;
+        controllerBroker && m_qelBroker != pebNONE)
+        Broker = controllerBroker(this);
     if (Broker.isEmptyOrNull()) {
         Broker = CoQelBroker::Create();
         if (m_qelBroker != pebNONE)

@@ -1,6 +1,7 @@
 // The cell test of the tree list (whether the user may edit a value), the editable-cell style that
 // shows it, the focus-rectangle tests, the click-to-edit timer and best fit with its notice.
 #include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListHooks.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -20,7 +21,8 @@ bool TQelTreeList::CanEditCell(TdxTreeListNode *node, int columnIndex)
     bool editable = true;
     bool handled = false;
     TQelColumnWriteRights rights;
-    const bool secured = GetColumnWriteRights && GetColumnWriteRights(column, rights);
+    const auto &writeRights = TreeListHooks().GetColumnWriteRights;
+    const bool secured = writeRights && writeRights(column, rights);
     auto *data = dynamic_cast<TQelNodeData *>(node->Data());
     if (OverrideCellEditing && secured)
         OverrideCellEditing(this, node, data ? data->Uid : QString(), data ? data->ElementType : 0,

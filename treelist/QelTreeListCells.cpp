@@ -10,7 +10,7 @@ const TQelTreeList::TQelSecuredColumnInfo *TQelTreeList::columnInfo(const TdxTre
     auto it = m_columnInfo.find(column->Id());
     if (it == m_columnInfo.end()) {
         std::pair<bool, TQelSecuredColumnInfo> entry;
-        entry.first = GetSecuredColumn && GetSecuredColumn(column, entry.second);
+        entry.first = GetSecuredColumn(column, entry.second);
         it = m_columnInfo.emplace(column->Id(), std::move(entry)).first;
     }
     return it->second.first ? &it->second.second : nullptr;

@@ -1,5 +1,6 @@
 // Deleting nodes of the tree list (one, or several after "Yes to All" and "No to All"), un-assigning
 // them in assign mode, and copying and moving lists of elements under other nodes on the server.
+#include "core/messages/QelServerCodes.h"
 #include "treelist/QelTreeList.h"
 
 #include "broker/include/CoQelBroker.h"
@@ -66,7 +67,7 @@ QString ErrorText(const Variant &broker)
     return broker.call(QStringLiteral("getBroker")).call(QStringLiteral("GetError")).toString();
 }
 
-const QString ConnectionLostError = QStringLiteral("100012");
+const QString ConnectionLostError = QString::number(servercodes::ConnectionFailed);
 
 } // namespace
 
@@ -95,11 +96,11 @@ bool TQelTreeList::DeleteSelectedNode()
     TdxTreeListNode *node = FocusedNode();
     if (!Editable) {
         if (node)
-            ShowServerError(300055);
+            ShowServerError(servercodes::ItemCannotBeDeletedNow);
         return false;
     }
     if (!MultiDeleting && SelectedCount() >= 2) {
-        ShowServerError(300071);
+        ShowServerError(servercodes::DeleteOneAtATime);
         return false;
     }
     if (!node || Deleting)
@@ -135,11 +136,11 @@ bool TQelTreeList::DeleteSelectedNode()
     }
 
     if (!IsNodeDeletable(node)) {
-        ShowServerError(300054);
+        ShowServerError(servercodes::ItemsCannotBeDeleted);
         return false;
     }
     if (!canDelete) {
-        ShowServerError(300056);
+        ShowServerError(servercodes::ItemUnavailable);
         return false;
     }
 
@@ -201,7 +202,7 @@ void TQelTreeList::MultiSelectDelete()
     if (InsertingNode || !CanDeleteNode)
         return;
     if (!AllowMultiSelectDelete) {
-        ShowServerError(300071);
+        ShowServerError(servercodes::DeleteOneAtATime);
         return;
     }
     MultiDeleting = true;
@@ -332,7 +333,8 @@ bool TQelTreeList::DeleteElement(const QString &uid, Variant parentId, const QSt
             if (OverrideSubmitError)
                 OverrideSubmitError(this, uid, refusedCode.toString(), handled);
             if (!handled)
-                ShowServerError(refusedError == ConnectionLostError ? 300074 : refusedCode.toInt());
+                ShowServerError(refusedError == ConnectionLostError ? servercodes::ConnectionLost
+                                                                    : refusedCode.toInt());
         }
     }
     if (ShowQelRowCount && result)
@@ -353,7 +355,7 @@ bool TQelTreeList::UnAssignElement(const QString &uid, const QString &parentId)
     if (!SubmitChanges(QString()))
         result = false;
     if (AutoSubmit && Broker.isObject() && ErrorText(Broker) == ConnectionLostError)
-        ShowServerError(300074);
+        ShowServerError(servercodes::ConnectionLost);
     return result;
 }
 
@@ -401,8 +403,9 @@ void TQelTreeList::MoveNodes(const QString &target, TQelNodeDataList *sourceList
     if (OverrideMove)
         OverrideMove(this, moveTarget, sourceList, bitflag, handled);
     if (!handled && confirm) {
-        const int answer = QVNDialogs::AppMessageBox(QelTranslate(GetServerErrorText(300160)),
-                                                     QStringLiteral("300160"), MB_YESNO | MB_ICONEXCLAMATION);
+        const int answer = QVNDialogs::AppMessageBox(
+            QelTranslate(GetServerErrorText(servercodes::MoveSelectedObjects)),
+            QString::number(servercodes::MoveSelectedObjects), MB_YESNO | MB_ICONEXCLAMATION);
         handled = answer != IDYES;
         RepaintMainWindow();
     }

@@ -1,6 +1,7 @@
 // Editing through the broker: new nodes under temporary uids, their naming and creation on the
 // server, cell values converted by the column's own rule and sent as updates, and the submit with
 // its server messages.
+#include "core/messages/QelServerCodes.h"
 #include "treelist/QelTreeList.h"
 
 #include "columns/typed/QelColumnValues.h"
@@ -20,7 +21,7 @@ bool TQelTreeList::InsertFailed = false;
 
 namespace
 {
-const QString ConnectionLost = QStringLiteral("100012");
+const QString ConnectionLost = QString::number(servercodes::ConnectionFailed);
 
 // The tree lists posting a new node now. A hook of that post may run an event loop (a dialog) in which
 // an editor opens again; posting that editor must not post, and maybe free, the same node a second time.
@@ -290,7 +291,7 @@ void TQelTreeList::InsertElement(const QString &uid, Variant parentId, QString n
     if (AutoSubmit && Broker.isObject() &&
         Broker.call(QStringLiteral("getBroker")).call(QStringLiteral("GetError")).toString() ==
             ConnectionLost)
-        ShowServerError(300074);
+        ShowServerError(servercodes::ConnectionLost);
 }
 
 void TQelTreeList::AssignElement(const QString &uid, const Variant &parentId, const QString &destinationId,
@@ -312,14 +313,14 @@ void TQelTreeList::AssignElement(const QString &uid, const Variant &parentId, co
     if (AutoSubmit && Broker.isObject() &&
         Broker.call(QStringLiteral("getBroker")).call(QStringLiteral("GetError")).toString() ==
             ConnectionLost)
-        ShowServerError(300074);
+        ShowServerError(servercodes::ConnectionLost);
 }
 
 void TQelTreeList::SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *column, bool useOverrides)
 {
     TQelSecuredColumnInfo info;
     const auto *rules = dynamic_cast<const IQelColumnValues *>(column);
-    if (!node || !rules || !GetSecuredColumn || !GetSecuredColumn(column, info))
+    if (!node || !rules || !GetSecuredColumn(column, info))
         return;
     const int index = column->Index();
     QString text = node->Strings(index);

@@ -1,5 +1,6 @@
 // Loading the tree list through its broker: the select of the first levels, the child select on
 // the first expansion, nodes from server trees and flat cursors, and cells from server rows.
+#include "core/messages/QelServerCodes.h"
 #include "treelist/QelTreeList.h"
 
 #include "columns/typed/QelColumns.h"
@@ -43,19 +44,19 @@ Variant firstOfArray(const Variant &value)
 } // namespace
 
 // A column of the typed family answers its key and rights bytes through the secured-column interface.
-std::function<bool(const TdxTreeListColumn *, TQelTreeList::TQelSecuredColumnInfo &)>
-    TQelTreeList::GetSecuredColumn = [](const TdxTreeListColumn *column, TQelSecuredColumnInfo &info) {
-        const auto *secured = dynamic_cast<const IQelSecuredColumn *>(column);
-        if (!secured)
-            return false;
-        info.Key = secured->GetQelKey();
-        info.ReadBits = {
-            secured->GetSecureReadByte1(),   secured->GetSecureReadByte2(),  secured->GetSecureWriteByte3(),
-            secured->GetSecureWriteByte4(),  secured->GetSecureReadByte5(),  secured->GetSecureWriteByte6(),
-            secured->GetSecureWriteByte7(),  secured->GetSecureWriteByte8(), secured->GetSecureReadByte20(),
-            secured->GetSecureWriteByte21(), secured->GetExtraSecureByte1()};
-        return true;
-    };
+bool TQelTreeList::GetSecuredColumn(const TdxTreeListColumn *column, TQelSecuredColumnInfo &info)
+{
+    const auto *secured = dynamic_cast<const IQelSecuredColumn *>(column);
+    if (!secured)
+        return false;
+    info.Key = secured->GetQelKey();
+    info.ReadBits = {
+        secured->GetSecureReadByte1(),   secured->GetSecureReadByte2(),  secured->GetSecureWriteByte3(),
+        secured->GetSecureWriteByte4(),  secured->GetSecureReadByte5(),  secured->GetSecureWriteByte6(),
+        secured->GetSecureWriteByte7(),  secured->GetSecureWriteByte8(), secured->GetSecureReadByte20(),
+        secured->GetSecureWriteByte21(), secured->GetExtraSecureByte1()};
+    return true;
+}
 
 bool TQelTreeList::IsDefaultLayoutShown() const
 {
@@ -284,8 +285,8 @@ void TQelTreeList::SelectChildren(const QString &uid, int elementType, int level
     }
     if (Broker.isObject() &&
         Broker.call(QStringLiteral("getBroker")).call(QStringLiteral("GetError")).toString() ==
-            QLatin1String("100012"))
-        ShowServerError(300074);
+            QString::number(servercodes::ConnectionFailed))
+        ShowServerError(servercodes::ConnectionLost);
 }
 
 bool TQelTreeList::CanExpand(TdxTreeListNode *node)

@@ -2,6 +2,7 @@
 // change and set-focused-node steps, the may-edit test, editing options, posting, exit of the
 // focus, the start and end of a drag, tab stop, resizing, column widths and scroll information.
 #include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListHooks.h"
 #include "ui/QelWebHint.h"
 
 #include "columns/typed/QelColumns.h"
@@ -22,18 +23,6 @@
 #include <utility>
 
 QPointer<TQelTreeList> TQelTreeList::CurrentDragSource;
-
-std::function<bool(const TdxTreeListColumn *, TQelTreeList::TQelColumnWriteRights &)>
-    TQelTreeList::GetColumnWriteRights = [](const TdxTreeListColumn *column, TQelColumnWriteRights &rights) {
-        const auto *secured = dynamic_cast<const IQelSecuredColumn *>(column);
-        if (!secured)
-            return false;
-        rights.Key = secured->GetQelKey();
-        rights.WriteBits = {secured->GetSecureWriteByte3(), secured->GetSecureWriteByte4(),
-                            secured->GetSecureWriteByte6(), secured->GetSecureWriteByte7(),
-                            secured->GetSecureWriteByte8(), secured->GetSecureWriteByte21()};
-        return true;
-    };
 
 namespace
 {
@@ -426,7 +415,8 @@ void TQelTreeList::CanEditNode(TdxTreeListNode *node, bool &allow)
     bool handled = false;
     bool editable = column && !column->ReadOnly;
     TQelColumnWriteRights rights;
-    const bool secured = column && GetColumnWriteRights && GetColumnWriteRights(column, rights);
+    const auto &writeRights = TreeListHooks().GetColumnWriteRights;
+    const bool secured = column && writeRights && writeRights(column, rights);
     if (OverrideCellEditing && secured) {
         QString uid;
         GetNodeUid(node, uid);

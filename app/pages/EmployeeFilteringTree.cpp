@@ -1,4 +1,6 @@
 #include "app/pages/EmployeeFilteringTree.h"
+#include "broker/include/ClearanceNames.h"
+#include "core/messages/QelServerCodes.h"
 #include "treelist/QelTreeList.h"
 
 #include <QKeyEvent>
@@ -25,8 +27,6 @@
 namespace
 {
 
-constexpr int ClearanceFinancialClient = 4096;
-constexpr int ClearanceComplexWbs = 2097152;
 constexpr int PlaceholderImage = 16;
 
 QString dictionaryText(const char *text)
@@ -48,14 +48,14 @@ T *column(TQelTreeList *tree, const char *name, const char *caption, const char 
 
 bool isAccessKey(const QString &key)
 {
-    return key == QLatin1String("CLEARANCE_LEVEL_1") || key == QLatin1String("CLEARANCE_LEVEL_6");
+    return key == clearance::FirstWordField || key == clearance::SixthWordField;
 }
 
 // The question before the signed-in user's own access bit is cleared by value; empty when value keeps it.
 QString ownAccessQuestion(const QString &key, const Variant &value)
 {
-    const bool administration = key == QLatin1String("CLEARANCE_LEVEL_1");
-    const int bit = administration ? ClearanceFinancialClient : ClearanceComplexWbs;
+    const bool administration = key == clearance::FirstWordField;
+    const int bit = administration ? clearance::AdministrationRight : clearance::ExtendedRight;
     if (value.isEmptyOrNull() || (value.toInt() & bit) != 0)
         return {};
     return administration
@@ -134,12 +134,13 @@ TEmployeeFilteringTree::TEmployeeFilteringTree(QWidget *owner) : QWidget(owner)
         column<TButtonCellColumn>(tree, "colQelRepository", "Select Qelvane Repository", "DESCRIPTION", 146);
     repository->ButtonOnly = true;
     colQelRepository = repository;
-    colCL1 =
-        column<QelTreeListBitColumn>(tree, "colCL1", "Access to Financial Client", "CLEARANCE_LEVEL_1", 0);
-    colCL1->ClearanceID = ClearanceFinancialClient;
+    colCL1 = column<QelTreeListBitColumn>(tree, "colCL1", "Access to Financial Client",
+                                          clearance::FirstWordField.data(), 0);
+    colCL1->ClearanceID = clearance::AdministrationRight;
     colCL1->setProperty("Hint", dictionaryText("Can Administer Financial System"));
-    colCL6 = column<QelTreeListBitColumn>(tree, "colCL6", "Access to Complex WBS", "CLEARANCE_LEVEL_6", 0);
-    colCL6->ClearanceID = ClearanceComplexWbs;
+    colCL6 = column<QelTreeListBitColumn>(tree, "colCL6", "Access to Complex WBS",
+                                          clearance::SixthWordField.data(), 0);
+    colCL6->ClearanceID = clearance::ExtendedRight;
     colCL6->setProperty("Hint", dictionaryText("Access to Complex WBS"));
 
     tree->OverrideSelectEx = [this](QObject *, const Variant &uid, int, int level, int bits,
@@ -150,8 +151,8 @@ TEmployeeFilteringTree::TEmployeeFilteringTree(QWidget *owner) : QWidget(owner)
         EmployeeFilterTree->GetBroker(broker);
         if (!node && broker.isObject() &&
             broker.call(QStringLiteral("getBroker")).call(QStringLiteral("getError")).toString() ==
-                QLatin1String("100012"))
-            ShowServerError(300074);
+                QString::number(servercodes::ConnectionFailed))
+            ShowServerError(servercodes::ConnectionLost);
     };
     tree->OnLoadTree = [this](bool &handled, TdxTreeListNode *&parentNode) {
         EmployeeFilterTreeLoadTree(handled, parentNode);

@@ -1,4 +1,5 @@
 #include "app/pages/NameAndAddressBook.h"
+#include "core/messages/QelServerCodes.h"
 #include "treelist/QelGrid.h"
 
 #include <QVBoxLayout>
@@ -25,8 +26,8 @@
 namespace
 {
 
-constexpr int WebServerPathRequired = 400009;
-constexpr int ConnectionLostMessage = 300074;
+constexpr int WebServerPathRequired = servercodes::WebServerPathRequired;
+constexpr int ConnectionLostMessage = servercodes::ConnectionLost;
 
 void repaintMain()
 {
@@ -215,15 +216,16 @@ void TNameAndAddressBook::NabGridcolDescriptionEditButtonClick()
         }
     } catch (const EOleException &e) {
         const int code = BrokerFailureCode(e.message());
-        error = QString::number(code ? code : 100012);
+        error = QString::number(code ? code : servercodes::ConnectionFailed);
         detail = BrokerFailureDetail(e.message());
     }
     if (!stored) {
         // The cell shows what the store holds.
         broker.call(QStringLiteral("ClearShadow"));
         node->SetStrings(column, old);
-        ShowServerError(error == QLatin1String("100012") || error.isEmpty() ? ConnectionLostMessage
-                                                                            : error.toInt(),
+        ShowServerError(error == QString::number(servercodes::ConnectionFailed) || error.isEmpty()
+                            ? ConnectionLostMessage
+                            : error.toInt(),
                         detail);
     }
     grid->View()->viewport()->update();

@@ -1,4 +1,5 @@
 #include "app/pages/NewRepositoryFrm.h"
+#include "core/messages/QelServerCodes.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -27,8 +28,8 @@ namespace
 // The store's limits in UTF-8 bytes: element names and every other value.
 constexpr int StoreNameBytes = 240;
 constexpr int StoreValueBytes = 4000;
-constexpr int TextTooLongMessage = 100011;
-constexpr int InvalidEntryMessage = 200012;
+constexpr int TextTooLongMessage = servercodes::TextTooLong;
+constexpr int InvalidEntryMessage = servercodes::InvalidEntry;
 
 // What the store refuses in a name: control characters, line and paragraph separators, bidirectional
 // controls and lone surrogates.
@@ -181,10 +182,14 @@ void TNewRepositoryFrm::cmdOKClick()
         bool empty;
         int code;
     } checks[] = {
-        {edtName->text().trimmed().isEmpty(), 400000}, {edtHost->text().isEmpty(), 400001},
-        {cboQueueType->currentIndex() < 0, 400003},    {edtContactName->text().isEmpty(), 400004},
-        {edtContactEmail->text().isEmpty(), 400006},   {edtContactPhone->text().isEmpty(), 400005},
-        {edtWebserverPath->text().isEmpty(), 400009},  {memoUserNote->Text().isEmpty(), 400010},
+        {edtName->text().trimmed().isEmpty(), servercodes::QueueManagerRequired},
+        {edtHost->text().isEmpty(), servercodes::QueueNameRequired},
+        {cboQueueType->currentIndex() < 0, servercodes::QueueTypeRequired},
+        {edtContactName->text().isEmpty(), servercodes::ContactNameRequired},
+        {edtContactEmail->text().isEmpty(), servercodes::ContactEmailRequired},
+        {edtContactPhone->text().isEmpty(), servercodes::ContactPhoneRequired},
+        {edtWebserverPath->text().isEmpty(), servercodes::WebServerPathRequired},
+        {memoUserNote->Text().isEmpty(), servercodes::UserNoteRequired},
     };
     for (const auto &check : checks)
         if (check.empty) {
@@ -212,7 +217,7 @@ void TNewRepositoryFrm::cmdOKClick()
             // The store cannot be reached: the dialog stays open with what was typed; the updates not
             // sent stay queued for the next OK.
             nab->BeginBatch();
-            ShowServerError(300074);
+            ShowServerError(servercodes::ConnectionLost);
             return;
         }
         m_ended = true;

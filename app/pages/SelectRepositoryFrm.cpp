@@ -1,4 +1,5 @@
 #include "app/pages/SelectRepositoryFrm.h"
+#include "core/messages/QelServerCodes.h"
 #include "treelist/QelGrid.h"
 
 #include <QHBoxLayout>
@@ -21,8 +22,8 @@
 namespace
 {
 
-constexpr int ItemAlreadyAssigned = 300015;
-constexpr int NoItemSelected = 300008;
+constexpr int ItemAlreadyAssigned = servercodes::ItemAlreadyAssigned;
+constexpr int NoItemSelected = servercodes::NoItemSelected;
 
 void setUpGrid(TRepositoryGrid *frame, const char *name)
 {

@@ -1,8 +1,10 @@
 #include "app/pages/XMLMessagePivot.h"
+#include "core/messages/QelServerCodes.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,7 +24,7 @@ namespace
 {
 
 constexpr int XmlMessagingBroker = 204;
-constexpr int ConnectionLostMessage = 300074;
+constexpr int ConnectionLostMessage = servercodes::ConnectionLost;
 
 QString dictionaryText(const char *text)
 {
@@ -54,7 +56,7 @@ Variant xmlBroker()
 void showFailure(const EOleException &failure)
 {
     const int code = BrokerFailureCode(failure.message());
-    ShowServerError(code == 0 || code == 100012 ? ConnectionLostMessage : code);
+    ShowServerError(code == 0 || code == servercodes::ConnectionFailed ? ConnectionLostMessage : code);
 }
 
 // Shows the broker's error unless it is "0"; true when there was none.
@@ -242,7 +244,15 @@ bool TXMLMessagePivot::LoadPivot()
     TMemoryDataSet &data = *XMLMemData;
     data.DisableControls();
     data.ReadOnly = false;
-    try {
+    {
+        // A load that stops part-way drops the row it was filling; the set ends read-only either way.
+        bool filled = false;
+        const auto restore = qScopeGuard([&data, &filled] {
+            if (!filled && data.State() != dsBrowse)
+                data.Cancel();
+            data.ReadOnly = true;
+            data.EnableControls();
+        });
         data.EmptyTable();
         TField *fields[std::size(XmlFields)];
         for (size_t f = 0; f < std::size(XmlFields); ++f)
@@ -271,15 +281,8 @@ bool TXMLMessagePivot::LoadPivot()
             }
             data.Post();
         }
-    } catch (...) {
-        if (data.State() != dsBrowse)
-            data.Cancel();
-        data.ReadOnly = true;
-        data.EnableControls();
-        throw;
+        filled = true;
     }
-    data.ReadOnly = true;
-    data.EnableControls();
     XMLMessagePivot->ApplyPendingRefresh();
 
     TXMLMessageGrid *grid = XMLMessagePivot;

@@ -1,4 +1,6 @@
 #include "app/startup/LoginFrm.h"
+#include "broker/include/ClearanceNames.h"
+#include "core/messages/QelServerCodes.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -565,9 +567,9 @@ void TLoginForm::logOnRefused(Variant &broker)
 {
     const int code = broker.call("getRequestError").toInt();
     failSignIn(code, broker.call("getErrorText").toString());
-    if (code == 200026)
+    if (code == servercodes::IncompatibleVersion)
         focusUserName();
-    if (code != 200011)
+    if (code != servercodes::PasswordExpired)
         return;
     broker.call("loadSettings");
     Variant settings = CoQelBroker::Create();
@@ -680,7 +682,8 @@ void TLoginForm::SignInClick()
         ProfileNameChange(false);
         LoginParamRecord.DefaultApplicationName = QString::fromUtf16(DefaultApplicationNameValue);
         if (LoginParamRecord.Server.isEmpty() || LoginParamRecord.Server == u"Default") {
-            failSignIn(LoginParamRecord.Server.isEmpty() ? 300005 : 300006);
+            failSignIn(LoginParamRecord.Server.isEmpty() ? servercodes::NoConfiguration
+                                                         : servercodes::InvalidDefaultProfile);
             focusUserName();
             return;
         }
@@ -694,14 +697,14 @@ void TLoginForm::SignInClick()
         UserId = broker.call("getuserid").toString();
 
         TResScurity clearance;
-        clearance.Clearance = quint32(broker.call("getBroker").call("CLEARANCE_LEVEL").toInt());
+        clearance.Clearance = quint32(broker.call("getBroker").call(clearance::FirstWordValue).toInt());
         if (!clearance.HasAdministrationRight()) {
-            failSignIn(400008);
+            failSignIn(servercodes::NoAdministrationRights);
             focusUserName();
             return;
         }
         TResScurity extended;
-        extended.Clearance = quint32(broker.call("getBroker").call("CLEARANCE_LEVEL6").toInt());
+        extended.Clearance = quint32(broker.call("getBroker").call(clearance::SixthWordValue).toInt());
         const bool complexWbsAllowed = extended.HasExtendedRight();
         LogOnBroker = broker;
 

@@ -1,4 +1,5 @@
 #include "app/startup/LoginNewPassword.h"
+#include "core/messages/QelServerCodes.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -22,11 +23,11 @@ bool CheckNewPassword(const QString &newPassword, const QString &confirmation, c
 {
     int code = 0;
     if (newPassword != confirmation)
-        code = 300092;
+        code = servercodes::PasswordEntriesDiffer;
     else if (newPassword.isEmpty())
-        code = 300097;
+        code = servercodes::PasswordEmpty;
     else if (newPassword == userName)
-        code = 300098;
+        code = servercodes::PasswordIsUserName;
     if (code)
         ShowServerError(code);
     return code == 0;
@@ -37,7 +38,7 @@ bool CheckNewPassword(const QString &newPassword, const QString &confirmation, c
 TPasswordMaskError::TPasswordMaskError(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("PasswordMaskError"));
-    setWindowTitle(QStringLiteral("300094"));
+    setWindowTitle(QString::number(servercodes::PasswordMaskMismatch));
     auto *outer = new QVBoxLayout(this);
     auto *bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::Box);

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <memory>
@@ -84,15 +85,14 @@ int RunStartUp(const TStartUpOptions &options)
     struct TForms {
         std::unique_ptr<TMain> main;
         std::unique_ptr<TLoginForm> login;
-        ~TForms()
-        {
-            // The log-on dialog goes first; a shut-down splash owned by the main window stays up until
-            // the main window itself is freed.
-            login.reset();
-            main.reset();
-            FreeSplash();
-        }
     } forms;
+    // The log-on dialog goes first; a shut-down splash owned by the main window stays up until the main
+    // window itself is freed.
+    const auto freeForms = qScopeGuard([&forms] {
+        forms.login.reset();
+        forms.main.reset();
+        FreeSplash();
+    });
     forms.main = std::make_unique<TMain>();
     Main = forms.main.get();
     forms.main->ApplyScreenWidth(options.ScreenWidth < 0 ? primaryScreenWidth() : options.ScreenWidth);

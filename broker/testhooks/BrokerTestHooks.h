@@ -4,11 +4,13 @@
 #include <QString>
 #include <functional>
 
+#include "broker/StoreKinds.h"
+
 namespace BrokerTestHooks
 {
 
-// The next request to the store fails with this code ("100012" by default).
-void FailNextRequest(const QString &code = QStringLiteral("100012"));
+// The next request to the store fails with this code (the store out of reach by default).
+void FailNextRequest(const QString &code = QString::number(storecodes::ConnectionLost));
 // How long a write waits for another process's commit before it answers busy.
 void SetBusyTimeout(int milliseconds);
 // Lets the store tool create stores with cheap password hashes (for fast tests).

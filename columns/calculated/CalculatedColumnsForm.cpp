@@ -1,4 +1,5 @@
 #include "columns/calculated/CalculatedColumnsForm.h"
+#include "core/messages/QelServerCodes.h"
 
 #include <QTimer>
 
@@ -273,7 +274,7 @@ void TCalculatedColumnsFrm::btnRemoveClick()
 {
     TdxTreeListNode *node = CalcColumnsGrid->FocusedNode();
     if (!node) {
-        ShowServerError(300008);
+        ShowServerError(servercodes::NoItemSelected);
         return;
     }
     CalcColumnsGrid->HideEditor();

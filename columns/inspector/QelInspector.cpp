@@ -1,4 +1,5 @@
 #include "columns/inspector/QelInspector.h"
+#include "core/messages/QelServerCodes.h"
 #include "platform/base/NodeWalk.h"
 
 #include "platform/inspector/TdxInspectorView.h"
@@ -131,8 +132,7 @@ void TQelInspector::LoadElement(const TSecurityObject *security, bool load, cons
     if (found.isEmptyOrNull())
         return;
 
-    BeginUpdate();
-    const auto endUpdate = qScopeGuard([this] { EndUpdate(); });
+    const TInspectorUpdateLock update(*this);
     if (OnLoadInspector)
         OnLoadInspector();
     Security = security;
@@ -301,22 +301,10 @@ void TQelInspector::showValue(TdxInspectorRow *row, const QString &v)
     row->SetText(v);
 }
 
-namespace
-{
-// One view rebuild for a whole pass over the rows.
-struct UpdateScope {
-    explicit UpdateScope(TCustomdxInspector *i) : inspector(i) { inspector->BeginUpdate(); }
-    ~UpdateScope() { inspector->EndUpdate(); }
-    UpdateScope(const UpdateScope &) = delete;
-    UpdateScope &operator=(const UpdateScope &) = delete;
-    TCustomdxInspector *inspector;
-};
-} // namespace
-
 void TQelInspector::UpdateCheckParents()
 {
     // Inside the update lock a parent's new state starts no cascade.
-    const UpdateScope update(this);
+    const TInspectorUpdateLock update(*this);
     // Children first, so that a parent counts the states its children have just taken.
     ForEachNodeBelowChildrenFirst(Root(), [](TdxInspectorNode *child) {
         auto *check = dynamic_cast<TdxInspectorTextCheckRow *>(child->Row());
@@ -468,23 +456,21 @@ bool TQelInspector::writeValue(const Variant &broker, const QString &uid, const 
     broker.call("Update", {uid, key, value, broker.get("brokerType")});
     if (!AutoSubmit)
         return true;
-    SetBusyCursor(TCursor(-11));
     bool submitted = false;
-    try {
+    {
+        const TBusyCursorScope busy(TCursor(-11));
         Variant self = broker;
         submitted = broker.call("Submit", {ByRef(self)}).toBool();
-    } catch (...) {
-        SetBusyCursor(TCursor(0));
-        throw;
     }
-    SetBusyCursor(TCursor(0));
     // A submit that fails without raising: its server message, and the row keeps what was typed.
     const QString error = submitErrorOf(broker);
     m_lastSubmitError = submitted && (error.isEmpty() || error == u"0") ? 0 : StrToIntDef(error, 0);
     if (!submitted || m_lastSubmitError != 0) {
         if (m_lastSubmitError == 0)
-            m_lastSubmitError = 100010;
-        ShowServerError(m_lastSubmitError == 100012 ? 300074 : m_lastSubmitError, ServerErrorDetail(broker));
+            m_lastSubmitError = servercodes::InternalException;
+        ShowServerError(m_lastSubmitError == servercodes::ConnectionFailed ? servercodes::ConnectionLost
+                                                                           : m_lastSubmitError,
+                        ServerErrorDetail(broker));
         return false;
     }
     return true;
@@ -590,7 +576,7 @@ void TQelInspector::FocusFirstRow()
 
 void TQelInspector::ShowRowsHiddenBySecurity()
 {
-    const UpdateScope update(this);
+    const TInspectorUpdateLock update(*this);
     for (int i = 0; i < TdxInspector::RowCount(); ++i) {
         TdxInspectorRow *row = Rows(i);
         if (!row->AllowBySecurity()) {
@@ -618,7 +604,7 @@ void TQelInspector::SetInspectorEditable(bool editable)
 
 void TQelInspector::HideAllRows()
 {
-    const UpdateScope update(this);
+    const TInspectorUpdateLock update(*this);
     for (int i = 0; i < TdxInspector::RowCount(); ++i) {
         Rows(i)->SetVisible(false);
         Rows(i)->SetAllowBySecurity(false);

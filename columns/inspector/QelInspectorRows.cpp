@@ -1,4 +1,5 @@
 #include "columns/inspector/QelInspectorRows.h"
+#include "core/messages/QelServerCodes.h"
 #include "platform/base/NodeWalk.h"
 
 #include "columns/inspector/QelInspector.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <utility>
 
@@ -27,13 +30,6 @@ namespace
 {
 // Rows whose state a running cascade sets: they do not start cascades of their own.
 int g_cascading = 0;
-
-struct CascadeScope {
-    CascadeScope() { ++g_cascading; }
-    ~CascadeScope() { --g_cascading; }
-    CascadeScope(const CascadeScope &) = delete;
-    CascadeScope &operator=(const CascadeScope &) = delete;
-};
 
 TQelInspector *qelInspectorOf(const TdxInspectorRow *row)
 {
@@ -89,7 +85,7 @@ void TQelInspectorTextRow::SetText(const QString &text)
 void TQelInspectorTextButtonRow::SetText(const QString &text)
 {
     if (MaxLength != 0 && Utf8Length(text) > MaxLength) {
-        ShowServerError(100011);
+        ShowServerError(servercodes::TextTooLong);
         return;
     }
     TQelInspectorRowOf<TdxInspectorTextButtonRow>::SetText(text);
@@ -448,7 +444,7 @@ void TQelInspectorTextCheckRow::Changed()
 
 void TQelInspectorTextCheckRow::CascadeCheckState(TdxCheckBoxState state)
 {
-    const CascadeScope scope;
+    const QScopedValueRollback cascading(g_cascading, g_cascading + 1);
     const auto visit = [&](TdxInspectorRow *row) {
         if (row != this && !cascadeMaySet(row))
             return;
@@ -491,10 +487,7 @@ void TQelInspectorTextBitRow::ToggleClick(QObject *Sender, const QString &Text, 
     if (OnToggleClick)
         OnToggleClick(Sender, Text, State);
     m_toggled = true;
-    struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_toggled};
+    const auto reset = qScopeGuard([this] { m_toggled = false; });
     SetText(Text);
     raiseEdited(this);
 }
@@ -505,7 +498,7 @@ void TQelInspectorTextBitRow::Changed()
     if (!Inspector() || Inspector()->IsUpdating() || g_cascading > 0)
         return;
     {
-        const CascadeScope scope;
+        const QScopedValueRollback cascading(g_cascading, g_cascading + 1);
         TQelInspectorTextBitRows &rows = Text() == u"Y" ? ViewRows : EditRows;
         const QString text = Text();
         const TdxCheckBoxState state = this->State();

@@ -95,8 +95,8 @@ Variant TQelDxDBGridLoad::SelectResultSet(const Variant &uid, int elementType, i
 {
     const Variant key = uid.type() == VarType::String && uid.toString().isEmpty() ? Variant::null() : uid;
     Variant result;
-    SetBusyCursor(crHourGlass);
-    try {
+    {
+        const TBusyCursorScope busy;
         if (m_grid.OverrideSelectEx)
             m_grid.OverrideSelectEx(&m_grid, key, elementType, level, m_grid.SelectBitFlag, nullptr, result);
         else if (m_grid.OverrideSelect)
@@ -104,11 +104,7 @@ Variant TQelDxDBGridLoad::SelectResultSet(const Variant &uid, int elementType, i
         else
             result = m_grid.Broker.call(QStringLiteral("getbroker"))
                          .call(QStringLiteral("SelectNoCache"), {0, key, 1});
-    } catch (...) {
-        SetBusyCursor(crDefault);
-        throw;
     }
-    SetBusyCursor(crDefault);
     const QString error =
         m_grid.Broker.call(QStringLiteral("getbroker")).call(QStringLiteral("getError")).toString();
     if (error != u"0")

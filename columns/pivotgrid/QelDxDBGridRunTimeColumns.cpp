@@ -9,6 +9,8 @@
 #include "platform/base/SysUtils.h"
 #include "platform/window/Translation.h"
 
+#include <QScopeGuard>
+
 namespace
 {
 const QString RecIdField = QStringLiteral("RecId");
@@ -140,19 +142,6 @@ QStringList valueParts(const QString &value, const QString &separator)
     return value.split(separator, Qt::SkipEmptyParts);
 }
 
-// Indexes names for the length of a pass and forgets them afterwards.
-struct NamesIndexedScope {
-    bool &indexed;
-    QHash<QString, TdxTreeListColumn *> &columns;
-    QSet<QString> &fields;
-    ~NamesIndexedScope()
-    {
-        indexed = false;
-        columns.clear();
-        fields.clear();
-    }
-};
-
 // The kinds of dynamic column by type suffix.
 enum class DynamicKind {
     None,
@@ -229,6 +218,13 @@ void TQelDxDBGridRunTimeColumns::indexNames()
         for (int i = 0; i < data->FieldCount(); ++i)
             m_fieldNames.insert(lowerKey(data->Fields(i)->FieldName()));
     m_namesIndexed = true;
+}
+
+void TQelDxDBGridRunTimeColumns::forgetNames()
+{
+    m_namesIndexed = false;
+    m_columnNames.clear();
+    m_fieldNames.clear();
 }
 
 void TQelDxDBGridRunTimeColumns::RefuseName(TQelNameOrigin origin, const QString &name, const char *why)
@@ -452,7 +448,7 @@ void TQelDxDBGridRunTimeColumns::BuildDynamicColumns(const Variant &resultSet)
     }
 
     indexNames();
-    NamesIndexedScope scope{m_namesIndexed, m_columnNames, m_fieldNames};
+    const auto forget = qScopeGuard([this] { forgetNames(); });
     // Only the first name decides whether names carry band prefixes.
     const bool prefixed = !accepted.isEmpty() && hasBandPrefix(accepted.first());
     int defaultBand = -1;
@@ -585,7 +581,7 @@ void TQelDxDBGridRunTimeColumns::BuildAttributeColumns(const Variant &resultSet)
     if (m_grid.AttributesField.isEmpty())
         return;
     indexNames();
-    NamesIndexedScope scope{m_namesIndexed, m_columnNames, m_fieldNames};
+    const auto forget = qScopeGuard([this] { forgetNames(); });
     const QString crLf = QStringLiteral("\r\n");
     forEachResultRow(resultSet, [&](const Variant &row) {
         QString text = row.call(QStringLiteral("getColumn"), {m_grid.AttributesField}).toString();
@@ -747,7 +743,7 @@ void TQelDxDBGridRunTimeColumns::BuildPerValueColumns(const Variant &resultSet)
         }
     });
     indexNames();
-    NamesIndexedScope scope{m_namesIndexed, m_columnNames, m_fieldNames};
+    const auto forget = qScopeGuard([this] { forgetNames(); });
     for (size_t k = 0; k < multis.size(); ++k) {
         TQelGridMultyColumn *multi = multis[k];
         for (const QString &part : met[k]) {

@@ -59,7 +59,9 @@ private:
     void buildAttributeLine(const QString &attributesColumn, const QString &line);
     void fillAttributeText(int slot, const QString &attributesColumn, const QString &text);
     void forEachResultRow(const Variant &resultSet, const std::function<void(const Variant &row)> &visit);
+    // Indexes the names for the length of a pass; forgetNames ends it.
     void indexNames();
+    void forgetNames();
     const TAttributeTarget *attributeTarget(const QString &baseName) const;
     void addAttributeTarget(const QString &baseName, const TAttributeTarget &target);
 

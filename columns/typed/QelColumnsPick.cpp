@@ -1,4 +1,5 @@
 #include "columns/typed/QelColumnsPick.h"
+#include "core/messages/QelServerCodes.h"
 
 #include "broker/include/ServerRow.h"
 #include "core/Kx7DateUtils.h"
@@ -398,7 +399,7 @@ QelTreeListCalculatedImageColumn::QelTreeListCalculatedImageColumn(TCustomdxTree
 namespace
 {
 // The server's message for a stored value that cannot be read.
-constexpr qint32 StoredValueUnreadable = 300074;
+constexpr qint32 StoredValueUnreadable = servercodes::ConnectionLost;
 } // namespace
 
 bool QelTreeListTimeColumn::ServerToCell(const TQelCellValueContext &context, QString &value)

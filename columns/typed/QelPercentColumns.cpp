@@ -1,6 +1,7 @@
 #include "columns/typed/QelPercentColumns.h"
 
 #include "columns/typed/QelDecimalTexts.h"
+#include "core/checkin/QelCheckInTargets.h"
 #include "platform/base/SysUtils.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
@@ -14,8 +15,6 @@ namespace
 constexpr int kFolder = 64; // pmeFOLDER
 const QString kHidden = QStringLiteral("***");
 } // namespace
-
-QelTreelistPercentColumn::TNodeElementType QelTreelistPercentColumn::NodeElementType = nullptr;
 
 QelTreelistPercentColumn::QelTreelistPercentColumn(TCustomdxTreeList *owner) : QelTreeListSpinColumn(owner)
 {
@@ -62,7 +61,8 @@ void QelTreelistPercentColumn::GetDisplayText(TdxTreeListNode *node, const QStri
                                               QString &text) const
 {
     const QString stored = value.isEmpty() && node ? node->ValueById(Id()) : value;
-    if (node && NodeElementType && NodeElementType(node) == kFolder) {
+    const auto *data = node ? dynamic_cast<const IQelControllerNodeData *>(node->Data()) : nullptr;
+    if (data && data->ControllerElementType() == kFolder) {
         bool whole = false;
         if (stored.isEmpty() || (stored.toLongLong(&whole) == 0 && whole)) {
             text.clear();

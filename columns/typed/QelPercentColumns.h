@@ -38,10 +38,6 @@ public:
     bool QelShowEmptyPercent = false;
     TOverridePercentValue OverridePercentValue;
 
-    // The element type of a node's node data (0 without one); the tree-list layer installs it.
-    using TNodeElementType = int (*)(const TdxTreeListNode *node);
-    static TNodeElementType NodeElementType;
-
     // 0 for an empty text, else the whole hundredths over 100; EConvertError for any other text.
     static double PercentFromHundredths(const QString &text);
     // The hundredths of a percent value, truncated, as a decimal text (computed on the decimal text).

@@ -1,5 +1,6 @@
 #include "platform/base/TdxfExpressionExplorer.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -285,16 +286,12 @@ private:
         m_tree->Nodes.push_back(std::move(node));
         return int(m_tree->Nodes.size()) - 1;
     }
-    // One more level of nesting, refused past the limit.
-    struct TDepth {
-        TDepth(TParser &p, const TToken &at) : parser(p)
-        {
-            if (++parser.m_depth > FormulaMaxDepth)
-                fail(QStringLiteral("Formula is nested deeper than %1 levels").arg(FormulaMaxDepth), at);
-        }
-        ~TDepth() { --parser.m_depth; }
-        TParser &parser;
-    };
+    // The nesting level just entered, refused past the limit.
+    void checkDepth(const TToken &at)
+    {
+        if (m_depth > FormulaMaxDepth)
+            fail(QStringLiteral("Formula is nested deeper than %1 levels").arg(FormulaMaxDepth), at);
+    }
 
     int statement()
     {
@@ -315,7 +312,8 @@ private:
 
     int branch()
     {
-        TDepth depth(*this, peek());
+        const QScopedValueRollback depth(m_depth, m_depth + 1);
+        checkDepth(peek());
         return statement();
     }
 
@@ -377,7 +375,8 @@ private:
     int notExpr()
     {
         if (isKeyword(peek(), u"not")) {
-            TDepth depth(*this, peek());
+            const QScopedValueRollback depth(m_depth, m_depth + 1);
+            checkDepth(peek());
             next();
             TNode node{TNodeKind::Not, {}, {}, 0, {}, {}};
             node.Kids.push_back(notExpr());
@@ -442,7 +441,8 @@ private:
     int unary()
     {
         if (atOp(u"+") || atOp(u"-")) {
-            TDepth depth(*this, peek());
+            const QScopedValueRollback depth(m_depth, m_depth + 1);
+            checkDepth(peek());
             const bool negate = next().Text == u"-";
             const int operand = unary();
             if (!negate)
@@ -474,7 +474,8 @@ private:
             return add({TNodeKind::Number, {}, {}, t.Value, {}, {}});
         }
         if (atOp(u"(")) {
-            TDepth depth(*this, t);
+            const QScopedValueRollback depth(m_depth, m_depth + 1);
+            checkDepth(t);
             next();
             const int inner = expression();
             expectOp(u")");
@@ -483,7 +484,8 @@ private:
         if (t.Kind == TTok::Name && !isReserved(t)) {
             const std::optional<TFunc> func = functionOf(t);
             if (func && peek(1).Text == u"(") {
-                TDepth depth(*this, t);
+                const QScopedValueRollback depth(m_depth, m_depth + 1);
+                checkDepth(t);
                 const TToken &name = next();
                 next(); // (
                 TNode call{TNodeKind::Call, {}, *func, 0, name.Text, {}};

@@ -636,9 +636,8 @@ void TCustomdxInspector::LoadFromIni(TIniFile &ini, const QString &section)
         plans.push_back(plan);
     }
 
-    BeginUpdate();
     {
-        const auto endUpdate = qScopeGuard([this] { EndUpdate(); });
+        const TInspectorUpdateLock update(*this);
         for (const RowPlan &plan : plans)
             if (plan.remove)
                 DeleteRow(plan.row);

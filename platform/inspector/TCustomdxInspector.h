@@ -228,3 +228,19 @@ private:
     TDragObject *m_dragObject = nullptr;
     bool m_destroying = false;
 };
+
+// One view rebuild for the lifetime of the lock: BeginUpdate now, EndUpdate when it ends.
+class TInspectorUpdateLock
+{
+public:
+    explicit TInspectorUpdateLock(TCustomdxInspector &inspector) : m_inspector(inspector)
+    {
+        m_inspector.BeginUpdate();
+    }
+    ~TInspectorUpdateLock() { m_inspector.EndUpdate(); }
+    TInspectorUpdateLock(const TInspectorUpdateLock &) = delete;
+    TInspectorUpdateLock &operator=(const TInspectorUpdateLock &) = delete;
+
+private:
+    TCustomdxInspector &m_inspector;
+};

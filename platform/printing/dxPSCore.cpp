@@ -18,6 +18,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
 
@@ -309,12 +310,7 @@ void TBasedxReportLink::RebuildReport()
 
 void TBasedxReportLink::BuildReport(TdxReportCells &cells)
 {
-    struct Guard {
-        TBasedxReportLink *link;
-        bool was;
-        ~Guard() { link->m_building = was; }
-    } guard{this, m_building};
-    m_building = true;
+    const QScopedValueRollback building(m_building, true);
     m_fonts.assign(1, m_font);
     DoProgress(0);
     ConstructReport(cells);

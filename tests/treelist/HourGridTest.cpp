@@ -6,6 +6,7 @@
 #include "tests/support/GanttDays.h"
 #include "tests/support/ScopedClock.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListHooks.h"
 #include "treelist/hints/QelHintControl.h"
 
 #include <QMenu>
@@ -344,10 +345,10 @@ TEST(HourGridTooltip, ADayCellArmsTheTreeListsOwnWindowInHourGridModeWithTheGrid
     const QPoint at = t.tree.CellRect(n, day->Index()).center();
 
     THourGridHintCaptions captions;
-    ASSERT_TRUE(TQelTreeList::HourGridHintOf(day, captions));
+    ASSERT_TRUE(TreeListHooks().HourGridHintOf(day, captions));
     EXPECT_EQ(captions.FirstValueHintCaption, "Planned");
     EXPECT_EQ(captions.FourthValueHintCaption, "Actual");
-    EXPECT_FALSE(TQelTreeList::HourGridHintOf(t.tree.Columns(0), captions)) << "not a day column";
+    EXPECT_FALSE(TreeListHooks().HourGridHintOf(t.tree.Columns(0), captions)) << "not a day column";
 
     t.tree.PrepareNodeHint(at.x(), at.y(), day->Index(), n);
     ASSERT_NE(t.tree.HintControl(), nullptr);

@@ -2,6 +2,7 @@
 // with its notice, band column limits, the hot-node reset and the exit step.
 #include "platform/treelistbase/TdxTreeListCustomizeForm.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListHooks.h"
 
 #include <QImage>
 #include <QPainter>
@@ -98,18 +99,17 @@ TEST(TreeCellStyle, ANonEditableCellDrawsTheTopEdgeOfAnEditableCellBelow)
         handled = true;
         editable = node == t.b;
     };
-    const auto saved = TQelTreeList::GetColumnWriteRights;
-    TQelTreeList::GetColumnWriteRights = [](const TdxTreeListColumn *,
-                                            TQelTreeList::TQelColumnWriteRights &r) {
+    TQelTreeListHooks hooks = TreeListHooks();
+    hooks.GetColumnWriteRights = [](const TdxTreeListColumn *, TQelTreeList::TQelColumnWriteRights &r) {
         r.Key = "VALUE";
         return true;
     };
+    const TTreeListHooksScope scope(hooks);
     const QImage image = t.paint(t.a, 1, false);
     EXPECT_FALSE(t.tree.CellEditable);
     EXPECT_EQ(image.pixelColor(30, 23), t.tree.DrawCellQelStyleColor);
     t.paint(t.b, 1, false);
     EXPECT_TRUE(t.tree.CellEditable);
-    TQelTreeList::GetColumnWriteRights = saved;
 }
 
 TEST(TreeCellStyle, BoldFirstNodeMakesTopLevelRowsBold)

@@ -8,6 +8,7 @@
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/TreeNodeData.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -342,11 +343,12 @@ TEST_F(TreeLoad, BrokerBindingFollowsTheBrokerKind)
     t.ConnectBroker();
     EXPECT_EQ(t.Broker.object(), page.object());
     Variant controller = brokerOf(pebFINSYS_REPOSITORIES);
-    TQelTreeList::ControllerBroker = [&](const TQelTreeList *) { return controller; };
+    TQelTreeListHooks hooks = TreeListHooks();
+    hooks.ControllerBroker = [&](const TQelTreeList *) { return controller; };
+    const TTreeListHooksScope scope(hooks);
     TQelTreeList fresh;
     fresh.SetQelBroker(TQelEnumBroker(pebFINSYS_REPOSITORIES));
     fresh.ConnectBroker();
-    TQelTreeList::ControllerBroker = nullptr;
     EXPECT_EQ(fresh.Broker.object(), controller.object());
 
     // With ConsiderGlobalID off the id stays Null.

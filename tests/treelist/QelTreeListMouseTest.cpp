@@ -3,6 +3,7 @@
 #include "core/QelElementUtils.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListHooks.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -429,15 +430,15 @@ TEST(QelTreeListMouse, OptionSwitchesAreLeftAloneWhenTheTreeMayNotResetThem)
 
 TEST(QelTreeListMouse, WriteRightsOfTheColumnDecideWhetherACellIsEdited)
 {
-    const auto saved = TQelTreeList::GetColumnWriteRights;
-    TQelTreeList::GetColumnWriteRights = [](const TdxTreeListColumn *c,
-                                            TQelTreeList::TQelColumnWriteRights &r) {
+    TQelTreeListHooks hooks = TreeListHooks();
+    hooks.GetColumnWriteRights = [](const TdxTreeListColumn *c, TQelTreeList::TQelColumnWriteRights &r) {
         if (c->Caption != "Value")
             return false;
         r.Key = "VALUE";
         r.WriteBits = {5, 32, 32, 32, 32, 7}; // word 3 bit 5 or word 21 bit 7
         return true;
     };
+    const TTreeListHooksScope scope(hooks);
     struct Case {
         const char *name;
         quint32 word3, word21;
@@ -485,7 +486,6 @@ TEST(QelTreeListMouse, WriteRightsOfTheColumnDecideWhetherACellIsEdited)
         t.tree.NamingNewNode = true;
         EXPECT_TRUE(t.tree.ShowEditor()) << "a node being named is always editable";
     }
-    TQelTreeList::GetColumnWriteRights = saved;
 }
 
 TEST(QelTreeListMouse, NotEditableTreeOpensNoEditor)

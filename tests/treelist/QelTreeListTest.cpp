@@ -9,6 +9,7 @@
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DialogScript.h"
 #include "tests/support/TestSupport.h"
+#include "treelist/QelTreeListHooks.h"
 #include "ui/QelWebHint.h"
 
 #include <QAbstractItemModelTester>
@@ -192,17 +193,19 @@ TEST(QelTreeList, BandsSetterMatchesBandsByCollectionId)
 
 TEST(QelTreeList, DefaultColumnIndexIsTheFirstMarkedColumn)
 {
-    const auto saved = TQelTreeList::IsDefaultTypedColumn;
-    TQelTreeList::IsDefaultTypedColumn = [](const TdxTreeListColumn *c) { return c->Caption == "default"; };
     TQelTreeList tree;
     for (const char *caption : {"a", "b", "default", "default"})
         tree.CreateColumn()->Caption = caption;
-    EXPECT_EQ(tree.DefaultColumnIndex(), 2);
-    tree.Columns(2)->Caption = "c";
-    EXPECT_EQ(tree.DefaultColumnIndex(), 3);
-    tree.Columns(3)->Caption = "d";
-    EXPECT_EQ(tree.DefaultColumnIndex(), 0);
-    TQelTreeList::IsDefaultTypedColumn = saved;
+    {
+        TQelTreeListHooks hooks = TreeListHooks();
+        hooks.IsDefaultTypedColumn = [](const TdxTreeListColumn *c) { return c->Caption == "default"; };
+        const TTreeListHooksScope scope(hooks);
+        EXPECT_EQ(tree.DefaultColumnIndex(), 2);
+        tree.Columns(2)->Caption = "c";
+        EXPECT_EQ(tree.DefaultColumnIndex(), 3);
+        tree.Columns(3)->Caption = "d";
+        EXPECT_EQ(tree.DefaultColumnIndex(), 0);
+    }
 
     // The typed columns answer through their QelIsDefaultCol property; a plain column never does.
     tree.Columns(1)->setProperty("QelIsDefaultCol", true);
@@ -213,6 +216,39 @@ TEST(QelTreeList, DefaultColumnIndexIsTheFirstMarkedColumn)
     EXPECT_EQ(tree.DefaultColumnIndex(), 5);
     typed->SetQelIsDefaultCol(true);
     EXPECT_EQ(tree.DefaultColumnIndex(), 4);
+}
+
+// Hooks scopes nest: each puts its hooks in force and, when it ends, the ones it found; the
+// program's own are in force outside every scope.
+TEST(TreeListHooks, AScopeRestoresTheHooksItFound)
+{
+    TQelTreeList tree;
+    for (const char *caption : {"a", "outer", "inner"})
+        tree.CreateColumn()->Caption = caption;
+    const auto marking = [](const char *caption) {
+        TQelTreeListHooks hooks = TreeListHooks();
+        hooks.IsDefaultTypedColumn = [caption](const TdxTreeListColumn *c) { return c->Caption == caption; };
+        hooks.HintScreenRect = [] { return QRect(0, 0, 10, 10); };
+        return hooks;
+    };
+    EXPECT_FALSE(TreeListHooks().HintScreenRect) << "the primary screen by default";
+    ASSERT_TRUE(TreeListHooks().IsDefaultTypedColumn);
+    EXPECT_EQ(tree.DefaultColumnIndex(), 0) << "no typed column is marked";
+    {
+        const TTreeListHooksScope outer(marking("outer"));
+        EXPECT_EQ(tree.DefaultColumnIndex(), 1);
+        {
+            const TTreeListHooksScope inner(marking("inner"));
+            EXPECT_EQ(tree.DefaultColumnIndex(), 2);
+        }
+        EXPECT_EQ(tree.DefaultColumnIndex(), 1) << "the outer scope's hooks again";
+        EXPECT_TRUE(TreeListHooks().HintScreenRect);
+    }
+    EXPECT_EQ(tree.DefaultColumnIndex(), 0);
+    EXPECT_FALSE(TreeListHooks().HintScreenRect);
+    EXPECT_TRUE(TreeListHooks().ShowWebHint && TreeListHooks().WebHelpKeyOf &&
+                TreeListHooks().HourGridHintOf && TreeListHooks().GetColumnWriteRights)
+        << "the program's own answers are back";
 }
 
 TEST(QelTreeList, ColumnHeaderBoundsOfShownAndHiddenColumns)

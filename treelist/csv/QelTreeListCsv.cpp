@@ -36,14 +36,6 @@ QString tr_(const QString &text)
     return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
 }
 
-int nodeElementType(const TdxTreeListNode *node)
-{
-    return GetNodeType(node);
-}
-
-// The percent column reads a node's element type through the tree list's node data.
-const bool g_percentHookInstalled = (QelTreelistPercentColumn::NodeElementType = &nodeElementType, true);
-
 QString quoted(QString text)
 {
     text.replace(u'"', QStringLiteral("\"\""));

@@ -3,6 +3,7 @@
 // showing and hiding; and the tree list's event handling that serves them and the context menu.
 #include "platform/treelistbase/TdxTreeListCustomizeForm.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListHooks.h"
 
 #include "columns/hourgrid/QelHourGrid.h"
 #include "columns/typed/QelColumns.h"
@@ -29,33 +30,6 @@
 #include <QTimer>
 #include <typeinfo>
 
-std::function<void(QWidget *, const QRect &, const QString &, const QString &, const QString &, bool)>
-    TQelTreeList::ShowWebHint = [](QWidget *control, const QRect &rect, const QString &text,
-                                   const QString &helpKey, const QString &fallback, bool cellMode) {
-        EnsureWebHint()->ShowFor(control, rect, cellMode, fallback, helpKey, text);
-    };
-std::function<QRect()> TQelTreeList::HintScreenRect;
-std::function<QString(const TQelTreeList *)> TQelTreeList::WebHelpKeyOf = [](const TQelTreeList *tree) {
-    return tree ? QelTreeListWebHelpKey(*tree) : QString();
-};
-// An hour grid's day column shows its grid's captions.
-std::function<bool(const TdxTreeListColumn *, THourGridHintCaptions &)> TQelTreeList::HourGridHintOf =
-    [](const TdxTreeListColumn *column, THourGridHintCaptions &captions) {
-        const auto *day = dynamic_cast<const TQelHourGridColumn *>(column);
-        const TQelHourGrid *grid = day ? day->HourGrid() : nullptr;
-        if (!grid)
-            return false;
-        captions.DisableHint = grid->DisableHint;
-        captions.FirstValueHintCaption = grid->FirstValueHintCaption();
-        captions.UnderlineValueHintCaption = grid->UnderlineValueHintCaption;
-        captions.SecondValueHintCaption = grid->SecondValueHintCaption();
-        captions.ThirdValueHintCaption = grid->ThirdValueHintCaption();
-        captions.FourthValueHintCaption = grid->FourthValueHintCaption();
-        captions.ShowState = grid->ShowState();
-        captions.AfterSlashFontColor = grid->AfterSlashFontColor.ToQColor();
-        return true;
-    };
-
 namespace
 {
 constexpr int BorderWidth = 1;  // the system's single-border width
@@ -71,8 +45,8 @@ int scaled(int pixels)
 
 QRect screenRect()
 {
-    if (TQelTreeList::HintScreenRect)
-        return TQelTreeList::HintScreenRect();
+    if (const auto &hintScreen = TreeListHooks().HintScreenRect)
+        return hintScreen();
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
@@ -337,24 +311,28 @@ void TQelTreeList::GetBandCaption(int bandIndex, QString &text)
 
 void TQelTreeList::ShowHeaderWebHint(int columnIndex)
 {
-    if (!ShowWebHint || columnIndex < 0 || columnIndex >= ColumnCount())
+    if (!TreeListHooks().ShowWebHint || columnIndex < 0 || columnIndex >= ColumnCount())
         return;
     QString text;
     GetHeaderTooltipText(columnIndex, text);
-    ShowWebHint(this, ColumnHeaderRect(columnIndex), text, WebHelpKeyOf ? WebHelpKeyOf(this) : QString(),
-                Columns(columnIndex)->Hint, false);
+    const TQelTreeListHooks &hooks = TreeListHooks();
+    hooks.ShowWebHint(this, ColumnHeaderRect(columnIndex), text,
+                      hooks.WebHelpKeyOf ? hooks.WebHelpKeyOf(this) : QString(), Columns(columnIndex)->Hint,
+                      false);
 }
 
 void TQelTreeList::ShowBandWebHint(int bandIndex)
 {
-    if (!ShowWebHint || bandIndex < 0 || bandIndex >= BandCount())
+    if (!TreeListHooks().ShowWebHint || bandIndex < 0 || bandIndex >= BandCount())
         return;
     QString caption;
     GetBandCaption(bandIndex, caption);
     QRect r = BandHeaderRect(bandIndex);
     if (QWidget *bands = BandHeaderWidget())
         r.moveTopLeft(bands->mapTo(this, r.topLeft()));
-    ShowWebHint(this, r, caption, WebHelpKeyOf ? WebHelpKeyOf(this) : QString(), caption, false);
+    const TQelTreeListHooks &hooks = TreeListHooks();
+    hooks.ShowWebHint(this, r, caption, hooks.WebHelpKeyOf ? hooks.WebHelpKeyOf(this) : QString(), caption,
+                      false);
 }
 
 // ---------------------------------------------------------------- tree list: forwarders
@@ -559,8 +537,8 @@ QString TQelTreeListHints::fillHint(TdxTreeListNode *node, int columnIndex, TdxT
     TQelTreeList &t = m_tree;
     TQelHintControl *hint = m_control;
     THourGridHintCaptions hourGrid;
-    hourGridMode = column && TQelTreeList::HourGridHintOf && TQelTreeList::HourGridHintOf(column, hourGrid) &&
-                   !hourGrid.DisableHint;
+    hourGridMode = column && TreeListHooks().HourGridHintOf &&
+                   TreeListHooks().HourGridHintOf(column, hourGrid) && !hourGrid.DisableHint;
     hint->SetHourGridMode(false);
 
     QString text;
@@ -609,13 +587,13 @@ void TQelTreeListHints::showCellWebHint(const TdxTreeListColumn &column, const Q
     TQelTreeList &t = m_tree;
     if (TheWebHint)
         TheWebHint->CancelHint();
-    const QString helpKey = TQelTreeList::WebHelpKeyOf ? TQelTreeList::WebHelpKeyOf(&t) : QString();
-    if (!TQelTreeList::ShowWebHint)
+    const QString helpKey = TreeListHooks().WebHelpKeyOf ? TreeListHooks().WebHelpKeyOf(&t) : QString();
+    if (!TreeListHooks().ShowWebHint)
         return;
     if (column.QelShowWebToolTip)
-        TQelTreeList::ShowWebHint(&t, cell, QString(), helpKey, text, true);
+        TreeListHooks().ShowWebHint(&t, cell, QString(), helpKey, text, true);
     else if (m_control->IsMultiLine() || tooWide || (column.AlwaysShowHint && !text.trimmed().isEmpty()))
-        TQelTreeList::ShowWebHint(&t, cell, text, helpKey, QString(), true);
+        TreeListHooks().ShowWebHint(&t, cell, text, helpKey, QString(), true);
 }
 
 void TQelTreeListHints::TimerFired()

@@ -2,6 +2,7 @@
 // applied from the list, the layout folders, stored dynamic columns, the load's layout step and
 // the web-help key.
 #include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListHooks.h"
 
 #include "columns/QelLayoutPopupsFactory.h"
 #include "core/QelApplicationForm.h"
@@ -97,5 +98,6 @@ void TQelTreeList::LoadNamedLayout(bool needRefresh)
 
 QString TQelTreeList::GetWebHelpKey() const
 {
-    return WebHelpKeyOf ? WebHelpKeyOf(this) : QelTreeListWebHelpKey(*this);
+    const auto &webHelpKeyOf = TreeListHooks().WebHelpKeyOf;
+    return webHelpKeyOf ? webHelpKeyOf(this) : QelTreeListWebHelpKey(*this);
 }

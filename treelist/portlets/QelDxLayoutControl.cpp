@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 
@@ -225,13 +226,8 @@ void TQelDxLayoutControl::walkTreeLists(QWidget *container, const QString &prefi
             tree->IniSectionName = QStringLiteral("AutoLayout");
             if (save) {
                 tree->AllowLayoutFileSave = true;
-                try {
-                    tree->SaveLayoutFile(file);
-                } catch (...) {
-                    tree->AllowLayoutFileSave = false;
-                    throw;
-                }
-                tree->AllowLayoutFileSave = false;
+                const auto forbidSave = qScopeGuard([tree] { tree->AllowLayoutFileSave = false; });
+                tree->SaveLayoutFile(file);
             } else {
                 tree->LoadLayoutFile(file);
                 QPointer<TQelDxLayoutControl> self(this);

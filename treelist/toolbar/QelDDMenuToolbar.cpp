@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
 namespace
 {
@@ -736,17 +737,16 @@ void TDDMenuToolbar::MenuButtonClick(TQelBarMenuButton *button)
             m_treeList->Print();
             break;
         case mbRefreshAll: {
-            const bool editable = m_treeList->Editable;
-            try {
+            {
+                // The refresh leaves the tree's Editable as it found it, also when it fails.
+                const auto restore = qScopeGuard([this, editable = bool(m_treeList->Editable)] {
+                    if (m_treeList)
+                        m_treeList->Editable = editable;
+                });
                 if (m_treeList->Editing())
                     m_treeList->PostEditor();
                 m_treeList->Refresh(m_treeList->RootNodeData.get());
-            } catch (...) {
-                if (m_treeList)
-                    m_treeList->Editable = editable;
-                throw;
             }
-            m_treeList->Editable = editable;
             if (m_quickEdit)
                 m_quickEdit->PrepareForNode(m_treeList->FocusedNode());
             break;

@@ -1,4 +1,5 @@
 #include "treelist/toolbar/QelQuickEditView.h"
+#include "core/messages/QelServerCodes.h"
 
 #include "columns/pickers/QelDatePickers.h"
 #include "core/Kx7DateUtils.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 int TQelQuickEdit::s_level = -1;
@@ -582,15 +584,11 @@ void TQelQuickEdit::CreateNode()
     if (!m_treeList)
         return;
     TQelTreeList *tree = m_treeList;
-    struct TFlags {
-        TQelTreeList *tree;
-        ~TFlags()
-        {
-            // Both flags end with the creation, whichever way it ends.
-            tree->QuickCreateValues.InProgress = false;
-            TQelQuickEdit::s_creating = false;
-        }
-    } flags{tree};
+    // Both flags end with the creation, whichever way it ends.
+    const auto flags = qScopeGuard([tree] {
+        tree->QuickCreateValues.InProgress = false;
+        s_creating = false;
+    });
     tree->QuickCreateValues.InProgress = true;
     tree->SetOptions((tree->Options() | aoRowSelect) & ~TdxTreeListOptions(aoMultiSelect));
     TdxTreeListNode *parent = tree->FocusedNode();
@@ -626,7 +624,7 @@ void TQelQuickEdit::OkClick()
 {
     if (OnOverrideOkBtnClick) {
         if (IsOverTenWords(m_name->text())) {
-            ShowServerError(300161);
+            ShowServerError(servercodes::SearchTooManyWords);
             m_name->setFocus();
             return;
         }

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
 TArrowButton::TArrowButton(QWidget *parent) : QWidget(parent)
 {
@@ -99,12 +100,10 @@ void TArrowButton::timerTick()
     m_timer->Start(100);
     // The widget keeps the mouse from the press to the release.
     if (m_pressed) {
-        try {
-            click();
-        } catch (...) {
-            m_timer->Stop();
-            throw;
-        }
+        // A click that fails stops the repeat.
+        auto stop = qScopeGuard([this] { m_timer->Stop(); });
+        click();
+        stop.dismiss();
     }
 }
 

@@ -224,9 +224,7 @@ namespace
 {
 
 // The unit's start and end: one load of the library for the whole run.
-struct UnitLifetime {
-    UnitLifetime() { LoadThemeLibrary(); }
-    ~UnitLifetime() { FinalizeXPThemes(); }
-} unitLifetime;
+Q_CONSTRUCTOR_FUNCTION(LoadThemeLibrary)
+Q_DESTRUCTOR_FUNCTION(FinalizeXPThemes)
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "core/QelNumberTexts.h"
 #include "platform/orgchart/TdxOrgChart.h"
 
+#include <QScopeGuard>
+
 TQelOrgChartReportLink::TQelOrgChartReportLink(QObject *owner) : TdxOrgChartReportLink(owner)
 {
     SetFont(QFont(TGUISettings::FontName, TGUISettings::FontSize));
@@ -15,11 +17,7 @@ void TQelOrgChartReportLink::ConstructReport(TdxReportCells &cells)
         TdxOrgChartReportLink::ConstructReport(cells);
         return;
     }
-    struct Restore {
-        TdxCustomOrgChart *chart;
-        QPoint pos;
-        ~Restore() { chart->SetScrollPos(pos); }
-    } restore{chart, chart->ScrollPos()};
+    const auto restore = qScopeGuard([chart, pos = chart->ScrollPos()] { chart->SetScrollPos(pos); });
     chart->SetScrollPos(QPoint(0, 0));
     TdxOrgChartReportLink::ConstructReport(cells);
 }

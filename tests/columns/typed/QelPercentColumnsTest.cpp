@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "columns/typed/QelPercentColumns.h"
+#include "core/checkin/QelCheckInTargets.h"
 #include "platform/base/SysUtils.h"
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
@@ -20,20 +21,28 @@ using testsupport::typeText;
 namespace
 {
 
-// Nodes whose image index stands for their element type in these tests.
-int typeFromImage(const TdxTreeListNode *node)
+// Node data that answers only its element type, as the tree list's node data does.
+class TTypedNodeData : public TdxNodeData, public IQelControllerNodeData
 {
-    return node->ImageIndex();
-}
+public:
+    explicit TTypedNodeData(quint16 type) : m_type(type) {}
+    quint16 ControllerElementType() const override { return m_type; }
+    const TSecurityObject *ControllerSecurity() const override { return nullptr; }
+    std::unique_ptr<IQelControllerNodeData> CloneForController() const override
+    {
+        return std::make_unique<TTypedNodeData>(m_type);
+    }
+    TQelNodeData *AsQelNodeData() override { return nullptr; }
+
+private:
+    quint16 m_type;
+};
 
 struct PercentFixture {
     explicit PercentFixture(const TFormatSettings &fs) : column(new QelTreelistPercentColumn(&tree))
     {
         column->SetFormatSettings(fs);
-        saved = QelTreelistPercentColumn::NodeElementType;
-        QelTreelistPercentColumn::NodeElementType = &typeFromImage;
     }
-    ~PercentFixture() { QelTreelistPercentColumn::NodeElementType = saved; }
     std::unique_ptr<QelInplaceTreelistPercentEdit> edit(const QString &stored)
     {
         std::unique_ptr<TdxInplaceEdit> e = column->CreateInplaceEdit(&tree);
@@ -44,7 +53,6 @@ struct PercentFixture {
     }
     TdxTreeList tree;
     QelTreelistPercentColumn *column;
-    QelTreelistPercentColumn::TNodeElementType saved;
 };
 
 } // namespace
@@ -81,7 +89,7 @@ TEST(PercentColumn, DisplaysHundredthsInBothLocalesHiddenAndFolderValues)
         f.column->HideZeroPercent = c.hideZero;
         f.column->QelShowEmptyPercent = c.showEmpty;
         TdxTreeListNode *node = f.tree.Add();
-        node->SetImageIndex(c.folder ? 64 : 5);
+        node->SetData(std::make_unique<TTypedNodeData>(c.folder ? 64 : 5));
         QString text = "unset";
         EXPECT_NO_THROW(f.column->GetDisplayText(node, c.value, text)) << c.name;
         EXPECT_EQ(text, c.shown) << c.name;

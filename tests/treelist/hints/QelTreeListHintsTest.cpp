@@ -4,6 +4,7 @@
 #include "columns/typed/QelColumnsMultyType.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListHooks.h"
 #include "treelist/hints/QelHintControl.h"
 
 #include <QPixmap>
@@ -29,15 +30,21 @@ struct HintTree {
     QList<WebHintCall> webCalls;
     TdxTreeListNode *n, *m;
     QelTreelistColumn *name, *value;
-    decltype(TQelTreeList::ShowWebHint) previousWebHint = TQelTreeList::ShowWebHint;
+    // The web hint is recorded and the screen is 800 by 600.
+    static TQelTreeListHooks hooksOf(HintTree *t)
+    {
+        TQelTreeListHooks hooks = TreeListHooks();
+        hooks.ShowWebHint = [t](QWidget *control, const QRect &rect, const QString &text, const QString &,
+                                const QString &fallback, bool cell) {
+            EXPECT_EQ(control, &t->tree);
+            t->webCalls.append({rect, text, fallback, cell});
+        };
+        hooks.HintScreenRect = [] { return QRect(0, 0, 800, 600); };
+        return hooks;
+    }
+    const TTreeListHooksScope hooks{hooksOf(this)};
     HintTree()
     {
-        TQelTreeList::ShowWebHint = [this](QWidget *control, const QRect &rect, const QString &text,
-                                           const QString &, const QString &fallback, bool cell) {
-            EXPECT_EQ(control, &tree);
-            webCalls.append({rect, text, fallback, cell});
-        };
-        TQelTreeList::HintScreenRect = [] { return QRect(0, 0, 800, 600); };
         QPixmap image(16, 16);
         image.fill(Qt::green);
         tree.Images = {QIcon(image)};
@@ -56,11 +63,6 @@ struct HintTree {
         tree.resize(400, 300);
         tree.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&tree));
-    }
-    ~HintTree()
-    {
-        TQelTreeList::ShowWebHint = previousWebHint;
-        TQelTreeList::HintScreenRect = nullptr;
     }
     QPoint cell(TdxTreeListNode *node, int column) const { return tree.CellRect(node, column).center(); }
     void hover(const QPoint &p)
@@ -226,7 +228,9 @@ TEST(TreeTooltipShow, TheImageAreaUsesTheOwnWindowInsideTheScreen)
     // A small screen pulls the window back from its right and bottom edges.
     t.tree.HideNodeHint();
     const QPoint origin = t.tree.mapToGlobal(QPoint(0, 0));
-    TQelTreeList::HintScreenRect = [origin] { return QRect(0, 0, origin.x() + 60, origin.y() + 40); };
+    TQelTreeListHooks smallScreen = TreeListHooks();
+    smallScreen.HintScreenRect = [origin] { return QRect(0, 0, origin.x() + 60, origin.y() + 40); };
+    const TTreeListHooksScope scope(smallScreen);
     t.hover(icon);
     const QRect pulled = t.tree.HintControl()->geometry();
     EXPECT_LE(pulled.right(), origin.x() + 60 - 1 - 4 + 1);
@@ -386,9 +390,8 @@ TEST(TreeHintWindow, AnHourGridCellUsesTheOwnWindowUnlessItsGridDisablesHints)
 {
     HintTree t;
     bool disable = false;
-    const auto previous = TQelTreeList::HourGridHintOf;
-    const auto restore = qScopeGuard([&] { TQelTreeList::HourGridHintOf = previous; });
-    TQelTreeList::HourGridHintOf = [&](const TdxTreeListColumn *column, THourGridHintCaptions &captions) {
+    TQelTreeListHooks hooks = TreeListHooks();
+    hooks.HourGridHintOf = [&](const TdxTreeListColumn *column, THourGridHintCaptions &captions) {
         if (column != t.tree.Columns(1))
             return false;
         captions.DisableHint = disable;
@@ -396,6 +399,7 @@ TEST(TreeHintWindow, AnHourGridCellUsesTheOwnWindowUnlessItsGridDisablesHints)
         captions.ShowState = ShowSlotBit(ssSlotA);
         return true;
     };
+    const TTreeListHooksScope scope(hooks);
     t.hover(t.cell(t.n, 1));
     EXPECT_TRUE(t.webCalls.isEmpty());
     EXPECT_TRUE(t.tree.HintTimer()->isActive());

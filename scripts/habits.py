@@ -1,0 +1,247 @@
+#!/usr/bin/env python3
+"""Holds the written habits of docs/CONTRIBUTING.md over the program's tracked sources.
+
+Each check names the file and line of every offence; an accepted one is listed in
+scripts/habit-exceptions.txt by check, file and reason. Exits 1 on any offence or on a listed
+exception that no longer matches anything (the list stays short and true).
+"""
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+PROGRAM = ("app/", "broker/", "columns/", "core/", "platform/", "treelist/", "ui/")
+EXCEPTIONS = ROOT / "scripts" / "habit-exceptions.txt"
+MESSAGE_TABLE = "core/messages/QelServerMessageTable.cpp"
+# Where codes and clearance names are given their names.
+CODE_HOMES = ("core/messages/", "broker/StoreKinds.h")
+NAMES_HEADER = "broker/include/ClearanceNames.h"
+
+
+TOKENS = re.compile(r"//[^\n]*|/\*.*?(?:\*/|$)|\"(?:\\.|[^\"\\\n])*\"?|(?<!\w)'(?:\\.|[^'\\\n])*'?", re.S)
+
+
+def strip_comments(text):
+    """The text with comments blanked (line breaks kept) and string literals kept."""
+    def blank(m):
+        token = m.group(0)
+        return re.sub(r"[^\n]", " ", token) if token.startswith("/") else token
+    return TOKENS.sub(blank, text)
+
+
+def block_after(text, start):
+    """The braced block that begins at the first '{' from start (the whole rest when unbalanced)."""
+    i = text.find("{", start)
+    if i < 0:
+        return ""
+    depth = 0
+    for j in range(i, len(text)):
+        if text[j] == "{":
+            depth += 1
+        elif text[j] == "}":
+            depth -= 1
+            if depth == 0:
+                return text[i : j + 1]
+    return text[i:]
+
+
+def line_of(text, pos):
+    return text.count("\n", 0, pos) + 1
+
+
+DESTRUCTOR = re.compile(r"^[ \t]*(?:virtual\s+)?~(\w+)\s*\(\s*\)\s*(?:noexcept\s*)?(?:override\s*)?(?:final\s*)?(?:\{|;|=|$)",
+                        re.M)
+CATCH_ALL = re.compile(r"\bcatch\s*\(\s*\.\.\.\s*\)")
+RETHROW = re.compile(r"\bthrow\s*;")
+STATIC_FUNCTION = re.compile(r"\bstatic\s+(?:inline\s+)?(?:const\s+)?std::function\s*<")
+CLEARANCE_KEY = re.compile(r"CLEARANCE_LEVEL\w*")
+CLEARANCE_BIT_ANYWHERE = re.compile(r"\b(?:2097152|0x0*200000)\b", re.I)
+CLEARANCE_BIT_NEAR = re.compile(r"\b(?:4096|0x0*1000)\b", re.I)
+CLEARANCE_WORDS = re.compile(r"clearance|right|admin", re.I)
+NUMBER = re.compile(r"(?<![\w.])(\d{6})(?![\w.])")
+
+
+def server_codes():
+    text = (ROOT / MESSAGE_TABLE).read_text(encoding="utf-8")
+    return {int(m.group(1)) for m in re.finditer(r"^\s*\{(\d+),", text, re.M) if int(m.group(1)) >= 100000}
+
+
+def top_level(block):
+    """The declarations of a braced block with their own bodies left out."""
+    out, depth = [], 0
+    for c in block[1:-1]:
+        if c == "{":
+            depth += 1
+            if depth == 1:
+                out.append(";")
+        elif c == "}":
+            depth -= 1
+        elif depth == 0:
+            out.append(c)
+    return "".join(out)
+
+
+def only_lifetime(name, body):
+    """True when a class body declares no function but its constructors, destructor and assignment."""
+    for declaration in top_level(body).split(";"):
+        head = declaration.split("(", 1)
+        if len(head) < 2:
+            continue
+        words = re.findall(r"[~\w]+|operator\s*=", head[0])
+        declared = words[-1] if words else ""
+        if declared.lstrip("~") != name and not declared.startswith("operator"):
+            return False
+    return True
+
+
+def check_guard(path, text):
+    """A struct or class of a .cpp file that only runs code at the end of its life: a guard by hand."""
+    if not path.endswith(".cpp"):
+        return
+    for m in DESTRUCTOR.finditer(text):
+        name = m.group(1)
+        heads = list(re.finditer(r"\b(?:struct|class)\s+" + name + r"\b[^;{]*\{", text[: m.start()]))
+        if heads and only_lifetime(name, block_after(text, heads[-1].start())):
+            yield line_of(text, heads[-1].start()), f"hand-written guard {name}: use a guard of the house"
+
+
+def check_rethrow(path, text):
+    """catch (...) whose block rethrows: a cleanup a guard does."""
+    for m in CATCH_ALL.finditer(text):
+        if RETHROW.search(block_after(text, m.end())):
+            yield line_of(text, m.start()), "catch (...) that rethrows: use qScopeGuard or a guard"
+
+
+def check_static_function(path, text):
+    """A process-wide std::function seam."""
+    for m in STATIC_FUNCTION.finditer(text):
+        yield line_of(text, m.start()), "static std::function seam: inject a hooks object with a restoring scope"
+
+
+def check_server_code(path, text, codes):
+    """A server message code written as a number (or its text) outside the code tables."""
+    if path.startswith(CODE_HOMES):
+        return
+    for m in NUMBER.finditer(text):
+        if int(m.group(1)) in codes:
+            yield line_of(text, m.start()), f"server code {m.group(1)} as a literal: name it"
+
+
+def check_clearance(path, text):
+    """A clearance bit or clearance field key spelled outside the names header."""
+    if path == NAMES_HEADER:
+        return
+    for lineno, line in enumerate(text.split("\n"), 1):
+        if CLEARANCE_KEY.search(line):
+            yield lineno, "clearance field key as a literal: use " + NAMES_HEADER
+        elif CLEARANCE_BIT_ANYWHERE.search(line) or (CLEARANCE_BIT_NEAR.search(line) and (
+                CLEARANCE_WORDS.search(line) or re.search(r'"(?:4096|0x1000)"', line))):
+            yield lineno, "clearance bit as a literal: use " + NAMES_HEADER
+
+
+def load_exceptions():
+    rows = []
+    for lineno, raw in enumerate(EXCEPTIONS.read_text(encoding="utf-8").split("\n"), 1):
+        line = raw.strip()
+        if not line or line.startswith("#"):
+            continue
+        parts = line.split(None, 2)
+        if len(parts) < 3:
+            sys.exit(f"{EXCEPTIONS.name}:{lineno}: needs a check, a file and a reason")
+        rows.append((parts[0], parts[1], lineno))
+    return rows
+
+
+# Each check against a planted offence and the nearest case it must let pass: (check, file, text, offends).
+SELF_TEST = [
+    ("guard", "a/x.cpp", "struct T {\n    T() { on(); }\n    ~T() { off(); }\n} t;\n", True),
+    ("guard", "a/x.cpp", "struct T {\n    bool &flag;\n    ~T() { flag = false; }\n};\n", True),
+    ("guard", "a/x.cpp", "class T\n{\npublic:\n    ~T() { off(); }\n    void Watch();\n};\n", False),
+    ("guard", "a/x.h", "struct T {\n    ~T() { off(); }\n};\n", False),
+    ("guard", "a/x.cpp", "void f()\n{\n    g(~TFlags(a));\n}\n", False),
+    ("rethrow", "a/x.cpp", "try {\n    f();\n} catch (...) {\n    undo();\n    throw;\n}\n", True),
+    ("rethrow", "a/x.cpp", "try {\n    f();\n} catch (...) {\n    if (a) {\n        throw;\n    }\n}\n", True),
+    ("rethrow", "a/x.cpp", "try {\n    f();\n} catch (...) {\n    throw Other();\n}\n", False),
+    ("rethrow", "a/x.cpp", "try {\n    f();\n} catch (const E &) {\n    throw;\n}\n", False),
+    ("rethrow", "a/x.cpp", "try {\n    f();\n} catch (...) {\n    // throw;\n}\n", False),
+    ("static-function", "a/x.h", "    static std::function<void()> OnClose;\n", True),
+    ("static-function", "a/x.cpp", "    static const std::function<int()> source = f;\n", True),
+    ("static-function", "a/x.h", "    static void Register(int id, std::function<void()> factory);\n", False),
+    ("static-function", "a/x.h", "    std::function<void()> OnClose;\n", False),
+    ("server-code", "a/x.cpp", "    ShowServerError(300074);\n", True),
+    ("server-code", "a/x.cpp", "    if (e == QLatin1String(\"100012\"))\n", True),
+    ("server-code", "a/x.cpp", "    ShowServerError(servercodes::ConnectionLost); // 300074\n", False),
+    ("server-code", "a/x.cpp", "    const int iterations = 100000;\n", False),
+    ("server-code", "a/x.cpp", "    const double x = 300074.5;\n", False),
+    ("server-code", "core/messages/QelServerCodes.h", "constexpr qint32 ConnectionLost = 300074;\n", False),
+    ("clearance", "a/x.cpp", "    call(\"CLEARANCE_LEVEL6\");\n", True),
+    ("clearance", "a/x.cpp", "constexpr int ClearanceComplexWbs = 2097152;\n", True),
+    ("clearance", "a/x.h", "    static constexpr quint32 AdministrationClearance = 0x1000;\n", True),
+    ("clearance", "a/x.cpp", "    {\"KEY\", n ? \"4096\" : \"0\"},\n", True),
+    ("clearance", "a/x.h", "    aoStoreToIniFile = 0x1000,\n", False),
+    ("clearance", "a/x.cpp", "    if (known.size() >= 4096)\n", False),
+    ("clearance", NAMES_HEADER, "constexpr int ExtendedRight = 0x200000;\n", False),
+]
+
+
+def self_test(checks):
+    failures = 0
+    for name, path, text, offends in SELF_TEST:
+        found = bool(list(checks[name](path, strip_comments(text))))
+        if found != offends:
+            failures += 1
+            print(f"habits self-test: [{name}] {path} {'missed' if offends else 'wrongly refused'}:\n{text}",
+                  file=sys.stderr)
+    return failures
+
+
+def main():
+    files = subprocess.run(["git", "ls-files", "*.h", "*.cpp"], cwd=ROOT, capture_output=True, text=True,
+                           check=True).stdout.split()
+    files = [f for f in files if f.startswith(PROGRAM)]
+    codes = server_codes()
+    checks = {
+        "guard": check_guard,
+        "rethrow": check_rethrow,
+        "static-function": check_static_function,
+        "server-code": lambda p, t: check_server_code(p, t, codes),
+        "clearance": check_clearance,
+    }
+    if self_test(checks):
+        return 1
+    exceptions = load_exceptions()
+    for name, _, lineno in exceptions:
+        if name not in checks:
+            sys.exit(f"{EXCEPTIONS.name}:{lineno}: unknown check '{name}'")
+    accepted = {(name, path) for name, path, _ in exceptions}
+    used, offences, counts = set(), [], {name: 0 for name in checks}
+    for path in files:
+        full = ROOT / path
+        if not full.exists():
+            continue
+        text = strip_comments(full.read_text(encoding="utf-8", errors="replace"))
+        for name, check in checks.items():
+            for lineno, what in check(path, text):
+                counts[name] += 1
+                if (name, path) in accepted:
+                    used.add((name, path))
+                else:
+                    offences.append(f"{path}:{lineno}: [{name}] {what}")
+    stale = [f"{EXCEPTIONS.name}:{lineno}: '{name} {path}' matches nothing: remove it"
+             for name, path, lineno in exceptions if (name, path) not in used]
+    if "--count" in sys.argv:
+        for name, count in counts.items():
+            print(f"{name}: {count}")
+    for line in offences + stale:
+        print(line, file=sys.stderr)
+    if offences or stale:
+        print(f"habits: {len(offences)} offence(s); fix them or list an accepted one in "
+              f"scripts/{EXCEPTIONS.name} with its reason.", file=sys.stderr)
+        return 1
+    print(f"The program keeps the written habits ({len(used)} accepted exception(s)).")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
