@@ -23,8 +23,10 @@ template <class T> TdxTreeListColumn *make(TCustomdxTreeList *owner)
 }
 
 // Stored: the class shows its stored text and has no cell-drawing step; by stored text: its display
-// and cell-drawing steps read only the cell's text and the column's settings, on any thread.
-constexpr TQelCsvFastForm kStored = TQelCsvFastForm::Stored, kByStored = TQelCsvFastForm::ByStoredText;
+// and cell-drawing steps read only the cell's text and the column's settings, on any thread; amount:
+// the currency column's steps, written from the stored text.
+constexpr TQelCsvFastForm kStored = TQelCsvFastForm::Stored, kByStored = TQelCsvFastForm::ByStoredText,
+                          kAmount = TQelCsvFastForm::Amount;
 
 const TQelColumnClassRow kColumnClasses[] = {
     {"QelTreelistColumn", cfTreeList, make<QelTreelistColumn>, kStored},
@@ -32,7 +34,7 @@ const TQelColumnClassRow kColumnClasses[] = {
     {"QelTreeListDateTimeColumn", cfTreeList, make<QelTreeListDateTimeColumn>, kByStored},
     {"QelTreeListCalcColumn", cfTreeList, make<QelTreeListCalcColumn>, kStored},
     {"QelTreeListCheckColumn", cfTreeList, make<QelTreeListCheckColumn>, kStored},
-    {"QelTreeListCurrencyColumn", cfTreeList, make<QelTreeListCurrencyColumn>, kByStored},
+    {"QelTreeListCurrencyColumn", cfTreeList, make<QelTreeListCurrencyColumn>, kAmount},
     {"QelTreeListDataFieldColumn", cfTreeList, make<QelTreeListDataFieldColumn>, kStored},
     {"QelTreeListDateColumn", cfTreeList, make<QelTreeListDateColumn>, kByStored},
     {"QelTreeListHyperLinkColumn", cfTreeList, make<QelTreeListHyperLinkColumn>, kStored},
@@ -46,7 +48,7 @@ const TQelColumnClassRow kColumnClasses[] = {
     {"QelTreeListTimeColumn", cfTreeList, make<QelTreeListTimeColumn>, kStored},
     {"QelTreeListTranslatedColumn", cfTreeList, make<QelTreeListTranslatedColumn>, kStored},
     {"QelTreeListMultyTypeColumn", cfTreeList, make<QelTreeListMultyTypeColumn>, kByStored},
-    {"QelTreeListCalculatedColumn", cfTreeList, make<QelTreeListCalculatedColumn>, kByStored},
+    {"QelTreeListCalculatedColumn", cfTreeList, make<QelTreeListCalculatedColumn>, kAmount},
     {"QelTreeListCalculatedImageColumn", cfTreeList, make<QelTreeListCalculatedImageColumn>, kByStored},
     {"QelTreeListBitColumn", cfTreeList, make<QelTreeListBitColumn>, kStored},
     {"QelTreeListHourSpinColumn", cfTreeList, make<QelTreeListHourSpinColumn>, kByStored},
