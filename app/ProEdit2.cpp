@@ -100,7 +100,10 @@ TProfileConfig::TProfileConfig(QWidget *owner) : QDialog(owner)
     for (const TColumnLook &look : looks) {
         TdxTreeListColumn *column = nullptr;
         if (look.pickItems.isEmpty()) {
-            column = new QelTreelistColumn(ProfileGrid);
+            auto *text = new QelTreelistColumn(ProfileGrid);
+            // The profile name is a key of the profile file: one line.
+            text->SingleLine = look.field == &colProfileName;
+            column = text;
         } else {
             auto *pick = new QelTreeListPickColumn(ProfileGrid);
             pick->Items = look.pickItems;

@@ -37,7 +37,9 @@ struct TQelCsvDigitForm {
 // thread; the export works each distinct stored text out once, on any of its threads. None: each
 // cell through its steps on the main thread. DrawnAsStored: the class's display and cell-drawing
 // steps leave the stored text as it is; DrawnFirstLine: they cut it at its first carriage return.
-enum class TQelCsvFastForm : quint8 { None, Stored, ByStoredText, DrawnAsStored, DrawnFirstLine };
+// Amount: a currency column's steps, which drop the thousand separator it hides and empty a hidden
+// zero, written from the stored text without them; otherwise as ByStoredText.
+enum class TQelCsvFastForm : quint8 { None, Stored, ByStoredText, DrawnAsStored, DrawnFirstLine, Amount };
 
 // What a rule may know of the cell besides its text.
 struct TQelCellValueContext {

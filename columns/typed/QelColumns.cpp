@@ -57,7 +57,9 @@ void QelTreelistColumn::Assign(const TdxTreeListColumn &source)
 
 std::unique_ptr<TdxInplaceEdit> QelTreelistColumn::CreateInplaceEdit(QWidget *parent)
 {
-    return std::make_unique<QelInplaceTreelistEdit>(parent);
+    auto edit = std::make_unique<QelInplaceTreelistEdit>(parent);
+    edit->SetSingleLine(SingleLine);
+    return edit;
 }
 
 // ---------------------------------------------------------------- unit functions

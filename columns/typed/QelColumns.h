@@ -214,6 +214,8 @@ public:
     bool HideAllInFilter = false;
     QObject *LookupTranslations = nullptr; // kept for the host, not owned
     QString LookupQelKey;
+    // The cells hold one line (a name stored as a key): the editor refuses a pasted line break.
+    bool SingleLine = false;
 
 private:
     bool m_needTranslate = false;
@@ -227,9 +229,12 @@ class QelInplaceTreelistEditWidget : public QPlainTextEdit
 public:
     explicit QelInplaceTreelistEditWidget(QWidget *parent);
     std::function<bool(QKeyEvent *)> OnTypedChar; // false refuses the character
+    // While set, a paste or drop holding a line break is refused with a beep and the text stays.
+    bool SingleLine = false;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 };
 
 // The text in-place editor of the typed columns. Its limit counts UTF-8 bytes: a typed character
@@ -246,6 +251,8 @@ public:
     void SetMaxLength(int bytes) override;
     void SelectAll() override;
     int MaxLength() const { return m_maxBytes; }
+    void SetSingleLine(bool singleLine) { m_edit->SingleLine = singleLine; }
+    bool SingleLine() const { return m_edit->SingleLine; }
     QString SelText() const;
     // While set, text changes are not checked (the owner is loading).
     bool Loading = false;

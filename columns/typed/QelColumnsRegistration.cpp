@@ -26,8 +26,10 @@ template <class T> TdxTreeListColumn *make(TCustomdxTreeList *owner)
 }
 
 // Stored: the class shows its stored text and has no cell-drawing step; by stored text: its display
-// and cell-drawing steps read only the cell's text and the column's settings, on any thread.
-constexpr TQelCsvFastForm kStored = TQelCsvFastForm::Stored, kByStored = TQelCsvFastForm::ByStoredText;
+// and cell-drawing steps read only the cell's text and the column's settings, on any thread; amount:
+// the currency column's steps, written from the stored text.
+constexpr TQelCsvFastForm kStored = TQelCsvFastForm::Stored, kByStored = TQelCsvFastForm::ByStoredText,
+                          kAmount = TQelCsvFastForm::Amount;
 
 // The design-information export: a listed class at its place in the export's table of classes, with
 // its class attributes; a class written as the listed class it descends from; a class not written.
@@ -47,7 +49,7 @@ const TQelColumnClassRow kColumnClasses[] = {
     {"QelTreeListCheckColumn", cfTreeList, make<QelTreeListCheckColumn>, listed(10, QelDesignInfoKeyOnly),
      kStored},
     {"QelTreeListCurrencyColumn", cfTreeList, make<QelTreeListCurrencyColumn>,
-     listed(5, QelDesignInfoTreeCurrency), kByStored},
+     listed(5, QelDesignInfoTreeCurrency), kAmount},
     {"QelTreeListDataFieldColumn", cfTreeList, make<QelTreeListDataFieldColumn>,
      listed(2, QelDesignInfoTreeDataField), kStored},
     {"QelTreeListDateColumn", cfTreeList, make<QelTreeListDateColumn>, listed(3, QelDesignInfoTreeDate),
@@ -68,7 +70,7 @@ const TQelColumnClassRow kColumnClasses[] = {
      kStored},
     {"QelTreeListTranslatedColumn", cfTreeList, make<QelTreeListTranslatedColumn>, kAsAncestor, kStored},
     {"QelTreeListMultyTypeColumn", cfTreeList, make<QelTreeListMultyTypeColumn>, kAsAncestor, kByStored},
-    {"QelTreeListCalculatedColumn", cfTreeList, make<QelTreeListCalculatedColumn>, kAsAncestor, kByStored},
+    {"QelTreeListCalculatedColumn", cfTreeList, make<QelTreeListCalculatedColumn>, kAsAncestor, kAmount},
     {"QelTreeListCalculatedImageColumn", cfTreeList, make<QelTreeListCalculatedImageColumn>, kAsAncestor,
      kByStored},
     {"QelTreeListBitColumn", cfTreeList, make<QelTreeListBitColumn>, listed(11, QelDesignInfoTreeBit),

@@ -4,6 +4,7 @@
 #include "platform/window/MessageBeep.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -15,6 +16,13 @@ QString plainSelection(const QTextCursor &cursor)
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
+}
+
+// The line ends the plain-text edit turns into a new line.
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar::LineSeparator) ||
+           text.contains(QChar::ParagraphSeparator);
 }
 
 // The text cut to the limit; 0 is no limit.
@@ -48,6 +56,15 @@ void QelInplaceTreelistEditWidget::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void QelInplaceTreelistEditWidget::insertFromMimeData(const QMimeData *source)
+{
+    if (SingleLine && source && source->hasText() && holdsLineBreak(source->text())) {
+        MessageBeep();
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 QelInplaceTreelistEdit::QelInplaceTreelistEdit(QWidget *parent)

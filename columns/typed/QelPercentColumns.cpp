@@ -73,12 +73,16 @@ void QelTreelistPercentColumn::GetDisplayText(TdxTreeListNode *node, const QStri
         text = kHidden;
         return;
     }
-    try {
-        text = FormatPercent(stored);
-    } catch (const EConvertError &) {
-        text = stored; // shown as it stands
+    // A text that is no whole number is shown as it stands, found without the conversion's
+    // exception: a column of such texts is painted and exported cell by cell.
+    bool whole = stored.isEmpty();
+    if (!whole)
+        stored.toLongLong(&whole);
+    if (!whole) {
+        text = stored;
         return;
     }
+    text = FormatPercent(stored);
     if (!text.isEmpty())
         text += QStringLiteral(" %");
     else if (QelShowEmptyPercent && stored.isEmpty())

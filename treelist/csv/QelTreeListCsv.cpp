@@ -6,6 +6,7 @@
 
 #include "columns/typed/QelColumns.h"
 #include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsNumber.h"
 #include "columns/typed/QelDecimalTexts.h"
 #include "columns/typed/QelPercentColumns.h"
 #include "core/QelElementUtils.h"
@@ -65,6 +66,11 @@ struct TQelTreeListCsvExport::TCsvExport {
         TQelCsvFastForm fast = TQelCsvFastForm::None; // the column's fast form, when no event is set
         bool drawnAsStored = false;                   // the column's own cell drawing keeps the stored text
         bool firstLine = false;                       // ... up to its first carriage return
+        // An amount written from its stored text: without the thousand separator the column drops
+        // (0: none), a text equal to zeroText empty while hideZero.
+        bool amount = false;
+        char16_t amountDrop = 0;
+        QString zeroText = {};
         // The cell's text is the stored text, as far as the column itself goes.
         bool writesStored() const { return storedText && (!customDraw || drawnAsStored); }
     };
@@ -317,6 +323,16 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
                 form->ThousandSeparator.isNull() ? 0 : char(form->ThousandSeparator.unicode());
             column.hideZero = form->HideZero;
             column.suffix = suffix;
+        }
+        if (column.fast == TQelCsvFastForm::Amount) {
+            column.fast = TQelCsvFastForm::ByStoredText; // for the texts the amount writer leaves
+            if (const auto *money = dynamic_cast<const QelTreeListCurrencyColumn *>(c)) {
+                const QChar drop = money->FormatSettings().ThousandSeparator;
+                column.amount = true;
+                column.amountDrop = money->Thousands() || drop.isNull() ? 0 : drop.unicode();
+                column.zeroText = money->ZeroText();
+                column.hideZero = money->HideZero;
+            }
         }
         if (column.digits || column.writesStored())
             column.fast = TQelCsvFastForm::None; // written straight from the stored text
@@ -632,6 +648,30 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
             TCsvExport::Memo &memo = csv.memos[at];
             QByteArrayView bytes;
             bool known = false;
+            if (c.amount && !treeHook && (!folder || c.nameColumn)) {
+                // The column's cell drawing on the stored text: the separator dropped, a zero hidden.
+                const QStringView text = stored(c);
+                char16_t kept[64];
+                if (text.size() <= 64) {
+                    qsizetype n = 0;
+                    for (const QChar ch : text)
+                        if (ch.unicode() != c.amountDrop || c.amountDrop == 0)
+                            kept[n++] = ch.unicode();
+                    QStringView cell(kept, n);
+                    if (c.hideZero && cell == c.zeroText)
+                        cell = {};
+                    QString guarded;
+                    if (mayReadAsFormula(cell)) {
+                        guarded = TQelTreeList::CsvFormulaGuard(cell.toString(), fs);
+                        cell = guarded;
+                    }
+                    p = writeUtf8(copySmall(csv.room(cellStart.size() + 3 * cell.size() + 1), cellStart),
+                                  cell);
+                    *p++ = '"';
+                    csv.advance(p);
+                    continue;
+                }
+            }
             if (c.fast == TQelCsvFastForm::ByStoredText && !treeHook && (!folder || c.nameColumn) &&
                 memo.Useful()) {
                 const QStringView key = stored(c);

@@ -13,6 +13,7 @@
 #include "platform/window/DialogScript.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/KeyInput.h"
+#include "tests/support/TestSupport.h"
 #include "treelist/QelGrid.h"
 #include "ui/buttons/QelButtons.h"
 
@@ -244,8 +245,8 @@ TEST_F(ProfileEditor, TabPostsTheCellAndMovesOnWhileEscapeClosesTheEditorFirst)
     EXPECT_FALSE(file.contains("demo=")) << file.constData();
 }
 
-// A profile name typed or pasted with a line break, "=" or a bracket is refused by OK, or read back
-// exactly; the other profiles and sections stay.
+// A profile name typed or pasted with a line break, "=" or a bracket is refused by the cell or by OK,
+// or read back exactly; the other profiles and sections stay.
 TEST_F(ProfileEditor, HostileProfileNamesTypedOrPastedReadBackOrAreRefused)
 {
     struct Case {
@@ -262,10 +263,10 @@ TEST_F(ProfileEditor, HostileProfileNamesTypedOrPastedReadBackOrAreRefused)
         for (const bool paste : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (paste ? " pasted" : " typed"));
             write("[Server_Settings]\r\nKeep=k,http,A,,,\r\n[winuser]\r\nNAME=bob\r\n");
-            // Typed line breaks are no characters; a pasted one stays in the multi-line cell editor and
-            // OK refuses the name.
-            const QString expected =
-                "Budget" + (paste ? c.text : QString(c.text).remove(u'\r').remove(u'\n'));
+            // Typed line breaks are no characters; the name cell refuses a paste holding one.
+            QString expected = "Budget" + c.text;
+            if (c.lineBreak)
+                expected = paste ? QStringLiteral("Budget") : expected.remove(u'\r').remove(u'\n');
             const bool refused = expected.contains(u'=') || expected.contains(u'[') ||
                                  expected.contains(u']') || expected.contains(u'\n') ||
                                  expected.contains(u'\r');
@@ -286,10 +287,7 @@ TEST_F(ProfileEditor, HostileProfileNamesTypedOrPastedReadBackOrAreRefused)
                     } else {
                         testsupport::typeText(edit, c.text); // each character as a key press
                     }
-                    if (paste && c.lineBreak) // the editor keeps the lines in its own form
-                        EXPECT_TRUE(e.ProfileGrid->InplaceEditor()->Text().startsWith("Budget\n"));
-                    else
-                        EXPECT_EQ(e.ProfileGrid->InplaceEditor()->Text(), expected);
+                    EXPECT_EQ(e.ProfileGrid->InplaceEditor()->Text(), expected);
                     ASSERT_TRUE(e.ProfileGrid->PostEditor());
                     e.cmdOK->click();
                     EXPECT_EQ(e.isVisible(), refused);
@@ -308,6 +306,82 @@ TEST_F(ProfileEditor, HostileProfileNamesTypedOrPastedReadBackOrAreRefused)
                 EXPECT_EQ(titles(shown).mid(1), QStringList{"Error"}) << "refused by OK";
                 EXPECT_EQ(ini.ReadSection("Server_Settings"), QStringList{"Keep"});
             }
-            EXPECT_EQ(ini.ReadSections(), QStringList({"Server_Settings", "winuser"}));
+            // Every section stays and none is added (OK writes its own section anew).
+            QStringList sections = ini.ReadSections();
+            sections.sort();
+            EXPECT_EQ(sections, QStringList({"Server_Settings", "winuser"}));
         }
+}
+
+// The name cell takes no line break by any key: a paste holding one is refused with a beep while the
+// editor stays open with the typed text, and Enter with any modifier ends the edit instead of adding a
+// line. What OK then writes is the name as typed.
+TEST_F(ProfileEditor, TheNameCellRefusesLineBreaksFromKeysAndPastesAndWritesTheTypedName)
+{
+    struct Case {
+        const char *name;
+        QString pasted;   // put on the clipboard and pasted with Ctrl+V, when not empty
+        Qt::Key enterKey; // pressed after the paste, when not Key_unknown
+        Qt::KeyboardModifiers modifiers;
+        QString stored;
+        int beeps;
+    };
+    const QList<Case> cases = {
+        {"pasted LF", "x\ny", Qt::Key_unknown, {}, "Budget!", 1},
+        {"pasted CR", "x\ry", Qt::Key_unknown, {}, "Budget!", 1},
+        {"pasted CR LF only", "\r\n", Qt::Key_unknown, {}, "Budget!", 1},
+        {"pasted line separator", QStringLiteral("x\u2028y"), Qt::Key_unknown, {}, "Budget!", 1},
+        {"pasted one line", "x y", Qt::Key_unknown, {}, "Budgetx y!", 0},
+        {"Ctrl+Return", {}, Qt::Key_Return, Qt::ControlModifier, "Budget", 0},
+        {"Ctrl+Enter", {}, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, "Budget", 0},
+        {"Shift+Return", {}, Qt::Key_Return, Qt::ShiftModifier, "Budget", 0},
+        {"Alt+Return", {}, Qt::Key_Return, Qt::AltModifier, "Budget", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("[Server_Settings]\r\nKeep=k,http,A,,,\r\n");
+        testsupport::BeepCounter beeps;
+        bool openAfterPaste = false;
+        const int result = run([&](TProfileConfig &e) {
+            e.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+            e.cmdAdd->click();
+            ASSERT_EQ(e.RowCount(), 2);
+            e.SetCell(1, TProfileConfig::colServerNameIndex, "srv");
+            TQelGrid *grid = e.ProfileGrid;
+            grid->View()->setFocus();
+            grid->SetFocusedNode(grid->Items(1));
+            grid->SetFocusedColumn(TProfileConfig::colProfileNameIndex);
+            const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+                QTest::keyClick(QApplication::focusWidget(), k, m);
+            };
+            key(Qt::Key_F2);
+            ASSERT_TRUE(grid->Editing());
+            key(Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), "Budget");
+            if (!c.pasted.isEmpty()) {
+                QApplication::clipboard()->setText(c.pasted);
+                key(Qt::Key_V, Qt::ControlModifier);
+                openAfterPaste = grid->Editing();
+                QTest::keyClicks(QApplication::focusWidget(), "!");
+            }
+            if (c.enterKey != Qt::Key_unknown)
+                key(c.enterKey, c.modifiers);
+            if (grid->Editing()) {
+                EXPECT_FALSE(grid->InplaceEditor()->Text().contains(u'\n'));
+                key(Qt::Key_Return);
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+            EXPECT_EQ(e.Cell(1, TProfileConfig::colProfileNameIndex), c.stored);
+            e.cmdOK->click();
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        if (!c.pasted.isEmpty()) {
+            EXPECT_TRUE(openAfterPaste) << "the editor stays open after a refused paste";
+        }
+        EXPECT_EQ(beeps.count, c.beeps);
+        TIniFile ini(ProfileFileName());
+        EXPECT_EQ(ini.ReadSection("Server_Settings"), QStringList({"Keep", c.stored}));
+        EXPECT_EQ(ini.ReadString("Server_Settings", c.stored, ""), "srv,http,VARKONQVN71,,,");
+    }
 }

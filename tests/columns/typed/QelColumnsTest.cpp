@@ -338,6 +338,67 @@ TEST(QelTreelistColumnEditing, TreeListEditsThroughTheTextEditorWithItsLimit)
     EXPECT_EQ(node->Strings(0), QStringLiteral("ab\u00e9"));
 }
 
+// A single-line column's editor refuses a pasted line break and keeps its text, caret and editor; a
+// column of several lines takes it as pasted. Both end in the node's cell.
+TEST(QelTreelistColumnEditing, SingleLineCellsRefuseAPastedLineBreakOthersTakeIt)
+{
+    struct Case {
+        const char *name;
+        QString pasted;
+        bool hasBreak;
+    };
+    const Case cases[] = {
+        {"LF", "x\ny", true},
+        {"CR", "x\ry", true},
+        {"CR LF alone", "\r\n", true},
+        {"trailing LF", "xy\n", true},
+        {"line separator", QStringLiteral("x\u2028y"), true},
+        {"paragraph separator", QStringLiteral("x\u2029y"), true},
+        {"one line", "x y", false},
+        {"tab", "x\ty", false},
+    };
+    for (const bool singleLine : {true, false})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (singleLine ? " single-line" : " multi-line"));
+            testsupport::BeepCounter beeps;
+            TdxTreeList tree;
+            auto *column = new QelTreelistColumn(&tree);
+            column->SingleLine = singleLine;
+            tree.SetOptions(tree.Options() | aoEditing);
+            tree.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+            TdxTreeListNode *node = tree.Add();
+            node->SetStrings(0, "ab");
+            tree.SetFocusedNode(node);
+            ASSERT_TRUE(tree.ShowEditor());
+            auto *editor = dynamic_cast<QelInplaceTreelistEdit *>(tree.InplaceEditor());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->SingleLine(), singleLine);
+            QWidget *widget = editor->Widget();
+            widget->setFocus();
+            auto *plain = static_cast<QPlainTextEdit *>(widget);
+            plain->moveCursor(QTextCursor::Start);
+            QTest::keyClick(widget, Qt::Key_Right);
+            QApplication::clipboard()->setText(c.pasted);
+            QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+            const bool refused = singleLine && c.hasBreak;
+            // The plain-text edit gives every line end (CR, CR LF, the separators) back as one LF.
+            QString taken = c.pasted;
+            taken.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+            taken.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
+            const QString shown = refused ? QStringLiteral("ab") : "a" + taken + "b";
+            EXPECT_EQ(editor->Text(), shown);
+            EXPECT_EQ(beeps.count, refused ? 1 : 0);
+            ASSERT_EQ(tree.InplaceEditor(), editor) << "the editor stays open";
+            QTest::keyClicks(widget, "!"); // the caret stayed where the paste went
+            const QString posted = refused ? QStringLiteral("a!b") : "a" + taken + "!b";
+            EXPECT_EQ(editor->Text(), posted);
+            QTest::keyClick(widget, Qt::Key_Return);
+            EXPECT_EQ(tree.InplaceEditor(), nullptr);
+            EXPECT_EQ(node->Strings(0), posted);
+        }
+}
+
 } // namespace
 
 #include "QelColumnsTest.moc"

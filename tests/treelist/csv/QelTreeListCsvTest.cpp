@@ -766,6 +766,13 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
                                 "-1234.5",
                                 "1,234.50",
                                 "-1.234,50",
+                                "1,234,567.89",
+                                "1.234.567,89",
+                                "-0.00",
+                                "-0,00",
+                                "0.000",
+                                QString(70, u'9') + ",5", // longer than the amount writer takes
+                                face + "1,5",
                                 "12.5",
                                 "2024-03-05 13:14:15",
                                 "2024-03-05 13:14",
