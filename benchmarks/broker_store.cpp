@@ -204,6 +204,12 @@ void compare(benchmark::State &state, const std::string &name, int rounds, const
     int firstRows = -1;
     QString mismatch;
     for (auto _ : state) {
+        // One untimed round of each side first: the first requests after the fixture's set-up pay for
+        // warming the page caches and the allocator, which neither side pays per request.
+        for (const Side *side : {&store, &rawSide}) {
+            double untimed = 0;
+            (*side)(rounds, untimed);
+        }
         for (int rep = 0; rep < Repetitions; ++rep) {
             for (int turn = 0; turn < 2; ++turn) {
                 const bool storeTurn = (rep + turn) % 2 == 0;
