@@ -39,6 +39,8 @@ class TTranslationStrings;
 class TQelTreeList;
 class TQelTreeListDragDrop;
 class TQelTreeListFilterState;
+struct TQelFilterLoadColumn;
+class IQelColumnValues;
 class TQelTreeListHints;
 class TQelTreeListCsvExport;
 class TQelTreeListScheduleHost;
@@ -620,7 +622,8 @@ public:
     // The band and header colours of an active or inactive tree, and the frame and grid lines.
     void ApplyLoadedColors(bool active);
     bool IsDefaultLayoutShown() const;
-    // The tree filter's test of a node being loaded; without criteria every node passes.
+    // The tree filter's test of a node being loaded; without criteria every node passes. A load does
+    // not ask it for a node whose server row passed ServerRowPassesFilter with the same cells.
     virtual bool NodePassesFilter(const Variant &row, TdxTreeListNode *node);
     // Whether the criteria can be tested on a server row before its node is made, and that test:
     // false only where the node made from the row would fail NodePassesFilter.
@@ -1117,4 +1120,14 @@ public:
     void UpdateFilterStates(bool reset) override;
     // Frees the drop-down and the criteria (the destructor's step).
     void FreeFilter();
+
+private:
+    // Looks the criteria's columns up once for a load; false when a load runs already (nested).
+    bool beginFilterLoad();
+    void endFilterLoad();
+    // The criterion's column as the running load looked it up; null outside a load or when another
+    // column stands at its place now.
+    const TQelFilterLoadColumn *filterLoadColumn(int criterion, const TdxTreeListColumn *column) const;
+    QString filterCellText(TdxTreeListNode *node, int columnIndex, TdxTreeListColumn *column,
+                           const IQelColumnValues *values, QString *value);
 };

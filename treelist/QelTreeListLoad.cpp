@@ -6,6 +6,7 @@
 #include "columns/typed/QelColumns.h"
 #include "platform/window/Translation.h"
 #include "treelist/filter/QelTreeFilter.h"
+#include "treelist/filter/QelTreeListFilterState.h"
 
 #include "core/QelApplicationForm.h"
 #include "core/QelBusyCursor.h"
@@ -351,32 +352,47 @@ bool TQelTreeList::ServerRowPassesFilter(const Variant &treeNode)
     const auto serverRow = treeNode.as<IQelServerRow>();
     if (!serverRow)
         return true;
+    TQelCellValueContext context;
+    context.Row = treeNode;
+    const auto noneText = [this] {
+        if (m_filterState->Loading)
+            return m_filterState->NoneText;
+        return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(QStringLiteral("(None)"))
+                                            : QStringLiteral("(None)");
+    };
     for (int i = 0; i < FilterValues.Count(); ++i) {
         const TPQelTreeFilterContent &c = *FilterValues.At(i).Content;
         TdxTreeListColumn *column = Columns(c.ColumnIndex);
+        TQelFilterLoadColumn looked;
+        const TQelFilterLoadColumn *known = filterLoadColumn(i, column);
+        if (!known) {
+            looked.Column = column;
+            looked.Values = dynamic_cast<IQelColumnValues *>(column);
+            if (const TQelSecuredColumnInfo *info = columnInfo(column)) {
+                looked.Typed = true;
+                looked.Key = info->Key;
+            }
+            looked.Group = IsGroupColumn(c.ColumnIndex);
+            known = &looked;
+        }
         // The cell as FillNodeColumns and SetCellValue would make it on a new node without rights.
-        const TQelSecuredColumnInfo *info = columnInfo(column);
-        auto *rules = dynamic_cast<IQelColumnValues *>(column);
         QString stored;
-        if (info && rules) {
-            QString value;
-            if (!info->Key.isEmpty() && (!IsGroupColumn(c.ColumnIndex) || serverRow->hasColumn(info->Key)))
-                value = serverRow->rowString(info->Key);
-            TQelCellValueContext context;
-            context.Row = treeNode;
+        if (known->Typed && known->Values) {
+            if (!known->Key.isEmpty() && (!known->Group || serverRow->hasColumn(known->Key)))
+                stored = serverRow->rowString(known->Key);
             try {
-                if (rules->ServerToCell(context, value))
-                    stored = value;
+                if (!known->Values->ServerToCell(context, stored))
+                    stored.clear();
             } catch (const std::exception &) {
-                stored = value;
+                // kept as converted so far
             }
         }
         // The text FilterCellText gives a plain column's cell.
-        QString text = Filter.CaseInsensitive() ? stored.toUpper() : stored;
-        if (text.trimmed().isEmpty())
-            text = TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(QStringLiteral("(None)"))
-                                                : QStringLiteral("(None)");
-        if (!c.Matches(text))
+        QString upper;
+        if (Filter.CaseInsensitive())
+            upper = stored.toUpper();
+        const QString &cell = Filter.CaseInsensitive() ? upper : stored;
+        if (!FilterTextIsBlank(cell) ? !c.Matches(cell) : !c.Matches(noneText()))
             return false;
     }
     return true;
@@ -386,8 +402,14 @@ bool TQelTreeList::LoadChildren(TdxTreeListNode *parent, Variant treeNode)
 {
     bool result = false;
     const int parentLevel = parent ? parent->Level() : 0;
+    // The criteria's columns are looked up once for the whole load, not for every row.
+    const bool loadBegun = beginFilterLoad();
+    const auto endLoad = qScopeGuard([&] {
+        if (loadBegun)
+            endFilterLoad();
+    });
     // A row the criteria refuse on its server texts alone is left out before any node is made.
-    const bool rowsFiltered = FilterReadsServerRows();
+    const bool rowsFiltered = m_filterState->ReadsServerRows;
     const bool nodesMade = MaxVisibleLevel == -1 || !parent || parent->Level() != MaxVisibleLevel;
     const bool topLevel = !parent && !(QelFirstNodeFake && TopNode());
     while (!treeNode.isEmptyOrNull()) {
@@ -396,10 +418,16 @@ bool TQelTreeList::LoadChildren(TdxTreeListNode *parent, Variant treeNode)
             break;
         result = true;
         bool insert = true;
-        QString originalId = server->getString(OriginalIDColName);
-        const QString uid = server->uid();
-        if (originalId.isEmpty())
-            originalId = uid;
+        // The node made from the row has the cells the server row test passed: no test of its own.
+        bool passedOnServerRow = false;
+        // The ids are read before the handlers that see the row, else once the row is kept.
+        const bool handlersSeeRow = OverrideInsertNode || OverrideInsertNodeWithParent;
+        const bool idsFirst = handlersSeeRow || NodeTranslations;
+        QString originalId, uid;
+        if (idsFirst) {
+            originalId = server->getString(OriginalIDColName);
+            uid = server->uid();
+        }
         if (NodeTranslations)
             server->setName(NodeTranslations->Translate(uid, server->name()));
         if (OverrideInsertNode)
@@ -410,11 +438,20 @@ bool TQelTreeList::LoadChildren(TdxTreeListNode *parent, Variant treeNode)
             const quint16 type = quint16(server->elementType());
             const bool tested =
                 (insert && parent && !parent->Parent()) || (topLevel && type != pmeCUSTOM && type != pmeNONE);
-            if (tested && !ServerRowPassesFilter(treeNode)) {
-                treeNode = server->nextSibling();
-                continue;
+            if (tested) {
+                if (!ServerRowPassesFilter(treeNode)) {
+                    treeNode = server->nextSibling();
+                    continue;
+                }
+                passedOnServerRow = m_filterState->ServerTestIsFinal;
             }
         }
+        if (!idsFirst) {
+            originalId = server->getString(OriginalIDColName);
+            uid = server->uid();
+        }
+        if (originalId.isEmpty())
+            originalId = uid;
         const int subType = QelUseSubTypes ? server->getInt(SubTypeId) : 0;
         TdxTreeListNode *added =
             AddNode(parent, uid, server->name(), server->elementType(), server->getInt(ChildCount),
@@ -430,7 +467,7 @@ bool TQelTreeList::LoadChildren(TdxTreeListNode *parent, Variant treeNode)
             const quint16 type = data->ElementType;
             if ((insert && parent && !parent->Parent()) ||
                 (!added->Parent() && type != pmeCUSTOM && type != pmeNONE))
-                insert = NodePassesFilter(treeNode, added);
+                insert = passedOnServerRow || NodePassesFilter(treeNode, added);
             if (insert) {
                 if (LoadChildren(added, server->firstChild())) {
                     if (added->Count() == 0)

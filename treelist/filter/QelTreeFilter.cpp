@@ -40,7 +40,10 @@ size_t TPQelTreeFilterContent::FoldedHash::operator()(const QString &text) const
         char32_t ch = p[i];
         if (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
             ch = QChar::surrogateToUcs4(char16_t(ch), p[++i]);
-        h = (h ^ QChar::toCaseFolded(ch)) * 1099511628211ull;
+        // ASCII folds to lower case; the table lookup only for the rest.
+        const char32_t folded =
+            ch < 0x80 ? (ch >= u'A' && ch <= u'Z' ? ch + 32 : ch) : QChar::toCaseFolded(ch);
+        h = (h ^ folded) * 1099511628211ull;
     }
     return h;
 }

@@ -11,6 +11,7 @@
 #include "treelist/QelTreeList.h"
 #include "treelist/filter/QelTreeFilter.h"
 #include "treelist/filter/QelTreeFilterPopupListBox.h"
+#include "treelist/filter/QelTreeListFilterState.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -40,10 +41,16 @@ QString TQelTreeList::FilterRowText(TdxTreeListNode *node, int columnIndex)
 QString TQelTreeList::FilterCellText(TdxTreeListNode *node, int columnIndex, QString *value)
 {
     TdxTreeListColumn *column = Columns(columnIndex);
+    return filterCellText(node, columnIndex, column, dynamic_cast<const IQelColumnValues *>(column), value);
+}
+
+QString TQelTreeList::filterCellText(TdxTreeListNode *node, int columnIndex, TdxTreeListColumn *column,
+                                     const IQelColumnValues *values, QString *value)
+{
     const QString stored = node->Strings(columnIndex);
     QString text = Filter.CaseInsensitive() ? stored.toUpper() : stored;
     QString val = stored;
-    if (const auto *values = dynamic_cast<const IQelColumnValues *>(column))
+    if (values)
         values->FilterTexts(node, stored, text, val);
     // The drawing events may rewrite the text, as they do on the screen; there is no canvas.
     if (column->OnCustomDrawCell || OnCustomDrawCell) {
@@ -60,8 +67,8 @@ QString TQelTreeList::FilterCellText(TdxTreeListNode *node, int columnIndex, QSt
             OnCustomDrawCell(this, noCanvas, noRect, node, columnIndex, false, false, text, colour, font,
                              alignment, done);
     }
-    if (text.trimmed().isEmpty()) {
-        text = tr_(QStringLiteral("(None)"));
+    if (FilterTextIsBlank(text)) {
+        text = m_filterState->Loading ? m_filterState->NoneText : tr_(QStringLiteral("(None)"));
         val.clear();
     }
     if (value)
@@ -77,10 +84,61 @@ bool TQelTreeList::NodePassesFilter(const Variant &, TdxTreeListNode *node)
         const TPQelTreeFilterContent &c = *FilterValues.At(i).Content;
         if (c.ColumnIndex < 0 || c.ColumnIndex >= ColumnCount())
             return false;
-        if (!c.Matches(FilterRowText(node, c.ColumnIndex)))
+        TdxTreeListColumn *column = Columns(c.ColumnIndex);
+        const TQelFilterLoadColumn *known = filterLoadColumn(i, column);
+        const IQelColumnValues *values =
+            known ? known->Values : dynamic_cast<const IQelColumnValues *>(column);
+        if (!c.Matches(filterCellText(node, c.ColumnIndex, column, values, nullptr)))
             return false;
     }
     return true;
+}
+
+bool TQelTreeList::beginFilterLoad()
+{
+    TQelTreeListFilterState &state = *m_filterState;
+    if (state.Loading)
+        return false;
+    state.LoadColumns.clear();
+    state.ReadsServerRows = FilterReadsServerRows();
+    state.ServerTestIsFinal = state.ReadsServerRows;
+    for (int i = 0; i < FilterValues.Count(); ++i) {
+        const int index = FilterValues.At(i).Content->ColumnIndex;
+        TQelFilterLoadColumn known;
+        if (index >= 0 && index < ColumnCount()) {
+            known.Column = Columns(index);
+            known.Values = dynamic_cast<IQelColumnValues *>(known.Column);
+            if (const TQelSecuredColumnInfo *info = columnInfo(known.Column)) {
+                known.Typed = true;
+                known.Key = info->Key;
+            }
+            known.Group = IsGroupColumn(index);
+        }
+        // Only a cell the load sets from the server row is the text the server row test compared.
+        state.ServerTestIsFinal = state.ServerTestIsFinal && known.Typed && known.Values;
+        state.LoadColumns.push_back(std::move(known));
+    }
+    state.NoneText = tr_(QStringLiteral("(None)"));
+    state.Loading = true;
+    return true;
+}
+
+void TQelTreeList::endFilterLoad()
+{
+    TQelTreeListFilterState &state = *m_filterState;
+    state.Loading = false;
+    state.LoadColumns.clear();
+    state.ReadsServerRows = state.ServerTestIsFinal = false;
+}
+
+const TQelFilterLoadColumn *TQelTreeList::filterLoadColumn(int criterion,
+                                                           const TdxTreeListColumn *column) const
+{
+    const TQelTreeListFilterState &state = *m_filterState;
+    if (!state.Loading || criterion < 0 || criterion >= int(state.LoadColumns.size()))
+        return nullptr;
+    const TQelFilterLoadColumn &known = state.LoadColumns[size_t(criterion)];
+    return known.Column == column ? &known : nullptr;
 }
 
 void TQelTreeList::ResetFilter()

@@ -481,6 +481,10 @@ TEST(TreeFilterText, ValuesMatchByCaseFolding)
         {"straße", "STRASSE", false}, // one character never becomes two
         {"", "", false},              // no empty value is kept
         {"(None)", "(none)", true},
+        {"AZ", "az", true}, // the ends of the ASCII letters
+        {"@", "`", false},  // their neighbours stay as they are
+        {"[", "{", false},
+        {"k", QString(QChar(0x212A)), true}, // the Kelvin sign folds to an ASCII letter
     };
     for (const Case &c : cases) {
         TPQelTreeFilterContent content;

@@ -509,3 +509,39 @@ TEST(TreeFilterLoad, RowsLeftOutOnTheirServerTextsAreTheOnesTheNodesFail)
         }
     }
 }
+
+// Each load looks the criteria's columns up as they stand then: a key changed, or a criterion
+// moved to another column, between two refreshes counts at the next one.
+TEST(TreeFilterLoad, EachRefreshTestsTheColumnsAsTheyStandThen)
+{
+    const ServerNodePtr root = answerOf({{pmeRESOURCE, "Ann", "Cid"}, {pmeRESOURCE, "Cid", "Ann"}});
+    TQelTreeList tree;
+    tree.SetQelBroker(TQelEnumBroker(pebFINSYS_EMPLOYEE_FILTER));
+    tree.BestFitAfterLoad = false;
+    auto *name = new QelTreelistColumn(&tree);
+    name->QelKey = "ELEMENT_NAME";
+    name->setObjectName("colName");
+    auto *code = new QelTreelistColumn(&tree);
+    code->QelKey = "CODE";
+    code->setObjectName("colCode");
+    tree.Filter.SetActive(true);
+    tree.SetBroker(Variant(std::make_shared<AnswerBroker>(root)));
+    tree.LoadFromCache = true;
+    tree.FilterValues.Add("CODE", "Ann", {"Ann"}, 1, "colCode");
+    ASSERT_TRUE(tree.FilterReadsServerRows());
+
+    tree.RefreshFromCache();
+    EXPECT_EQ(shownNames(tree), QStringList{"Cid"});
+    code->QelKey = "ELEMENT_NAME"; // the second column now shows the names
+    tree.RefreshFromCache();
+    EXPECT_EQ(shownNames(tree), QStringList{"Ann"});
+    code->QelKey = "CODE";
+    tree.FilterValues.Clear();
+    tree.FilterValues.Add("ELEMENT_NAME", "Ann", {"Ann"}, 0, "colName");
+    tree.RefreshFromCache();
+    EXPECT_EQ(shownNames(tree), QStringList{"Ann"});
+    // Outside a load the row test reads the columns itself.
+    EXPECT_TRUE(tree.NodePassesFilter(Variant(), tree.TopNode()));
+    tree.TopNode()->SetStrings(0, "Cid");
+    EXPECT_FALSE(tree.NodePassesFilter(Variant(), tree.TopNode()));
+}
