@@ -5,11 +5,13 @@
 #pragma once
 
 #include "columns/typed/QelColumnClassRegistry.h"
+#include "columns/typed/QelColumnsDesignInfo.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 #include <QByteArray>
 #include <QMetaObject>
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 #include <span>
 
@@ -105,5 +107,36 @@ inline QByteArray DesignInfoColumnElement(int index, const DesignInfoClassCase &
     return "<COLUMN name=\"col" + QByteArray::number(index) + "\" caption=\"" + c.name + "\" type=\"" +
            c.name + "\" width=\"60\" " + (full ? c.full : c.bare) + ">\r\n" + kDesignInfoDefaultSecurity +
            "</COLUMN>\r\n";
+}
+
+// Adds one column of every class of the family to the owner's first band, named "col<index>",
+// captioned by its class, 60 wide, keyed "KEY" of 10 characters, with every setting given when full;
+// answers the COLUMN elements the export writes for them.
+inline QByteArray AddColumnOfEveryClass(TCustomdxTreeList *owner, std::span<const DesignInfoClassCase> cases,
+                                        TQelColumnFamily family, bool full,
+                                        const std::function<void(TdxTreeListColumn *)> &giveEverySetting)
+{
+    QByteArray expected;
+    int index = 0;
+    for (const DesignInfoClassCase *c : DesignInfoCasesOfFamily(cases, family)) {
+        const TQelColumnClassRow *row = ColumnClassRowNamed(c->name);
+        TdxTreeListColumn *column = row ? row->Factory(owner) : nullptr;
+        auto *keyed = dynamic_cast<TQelColumnKeyRights *>(column);
+        if (!keyed) {
+            ADD_FAILURE() << c->name << " makes no keyed column";
+            continue;
+        }
+        column->setObjectName(QStringLiteral("col%1").arg(index));
+        column->Caption = QString::fromLatin1(c->name);
+        column->SetBandIndex(0);
+        column->SetWidth(60);
+        keyed->QelKey = QStringLiteral("KEY");
+        keyed->MaxChar = 10;
+        if (full)
+            giveEverySetting(column);
+        expected += DesignInfoColumnElement(index, *c, full);
+        ++index;
+    }
+    return expected;
 }
 } // namespace testsupport

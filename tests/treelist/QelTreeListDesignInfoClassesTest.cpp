@@ -139,26 +139,7 @@ TEST(TreeDesignInfoClasses, TheWholeExportOfEveryClassByteForByte)
         tree.AddBand()->SetName("bandAll");
         QByteArray expected = "<TREE name=\"Classes\" QelBroker=\"pebFINSYS_REPOSITORIES\">\r\n"
                               "<BAND name=\"bandAll\" caption=\"\">\r\n";
-        int index = 0;
-        for (const DesignInfoClassCase *c : testsupport::DesignInfoCasesOfFamily(kTreeCases, cfTreeList)) {
-            TdxTreeListColumn *column = nullptr;
-            for (const TQelColumnClassRow &r : QelColumnClassRows())
-                if (qstrcmp(r.Name, c->name) == 0)
-                    column = r.Factory(&tree);
-            ASSERT_TRUE(column) << c->name;
-            column->setObjectName(QStringLiteral("col%1").arg(index));
-            column->Caption = QString::fromLatin1(c->name);
-            column->SetBandIndex(0);
-            column->SetWidth(60);
-            auto *keyed = dynamic_cast<TQelColumnKeyRights *>(column);
-            ASSERT_TRUE(keyed) << c->name;
-            keyed->QelKey = QStringLiteral("KEY");
-            keyed->MaxChar = 10;
-            if (full)
-                giveEverySetting(column);
-            expected += testsupport::DesignInfoColumnElement(index, *c, full);
-            ++index;
-        }
+        expected += testsupport::AddColumnOfEveryClass(&tree, kTreeCases, cfTreeList, full, giveEverySetting);
         expected += "</BAND>\r\n</TREE>\r\n";
         ExportDesignInfo(&tree, -1, dckTreeList, QelInfoHitAll, 0, 0);
         EXPECT_EQ(dir.read("InfoFile.xml").toStdString(), expected.toStdString());

@@ -124,22 +124,7 @@ TEST(PivotDesignInfoClasses, TheWholeExportOfEveryClassByteForByte)
         grid.AddBand()->SetName("bandAll");
         QByteArray expected = "<PIVOT name=\"Classes\" QelBroker=\"pebFINSYS_REPOSITORIES\">\r\n"
                               "<BAND name=\"bandAll\" caption=\"\">\r\n";
-        int index = 0;
-        for (const DesignInfoClassCase *c : testsupport::DesignInfoCasesOfFamily(kGridCases, cfGrid)) {
-            TdxTreeListColumn *column = rowOf(c->name).Factory(&grid);
-            column->setObjectName(QStringLiteral("col%1").arg(index));
-            column->Caption = QString::fromLatin1(c->name);
-            column->SetBandIndex(0);
-            column->SetWidth(60);
-            auto *keyed = dynamic_cast<TQelColumnKeyRights *>(column);
-            ASSERT_TRUE(keyed) << c->name;
-            keyed->QelKey = QStringLiteral("KEY");
-            keyed->MaxChar = 10;
-            if (full)
-                giveEverySetting(column);
-            expected += testsupport::DesignInfoColumnElement(index, *c, full);
-            ++index;
-        }
+        expected += testsupport::AddColumnOfEveryClass(&grid, kGridCases, cfGrid, full, giveEverySetting);
         expected += "</BAND>\r\n</PIVOT>\r\n";
         ExportDesignInfo(&grid, -1, dckPivotGrid, QelInfoHitAll, 0, 0);
         EXPECT_EQ(dir.read("InfoFile.xml").toStdString(), expected.toStdString());
