@@ -39,7 +39,15 @@ struct TQelCsvDigitForm {
 // steps leave the stored text as it is; DrawnFirstLine: they cut it at its first carriage return.
 // Amount: a currency column's steps, which drop the thousand separator it hides and empty a hidden
 // zero, written from the stored text without them; otherwise as ByStoredText.
-enum class TQelCsvFastForm : quint8 { None, Stored, ByStoredText, DrawnAsStored, DrawnFirstLine, Amount, Stamp };
+enum class TQelCsvFastForm : quint8 {
+    None,
+    Stored,
+    ByStoredText,
+    DrawnAsStored,
+    DrawnFirstLine,
+    Amount,
+    Stamp
+};
 
 // What a rule may know of the cell besides its text.
 struct TQelCellValueContext {
