@@ -38,8 +38,17 @@ struct TQelCsvDigitForm {
 // cell through its steps on the main thread. DrawnAsStored: the class's display and cell-drawing
 // steps leave the stored text as it is; DrawnFirstLine: they cut it at its first carriage return.
 // Amount: a currency column's steps, which drop the thousand separator it hides and empty a hidden
-// zero, written from the stored text without them; otherwise as ByStoredText.
-enum class TQelCsvFastForm : quint8 { None, Stored, ByStoredText, DrawnAsStored, DrawnFirstLine, Amount };
+// zero, written from the stored text without them; otherwise as ByStoredText. Stamp: a timestamp
+// column's steps, written from the texts of a cell's date and time parts; otherwise as ByStoredText.
+enum class TQelCsvFastForm : quint8 {
+    None,
+    Stored,
+    ByStoredText,
+    DrawnAsStored,
+    DrawnFirstLine,
+    Amount,
+    Stamp
+};
 
 // What a rule may know of the cell besides its text.
 struct TQelCellValueContext {

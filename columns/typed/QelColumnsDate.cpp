@@ -85,10 +85,14 @@ QString QelTreeListDateColumn::GetDisplayValue(TdxTreeListNode *, const QString 
     const QString text = m_datePart ? ServerDatePart(value) : value;
     if (text.isEmpty() || text == QLatin1String("?"))
         return text;
+    // No date: shown whole, as stored, found without the conversion's error; painting never raises.
+    TDateTime when = 0;
+    if (!TryKx7ToDateTime(text, when))
+        return value;
     try {
-        return DateToStr(Kx7ToDate(text), FormatSettings());
+        return DateToStr(std::trunc(when), FormatSettings());
     } catch (const EConvertError &) {
-        return value; // no date: shown whole, as stored; painting never raises
+        return value; // beyond the calendar
     }
 }
 
@@ -243,16 +247,34 @@ QelTreeListDateTimeColumn::QelTreeListDateTimeColumn(TCustomdxTreeList *owner)
 
 QString QelTreeListDateTimeColumn::GetDisplayValue(TdxTreeListNode *, const QString &value) const
 {
-    if (value.isEmpty())
-        return value;
-    try {
-        const TDateTime when = Kx7ToDateTime(value);
-        if (QelShowZeroTime)
-            return DateToStr(when, m_fs) + u' ' + longTimeText(when, m_fs);
-        return QelDateTimeToStr(when, m_fs);
-    } catch (const EConvertError &) {
+    TDateTime when = 0;
+    if (value.isEmpty() || !TryKx7ToDateTime(value, when))
         return value; // painting never raises
+    QString date;
+    if (!DisplayDate(when, date))
+        return value;
+    return date + DisplayTime(when);
+}
+
+bool QelTreeListDateTimeColumn::DisplayDate(TDateTime when, QString &date) const
+{
+    try {
+        date = DateToStr(when, m_fs);
+        return true;
+    } catch (const EConvertError &) {
+        return false; // beyond the calendar
     }
+}
+
+QString QelTreeListDateTimeColumn::DisplayTime(TDateTime when) const
+{
+    if (QelShowZeroTime)
+        return u' ' + longTimeText(when, m_fs);
+    QDate date;
+    QTime time;
+    if (DecodeDateTime(when, date, time) && time != QTime(0, 0))
+        return u' ' + QLocale::c().toString(time, TimeFormatWithoutZone(m_fs.LongTimeFormat));
+    return {};
 }
 
 void QelTreeListDateTimeColumn::GetDisplayText(TdxTreeListNode *node, const QString &value,

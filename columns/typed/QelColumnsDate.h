@@ -133,6 +133,10 @@ public:
     // Empty stays empty; a server timestamp becomes the local date and time (the time left out at
     // midnight unless QelShowZeroTime); a text that is no server timestamp shows as it is.
     QString GetDisplayValue(TdxTreeListNode *node, const QString &value) const;
+    // The two parts of a timestamp's display: the date (false beyond the calendar) and the time
+    // with its leading blank, or nothing where the time is left out.
+    bool DisplayDate(TDateTime when, QString &date) const;
+    QString DisplayTime(TDateTime when) const;
     // A readable server timestamp as "yyyy-mm-dd hh:mm:ss"; no date (year 1899) shows empty.
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
     const TFormatSettings &ValueSettings() const override { return m_fs; }

@@ -27,9 +27,10 @@ template <class T> TdxTreeListColumn *make(TCustomdxTreeList *owner)
 
 // Stored: the class shows its stored text and has no cell-drawing step; by stored text: its display
 // and cell-drawing steps read only the cell's text and the column's settings, on any thread; amount:
-// the currency column's steps, written from the stored text.
+// the currency column's steps, written from the stored text; stamp: the timestamp column's, written
+// from the texts of the date and the time part.
 constexpr TQelCsvFastForm kStored = TQelCsvFastForm::Stored, kByStored = TQelCsvFastForm::ByStoredText,
-                          kAmount = TQelCsvFastForm::Amount;
+                          kAmount = TQelCsvFastForm::Amount, kStamp = TQelCsvFastForm::Stamp;
 
 // The design-information export: a listed class at its place in the export's table of classes, with
 // its class attributes; a class written as the listed class it descends from; a class not written.
@@ -44,7 +45,7 @@ const TQelColumnClassRow kColumnClasses[] = {
     {"QelTreelistColumn", cfTreeList, make<QelTreelistColumn>, listed(1, QelDesignInfoTreeText), kStored},
     {"QelTreeListButtonColumn", cfTreeList, make<QelTreeListButtonColumn>, listed(10, QelDesignInfoKeyOnly),
      kByStored},
-    {"QelTreeListDateTimeColumn", cfTreeList, make<QelTreeListDateTimeColumn>, kAsAncestor, kByStored},
+    {"QelTreeListDateTimeColumn", cfTreeList, make<QelTreeListDateTimeColumn>, kAsAncestor, kStamp},
     {"QelTreeListCalcColumn", cfTreeList, make<QelTreeListCalcColumn>, kNotWritten, kStored},
     {"QelTreeListCheckColumn", cfTreeList, make<QelTreeListCheckColumn>, listed(10, QelDesignInfoKeyOnly),
      kStored},

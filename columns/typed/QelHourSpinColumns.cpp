@@ -53,21 +53,34 @@ bool QelTreeListHourSpinColumn::MinutesFromHoursText(const QString &text, QStrin
     return WholeTextFromUnitsText(text, 60, minutes, FormatSettings());
 }
 
+bool QelTreeListHourSpinColumn::HoursText(const QString &text, QString &hours) const
+{
+    qint64 minutes = 0;
+    if (!text.isEmpty()) {
+        bool whole = false;
+        minutes = text.toLongLong(&whole);
+        if (!whole)
+            return false;
+    }
+    if (minutes == 0)
+        hours = HideZero ? QString() : QStringLiteral("0");
+    else
+        hours = DivisionText(minutes, 60, DecimalPlaces, FormatSettings(), true);
+    return true;
+}
+
 QString QelTreeListHourSpinColumn::FormatHours(const QString &text) const
 {
-    const double hours = HoursFromMinutes(text);
-    if (hours == 0)
-        return HideZero ? QString() : QStringLiteral("0");
-    return DivisionText(text.toLongLong(), 60, DecimalPlaces, FormatSettings(), true);
+    QString hours;
+    if (!HoursText(text, hours))
+        HoursFromMinutes(text); // raises the conversion's error
+    return hours;
 }
 
 void QelTreeListHourSpinColumn::GetDisplayText(TdxTreeListNode *, const QString &value, QString &text) const
 {
-    try {
-        text = FormatHours(value);
-    } catch (const EConvertError &) {
+    if (!HoursText(value, text))
         text = value;
-    }
 }
 
 double QelTreeListHourSpinColumn::GetMinValue() const

@@ -53,6 +53,8 @@ public:
     // Non-zero hours with DecimalPlaces decimals and thousands separators; zero "" with HideZero,
     // else "0". EConvertError for a value that is not whole minutes.
     QString FormatHours(const QString &text) const;
+    // FormatHours without the error: false for a value that is not whole minutes.
+    bool HoursText(const QString &text, QString &hours) const;
 
     // FormatHours; a value that is not whole minutes shows as it stands.
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;

@@ -5,10 +5,12 @@
 #include "treelist/QelTreeList.h"
 
 #include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
 #include "columns/typed/QelColumnsHour.h"
 #include "columns/typed/QelColumnsNumber.h"
 #include "columns/typed/QelDecimalTexts.h"
 #include "columns/typed/QelPercentColumns.h"
+#include "core/Kx7DateUtils.h"
 #include "core/QelElementUtils.h"
 #include "platform/base/BlockWriter.h"
 #include "platform/window/FileDialogs.h"
@@ -25,6 +27,7 @@
 #include <mutex>
 #include <thread>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace
 {
@@ -71,6 +74,8 @@ struct TQelTreeListCsvExport::TCsvExport {
         bool amount = false;
         char16_t amountDrop = 0;
         QString zeroText = {};
+        // A timestamp column whose cells are written from the texts of their date and time parts.
+        const QelTreeListDateTimeColumn *stamp = nullptr;
         // The cell's text is the stored text, as far as the column itself goes.
         bool writesStored() const { return storedText && (!customDraw || drawnAsStored); }
     };
@@ -124,6 +129,12 @@ struct TQelTreeListCsvExport::TCsvExport {
     };
     std::vector<Column> columns;
     std::vector<Memo> memos; // by the place of the column in columns
+    // The texts of a timestamp column's date parts by the day and time parts by the second, as
+    // written between the quotes; none where the column shows the cell's text as it stands.
+    struct StampParts {
+        std::unordered_map<quint32, std::optional<QByteArray>> dates, times;
+    };
+    std::vector<StampParts> stamps; // by the place of the column in columns
     // The cell-drawing step's own values of the fast forms (the export takes only the text).
     QColor fastColour, fastFontColour;
     QFont fastFont;
@@ -324,6 +335,10 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
             column.hideZero = form->HideZero;
             column.suffix = suffix;
         }
+        if (column.fast == TQelCsvFastForm::Stamp) {
+            column.fast = TQelCsvFastForm::ByStoredText; // for the texts the timestamp writer leaves
+            column.stamp = dynamic_cast<const QelTreeListDateTimeColumn *>(c);
+        }
         if (column.fast == TQelCsvFastForm::Amount) {
             column.fast = TQelCsvFastForm::ByStoredText; // for the texts the amount writer leaves
             if (const auto *money = dynamic_cast<const QelTreeListCurrencyColumn *>(c)) {
@@ -495,6 +510,64 @@ char *writeDivision(char *p, qint64 numerator, const TQelTreeListCsvExport::TCsv
     return p;
 }
 
+// The UTF-8 of text as written between the quotes.
+QByteArray quotedUtf8(QStringView text)
+{
+    QByteArray bytes(3 * text.size() + 1, Qt::Uninitialized);
+    bytes.truncate(writeUtf8(bytes.data(), text) - bytes.constData());
+    return bytes;
+}
+
+// The bytes of a cell "yyyy-mm-dd hh:mm:ss" from the year 1900 on: the column's texts of its date
+// and its time part, each worked out once. Null for any other text and for a text whose start a
+// spreadsheet may read as a formula: the column's display step writes those.
+QByteArray stampBytes(TQelTreeListCsvExport::TCsvExport::StampParts &parts,
+                      const QelTreeListDateTimeColumn &column, QStringView text)
+{
+    if (text.size() != 19)
+        return {};
+    const char16_t *t = text.utf16();
+    auto number = [t](int from, int n) {
+        int v = 0;
+        for (int k = from; k < from + n; ++k) {
+            if (t[k] < u'0' || t[k] > u'9')
+                return -1;
+            v = v * 10 + (t[k] - u'0');
+        }
+        return v;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':' || t[16] != u':' || year < 1900 ||
+        month < 0 || day < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 59)
+        return {};
+    auto date = parts.dates.find(quint32(year * 10000 + month * 100 + day));
+    if (date == parts.dates.end()) {
+        TDateTime when = 0;
+        QString shown;
+        std::optional<QByteArray> bytes;
+        if (TryKx7ToDateTime(text.left(10).toString() + QStringLiteral(" 00:00:00"), when) &&
+            column.DisplayDate(when, shown))
+            bytes = quotedUtf8(shown);
+        date = parts.dates.emplace(quint32(year * 10000 + month * 100 + day), std::move(bytes)).first;
+    }
+    auto time = parts.times.find(quint32(hour * 3600 + minute * 60 + second));
+    if (time == parts.times.end()) {
+        TDateTime when = 0;
+        std::optional<QByteArray> bytes;
+        if (TryKx7ToDateTime(QStringLiteral("2000-01-01 ") + text.mid(11).toString(), when))
+            bytes = quotedUtf8(column.DisplayTime(when));
+        time = parts.times.emplace(quint32(hour * 3600 + minute * 60 + second), std::move(bytes)).first;
+    }
+    if (!date->second || !time->second)
+        return {};
+    const QByteArray &first = date->second->isEmpty() ? *time->second : *date->second;
+    if (!first.isEmpty() && std::memchr("=+-@\t\r", first.front(), 6))
+        return {};
+    return *date->second + *time->second;
+}
+
 bool mayReadAsFormula(QStringView cell)
 {
     if (cell.isEmpty())
@@ -648,6 +721,19 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
             TCsvExport::Memo &memo = csv.memos[at];
             QByteArrayView bytes;
             bool known = false;
+            if (c.stamp && !treeHook && (!folder || c.nameColumn)) {
+                if (csv.stamps.size() <= at)
+                    csv.stamps.resize(csv.columns.size());
+                const QByteArray cell = stampBytes(csv.stamps[at], *c.stamp, stored(c));
+                if (!cell.isNull()) {
+                    p = copySmall(csv.room(cellStart.size() + cell.size() + 1), cellStart);
+                    memcpy(p, cell.constData(), size_t(cell.size()));
+                    p += cell.size();
+                    *p++ = '"';
+                    csv.advance(p);
+                    continue;
+                }
+            }
             if (c.amount && !treeHook && (!folder || c.nameColumn)) {
                 // The column's cell drawing on the stored text: the separator dropped, a zero hidden.
                 const QStringView text = stored(c);

@@ -100,6 +100,42 @@ TEST(HourSpinColumn, StoredMinutesBeyondTheWholeNumbersShowAsStored)
     }
 }
 
+// The display answers a value that is not whole minutes as a failure, with no error raised; the
+// strict conversion raises for exactly those values.
+TEST(HourSpinColumn, HoursTextAnswersFailureWhereTheStrictConversionRaises)
+{
+    struct Case {
+        QString value;
+        bool whole;
+        QString hours;
+    } cases[] = {
+        {"", true, ""},
+        {"0", true, ""},
+        {"1", true, "0.02"},
+        {"-1", true, "-0.02"},
+        {"9223372036854775807", true, "153,722,867,280,912,930.12"},
+        {"9223372036854775808", false, ""},
+        {"1.5", false, ""},
+        {"9x", false, ""},
+        {"abc", false, ""},
+    };
+    HourSpinFixture f(dotLocale());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        QString hours = "unset";
+        EXPECT_EQ(f.column->HoursText(c.value, hours), c.whole);
+        if (c.whole) {
+            EXPECT_EQ(hours, c.hours);
+            EXPECT_EQ(f.column->FormatHours(c.value), c.hours);
+        } else {
+            EXPECT_THROW(f.column->FormatHours(c.value), EConvertError);
+        }
+        QString shown;
+        f.column->GetDisplayText(nullptr, c.value, shown);
+        EXPECT_EQ(shown, c.whole ? c.hours : c.value);
+    }
+}
+
 TEST(HourSpinColumn, ConvertsOnTheDecimalTextAndRaisesOnlyInTheStrictConversion)
 {
     EXPECT_EQ(QelTreeListHourSpinColumn::MinutesFromHours(1.15), "69"); // 1.15 x 60 is 68.999... in binary

@@ -776,6 +776,17 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
                                 "12.5",
                                 "2024-03-05 13:14:15",
                                 "2024-03-05 13:14",
+                                "2024-03-05 00:00:00",
+                                "2024-03-06 00:00:01",
+                                "1900-01-01 23:59:59", // the first year the timestamp writer takes
+                                "1899-12-31 12:00:00",
+                                "9999-12-31 23:59:59",
+                                "2024-02-30 10:00:00",
+                                "2024-03-05 24:00:00",
+                                "2024-03-05 23:60:00",
+                                "2024-03-05 23:59:60",
+                                "2024-03-05T13:14:15",
+                                "2024-03-05 13:14:15x",
                                 "1999-12-31",
                                 "1899-12-30",
                                 "13:14:15",
@@ -786,6 +797,11 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
                                 "25",
                                 "-1",
                                 "150",
+                                "1234", // hundredths and minutes that are no whole unit
+                                "-1250",
+                                "5",
+                                "-5",
+                                "99999",
                                 "=SUM(A1)",
                                 "@x",
                                 "+5",
@@ -838,7 +854,10 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
             EXPECT_EQ((new DistanceColumn(&other, fs, ""))->CsvFastForm(), TQelCsvFastForm::None);
 
             tree.BeginUpdate();
-            for (int r = 0; r < 90; ++r) { // enough roots for the threaded export
+            // Enough roots for the threaded export, and each text twice in every column: once on a
+            // row that is no folder.
+            const int rows = std::max(90, int(2 * stored.size()));
+            for (int r = 0; r < rows; ++r) {
                 TdxTreeListNode *node = tree.Add();
                 GetNodeData(node)->ElementType = r % 5 == 4 ? pmeFOLDER : pmeTASK;
                 node->SetStrings(name->Index(), QStringLiteral("Row %1").arg(r));
@@ -867,6 +886,6 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
             // The lines without the BOM, the header and its empty line.
             const qsizetype body = slow.indexOf("\r\n\r\n") + 4;
             EXPECT_EQ(oneThread.data(), slow.mid(body));
-            EXPECT_EQ(readStrictCsv(slow, char(fs.ListSeparator.unicode())).size(), size_t(90 + 2));
+            EXPECT_EQ(readStrictCsv(slow, char(fs.ListSeparator.unicode())).size(), size_t(rows + 2));
         }
 }
