@@ -445,6 +445,22 @@ QStringList shownNames(TQelTreeList &tree)
     return names;
 }
 
+// An employee tree with the filter on and two plain columns, names (colName) and codes (colCode);
+// answers the codes column.
+QelTreelistColumn *nameAndCodeColumns(TQelTreeList &tree)
+{
+    tree.SetQelBroker(TQelEnumBroker(pebFINSYS_EMPLOYEE_FILTER));
+    tree.BestFitAfterLoad = false;
+    auto *name = new QelTreelistColumn(&tree);
+    name->QelKey = "ELEMENT_NAME";
+    name->setObjectName("colName");
+    auto *code = new QelTreelistColumn(&tree);
+    code->QelKey = "CODE";
+    code->setObjectName("colCode");
+    tree.Filter.SetActive(true);
+    return code;
+}
+
 } // namespace
 
 // Rows the criteria refuse on their server texts are left out before a node is made; the rows
@@ -476,15 +492,7 @@ TEST(TreeFilterLoad, RowsLeftOutOnTheirServerTextsAreTheOnesTheNodesFail)
     };
     for (const Case &c : cases) {
         TQelTreeList tree;
-        tree.SetQelBroker(TQelEnumBroker(pebFINSYS_EMPLOYEE_FILTER));
-        tree.BestFitAfterLoad = false;
-        auto *name = new QelTreelistColumn(&tree);
-        name->QelKey = "ELEMENT_NAME";
-        name->setObjectName("colName");
-        auto *code = new QelTreelistColumn(&tree);
-        code->QelKey = "CODE";
-        code->setObjectName("colCode");
-        tree.Filter.SetActive(true);
+        QelTreelistColumn *code = nameAndCodeColumns(tree);
         if (c.handler == 1)
             code->OverrideValueEx = [](QObject *, TdxTreeListNode *, QString &value) { value += "!"; };
         if (c.handler == 2)
@@ -516,15 +524,7 @@ TEST(TreeFilterLoad, EachRefreshTestsTheColumnsAsTheyStandThen)
 {
     const ServerNodePtr root = answerOf({{pmeRESOURCE, "Ann", "Cid"}, {pmeRESOURCE, "Cid", "Ann"}});
     TQelTreeList tree;
-    tree.SetQelBroker(TQelEnumBroker(pebFINSYS_EMPLOYEE_FILTER));
-    tree.BestFitAfterLoad = false;
-    auto *name = new QelTreelistColumn(&tree);
-    name->QelKey = "ELEMENT_NAME";
-    name->setObjectName("colName");
-    auto *code = new QelTreelistColumn(&tree);
-    code->QelKey = "CODE";
-    code->setObjectName("colCode");
-    tree.Filter.SetActive(true);
+    QelTreelistColumn *code = nameAndCodeColumns(tree);
     tree.SetBroker(Variant(std::make_shared<AnswerBroker>(root)));
     tree.LoadFromCache = true;
     tree.FilterValues.Add("CODE", "Ann", {"Ann"}, 1, "colCode");
