@@ -8,6 +8,9 @@
 #                             of the README; any other type builds into build-bench-<type>/ (Release)
 #   SORVATH_BENCH_JOBS        build jobs (2)
 #   SORVATH_BENCH_FILTER      names of the programs to run, blank-separated (all bench_* programs)
+#   SORVATH_BENCH_PIN         1 (default): a one-thread program runs on the processor least busy when it
+#                             starts, so that the scheduler cannot move it away from the memory it filled
+#                             (moved, the same work measured up to twice as long); 0 leaves it free
 set -euo pipefail
 cd "$(dirname "$0")/.."
 type=${SORVATH_BENCH_BUILD_TYPE:-Release}
@@ -28,12 +31,31 @@ export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 TZ=UTC
 logs=$build/bench-logs
 mkdir -p "$logs"
 echo "build: $type ($build), processors: $(nproc)"
+# Programs that run helper threads of their own: never pinned to one processor.
+threaded=" bench_qeltreelist_csv "
+# The processor with the least busy time over a short sample (per /proc/stat), among those this
+# script may use.
+idlest_cpu() {
+  local allowed
+  allowed=$(taskset -cp $$ | sed 's/.*: //')
+  { sed -n 's/^cpu\([0-9][0-9]*\) /\1 /p' /proc/stat; sleep 0.5; sed -n 's/^cpu\([0-9][0-9]*\) /\1 /p' /proc/stat; } |
+    awk -v allowed="$allowed" '
+      BEGIN { n = split(allowed, parts, ","); for (i = 1; i <= n; i++) { m = split(parts[i], r, "-");
+                for (c = r[1]; c <= (m > 1 ? r[2] : r[1]); c++) ok[c] = 1 } }
+      { busy = $2 + $3 + $4 + $7 + $8 + $9; if ($1 in first) used[$1] = busy - first[$1]; else first[$1] = busy }
+      END { best = -1; for (c in used) if ((c in ok) && (best < 0 || used[c] < used[best])) best = c; print best }'
+}
 failed=()
 rows=()
 for program in $programs; do
-  echo "== $program   $(uptime)"
+  pin=()
+  if [ "${SORVATH_BENCH_PIN:-1}" = 1 ] && [[ $threaded != *" $program "* ]]; then
+    cpu=$(idlest_cpu)
+    [ "$cpu" -ge 0 ] 2>/dev/null && pin=(taskset -c "$cpu")
+  fi
+  echo "== $program   $(uptime)${pin:+   on processor ${pin[2]}}"
   status=0
-  "$build/benchmarks/$program" --benchmark_repetitions=5 >"$logs/$program.log" 2>&1 || status=$?
+  "${pin[@]}" "$build/benchmarks/$program" --benchmark_repetitions=5 >"$logs/$program.log" 2>&1 || status=$?
   [ "$status" -eq 0 ] || failed+=("$program")
   # The program's own summaries: ratios, goals and failed checks.
   sed 's/\x1b\[[0-9;]*m//g' "$logs/$program.log" | grep -E 'ratio|median|FAILED|NOT MET|bytes per node|growth|over' |
