@@ -1,6 +1,7 @@
 // Loading the pivot data grid: the broker select, the steps of a load, the transfer of a row into
 // the data set and the conversion of each value by its column.
 #include "columns/pivotgrid/QelDxDBGridLoad.h"
+#include "columns/pivotgrid/QelDxDBGridHooks.h"
 
 #include "columns/pivotgrid/QelDxDBGridRunTimeColumns.h"
 
@@ -15,22 +16,11 @@
 #include "ui/controls/QelDataFieldLists.h"
 
 #include <QDateTime>
-#include <cstdio>
-#include <unistd.h>
-
-std::function<void(const QString &)> TQelDxDBGrid::Trace = [](const QString &line) {
-    if (isatty(fileno(stdout))) {
-        std::fputs(line.toLocal8Bit().constData(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
-};
 
 void TQelDxDBGridLoad::TraceStep(const char *what)
 {
-    if (TQelDxDBGrid::Trace)
-        TQelDxDBGrid::Trace(QString::fromLatin1(what) +
-                            QDateTime::currentDateTime().toString(QStringLiteral("mm.ss.zzz")));
+    if (const auto &trace = DxDBGridHooks().Trace)
+        trace(QString::fromLatin1(what) + QDateTime::currentDateTime().toString(QStringLiteral("mm.ss.zzz")));
 }
 
 namespace
@@ -340,8 +330,8 @@ void TQelDxDBGridLoad::FinishLoad(TMemoryDataSet &data, bool reloadLayout)
     g.CurrentResultSet = Variant::null();
     g.SetGridOptions(g.GridOptions() | egoExtCustomizing);
     TraceStep(">> Pivot complete: ");
-    if (TQelDxDBGrid::Trace)
-        TQelDxDBGrid::Trace(QString::number(data.RecordCount()));
+    if (const auto &trace = DxDBGridHooks().Trace)
+        trace(QString::number(data.RecordCount()));
     if (reloadLayout && !g.IsDefaultLayoutCurrent())
         g.SetLayoutModified(false);
     g.Broker.call(QStringLiteral("ClearShadow"));
