@@ -51,12 +51,37 @@ std::optional<QString> pickRepository(QWidget *owner, const QString &current)
     return chosen->Items(0)->Strings(picker->RepositoryGridBottom->colName->Index());
 }
 
+TProjectCreationHooks &projectCreationHooksInForce()
+{
+    static TProjectCreationHooks hooks = TProjectCreationHooks::Defaults();
+    return hooks;
+}
+
 } // namespace
 
-std::function<std::optional<TProjectCreation::TChosenManager>(QWidget *)>
-    TProjectCreation::ChooseProjectManager = pickProjectManager;
-std::function<std::optional<QString>(QWidget *, const QString &)> TProjectCreation::ChooseRepository =
-    pickRepository;
+TProjectCreationHooks TProjectCreationHooks::Defaults()
+{
+    TProjectCreationHooks hooks;
+    hooks.ChooseProjectManager = pickProjectManager;
+    hooks.ChooseRepository = pickRepository;
+    return hooks;
+}
+
+const TProjectCreationHooks &ProjectCreationHooks()
+{
+    return projectCreationHooksInForce();
+}
+
+TProjectCreationHooksScope::TProjectCreationHooksScope(TProjectCreationHooks hooks)
+    : m_previous(projectCreationHooksInForce())
+{
+    projectCreationHooksInForce() = std::move(hooks);
+}
+
+TProjectCreationHooksScope::~TProjectCreationHooksScope()
+{
+    projectCreationHooksInForce() = std::move(m_previous);
+}
 
 namespace
 {
@@ -156,9 +181,9 @@ void TProjectCreation::FormShow()
     }
     ProJDetailInsp->LoadElement(nullptr, true, Variant());
     // Without a picker a row offers no button that would do nothing.
-    if (!ChooseProjectManager)
+    if (!ProjectCreationHooks().ChooseProjectManager)
         rowPM->SetReadOnly(true);
-    if (!ChooseRepository)
+    if (!ProjectCreationHooks().ChooseRepository)
         rowRepository->SetReadOnly(true);
     SetOkButton();
 }
@@ -176,8 +201,8 @@ void TProjectCreation::sendUpdate(const QString &key, const Variant &value)
 
 void TProjectCreation::rowPMEditButtonClick()
 {
-    if (ChooseProjectManager)
-        if (const auto chosen = ChooseProjectManager(this)) {
+    if (const auto &choose = ProjectCreationHooks().ChooseProjectManager)
+        if (const auto chosen = choose(this)) {
             rowPM->SetText(chosen->Name);
             sendUpdate(QStringLiteral("MANAGER_ID"), chosen->Uid);
         }
@@ -186,8 +211,8 @@ void TProjectCreation::rowPMEditButtonClick()
 
 void TProjectCreation::rowRepositoryEditButtonClick()
 {
-    if (ChooseRepository)
-        if (const auto chosen = ChooseRepository(this, rowRepository->Text())) {
+    if (const auto &choose = ProjectCreationHooks().ChooseRepository)
+        if (const auto chosen = choose(this, rowRepository->Text())) {
             rowRepository->SetText(*chosen);
             sendUpdate(QStringLiteral("TARGET_REPOSITORY"), *chosen);
         }

@@ -50,15 +50,11 @@ public:
     // cmdOk is enabled exactly when no mandatory row is empty.
     void SetOkButton();
 
-    // The pickers: the project-manager picker answers the chosen resource's uid and name, the
-    // repository picker (one repository, a choice required) the repository's name; nothing on Cancel.
-    // The program installs them; while one is missing its row offers no button.
+    // The resource chosen as project manager.
     struct TChosenManager {
         QString Uid;
         QString Name;
     };
-    static std::function<std::optional<TChosenManager>(QWidget *owner)> ChooseProjectManager;
-    static std::function<std::optional<QString>(QWidget *owner, const QString &current)> ChooseRepository;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -67,4 +63,33 @@ private:
     // Update(element uid, key, value, brokerType) on the inspector's broker.
     void sendUpdate(const QString &key, const Variant &value);
     bool m_shown = false;
+};
+
+// The pickers of the project-creation rows, in one object. The program's defaults are in force until a
+// scope installs others.
+struct TProjectCreationHooks {
+    // The project-manager picker answers the chosen resource's uid and name, the repository picker (one
+    // repository, a choice required) the repository's name; nothing on Cancel. While one is missing its
+    // row offers no button.
+    std::function<std::optional<TProjectCreation::TChosenManager>(QWidget *owner)> ChooseProjectManager;
+    std::function<std::optional<QString>(QWidget *owner, const QString &current)> ChooseRepository;
+
+    // The program's own answers.
+    static TProjectCreationHooks Defaults();
+};
+
+// The hooks in force.
+const TProjectCreationHooks &ProjectCreationHooks();
+
+// Puts other hooks in force for its lifetime and then the ones it found.
+class TProjectCreationHooksScope
+{
+public:
+    explicit TProjectCreationHooksScope(TProjectCreationHooks hooks);
+    ~TProjectCreationHooksScope();
+    TProjectCreationHooksScope(const TProjectCreationHooksScope &) = delete;
+    TProjectCreationHooksScope &operator=(const TProjectCreationHooksScope &) = delete;
+
+private:
+    TProjectCreationHooks m_previous;
 };

@@ -13,6 +13,7 @@
 #include "broker/include/ServerRow.h"
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridHooks.h"
 
 #include <QProcess>
 #include <QStandardItemModel>
@@ -517,7 +518,9 @@ int main(int argc, char **argv)
     SetBrokerDataFolder(dir.path());
     CoQelBroker::ResetComponent();
     RegisterQelGridColumnClasses();
-    TQelDxDBGrid::Trace = nullptr;
+    TQelDxDBGridHooks untraced = DxDBGridHooks();
+    untraced.Trace = nullptr;
+    const TQelDxDBGridHooksScope quiet(std::move(untraced));
     if (argc == 2 && QString::fromLocal8Bit(argv[1]).startsWith(childFlag)) {
         const QStringList args = QString::fromLocal8Bit(argv[1]).mid(childFlag.size()).split(u',');
         return args.size() == 2 ? memoryChild(args[0].toInt(), args[1].toInt()) : 2;

@@ -18,21 +18,44 @@ QString TQelWebHint::HelpUser;
 QString TQelWebHint::HelpPassword;
 TQelWebHint *TheWebHint = nullptr;
 
-std::function<QPoint()> TQelWebHint::CursorPos = [] { return QCursor::pos(); };
-std::function<QRect()> TQelWebHint::ScreenRect = [] {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-};
-std::function<QWidget *(const QPoint &)> TQelWebHint::WidgetAt = [](const QPoint &p) {
-    return QApplication::widgetAt(p);
-};
-std::function<QString(QWidget *)> &TQelWebHint::WebHelpKeyOf()
+namespace
 {
-    static std::function<QString(QWidget *)> keyOf = [](QWidget *target) {
+TWebHintHooks &webHintHooksInForce()
+{
+    static TWebHintHooks hooks = TWebHintHooks::Defaults();
+    return hooks;
+}
+} // namespace
+
+TWebHintHooks TWebHintHooks::Defaults()
+{
+    TWebHintHooks hooks;
+    hooks.CursorPos = [] { return QCursor::pos(); };
+    hooks.ScreenRect = [] {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    };
+    hooks.WidgetAt = [](const QPoint &p) { return QApplication::widgetAt(p); };
+    hooks.WebHelpKeyOf = [](QWidget *target) {
         auto *help = dynamic_cast<IQelWebHelp *>(target);
         return help ? help->GetWebHelpKey() : QString();
     };
-    return keyOf;
+    return hooks;
+}
+
+const TWebHintHooks &WebHintHooks()
+{
+    return webHintHooksInForce();
+}
+
+TWebHintHooksScope::TWebHintHooksScope(TWebHintHooks hooks) : m_previous(webHintHooksInForce())
+{
+    webHintHooksInForce() = std::move(hooks);
+}
+
+TWebHintHooksScope::~TWebHintHooksScope()
+{
+    webHintHooksInForce() = std::move(m_previous);
 }
 
 namespace
@@ -157,12 +180,13 @@ void TQelWebHint::TimerTick()
 void TQelWebHint::ShowPending()
 {
     m_timer->Stop();
-    const QPoint cursor = CursorPos();
-    QWidget *under = WidgetAt(cursor);
+    const QPoint cursor = WebHintHooks().CursorPos();
+    QWidget *under = WebHintHooks().WidgetAt(cursor);
     QWidget *target = m_target;
     const bool show = under && target && (under == target || target->isAncestorOf(under)) &&
                       !m_armedKey.isEmpty() && target->rect().contains(target->mapFromGlobal(cursor)) &&
-                      TheWindowSystem().screenCursor() == crDefault && WebHelpKeyOf()(target) == m_armedKey;
+                      TheWindowSystem().screenCursor() == crDefault &&
+                      WebHintHooks().WebHelpKeyOf(target) == m_armedKey;
     if (!show) {
         m_target = nullptr;
         m_armedKey.clear();
@@ -173,7 +197,7 @@ void TQelWebHint::ShowPending()
     const int width = std::min(450, size.width() + 10);
     const int height = size.height() + 2;
     m_collapsedHeight = height;
-    const QRect screen = ScreenRect();
+    const QRect screen = WebHintHooks().ScreenRect();
     int x = cursor.x() + 10, y = cursor.y() + 10;
     if (x + width >= screen.width()) {
         x = screen.width() - width - 4;
@@ -217,7 +241,7 @@ QSize TQelWebHint::CalcHintRect(int maxWidth, const QString &text)
     const QRect measured =
         fontMetrics().boundingRect(QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap, text.trimmed());
     int height = measured.height();
-    const int screenHeight = ScreenRect().height();
+    const int screenHeight = WebHintHooks().ScreenRect().height();
     m_textClipped = height > screenHeight;
     if (m_textClipped)
         height = ((screenHeight - 10) / lineHeight()) * lineHeight();
@@ -226,7 +250,7 @@ QSize TQelWebHint::CalcHintRect(int maxWidth, const QString &text)
 
 void TQelWebHint::CheckMouse()
 {
-    const QPoint cursor = CursorPos();
+    const QPoint cursor = WebHintHooks().CursorPos();
     const bool inside = m_cellMode ? m_screenCellRect.contains(cursor) : geometry().contains(cursor);
     if (!inside) {
         m_timer->Stop();
@@ -304,7 +328,7 @@ bool TQelWebHint::mouseHook(QObject *receiver, QEvent *event)
     if (type != QEvent::MouseMove)
         return false;
     const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-    QWidget *under = WidgetAt(global);
+    QWidget *under = WebHintHooks().WidgetAt(global);
     if (!m_entered && isHintWidget(under)) {
         m_entered = m_hasBeenInside = true;
         return false;

@@ -64,13 +64,6 @@ public:
     QTextBrowser *Browser() const { return m_browser; }
     int CollapsedHeight() const { return m_collapsedHeight; }
 
-    // What the hint asks of the screen; tests replace them.
-    static std::function<QPoint()> CursorPos;
-    static std::function<QRect()> ScreenRect;
-    static std::function<QWidget *(const QPoint &)> WidgetAt;
-    // The help key of the target under the mouse: IQelWebHelp unless a layer installs its own.
-    static std::function<QString(QWidget *target)> &WebHelpKeyOf();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -97,6 +90,38 @@ private:
     std::unique_ptr<ITimer> m_timer;
     std::unique_ptr<TThreadHook> m_hook;
     QTextBrowser *m_browser = nullptr;
+};
+
+// What the web hint asks of the screen and of its target, in one object. The program's defaults are in
+// force until a scope installs others.
+struct TWebHintHooks {
+    // The mouse position on the screen.
+    std::function<QPoint()> CursorPos;
+    // The screen the hint is kept on: the primary screen.
+    std::function<QRect()> ScreenRect;
+    // The widget under a point of the screen.
+    std::function<QWidget *(const QPoint &)> WidgetAt;
+    // The help key of the target under the mouse: its IQelWebHelp key.
+    std::function<QString(QWidget *target)> WebHelpKeyOf;
+
+    // The program's own answers.
+    static TWebHintHooks Defaults();
+};
+
+// The hooks in force.
+const TWebHintHooks &WebHintHooks();
+
+// Puts other hooks in force for its lifetime and then the ones it found.
+class TWebHintHooksScope
+{
+public:
+    explicit TWebHintHooksScope(TWebHintHooks hooks);
+    ~TWebHintHooksScope();
+    TWebHintHooksScope(const TWebHintHooksScope &) = delete;
+    TWebHintHooksScope &operator=(const TWebHintHooksScope &) = delete;
+
+private:
+    TWebHintHooks m_previous;
 };
 
 // The shared instance, created without owner on first use; none before.

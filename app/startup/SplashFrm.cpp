@@ -14,7 +14,36 @@
 
 QPointer<TfrmSplash> frmSplash;
 
-std::function<void()> TfrmSplash::OnSystemClose = [] { std::_Exit(0); };
+namespace
+{
+TSplashHooks &splashHooksInForce()
+{
+    static TSplashHooks hooks = TSplashHooks::Defaults();
+    return hooks;
+}
+} // namespace
+
+TSplashHooks TSplashHooks::Defaults()
+{
+    TSplashHooks hooks;
+    hooks.OnSystemClose = [] { std::_Exit(0); };
+    return hooks;
+}
+
+const TSplashHooks &SplashHooks()
+{
+    return splashHooksInForce();
+}
+
+TSplashHooksScope::TSplashHooksScope(TSplashHooks hooks) : m_previous(splashHooksInForce())
+{
+    splashHooksInForce() = std::move(hooks);
+}
+
+TSplashHooksScope::~TSplashHooksScope()
+{
+    splashHooksInForce() = std::move(m_previous);
+}
 
 namespace
 {
@@ -107,8 +136,8 @@ void TfrmSplash::setVersionLabel()
 void TfrmSplash::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    if (OnSystemClose)
-        OnSystemClose();
+    if (const auto &onSystemClose = SplashHooks().OnSystemClose)
+        onSystemClose();
 }
 
 void TfrmSplash::focusInEvent(QFocusEvent *event)

@@ -30,10 +30,6 @@ public:
     void FormCreate();
     void IvTranslatorAfterTranslate();
 
-    // What the system close command does: the program ends at once, without clean-up or question.
-    // Tests replace it.
-    static std::function<void()> OnSystemClose;
-
 protected:
     // The splash is never closed by the program itself (it is freed), so a close is the system's.
     void closeEvent(QCloseEvent *event) override;
@@ -42,6 +38,32 @@ protected:
 
 private:
     void setVersionLabel();
+};
+
+// What the splash asks of the program around it. The program's defaults are in force until a scope
+// installs others.
+struct TSplashHooks {
+    // What the system close command does: the program ends at once, without clean-up or question.
+    std::function<void()> OnSystemClose;
+
+    // The program's own answers.
+    static TSplashHooks Defaults();
+};
+
+// The hooks in force.
+const TSplashHooks &SplashHooks();
+
+// Puts other hooks in force for its lifetime and then the ones it found.
+class TSplashHooksScope
+{
+public:
+    explicit TSplashHooksScope(TSplashHooks hooks);
+    ~TSplashHooksScope();
+    TSplashHooksScope(const TSplashHooksScope &) = delete;
+    TSplashHooksScope &operator=(const TSplashHooksScope &) = delete;
+
+private:
+    TSplashHooks m_previous;
 };
 
 // The splash reference: empty while no splash exists.

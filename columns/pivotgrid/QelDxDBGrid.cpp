@@ -96,7 +96,7 @@ void TQelDxDBGrid::leaveEvent(QEvent *event)
 {
     TdxDBGrid::leaveEvent(event);
     m_filterDropDown->CloseFilterDropDownOutside(
-        mapFromGlobal(TQelWebHint::CursorPos ? TQelWebHint::CursorPos() : QCursor::pos()));
+        mapFromGlobal(WebHintHooks().CursorPos ? WebHintHooks().CursorPos() : QCursor::pos()));
     DoMouseLeave();
 }
 
@@ -146,7 +146,7 @@ QString TQelDxDBGrid::GetWebHelpKey() const
 {
     if (!isVisible())
         return {};
-    QPoint pos = mapFromGlobal(TQelWebHint::CursorPos ? TQelWebHint::CursorPos() : QCursor::pos());
+    QPoint pos = mapFromGlobal(WebHintHooks().CursorPos ? WebHintHooks().CursorPos() : QCursor::pos());
     if (layoutDirection() == Qt::RightToLeft)
         pos.setX(width() - 1 - pos.x());
     return WebHelpKeyAt(pos);

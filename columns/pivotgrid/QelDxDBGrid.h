@@ -116,16 +116,11 @@ public:
     void GroupPanelRightClick(const QPoint &pos, bool show = true);
     // The group-panel item with that tag was chosen (1 expand, 0 collapse).
     void GroupPanelItemChosen(int tag);
-    // What the header menu's items open; tests and the calculated columns replace them.
-    static std::function<void(TQelDxDBGrid *)> OpenCalculatedColumns;
-    static std::function<void(TQelDxDBGrid *, QMenu *)> AddLayoutSharingItems;
+    // What the header menu's items open: DxDBGridHooks().OpenCalculatedColumns and AddLayoutSharingItems.
 
     // Hints
+    // Shows the web hint of the header or cell under the mouse (DxDBGridHooks().ShowWebHint).
     void HintMouseMove(const TdxTreeListHitInfo &hit);
-    // Shows a web hint: target, rectangle, cell mode, fallback text, help key, text.
-    static std::function<void(QWidget *, const QRect &, bool, const QString &, const QString &,
-                              const QString &)>
-        ShowWebHint;
 
     // Hooks
     void MouseMove(const TdxTreeListHitInfo &hit) override;
@@ -160,8 +155,7 @@ public:
 
     virtual void LoadGrid(IQelControllerNodeData *parentNode, bool keepRichText, bool reloadLayout);
     Variant SelectResultSet(const Variant &uid, int elementType, int level);
-    // Trace lines of a load; written to standard output when it is a terminal, unless replaced.
-    static std::function<void(const QString &line)> Trace;
+    // The trace lines of a load go to DxDBGridHooks().Trace.
 
     // The filter drop-down (QelDxDBGridFilterDropDown.h): the column's distinct values with captions
     // by column kind, the empty value first, the current filter's values ticked, sized to fit below

@@ -2,6 +2,7 @@
 // definition file, the "Calculated Columns" dialog of the header menu, and the formulas evaluated
 // into the cells of each transferred row.
 #include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridHooks.h"
 
 #include "columns/calculated/CalculatedColumnParts.h"
 #include "columns/calculated/CalculatedColumnsFile.h"
@@ -102,8 +103,8 @@ TdxTreeListColumn *TQelDxDBGrid::applyCalculatedColumn(const QString &section, i
     TCalcState &state = calc();
     const auto refuse = [&](const char *why) -> TdxTreeListColumn * {
         ++RefusedCalculatedColumns;
-        if (Trace)
-            Trace(QStringLiteral("Calculated column refused: ") + QString::fromLatin1(why));
+        if (const auto &trace = DxDBGridHooks().Trace)
+            trace(QStringLiteral("Calculated column refused: ") + QString::fromLatin1(why));
         return nullptr;
     };
     if (!usableName(section))
@@ -177,8 +178,8 @@ void TQelDxDBGrid::CreateCalculatedColumns()
     std::vector<TCalculatedColumnDef> defs;
     QString error;
     if (!ReadCalculatedColumnsFile(fileName, defs, &error)) {
-        if (Trace)
-            Trace(QStringLiteral("Calculated columns not read: ") + error);
+        if (const auto &trace = DxDBGridHooks().Trace)
+            trace(QStringLiteral("Calculated columns not read: ") + error);
         return; // the dialog shows why when it is opened
     }
     for (const TCalculatedColumnDef &def : defs)

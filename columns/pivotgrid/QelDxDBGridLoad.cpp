@@ -1,6 +1,7 @@
 // Loading the pivot data grid: the broker select, the steps of a load, the transfer of a row into
 // the data set and the conversion of each value by its column.
 #include "columns/pivotgrid/QelDxDBGridLoad.h"
+#include "columns/pivotgrid/QelDxDBGridHooks.h"
 
 #include "columns/pivotgrid/QelDxDBGridRunTimeColumns.h"
 
@@ -15,22 +16,12 @@
 #include "ui/controls/QelDataFieldLists.h"
 
 #include <QDateTime>
-#include <cstdio>
-#include <unistd.h>
-
-std::function<void(const QString &)> TQelDxDBGrid::Trace = [](const QString &line) {
-    if (isatty(fileno(stdout))) {
-        std::fputs(line.toLocal8Bit().constData(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
-};
+#include <QScopeGuard>
 
 void TQelDxDBGridLoad::TraceStep(const char *what)
 {
-    if (TQelDxDBGrid::Trace)
-        TQelDxDBGrid::Trace(QString::fromLatin1(what) +
-                            QDateTime::currentDateTime().toString(QStringLiteral("mm.ss.zzz")));
+    if (const auto &trace = DxDBGridHooks().Trace)
+        trace(QString::fromLatin1(what) + QDateTime::currentDateTime().toString(QStringLiteral("mm.ss.zzz")));
 }
 
 namespace
@@ -179,35 +170,6 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
     TMemoryDataSet *data = DataSet();
     if (data) {
         bool completed = false;
-        struct CleanUp {
-            TQelDxDBGrid *grid;
-            TMemoryDataSet *data;
-            const bool &completed;
-            ~CleanUp()
-            {
-                for (int i = 0; i < grid->ColumnCount(); ++i) {
-                    const auto *rules = dynamic_cast<const IQelColumnValues *>(grid->Columns(i));
-                    if (rules && rules->GridHasFooterSummary())
-                        if (TdxDBGridColumnLink *link = grid->ColumnLink(i))
-                            link->SummaryFooterType = cstCustom;
-                }
-                grid->CurrentResultSet = Variant::null();
-                SetBusyCursor(crDefault);
-                data->EnableControls();
-                grid->ApplyPendingRefresh();
-                // A completed load selects the first row and opens every group before the
-                // remembered level applies.
-                if (completed && grid->Count() > 0) {
-                    grid->ClearSelection();
-                    grid->SetFocusedNode(grid->Items(0));
-                    grid->SelectNode(grid->Items(0), true);
-                    grid->FullExpand();
-                }
-                grid->ApplyGroupExpandLevel();
-                grid->EndUpdate();
-                grid->RefreshGroupSummaries();
-            }
-        };
         m_load->TraceStep(">> Pivot load: ");
         if (BusyIndicatorForm)
             AdvanceBusyAnimation(BusyIndicatorForm);
@@ -216,7 +178,8 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
         data->SetActive(false);
         SetBusyCursor(crHourGlass);
         {
-            CleanUp cleanUp{this, data, completed};
+            // The end runs however the load ends, a raised error included.
+            const auto end = qScopeGuard([this, data, &completed] { m_load->EndLoad(*data, completed); });
             Broker = CoQelBroker::Create();
             Variant result;
             if (QelBroker != 0) {
@@ -248,6 +211,31 @@ void TQelDxDBGrid::LoadGrid(IQelControllerNodeData *parentNode, bool keepRichTex
     if (OnAfterLoadGrid)
         OnAfterLoadGrid(this);
     ShowSummaryFooter = true;
+}
+
+void TQelDxDBGridLoad::EndLoad(TMemoryDataSet &data, bool completed)
+{
+    TQelDxDBGrid &g = m_grid;
+    for (int i = 0; i < g.ColumnCount(); ++i) {
+        const auto *rules = dynamic_cast<const IQelColumnValues *>(g.Columns(i));
+        if (rules && rules->GridHasFooterSummary())
+            if (TdxDBGridColumnLink *link = g.ColumnLink(i))
+                link->SummaryFooterType = cstCustom;
+    }
+    g.CurrentResultSet = Variant::null();
+    SetBusyCursor(crDefault);
+    data.EnableControls();
+    g.ApplyPendingRefresh();
+    // A completed load selects the first row and opens every group before the remembered level applies.
+    if (completed && g.Count() > 0) {
+        g.ClearSelection();
+        g.SetFocusedNode(g.Items(0));
+        g.SelectNode(g.Items(0), true);
+        g.FullExpand();
+    }
+    g.ApplyGroupExpandLevel();
+    g.EndUpdate();
+    g.RefreshGroupSummaries();
 }
 
 void TQelDxDBGridLoad::PrepareColumns(const Variant &result, bool reloadLayout)
@@ -340,8 +328,8 @@ void TQelDxDBGridLoad::FinishLoad(TMemoryDataSet &data, bool reloadLayout)
     g.CurrentResultSet = Variant::null();
     g.SetGridOptions(g.GridOptions() | egoExtCustomizing);
     TraceStep(">> Pivot complete: ");
-    if (TQelDxDBGrid::Trace)
-        TQelDxDBGrid::Trace(QString::number(data.RecordCount()));
+    if (const auto &trace = DxDBGridHooks().Trace)
+        trace(QString::number(data.RecordCount()));
     if (reloadLayout && !g.IsDefaultLayoutCurrent())
         g.SetLayoutModified(false);
     g.Broker.call(QStringLiteral("ClearShadow"));

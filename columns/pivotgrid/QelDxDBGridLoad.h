@@ -50,6 +50,10 @@ public:
     void PrepareColumns(const Variant &result, bool reloadLayout);
     bool TransferRows(Variant &result, std::vector<TransferColumn> &transfer);
     void FinishLoad(TMemoryDataSet &data, bool reloadLayout);
+    // The end of every load, however it ended: the footer summaries, the busy cursor, the data set's
+    // controls and the update lock; a completed load selects its first row and opens every group
+    // before the remembered group level applies.
+    void EndLoad(TMemoryDataSet &data, bool completed);
 
 private:
     // Each data-field column's items from its lookup list, unless the override fills them.

@@ -1,6 +1,7 @@
 // Menus and hints of the pivot data grid: the header menu, the group-panel menu with its expand
 // levels, the web hints of headers and cells.
 #include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridHooks.h"
 
 #include "columns/pivotgrid/QelDxDBGridGroups.h"
 #include "core/QelApplicationForm.h"
@@ -12,16 +13,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
-
-std::function<void(TQelDxDBGrid *)> TQelDxDBGrid::OpenCalculatedColumns = [](TQelDxDBGrid *grid) {
-    grid->EditCalculatedColumns();
-};
-std::function<void(TQelDxDBGrid *, QMenu *)> TQelDxDBGrid::AddLayoutSharingItems;
-std::function<void(QWidget *, const QRect &, bool, const QString &, const QString &, const QString &)>
-    TQelDxDBGrid::ShowWebHint = [](QWidget *target, const QRect &rect, bool cellMode, const QString &fallback,
-                                   const QString &helpKey, const QString &text) {
-        EnsureWebHint()->ShowFor(target, rect, cellMode, fallback, helpKey, text);
-    };
 
 namespace
 {
@@ -65,11 +56,11 @@ QMenu *TQelDxDBGrid::BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint
     if (QelCalculatedColumns) {
         QAction *calculated = addItem(m_headerMenu, QStringLiteral("QelContmenu"), "Calculated Columns");
         connect(calculated, &QAction::triggered, this, [this] {
-            if (OpenCalculatedColumns)
-                OpenCalculatedColumns(this);
+            if (const auto &open = DxDBGridHooks().OpenCalculatedColumns)
+                open(this);
         });
         // Without the dialog the item could do nothing.
-        calculated->setVisible(bool(OpenCalculatedColumns));
+        calculated->setVisible(bool(DxDBGridHooks().OpenCalculatedColumns));
     }
     if (IsTextInfoOptionEnabled()) {
         QAction *info = addItem(m_headerMenu, QStringLiteral("GetBandColInfo"), "Get Band/Column Info");
@@ -88,8 +79,8 @@ QMenu *TQelDxDBGrid::BuildHeaderMenu(const TdxTreeListHitInfo &hit, const QPoint
         QAction *separator = m_headerMenu->addSeparator();
         separator->setObjectName(QStringLiteral("mnuLSSep"));
         const int before = int(m_headerMenu->actions().size());
-        if (AddLayoutSharingItems)
-            AddLayoutSharingItems(this, m_headerMenu);
+        if (const auto &addSharing = DxDBGridHooks().AddLayoutSharingItems)
+            addSharing(this, m_headerMenu);
         separator->setVisible(int(m_headerMenu->actions().size()) > before);
     }
     if (onColumn)
@@ -155,7 +146,8 @@ void TQelDxDBGrid::MouseMove(const TdxTreeListHitInfo &hit)
 
 void TQelDxDBGrid::HintMouseMove(const TdxTreeListHitInfo &hit)
 {
-    if (Designing || (QApplication::mouseButtons() & Qt::LeftButton) || !ShowWebHint)
+    const auto &showWebHint = DxDBGridHooks().ShowWebHint;
+    if (Designing || (QApplication::mouseButtons() & Qt::LeftButton) || !showWebHint)
         return;
     const auto start = [] {
         if (TheWebHint)
@@ -170,22 +162,22 @@ void TQelDxDBGrid::HintMouseMove(const TdxTreeListHitInfo &hit)
         if (QWidget *bands = BandHeaderWidget())
             rect.moveTopLeft(bands->mapTo(this, rect.topLeft()));
         const QString caption = Bands(hit.band)->Caption;
-        ShowWebHint(this, rect, false, caption, helpKey, caption);
+        showWebHint(this, rect, false, caption, helpKey, caption);
     } else if ((hit.hitType == htColumn || hit.hitType == htColumnEdge) && hit.column >= 0 &&
                hit.column < ColumnCount()) {
         start();
         QString text = GetHeaderHintText(hit.column);
         text.remove(QChar(29));
-        ShowWebHint(this, ColumnHeaderRect(hit.column), false, Columns(hit.column)->Hint, helpKey, text);
+        showWebHint(this, ColumnHeaderRect(hit.column), false, Columns(hit.column)->Hint, helpKey, text);
     } else if (hit.hitType == htLabel && hit.node && hit.column >= 0 && hit.column < ColumnCount()) {
         start();
         const QString text = hintCellText(*this, hit.node, hit.column);
         const TdxTreeListColumn *column = Columns(hit.column);
         const QRect cell = CellRect(hit.node, hit.column);
         if (column->QelShowWebToolTip)
-            ShowWebHint(this, cell, true, text, helpKey, QString());
+            showWebHint(this, cell, true, text, helpKey, QString());
         else if (fontMetrics().horizontalAdvance(text) > cell.width() - 2 ||
                  (column->AlwaysShowHint && !text.trimmed().isEmpty()))
-            ShowWebHint(this, cell, true, QString(), helpKey, text);
+            showWebHint(this, cell, true, QString(), helpKey, text);
     }
 }

@@ -2,6 +2,7 @@
 // attribute columns built from attribute texts, per-value columns of the multi-value columns, the
 // clean-up between loads, and the name rules every server name passes first.
 #include "columns/pivotgrid/QelDxDBGridRunTimeColumns.h"
+#include "columns/pivotgrid/QelDxDBGridHooks.h"
 
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDotNumber.h"
@@ -234,10 +235,9 @@ void TQelDxDBGridRunTimeColumns::RefuseName(TQelNameOrigin origin, const QString
         return;
     m_refusedNames.insert(seen);
     ++m_grid.RefusedNameCount;
-    if (m_grid.Trace)
-        m_grid.Trace(
-            QStringLiteral("Refused %1 name: \"%2\" (%3)")
-                .arg(QLatin1String(QelNameOriginText(origin)), QelTraceName(name), QLatin1String(why)));
+    if (const auto &trace = DxDBGridHooks().Trace)
+        trace(QStringLiteral("Refused %1 name: \"%2\" (%3)")
+                  .arg(QLatin1String(QelNameOriginText(origin)), QelTraceName(name), QLatin1String(why)));
 }
 
 bool TQelDxDBGridRunTimeColumns::ClaimNames(TQelNameOrigin origin, const QString &serverName,
@@ -464,8 +464,8 @@ void TQelDxDBGridRunTimeColumns::BuildDynamicColumns(const Variant &resultSet)
         QString base = name.left(std::max<qsizetype>(0, name.size() - 3));
         if (hasBandPrefix(name))
             base = base.mid(p);
-        if (m_grid.Trace)
-            m_grid.Trace(QStringLiteral("Column: ") + name + QStringLiteral(" Band: ") + bandText);
+        if (const auto &trace = DxDBGridHooks().Trace)
+            trace(QStringLiteral("Column: ") + name + QStringLiteral(" Band: ") + bandText);
 
         const QString suffix = name.right(3);
         const DynamicKind kind = dynamicKind(suffix);

@@ -10,10 +10,10 @@
 namespace
 {
 
-std::function<Qt::KeyboardModifiers()> &KeyboardStateSource()
+TDragHooks &dragHooksInForce()
 {
-    static std::function<Qt::KeyboardModifiers()> source;
-    return source;
+    static TDragHooks hooks = TDragHooks::Defaults();
+    return hooks;
 }
 
 // The picture given to a drag object that has not begun yet, and the window of the running drag's one.
@@ -95,16 +95,33 @@ TDragManager &TDragManager::Instance()
     return manager;
 }
 
-Qt::KeyboardModifiers TDragManager::KeyboardModifiers()
+TDragHooks TDragHooks::Defaults()
 {
-    if (const auto &source = KeyboardStateSource())
-        return source();
-    return QGuiApplication::queryKeyboardModifiers();
+    TDragHooks hooks;
+    hooks.KeyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    return hooks;
 }
 
-void TDragManager::SetKeyboardStateSource(std::function<Qt::KeyboardModifiers()> source)
+const TDragHooks &DragHooks()
 {
-    KeyboardStateSource() = std::move(source);
+    return dragHooksInForce();
+}
+
+TDragHooksScope::TDragHooksScope(TDragHooks hooks) : m_previous(dragHooksInForce())
+{
+    dragHooksInForce() = std::move(hooks);
+}
+
+TDragHooksScope::~TDragHooksScope()
+{
+    dragHooksInForce() = std::move(m_previous);
+}
+
+Qt::KeyboardModifiers TDragManager::KeyboardModifiers()
+{
+    if (const auto &source = DragHooks().KeyboardModifiers)
+        return source();
+    return QGuiApplication::queryKeyboardModifiers();
 }
 
 QWidget *TDragManager::FindDragTarget(QWidget *widget)

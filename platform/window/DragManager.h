@@ -14,6 +14,32 @@
 
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
+// What a drag asks of the system around it. The program's defaults are in force until a scope installs
+// others.
+struct TDragHooks {
+    // The keyboard state a drag sees: the system's by default.
+    std::function<Qt::KeyboardModifiers()> KeyboardModifiers;
+
+    // The program's own answers.
+    static TDragHooks Defaults();
+};
+
+// The hooks in force.
+const TDragHooks &DragHooks();
+
+// Puts other hooks in force for its lifetime and then the ones it found.
+class TDragHooksScope
+{
+public:
+    explicit TDragHooksScope(TDragHooks hooks);
+    ~TDragHooksScope();
+    TDragHooksScope(const TDragHooksScope &) = delete;
+    TDragHooksScope &operator=(const TDragHooksScope &) = delete;
+
+private:
+    TDragHooks m_previous;
+};
+
 class TDragManager;
 
 // What is being dragged; the program derives its own drag objects from it.
@@ -95,12 +121,11 @@ public:
     // Escape or a lost drag: the target is left and the source told that nothing was dropped.
     void Cancel();
 
-    // Keyboard state as the drag sees it (tests may replace the source of it).
+    // Keyboard state as the drag sees it (DragHooks().KeyboardModifiers).
     static Qt::KeyboardModifiers KeyboardModifiers();
     static bool CtrlDown() { return KeyboardModifiers() & Qt::ControlModifier; }
     static bool AltDown() { return KeyboardModifiers() & Qt::AltModifier; }
     static bool ShiftDown() { return KeyboardModifiers() & Qt::ShiftModifier; }
-    static void SetKeyboardStateSource(std::function<Qt::KeyboardModifiers()> source);
 
     // The drop target that owns a widget: the widget itself or its nearest enabled ancestor that takes drops.
     static QWidget *FindDragTarget(QWidget *widget);

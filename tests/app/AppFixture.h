@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "app/dmMains.h"
 #include "app/startup/SplashFrm.h"
@@ -21,8 +22,9 @@ protected:
         m_savedDataDir = AppFormX.DataDir;
         AppFormX.ExeDir = QStringLiteral(SORVATH_ASSETS_DIR) + u'/';
         AppFormX.DataDir = m_data.path() + u'/';
-        m_savedClose = TfrmSplash::OnSystemClose;
-        TfrmSplash::OnSystemClose = [this] { ++systemCloses; };
+        TSplashHooks hooks = SplashHooks();
+        hooks.OnSystemClose = [this] { ++systemCloses; };
+        m_splashHooks.emplace(std::move(hooks));
     }
     void TearDown() override
     {
@@ -32,7 +34,7 @@ protected:
         AppFormX.ExeDir = m_savedExeDir;
         AppFormX.DataDir = m_savedDataDir;
         AppFormX.MainForm = nullptr;
-        TfrmSplash::OnSystemClose = m_savedClose;
+        m_splashHooks.reset();
     }
 
     int systemCloses = 0;
@@ -41,5 +43,5 @@ private:
     QTemporaryDir m_data;
     QString m_savedExeDir;
     QString m_savedDataDir;
-    std::function<void()> m_savedClose;
+    std::optional<TSplashHooksScope> m_splashHooks;
 };

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "app/ProjectCreation.h"
 #include "app/pages/EmployeeFilteringTree.h"
@@ -54,21 +55,19 @@ protected:
         store->begin();
         repository = store->insertElement(storekinds::pmeQUEUE, {}, "QELR-East", {{"FLAG", "0"}});
         store->commitTransaction();
-        savedManager = TProjectCreation::ChooseProjectManager;
-        savedRepository = TProjectCreation::ChooseRepository;
-        TProjectCreation::ChooseProjectManager =
-            [this](QWidget *) -> std::optional<TProjectCreation::TChosenManager> {
+        TProjectCreationHooks hooks = ProjectCreationHooks();
+        hooks.ChooseProjectManager = [this](QWidget *) -> std::optional<TProjectCreation::TChosenManager> {
             ++pickerRuns;
             if (!managerChoice)
                 return std::nullopt;
             return TProjectCreation::TChosenManager{adminId, "Admin User"};
         };
-        TProjectCreation::ChooseRepository = [this](QWidget *,
-                                                    const QString &current) -> std::optional<QString> {
+        hooks.ChooseRepository = [this](QWidget *, const QString &current) -> std::optional<QString> {
             ++pickerRuns;
             lastCurrent = current;
             return repositoryChoice ? std::optional<QString>("QELR-East") : std::nullopt;
         };
+        pickers.emplace(std::move(hooks));
         dialog = std::make_unique<TProjectCreation>();
         dialog->ProJDetailInsp->FormatSettings = testsupport::dotLocale();
         dialog->ProJDetailInsp->Uid = wbs;
@@ -76,8 +75,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        TProjectCreation::ChooseProjectManager = savedManager;
-        TProjectCreation::ChooseRepository = savedRepository;
+        pickers.reset();
         FreeLookupLists();
         BrokerFixture::TearDown();
     }
@@ -108,8 +106,7 @@ protected:
     bool managerChoice = true, repositoryChoice = true;
     int pickerRuns = 0;
     std::unique_ptr<TProjectCreation> dialog;
-    decltype(TProjectCreation::ChooseProjectManager) savedManager;
-    decltype(TProjectCreation::ChooseRepository) savedRepository;
+    std::optional<TProjectCreationHooksScope> pickers;
 };
 
 } // namespace
@@ -155,12 +152,30 @@ TEST_F(ProjectCreationTest, OkNeedsBothPickersAndTheirChoicesReachTheStoreWithTh
 
 TEST_F(ProjectCreationTest, WithoutPickersTheirRowsOfferNoButton)
 {
-    TProjectCreation::ChooseProjectManager = nullptr;
-    TProjectCreation::ChooseRepository = nullptr;
+    const TProjectCreationHooksScope none{TProjectCreationHooks()};
     dialog->show();
     EXPECT_TRUE(dialog->rowPM->ReadOnly());
     EXPECT_TRUE(dialog->rowRepository->ReadOnly());
     EXPECT_FALSE(dialog->ProJDetailInspRow1->ReadOnly());
+}
+
+TEST_F(ProjectCreationTest, AHooksScopeRestoresThePickersItFound)
+{
+    {
+        TProjectCreationHooks hooks = ProjectCreationHooks();
+        hooks.ChooseRepository = [](QWidget *, const QString &) { return std::optional<QString>("Inner"); };
+        const TProjectCreationHooksScope inner(std::move(hooks));
+        dialog->show();
+        dialog->rowRepositoryEditButtonClick();
+        EXPECT_EQ(dialog->rowRepository->Text(), "Inner");
+        EXPECT_EQ(pickerRuns, 0);
+    }
+    dialog->rowRepositoryEditButtonClick();
+    EXPECT_EQ(dialog->rowRepository->Text(), "QELR-East") << "the fixture's picker again";
+    EXPECT_EQ(pickerRuns, 1);
+    pickers.reset();
+    EXPECT_TRUE(ProjectCreationHooks().ChooseProjectManager && ProjectCreationHooks().ChooseRepository)
+        << "the program's own pickers are back";
 }
 
 TEST_F(ProjectCreationTest, StartStaysBeforeFinish)
@@ -242,8 +257,7 @@ TEST_F(ProjectCreationTest, DateRowsKeepTheStoredTimeAndSendNothingWhenLeftUntou
 
 TEST_F(ProjectCreationTest, TheProgramsPickersChooseOneResourceAndOneRepository)
 {
-    TProjectCreation::ChooseProjectManager = savedManager;
-    TProjectCreation::ChooseRepository = savedRepository;
+    const TProjectCreationHooksScope programs(TProjectCreationHooks::Defaults());
     dialog->show();
     TDialogScript script;
     bool okOnOffice = true;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <optional>
 #include <set>
 
 #include "core/QelDragCursors.h"
@@ -203,10 +204,15 @@ protected:
     void SetKeys(Qt::KeyboardModifiers keys)
     {
         m_keys = keys;
-        TDragManager::SetKeyboardStateSource([this] { return m_keys; });
+        if (m_heldKeys)
+            return;
+        TDragHooks hooks = DragHooks();
+        hooks.KeyboardModifiers = [this] { return m_keys; };
+        m_heldKeys.emplace(std::move(hooks));
     }
-    void TearDown() override { TDragManager::SetKeyboardStateSource({}); }
+    void TearDown() override { m_heldKeys.reset(); }
     Qt::KeyboardModifiers m_keys;
+    std::optional<TDragHooksScope> m_heldKeys;
 };
 
 TEST_F(DragCursorTest, CursorFollowsAnswerKeysAndDraggedElement)

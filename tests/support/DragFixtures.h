@@ -20,13 +20,19 @@ private:
     TQelTreeList *m_tree;
 };
 
-struct HeldKeys {
-    explicit HeldKeys(Qt::KeyboardModifiers keys)
+// The keys a drag sees while it lives.
+class HeldKeys
+{
+public:
+    explicit HeldKeys(Qt::KeyboardModifiers keys) : m_scope(holding(keys)) {}
+
+private:
+    static TDragHooks holding(Qt::KeyboardModifiers keys)
     {
-        TDragManager::SetKeyboardStateSource([keys] { return keys; });
+        TDragHooks hooks = DragHooks();
+        hooks.KeyboardModifiers = [keys] { return keys; };
+        return hooks;
     }
-    ~HeldKeys() { TDragManager::SetKeyboardStateSource({}); }
-    HeldKeys(const HeldKeys &) = delete;
-    HeldKeys &operator=(const HeldKeys &) = delete;
+    TDragHooksScope m_scope;
 };
 } // namespace testsupport

@@ -356,7 +356,6 @@ TEST_F(TreeLayoutHooks, SelectingALayoutWhoseFileCannotBeReadShowsOneMessageAndC
 
 TEST_F(TreeLayoutHooks, TheWebHelpKeyIsAskedThroughTheHelpInterface)
 {
-    const auto savedCursor = TQelWebHint::CursorPos;
     tree.setObjectName("OrgTree");
     tree.Bands(0)->SetName("Cost/Rate @ Site");
     tree.resize(400, 300);
@@ -367,7 +366,9 @@ TEST_F(TreeLayoutHooks, TheWebHelpKeyIsAskedThroughTheHelpInterface)
         if (tree.GetHitInfo({20, y}).hitType == htBand)
             band = QPoint(20, y);
     ASSERT_FALSE(band.isNull());
-    TQelWebHint::CursorPos = [&] { return tree.mapToGlobal(band); };
+    TWebHintHooks hooks = WebHintHooks();
+    hooks.CursorPos = [&] { return tree.mapToGlobal(band); };
+    const TWebHintHooksScope atTheBand(std::move(hooks));
     IQelWebHelp *help = &tree;
     EXPECT_EQ(help->GetWebHelpKey(), "OrgTree/Cost-RateAtSite");
     help->SetWebPrefix("Employees");
@@ -376,5 +377,4 @@ TEST_F(TreeLayoutHooks, TheWebHelpKeyIsAskedThroughTheHelpInterface)
     EXPECT_EQ(help->GetWebHelpKey(), "Employees/Cost-RateAtSite");
     tree.hide();
     EXPECT_EQ(help->GetWebHelpKey(), "");
-    TQelWebHint::CursorPos = savedCursor;
 }

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -39,19 +40,18 @@ class WebHintTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        savedCursorPos = TQelWebHint::CursorPos;
-        savedScreenRect = TQelWebHint::ScreenRect;
-        savedWidgetAt = TQelWebHint::WidgetAt;
         target.setGeometry(100, 100, 300, 200);
         target.show();
         origin = target.mapToGlobal(QPoint(0, 0));
-        TQelWebHint::CursorPos = [this] { return cursor; };
-        TQelWebHint::ScreenRect = [this] { return screen; };
-        TQelWebHint::WidgetAt = [this](const QPoint &p) -> QWidget * {
+        TWebHintHooks hooks = WebHintHooks();
+        hooks.CursorPos = [this] { return cursor; };
+        hooks.ScreenRect = [this] { return screen; };
+        hooks.WidgetAt = [this](const QPoint &p) -> QWidget * {
             if (hint->isVisible() && hint->geometry().contains(p))
                 return hint.get();
             return QRect(origin, target.size()).contains(p) ? &target : nullptr;
         };
+        screenHooks.emplace(std::move(hooks));
         hint = std::make_unique<TQelWebHint>();
         WebHelpHost = "help.example";
         ws->console = false;
@@ -59,9 +59,7 @@ protected:
     void TearDown() override
     {
         hint.reset();
-        TQelWebHint::CursorPos = savedCursorPos;
-        TQelWebHint::ScreenRect = savedScreenRect;
-        TQelWebHint::WidgetAt = savedWidgetAt;
+        screenHooks.reset();
         WebHelpHost.clear();
     }
     // Arms the cell (10, 10, 80, 20) with the cursor in it and lets the delay pass.
@@ -71,9 +69,7 @@ protected:
         hint->ShowFor(&target, QRect(10, 10, 80, 20), cellMode, "fallback", target.key, text);
     }
 
-    decltype(TQelWebHint::CursorPos) savedCursorPos;
-    decltype(TQelWebHint::ScreenRect) savedScreenRect;
-    decltype(TQelWebHint::WidgetAt) savedWidgetAt;
+    std::optional<TWebHintHooksScope> screenHooks;
     FakeTimers timers;
     ScopedFakeWindowSystem ws;
     HelpTarget target;
@@ -96,6 +92,27 @@ TEST_F(WebHintTest, ShowsAfterTwoSecondsBesideTheCursor)
     EXPECT_EQ(hint->Timer()->Interval(), 1);
     EXPECT_EQ(hint->DisplayText(), "cell text");
     EXPECT_EQ(hint->HelpAddress, "http://help.example/tree%2FcolName.html");
+}
+
+TEST_F(WebHintTest, AHooksScopeRestoresTheHooksItFound)
+{
+    {
+        TWebHintHooks hooks = WebHintHooks();
+        hooks.WebHelpKeyOf = [](QWidget *) { return QStringLiteral("tree/other"); };
+        const TWebHintHooksScope inner(std::move(hooks));
+        armCell();
+        timers.Advance(2000);
+        EXPECT_FALSE(hint->isVisible()) << "the inner scope's key is another one";
+    }
+    armCell();
+    timers.Advance(2000);
+    EXPECT_TRUE(hint->isVisible()) << "the target's own key again";
+    EXPECT_EQ(hint->geometry().topLeft(), cursor + QPoint(10, 10)) << "the fixture's cursor";
+    hint->HideHint();
+    screenHooks.reset();
+    const TWebHintHooks &program = WebHintHooks();
+    ASSERT_TRUE(program.CursorPos && program.ScreenRect && program.WidgetAt && program.WebHelpKeyOf);
+    EXPECT_EQ(program.WebHelpKeyOf(&target), "tree/colName");
 }
 
 TEST_F(WebHintTest, BusyCursorOrOtherKeyAtTheEndOfTheDelayCancels)

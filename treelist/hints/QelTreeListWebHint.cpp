@@ -12,24 +12,13 @@ QString bandKey(QString name)
     name.replace(QLatin1Char('@'), QLatin1String("At"));
     return name;
 }
-
-// Tree lists answer the hint's question for the key under the mouse themselves.
-[[maybe_unused]] const bool g_installed = [] {
-    auto previous = TQelWebHint::WebHelpKeyOf();
-    TQelWebHint::WebHelpKeyOf() = [previous](QWidget *target) {
-        if (auto *tree = qobject_cast<TQelTreeList *>(target))
-            return QelTreeListWebHelpKey(*tree);
-        return previous ? previous(target) : QString();
-    };
-    return true;
-}();
 } // namespace
 
 QString QelTreeListWebHelpKey(const TQelTreeList &tree)
 {
     if (!tree.isVisible())
         return {};
-    const TdxTreeListHitInfo hit = tree.GetHitInfo(tree.mapFromGlobal(TQelWebHint::CursorPos()));
+    const TdxTreeListHitInfo hit = tree.GetHitInfo(tree.mapFromGlobal(WebHintHooks().CursorPos()));
     const bool columnOk = hit.column >= 0 && hit.column < tree.ColumnCount();
     QString key;
     switch (hit.hitType) {

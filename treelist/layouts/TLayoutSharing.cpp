@@ -110,12 +110,18 @@ void TLayoutSharing::ImportLayouts()
     m_source->ClearPackage();
 }
 
-void InstallGridLayoutSharing()
+TQelDxDBGridHooks WithGridLayoutSharing(TQelDxDBGridHooks hooks)
 {
-    TQelDxDBGrid::AddLayoutSharingItems = [](TQelDxDBGrid *grid, QMenu *menu) {
+    hooks.AddLayoutSharingItems = [](TQelDxDBGrid *grid, QMenu *menu) {
         auto *sharing = grid->findChild<TLayoutSharing *>(QString(), Qt::FindDirectChildrenOnly);
         if (!sharing)
             sharing = new TLayoutSharing(grid, new TTreeListLayoutSource(grid), lotGridLayout);
         sharing->AddMenuItems(menu);
     };
+    return hooks;
+}
+
+void InstallGridLayoutSharing()
+{
+    static const TQelDxDBGridHooksScope installed(WithGridLayoutSharing(DxDBGridHooks()));
 }

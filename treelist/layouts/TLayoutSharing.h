@@ -2,6 +2,7 @@
 // file dialogs behind them; the layout source builds and reads the packages.
 #pragma once
 
+#include "columns/pivotgrid/QelDxDBGridHooks.h"
 #include "treelist/layouts/TLayoutSource.h"
 
 #include <QObject>
@@ -41,5 +42,8 @@ private:
     QPointer<TLayoutSource> m_source;
 };
 
-// Gives every data grid the layout-sharing items of its header menu (done at program start).
+// The grid hooks given with the layout-sharing items of a data grid's header menu, on a sharing object
+// the grid keeps.
+TQelDxDBGridHooks WithGridLayoutSharing(TQelDxDBGridHooks hooks);
+// Gives every data grid those items for the rest of the program (done at program start).
 void InstallGridLayoutSharing();

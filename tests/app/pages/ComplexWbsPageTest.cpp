@@ -75,14 +75,14 @@ protected:
             store->insertElement(storekinds::pmeQUEUE, {}, "QELR-East", {{"FLAG", "0"}});
             store->commitTransaction();
         }
-        savedManager = TProjectCreation::ChooseProjectManager;
-        savedRepository = TProjectCreation::ChooseRepository;
-        TProjectCreation::ChooseProjectManager = [this](QWidget *) {
+        TProjectCreationHooks hooks = ProjectCreationHooks();
+        hooks.ChooseProjectManager = [this](QWidget *) {
             return std::optional<TProjectCreation::TChosenManager>({adminId, "Admin User"});
         };
-        TProjectCreation::ChooseRepository = [](QWidget *, const QString &) {
+        hooks.ChooseRepository = [](QWidget *, const QString &) {
             return std::optional<QString>("QELR-East");
         };
+        pickers.emplace(std::move(hooks));
         writeTestProfile();
         openDialog();
         TDialogScript script;
@@ -103,8 +103,7 @@ protected:
     {
         if (TDragManager::Instance().Dragging())
             TDragManager::Instance().Cancel();
-        TProjectCreation::ChooseProjectManager = savedManager;
-        TProjectCreation::ChooseRepository = savedRepository;
+        pickers.reset();
         if (Main)
             Main->SetPageHost(nullptr);
         LogOnFixture::TearDown();
@@ -217,8 +216,7 @@ protected:
     TComplexWbsDragFrame *page = nullptr;
     TQelTreeList *tree = nullptr;
     QString catA, catB, wbs1, wbs2, wbs3, acc1, acc2;
-    decltype(TProjectCreation::ChooseProjectManager) savedManager;
-    decltype(TProjectCreation::ChooseRepository) savedRepository;
+    std::optional<TProjectCreationHooksScope> pickers;
 };
 
 } // namespace

@@ -60,3 +60,20 @@ TEST_F(SplashForm, SystemCloseEndsTheProgramAndNothingElse)
     ASSERT_FALSE(frmSplash.isNull());
     EXPECT_TRUE(frmSplash->isVisible());
 }
+
+TEST_F(SplashForm, AHooksScopeRestoresTheHooksItFound)
+{
+    ShowSplash(nullptr);
+    int innerCloses = 0;
+    {
+        TSplashHooks hooks = SplashHooks();
+        hooks.OnSystemClose = [&innerCloses] { ++innerCloses; };
+        const TSplashHooksScope inner(std::move(hooks));
+        frmSplash->close();
+        EXPECT_EQ(innerCloses, 1);
+        EXPECT_EQ(systemCloses, 0) << "the inner scope's close answers";
+    }
+    frmSplash->close();
+    EXPECT_EQ(innerCloses, 1);
+    EXPECT_EQ(systemCloses, 1) << "the fixture's close again";
+}

@@ -74,16 +74,17 @@ protected:
     {
         LogOnFixture::SetUp();
         writeTestProfile();
-        m_savedClose = TfrmSplash::OnSystemClose;
-        TfrmSplash::OnSystemClose = [] {};
+        TSplashHooks hooks = SplashHooks();
+        hooks.OnSystemClose = [] {};
+        m_splashHooks.emplace(std::move(hooks));
     }
     void TearDown() override
     {
-        TfrmSplash::OnSystemClose = m_savedClose;
+        m_splashHooks.reset();
         AppFormX.MainForm = nullptr;
         LogOnFixture::TearDown();
     }
-    std::function<void()> m_savedClose;
+    std::optional<TSplashHooksScope> m_splashHooks;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "columns/calculated/CalculatedColumnsForm.h"
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridHooks.h"
 #include "core/QelApplicationForm.h"
 #include "platform/base/IniFile.h"
 #include "platform/treelistbase/TdxTreeList.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -60,11 +62,13 @@ protected:
             ++selects;
             out = Cached(rows);
         };
-        TQelDxDBGrid::Trace = [this](const QString &line) { traces << line; };
+        TQelDxDBGridHooks hooks = DxDBGridHooks();
+        hooks.Trace = [this](const QString &line) { traces << line; };
+        tracing.emplace(std::move(hooks));
     }
     void TearDown() override
     {
-        TQelDxDBGrid::Trace = nullptr;
+        tracing.reset();
         SetSystemFormatSettings(m_savedFormat);
         AppFormX.SettingsDir = m_savedDir;
         BrokerFixture::TearDown();
@@ -101,6 +105,7 @@ protected:
     Rows rows;
     int selects = 0;
     QStringList traces;
+    std::optional<TQelDxDBGridHooksScope> tracing;
 
 private:
     QTemporaryDir m_dir;

@@ -1,6 +1,7 @@
 #define BROKER_FIXTURE_QUALIFIED_KINDS
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridHooks.h"
 #include "columns/pivotgrid/QelDxDBGridNames.h"
 #include "columns/pivotgrid/QelDxDBGridRunTimeColumns.h"
 #include "platform/base/IniFile.h"
@@ -15,6 +16,7 @@
 #include "tests/support/TestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -143,14 +145,17 @@ struct DynamicFixture {
     TDataSource source;
     TQelDxDBGrid grid;
     QStringList traces;
+    std::optional<TQelDxDBGridHooksScope> tracing;
     DynamicFixture()
     {
         source.SetDataSet(&data);
         grid.SetDataSource(&source);
         grid.QelBroker = 1;
-        TQelDxDBGrid::Trace = [this](const QString &text) { traces << text; };
+        TQelDxDBGridHooks hooks = DxDBGridHooks();
+        hooks.Trace = [this](const QString &text) { traces << text; };
+        tracing.emplace(std::move(hooks));
     }
-    ~DynamicFixture() { TQelDxDBGrid::Trace = nullptr; }
+    ~DynamicFixture() { tracing.reset(); }
     void load(const Script &s, bool cache = true)
     {
         grid.WithCache = cache;

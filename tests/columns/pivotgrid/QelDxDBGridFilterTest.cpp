@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -262,6 +263,7 @@ TEST(PivotFilterDropDown, EnumeratedValuesWhenTheGridDoesNotHoldEveryRecord)
 // On a host window, so that the grid may be made lower than its layout's minimum.
 struct ShownGrid : FilterGrid {
     QWidget host;
+    std::optional<TWebHintHooksScope> mouse;
     ShownGrid()
     {
         fill();
@@ -273,7 +275,7 @@ struct ShownGrid : FilterGrid {
     }
     ~ShownGrid()
     {
-        TQelWebHint::CursorPos = nullptr;
+        mouse.reset();
         grid.setParent(nullptr);
     }
     TdxPopupCheckList *open(int column)
@@ -291,7 +293,10 @@ struct ShownGrid : FilterGrid {
     void leaveAt(const QPoint &inGrid)
     {
         const QPoint global = grid.mapToGlobal(inGrid);
-        TQelWebHint::CursorPos = [global] { return global; };
+        mouse.reset();
+        TWebHintHooks hooks = WebHintHooks();
+        hooks.CursorPos = [global] { return global; };
+        mouse.emplace(std::move(hooks));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&grid, &leave);
     }

@@ -2,6 +2,7 @@
 #include "broker/include/ServerRow.h"
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridHooks.h"
 #include "core/QelBusyCursor.h"
 #include "core/QelMessageBoxHook.h"
 #include "platform/base/SysUtils.h"
@@ -15,6 +16,7 @@
 #include "tests/support/TestSupport.h"
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -32,6 +34,7 @@ struct LoadFixture {
     TDataSource source;
     TQelDxDBGrid grid;
     QStringList log;
+    std::optional<TQelDxDBGridHooksScope> tracing;
     std::function<void(QObject *, const Variant &, int, int, int, Variant &)> select;
     LoadFixture()
     {
@@ -44,9 +47,11 @@ struct LoadFixture {
         };
         grid.OnFinishLoadGrid = [this](QObject *) { log << QStringLiteral("finish"); };
         grid.OnAfterLoadGrid = [this](QObject *) { log << QStringLiteral("after"); };
-        TQelDxDBGrid::Trace = [this](const QString &line) { log << line.section(QLatin1Char(':'), 0, 0); };
+        TQelDxDBGridHooks hooks = DxDBGridHooks();
+        hooks.Trace = [this](const QString &line) { log << line.section(QLatin1Char(':'), 0, 0); };
+        tracing.emplace(std::move(hooks));
     }
-    ~LoadFixture() { TQelDxDBGrid::Trace = nullptr; }
+    ~LoadFixture() { tracing.reset(); }
     template <class T> T *column(const char *cls, const char *key, int decimals = -1)
     {
         auto *c = dynamic_cast<T *>(CreateColumnOfClass(QString::fromLatin1(cls), &grid));

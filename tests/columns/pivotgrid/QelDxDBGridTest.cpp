@@ -13,6 +13,7 @@
 
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
+#include "columns/pivotgrid/QelDxDBGridHooks.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/TdxfExpressionExplorer.h"
 #include "platform/treelistbase/TdxTreeListBand.h"
@@ -298,22 +299,58 @@ TEST(QelDxDBGrid, HeaderMenuOffersSummariesByColumnKind)
 
     // Calculated columns show only with somewhere to open them; no menu with the box hidden.
     f.grid.QelCalculatedColumns = true;
-    const auto opener = TQelDxDBGrid::OpenCalculatedColumns;
-    ASSERT_TRUE(opener); // the dialog by default
-    TQelDxDBGrid::OpenCalculatedColumns = nullptr;
-    EXPECT_FALSE(item(f.grid.BuildHeaderMenu(hit, {}, false), QStringLiteral("QelContmenu"))->isVisible());
+    ASSERT_TRUE(DxDBGridHooks().OpenCalculatedColumns); // the dialog by default
     int opened = 0;
-    TQelDxDBGrid::OpenCalculatedColumns = [&](TQelDxDBGrid *) { ++opened; };
-    QAction *calculated = item(f.grid.BuildHeaderMenu(hit, {}, false), QStringLiteral("QelContmenu"));
-    EXPECT_TRUE(calculated->isVisible());
-    calculated->trigger();
-    EXPECT_EQ(opened, 1);
-    TQelDxDBGrid::OpenCalculatedColumns = opener;
+    {
+        TQelDxDBGridHooks none = DxDBGridHooks();
+        none.OpenCalculatedColumns = nullptr;
+        const TQelDxDBGridHooksScope withoutDialog(std::move(none));
+        EXPECT_FALSE(
+            item(f.grid.BuildHeaderMenu(hit, {}, false), QStringLiteral("QelContmenu"))->isVisible());
+        TQelDxDBGridHooks counting = DxDBGridHooks();
+        counting.OpenCalculatedColumns = [&](TQelDxDBGrid *) { ++opened; };
+        const TQelDxDBGridHooksScope counted(std::move(counting));
+        QAction *calculated = item(f.grid.BuildHeaderMenu(hit, {}, false), QStringLiteral("QelContmenu"));
+        EXPECT_TRUE(calculated->isVisible());
+        calculated->trigger();
+        EXPECT_EQ(opened, 1);
+    }
+    EXPECT_TRUE(DxDBGridHooks().OpenCalculatedColumns) << "the dialog again";
     hit.hitType = htLabel;
     EXPECT_EQ(f.grid.BuildHeaderMenu(hit, {}, false), nullptr);
     hit.hitType = htColumn;
     f.grid.HideQelCustomizeBox = true;
     EXPECT_EQ(f.grid.BuildHeaderMenu(hit, {}, false), nullptr);
+}
+
+TEST(QelDxDBGrid, AHooksScopeRestoresTheHooksItFound)
+{
+    PivotFixture f;
+    f.grid.QelCalculatedColumns = true;
+    TdxTreeListHitInfo hit;
+    hit.hitType = htColumn;
+    QStringList opened;
+    const auto opening = [&opened](const char *who) {
+        TQelDxDBGridHooks hooks = DxDBGridHooks();
+        hooks.OpenCalculatedColumns = [&opened, who](TQelDxDBGrid *) { opened << who; };
+        return hooks;
+    };
+    const auto choose = [&] {
+        item(f.grid.BuildHeaderMenu(hit, {}, false), QStringLiteral("QelContmenu"))->trigger();
+    };
+    {
+        const TQelDxDBGridHooksScope outer(opening("outer"));
+        {
+            const TQelDxDBGridHooksScope inner(opening("inner"));
+            choose();
+        }
+        choose();
+        EXPECT_EQ(opened, (QStringList{"inner", "outer"})) << "the outer scope's hooks again";
+    }
+    const TQelDxDBGridHooks &program = DxDBGridHooks();
+    EXPECT_TRUE(program.OpenCalculatedColumns && program.ShowWebHint && program.Trace)
+        << "the program's own answers are back";
+    EXPECT_FALSE(program.AddLayoutSharingItems) << "none until the layouts install them";
 }
 
 TEST(QelDxDBGrid, HelpKeysOfHeadersBandsAndCells)
@@ -354,11 +391,12 @@ TEST(QelDxDBGrid, HelpKeysOfHeadersBandsAndCells)
         QString fallback, key, text;
     };
     std::vector<Shown> shown;
-    const auto previous = TQelDxDBGrid::ShowWebHint;
-    TQelDxDBGrid::ShowWebHint = [&](QWidget *, const QRect &, bool cellMode, const QString &fallback,
-                                    const QString &key, const QString &text) {
+    TQelDxDBGridHooks hooks = DxDBGridHooks();
+    hooks.ShowWebHint = [&](QWidget *, const QRect &, bool cellMode, const QString &fallback,
+                            const QString &key, const QString &text) {
         shown.push_back({cellMode, fallback, key, text});
     };
+    const TQelDxDBGridHooksScope recording(std::move(hooks));
     f.town->Hint = QStringLiteral("Town\x1dname");
     f.grid.HintMouseMove(f.grid.GetHitInfo(header.center()));
     ASSERT_EQ(shown.size(), 1u);
@@ -375,7 +413,6 @@ TEST(QelDxDBGrid, HelpKeysOfHeadersBandsAndCells)
     EXPECT_TRUE(shown[0].cellMode);
     EXPECT_EQ(shown[0].fallback, QStringLiteral("a"));
     EXPECT_EQ(shown[0].key, QStringLiteral("Web/colTown/a"));
-    TQelDxDBGrid::ShowWebHint = previous;
 }
 
 TEST(QelDxDBGrid, LayoutReadingTakesAttributeSectionsAndShowsAttributesInTheDefaultLayout)

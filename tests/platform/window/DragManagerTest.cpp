@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <optional>
 
 #include "platform/window/DragManager.h"
 
@@ -85,12 +86,14 @@ protected:
         child.setGeometry(10, 10, 20, 20);
         plain.setGeometry(200, 0, 100, 100);
         window.move(0, 0);
-        TDragManager::SetKeyboardStateSource([this] { return keys; });
+        TDragHooks hooks = DragHooks();
+        hooks.KeyboardModifiers = [this] { return keys; };
+        heldKeys.emplace(std::move(hooks));
     }
     void TearDown() override
     {
         TDragManager::Instance().Cancel();
-        TDragManager::SetKeyboardStateSource({});
+        heldKeys.reset();
     }
     void Begin()
     {
@@ -103,6 +106,7 @@ protected:
 
     Log log;
     Qt::KeyboardModifiers keys;
+    std::optional<TDragHooksScope> heldKeys;
     bool destroyed = false;
     SourceWidget source{log};
     QWidget window;
@@ -178,6 +182,29 @@ TEST_F(DragManagerTest, KeysDuringTheDragAskTheTargetAgain)
     EXPECT_FALSE(dm.Dragging());
     EXPECT_EQ(Lines(), Joined({"a enter 3,3", "a move 3,3", "a leave 3,3", "end none"}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DragManagerTest, AHooksScopeRestoresTheKeyboardStateItFound)
+{
+    auto &dm = TDragManager::Instance();
+    Begin();
+    dm.DragMoveOver(&a, At(&a, 3, 3));
+    EXPECT_EQ(dm.CurrentCursor(), 301);
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    {
+        TDragHooks hooks = DragHooks();
+        hooks.KeyboardModifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
+        const TDragHooksScope inner(std::move(hooks));
+        QApplication::sendEvent(&source, &ctrl);
+        EXPECT_EQ(dm.CurrentCursor(), 300) << "the inner scope's keys";
+    }
+    QApplication::sendEvent(&source, &ctrl);
+    EXPECT_EQ(dm.CurrentCursor(), 301) << "the fixture's keys again";
+    dm.Cancel();
+    heldKeys.reset();
+    ASSERT_TRUE(DragHooks().KeyboardModifiers);
+    EXPECT_EQ(TDragManager::KeyboardModifiers(), QGuiApplication::queryKeyboardModifiers())
+        << "the system's keyboard state is back";
 }
 
 TEST_F(DragManagerTest, MouseMovesAndReleaseDriveTheDrag)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -18,15 +19,15 @@ protected:
     void SetUp() override
     {
         delete TheWebHint; // the shared hint is made anew on the test's timers
-        savedCursor = TQelWebHint::CursorPos;
-        savedWidgetAt = TQelWebHint::WidgetAt;
-        TQelWebHint::CursorPos = [this] { return cursor; };
-        TQelWebHint::WidgetAt = [this](const QPoint &p) -> QWidget * {
+        TWebHintHooks hooks = WebHintHooks();
+        hooks.CursorPos = [this] { return cursor; };
+        hooks.WidgetAt = [this](const QPoint &p) -> QWidget * {
             if (!tree)
                 return nullptr;
             QWidget *w = tree->childAt(tree->mapFromGlobal(p));
             return w ? w : (tree->rect().contains(tree->mapFromGlobal(p)) ? tree.get() : nullptr);
         };
+        screenHooks.emplace(std::move(hooks));
         tree = std::make_unique<TQelTreeList>();
         tree->setObjectName("OrgTree");
         tree->SetShowBands(true);
@@ -43,8 +44,7 @@ protected:
     {
         tree.reset();
         delete TheWebHint;
-        TQelWebHint::CursorPos = savedCursor;
-        TQelWebHint::WidgetAt = savedWidgetAt;
+        screenHooks.reset();
     }
     // A point of the tree list whose hit has the type, searched down the first column's middle.
     QPoint pointOf(TdxTreeListHitTest type)
@@ -57,8 +57,7 @@ protected:
         return {};
     }
 
-    decltype(TQelWebHint::CursorPos) savedCursor;
-    decltype(TQelWebHint::WidgetAt) savedWidgetAt;
+    std::optional<TWebHintHooksScope> screenHooks;
     FakeTimers timers;
     QPoint cursor;
     std::unique_ptr<TQelTreeList> tree;

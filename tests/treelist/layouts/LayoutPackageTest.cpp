@@ -447,9 +447,9 @@ TEST_F(LayoutPackages, APackageIsUnpackedInAPrivateFolderOfTmpdirThatGoesWithIt)
 
 TEST_F(LayoutPackages, TheDataGridSharesItsNamedLayoutsOnceInstalled)
 {
-    const auto previous = TQelDxDBGrid::AddLayoutSharingItems;
-    InstallGridLayoutSharing();
+    EXPECT_FALSE(DxDBGridHooks().AddLayoutSharingItems);
     {
+        const TQelDxDBGridHooksScope sharing(WithGridLayoutSharing(DxDBGridHooks()));
         TQelDxDBGrid grid;
         grid.setObjectName("grdView");
         grid.LayoutFileName = "Layouts.ini";
@@ -474,7 +474,7 @@ TEST_F(LayoutPackages, TheDataGridSharesItsNamedLayoutsOnceInstalled)
         grid.BuildHeaderMenu(hit, {}, false);
         EXPECT_EQ(grid.findChildren<TLayoutSource *>().size(), 1);
     }
-    TQelDxDBGrid::AddLayoutSharingItems = previous;
+    EXPECT_FALSE(DxDBGridHooks().AddLayoutSharingItems);
 }
 
 TEST(LayoutSharingMenu, ItemsAndCaptionsFollowTheLayoutType)
