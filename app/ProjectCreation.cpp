@@ -15,6 +15,7 @@
 #include "core/QelEnums.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/window/Translation.h"
+#include "treelist/QelGrid.h"
 #include "treelist/QelTreeList.h"
 #include "ui/controls/QelDataFieldLists.h"
 #include "ui/dialogs/QVNDialogs.h"
