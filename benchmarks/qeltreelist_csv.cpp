@@ -122,7 +122,7 @@ bool onTmpfs(const QString &path)
     return statfs(QFile::encodeName(path).constData(), &info) == 0 && info.f_type == TMPFS_MAGIC;
 }
 
-// A folder of one kind for the side-by-side runs; Why says what is missing when there is none.
+// A folder of one kind for the side-by-side runs; why says what is missing when there is none.
 struct Folder {
     const char *kind;
     std::unique_ptr<QTemporaryDir> dir;
