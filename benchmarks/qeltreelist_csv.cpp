@@ -1,8 +1,9 @@
 // CSV export of an expanded tree of 100,000 nodes (1,000 roots of 100 children; six columns and one
 // column of every registered class of the tree-list family) beside a raw write of the same bytes to
 // the same kind of file in the same run, by wall time: the export must keep at least half the raw
-// throughput (the median of the repetitions); the program checks it after the run. The files go to
-// TMPDIR (a disk folder or a tmpfs).
+// throughput (the median of the repetitions) on a disk folder and on a tmpfs; the program checks
+// both after the run. The disk folder is TMPDIR, or the program's own folder when TMPDIR is a tmpfs;
+// the tmpfs is /dev/shm.
 #include "BenchmarkSupport.h"
 #include "columns/typed/QelColumnClassRegistry.h"
 #include "columns/typed/QelColumns.h"
@@ -11,6 +12,8 @@
 #include "treelist/QelTreeList.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -18,6 +21,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <linux/magic.h>
+#include <string>
+#include <sys/vfs.h>
 #include <vector>
 
 namespace
@@ -110,6 +116,60 @@ struct BigTree {
     }
 };
 
+bool onTmpfs(const QString &path)
+{
+    struct statfs info = {};
+    return statfs(QFile::encodeName(path).constData(), &info) == 0 && info.f_type == TMPFS_MAGIC;
+}
+
+// A folder of one kind for the side-by-side runs; why says what is missing when there is none.
+struct Folder {
+    const char *kind;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString why;
+    std::vector<double> ratios; // the export's throughput over the raw write's, one a repetition
+};
+
+Folder &tmpfsFolder()
+{
+    static Folder folder = [] {
+        Folder f{"tmpfs", nullptr, {}, {}};
+        const QString shm = QStringLiteral("/dev/shm");
+        if (!onTmpfs(shm)) {
+            f.why = shm + QStringLiteral(" is not a tmpfs");
+            return f;
+        }
+        f.dir = std::make_unique<QTemporaryDir>(shm + QStringLiteral("/bench_csv-XXXXXX"));
+        if (!f.dir->isValid()) {
+            f.why = QStringLiteral("no folder can be made in ") + shm;
+            f.dir.reset();
+        }
+        return f;
+    }();
+    return folder;
+}
+
+Folder &diskFolder()
+{
+    static Folder folder = [] {
+        Folder f{"disk", nullptr, {}, {}};
+        QString base = QDir::tempPath();
+        if (onTmpfs(base))
+            base = QCoreApplication::applicationDirPath();
+        if (onTmpfs(base)) {
+            f.why = QStringLiteral("both TMPDIR and the program's folder are tmpfs");
+            return f;
+        }
+        f.dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/bench_csv-XXXXXX"));
+        if (!f.dir->isValid()) {
+            f.why = QStringLiteral("no folder can be made in ") + base;
+            f.dir.reset();
+        }
+        return f;
+    }();
+    return folder;
+}
+
 BigTree &bigTree()
 {
     return bench::AppFixture<BigTree>();
@@ -188,8 +248,6 @@ void BM_CsvRawWrite(benchmark::State &state)
     writeFileRounds(state, "raw.csv", rawWriteTo);
 }
 
-std::vector<double> g_ratios; // the export's throughput over the raw write's, one a repetition
-
 // The processor time of the whole process (every thread), in nanoseconds.
 qint64 processCpuNs()
 {
@@ -200,11 +258,12 @@ qint64 processCpuNs()
 
 // Export and raw write in turn, each round timing both: "ratio" is the export's throughput over the
 // raw write's in this repetition, from the sums of its rounds.
-void BM_CsvExportOverRaw(benchmark::State &state)
+void BM_CsvExportOverRaw(benchmark::State &state, Folder &(*folderOf)())
 {
     BigTree &t = bigTree();
-    const QString exported = t.dir.filePath("export.csv");
-    const QString raw = t.dir.filePath("raw.csv");
+    Folder &folder = folderOf();
+    const QString exported = folder.dir->filePath("export.csv");
+    const QString raw = folder.dir->filePath("raw.csv");
     using Clock = std::chrono::steady_clock;
     Clock::duration exportTime{}, rawTime{};
     qint64 exportCpu = 0, rawCpu = 0;
@@ -236,7 +295,7 @@ void BM_CsvExportOverRaw(benchmark::State &state)
     state.counters["export_cpu_ms"] = double(exportCpu) / 1e6 / n;
     state.counters["raw_cpu_ms"] = double(rawCpu) / 1e6 / n;
     state.counters["bytes"] = double(t.bytes.size());
-    g_ratios.push_back(ratio);
+    folder.ratios.push_back(ratio);
 }
 
 } // namespace
@@ -244,19 +303,32 @@ void BM_CsvExportOverRaw(benchmark::State &state)
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CsvExportToMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CsvRawWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-// A fixed round count, so that every repetition adds exactly one ratio.
-BENCHMARK(BM_CsvExportOverRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(16)->Repetitions(5);
 
 int main(int argc, char **argv)
 {
     bench::OffscreenApp app(argc, argv);
+    Folder *folders[] = {&tmpfsFolder(), &diskFolder()};
+    // A fixed round count, so that every repetition adds exactly one ratio.
+    for (Folder &(*folderOf)() : {&tmpfsFolder, &diskFolder})
+        if (folderOf().dir)
+            benchmark::RegisterBenchmark((std::string("BM_CsvExportOverRaw/") + folderOf().kind).c_str(),
+                                         BM_CsvExportOverRaw, folderOf)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(16)
+                ->Repetitions(5);
     app.RunBenchmarks();
     bool ok = !g_mismatch;
-    if (!g_ratios.empty()) {
-        const double ratio = bench::Median(g_ratios);
-        std::printf("\nCSV export over raw write, throughput: %.2f (median of %zu, at least 0.5)%s\n", ratio,
-                    g_ratios.size(), ratio >= 0.5 ? "" : " NOT MET");
-        ok = ok && ratio >= 0.5;
+    for (Folder *folder : folders) {
+        const std::string measure = std::string("CSV export over raw write, ") + folder->kind;
+        if (!folder->dir) {
+            std::printf("\nno %s folder: %s\n", folder->kind, qPrintable(folder->why));
+            ok = bench::ReportGoal(measure.c_str(), 0, 2, "at least 0.5", false) && ok;
+        } else if (!folder->ratios.empty()) {
+            const double ratio = bench::Median(folder->ratios);
+            std::printf("\n%s, median of %zu: %.2f\n", measure.c_str(), folder->ratios.size(), ratio);
+            ok = bench::ReportGoal(measure.c_str(), ratio, 2, "at least 0.5", ratio >= 0.5) && ok;
+        }
     }
     return app.Finish(ok ? 0 : 1);
 }

@@ -20,7 +20,8 @@ class TdxTreeListNode;
 enum class TQelCsvTextKind : quint8 { Shown, Stored, HourMinutes, HourShown, Percent };
 
 // The CSV text of a cell holding a whole number (digits only): the number over Denominator,
-// rounded half up to Decimals, followed by Suffix; empty for zero with HideZero.
+// rounded half up to Decimals, followed by Suffix; empty for zero with HideZero. With WordsAsStored,
+// a cell whose text begins with an ASCII letter (no number) is that text as it stands.
 struct TQelCsvDigitForm {
     qint64 Denominator = 1;
     int Decimals = 0;
@@ -28,6 +29,7 @@ struct TQelCsvDigitForm {
     QChar ThousandSeparator; // none when null
     bool HideZero = false;
     const char *Suffix = ""; // a literal of plain ASCII
+    bool WordsAsStored = false;
 };
 
 // The fast form of a column's CSV texts, which the export takes while no painting event is set.

@@ -32,7 +32,7 @@ public:
     // Hours with two decimals and the export's thousands separators.
     std::optional<TQelCsvDigitForm> CsvDigitForm(const TFormatSettings &csv) const override
     {
-        return TQelCsvDigitForm{60, 2, csv.DecimalSeparator, csv.ThousandSeparator, false, ""};
+        return TQelCsvDigitForm{60, 2, csv.DecimalSeparator, csv.ThousandSeparator, false, "", false};
     }
 
     int DecimalPlaces = 2;

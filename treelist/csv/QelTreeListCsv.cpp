@@ -25,6 +25,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <thread>
 #include <typeinfo>
 #include <unordered_map>
@@ -66,6 +69,7 @@ struct TQelTreeListCsvExport::TCsvExport {
         char thousandSeparator = 0; // none
         bool hideZero = false;
         const char *suffix = "";
+        bool wordsAsStored = false; // a cell beginning with an ASCII letter is its stored text
         TQelCsvFastForm fast = TQelCsvFastForm::None; // the column's fast form, when no event is set
         bool drawnAsStored = false;                   // the column's own cell drawing keeps the stored text
         bool firstLine = false;                       // ... up to its first carriage return
@@ -334,6 +338,7 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
                 form->ThousandSeparator.isNull() ? 0 : char(form->ThousandSeparator.unicode());
             column.hideZero = form->HideZero;
             column.suffix = suffix;
+            column.wordsAsStored = form->WordsAsStored;
         }
         if (column.fast == TQelCsvFastForm::Stamp) {
             column.fast = TQelCsvFastForm::ByStoredText; // for the texts the timestamp writer leaves
@@ -382,6 +387,23 @@ char *writeUtf8(char *p, QStringView text)
     const char16_t *const end = c + text.size();
     constexpr quint64 kLow = 0x0001000100010001ULL, kHigh = 0x8000800080008000ULL;
     for (; c < end; ++c) {
+#if defined(__SSE2__)
+        // Eight characters at a time up to the first that is no ASCII or a quote.
+        while (end - c >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+            const __m128i ascii =
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+            const __m128i quote = _mm_cmpeq_epi16(v, _mm_set1_epi16(0x22));
+            const unsigned plain = unsigned(_mm_movemask_epi8(_mm_andnot_si128(quote, ascii)));
+            // The bytes of all eight go out; only the plain ones before the first other count.
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(v, v));
+            const int n = plain == 0xFFFF ? 8 : __builtin_ctz(~plain) / 2;
+            p += n;
+            c += n;
+            if (n < 8)
+                break;
+        }
+#endif
         // Four characters at a time while they are ASCII and no quote.
         while (end - c >= 4) {
             quint64 v;
@@ -518,14 +540,14 @@ QByteArray quotedUtf8(QStringView text)
     return bytes;
 }
 
-// The bytes of a cell "yyyy-mm-dd hh:mm:ss" from the year 1900 on: the column's texts of its date
-// and its time part, each worked out once. Null for any other text and for a text whose start a
-// spreadsheet may read as a formula: the column's display step writes those.
-QByteArray stampBytes(TQelTreeListCsvExport::TCsvExport::StampParts &parts,
-                      const QelTreeListDateTimeColumn &column, QStringView text)
+// The bytes of a cell "yyyy-mm-dd hh:mm:ss" from the year 1900 on, as its date part's bytes followed
+// by its time part's: the column's texts of them, each worked out once. False for any other text and
+// for a text whose start a spreadsheet may read as a formula: the column's display step writes those.
+bool stampBytes(TQelTreeListCsvExport::TCsvExport::StampParts &parts, const QelTreeListDateTimeColumn &column,
+                QStringView text, const QByteArray *&datePart, const QByteArray *&timePart)
 {
     if (text.size() != 19)
-        return {};
+        return false;
     const char16_t *t = text.utf16();
     auto number = [t](int from, int n) {
         int v = 0;
@@ -541,7 +563,7 @@ QByteArray stampBytes(TQelTreeListCsvExport::TCsvExport::StampParts &parts,
     if (t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':' || t[16] != u':' || year < 1900 ||
         month < 0 || day < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
         second > 59)
-        return {};
+        return false;
     auto date = parts.dates.find(quint32(year * 10000 + month * 100 + day));
     if (date == parts.dates.end()) {
         TDateTime when = 0;
@@ -561,11 +583,13 @@ QByteArray stampBytes(TQelTreeListCsvExport::TCsvExport::StampParts &parts,
         time = parts.times.emplace(quint32(hour * 3600 + minute * 60 + second), std::move(bytes)).first;
     }
     if (!date->second || !time->second)
-        return {};
+        return false;
     const QByteArray &first = date->second->isEmpty() ? *time->second : *date->second;
     if (!first.isEmpty() && std::memchr("=+-@\t\r", first.front(), 6))
-        return {};
-    return *date->second + *time->second;
+        return false;
+    datePart = &*date->second;
+    timePart = &*time->second;
+    return true;
 }
 
 bool mayReadAsFormula(QStringView cell)
@@ -724,11 +748,14 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
             if (c.stamp && !treeHook && (!folder || c.nameColumn)) {
                 if (csv.stamps.size() <= at)
                     csv.stamps.resize(csv.columns.size());
-                const QByteArray cell = stampBytes(csv.stamps[at], *c.stamp, stored(c));
-                if (!cell.isNull()) {
-                    p = copySmall(csv.room(cellStart.size() + cell.size() + 1), cellStart);
-                    memcpy(p, cell.constData(), size_t(cell.size()));
-                    p += cell.size();
+                const QByteArray *datePart = nullptr, *timePart = nullptr;
+                if (stampBytes(csv.stamps[at], *c.stamp, stored(c), datePart, timePart)) {
+                    p = copySmall(csv.room(cellStart.size() + datePart->size() + timePart->size() + 1),
+                                  cellStart);
+                    memcpy(p, datePart->constData(), size_t(datePart->size()));
+                    p += datePart->size();
+                    memcpy(p, timePart->constData(), size_t(timePart->size()));
+                    p += timePart->size();
                     *p++ = '"';
                     csv.advance(p);
                     continue;
@@ -803,6 +830,16 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
                         for (const char *x = c.suffix; *x; ++x)
                             *p++ = *x;
                     }
+                    *p++ = '"';
+                    csv.advance(p);
+                    continue;
+                }
+                // No number converts from a text that begins with a letter, nor reads as a formula.
+                if (const char16_t first = text.front().unicode();
+                    c.wordsAsStored &&
+                    ((first >= u'a' && first <= u'z') || (first >= u'A' && first <= u'Z'))) {
+                    p = writeUtf8(copySmall(csv.room(cellStart.size() + 3 * text.size() + 1), cellStart),
+                                  text);
                     *p++ = '"';
                     csv.advance(p);
                     continue;
@@ -929,7 +966,13 @@ bool TQelTreeListCsvExport::writeCsvParallel()
     };
     std::vector<Part> parts(partCount);
     std::mutex mutex;
-    std::condition_variable changed;
+    // The writing thread waits for a part to be done, the helpers for room in the window: each wakes
+    // only the side that can go on.
+    std::condition_variable partDone, roomAhead;
+    auto stopAll = [&] {
+        partDone.notify_all();
+        roomAhead.notify_all();
+    };
     size_t nextPart = 0, nextToWrite = 0;
     bool stop = false;
     std::exception_ptr error;
@@ -960,7 +1003,7 @@ bool TQelTreeListCsvExport::writeCsvParallel()
             size_t part;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(
+                roomAhead.wait(
                     lock, [&] { return stop || nextPart >= partCount || nextPart < nextToWrite + window; });
                 if (stop || nextPart >= partCount)
                     return;
@@ -974,11 +1017,16 @@ bool TQelTreeListCsvExport::writeCsvParallel()
                     error = std::current_exception();
                 stop = true;
             }
+            bool stopped;
             {
                 std::lock_guard lock(mutex);
                 parts[part].done = true;
+                stopped = stop;
             }
-            changed.notify_all();
+            if (stopped)
+                stopAll();
+            else
+                partDone.notify_one();
         }
     };
     std::vector<std::thread> threads;
@@ -995,7 +1043,7 @@ bool TQelTreeListCsvExport::writeCsvParallel()
             auto blocks = std::move(parts[nextToWrite].blocks);
             ++nextToWrite;
             lock.unlock();
-            changed.notify_all();
+            roomAhead.notify_one();
             for (auto &[block, n] : blocks) {
                 csv.buffer = std::move(block);
                 csv.used = n;
@@ -1006,7 +1054,7 @@ bool TQelTreeListCsvExport::writeCsvParallel()
                 lock.lock();
                 stop = true;
                 lock.unlock();
-                changed.notify_all();
+                stopAll();
             }
             continue;
         }
@@ -1024,17 +1072,19 @@ bool TQelTreeListCsvExport::writeCsvParallel()
             }
             lock.lock();
             parts[part].done = true;
+            const bool stopped = stop;
             lock.unlock();
-            changed.notify_all();
+            if (stopped)
+                stopAll();
             continue;
         }
-        changed.wait(lock);
+        partDone.wait(lock);
     }
     {
         std::lock_guard lock(mutex);
         stop = true;
     }
-    changed.notify_all();
+    stopAll();
     for (std::thread &t : threads)
         t.join();
     if (error)

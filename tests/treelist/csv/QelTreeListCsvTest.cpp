@@ -79,7 +79,7 @@ public:
     }
     std::optional<TQelCsvDigitForm> CsvDigitForm(const TFormatSettings &) const override
     {
-        return TQelCsvDigitForm{1000, 3, m_fs.DecimalSeparator, m_fs.ThousandSeparator, false, m_unit};
+        return TQelCsvDigitForm{1000, 3, m_fs.DecimalSeparator, m_fs.ThousandSeparator, false, m_unit, false};
     }
 
 private:
@@ -792,6 +792,10 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
                                 "13:14:15",
                                 "?",
                                 "abc",
+                                "Note 5 of \"3\"", // words where a number is kept
+                                "e5",
+                                "Inf",
+                                "zz\r\nzz",
                                 "1",
                                 "2",
                                 "25",
