@@ -3,7 +3,8 @@
 // column as well, each from a cached result and from a cursor; regrouping by one and by two
 // columns; filling a column's filter drop-down; and, beside them, a QStandardItemModel fill of the
 // same cells. Each must grow linearly: the program fails when 200,000 rows take more than 2.2 times
-// as long as 100,000. The load of 100,000 rows may take at most twice the item-model fill, measured
+// as long as 100,000, both sizes measured in turns within each repetition, the median of five
+// repetitions counting. The load of 100,000 rows may take at most twice the item-model fill, measured
 // in turns, with neither shown and with both shown (the grid, a QTreeView over the model), and the
 // peak memory of the load of 300,000 rows at most twice the fill's, each measured in a process of
 // its own.
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <malloc.h>
 #include <map>
 #include <string>
@@ -169,107 +171,159 @@ struct Subject {
     int column(const char *name) const { return grid.ColumnByName(QString::fromLatin1(name))->Index(); }
 };
 
-// Both row counts, five times each: the median of the five counts (see LinearityReporter).
-void shortRuns(benchmark::internal::Benchmark *b)
+// This thread's processor time in seconds: the turns are not charged for other programs.
+double threadSeconds()
 {
-    b->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// The same with one run per repetition, for the runs of seconds.
-void sizes(benchmark::internal::Benchmark *b)
-{
-    shortRuns(b);
-    b->Iterations(1);
-}
+constexpr int kSmallRows = 100000, kLargeRows = 200000;
+constexpr int kTurnRepetitions = 5;
 
-void load(benchmark::State &state, bool dynamic, bool cache)
+// Each case's times at both row counts and its growth, one of each per repetition.
+struct Growth {
+    std::vector<double> small, large, ratios;
+};
+std::map<std::string, Growth> g_growth;
+
+// One run of a case at a row count: its data made ready untimed, then the timed part, whose seconds
+// it returns; a failed check calls state.SkipWithError.
+using Turn = std::function<double(benchmark::State &state, int rows)>;
+
+// The case at 100,000 and at 200,000 rows one after the other in every repetition, the larger first
+// every other repetition, each timed in this thread's processor time: the repetition gives one
+// growth, 200,000 over 100,000, so that a change of machine load between repetitions does not show
+// as growth. The time reported is the larger size's.
+void inTurns(benchmark::State &state, const char *name, const Turn &turn)
 {
-    const Rows &rows = rowsOf(int(state.range(0)));
+    Growth &growth = g_growth[name];
     for (auto _ : state) {
-        state.PauseTiming();
+        const bool largeFirst = growth.ratios.size() % 2 != 0;
+        double seconds[2] = {}; // small, large
+        for (int k = 0; k < 2; ++k) {
+            const int side = (k == 0) == largeFirst ? 1 : 0;
+            seconds[side] = turn(state, side ? kLargeRows : kSmallRows);
+            malloc_trim(0); // the next turn starts from a tidy heap
+            if (state.error_occurred())
+                return;
+        }
+        state.SetIterationTime(seconds[1]);
+        state.counters["small_ms"] = seconds[0] * 1000;
+        state.counters["large_ms"] = seconds[1] * 1000;
+        state.counters["growth"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
+        growth.small.push_back(seconds[0]);
+        growth.large.push_back(seconds[1]);
+        growth.ratios.push_back(seconds[0] > 0 ? seconds[1] / seconds[0] : 0);
+    }
+}
+
+// Five repetitions of one run at each size.
+void turns(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)->Repetitions(kTurnRepetitions)->Iterations(1)->UseManualTime();
+}
+
+// The mean seconds of run, repeated until the runs add up to at least atLeast seconds.
+template <class Run> double meanOfRuns(double atLeast, const Run &run)
+{
+    double total = 0;
+    int runs = 0;
+    do {
+        const double start = threadSeconds();
+        run();
+        total += threadSeconds() - start;
+        ++runs;
+    } while (total < atLeast);
+    return total / runs;
+}
+
+void load(benchmark::State &state, const char *name, bool dynamic, bool cache)
+{
+    inTurns(state, name, [dynamic, cache](benchmark::State &s, int count) {
+        const Rows &rows = rowsOf(count);
         auto subject = std::make_unique<Subject>(rows, dynamic, cache);
         subject->prepare(rows);
-        state.ResumeTiming();
+        const double start = threadSeconds();
         subject->load();
+        const double seconds = threadSeconds() - start;
         benchmark::DoNotOptimize(subject->data.RecordCount());
-        state.PauseTiming();
         if (subject->data.RecordCount() != rows.rows.size())
-            state.SkipWithError("rows missing");
-        subject.reset();
-        malloc_trim(0); // the next run starts from a tidy heap
-        state.ResumeTiming();
-    }
+            s.SkipWithError("rows missing");
+        return seconds;
+    });
 }
 
 void BM_LoadDynamicCached(benchmark::State &state)
 {
-    load(state, true, true);
+    load(state, "BM_LoadDynamicCached", true, true);
 }
-BENCHMARK(BM_LoadDynamicCached)->Apply(sizes);
+BENCHMARK(BM_LoadDynamicCached)->Apply(turns);
 
 void BM_LoadDynamicCursor(benchmark::State &state)
 {
-    load(state, true, false);
+    load(state, "BM_LoadDynamicCursor", true, false);
 }
-BENCHMARK(BM_LoadDynamicCursor)->Apply(sizes);
+BENCHMARK(BM_LoadDynamicCursor)->Apply(turns);
 
 void BM_LoadMultiValueCached(benchmark::State &state)
 {
-    load(state, false, true);
+    load(state, "BM_LoadMultiValueCached", false, true);
 }
-BENCHMARK(BM_LoadMultiValueCached)->Apply(sizes);
+BENCHMARK(BM_LoadMultiValueCached)->Apply(turns);
 
 void BM_LoadMultiValueCursor(benchmark::State &state)
 {
-    load(state, false, false);
+    load(state, "BM_LoadMultiValueCursor", false, false);
 }
-BENCHMARK(BM_LoadMultiValueCursor)->Apply(sizes);
+BENCHMARK(BM_LoadMultiValueCursor)->Apply(turns);
 
-void regroup(benchmark::State &state, int columns)
+void regroup(benchmark::State &state, const char *name, int columns)
 {
-    const Rows &rows = rowsOf(int(state.range(0)));
-    Subject subject(rows, false, true);
-    subject.load(rows);
-    auto *region = subject.grid.ColumnLink(subject.column("colMAIN_REGION__T"));
-    auto *town = subject.grid.ColumnLink(subject.column("colMAIN_TOWN__T"));
-    for (auto _ : state) {
+    inTurns(state, name, [columns](benchmark::State &, int count) {
+        const Rows &rows = rowsOf(count);
+        Subject subject(rows, false, true);
+        subject.load(rows);
+        auto *region = subject.grid.ColumnLink(subject.column("colMAIN_REGION__T"));
+        auto *town = subject.grid.ColumnLink(subject.column("colMAIN_TOWN__T"));
+        const double start = threadSeconds();
         region->SetGroupIndex(0);
         if (columns > 1)
             town->SetGroupIndex(1);
         subject.grid.ApplyPendingRefresh();
         benchmark::DoNotOptimize(subject.grid.Count());
-        state.PauseTiming();
-        town->SetGroupIndex(-1);
-        region->SetGroupIndex(-1);
-        subject.grid.ApplyPendingRefresh();
-        state.ResumeTiming();
-    }
+        return threadSeconds() - start;
+    });
 }
 
 void BM_RegroupByOneColumn(benchmark::State &state)
 {
-    regroup(state, 1);
+    regroup(state, "BM_RegroupByOneColumn", 1);
 }
-BENCHMARK(BM_RegroupByOneColumn)->Apply(sizes);
+BENCHMARK(BM_RegroupByOneColumn)->Apply(turns);
 
 void BM_RegroupByTwoColumns(benchmark::State &state)
 {
-    regroup(state, 2);
+    regroup(state, "BM_RegroupByTwoColumns", 2);
 }
-BENCHMARK(BM_RegroupByTwoColumns)->Apply(sizes);
+BENCHMARK(BM_RegroupByTwoColumns)->Apply(turns);
 
+// A short run: repeated for a quarter of a second at each size, the mean counting.
 void BM_FillFilterDropDown(benchmark::State &state)
 {
-    const Rows &rows = rowsOf(int(state.range(0)));
-    Subject subject(rows, false, true);
-    subject.load(rows);
-    const int town = subject.column("colMAIN_TOWN__T");
-    for (auto _ : state) {
-        const TdxFilterValueList list = subject.grid.FilterValues(town);
-        benchmark::DoNotOptimize(list.Sorted().size());
-    }
+    inTurns(state, "BM_FillFilterDropDown", [](benchmark::State &, int count) {
+        const Rows &rows = rowsOf(count);
+        Subject subject(rows, false, true);
+        subject.load(rows);
+        const int town = subject.column("colMAIN_TOWN__T");
+        return meanOfRuns(0.25, [&subject, town] {
+            const TdxFilterValueList list = subject.grid.FilterValues(town);
+            benchmark::DoNotOptimize(list.Sorted().size());
+        });
+    });
 }
-BENCHMARK(BM_FillFilterDropDown)->Apply(shortRuns);
+BENCHMARK(BM_FillFilterDropDown)->Apply(turns);
 
 void fillModel(QStandardItemModel &model, const Rows &rows)
 {
@@ -284,18 +338,18 @@ void fillModel(QStandardItemModel &model, const Rows &rows)
 
 void BM_StandardItemModelFill(benchmark::State &state)
 {
-    const Rows &rows = rowsOf(int(state.range(0)));
-    for (auto _ : state) {
+    inTurns(state, "BM_StandardItemModelFill", [](benchmark::State &, int count) {
+        const Rows &rows = rowsOf(count);
         QStandardItemModel model(0, ColumnTotal);
+        const double start = threadSeconds();
         fillModel(model, rows);
+        const double seconds = threadSeconds() - start;
         benchmark::DoNotOptimize(model.rowCount());
-        state.PauseTiming();
         model.clear();
-        malloc_trim(0);
-        state.ResumeTiming();
-    }
+        return seconds;
+    });
 }
-BENCHMARK(BM_StandardItemModelFill)->Apply(shortRuns);
+BENCHMARK(BM_StandardItemModelFill)->Apply(turns);
 
 // The dynamic load from a cached result and the item-model fill of the same rows and columns take
 // turns, each going first every other round, on a tidy heap, timed in this thread's processor time;
@@ -303,14 +357,6 @@ BENCHMARK(BM_StandardItemModelFill)->Apply(shortRuns);
 // reported is the load's, the counter "ratio" the load's over the fill's (at most 2 wanted at
 // 100,000 rows).
 std::map<bool, std::vector<double>> g_loadRatios; // shown -> per repetition at 100,000 rows
-
-// This thread's processor time in seconds: the turns are not charged for other programs.
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 void BM_LoadBesideModelFill(benchmark::State &state)
 {
@@ -447,66 +493,37 @@ void BM_PeakMemoryBesideModelFill(benchmark::State &state)
 }
 BENCHMARK(BM_PeakMemoryBesideModelFill)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-// Collects the processor time per row count of each benchmark while the console shows the runs.
-class LinearityReporter : public benchmark::ConsoleReporter
+// Prints each case's median processor times at both sizes, its growth (the median of its
+// repetitions' growths) and its time beside the item-model fill's; worst: the largest growth of the
+// cases. False when one grows faster than linearly or has fewer than five growths.
+bool linearGrowth(double &worst)
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            // Only the runs over one row count ("100000") take part.
-            const std::string &args = run.run_name.args;
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || args.empty() ||
-                args.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            const int rows = std::stoi(args);
-            m_runs[run.run_name.function_name][rows].push_back(run.GetAdjustedCPUTime());
-        }
-        // The median processor time of the repetitions counts.
-        for (const auto &[name, bySize] : m_runs)
-            for (const auto &[rows, times] : bySize)
-                m_times[name][rows] = bench::Median(times);
+    const auto baseline = g_growth.find("BM_StandardItemModelFill");
+    const double model = baseline == g_growth.end() ? 0 : bench::Median(baseline->second.small);
+    bool linear = true;
+    worst = 0;
+    std::printf("\n%-26s %12s %12s %8s %10s\n", "benchmark", "100k rows", "200k rows", "growth", "vs model");
+    for (const auto &[name, growth] : g_growth) {
+        if (growth.ratios.empty())
+            continue;
+        const double small = bench::Median(growth.small), large = bench::Median(growth.large);
+        const double ratio = bench::Median(growth.ratios);
+        // The item-model fill is the yardstick, not a subject of the check.
+        const bool reference = name == "BM_StandardItemModelFill";
+        const bool enough = growth.ratios.size() >= size_t(kTurnRepetitions);
+        const bool ok = reference || (enough && ratio <= 2.2);
+        if (!reference)
+            worst = std::max(worst, ratio);
+        linear = linear && ok;
+        std::printf("%-26s %9.1f ms %9.1f ms %7.2fx %9.2fx %s\n", name.c_str(), small * 1000, large * 1000,
+                    ratio, model > 0 ? small / model : 0,
+                    reference ? "(reference)"
+                    : !enough ? "FEWER THAN 5 TURNS"
+                    : ok      ? ""
+                              : "NOT LINEAR");
     }
-    // Prints each benchmark's median processor times, its growth and its time beside the item-model
-    // fill; false when one grows faster than linearly.
-    bool Summary() const
-    {
-        const auto baseline = m_times.find("BM_StandardItemModelFill");
-        bool linear = true;
-        std::printf("\n%-26s %12s %12s %8s %10s\n", "benchmark", "100k rows", "200k rows", "growth",
-                    "vs model");
-        for (const auto &[name, times] : m_times) {
-            const auto small = times.find(100000), large = times.find(200000);
-            if (small == times.end() || large == times.end())
-                continue;
-            const double growth = large->second / small->second;
-            // The item-model fill is the yardstick, not a subject of the check.
-            const bool reference = name == "BM_StandardItemModelFill";
-            const bool ok = reference || growth <= 2.2;
-            if (!reference)
-                m_worstGrowth = std::max(m_worstGrowth, growth);
-            linear = linear && ok;
-            double model = 0;
-            if (baseline != m_times.end())
-                if (const auto m = baseline->second.find(100000); m != baseline->second.end())
-                    model = small->second / m->second;
-            std::printf("%-26s %9.1f ms %9.1f ms %7.2fx %9.2fx %s\n", name.c_str(), small->second,
-                        large->second, growth, model,
-                        reference ? "(reference)"
-                        : ok      ? ""
-                                  : "NOT LINEAR");
-        }
-        return linear;
-    }
-
-    double WorstGrowth() const { return m_worstGrowth; }
-
-private:
-    mutable double m_worstGrowth = 0;
-    std::map<std::string, std::map<int, std::vector<double>>> m_runs;
-    std::map<std::string, std::map<int, double>> m_times;
-};
+    return linear;
+}
 
 } // namespace
 
@@ -525,9 +542,9 @@ int main(int argc, char **argv)
         const QStringList args = QString::fromLocal8Bit(argv[1]).mid(childFlag.size()).split(u',');
         return args.size() == 2 ? memoryChild(args[0].toInt(), args[1].toInt()) : 2;
     }
-    LinearityReporter reporter;
-    app.RunBenchmarks(&reporter);
-    const bool linear = reporter.Summary();
+    app.RunBenchmarks();
+    double worstGrowth = 0;
+    const bool linear = linearGrowth(worstGrowth);
     bool goals = true;
     for (const bool shown : {false, true}) {
         const auto found = g_loadRatios.find(shown);
@@ -547,9 +564,9 @@ int main(int argc, char **argv)
                                   ratio <= 2) &&
                 goals;
     }
-    goals = bench::ReportGoal("pivot load growth 100k to 200k (worst)", reporter.WorstGrowth(), 2,
-                              "at most 2.2", linear) &&
-            goals;
+    goals =
+        bench::ReportGoal("pivot load growth 100k to 200k (worst)", worstGrowth, 2, "at most 2.2", linear) &&
+        goals;
     CoQelBroker::ResetComponent();
     SetBrokerDataFolder({});
     return app.Finish(goals ? 0 : 1);
