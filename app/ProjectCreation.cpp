@@ -52,12 +52,6 @@ std::optional<QString> pickRepository(QWidget *owner, const QString &current)
     return chosen->Items(0)->Strings(picker->RepositoryGridBottom->colName->Index());
 }
 
-TProjectCreationHooks &projectCreationHooksInForce()
-{
-    static TProjectCreationHooks hooks = TProjectCreationHooks::Defaults();
-    return hooks;
-}
-
 } // namespace
 
 TProjectCreationHooks TProjectCreationHooks::Defaults()
@@ -66,22 +60,6 @@ TProjectCreationHooks TProjectCreationHooks::Defaults()
     hooks.ChooseProjectManager = pickProjectManager;
     hooks.ChooseRepository = pickRepository;
     return hooks;
-}
-
-const TProjectCreationHooks &ProjectCreationHooks()
-{
-    return projectCreationHooksInForce();
-}
-
-TProjectCreationHooksScope::TProjectCreationHooksScope(TProjectCreationHooks hooks)
-    : m_previous(projectCreationHooksInForce())
-{
-    projectCreationHooksInForce() = std::move(hooks);
-}
-
-TProjectCreationHooksScope::~TProjectCreationHooksScope()
-{
-    projectCreationHooksInForce() = std::move(m_previous);
 }
 
 namespace

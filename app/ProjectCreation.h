@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/base/HooksScope.h"
 #include "platform/base/Variant.h"
 
 class QPushButton;
@@ -78,18 +79,11 @@ struct TProjectCreationHooks {
     static TProjectCreationHooks Defaults();
 };
 
-// The hooks in force.
-const TProjectCreationHooks &ProjectCreationHooks();
-
 // Puts other hooks in force for its lifetime and then the ones it found.
-class TProjectCreationHooksScope
-{
-public:
-    explicit TProjectCreationHooksScope(TProjectCreationHooks hooks);
-    ~TProjectCreationHooksScope();
-    TProjectCreationHooksScope(const TProjectCreationHooksScope &) = delete;
-    TProjectCreationHooksScope &operator=(const TProjectCreationHooksScope &) = delete;
+using TProjectCreationHooksScope = THooksScope<TProjectCreationHooks>;
 
-private:
-    TProjectCreationHooks m_previous;
-};
+// The hooks in force.
+inline const TProjectCreationHooks &ProjectCreationHooks()
+{
+    return TProjectCreationHooksScope::InForce();
+}

@@ -6,15 +6,6 @@
 #include "treelist/hints/QelTreeListWebHint.h"
 #include "ui/QelWebHint.h"
 
-namespace
-{
-TQelTreeListHooks &hooksInForce()
-{
-    static TQelTreeListHooks hooks = TQelTreeListHooks::Defaults();
-    return hooks;
-}
-} // namespace
-
 TQelTreeListHooks TQelTreeListHooks::Defaults()
 {
     TQelTreeListHooks hooks;
@@ -57,19 +48,4 @@ TQelTreeListHooks TQelTreeListHooks::Defaults()
         return true;
     };
     return hooks;
-}
-
-const TQelTreeListHooks &TreeListHooks()
-{
-    return hooksInForce();
-}
-
-TTreeListHooksScope::TTreeListHooksScope(TQelTreeListHooks hooks) : m_previous(hooksInForce())
-{
-    hooksInForce() = std::move(hooks);
-}
-
-TTreeListHooksScope::~TTreeListHooksScope()
-{
-    hooksInForce() = std::move(m_previous);
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/base/HooksScope.h"
 #include "treelist/QelTreeList.h"
 
 struct TQelTreeListHooks {
@@ -29,18 +30,11 @@ struct TQelTreeListHooks {
     static TQelTreeListHooks Defaults();
 };
 
-// The hooks in force.
-const TQelTreeListHooks &TreeListHooks();
-
 // Puts other hooks in force for its lifetime and then the ones it found.
-class TTreeListHooksScope
-{
-public:
-    explicit TTreeListHooksScope(TQelTreeListHooks hooks);
-    ~TTreeListHooksScope();
-    TTreeListHooksScope(const TTreeListHooksScope &) = delete;
-    TTreeListHooksScope &operator=(const TTreeListHooksScope &) = delete;
+using TTreeListHooksScope = THooksScope<TQelTreeListHooks>;
 
-private:
-    TQelTreeListHooks m_previous;
-};
+// The hooks in force.
+inline const TQelTreeListHooks &TreeListHooks()
+{
+    return TTreeListHooksScope::InForce();
+}

@@ -18,15 +18,6 @@ QString TQelWebHint::HelpUser;
 QString TQelWebHint::HelpPassword;
 TQelWebHint *TheWebHint = nullptr;
 
-namespace
-{
-TWebHintHooks &webHintHooksInForce()
-{
-    static TWebHintHooks hooks = TWebHintHooks::Defaults();
-    return hooks;
-}
-} // namespace
-
 TWebHintHooks TWebHintHooks::Defaults()
 {
     TWebHintHooks hooks;
@@ -41,21 +32,6 @@ TWebHintHooks TWebHintHooks::Defaults()
         return help ? help->GetWebHelpKey() : QString();
     };
     return hooks;
-}
-
-const TWebHintHooks &WebHintHooks()
-{
-    return webHintHooksInForce();
-}
-
-TWebHintHooksScope::TWebHintHooksScope(TWebHintHooks hooks) : m_previous(webHintHooksInForce())
-{
-    webHintHooksInForce() = std::move(hooks);
-}
-
-TWebHintHooksScope::~TWebHintHooksScope()
-{
-    webHintHooksInForce() = std::move(m_previous);
 }
 
 namespace

@@ -3,6 +3,7 @@
 // inside the hint, closes on any click elsewhere, and composes the address of the cell's help page.
 #pragma once
 
+#include "platform/base/HooksScope.h"
 #include "platform/window/ThreadHooks.h"
 #include "platform/window/Timers.h"
 
@@ -108,21 +109,14 @@ struct TWebHintHooks {
     static TWebHintHooks Defaults();
 };
 
-// The hooks in force.
-const TWebHintHooks &WebHintHooks();
-
 // Puts other hooks in force for its lifetime and then the ones it found.
-class TWebHintHooksScope
-{
-public:
-    explicit TWebHintHooksScope(TWebHintHooks hooks);
-    ~TWebHintHooksScope();
-    TWebHintHooksScope(const TWebHintHooksScope &) = delete;
-    TWebHintHooksScope &operator=(const TWebHintHooksScope &) = delete;
+using TWebHintHooksScope = THooksScope<TWebHintHooks>;
 
-private:
-    TWebHintHooks m_previous;
-};
+// The hooks in force.
+inline const TWebHintHooks &WebHintHooks()
+{
+    return TWebHintHooksScope::InForce();
+}
 
 // The shared instance, created without owner on first use; none before.
 extern TQelWebHint *TheWebHint;

@@ -14,35 +14,11 @@
 
 QPointer<TfrmSplash> frmSplash;
 
-namespace
-{
-TSplashHooks &splashHooksInForce()
-{
-    static TSplashHooks hooks = TSplashHooks::Defaults();
-    return hooks;
-}
-} // namespace
-
 TSplashHooks TSplashHooks::Defaults()
 {
     TSplashHooks hooks;
     hooks.OnSystemClose = [] { std::_Exit(0); };
     return hooks;
-}
-
-const TSplashHooks &SplashHooks()
-{
-    return splashHooksInForce();
-}
-
-TSplashHooksScope::TSplashHooksScope(TSplashHooks hooks) : m_previous(splashHooksInForce())
-{
-    splashHooksInForce() = std::move(hooks);
-}
-
-TSplashHooksScope::~TSplashHooksScope()
-{
-    splashHooksInForce() = std::move(m_previous);
 }
 
 namespace

@@ -2,6 +2,8 @@
 // reference through which it is always reached.
 #pragma once
 
+#include "platform/base/HooksScope.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -50,21 +52,14 @@ struct TSplashHooks {
     static TSplashHooks Defaults();
 };
 
-// The hooks in force.
-const TSplashHooks &SplashHooks();
-
 // Puts other hooks in force for its lifetime and then the ones it found.
-class TSplashHooksScope
-{
-public:
-    explicit TSplashHooksScope(TSplashHooks hooks);
-    ~TSplashHooksScope();
-    TSplashHooksScope(const TSplashHooksScope &) = delete;
-    TSplashHooksScope &operator=(const TSplashHooksScope &) = delete;
+using TSplashHooksScope = THooksScope<TSplashHooks>;
 
-private:
-    TSplashHooks m_previous;
-};
+// The hooks in force.
+inline const TSplashHooks &SplashHooks()
+{
+    return TSplashHooksScope::InForce();
+}
 
 // The splash reference: empty while no splash exists.
 extern QPointer<TfrmSplash> frmSplash;

@@ -6,15 +6,6 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace
-{
-TQelDxDBGridHooks &dxDBGridHooksInForce()
-{
-    static TQelDxDBGridHooks hooks = TQelDxDBGridHooks::Defaults();
-    return hooks;
-}
-} // namespace
-
 TQelDxDBGridHooks TQelDxDBGridHooks::Defaults()
 {
     TQelDxDBGridHooks hooks;
@@ -31,19 +22,4 @@ TQelDxDBGridHooks TQelDxDBGridHooks::Defaults()
         }
     };
     return hooks;
-}
-
-const TQelDxDBGridHooks &DxDBGridHooks()
-{
-    return dxDBGridHooksInForce();
-}
-
-TQelDxDBGridHooksScope::TQelDxDBGridHooksScope(TQelDxDBGridHooks hooks) : m_previous(dxDBGridHooksInForce())
-{
-    dxDBGridHooksInForce() = std::move(hooks);
-}
-
-TQelDxDBGridHooksScope::~TQelDxDBGridHooksScope()
-{
-    dxDBGridHooksInForce() = std::move(m_previous);
 }

@@ -3,6 +3,8 @@
 // defaults are in force until a scope installs others.
 #pragma once
 
+#include "platform/base/HooksScope.h"
+
 #include <QString>
 #include <functional>
 
@@ -26,18 +28,11 @@ struct TQelDxDBGridHooks {
     static TQelDxDBGridHooks Defaults();
 };
 
-// The hooks in force.
-const TQelDxDBGridHooks &DxDBGridHooks();
-
 // Puts other hooks in force for its lifetime and then the ones it found.
-class TQelDxDBGridHooksScope
-{
-public:
-    explicit TQelDxDBGridHooksScope(TQelDxDBGridHooks hooks);
-    ~TQelDxDBGridHooksScope();
-    TQelDxDBGridHooksScope(const TQelDxDBGridHooksScope &) = delete;
-    TQelDxDBGridHooksScope &operator=(const TQelDxDBGridHooksScope &) = delete;
+using TQelDxDBGridHooksScope = THooksScope<TQelDxDBGridHooks>;
 
-private:
-    TQelDxDBGridHooks m_previous;
-};
+// The hooks in force.
+inline const TQelDxDBGridHooks &DxDBGridHooks()
+{
+    return TQelDxDBGridHooksScope::InForce();
+}

@@ -10,12 +10,6 @@
 namespace
 {
 
-TDragHooks &dragHooksInForce()
-{
-    static TDragHooks hooks = TDragHooks::Defaults();
-    return hooks;
-}
-
 // The picture given to a drag object that has not begun yet, and the window of the running drag's one.
 struct DragImageState {
     const TDragObject *pendingObject = nullptr;
@@ -100,21 +94,6 @@ TDragHooks TDragHooks::Defaults()
     TDragHooks hooks;
     hooks.KeyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
     return hooks;
-}
-
-const TDragHooks &DragHooks()
-{
-    return dragHooksInForce();
-}
-
-TDragHooksScope::TDragHooksScope(TDragHooks hooks) : m_previous(dragHooksInForce())
-{
-    dragHooksInForce() = std::move(hooks);
-}
-
-TDragHooksScope::~TDragHooksScope()
-{
-    dragHooksInForce() = std::move(m_previous);
 }
 
 Qt::KeyboardModifiers TDragManager::KeyboardModifiers()

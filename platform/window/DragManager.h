@@ -3,6 +3,7 @@
 // the drag object chooses the cursor, and the source learns where the drag ended.
 #pragma once
 
+#include "platform/base/HooksScope.h"
 #include "platform/window/ScreenCursors.h"
 
 #include <QObject>
@@ -24,21 +25,14 @@ struct TDragHooks {
     static TDragHooks Defaults();
 };
 
-// The hooks in force.
-const TDragHooks &DragHooks();
-
 // Puts other hooks in force for its lifetime and then the ones it found.
-class TDragHooksScope
-{
-public:
-    explicit TDragHooksScope(TDragHooks hooks);
-    ~TDragHooksScope();
-    TDragHooksScope(const TDragHooksScope &) = delete;
-    TDragHooksScope &operator=(const TDragHooksScope &) = delete;
+using TDragHooksScope = THooksScope<TDragHooks>;
 
-private:
-    TDragHooks m_previous;
-};
+// The hooks in force.
+inline const TDragHooks &DragHooks()
+{
+    return TDragHooksScope::InForce();
+}
 
 class TDragManager;
 
