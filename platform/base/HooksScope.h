@@ -4,8 +4,7 @@
 
 #include <utility>
 
-template <class Hooks>
-class THooksScope
+template <class Hooks> class THooksScope
 {
 public:
     explicit THooksScope(Hooks hooks) : m_previous(std::exchange(inForce(), std::move(hooks))) {}
