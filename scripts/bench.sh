@@ -34,14 +34,19 @@ echo "build: $type ($build), processors: $(nproc)"
 # Programs that run helper threads of their own: never pinned to one processor.
 threaded=" bench_qeltreelist_csv "
 # The processor with the least busy time over a short sample (per /proc/stat), among those this
-# script may use.
+# script may use and no other running benchmark is pinned to (a run of this script beside another).
 idlest_cpu() {
-  local allowed
+  local allowed taken="" pid
   allowed=$(taskset -cp $$ | sed 's/.*: //')
+  for pid in $(pgrep '^bench_' || true); do
+    taken+=" $(taskset -cp "$pid" 2>/dev/null | sed -n 's/.*: \([0-9][0-9]*\)$/\1/p')"
+  done
   { sed -n 's/^cpu\([0-9][0-9]*\) /\1 /p' /proc/stat; sleep 0.5; sed -n 's/^cpu\([0-9][0-9]*\) /\1 /p' /proc/stat; } |
-    awk -v allowed="$allowed" '
+    awk -v allowed="$allowed" -v taken="$taken" '
       BEGIN { n = split(allowed, parts, ","); for (i = 1; i <= n; i++) { m = split(parts[i], r, "-");
-                for (c = r[1]; c <= (m > 1 ? r[2] : r[1]); c++) ok[c] = 1 } }
+                for (c = r[1]; c <= (m > 1 ? r[2] : r[1]); c++) ok[c] = 1 }
+              n = split(taken, busyWith, " "); free = 0; for (c in ok) free++
+              for (i = 1; i <= n; i++) if ((busyWith[i] in ok) && free > 1) { delete ok[busyWith[i]]; free-- } }
       { busy = $2 + $3 + $4 + $7 + $8 + $9; if ($1 in first) used[$1] = busy - first[$1]; else first[$1] = busy }
       END { best = -1; for (c in used) if ((c in ok) && (best < 0 || used[c] < used[best])) best = c; print best }'
 }
