@@ -311,6 +311,22 @@ TEST_F(TextEditorLimit, ProgramTextAndLoadingAreNotChecked)
     EXPECT_EQ(beeps.count, 0);
 }
 
+// Adds a node holding "ab" to the tree, focuses it and opens the column's editor on it: the editor,
+// or null with a failure.
+QelInplaceTreelistEdit *editNewNode(TdxTreeList &tree, TdxTreeListNode *&node)
+{
+    node = tree.Add();
+    node->SetStrings(0, "ab");
+    tree.SetFocusedNode(node);
+    if (!tree.ShowEditor()) {
+        ADD_FAILURE() << "the editor did not open";
+        return nullptr;
+    }
+    auto *editor = dynamic_cast<QelInplaceTreelistEdit *>(tree.InplaceEditor());
+    EXPECT_NE(editor, nullptr);
+    return editor;
+}
+
 TEST(QelTreelistColumnEditing, TreeListEditsThroughTheTextEditorWithItsLimit)
 {
     testsupport::BeepCounter beeps;
@@ -319,11 +335,8 @@ TEST(QelTreelistColumnEditing, TreeListEditsThroughTheTextEditorWithItsLimit)
     column->EditLimit = 4;
     tree.SetOptions(tree.Options() | aoEditing);
     tree.show();
-    TdxTreeListNode *node = tree.Add();
-    node->SetStrings(0, "ab");
-    tree.SetFocusedNode(node);
-    ASSERT_TRUE(tree.ShowEditor());
-    auto *editor = dynamic_cast<QelInplaceTreelistEdit *>(tree.InplaceEditor());
+    TdxTreeListNode *node = nullptr;
+    QelInplaceTreelistEdit *editor = editNewNode(tree, node);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->MaxLength(), 4);
     QWidget *widget = editor->Widget();
@@ -367,11 +380,8 @@ TEST(QelTreelistColumnEditing, SingleLineCellsRefuseAPastedLineBreakOthersTakeIt
             tree.SetOptions(tree.Options() | aoEditing);
             tree.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-            TdxTreeListNode *node = tree.Add();
-            node->SetStrings(0, "ab");
-            tree.SetFocusedNode(node);
-            ASSERT_TRUE(tree.ShowEditor());
-            auto *editor = dynamic_cast<QelInplaceTreelistEdit *>(tree.InplaceEditor());
+            TdxTreeListNode *node = nullptr;
+            QelInplaceTreelistEdit *editor = editNewNode(tree, node);
             ASSERT_NE(editor, nullptr);
             EXPECT_EQ(editor->SingleLine(), singleLine);
             QWidget *widget = editor->Widget();
