@@ -948,8 +948,8 @@ bool TQelTreeListCsvExport::writeCsvParallel()
         if (c.column->OnCustomDrawCell ||
             !((c.digits && !c.nameColumn) || c.writesStored() || c.fast != TQelCsvFastForm::None))
             return false;
-    // Helpers for the processors this process may run on (the writer mostly waits on the disk).
-    const int helpers = std::min(3, QThread::idealThreadCount() - 1);
+    // Helpers for the processors this process may run on; this thread only writes.
+    const int helpers = std::min(4, QThread::idealThreadCount() - 1);
     if (helpers < 1)
         return false;
     std::vector<CsvUnit> units = csvUnits(m_tree);
@@ -977,11 +977,13 @@ bool TQelTreeListCsvExport::writeCsvParallel()
     bool stop = false;
     std::exception_ptr error;
 
-    csv.flush(); // the BOM and the header go first
+    // The BOM and the header go first. The parts then go to the file from this thread: handing each
+    // block on to the writer's thread costs more than it saves once the helpers build them.
+    csv.drain();
     TCsvExport::Spares spares;
-    // Each thread builds into its own copy of the export's set-up (made here: it holds a painter).
+    // Each helper builds into its own copy of the export's set-up (made here: it holds a painter).
     std::vector<std::unique_ptr<TCsvExport>> builders;
-    for (int t = 0; t <= helpers; ++t) {
+    for (int t = 0; t < helpers; ++t) {
         auto b = std::make_unique<TCsvExport>();
         b->columns = csv.columns;
         b->typeCaptions = csv.typeCaptions;
@@ -1030,11 +1032,10 @@ bool TQelTreeListCsvExport::writeCsvParallel()
         }
     };
     std::vector<std::thread> threads;
-    for (int t = 1; t <= helpers; ++t)
-        threads.emplace_back(work, std::ref(*builders[size_t(t)]));
+    for (const std::unique_ptr<TCsvExport> &b : builders)
+        threads.emplace_back(work, std::ref(*b));
 
-    // This thread writes the finished parts in order and builds the next part while none is ready.
-    TCsvExport &own = *builders[0];
+    // This thread writes the finished parts in order.
     for (;;) {
         std::unique_lock lock(mutex);
         if (stop || nextToWrite >= partCount)
@@ -1056,26 +1057,6 @@ bool TQelTreeListCsvExport::writeCsvParallel()
                 lock.unlock();
                 stopAll();
             }
-            continue;
-        }
-        if (nextPart < partCount && nextPart < nextToWrite + window) {
-            const size_t part = nextPart++;
-            lock.unlock();
-            try {
-                build(own, part);
-            } catch (...) {
-                lock.lock();
-                if (!error)
-                    error = std::current_exception();
-                stop = true;
-                lock.unlock();
-            }
-            lock.lock();
-            parts[part].done = true;
-            const bool stopped = stop;
-            lock.unlock();
-            if (stopped)
-                stopAll();
             continue;
         }
         partDone.wait(lock);
