@@ -131,18 +131,6 @@ void TdxTreeListNode::FreeTexts::operator()(quint32 *block) const
     std::free(block);
 }
 
-QStringView TdxTreeListNode::TextView(int columnId) const
-{
-    if (columnId < 0 || columnId >= textSlots())
-        return {};
-    const quint32 *block = m_texts.get();
-    const int slotCount = int(block[0]);
-    const quint32 *ends = block + 1;
-    const auto *chars = reinterpret_cast<const char16_t *>(ends + slotCount);
-    const quint32 begin = columnId > 0 ? ends[columnId - 1] : 0;
-    return QStringView(chars + begin, qsizetype(ends[columnId] - begin));
-}
-
 QString TdxTreeListNode::ValueById(int columnId) const
 {
     return TextView(columnId).toString();

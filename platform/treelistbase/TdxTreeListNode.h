@@ -103,7 +103,17 @@ public:
     // Cell text by stable column id.
     QString ValueById(int columnId) const;
     // The same text without a copy, valid until the node's texts next change.
-    QStringView TextView(int columnId) const;
+    QStringView TextView(int columnId) const
+    {
+        if (columnId < 0 || columnId >= textSlots())
+            return {};
+        const quint32 *block = m_texts.get();
+        const int slotCount = int(block[0]);
+        const quint32 *ends = block + 1;
+        const auto *chars = reinterpret_cast<const char16_t *>(ends + slotCount);
+        const quint32 begin = columnId > 0 ? ends[columnId - 1] : 0;
+        return QStringView(chars + begin, qsizetype(ends[columnId] - begin));
+    }
     void SetValueById(int columnId, const QString &text);
     // Several texts by column id in one step; of two pairs with the same id the later one counts.
     void SetValuesById(const std::vector<std::pair<int, QString>> &texts);

@@ -100,6 +100,29 @@ struct TQelTreeListCsvExport::TCsvExport {
         std::vector<char> arena;
         qint64 lookups = 0, hits = 0;
         bool Useful() const { return lookups < qint64(2 * kSlots) || hits * 2 >= lookups; }
+        // A quick hash of a short text, eight bytes a step (qHash without a seed is far slower).
+        static size_t hash(QStringView key)
+        {
+            const char16_t *c = reinterpret_cast<const char16_t *>(key.data());
+            qsizetype n = key.size();
+            quint64 h = 0x9E3779B97F4A7C15ULL ^ quint64(n);
+            const auto mix = [&h](quint64 v) {
+                h = (h ^ v) * 0xBF58476D1CE4E5B9ULL;
+                h ^= h >> 31;
+            };
+            for (; n >= 4; n -= 4, c += 4) {
+                quint64 v;
+                memcpy(&v, c, sizeof v);
+                mix(v);
+            }
+            if (n > 0) {
+                quint64 v = 0;
+                for (qsizetype i = 0; i < n; ++i)
+                    v |= quint64(c[i]) << (16 * i);
+                mix(v);
+            }
+            return size_t(h ^ (h >> 29));
+        }
         // The bytes kept for key; when there are none, free is a free slot for it (kSlots: none).
         bool find(QStringView key, quint32 &tag, size_t &free, QByteArrayView &bytes)
         {
@@ -107,7 +130,7 @@ struct TQelTreeListCsvExport::TCsvExport {
                 table.resize(kSlots);
             ++lookups;
             free = kSlots;
-            const size_t start = qHash(key);
+            const size_t start = hash(key);
             tag = quint32(start) | 1;
             for (size_t k = 0; k < kProbes; ++k) {
                 const Slot &s = table[(start + k) & (kSlots - 1)];
@@ -136,7 +159,29 @@ struct TQelTreeListCsvExport::TCsvExport {
     // The texts of a timestamp column's date parts by the day and time parts by the second, as
     // written between the quotes; none where the column shows the cell's text as it stands.
     struct StampParts {
-        std::unordered_map<quint32, std::optional<QByteArray>> dates, times;
+        // The texts by key, each worked out once, and a small table of the ones last used in front.
+        struct Texts {
+            std::unordered_map<quint32, std::optional<QByteArray>> byKey;
+            struct Recent {
+                quint32 key = ~0u; // none
+                const std::optional<QByteArray> *text = nullptr;
+            };
+            std::vector<Recent> recent;
+            template <class Make> const std::optional<QByteArray> &find(quint32 key, const Make &make)
+            {
+                if (recent.empty())
+                    recent.resize(4096);
+                Recent &r = recent[(key * 2654435761u) >> 20];
+                if (r.key == key)
+                    return *r.text;
+                auto at = byKey.find(key);
+                if (at == byKey.end())
+                    at = byKey.emplace(key, make()).first;
+                r = {key, &at->second}; // an element of the map stays where it is
+                return at->second;
+            }
+        };
+        Texts dates, times;
     };
     std::vector<StampParts> stamps; // by the place of the column in columns
     // The cell-drawing step's own values of the fast forms (the export takes only the text).
@@ -564,31 +609,30 @@ bool stampBytes(TQelTreeListCsvExport::TCsvExport::StampParts &parts, const QelT
         month < 0 || day < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
         second > 59)
         return false;
-    auto date = parts.dates.find(quint32(year * 10000 + month * 100 + day));
-    if (date == parts.dates.end()) {
+    const std::optional<QByteArray> &date = parts.dates.find(quint32(year * 10000 + month * 100 + day), [&] {
         TDateTime when = 0;
         QString shown;
         std::optional<QByteArray> bytes;
         if (TryKx7ToDateTime(text.left(10).toString() + QStringLiteral(" 00:00:00"), when) &&
             column.DisplayDate(when, shown))
             bytes = quotedUtf8(shown);
-        date = parts.dates.emplace(quint32(year * 10000 + month * 100 + day), std::move(bytes)).first;
-    }
-    auto time = parts.times.find(quint32(hour * 3600 + minute * 60 + second));
-    if (time == parts.times.end()) {
-        TDateTime when = 0;
-        std::optional<QByteArray> bytes;
-        if (TryKx7ToDateTime(QStringLiteral("2000-01-01 ") + text.mid(11).toString(), when))
-            bytes = quotedUtf8(column.DisplayTime(when));
-        time = parts.times.emplace(quint32(hour * 3600 + minute * 60 + second), std::move(bytes)).first;
-    }
-    if (!date->second || !time->second)
+        return bytes;
+    });
+    const std::optional<QByteArray> &time =
+        parts.times.find(quint32(hour * 3600 + minute * 60 + second), [&] {
+            TDateTime when = 0;
+            std::optional<QByteArray> bytes;
+            if (TryKx7ToDateTime(QStringLiteral("2000-01-01 ") + text.mid(11).toString(), when))
+                bytes = quotedUtf8(column.DisplayTime(when));
+            return bytes;
+        });
+    if (!date || !time)
         return false;
-    const QByteArray &first = date->second->isEmpty() ? *time->second : *date->second;
+    const QByteArray &first = date->isEmpty() ? *time : *date;
     if (!first.isEmpty() && std::memchr("=+-@\t\r", first.front(), 6))
         return false;
-    datePart = &*date->second;
-    timePart = &*time->second;
+    datePart = &*date;
+    timePart = &*time;
     return true;
 }
 
@@ -948,8 +992,8 @@ bool TQelTreeListCsvExport::writeCsvParallel()
         if (c.column->OnCustomDrawCell ||
             !((c.digits && !c.nameColumn) || c.writesStored() || c.fast != TQelCsvFastForm::None))
             return false;
-    // Helpers for the processors this process may run on (the writer mostly waits on the disk).
-    const int helpers = std::min(3, QThread::idealThreadCount() - 1);
+    // Helpers for the processors this process may run on; this thread only writes.
+    const int helpers = std::min(4, QThread::idealThreadCount() - 1);
     if (helpers < 1)
         return false;
     std::vector<CsvUnit> units = csvUnits(m_tree);
@@ -977,11 +1021,13 @@ bool TQelTreeListCsvExport::writeCsvParallel()
     bool stop = false;
     std::exception_ptr error;
 
-    csv.flush(); // the BOM and the header go first
+    // The BOM and the header go first. The parts then go to the file from this thread: handing each
+    // block on to the writer's thread costs more than it saves once the helpers build them.
+    csv.drain();
     TCsvExport::Spares spares;
-    // Each thread builds into its own copy of the export's set-up (made here: it holds a painter).
+    // Each helper builds into its own copy of the export's set-up (made here: it holds a painter).
     std::vector<std::unique_ptr<TCsvExport>> builders;
-    for (int t = 0; t <= helpers; ++t) {
+    for (int t = 0; t < helpers; ++t) {
         auto b = std::make_unique<TCsvExport>();
         b->columns = csv.columns;
         b->typeCaptions = csv.typeCaptions;
@@ -1030,11 +1076,10 @@ bool TQelTreeListCsvExport::writeCsvParallel()
         }
     };
     std::vector<std::thread> threads;
-    for (int t = 1; t <= helpers; ++t)
-        threads.emplace_back(work, std::ref(*builders[size_t(t)]));
+    for (const std::unique_ptr<TCsvExport> &b : builders)
+        threads.emplace_back(work, std::ref(*b));
 
-    // This thread writes the finished parts in order and builds the next part while none is ready.
-    TCsvExport &own = *builders[0];
+    // This thread writes the finished parts in order.
     for (;;) {
         std::unique_lock lock(mutex);
         if (stop || nextToWrite >= partCount)
@@ -1056,26 +1101,6 @@ bool TQelTreeListCsvExport::writeCsvParallel()
                 lock.unlock();
                 stopAll();
             }
-            continue;
-        }
-        if (nextPart < partCount && nextPart < nextToWrite + window) {
-            const size_t part = nextPart++;
-            lock.unlock();
-            try {
-                build(own, part);
-            } catch (...) {
-                lock.lock();
-                if (!error)
-                    error = std::current_exception();
-                stop = true;
-                lock.unlock();
-            }
-            lock.lock();
-            parts[part].done = true;
-            const bool stopped = stop;
-            lock.unlock();
-            if (stopped)
-                stopAll();
             continue;
         }
         partDone.wait(lock);

@@ -488,7 +488,19 @@ struct LargeCsvTree {
         hours = new QelTreeListHourSpinColumn(&tree);
         done = new QelTreelistPercentColumn(&tree);
         note = new QelTreelistColumn(&tree);
+        stamp = new QelTreeListDateTimeColumn(&tree);
         tree.CsvFormatSettings = dotLocale();
+        // Far more days and seconds than the timestamp writer keeps at hand.
+        const auto stampText = [](int k) {
+            const int second = (k * 7919) % 86400;
+            return QStringLiteral("%1-%2-%3 %4:%5:%6")
+                .arg(1990 + k % 40)
+                .arg(1 + k % 12, 2, 10, QChar(u'0'))
+                .arg(1 + k % 28, 2, 10, QChar(u'0'))
+                .arg(second / 3600, 2, 10, QChar(u'0'))
+                .arg(second / 60 % 60, 2, 10, QChar(u'0'))
+                .arg(second % 60, 2, 10, QChar(u'0'));
+        };
         const char *minutes[] = {"90", "", "abc", "-30", "0", "150000"};
         const char *percent[] = {"5000", "-1", "", "3333", "x", "0"};
         const char *notes[] = {"plain", "He said \"x\"", "=SUM(A1)", "-5", "\u00c4rger \u20ac", "@cmd"};
@@ -506,6 +518,7 @@ struct LargeCsvTree {
                 n->SetStrings(hours->Index(), minutes[k]);
                 n->SetStrings(done->Index(), percent[k]);
                 n->SetStrings(note->Index(), QString::fromUtf8(notes[k]));
+                n->SetStrings(stamp->Index(), stampText(r * children + c));
                 if (c % 7 == 0)
                     tree.AddChild(n)->SetStrings(name->Index(), "grandchild"); // shown when n is expanded
                 if (c % 14 == 0)
@@ -528,6 +541,7 @@ struct LargeCsvTree {
     }
     TQelTreeList tree;
     QelTreelistColumn *name, *note;
+    QelTreeListDateTimeColumn *stamp;
     QelTreeListHourSpinColumn *hours;
     QelTreelistPercentColumn *done;
 };
