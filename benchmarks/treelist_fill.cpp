@@ -6,9 +6,10 @@
 // phase in each: the time reported is TQelTreeList's, the counters give every side's time (ms) and
 // the ratios to the two Qt views. Every phase checks its result: nodes filled, rows shown, sibling
 // order, scroll steps reached. The peak memory per node is measured in a process per side, with node
-// data (what the pages attach) on every node. The program fails when expanding all grows faster
-// than linearly from 100,000 to 1,000,000 nodes or takes longer than QTreeWidget's at 1,000,000, and
-// when TQelTreeList takes more than 400 bytes per node at 1,000,000.
+// data (what the pages attach) on every node. The growth of TQelTreeList's expand all from 100,000 to
+// 1,000,000 nodes is measured in turns, both sizes in every repetition. The program fails when expanding
+// all grows faster than linearly from 100,000 to 1,000,000 nodes or takes longer than QTreeWidget's at
+// 1,000,000, and when TQelTreeList takes more than 400 bytes per node at 1,000,000.
 #include "BenchmarkSupport.h"
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListView.h"
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -435,6 +437,93 @@ void BM_ExpandAll(benchmark::State &state)
                    "expand");
 }
 
+// This thread's processor time in seconds: time given to other programs is not counted.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// While it lives, freed memory stays in the heap and large blocks are taken from it, so that a timed
+// run reuses the pages an earlier run faulted in: on a virtual machine a fresh page costs about 13 us,
+// varying with the host, which more than doubled the expand at 1,000,000 nodes. glibc's defaults after
+// it (its own raising of them stays off).
+class HeapKept
+{
+public:
+    HeapKept() : m_kept(mallopt(M_MMAP_THRESHOLD, kBytes) == 1 && mallopt(M_TRIM_THRESHOLD, kBytes) == 1) {}
+    ~HeapKept()
+    {
+        mallopt(M_MMAP_THRESHOLD, kDefault);
+        mallopt(M_TRIM_THRESHOLD, kDefault);
+        malloc_trim(0);
+    }
+    HeapKept(const HeapKept &) = delete;
+    HeapKept &operator=(const HeapKept &) = delete;
+    bool kept() const { return m_kept; }
+
+private:
+    static constexpr int kBytes = 1 << 30, kDefault = 128 * 1024;
+    bool m_kept;
+};
+
+// TQelTreeList's expand all at the small and the large node count one after the other in every
+// repetition, so that a change of machine load between repetitions does not show as growth: the larger
+// first every other repetition, each timed in this thread's processor time, the small size run as many
+// times as it has fewer nodes (its mean counts). An untimed expand at the large size first leaves the
+// heap the pages the timed ones use. Each repetition gives one growth, large over small; the time
+// reported is the large size's.
+std::vector<double> g_expandGrowths, g_growthSmallMs, g_growthLargeMs;
+
+void BM_ExpandAllGrowth(benchmark::State &state)
+{
+    const int small = int(state.range(0)), large = int(state.range(1));
+    const int smallRuns = std::max(1, large / small);
+    const HeapKept heap;
+    if (!heap.kept()) {
+        state.SkipWithError("the heap does not keep freed memory");
+        return;
+    }
+    // Adds one expand's time to seconds; false when its rows were not all shown.
+    const auto expandAll = [&state](int tops, double &seconds) {
+        std::unique_ptr<Subject> s = makeSubject(Qel);
+        s->fill(tops);
+        bench::Settle();
+        const double start = threadSeconds();
+        s->expandAll();
+        bench::Settle();
+        seconds += threadSeconds() - start;
+        const QString failure = expect("rows", s->rows(), allNodes(tops));
+        if (!failure.isEmpty())
+            state.SkipWithError(
+                QStringLiteral("%1: %2").arg(QLatin1String(s->name()), failure).toLocal8Bit().constData());
+        return failure.isEmpty();
+    };
+    double warmUp = 0;
+    if (!expandAll(large, warmUp))
+        return;
+    for (auto _ : state) {
+        const bool largeFirst = g_expandGrowths.size() % 2 != 0;
+        double seconds[2] = {}; // small, large
+        for (int k = 0; k < 2; ++k) {
+            const int side = (k == 0) == largeFirst ? 1 : 0;
+            for (int run = 0; run < (side ? 1 : smallRuns); ++run)
+                if (!expandAll(side ? large : small, seconds[side]))
+                    return;
+        }
+        seconds[0] /= smallRuns;
+        const double growth = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
+        state.SetIterationTime(seconds[1]);
+        state.counters["small_ms"] = seconds[0] * 1000;
+        state.counters["large_ms"] = seconds[1] * 1000;
+        state.counters["growth"] = growth;
+        g_expandGrowths.push_back(growth);
+        g_growthSmallMs.push_back(seconds[0] * 1000);
+        g_growthLargeMs.push_back(seconds[1] * 1000);
+    }
+}
+
 void BM_CollapseAll(benchmark::State &state)
 {
     runInterleaved(state, {[](Subject &s, int tops) {
@@ -593,6 +682,14 @@ BENCHMARK(BM_Sort)->Apply(sizes)->Args({10000, 0})->Iterations(1);
 BENCHMARK(BM_Scroll)->Apply(sizes)->Arg(100)->Iterations(20);
 BENCHMARK(BM_Scroll)->Apply(sizes)->Arg(1000)->Iterations(3);
 BENCHMARK(BM_Scroll)->Apply(sizes)->Arg(10000)->Iterations(1);
+// Last of the timed ones: the heap's thresholds it leaves are glibc's defaults without their raising.
+BENCHMARK(BM_ExpandAllGrowth)
+    ->Args({1000, 10000})
+    ->ArgNames({"small_tops", "large_tops"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->Iterations(1);
 BENCHMARK(BM_PeakMemory)->Apply(sizes)->Arg(1000)->Iterations(1);
 BENCHMARK(BM_PeakMemory)->Apply(sizes)->Arg(10000)->Iterations(1);
 
@@ -621,18 +718,22 @@ bool besideQtView(const char *measure, const char *phase, int tops, Side other)
 
 // Filling at 100,000 and 1,000,000 nodes and expanding all at 1,000,000 take no longer than in
 // QTreeWidget (and QTreeView), and expanding all grows linearly from 100,000 to 1,000,000 nodes (at
-// most 12 times for 10 times the nodes).
+// most 12 times for 10 times the nodes, the median of at least five repetitions in turns).
 bool timesMeetTheirGoals()
 {
     bool ok = besideQtView("tree fill 100k over QTreeWidget", "fill", 1000, Widget);
     ok = besideQtView("tree fill 1M over QTreeWidget", "fill", 10000, Widget) && ok;
     ok = besideQtView("expand all 1M over QTreeWidget", "expand", 10000, Widget) && ok;
     ok = besideQtView("expand all 1M over QTreeView", "expand", 10000, View) && ok;
-    const double small = sideTime(Qel, "expand", 1000), large = sideTime(Qel, "expand", 10000);
-    if (small > 0 && large > 0)
-        ok = bench::ReportGoal("expand all growth 100k to 1M", large / small, 2, "at most 12",
-                               large / small <= 12) &&
+    if (!g_expandGrowths.empty()) {
+        const double growth = Median(g_expandGrowths);
+        std::printf(
+            "\nexpand all growth 100k to 1M in turns: %.2f (median of %zu; 100k %.2f ms, 1M %.1f ms)\n",
+            growth, g_expandGrowths.size(), Median(g_growthSmallMs), Median(g_growthLargeMs));
+        ok = bench::ReportGoal("expand all growth 100k to 1M", growth, 2, "at most 12",
+                               growth <= 12 && g_expandGrowths.size() >= 5) &&
              ok;
+    }
     return ok;
 }
 
