@@ -14,6 +14,7 @@
 #include "treelist/QelTreeList.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
