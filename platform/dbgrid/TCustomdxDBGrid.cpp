@@ -611,15 +611,19 @@ bool TCustomdxDBGrid::IsStatusPanelVisible()
             (Filter.Active && !m_criteria.IsEmpty()));
 }
 
-void TCustomdxDBGrid::addFilterValue(int column, int record, const QString &nodeText)
+// A value already listed is passed over before its caption and node text are made: the caption of a
+// value is its first row's.
+void TCustomdxDBGrid::addFilterValue(int column, int record, const std::function<QString()> &nodeText)
 {
     TMemoryDataSet *data = DataSet();
     const int field = fieldIndex(column);
     if (!m_filling || !data || field < 0)
         return;
     const QVariant value = data->RecordValue(record, field);
+    if (m_filling->Contains(value))
+        return;
     QString text;
-    if (FilterValueCaption(column, value, nodeText, *m_filling, text))
+    if (FilterValueCaption(column, value, nodeText(), *m_filling, text))
         m_filling->Add(value, text);
 }
 
@@ -630,7 +634,7 @@ void TCustomdxDBGrid::AddFilterNodeValues(TdxTreeListNode *node)
     const auto add = [this](TdxTreeListNode *leaf) {
         const int record = RecordIndexOf(leaf);
         if (record >= 0)
-            addFilterValue(m_filterColumn, record, leaf->Strings(m_filterColumn));
+            addFilterValue(m_filterColumn, record, [this, leaf] { return leaf->Strings(m_filterColumn); });
     };
     if (node->Count() > 0)
         ForEachLeafNodeBelow(node, add);
@@ -659,7 +663,7 @@ TdxFilterValueList TCustomdxDBGrid::FilterValues(int column)
         const auto passes = FilterPass(column);
         for (int r = 0; r < data->RecordCount(); ++r)
             if (passes(r))
-                addFilterValue(column, r, data->RecordText(r, field));
+                addFilterValue(column, r, [data, r, field] { return data->RecordText(r, field); });
     }
     m_filling = previous;
     m_filterColumn = previousColumn;

@@ -269,7 +269,7 @@ private:
     bool isFlat() const; // no grouping, sorting or filter
     int fieldIndex(int column) const;
     void fillNode(TdxTreeListNode *node, int record);
-    void addFilterValue(int column, int record, const QString &nodeText);
+    void addFilterValue(int column, int record, const std::function<QString()> &nodeText);
     void filterChanged();
     void applyStatusPanelHeight();
 
