@@ -1,5 +1,6 @@
 #include "platform/dbgrid/TMemoryDataSet.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -7,7 +8,49 @@
 namespace
 {
 const QString kRecId = QStringLiteral("RecId");
+
+// The text QVariant gives a local date and time of the years 1 to 9999 (ISO with milliseconds),
+// written without its formatter; empty for any other, which QVariant then writes itself.
+QString localIsoText(const QDateTime &stamp)
+{
+    if (stamp.timeSpec() != Qt::LocalTime)
+        return {};
+    const QDate date = stamp.date();
+    const QTime time = stamp.time();
+    if (!date.isValid() || !time.isValid() || date.year() < 1 || date.year() > 9999)
+        return {};
+    QString text(23, Qt::Uninitialized);
+    QChar *out = text.data();
+    const auto put = [out](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[at + i] = QChar(u'0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    out[4] = u'-';
+    put(5, date.month(), 2);
+    out[7] = u'-';
+    put(8, date.day(), 2);
+    out[10] = u'T';
+    put(11, time.hour(), 2);
+    out[13] = u':';
+    put(14, time.minute(), 2);
+    out[16] = u':';
+    put(17, time.second(), 2);
+    out[19] = u'.';
+    put(20, time.msec(), 3);
+    return text;
 }
+
+QString textOfValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDateTime) {
+        QString text = localIsoText(value.toDateTime());
+        if (!text.isEmpty())
+            return text;
+    }
+    return value.toString();
+}
+} // namespace
 
 // ---------------------------------------------------------------- field
 
@@ -26,7 +69,8 @@ QVariant TField::Convert(const QVariant &value) const
     if (!value.isValid() || value.isNull())
         return {};
     const bool isText = value.typeId() == QMetaType::QString;
-    const QString text = value.toString();
+    // Only a text value or a string field reads the value as text.
+    const QString text = isText || m_type == ftString ? textOfValue(value) : QString();
     switch (m_type) {
     case ftString:
         return text.left(m_size);
@@ -44,13 +88,15 @@ QVariant TField::Convert(const QVariant &value) const
         if (text.trimmed().isEmpty())
             return {};
         // The local form first, then the server's "." form (a value as the server sends it).
+        const QString trimmed = text.trimmed();
         double number = 0;
+        if (TryStrToFloat(trimmed, number, m_owner->m_fs))
+            return number;
         TFormatSettings server = m_owner->m_fs;
         server.DecimalSeparator = u'.';
-        if (!TryStrToFloat(text.trimmed(), number, m_owner->m_fs) &&
-            TryStrToFloat(text.trimmed(), number, server))
+        if (TryStrToFloat(trimmed, number, server))
             return number;
-        return StrToFloat(text.trimmed(), m_owner->m_fs);
+        return StrToFloat(trimmed, m_owner->m_fs);
     }
     case ftDateTime: {
         if (value.typeId() == QMetaType::QDateTime)
@@ -298,7 +344,11 @@ QString TMemoryDataSet::RecordText(int index, int field) const
 {
     if (field < 0 || field >= FieldCount())
         return {};
-    return Fields(field)->TextOf(RecordValue(index, field));
+    if (field == 0 || index < 0 || index >= RecordCount())
+        return Fields(field)->TextOf(RecordValue(index, field));
+    // The stored value read in place, not copied.
+    const auto &values = m_records[size_t(index)].values;
+    return size_t(field) < values.size() ? Fields(field)->TextOf(values[size_t(field)]) : QString();
 }
 
 QVariant TMemoryDataSet::bufferValue(int field) const

@@ -101,6 +101,53 @@ TEST(MemoryDataSet, FieldsRecordsAndStates)
     EXPECT_EQ(f.data.RecordText(0, 2), QStringLiteral("1.5"));
 }
 
+// A date and time put into a text field is kept as the text QVariant gives it, whatever its zone and
+// year; a number text in a number field reads in the data set's form first, then in the server's.
+TEST(MemoryDataSet, FieldsKeepTheValuesTheyAreGiven)
+{
+    TMemoryDataSet data;
+    data.AddField(QStringLiteral("Stamp"), ftString, 40);
+    data.AddField(QStringLiteral("Amount"), ftFloat);
+    const QDate day(2024, 2, 29);
+    const QDateTime stamps[] = {
+        QDateTime(day, QTime(0, 0)),
+        QDateTime(day, QTime(23, 59, 59, 999)),
+        QDateTime(QDate(1, 1, 1), QTime(7, 5, 3, 9)),
+        QDateTime(QDate(999, 12, 31), QTime(12, 0)),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(-44, 3, 15), QTime(0, 0)),
+        QDateTime(day, QTime(8, 30), Qt::UTC),
+        QDateTime(day, QTime(8, 30), Qt::OffsetFromUTC, 5400),
+        QDateTime(day, QTime(8, 30), Qt::OffsetFromUTC, -3600),
+        QDateTime(),
+    };
+    for (const TFormatSettings &fs : {dotLocale(), commaLocale()}) {
+        SCOPED_TRACE(fs.DecimalSeparator.toLatin1());
+        data.Close();
+        data.SetFormatSettings(fs);
+        data.Open();
+        for (const QDateTime &stamp : stamps) {
+            data.Append();
+            data.Fields(1)->SetValue(stamp);
+            data.Post();
+            EXPECT_EQ(data.RecordText(data.RecordCount() - 1, 1), stamp.toString(Qt::ISODateWithMs))
+                << stamp.toString(Qt::ISODateWithMs).toStdString();
+        }
+        const QString local =
+            fs.DecimalSeparator == u',' ? QStringLiteral("-1234,5") : QStringLiteral("-1234.5");
+        for (const QString &text : {local, QStringLiteral(" -1234.5 ")}) {
+            data.Append();
+            data.Fields(2)->SetAsString(text);
+            data.Post();
+            EXPECT_EQ(data.RecordValue(data.RecordCount() - 1, 2).toDouble(), -1234.5) << text.toStdString();
+        }
+        data.Append();
+        EXPECT_THROW(data.Fields(2)->SetAsString(QStringLiteral("12x")), EConvertError);
+        data.Cancel();
+    }
+}
+
 TEST(MemoryDataSet, BeforeDeleteRunsFirstAndMayTakeTheRecordItself)
 {
     DataFixture f;
