@@ -176,17 +176,32 @@ QVariant TCustomdxDBGrid::GetSortValue(TdxTreeListNode *node, int column)
     return node ? QVariant(node->Strings(column)) : QVariant();
 }
 
+std::vector<std::pair<int, int>> TCustomdxDBGrid::cellFields() const
+{
+    std::vector<std::pair<int, int>> fields;
+    fields.reserve(size_t(ColumnCount()));
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (const int field = fieldIndex(c); field >= 0)
+            fields.emplace_back(Columns(c)->Id(), field);
+    return fields;
+}
+
 void TCustomdxDBGrid::fillNode(TdxTreeListNode *node, int record)
+{
+    std::vector<std::pair<int, QString>> texts;
+    fillNode(node, record, cellFields(), texts);
+}
+
+void TCustomdxDBGrid::fillNode(TdxTreeListNode *node, int record,
+                               const std::vector<std::pair<int, int>> &fields,
+                               std::vector<std::pair<int, QString>> &texts)
 {
     TMemoryDataSet *data = DataSet();
     // The texts go into the node in one step.
-    std::vector<std::pair<int, QString>> texts;
-    texts.reserve(size_t(ColumnCount()));
-    for (int c = 0; c < ColumnCount(); ++c) {
-        const int field = fieldIndex(c);
-        if (field >= 0)
-            texts.emplace_back(Columns(c)->Id(), data->RecordText(record, field));
-    }
+    texts.clear();
+    texts.reserve(fields.size());
+    for (const auto &[id, field] : fields)
+        texts.emplace_back(id, data->RecordText(record, field));
     node->SetValuesById(texts);
 }
 
@@ -293,6 +308,9 @@ void TCustomdxDBGrid::RefreshRows()
                                   : std::nullopt;
             };
             m_rows.Build(spec);
+            const std::vector<std::pair<int, int>> fields = cellFields();
+            std::vector<std::pair<int, QString>> texts;
+            m_nodeOfRecId.reserve(spec.RecordCount);
             // Nodes, parents before children.
             std::vector<TdxTreeListNode *> nodes(m_rows.Rows().size(), nullptr);
             std::vector<int> stack(m_rows.TopRows().rbegin(), m_rows.TopRows().rend());
@@ -324,7 +342,7 @@ void TCustomdxDBGrid::RefreshRows()
                 } else {
                     const int recId = data->RecIdOf(row.Record);
                     node->SetData(std::make_unique<TdxDBGridNodeData>(recId, index));
-                    fillNode(node, row.Record);
+                    fillNode(node, row.Record, fields, texts);
                     m_nodeOfRecId.insert(recId, node);
                 }
             }

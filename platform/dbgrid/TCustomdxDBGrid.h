@@ -269,6 +269,10 @@ private:
     bool isFlat() const; // no grouping, sorting or filter
     int fieldIndex(int column) const;
     void fillNode(TdxTreeListNode *node, int record);
+    // The column ids and field indexes of the columns bound to a field.
+    std::vector<std::pair<int, int>> cellFields() const;
+    void fillNode(TdxTreeListNode *node, int record, const std::vector<std::pair<int, int>> &fields,
+                  std::vector<std::pair<int, QString>> &texts);
     void addFilterValue(int column, int record, const std::function<QString()> &nodeText);
     void filterChanged();
     void applyStatusPanelHeight();
