@@ -12,13 +12,107 @@
 #include <QDateTime>
 #include <QTextDocument>
 #include <cmath>
+#include <optional>
 
 namespace
 {
-// The "0.00" text of a server number; more decimal places are kept.
+// The shape of a plain "." number text: an optional "-", an integer part without a leading zero
+// (or a lone "0"), then optionally "." and at least one digit; nothing else, no blanks.
+struct TGridPlainNumber {
+    qsizetype IntDigits = 0;
+    qsizetype FracDigits = 0;
+    bool Negative = false;
+    bool AllZero = true;        // every digit is "0"
+    bool IntZero = false;       // the integer part is "0"
+    bool FracLeadZero = false;  // the first decimal is "0"
+    bool FracTrailZero = false; // the last decimal is "0"
+};
+
+bool gridAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool gridPlainNumber(QStringView text, TGridPlainNumber &out)
+{
+    out = {};
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    if (i < size && text[i] == u'-') {
+        out.Negative = true;
+        ++i;
+    }
+    const qsizetype intStart = i;
+    for (; i < size && gridAsciiDigit(text[i]); ++i)
+        out.AllZero = out.AllZero && text[i] == u'0';
+    out.IntDigits = i - intStart;
+    if (out.IntDigits == 0 || (out.IntDigits > 1 && text[intStart] == u'0'))
+        return false;
+    out.IntZero = out.AllZero;
+    if (i == size)
+        return true;
+    if (text[i] != u'.')
+        return false;
+    const qsizetype fracStart = ++i;
+    for (; i < size && gridAsciiDigit(text[i]); ++i)
+        out.AllZero = out.AllZero && text[i] == u'0';
+    out.FracDigits = i - fracStart;
+    if (i != size || out.FracDigits == 0)
+        return false;
+    out.FracLeadZero = text[fracStart] == u'0';
+    out.FracTrailZero = text[size - 1] == u'0';
+    return true;
+}
+
+// The "0.00" text of a server number; more decimal places are kept. A plain text of no more decimals
+// than the places, at most 15 digits once padded, is its double's 'f' text padded with zeros: the
+// double lies within half a unit of the last place of it.
 QString fixedText(const QString &value, int decimals)
 {
-    return value.isEmpty() ? value : QString::number(QelDotNumber(value), 'f', std::max(2, decimals));
+    if (value.isEmpty())
+        return value;
+    const int places = std::max(2, decimals);
+    TGridPlainNumber number;
+    if (gridPlainNumber(value, number) && !(number.Negative && number.AllZero) &&
+        number.FracDigits <= places && number.IntDigits + places <= 15) {
+        QString text;
+        const qsizetype size = value.size() + (number.FracDigits == 0 ? 1 : 0) + places - number.FracDigits;
+        text.reserve(size);
+        text.append(value);
+        if (number.FracDigits == 0)
+            text.append(u'.');
+        text.resize(size, u'0');
+        return text;
+    }
+    return QString::number(QelDotNumber(value), 'f', places);
+}
+
+// Whether the 'g' text of precision 15 of a server number is the text itself: a plain text of at
+// most 15 digits (a double keeps 15), no trailing decimal zero, its first digit left of the point
+// or right after it.
+bool percentKeepsText(const QString &value)
+{
+    TGridPlainNumber number;
+    return gridPlainNumber(value, number) && !(number.Negative && number.AllZero) && !number.FracTrailZero &&
+           number.IntDigits + number.FracDigits <= 15 && !(number.IntZero && number.FracLeadZero);
+}
+
+// The day of a "yyyy-MM-dd" text of digits that names a real day; none for any other text.
+std::optional<QDate> gridIsoDay(QStringView text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    int parts[3] = {};
+    const int starts[3] = {0, 5, 8}, ends[3] = {4, 7, 10};
+    for (int p = 0; p < 3; ++p)
+        for (int i = starts[p]; i < ends[p]; ++i) {
+            if (!gridAsciiDigit(text[i]))
+                return std::nullopt;
+            parts[p] = parts[p] * 10 + (text[i].unicode() - u'0');
+        }
+    if (!QDate::isValid(parts[0], parts[1], parts[2]))
+        return std::nullopt;
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 // Runs a column's override event of a loaded value, with the host as sender.
@@ -55,7 +149,9 @@ bool TQelGridNumericColumn::ServerToCell(const TQelCellValueContext &context, QS
 bool TQelGridPercentColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
 {
     overrideValue(OverridePercentValue, context, value);
-    if (!value.isEmpty())
+    if (percentKeepsText(value))
+        value.replace(QLatin1Char('.'), SystemFormatSettings().DecimalSeparator);
+    else if (!value.isEmpty())
         value = QString::number(QelDotNumber(value), 'g', 15)
                     .replace(QLatin1Char('.'), SystemFormatSettings().DecimalSeparator);
     return IQelColumnValues::ServerToCell(context, value);
@@ -88,7 +184,10 @@ QVariant TQelGridDateColumn::GridFieldValue(const QString &cellText) const
 {
     if (cellText.isEmpty())
         return cellText;
-    return QDateTime(QDate::fromString(cellText.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    // The loaded "yyyy-MM-dd" text is read by hand; any other text goes through Qt's parser.
+    const std::optional<QDate> day = gridIsoDay(QStringView(cellText).left(10));
+    return QDateTime(day ? *day : QDate::fromString(cellText.left(10), QStringLiteral("yyyy-MM-dd")),
+                     QTime(0, 0));
 }
 
 bool TQelGridPickColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
