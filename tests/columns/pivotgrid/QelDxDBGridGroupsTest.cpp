@@ -296,6 +296,43 @@ TEST(PivotFooterSummaries, KindsOverTheLeafRows)
     }
 }
 
+TEST(PivotFooterSummaries, TextsMetAgainAndTextsMetOnceCountAlike)
+{
+    // 3,000 rows: each of 1,500 numbers twice, every one new in the first half, and a date column
+    // of three texts over every row.
+    GroupFixture f;
+    f.count->HideZero = false;
+    f.data.DisableControls();
+    for (int i = 0; i < 3000; ++i) {
+        f.data.Append();
+        f.data.FieldByName(QStringLiteral("Count"))->SetAsString(QString::number(i % 1500 - 700));
+        f.data.FieldByName(QStringLiteral("When"))->SetValue(day(i % 3 == 1 ? "2024-05-09" : "2023-11-30"));
+        if (i == 2500)
+            f.data.FieldByName(QStringLiteral("When"))->SetValue(day("2025-01-31"));
+        f.data.Post();
+    }
+    f.data.EnableControls();
+    f.grid.ApplyPendingRefresh();
+    const struct {
+        TdxDBGridSummaryType type;
+        const char *count, *when;
+    } cases[] = {
+        {dstCustomSum, "148500", ""},
+        {dstCustomAvg, "50", ""}, // 49.5 in no decimal places
+        {dstCustomMax, "799", "01/31/2025"},
+        {dstCustomMin, "-700", "11/30/2023"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        f.count->SummaryGroupType = c.type;
+        f.when->SummaryGroupType = c.type == dstCustomSum || c.type == dstCustomAvg ? dstCustomMax : c.type;
+        f.grid.RefreshSummaries();
+        EXPECT_EQ(f.count->SummaryFooterText, QString::fromLatin1(c.count));
+        if (*c.when)
+            EXPECT_EQ(f.when->SummaryFooterText, QString::fromLatin1(c.when));
+    }
+}
+
 TEST(PivotFooterSummaries, ResultsThatAreNotFiniteShowAsTheyAre)
 {
     struct Case {
