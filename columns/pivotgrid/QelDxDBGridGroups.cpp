@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -56,11 +57,79 @@ std::optional<TDateTime> cellDate(const QString &text, const TFormatSettings &fs
     return value;
 }
 
+// The number or date of each distinct cell text of one column, for the length of one pass over
+// rows whose texts do not change meanwhile (the keys are views into them). A column whose texts
+// seldom repeat stops remembering and works every text out.
+template <class T> class TCellValueMemo
+{
+public:
+    template <class Work> std::optional<T> value(QStringView text, const Work &work)
+    {
+        if (m_off)
+            return work();
+        if (const auto found = m_known.constFind(text); found != m_known.constEnd()) {
+            ++m_hits;
+            return *found;
+        }
+        const std::optional<T> result = work();
+        ++m_misses;
+        if (m_misses % 1024 == 0 && (m_hits < m_misses || m_known.size() >= 65536)) {
+            m_off = true;
+            m_known.clear();
+        } else {
+            m_known.insert(text, result);
+        }
+        return result;
+    }
+
+private:
+    QHash<QStringView, std::optional<T>> m_known;
+    qint64 m_hits = 0;
+    qint64 m_misses = 0;
+    bool m_off = false;
+};
+
 bool isFooterSummarised(TdxDBGridSummaryType type)
 {
     return type != dstNone && type != dstCustomNotSupported;
 }
 } // namespace
+
+// ---------------------------------------------------------------- numbers
+
+std::optional<double> TQelDxDBGridGroups::plainNumber(QStringView text)
+{
+    // Up to 40 characters: neither reading overflows or underflows, and both round exactly.
+    constexpr qsizetype longest = 40;
+    if (text.isEmpty() || text.size() > longest)
+        return std::nullopt;
+    char chars[longest];
+    qsizetype i = 0;
+    if (text[0] == u'-')
+        chars[i++] = '-';
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+            chars[i] = char(text[i].unicode());
+            ++i;
+        }
+        return i > start;
+    };
+    if (!digits())
+        return std::nullopt;
+    if (i < text.size()) {
+        if (text[i] != u'.')
+            return std::nullopt;
+        chars[i++] = '.';
+        if (!digits() || i < text.size())
+            return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(chars, chars + i, value);
+    if (error != std::errc() || end != chars + i)
+        return std::nullopt;
+    return value;
+}
 
 // ---------------------------------------------------------------- captions
 
@@ -303,6 +372,8 @@ void TQelDxDBGridGroups::RefreshSummaries()
         TFormatSettings fs;
         double min = 0, max = 0; // the numbers or dates of MinText and MaxText
         bool notANumber = false; // a NaN cell, which has no order: the extremes are NaN too
+        TCellValueMemo<double> numbers;
+        TCellValueMemo<TDateTime> dates;
     };
     std::vector<Extra> extras(list.size());
     for (size_t k = 0; k < list.size(); ++k) {
@@ -327,7 +398,10 @@ void TQelDxDBGridGroups::RefreshSummaries()
             if (text.isEmpty())
                 continue;
             if (!e.date) {
-                const std::optional<double> value = e.rules->GridCellNumber(text);
+                const std::optional<double> value = e.numbers.value(text, [&] {
+                    const std::optional<double> plain = plainNumber(text);
+                    return plain ? plain : e.rules->GridCellNumber(text);
+                });
                 if (!value)
                     continue; // a text that is no number counts for nothing
                 d.Sum += *value;
@@ -341,7 +415,8 @@ void TQelDxDBGridGroups::RefreshSummaries()
                     e.min = *value;
                 }
             } else {
-                const std::optional<TDateTime> value = cellDate(text.toString(), e.fs);
+                const std::optional<TDateTime> value =
+                    e.dates.value(text, [&] { return cellDate(text.toString(), e.fs); });
                 if (!value)
                     continue;
                 if (d.MaxText.isEmpty() || e.max < *value) {

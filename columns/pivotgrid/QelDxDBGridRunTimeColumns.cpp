@@ -581,7 +581,14 @@ void TQelDxDBGridRunTimeColumns::BuildAttributeColumns(const Variant &resultSet)
     if (m_grid.AttributesField.isEmpty())
         return;
     indexNames();
-    const auto forget = qScopeGuard([this] { forgetNames(); });
+    m_rememberBuilt = true;
+    const auto forget = qScopeGuard([this] {
+        forgetNames();
+        m_rememberBuilt = false;
+        m_builtTexts.clear();
+        m_builtLines.clear();
+        m_builtChars = 0;
+    });
     const QString crLf = QStringLiteral("\r\n");
     forEachResultRow(resultSet, [&](const Variant &row) {
         QString text = row.call(QStringLiteral("getColumn"), {m_grid.AttributesField}).toString();
@@ -600,8 +607,38 @@ void TQelDxDBGridRunTimeColumns::BuildAttributeColumns(const Variant &resultSet)
 void TQelDxDBGridRunTimeColumns::BuildAttributeColumnsFromText(const QString &attributesColumn,
                                                                const QString &text)
 {
-    for (const QString &line : attributeLines(text))
+    // Without band or column events a line builds the same whatever its attributes column, and a
+    // text or line built before in the pass builds nothing new when met again.
+    const bool remembered = m_rememberBuilt && !m_grid.OnGetBandInfo && !m_grid.OnGetColInfo;
+    if (!remembered) {
+        for (const QString &line : attributeLines(text))
+            buildAttributeLine(attributesColumn, line);
+        return;
+    }
+    if (m_builtTexts.contains(text))
+        return;
+    for (const QString &line : attributeLines(text)) {
+        if (m_builtLines.contains(line))
+            continue;
         buildAttributeLine(attributesColumn, line);
+        rememberBuilt(m_builtLines, line);
+    }
+    rememberBuilt(m_builtTexts, text);
+}
+
+void TQelDxDBGridRunTimeColumns::rememberBuilt(QSet<QString> &built, const QString &text)
+{
+    // Many or long distinct texts: the memory stays bounded.
+    constexpr qsizetype budget = qsizetype(1) << 22;
+    if (m_builtChars + text.size() > budget) {
+        m_builtTexts.clear();
+        m_builtLines.clear();
+        m_builtChars = 0;
+        if (text.size() > budget)
+            return;
+    }
+    built.insert(text);
+    m_builtChars += text.size();
 }
 
 void TQelDxDBGridRunTimeColumns::buildAttributeLine(const QString &attributesColumn, const QString &line)
@@ -609,23 +646,28 @@ void TQelDxDBGridRunTimeColumns::buildAttributeLine(const QString &attributesCol
     const AttributeLine a = parseAttributeLine(line);
     QString bandName;
     QString bandCaption;
-    if (a.kind == u"s") {
-        bandName = QStringLiteral("ATTRIBUTES");
-        bandCaption = QelTranslate(QStringLiteral("Single Attribute(s)"));
-    } else if (a.kind == u"ls") {
-        bandName = QStringLiteral("LOCALATTRIBUTES");
-        bandCaption = QStringLiteral("Local Attribute(s)");
-    } else if (a.kind == u"m") {
-        bandName = QStringLiteral("ATTRIBUTES") + a.id1;
-        bandCaption = QelTranslate(QStringLiteral("Multi Attribute(s)")) + QStringLiteral(": ") +
-                      TranslateDataValue(a.group);
-    } else {
-        bandName = QStringLiteral("LOCALATTRIBUTES") + a.id1;
-        bandCaption = QelTranslate(QStringLiteral("Local Attribute(s)")) + QStringLiteral(": ") + a.group;
-    }
-    if (m_grid.OnGetBandInfo)
+    const auto bandInfo = [&] {
+        if (a.kind == u"s") {
+            bandName = QStringLiteral("ATTRIBUTES");
+            bandCaption = QelTranslate(QStringLiteral("Single Attribute(s)"));
+        } else if (a.kind == u"ls") {
+            bandName = QStringLiteral("LOCALATTRIBUTES");
+            bandCaption = QStringLiteral("Local Attribute(s)");
+        } else if (a.kind == u"m") {
+            bandName = QStringLiteral("ATTRIBUTES") + a.id1;
+            bandCaption = QelTranslate(QStringLiteral("Multi Attribute(s)")) + QStringLiteral(": ") +
+                          TranslateDataValue(a.group);
+        } else {
+            bandName = QStringLiteral("LOCALATTRIBUTES") + a.id1;
+            bandCaption = QelTranslate(QStringLiteral("Local Attribute(s)")) + QStringLiteral(": ") + a.group;
+        }
+    };
+    // The band is worked out before the early return only for the host's event.
+    const bool bandEvent = bool(m_grid.OnGetBandInfo);
+    if (bandEvent) {
+        bandInfo();
         m_grid.OnGetBandInfo(&m_grid, attributesColumn, bandName, bandCaption);
-    bandCaption = QelCleanCaption(bandCaption);
+    }
     QString key = a.key();
     if (m_grid.OnGetColInfo)
         m_grid.OnGetColInfo(&m_grid, attributesColumn, key);
@@ -637,6 +679,9 @@ void TQelDxDBGridRunTimeColumns::buildAttributeLine(const QString &attributesCol
     if (hasName && (a.multi() || attributeTarget(valueBase)))
         return; // nothing new: the usual case once the first rows made the columns
 
+    if (!bandEvent)
+        bandInfo();
+    bandCaption = QelCleanCaption(bandCaption);
     const QString group = a.local() ? a.group : TranslateDataValue(a.group);
     const QString label = a.local() ? a.label : TranslateDataValue(a.label);
     const QString name = a.local() ? a.name : TranslateDataValue(a.name);

@@ -57,6 +57,7 @@ private:
                              const QString &caption, int band, int fieldSize);
     TdxTreeListBand *runTimeBand(const QString &name, const QString &caption, bool attribute);
     void buildAttributeLine(const QString &attributesColumn, const QString &line);
+    void rememberBuilt(QSet<QString> &built, const QString &text);
     void fillAttributeText(int slot, const QString &attributesColumn, const QString &text);
     void forEachResultRow(const Variant &resultSet, const std::function<void(const Variant &row)> &visit);
     // Indexes the names for the length of a pass; forgetNames ends it.
@@ -76,5 +77,10 @@ private:
     QHash<QString, TdxTreeListColumn *> m_columnNames; // lower-case column name, while indexed
     QSet<QString> m_fieldNames;                        // lower-case field name, while indexed
     bool m_namesIndexed = false;
+    // While BuildAttributeColumns runs: the attribute texts and lines already built in the pass.
+    bool m_rememberBuilt = false;
+    QSet<QString> m_builtTexts;
+    QSet<QString> m_builtLines;
+    qsizetype m_builtChars = 0;
     QSet<QString> m_refusedNames;
 };

@@ -602,6 +602,105 @@ TEST_F(PivotDynamic, AttributeBandsCaptionsEventsAndLabels)
     EXPECT_EQ(f.text(0, QStringLiteral("fldAtt_Val") + ab + id('d')), QStringLiteral("again"));
 }
 
+TEST_F(PivotDynamic, LaterRowsMakeTheAttributeColumnsTheirNewLinesNeed)
+{
+    const QString ab = id('a') + id('b');
+    const QString text = line("s", "1", "Group", "Label", ab + id('c'), "N", "t");
+    const QString number = line("s", "3", "Group", "Label", ab + id('c'), "N", "4");
+    const QString multi = line("m", "1", "Colours", "Paint", ab + id('d'), "Red", "r");
+    // The names of the attribute columns made, in their order, with the identifiers as $abd and $ab.
+    const auto madeNames = [&](const TQelDxDBGrid &grid) {
+        QStringList names;
+        for (const auto &c : grid.AttributeColumns)
+            names << QString(c->Name())
+                         .replace(ab + id('d'), QStringLiteral("$abd"))
+                         .replace(ab, QStringLiteral("$ab"));
+        return names;
+    };
+    // The same text again, in the other attributes column, beside a new value type of a known name,
+    // then a multi attribute no earlier row had, then the first text once more.
+    const Script script{{QStringLiteral("ATTS"), QStringLiteral("MORE")},
+                        {{{"ATTS", text}},
+                         {{"ATTS", text}, {"MORE", text}},
+                         {{"ATTS", text + u'\r' + number}},
+                         {{"ATTS", multi}},
+                         {{"ATTS", text}}}};
+    for (bool cache : {true, false}) {
+        SCOPED_TRACE(cache ? "cached" : "cursor");
+        DynamicFixture f;
+        f.grid.AttributesField = QStringLiteral("ATTS");
+        f.grid.AttributesFieldEx = QStringLiteral("MORE");
+        f.load(script, cache);
+        EXPECT_EQ(madeNames(f.grid),
+                  (QStringList{"colAtt_Name$ab", "colAtt_Val$ab_text", "colAtt_Val$ab_numeric",
+                               "colAtt_Name$abd", "colAtt_Val$abd"}));
+        EXPECT_EQ(f.grid.RefusedNameCount, 0);
+        const QString numberField = QStringLiteral("fldAtt_Val") + ab + QStringLiteral("_numeric");
+        ASSERT_NE(f.data.FindField(numberField), nullptr);
+        EXPECT_EQ(f.data.FindField(numberField)->DisplayLabel,
+                  QStringLiteral("Single Attribute(s) - Group, Label Numeric Value"));
+        TdxTreeListColumn *paint = f.column(QStringLiteral("colAtt_Name") + ab + id('d'));
+        ASSERT_NE(paint, nullptr);
+        EXPECT_EQ(paint->Caption, QStringLiteral("Paint, Red"));
+        EXPECT_EQ(f.bandOf(paint), QStringLiteral("ATTRIBUTES") + id('a'));
+        EXPECT_EQ(f.grid.Bands(paint->BandIndex())->Caption, QStringLiteral("Multi Attribute(s): Colours"));
+        EXPECT_EQ(f.data.FindField(QStringLiteral("fldAtt_Name") + ab + id('d'))->DisplayLabel,
+                  QStringLiteral("Multi Attribute(s): Colours - Red"));
+        ASSERT_EQ(f.data.RecordCount(), 5);
+        EXPECT_EQ(f.text(2, numberField), QStringLiteral("4.00"));
+        EXPECT_EQ(f.text(4, numberField), QString());
+        EXPECT_EQ(f.text(3, QStringLiteral("fldAtt_Val") + ab + id('d')), QStringLiteral("r"));
+        EXPECT_EQ(f.text(4, QStringLiteral("fldAtt_Val") + ab + QStringLiteral("_text")),
+                  QStringLiteral("t"));
+    }
+
+    // With a host event the same text is built again in every row: the host may key it anew.
+    struct Case {
+        const char *label;
+        bool band, col;
+        QStringList events;
+        QStringList names;
+    } cases[] = {
+        {"band event",
+         true,
+         false,
+         {"band ATTS", "band ATTS", "band MORE"},
+         {"colAtt_Name$ab", "colAtt_Val$ab_text"}},
+        {"column event",
+         false,
+         true,
+         {"col ATTS", "col ATTS", "col MORE"},
+         {"colAtt_NameK1", "colAtt_ValK1_text", "colAtt_NameK2", "colAtt_ValK2_text", "colAtt_NameK3",
+          "colAtt_ValK3_text"}},
+        {"both events",
+         true,
+         true,
+         {"band ATTS", "col ATTS", "band ATTS", "col ATTS", "band MORE", "col MORE"},
+         {"colAtt_NameK1", "colAtt_ValK1_text", "colAtt_NameK2", "colAtt_ValK2_text", "colAtt_NameK3",
+          "colAtt_ValK3_text"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        DynamicFixture f;
+        f.grid.AttributesField = QStringLiteral("ATTS");
+        f.grid.AttributesFieldEx = QStringLiteral("MORE");
+        QStringList events;
+        if (c.band)
+            f.grid.OnGetBandInfo = [&](QObject *, const QString &key, QString &, QString &) {
+                events << QStringLiteral("band ") + key;
+            };
+        if (c.col)
+            f.grid.OnGetColInfo = [&, n = 0](QObject *, const QString &key, QString &colKey) mutable {
+                events << QStringLiteral("col ") + key;
+                colKey = QStringLiteral("K%1").arg(++n);
+            };
+        f.load({script.names, {script.rows[0], script.rows[1]}});
+        // The attribute pass comes first; the row transfer asks for each key again.
+        EXPECT_EQ(events.mid(0, c.events.size()), c.events);
+        EXPECT_EQ(madeNames(f.grid), c.names);
+    }
+}
+
 TEST_F(PivotDynamic, LineBreakPairsAndAMegabyteOfAttributes)
 {
     const QString ab = id('a') + id('b');

@@ -1,5 +1,6 @@
 // The pivot grid's group rows and footer summaries on a real grid over a memory data set.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "columns/pivotgrid/QelDxDBGridGroups.h"
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
 #include "platform/base/IniFile.h"
@@ -9,6 +10,7 @@
 
 #include "tests/support/BrokerFixture.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "tests/support/ColumnClassesRegistered.h"
@@ -20,6 +22,13 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
+
+struct TQelDxDBGridGroupsTestAccess {
+    static std::optional<double> plainNumber(QStringView text)
+    {
+        return TQelDxDBGridGroups::plainNumber(text);
+    }
+};
 
 namespace
 {
@@ -293,6 +302,82 @@ TEST(PivotFooterSummaries, KindsOverTheLeafRows)
         f.grid.RefreshSummaries();
         EXPECT_EQ(f.count->SummaryFooterText, QString::fromLatin1(c.footer));
         EXPECT_EQ(f.grid.GetFooterText(f.count->Index()), QString::fromLatin1(c.footer));
+    }
+}
+
+TEST(PivotFooterSummaries, TextsMetAgainAndTextsMetOnceCountAlike)
+{
+    // 3,000 rows: each of 1,500 numbers twice, every one new in the first half, and a date column
+    // of three texts over every row.
+    GroupFixture f;
+    f.count->HideZero = false;
+    f.data.DisableControls();
+    for (int i = 0; i < 3000; ++i) {
+        f.data.Append();
+        f.data.FieldByName(QStringLiteral("Count"))->SetAsString(QString::number(i % 1500 - 700));
+        f.data.FieldByName(QStringLiteral("When"))->SetValue(day(i % 3 == 1 ? "2024-05-09" : "2023-11-30"));
+        if (i == 2500)
+            f.data.FieldByName(QStringLiteral("When"))->SetValue(day("2025-01-31"));
+        f.data.Post();
+    }
+    f.data.EnableControls();
+    f.grid.ApplyPendingRefresh();
+    const struct {
+        TdxDBGridSummaryType type;
+        const char *count, *when;
+    } cases[] = {
+        {dstCustomSum, "148500", ""},
+        {dstCustomAvg, "50", ""}, // 49.5 in no decimal places
+        {dstCustomMax, "799", "01/31/2025"},
+        {dstCustomMin, "-700", "11/30/2023"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        f.count->SummaryGroupType = c.type;
+        f.when->SummaryGroupType = c.type == dstCustomSum || c.type == dstCustomAvg ? dstCustomMax : c.type;
+        f.grid.RefreshSummaries();
+        EXPECT_EQ(f.count->SummaryFooterText, QString::fromLatin1(c.count));
+        if (*c.when)
+            EXPECT_EQ(f.when->SummaryFooterText, QString::fromLatin1(c.when));
+    }
+}
+
+TEST(PivotFooterSummaries, APlainNumberReadsBitForBitAsTheCellNumber)
+{
+    const IQelColumnValues rules;
+    const auto same = [&](const QString &text) {
+        const std::optional<double> plain = TQelDxDBGridGroupsTestAccess::plainNumber(text);
+        const std::optional<double> cell = rules.GridCellNumber(text);
+        return plain && cell && std::memcmp(&*plain, &*cell, sizeof(double)) == 0;
+    };
+    // Plain texts up to 40 characters; a halfway case, the largest double and a sign on zero.
+    for (const char *text :
+         {"0", "-0", "007.50", "0.1", "-12.125", "9007199254740993",
+          "0.1000000000000000055511151231257827021", "179769313486231570814527423731704356798",
+          "123456789012345678901234567890.123456789"})
+        EXPECT_TRUE(same(QString::fromLatin1(text))) << text;
+    // Every other text takes the cell number's own way.
+    for (const QString &text :
+         {QString(), QStringLiteral("-"), QStringLiteral("1."), QStringLiteral(".5"), QStringLiteral("+1"),
+          QStringLiteral(" 1"), QStringLiteral("1 "), QStringLiteral("1e5"), QStringLiteral("1,5"),
+          QStringLiteral("--1"), QStringLiteral("1.2.3"), QString(QChar(0x0661)),
+          QStringLiteral("1234567890123456789012345678901.123456789")})
+        EXPECT_EQ(TQelDxDBGridGroupsTestAccess::plainNumber(text), std::nullopt) << text.toStdString();
+    // Random plain texts of every length up to the longest.
+    quint32 seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int n = 0; n < 20000; ++n) {
+        QString text = next() % 2 ? QStringLiteral("-") : QString();
+        const int whole = 1 + int(next() % 19); // with a sign and a point, 40 at most
+        const int fraction = int(next() % 20);
+        for (int i = 0; i < whole; ++i)
+            text += QChar(u'0' + next() % 10);
+        if (fraction > 0) {
+            text += u'.';
+            for (int i = 0; i < fraction; ++i)
+                text += QChar(u'0' + next() % 10);
+        }
+        ASSERT_TRUE(same(text)) << text.toStdString();
     }
 }
 
