@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QSet>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -94,42 +93,6 @@ bool isFooterSummarised(TdxDBGridSummaryType type)
     return type != dstNone && type != dstCustomNotSupported;
 }
 } // namespace
-
-// ---------------------------------------------------------------- numbers
-
-std::optional<double> TQelDxDBGridGroups::plainNumber(QStringView text)
-{
-    // Up to 40 characters: neither reading overflows or underflows, and both round exactly.
-    constexpr qsizetype longest = 40;
-    if (text.isEmpty() || text.size() > longest)
-        return std::nullopt;
-    char chars[longest];
-    qsizetype i = 0;
-    if (text[0] == u'-')
-        chars[i++] = '-';
-    const auto digits = [&] {
-        const qsizetype start = i;
-        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
-            chars[i] = char(text[i].unicode());
-            ++i;
-        }
-        return i > start;
-    };
-    if (!digits())
-        return std::nullopt;
-    if (i < text.size()) {
-        if (text[i] != u'.')
-            return std::nullopt;
-        chars[i++] = '.';
-        if (!digits() || i < text.size())
-            return std::nullopt;
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(chars, chars + i, value);
-    if (error != std::errc() || end != chars + i)
-        return std::nullopt;
-    return value;
-}
 
 // ---------------------------------------------------------------- captions
 
@@ -398,10 +361,8 @@ void TQelDxDBGridGroups::RefreshSummaries()
             if (text.isEmpty())
                 continue;
             if (!e.date) {
-                const std::optional<double> value = e.numbers.value(text, [&] {
-                    const std::optional<double> plain = plainNumber(text);
-                    return plain ? plain : e.rules->GridCellNumber(text);
-                });
+                const std::optional<double> value =
+                    e.numbers.value(text, [&] { return e.rules->GridCellNumber(text); });
                 if (!value)
                     continue; // a text that is no number counts for nothing
                 d.Sum += *value;

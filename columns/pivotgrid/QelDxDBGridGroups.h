@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QString>
-#include <optional>
 
 class QMenu;
 class TIniFile;
@@ -55,11 +54,6 @@ public:
     void WriteColumnSummary(TIniFile &ini, const QString &section, TdxTreeListColumn *column);
 
 private:
-    friend struct TQelDxDBGridGroupsTestAccess;
-    // The number of a text in the server's plain form ("-", digits, "." and digits, nothing around
-    // them) as GridCellNumber reads it; none for every other text, which takes GridCellNumber's way.
-    static std::optional<double> plainNumber(QStringView text);
-
     struct TGroupCell {
         TdxDBGridSummaryType type = dstNone;
         QString text;

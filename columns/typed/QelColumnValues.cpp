@@ -4,8 +4,26 @@
 #include "core/QelNumberTexts.h"
 #include "platform/dbgrid/TdxDBGridRows.h"
 
+#include <charconv>
+
 namespace
 {
+// The double of a text of the server's number form, as QStringView::toDouble reads it: up to 40
+// characters, where neither overflows or underflows, through a correctly rounded conversion of the
+// text's bytes; longer texts through toDouble.
+double serverNumber(QStringView text)
+{
+    constexpr qsizetype longest = 40;
+    if (text.size() > longest)
+        return text.toDouble();
+    char chars[longest];
+    for (qsizetype i = 0; i < text.size(); ++i)
+        chars[i] = char(text[i].unicode());
+    double value = 0;
+    const auto [end, error] = std::from_chars(chars, chars + text.size(), value);
+    return error == std::errc() && end == chars + text.size() ? value : text.toDouble();
+}
+
 // Whether a text has the server's number form: digits with an optional sign and decimal part.
 bool isServerNumber(QStringView text)
 {
@@ -55,7 +73,7 @@ std::optional<double> IQelColumnValues::GridCellNumber(QStringView stored) const
     if (text.isEmpty())
         return std::nullopt;
     if (isServerNumber(text))
-        return text.toDouble();
+        return serverNumber(text);
     QString local = text.toString();
     local.remove(u' ');
     return GridSummaryNumber(local, ValueSettings());

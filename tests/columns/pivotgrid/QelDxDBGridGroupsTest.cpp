@@ -1,6 +1,5 @@
 // The pivot grid's group rows and footer summaries on a real grid over a memory data set.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
-#include "columns/pivotgrid/QelDxDBGridGroups.h"
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/pivotgrid/QelDxDBGrid.h"
 #include "platform/base/IniFile.h"
@@ -22,13 +21,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
-
-struct TQelDxDBGridGroupsTestAccess {
-    static std::optional<double> plainNumber(QStringView text)
-    {
-        return TQelDxDBGridGroups::plainNumber(text);
-    }
-};
 
 namespace
 {
@@ -342,28 +334,23 @@ TEST(PivotFooterSummaries, TextsMetAgainAndTextsMetOnceCountAlike)
     }
 }
 
-TEST(PivotFooterSummaries, APlainNumberReadsBitForBitAsTheCellNumber)
+// A cell text in the server's number form reads as the same double as Qt's own reading of it.
+TEST(PivotFooterSummaries, AServerNumberReadsBitForBitAsQtReadsIt)
 {
     const IQelColumnValues rules;
     const auto same = [&](const QString &text) {
-        const std::optional<double> plain = TQelDxDBGridGroupsTestAccess::plainNumber(text);
         const std::optional<double> cell = rules.GridCellNumber(text);
-        return plain && cell && std::memcmp(&*plain, &*cell, sizeof(double)) == 0;
+        const double qt = QStringView(text).trimmed().toDouble();
+        return cell && std::memcmp(&*cell, &qt, sizeof(double)) == 0;
     };
-    // Plain texts up to 40 characters; a halfway case, the largest double and a sign on zero.
+    // A halfway case, the largest double, a sign on zero, 40 characters and longer, blanks around.
     for (const char *text :
-         {"0", "-0", "007.50", "0.1", "-12.125", "9007199254740993",
+         {"0", "-0", "007.50", "0.1", "-12.125", "9007199254740993", " 2.5 ",
           "0.1000000000000000055511151231257827021", "179769313486231570814527423731704356798",
-          "123456789012345678901234567890.123456789"})
+          "123456789012345678901234567890.123456789", "1234567890123456789012345678901.123456789",
+          "-0.00000000000000000000000000000000000000000001"})
         EXPECT_TRUE(same(QString::fromLatin1(text))) << text;
-    // Every other text takes the cell number's own way.
-    for (const QString &text :
-         {QString(), QStringLiteral("-"), QStringLiteral("1."), QStringLiteral(".5"), QStringLiteral("+1"),
-          QStringLiteral(" 1"), QStringLiteral("1 "), QStringLiteral("1e5"), QStringLiteral("1,5"),
-          QStringLiteral("--1"), QStringLiteral("1.2.3"), QString(QChar(0x0661)),
-          QStringLiteral("1234567890123456789012345678901.123456789")})
-        EXPECT_EQ(TQelDxDBGridGroupsTestAccess::plainNumber(text), std::nullopt) << text.toStdString();
-    // Random plain texts of every length up to the longest.
+    // Random server texts of every length up to 40 characters.
     quint32 seed = 12345;
     const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
     for (int n = 0; n < 20000; ++n) {
