@@ -41,6 +41,105 @@ QDateTime dateOf(const QVariant &v)
         return QDateTime(QDate(2000, 1, 1), v.toTime(), Qt::UTC);
     return v.toDateTime();
 }
+
+// A sort key's class: keys of one class compare equal under CompareGridSortKeys.
+struct TGridKeyClass {
+    int kind = 0;
+    double number = 0;   // kind 1: the value, 0 for -0 and for NaN, which is marked
+    bool marked = false; // kind 1: NaN; kind 3: a valid date
+    qint64 msecs = 0;    // kind 3: the instant of a valid date
+    QString text;        // kind 2
+    bool operator==(const TGridKeyClass &o) const
+    {
+        return kind == o.kind && number == o.number && marked == o.marked && msecs == o.msecs &&
+               text == o.text;
+    }
+};
+
+size_t qHash(const TGridKeyClass &c, size_t seed = 0)
+{
+    return qHashMulti(seed, c.kind, c.number, c.marked, c.msecs, c.text);
+}
+
+TGridKeyClass gridKeyClass(const QVariant &v)
+{
+    TGridKeyClass c;
+    c.kind = kindOf(v);
+    switch (c.kind) {
+    case 1: {
+        const double x = v.toDouble();
+        c.marked = std::isnan(x);
+        c.number = c.marked || x == 0 ? 0.0 : x;
+        break;
+    }
+    case 2:
+        c.text =
+            v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData()) : v.toString();
+        break;
+    case 3: {
+        const QDateTime date = dateOf(v);
+        c.marked = date.isValid();
+        c.msecs = c.marked ? date.toMSecsSinceEpoch() : 0;
+        break;
+    }
+    default:
+        break;
+    }
+    return c;
+}
+
+// Orders records as a stable sort by the key slots would, in time linear in the records: each
+// slot's distinct keys are ranked once, then the records are placed by rank, the last slot first,
+// each pass keeping the order of the one before.
+void sortRecordsByKeys(std::vector<int> &records, const std::vector<QVariant> &keys, size_t k,
+                       const std::vector<std::pair<int, bool>> &keySlots)
+{
+    std::vector<int> rankOf(records.size()), placed(records.size());
+    for (size_t s = k; s-- > 0;) {
+        QHash<TGridKeyClass, int> classes;
+        std::vector<int> first; // a record of each class
+        std::vector<int> classOfRecord(records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            const int r = records[i];
+            const TGridKeyClass c = gridKeyClass(keys[size_t(r) * k + s]);
+            auto at = classes.constFind(c);
+            if (at == classes.constEnd()) {
+                at = classes.insert(c, int(first.size()));
+                first.push_back(r);
+            }
+            classOfRecord[i] = *at;
+        }
+        std::vector<int> order(first.size());
+        std::iota(order.begin(), order.end(), 0);
+        const bool descending = keySlots[s].second;
+        const auto compare = [&](int a, int b) {
+            return CompareGridSortKeys(keys[size_t(first[size_t(a)]) * k + s],
+                                       keys[size_t(first[size_t(b)]) * k + s]);
+        };
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = compare(a, b);
+            return descending ? c > 0 : c < 0;
+        });
+        // Classes that still compare equal share a rank.
+        std::vector<int> rank(first.size());
+        int ranks = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && compare(order[i - 1], order[i]) != 0)
+                ++ranks;
+            rank[size_t(order[i])] = ranks;
+        }
+        ++ranks;
+        std::vector<int> start(size_t(ranks) + 1, 0);
+        for (size_t i = 0; i < records.size(); ++i) {
+            rankOf[i] = rank[size_t(classOfRecord[i])];
+            ++start[size_t(rankOf[i]) + 1];
+        }
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (size_t i = 0; i < records.size(); ++i)
+            placed[size_t(start[size_t(rankOf[i])]++)] = records[i];
+        records.swap(placed);
+    }
+}
 } // namespace
 
 int CompareGridSortKeys(const QVariant &a, const QVariant &b)
@@ -314,14 +413,7 @@ void TdxDBGridRows::Build(const TdxGridRowsSpec &spec)
         for (int r : records)
             for (size_t s = 0; s < k; ++s)
                 keys[size_t(r) * k + s] = spec.SortKey(r, keySlots[s].first);
-        std::stable_sort(records.begin(), records.end(), [&](int a, int b) {
-            for (size_t s = 0; s < k; ++s) {
-                const int c = CompareGridSortKeys(keys[size_t(a) * k + s], keys[size_t(b) * k + s]);
-                if (c != 0)
-                    return keySlots[s].second ? c > 0 : c < 0;
-            }
-            return false;
-        });
+        sortRecordsByKeys(records, keys, k, keySlots);
     }
     const std::vector<TdxSummaryType> &sums = spec.GroupSummaries;
     auto summaries = [&](size_t begin, size_t end) {

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <limits>
+#include <numeric>
 
 #include "platform/base/IniFile.h"
 #include "platform/dbgrid/TdxDBGrid.h"
@@ -361,6 +362,85 @@ TEST(GridRows, GroupsSortsFiltersAndOrdersBySummary)
     model.SetRows(&rows, {QStringLiteral("Region"), QStringLiteral("Amount")},
                   [](int, int) { return QString(); });
     EXPECT_EQ(model.rowCount(), 5);
+}
+
+// Group and sort keys of every kind, equal ones among them (-0 and 0, two NaNs, one instant in two
+// zones, nulls and invalid values): the rows come in the order of a stable sort by the keys.
+TEST(GridRows, OrderIsAStableSortByTheKeys)
+{
+    const QDateTime instant(QDate(2024, 5, 9), QTime(12, 0), Qt::UTC);
+    const std::vector<QVariant> values = {QVariant(),
+                                          QVariant(QString()),
+                                          QVariant(0.0),
+                                          QVariant(-0.0),
+                                          QVariant(std::nan("")),
+                                          QVariant(-std::nan("")),
+                                          QVariant(3),
+                                          QVariant(3.0),
+                                          QVariant(-7.5),
+                                          QVariant(true),
+                                          QVariant(QStringLiteral("b")),
+                                          QVariant(QStringLiteral("B")),
+                                          QVariant(QStringLiteral("a")),
+                                          QVariant(QByteArray("a")),
+                                          QVariant(instant),
+                                          QVariant(instant.toOffsetFromUtc(3600)),
+                                          QVariant(QDate(2024, 5, 9)),
+                                          QVariant(QTime(8, 0)),
+                                          QVariant(QDateTime())};
+    constexpr int kRecords = 400, kColumns = 3;
+    std::vector<QVariant> cells(size_t(kRecords * kColumns));
+    quint32 seed = 7;
+    for (QVariant &cell : cells)
+        cell = values[((seed = seed * 1664525u + 1013904223u) >> 8) % values.size()];
+    const auto key = [&](int r, int c) { return cells[size_t(r * kColumns + c)]; };
+    const struct {
+        std::vector<int> groups;
+        std::vector<bool> descending;
+        std::vector<std::pair<int, bool>> sorts;
+    } cases[] = {
+        {{}, {}, {{1, false}}},
+        {{}, {}, {{2, true}}},
+        {{0}, {false}, {}},
+        {{0}, {true}, {{2, false}}},
+        {{0, 1}, {false, true}, {{2, true}}},
+        {{2, 0}, {true, false}, {{1, false}, {0, true}}},
+    };
+    for (const auto &c : cases) {
+        TdxGridRowsSpec spec;
+        spec.RecordCount = kRecords;
+        spec.ColumnCount = kColumns;
+        spec.GroupColumns = c.groups;
+        spec.GroupDescending = c.descending;
+        spec.SortColumns = c.sorts;
+        spec.SortKey = key;
+        TdxDBGridRows rows;
+        rows.Build(spec);
+        std::vector<std::pair<int, bool>> keySlots;
+        for (size_t g = 0; g < c.groups.size(); ++g)
+            keySlots.emplace_back(c.groups[g], c.descending[g]);
+        for (const auto &sort : c.sorts)
+            if (std::find(c.groups.begin(), c.groups.end(), sort.first) == c.groups.end())
+                keySlots.push_back(sort);
+        std::vector<int> expected(kRecords);
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            for (const auto &[column, down] : keySlots)
+                if (const int order = CompareGridSortKeys(key(a, column), key(b, column)); order != 0)
+                    return down ? order > 0 : order < 0;
+            return false;
+        });
+        std::vector<int> got;
+        std::vector<int> stack(rows.TopRows().rbegin(), rows.TopRows().rend());
+        while (!stack.empty()) {
+            const TdxGridRow &row = rows.Rows()[size_t(stack.back())];
+            stack.pop_back();
+            if (!row.IsGroup())
+                got.push_back(row.Record);
+            stack.insert(stack.end(), row.Children.rbegin(), row.Children.rend());
+        }
+        EXPECT_EQ(got, expected) << c.groups.size() << " groups, " << c.sorts.size() << " sorts";
+    }
 }
 
 // ---------------------------------------------------------------- the grid
