@@ -5,6 +5,7 @@
 #include "columns/dbgrid/QelGrComs.h"
 #include "platform/base/SysUtils.h"
 #include "platform/dbgrid/TdxDBGrid.h"
+#include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 #include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/TestSupport.h"

@@ -329,8 +329,9 @@ TEST(PivotFooterSummaries, TextsMetAgainAndTextsMetOnceCountAlike)
         f.when->SummaryGroupType = c.type == dstCustomSum || c.type == dstCustomAvg ? dstCustomMax : c.type;
         f.grid.RefreshSummaries();
         EXPECT_EQ(f.count->SummaryFooterText, QString::fromLatin1(c.count));
-        if (*c.when)
+        if (*c.when) {
             EXPECT_EQ(f.when->SummaryFooterText, QString::fromLatin1(c.when));
+        }
     }
 }
 
