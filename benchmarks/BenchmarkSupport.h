@@ -10,7 +10,9 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -63,6 +65,37 @@ inline bool ResetPeakMemory()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
+
+// This thread's processor time in seconds: time given to other programs is not counted.
+inline double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// While it lives, freed memory stays in the heap and large blocks are taken from it, so that a timed
+// run reuses the pages an earlier run faulted in: on a virtual machine a fresh page costs about 13 us,
+// varying with the host, which more than doubled the expand at 1,000,000 nodes. glibc's defaults after
+// it (its own raising of them stays off).
+class HeapKept
+{
+public:
+    HeapKept() : m_kept(mallopt(M_MMAP_THRESHOLD, kBytes) == 1 && mallopt(M_TRIM_THRESHOLD, kBytes) == 1) {}
+    ~HeapKept()
+    {
+        mallopt(M_MMAP_THRESHOLD, kDefault);
+        mallopt(M_TRIM_THRESHOLD, kDefault);
+        malloc_trim(0);
+    }
+    HeapKept(const HeapKept &) = delete;
+    HeapKept &operator=(const HeapKept &) = delete;
+    bool kept() const { return m_kept; }
+
+private:
+    static constexpr int kBytes = 1 << 30, kDefault = 128 * 1024;
+    bool m_kept;
+};
 
 // Lets pending layouts, paints and posted events happen.
 inline void Settle()

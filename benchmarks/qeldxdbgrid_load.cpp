@@ -28,6 +28,7 @@
 #include <functional>
 #include <malloc.h>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace
@@ -171,14 +172,6 @@ struct Subject {
     int column(const char *name) const { return grid.ColumnByName(QString::fromLatin1(name))->Index(); }
 };
 
-// This thread's processor time in seconds: the turns are not charged for other programs.
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 constexpr int kSmallRows = 100000, kLargeRows = 200000;
 constexpr int kTurnRepetitions = 5;
 
@@ -192,22 +185,43 @@ std::map<std::string, Growth> g_growth;
 // it returns; a failed check calls state.SkipWithError.
 using Turn = std::function<double(benchmark::State &state, int rows)>;
 
-// The case at 100,000 and at 200,000 rows one after the other in every repetition, the larger first
-// every other repetition, each timed in this thread's processor time: the repetition gives one
-// growth, 200,000 over 100,000, so that a change of machine load between repetitions does not show
-// as growth. The time reported is the larger size's.
-void inTurns(benchmark::State &state, const char *name, const Turn &turn)
+// The case at 100,000 and at 200,000 rows in every repetition, each run timed in this thread's
+// processor time: 100,000 rows, 200,000, 100,000, 200,000, so that a change of machine load within the
+// repetition weighs on both sizes alike and one between repetitions does not show as growth; the
+// quicker of each size's two runs counts, since another program's burst only ever adds time. The time
+// reported is the larger size's.
+// A case whose timed part fills the grid (Heap::Kept) runs on a heap that keeps freed memory, after an
+// untimed run at 200,000 rows has faulted in the pages the timed runs reuse: a fresh page's cost
+// varies with the host, and the larger size faults twice as many. A case that times a walk over a grid
+// loaded untimed (Heap::Trimmed) hands the freed memory back after every run instead, so that each
+// grid is laid out in fresh memory in the order it was loaded, as a program's first load is, not
+// scattered over the holes the runs before it left.
+enum class Heap { Kept, Trimmed };
+void inTurns(benchmark::State &state, const char *name, Heap heapUse, const Turn &turn)
 {
+    std::optional<bench::HeapKept> heap;
+    if (heapUse == Heap::Kept) {
+        heap.emplace();
+        if (!heap->kept()) {
+            state.SkipWithError("the heap does not keep freed memory");
+            return;
+        }
+        rowsOf(kSmallRows); // made before the untimed run, so that they take none of the pages it leaves
+        turn(state, kLargeRows);
+        if (state.error_occurred())
+            return;
+    }
     Growth &growth = g_growth[name];
     for (auto _ : state) {
-        const bool largeFirst = growth.ratios.size() % 2 != 0;
-        double seconds[2] = {}; // small, large
-        for (int k = 0; k < 2; ++k) {
-            const int side = (k == 0) == largeFirst ? 1 : 0;
-            seconds[side] = turn(state, side ? kLargeRows : kSmallRows);
-            malloc_trim(0); // the next turn starts from a tidy heap
+        double seconds[2] = {-1, -1}; // small, large
+        for (const int rows : {kSmallRows, kLargeRows, kSmallRows, kLargeRows}) {
+            const double taken = turn(state, rows);
+            if (heapUse == Heap::Trimmed)
+                malloc_trim(0);
             if (state.error_occurred())
                 return;
+            double &quickest = seconds[rows == kLargeRows ? 1 : 0];
+            quickest = quickest < 0 ? taken : std::min(quickest, taken);
         }
         state.SetIterationTime(seconds[1]);
         state.counters["small_ms"] = seconds[0] * 1000;
@@ -225,15 +239,28 @@ void turns(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond)->Repetitions(kTurnRepetitions)->Iterations(1)->UseManualTime();
 }
 
-// The mean seconds of run, repeated until the runs add up to at least atLeast seconds.
-template <class Run> double meanOfRuns(double atLeast, const Run &run)
+// Reads and writes a buffer larger than the processor's caches, so that the next run finds none of
+// its data there, as a user's action after other work does.
+void evictCaches()
+{
+    static std::vector<char> buffer(size_t(256) << 20, 1);
+    for (size_t i = 0; i < buffer.size(); i += 64)
+        buffer[i] = char(buffer[i] + 1);
+    benchmark::DoNotOptimize(buffer.data());
+}
+
+// The mean seconds of run, each run on cold caches, repeated until the runs add up to at least
+// atLeast seconds: repeated warm, a grid that fits the caches would run faster than one that does
+// not, which shows as growth.
+template <class Run> double meanOfColdRuns(double atLeast, const Run &run)
 {
     double total = 0;
     int runs = 0;
     do {
-        const double start = threadSeconds();
+        evictCaches();
+        const double start = bench::ThreadSeconds();
         run();
-        total += threadSeconds() - start;
+        total += bench::ThreadSeconds() - start;
         ++runs;
     } while (total < atLeast);
     return total / runs;
@@ -241,13 +268,13 @@ template <class Run> double meanOfRuns(double atLeast, const Run &run)
 
 void load(benchmark::State &state, const char *name, bool dynamic, bool cache)
 {
-    inTurns(state, name, [dynamic, cache](benchmark::State &s, int count) {
+    inTurns(state, name, Heap::Kept, [dynamic, cache](benchmark::State &s, int count) {
         const Rows &rows = rowsOf(count);
         auto subject = std::make_unique<Subject>(rows, dynamic, cache);
         subject->prepare(rows);
-        const double start = threadSeconds();
+        const double start = bench::ThreadSeconds();
         subject->load();
-        const double seconds = threadSeconds() - start;
+        const double seconds = bench::ThreadSeconds() - start;
         benchmark::DoNotOptimize(subject->data.RecordCount());
         if (subject->data.RecordCount() != rows.rows.size())
             s.SkipWithError("rows missing");
@@ -281,19 +308,19 @@ BENCHMARK(BM_LoadMultiValueCursor)->Apply(turns);
 
 void regroup(benchmark::State &state, const char *name, int columns)
 {
-    inTurns(state, name, [columns](benchmark::State &, int count) {
+    inTurns(state, name, Heap::Kept, [columns](benchmark::State &, int count) {
         const Rows &rows = rowsOf(count);
         Subject subject(rows, false, true);
         subject.load(rows);
         auto *region = subject.grid.ColumnLink(subject.column("colMAIN_REGION__T"));
         auto *town = subject.grid.ColumnLink(subject.column("colMAIN_TOWN__T"));
-        const double start = threadSeconds();
+        const double start = bench::ThreadSeconds();
         region->SetGroupIndex(0);
         if (columns > 1)
             town->SetGroupIndex(1);
         subject.grid.ApplyPendingRefresh();
         benchmark::DoNotOptimize(subject.grid.Count());
-        return threadSeconds() - start;
+        return bench::ThreadSeconds() - start;
     });
 }
 
@@ -309,15 +336,15 @@ void BM_RegroupByTwoColumns(benchmark::State &state)
 }
 BENCHMARK(BM_RegroupByTwoColumns)->Apply(turns);
 
-// A short run: repeated for a quarter of a second at each size, the mean counting.
+// A short run: repeated on cold caches for a quarter of a second at each size, the mean counting.
 void BM_FillFilterDropDown(benchmark::State &state)
 {
-    inTurns(state, "BM_FillFilterDropDown", [](benchmark::State &, int count) {
+    inTurns(state, "BM_FillFilterDropDown", Heap::Trimmed, [](benchmark::State &, int count) {
         const Rows &rows = rowsOf(count);
         Subject subject(rows, false, true);
         subject.load(rows);
         const int town = subject.column("colMAIN_TOWN__T");
-        return meanOfRuns(0.25, [&subject, town] {
+        return meanOfColdRuns(0.25, [&subject, town] {
             const TdxFilterValueList list = subject.grid.FilterValues(town);
             benchmark::DoNotOptimize(list.Sorted().size());
         });
@@ -338,12 +365,12 @@ void fillModel(QStandardItemModel &model, const Rows &rows)
 
 void BM_StandardItemModelFill(benchmark::State &state)
 {
-    inTurns(state, "BM_StandardItemModelFill", [](benchmark::State &, int count) {
+    inTurns(state, "BM_StandardItemModelFill", Heap::Kept, [](benchmark::State &, int count) {
         const Rows &rows = rowsOf(count);
         QStandardItemModel model(0, ColumnTotal);
-        const double start = threadSeconds();
+        const double start = bench::ThreadSeconds();
         fillModel(model, rows);
-        const double seconds = threadSeconds() - start;
+        const double seconds = bench::ThreadSeconds() - start;
         benchmark::DoNotOptimize(model.rowCount());
         model.clear();
         return seconds;
@@ -372,11 +399,11 @@ void BM_LoadBesideModelFill(benchmark::State &state)
                 subject->prepare(rows);
                 if (shown)
                     bench::ShowLaidOut(subject->grid, 800, 600);
-                const double start = threadSeconds();
+                const double start = bench::ThreadSeconds();
                 subject->load();
                 if (shown)
                     bench::Settle();
-                loaded = threadSeconds() - start;
+                loaded = bench::ThreadSeconds() - start;
                 if (subject->data.RecordCount() != rows.rows.size() ||
                     subject->grid.Count() != rows.rows.size())
                     state.SkipWithError("rows missing");
@@ -389,11 +416,11 @@ void BM_LoadBesideModelFill(benchmark::State &state)
                     view->setModel(&model);
                     bench::ShowLaidOut(*view, 800, 600);
                 }
-                const double start = threadSeconds();
+                const double start = bench::ThreadSeconds();
                 fillModel(model, rows);
                 if (shown)
                     bench::Settle();
-                filled = threadSeconds() - start;
+                filled = bench::ThreadSeconds() - start;
                 if (model.rowCount() != rows.rows.size())
                     state.SkipWithError("rows missing");
             }

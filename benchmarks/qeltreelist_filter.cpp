@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <ctime>
 #include <iostream>
 #include <map>
 #include <string>
@@ -174,14 +173,6 @@ void BM_Refresh(benchmark::State &state, bool nested, bool filtered)
     state.counters["rows"] = double(t.tree.AbsoluteCount());
 }
 
-// This thread's processor time in seconds: the turns below are not charged for other programs.
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // "shape/rows" -> the filtered refresh's time over the unfiltered one's, one a repetition.
 std::map<std::string, std::vector<double>> g_filterRatios;
 
@@ -204,9 +195,9 @@ void compareRefreshes(benchmark::State &state, bool nested, const Answer &plainA
         for (int turn = 0; turn < 2; ++turn) {
             const bool filter = (turn == 0) == filteredFirst;
             FilterTree &t = filter ? filtered : plain;
-            const double start = threadSeconds();
+            const double start = bench::ThreadSeconds();
             t.tree.RefreshFromCache();
-            (filter ? filteredTime : plainTime) += threadSeconds() - start;
+            (filter ? filteredTime : plainTime) += bench::ThreadSeconds() - start;
         }
         filteredFirst = !filteredFirst;
         if (plain.tree.AbsoluteCount() != plainRows ||

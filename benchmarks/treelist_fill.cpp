@@ -26,7 +26,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -440,37 +439,6 @@ void BM_ExpandAll(benchmark::State &state)
                    "expand");
 }
 
-// This thread's processor time in seconds: time given to other programs is not counted.
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// While it lives, freed memory stays in the heap and large blocks are taken from it, so that a timed
-// run reuses the pages an earlier run faulted in: on a virtual machine a fresh page costs about 13 us,
-// varying with the host, which more than doubled the expand at 1,000,000 nodes. glibc's defaults after
-// it (its own raising of them stays off).
-class HeapKept
-{
-public:
-    HeapKept() : m_kept(mallopt(M_MMAP_THRESHOLD, kBytes) == 1 && mallopt(M_TRIM_THRESHOLD, kBytes) == 1) {}
-    ~HeapKept()
-    {
-        mallopt(M_MMAP_THRESHOLD, kDefault);
-        mallopt(M_TRIM_THRESHOLD, kDefault);
-        malloc_trim(0);
-    }
-    HeapKept(const HeapKept &) = delete;
-    HeapKept &operator=(const HeapKept &) = delete;
-    bool kept() const { return m_kept; }
-
-private:
-    static constexpr int kBytes = 1 << 30, kDefault = 128 * 1024;
-    bool m_kept;
-};
-
 // The expand all of TQelTreeList and of QTreeView at the small and the large node count in every
 // repetition, so that a change of machine load between repetitions does not show as growth: the sides
 // and the sizes in an order that turns each repetition, each timed in this thread's processor time, the
@@ -488,7 +456,7 @@ void BM_ExpandAllGrowth(benchmark::State &state)
 {
     const int small = int(state.range(0)), large = int(state.range(1));
     const int smallRuns = std::max(1, large / small);
-    const HeapKept heap;
+    const bench::HeapKept heap;
     if (!heap.kept()) {
         state.SkipWithError("the heap does not keep freed memory");
         return;
@@ -498,10 +466,10 @@ void BM_ExpandAllGrowth(benchmark::State &state)
         std::unique_ptr<Subject> s = makeSubject(side);
         s->fill(tops);
         bench::Settle();
-        const double start = threadSeconds();
+        const double start = bench::ThreadSeconds();
         s->expandAll();
         bench::Settle();
-        seconds += threadSeconds() - start;
+        seconds += bench::ThreadSeconds() - start;
         const QString failure = expect("rows", s->rows(), allNodes(tops));
         if (!failure.isEmpty())
             state.SkipWithError(

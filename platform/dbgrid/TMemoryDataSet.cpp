@@ -303,21 +303,18 @@ bool TMemoryDataSet::MoveTo(int index)
     return true;
 }
 
-void TMemoryDataSet::rebuildIndex() const
-{
-    if (!m_indexDirty)
-        return;
-    m_index.clear();
-    m_index.reserve(qsizetype(m_records.size()));
-    for (size_t i = 0; i < m_records.size(); ++i)
-        m_index.insert(m_records[i].recId, int(i));
-    m_indexDirty = false;
-}
-
+// The records keep the order of their ids, which only grow: without deletions a record's id less the
+// first one's is its index; otherwise a binary search finds it.
 int TMemoryDataSet::IndexOfRecId(int recId) const
 {
-    rebuildIndex();
-    return m_index.value(recId, -1);
+    if (m_records.empty())
+        return -1;
+    const qint64 guess = qint64(recId) - m_records.front().recId;
+    if (guess >= 0 && guess < qint64(m_records.size()) && m_records[size_t(guess)].recId == recId)
+        return int(guess);
+    const auto found = std::lower_bound(m_records.begin(), m_records.end(), recId,
+                                        [](const Record &r, int id) { return r.recId < id; });
+    return found != m_records.end() && found->recId == recId ? int(found - m_records.begin()) : -1;
 }
 
 bool TMemoryDataSet::Locate(int recId)
@@ -405,8 +402,6 @@ void TMemoryDataSet::Post()
         m_buffer = {};
         m_state = dsBrowse;
         m_current = RecordCount() - 1;
-        if (!m_indexDirty)
-            m_index.insert(m_records.back().recId, m_current);
         const int index = m_current;
         notify([index](IDataSetObserver *o) { o->RecordAppended(index); });
     } else if (m_state == dsEdit) {
@@ -443,7 +438,6 @@ void TMemoryDataSet::Delete()
     if (index < 0 || !Active())
         return; // the handler took the record away itself
     m_records.erase(m_records.begin() + index);
-    m_indexDirty = true;
     m_current = m_records.empty() ? -1 : std::min(index, RecordCount() - 1);
     notify([index](IDataSetObserver *o) { o->RecordDeleted(index); });
 }
@@ -452,7 +446,6 @@ void TMemoryDataSet::EmptyTable()
 {
     Cancel();
     m_records.clear();
-    m_indexDirty = true;
     m_current = -1;
     notify([](IDataSetObserver *o) { o->DataSetChanged(); });
 }
@@ -500,7 +493,6 @@ void TMemoryDataSet::LoadFromStrings(const QStringList &lines, QChar delimiter, 
     for (Record &r : loaded)
         m_records.push_back(std::move(r));
     m_nextRecId = recId;
-    m_indexDirty = true;
     m_current = m_records.empty() ? -1 : 0;
     notify([](IDataSetObserver *o) { o->DataSetChanged(); });
 }

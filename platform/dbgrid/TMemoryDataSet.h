@@ -147,13 +147,12 @@ public:
 private:
     friend class TField;
     struct Record {
-        int recId = 0;
+        int recId = 0;                // grows with every record posted: the records stay in its order
         std::vector<QVariant> values; // by field index, RecId included
     };
     void checkActive() const;
     void checkWritable() const;
     void notify(const std::function<void(IDataSetObserver *)> &step);
-    void rebuildIndex() const;
     void indexFields();
     QVariant bufferValue(int field) const;
     void setBufferValue(int field, const QVariant &value);
@@ -170,8 +169,6 @@ private:
     int m_nextRecId = 1;
     int m_disabled = 0;
     bool m_changedWhileDisabled = false;
-    mutable QHash<int, int> m_index;
-    mutable bool m_indexDirty = true;
     TFormatSettings m_fs;
     std::vector<IDataSetObserver *> m_observers;
 };

@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <limits>
 #include <numeric>
 
@@ -168,6 +169,62 @@ TEST(MemoryDataSet, BeforeDeleteRunsFirstAndMayTakeTheRecordItself)
     };
     f.data.Delete();
     EXPECT_EQ(f.data.RecordCount(), 2);
+}
+
+// Every record is found by its id, and no other id, after appends, a cancelled append, deletions at
+// the front, in the middle and at the end, loads that add or replace, and emptying.
+TEST(MemoryDataSet, EveryRecordIsFoundByItsIdWhateverWentBefore)
+{
+    DataFixture f;
+    const auto names = [&f] {
+        QStringList out;
+        for (int i = 0; i < f.data.RecordCount(); ++i)
+            out << f.data.RecordText(i, 1);
+        return out;
+    };
+    // Each record found at its index, and the ids around them and between them not at all.
+    const auto expectFound = [&f](const char *step) {
+        SCOPED_TRACE(step);
+        std::vector<int> ids;
+        for (int i = 0; i < f.data.RecordCount(); ++i) {
+            ids.push_back(f.data.RecIdOf(i));
+            EXPECT_EQ(f.data.IndexOfRecId(ids.back()), i);
+            if (i > 0)
+                EXPECT_LT(ids[size_t(i) - 1], ids.back());
+        }
+        const int last = ids.empty() ? 3 : ids.back() + 2;
+        for (int id = -1; id <= last; ++id)
+            if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                EXPECT_EQ(f.data.IndexOfRecId(id), -1) << id;
+        EXPECT_EQ(f.data.IndexOfRecId(std::numeric_limits<int>::max()), -1);
+        EXPECT_EQ(f.data.IndexOfRecId(std::numeric_limits<int>::min()), -1);
+    };
+    expectFound("empty");
+    for (const char *name : {"a", "b", "c", "d", "e", "f"})
+        f.add(QString::fromLatin1(name), 1);
+    expectFound("appended");
+    f.data.Append();
+    f.data.Cancel();
+    f.add(QStringLiteral("g"), 1);
+    expectFound("after a cancelled append");
+    for (const int at : {0, 2, 4}) { // the first, then from the middle, then the last
+        f.data.MoveTo(at);
+        f.data.Delete();
+    }
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("e"),
+                                    QStringLiteral("f")}));
+    expectFound("deleted");
+    f.data.LoadFromStrings({QStringLiteral("Name\t"), QStringLiteral("h\t"), QStringLiteral("i\t")}, u'\t',
+                           false);
+    EXPECT_EQ(names().size(), 6);
+    expectFound("loaded beside");
+    f.data.LoadFromStrings({QStringLiteral("Name\t"), QStringLiteral("j\t")});
+    EXPECT_EQ(names(), QStringList{QStringLiteral("j")});
+    expectFound("loaded in place");
+    f.data.EmptyTable();
+    expectFound("emptied");
+    f.add(QStringLiteral("k"), 1);
+    expectFound("appended after emptying");
 }
 
 TEST(MemoryDataSet, TabTextLoadsWholeOrNotAtAll)
