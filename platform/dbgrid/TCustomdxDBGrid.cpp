@@ -119,7 +119,22 @@ int TCustomdxDBGrid::RecordIndexOf(TdxTreeListNode *node) const
 
 TdxTreeListNode *TCustomdxDBGrid::NodeOfRecId(int recId) const
 {
-    return m_nodeOfRecId.value(recId, nullptr);
+    const qint64 at = qint64(recId) - m_firstNodeRecId;
+    return at >= 0 && at < qint64(m_nodeOfRecId.size()) ? m_nodeOfRecId[size_t(at)] : nullptr;
+}
+
+void TCustomdxDBGrid::setNodeOfRecId(int recId, TdxTreeListNode *node)
+{
+    if (m_nodeOfRecId.empty())
+        m_firstNodeRecId = recId;
+    if (recId < m_firstNodeRecId) {
+        m_nodeOfRecId.insert(m_nodeOfRecId.begin(), size_t(m_firstNodeRecId - recId), nullptr);
+        m_firstNodeRecId = recId;
+    }
+    const size_t at = size_t(qint64(recId) - m_firstNodeRecId);
+    if (at >= m_nodeOfRecId.size())
+        m_nodeOfRecId.resize(at + 1, nullptr);
+    m_nodeOfRecId[at] = node;
 }
 
 std::vector<int> TCustomdxDBGrid::GroupColumns() const
@@ -310,7 +325,11 @@ void TCustomdxDBGrid::RefreshRows()
             m_rows.Build(spec);
             const std::vector<std::pair<int, int>> fields = cellFields();
             std::vector<std::pair<int, QString>> texts;
-            m_nodeOfRecId.reserve(spec.RecordCount);
+            if (spec.RecordCount > 0) {
+                m_firstNodeRecId = data->RecIdOf(0);
+                m_nodeOfRecId.assign(
+                    size_t(qint64(data->RecIdOf(spec.RecordCount - 1)) - m_firstNodeRecId + 1), nullptr);
+            }
             // Nodes, parents before children.
             std::vector<TdxTreeListNode *> nodes(m_rows.Rows().size(), nullptr);
             std::vector<int> stack(m_rows.TopRows().rbegin(), m_rows.TopRows().rend());
@@ -343,7 +362,7 @@ void TCustomdxDBGrid::RefreshRows()
                     const int recId = data->RecIdOf(row.Record);
                     node->SetData(std::make_unique<TdxDBGridNodeData>(recId, index));
                     fillNode(node, row.Record, fields, texts);
-                    m_nodeOfRecId.insert(recId, node);
+                    setNodeOfRecId(recId, node);
                 }
             }
         }
@@ -450,7 +469,7 @@ void TCustomdxDBGrid::RecordAppended(int index)
     const int recId = data->RecIdOf(index);
     node->SetData(std::make_unique<TdxDBGridNodeData>(recId, -1));
     fillNode(node, index);
-    m_nodeOfRecId.insert(recId, node);
+    setNodeOfRecId(recId, node);
     GridRowsChanged();
     m_footer->Invalidate();
 }

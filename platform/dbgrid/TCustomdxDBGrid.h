@@ -274,13 +274,17 @@ private:
     void fillNode(TdxTreeListNode *node, int record, const std::vector<std::pair<int, int>> &fields,
                   std::vector<std::pair<int, QString>> &texts);
     void addFilterValue(int column, int record, const std::function<QString()> &nodeText);
+    void setNodeOfRecId(int recId, TdxTreeListNode *node);
     void filterChanged();
     void applyStatusPanelHeight();
 
     TDataSource *m_dataSource = nullptr;
     TdxDBGridFilterCriteria m_criteria;
     TdxDBGridRows m_rows;
-    QHash<int, TdxTreeListNode *> m_nodeOfRecId;
+    // The node of each record by its id less m_firstNodeRecId: record ids grow and a rebuild starts from
+    // the first record's, so the ids shown lie close together.
+    std::vector<TdxTreeListNode *> m_nodeOfRecId;
+    qint64 m_firstNodeRecId = 0;
     bool m_refreshPending = false;
     bool m_rebuilding = false;
     bool m_syncingCurrent = false;

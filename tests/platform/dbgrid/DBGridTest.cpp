@@ -552,6 +552,50 @@ TEST(DBGrid, ANodePerRecordAndOneResetPerControlsBracket)
     EXPECT_EQ(f.data.RecNo(), 2);
 }
 
+// Every record's node is found by the record's id, and no other id has one, as records are appended
+// to a flat grid, deleted at the front and in the middle, grouped, appended while grouped, loaded in
+// place and emptied.
+TEST(DBGrid, EveryRecordsNodeIsFoundByItsId)
+{
+    GridFixture f;
+    const auto expectNodes = [&f](const char *step) {
+        SCOPED_TRACE(step);
+        f.grid.ApplyPendingRefresh();
+        std::vector<int> ids;
+        for (int r = 0; r < f.data.RecordCount(); ++r) {
+            ids.push_back(f.data.RecIdOf(r));
+            TdxTreeListNode *node = f.grid.NodeOfRecId(ids.back());
+            ASSERT_NE(node, nullptr) << r;
+            EXPECT_EQ(f.grid.RecordIndexOf(node), r);
+            EXPECT_EQ(node->Strings(0), f.data.RecordText(r, 1));
+        }
+        const int last = ids.empty() ? 3 : ids.back() + 2;
+        for (int id = -1; id <= last; ++id)
+            if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                EXPECT_EQ(f.grid.NodeOfRecId(id), nullptr) << id;
+        EXPECT_EQ(f.grid.NodeOfRecId(std::numeric_limits<int>::max()), nullptr);
+        EXPECT_EQ(f.grid.NodeOfRecId(std::numeric_limits<int>::min()), nullptr);
+    };
+    expectNodes("empty");
+    for (const char *n : {"b", "a", "c", "a", "d"})
+        f.add(QString::fromLatin1(n), 1);
+    expectNodes("appended to the flat grid");
+    for (const int at : {0, 1}) {
+        f.data.MoveTo(at);
+        f.data.Delete();
+    }
+    expectNodes("deleted");
+    f.name->SetGroupIndex(0);
+    expectNodes("grouped");
+    f.add(QStringLiteral("a"), 2);
+    expectNodes("appended while grouped");
+    f.name->SetGroupIndex(-1);
+    f.data.LoadFromStrings({QStringLiteral("Name\t"), QStringLiteral("e\t"), QStringLiteral("f\t")});
+    expectNodes("loaded in place");
+    f.data.EmptyTable();
+    expectNodes("emptied");
+}
+
 TEST(DBGrid, GroupIndexMakesGroupRowsWithSummaries)
 {
     GridFixture f;
