@@ -189,13 +189,15 @@ TEST(MemoryDataSet, EveryRecordIsFoundByItsIdWhateverWentBefore)
         for (int i = 0; i < f.data.RecordCount(); ++i) {
             ids.push_back(f.data.RecIdOf(i));
             EXPECT_EQ(f.data.IndexOfRecId(ids.back()), i);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(ids[size_t(i) - 1], ids.back());
+            }
         }
         const int last = ids.empty() ? 3 : ids.back() + 2;
         for (int id = -1; id <= last; ++id)
-            if (std::find(ids.begin(), ids.end(), id) == ids.end())
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
                 EXPECT_EQ(f.data.IndexOfRecId(id), -1) << id;
+            }
         EXPECT_EQ(f.data.IndexOfRecId(std::numeric_limits<int>::max()), -1);
         EXPECT_EQ(f.data.IndexOfRecId(std::numeric_limits<int>::min()), -1);
     };
@@ -571,8 +573,9 @@ TEST(DBGrid, EveryRecordsNodeIsFoundByItsId)
         }
         const int last = ids.empty() ? 3 : ids.back() + 2;
         for (int id = -1; id <= last; ++id)
-            if (std::find(ids.begin(), ids.end(), id) == ids.end())
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
                 EXPECT_EQ(f.grid.NodeOfRecId(id), nullptr) << id;
+            }
         EXPECT_EQ(f.grid.NodeOfRecId(std::numeric_limits<int>::max()), nullptr);
         EXPECT_EQ(f.grid.NodeOfRecId(std::numeric_limits<int>::min()), nullptr);
     };
