@@ -197,6 +197,7 @@ struct TQelTreeListCsvExport::TCsvExport {
     // Lines gathered in one UTF-8 buffer of a fixed size, written in blocks; every write is checked
     // for its full length, since a buffered file may take a short write for a full one.
     static constexpr qsizetype kBlock = 1 << 16;
+    static constexpr qsizetype kBlockSize = kBlock + (kBlock >> 1); // with room for the line that ends it
     QIODevice *stream = nullptr;
     QByteArray buffer;
     qsizetype used = 0;
@@ -253,7 +254,7 @@ struct TQelTreeListCsvExport::TCsvExport {
     char *room(qsizetype n)
     {
         if (used + n > buffer.size())
-            buffer.resize(std::max(used + n, kBlock + (kBlock >> 1)));
+            buffer.resize(std::max(used + n, kBlockSize));
         return buffer.data() + used;
     }
     void advance(const char *end) { used = end - buffer.constData(); }
@@ -993,7 +994,7 @@ bool TQelTreeListCsvExport::writeCsvParallel()
             !((c.digits && !c.nameColumn) || c.writesStored() || c.fast != TQelCsvFastForm::None))
             return false;
     // Helpers for the processors this process may run on; this thread only writes.
-    const int helpers = std::min(4, QThread::idealThreadCount() - 1);
+    const int helpers = std::min(6, QThread::idealThreadCount() - 1);
     if (helpers < 1)
         return false;
     std::vector<CsvUnit> units = csvUnits(m_tree);
@@ -1025,6 +1026,11 @@ bool TQelTreeListCsvExport::writeCsvParallel()
     // block on to the writer's thread costs more than it saves once the helpers build them.
     csv.drain();
     TCsvExport::Spares spares;
+    // The blocks come from this thread's heap, about two a part for the parts of a window and those
+    // being built: a helper's own blocks would be faulted in afresh by every export, which slows
+    // this thread's writes.
+    for (size_t k = 0; k < 2 * (window + size_t(helpers)); ++k)
+        spares.give(QByteArray(TCsvExport::kBlockSize, Qt::Uninitialized));
     // Each helper builds into its own copy of the export's set-up (made here: it holds a painter).
     std::vector<std::unique_ptr<TCsvExport>> builders;
     for (int t = 0; t < helpers; ++t) {
