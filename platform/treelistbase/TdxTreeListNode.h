@@ -117,6 +117,8 @@ public:
     void SetValueById(int columnId, const QString &text);
     // Several texts by column id in one step; of two pairs with the same id the later one counts.
     void SetValuesById(const std::vector<std::pair<int, QString>> &texts);
+    // The characters of all the node's texts together.
+    qsizetype TextLength() const { return m_texts ? qsizetype(m_texts.get()[*m_texts]) : 0; }
     // The block that holds the node's texts, for a reader that fetches it ahead; null when none.
     const void *TextStorage() const { return m_texts.get(); }
 

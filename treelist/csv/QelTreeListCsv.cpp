@@ -80,6 +80,9 @@ struct TQelTreeListCsvExport::TCsvExport {
         QString zeroText = {};
         // A timestamp column whose cells are written from the texts of their date and time parts.
         const QelTreeListDateTimeColumn *stamp = nullptr;
+        // The cell is the stored text as it stands: no event, digit form, timestamp or amount.
+        bool plain = false;
+        int id = -1; // the column's slot among the node's texts
         // The cell's text is the stored text, as far as the column itself goes.
         bool writesStored() const { return storedText && (!customDraw || drawnAsStored); }
     };
@@ -155,6 +158,7 @@ struct TQelTreeListCsvExport::TCsvExport {
         }
     };
     std::vector<Column> columns;
+    qsizetype plainCells = 0; // the columns whose cells are their stored texts as they stand
     std::vector<Memo> memos; // by the place of the column in columns
     // The texts of a timestamp column's date parts by the day and time parts by the second, as
     // written between the quotes; none where the column shows the cell's text as it stands.
@@ -402,6 +406,10 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
         }
         if (column.digits || column.writesStored())
             column.fast = TQelCsvFastForm::None; // written straight from the stored text
+        column.id = c->Id();
+        column.plain = column.writesStored() && !column.firstLine && !column.digits && !column.stamp &&
+                       !column.amount && !c->OnCustomDrawCell;
+        csv.plainCells += column.plain ? 1 : 0;
         csv.columns.push_back(column);
     }
 }
@@ -776,17 +784,35 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
             csv.cellStart = csv.separator + '"';
         const QByteArray &cellStart = csv.cellStart;
         const bool treeHook = bool(m_tree.OnCustomDrawCell);
-        auto stored = [node](const TCsvExport::Column &c) { return node->TextView(c.column->Id()); };
+        auto stored = [node](const TCsvExport::Column &c) { return node->TextView(c.id); };
         char *p = csv.room(number.size() + 2 + csv.separator.size() + typeCaption.size());
         *p++ = '[';
         p = copySmall(p, number);
         *p++ = ']';
         p = copySmall(p, csv.separator);
         csv.advance(copySmall(p, typeCaption));
+        if (csv.memos.size() < csv.columns.size())
+            csv.memos.resize(csv.columns.size());
+        // Room for every plain cell of the line at once: at most three bytes a character of the
+        // node's texts, with the separators and quotes; taken again after any other cell.
+        const qsizetype plainRoom = csv.plainCells * (cellStart.size() + 1) + 3 * node->TextLength();
+        char *plain = nullptr;
         for (size_t at = 0; at < csv.columns.size(); ++at) {
             const TCsvExport::Column &c = csv.columns[at];
-            if (csv.memos.size() <= at)
-                csv.memos.resize(csv.columns.size());
+            if (c.plain && !treeHook && (!folder || c.nameColumn)) {
+                const QStringView cell = stored(c);
+                if (!mayReadAsFormula(cell)) {
+                    if (!plain)
+                        plain = csv.room(plainRoom);
+                    plain = writeUtf8(copySmall(plain, cellStart), cell);
+                    *plain++ = '"';
+                    continue;
+                }
+            }
+            if (plain) {
+                csv.advance(plain);
+                plain = nullptr;
+            }
             TCsvExport::Memo &memo = csv.memos[at];
             QByteArrayView bytes;
             bool known = false;
@@ -912,6 +938,8 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
             *p++ = '"';
             csv.advance(p);
         }
+        if (plain)
+            csv.advance(plain);
         p = csv.room(2);
         *p++ = '\r';
         *p++ = '\n';
@@ -1036,6 +1064,7 @@ bool TQelTreeListCsvExport::writeCsvParallel()
     for (int t = 0; t < helpers; ++t) {
         auto b = std::make_unique<TCsvExport>();
         b->columns = csv.columns;
+        b->plainCells = csv.plainCells;
         b->typeCaptions = csv.typeCaptions;
         b->nodeDataType = csv.nodeDataType;
         b->spares = &spares;
