@@ -159,7 +159,7 @@ struct TQelTreeListCsvExport::TCsvExport {
     };
     std::vector<Column> columns;
     qsizetype plainCells = 0; // the columns whose cells are their stored texts as they stand
-    std::vector<Memo> memos; // by the place of the column in columns
+    std::vector<Memo> memos;  // by the place of the column in columns
     // The texts of a timestamp column's date parts by the day and time parts by the second, as
     // written between the quotes; none where the column shows the cell's text as it stands.
     struct StampParts {
