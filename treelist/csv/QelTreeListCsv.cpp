@@ -1040,13 +1040,14 @@ bool TQelTreeListCsvExport::writeCsvParallel()
     std::vector<Part> parts(partCount);
     std::mutex mutex;
     // The writing thread waits for a part to be done, the helpers for room in the window: each wakes
-    // only the side that can go on.
+    // only the side that can go on. A helper that finds the window full sleeps until half of it is
+    // free: each wake costs the writing thread a system call, too much to pay for every part.
     std::condition_variable partDone, roomAhead;
     auto stopAll = [&] {
         partDone.notify_all();
         roomAhead.notify_all();
     };
-    size_t nextPart = 0, nextToWrite = 0;
+    size_t nextPart = 0, nextToWrite = 0, waiting = 0; // waiting: helpers asleep for room
     bool stop = false;
     std::exception_ptr error;
 
@@ -1084,8 +1085,14 @@ bool TQelTreeListCsvExport::writeCsvParallel()
             size_t part;
             {
                 std::unique_lock lock(mutex);
-                roomAhead.wait(
-                    lock, [&] { return stop || nextPart >= partCount || nextPart < nextToWrite + window; });
+                auto mayTake = [&] {
+                    return stop || nextPart >= partCount || nextPart < nextToWrite + window;
+                };
+                if (!mayTake()) {
+                    ++waiting;
+                    roomAhead.wait(lock, mayTake);
+                    --waiting;
+                }
                 if (stop || nextPart >= partCount)
                     return;
                 part = nextPart++;
@@ -1122,8 +1129,10 @@ bool TQelTreeListCsvExport::writeCsvParallel()
         if (parts[nextToWrite].done) {
             auto blocks = std::move(parts[nextToWrite].blocks);
             ++nextToWrite;
+            const bool wake = waiting > 0 && nextPart + window / 2 <= nextToWrite + window;
             lock.unlock();
-            roomAhead.notify_one();
+            if (wake)
+                roomAhead.notify_all();
             for (auto &[block, n] : blocks) {
                 csv.buffer = std::move(block);
                 csv.used = n;

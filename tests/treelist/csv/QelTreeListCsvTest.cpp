@@ -623,10 +623,15 @@ class ThreadCountingDevice : public QIODevice
 public:
     QByteArray written;
     int mostThreads = 0;
+    int slowWrites = 0; // the first writes take a millisecond each, as a busy disk's may
 
 protected:
     qint64 writeData(const char *data, qint64 size) override
     {
+        if (slowWrites > 0) {
+            --slowWrites;
+            QThread::msleep(1);
+        }
         written.append(data, size);
         mostThreads = std::max(mostThreads, liveThreads());
         return size;
@@ -652,6 +657,26 @@ TEST(TreeListCsv, LargeExportEndsItsThreadsBeforeTheTreeListGoes)
     f.reset();
     EXPECT_LE(liveThreads(), before);
     EXPECT_EQ(device.written, expected);
+}
+
+// A device slower than the helpers: they fill the parts they may build ahead and sleep, and are
+// woken again until every line is written.
+TEST(TreeListCsv, LargeExportToASlowDeviceWritesEveryLine)
+{
+    struct Case {
+        int roots, children;
+    } cases[] = {{400, 30}, {3, 300}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.roots << " x " << c.children);
+        LargeCsvTree f(c.roots, c.children);
+        const QByteArray expected = f.oneThread();
+        ThreadCountingDevice device;
+        device.slowWrites = 60;
+        ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(f.tree.WriteCsv(device));
+        EXPECT_EQ(device.slowWrites, 0);
+        EXPECT_EQ(device.written, expected);
+    }
 }
 
 namespace
