@@ -505,7 +505,7 @@ char *writeUtf8(char *p, QStringView text)
 }
 
 // Copies a few bytes (a separator, a path number) without a library call.
-inline char *copySmall(char *p, const QByteArray &bytes)
+inline char *copySmall(char *p, QByteArrayView bytes)
 {
     const char *b = bytes.constData();
     for (const char *const e = b + bytes.size(); b < e; ++b)
@@ -782,7 +782,9 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
             csv.separator = QString(fs.ListSeparator).toUtf8();
         if (csv.cellStart.isEmpty())
             csv.cellStart = csv.separator + '"';
-        const QByteArray &cellStart = csv.cellStart;
+        // The cell start and the columns are kept at hand: the line's bytes go through char pointers,
+        // after which the export's members would be read again for every cell.
+        const QByteArrayView cellStart(csv.cellStart);
         const bool treeHook = bool(m_tree.OnCustomDrawCell);
         auto stored = [node](const TCsvExport::Column &c) { return node->TextView(c.id); };
         char *p = csv.room(number.size() + 2 + csv.separator.size() + typeCaption.size());
@@ -797,8 +799,10 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
         // node's texts, with the separators and quotes; taken again after any other cell.
         const qsizetype plainRoom = csv.plainCells * (cellStart.size() + 1) + 3 * node->TextLength();
         char *plain = nullptr;
-        for (size_t at = 0; at < csv.columns.size(); ++at) {
-            const TCsvExport::Column &c = csv.columns[at];
+        const TCsvExport::Column *const columns = csv.columns.data();
+        const size_t columnCount = csv.columns.size();
+        for (size_t at = 0; at < columnCount; ++at) {
+            const TCsvExport::Column &c = columns[at];
             if (c.plain && !treeHook && (!folder || c.nameColumn)) {
                 const QStringView cell = stored(c);
                 if (!mayReadAsFormula(cell)) {
@@ -1058,11 +1062,12 @@ bool TQelTreeListCsvExport::writeCsvParallel()
     // The blocks come from this thread's heap, about two a part for the parts of a window and those
     // being built: a helper's own blocks would be faulted in afresh by every export, which slows
     // this thread's writes.
-    for (size_t k = 0; k < 2 * (window + size_t(helpers)); ++k)
+    for (size_t k = 0; k < 2 * (window + size_t(helpers) + 1); ++k)
         spares.give(QByteArray(TCsvExport::kBlockSize, Qt::Uninitialized));
-    // Each helper builds into its own copy of the export's set-up (made here: it holds a painter).
+    // Each helper, and this thread when it has no part to write, builds into its own copy of the
+    // export's set-up (made here: it holds a painter).
     std::vector<std::unique_ptr<TCsvExport>> builders;
-    for (int t = 0; t < helpers; ++t) {
+    for (int t = 0; t <= helpers; ++t) {
         auto b = std::make_unique<TCsvExport>();
         b->columns = csv.columns;
         b->plainCells = csv.plainCells;
@@ -1079,6 +1084,20 @@ bool TQelTreeListCsvExport::writeCsvParallel()
             writeCsvNode(b, units[u].node, number, units[u].children);
         }
         b.flush();
+    };
+    // Builds a part and marks it done; false when the export stops.
+    auto buildPart = [&](TCsvExport &b, size_t part) {
+        try {
+            build(b, part);
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!error)
+                error = std::current_exception();
+            stop = true;
+        }
+        std::lock_guard lock(mutex);
+        parts[part].done = true;
+        return !stop;
     };
     auto work = [&](TCsvExport &b) {
         for (;;) {
@@ -1097,29 +1116,15 @@ bool TQelTreeListCsvExport::writeCsvParallel()
                     return;
                 part = nextPart++;
             }
-            try {
-                build(b, part);
-            } catch (...) {
-                std::lock_guard lock(mutex);
-                if (!error)
-                    error = std::current_exception();
-                stop = true;
-            }
-            bool stopped;
-            {
-                std::lock_guard lock(mutex);
-                parts[part].done = true;
-                stopped = stop;
-            }
-            if (stopped)
-                stopAll();
-            else
+            if (buildPart(b, part))
                 partDone.notify_one();
+            else
+                stopAll();
         }
     };
     std::vector<std::thread> threads;
-    for (const std::unique_ptr<TCsvExport> &b : builders)
-        threads.emplace_back(work, std::ref(*b));
+    for (int t = 0; t < helpers; ++t)
+        threads.emplace_back(work, std::ref(*builders[size_t(t)]));
 
     // This thread writes the finished parts in order.
     for (;;) {
@@ -1145,6 +1150,14 @@ bool TQelTreeListCsvExport::writeCsvParallel()
                 lock.unlock();
                 stopAll();
             }
+            continue;
+        }
+        // Rather than wait for the next part, this thread builds the one furthest ahead.
+        if (nextPart < partCount && nextPart < nextToWrite + window) {
+            const size_t part = nextPart++;
+            lock.unlock();
+            if (!buildPart(*builders.back(), part))
+                stopAll();
             continue;
         }
         partDone.wait(lock);
