@@ -4,10 +4,13 @@
 #   tests   - widgets plus QTest and GoogleTest (every test program)
 function(sorvath_use_pch target kind)
   get_property(owner GLOBAL PROPERTY SORVATH_PCH_OWNER_${kind})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
   if(owner)
     target_precompile_headers(${target} REUSE_FROM ${owner})
   else()
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_${kind}.h)
+    # Named through an include folder, not by its full path: the generated cmake_pch.hxx then reads the same in
+    # every clone, and a clone in another folder gets its compiles from the cache.
+    target_precompile_headers(${target} PRIVATE "\"pch_${kind}.h\"")
     set_property(GLOBAL PROPERTY SORVATH_PCH_OWNER_${kind} ${target})
   endif()
 endfunction()

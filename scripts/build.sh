@@ -14,7 +14,7 @@ mkdir -p "$build/.source-lists"
 for folder in platform broker core ui columns treelist app tests/*/; do
   folder=${folder%/}
   [ -d "$folder" ] || continue
-  list=$(git ls-files -co --exclude-standard -- "$folder/*.h" "$folder/*.cpp" 2>/dev/null | sort | sha1sum | cut -d' ' -f1)
+  list=$(git ls-files -co --exclude-standard -- "$folder/*.h" "$folder/*.cpp" 2>/dev/null | LC_ALL=C sort | sha1sum | cut -d' ' -f1)
   stamp="$build/.source-lists/${folder//\//_}"
   [ "$(cat "$stamp" 2>/dev/null)" = "$list" ] && continue
   case "$folder" in
@@ -25,4 +25,5 @@ for folder in platform broker core ui columns treelist app tests/*/; do
   rm -rf "${stale[@]}"
   echo "$list" > "$stamp"
 done
-cmake --build "$build" -j "$(nproc)"
+# SORVATH_BUILD_JOBS caps the parallel compiles (all processors by default).
+cmake --build "$build" -j "${SORVATH_BUILD_JOBS:-$(nproc)}"
