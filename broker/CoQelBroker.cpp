@@ -102,6 +102,8 @@ public:
     int requestError = 0;
     // What the store said of the last failure (the file it names, a full disk); empty after success.
     QString errorText;
+    // What the store said once of its opening at the last log-on (a left log applied); empty otherwise.
+    QString notice;
     // The broker's data (getData): the root of the last full load with the levels selected under it since.
     ServerNodePtr lastTree;
     QHash<QString, std::weak_ptr<ServerNode>> cached;
@@ -544,8 +546,10 @@ public:
         try {
             comp().endSession();
             EmbeddedStore &store = comp().request();
+            notice.clear();
             comp().setSession(store.logOn(user, pass, ver));
             passwordhash::wipe(pass);
+            notice = store.takeNotice();
             loggedOn = true;
             newCredentials = false;
             ok();
@@ -629,6 +633,7 @@ public:
     Variant callGetError(VariantArray &args);
     Variant callGetRequestError(VariantArray &args);
     Variant callGetErrorText(VariantArray &args);
+    Variant callGetNotice(VariantArray &args);
     Variant callSetHttpConnection(VariantArray &args);
     Variant callSetRecordReplayOption(VariantArray &args);
     Variant callSubmit(VariantArray &args);
@@ -739,6 +744,11 @@ Variant BrokerCore::callGetRequestError(VariantArray &)
 Variant BrokerCore::callGetErrorText(VariantArray &)
 {
     return Variant(errorText);
+}
+
+Variant BrokerCore::callGetNotice(VariantArray &)
+{
+    return Variant(notice);
 }
 
 Variant BrokerCore::callSetHttpConnection(VariantArray &a)
@@ -1007,6 +1017,7 @@ const BrokerMemberRow BrokerMembers[] = {
     {"getError", &BrokerCore::callGetError, 0, 0},
     {"getRequestError", &BrokerCore::callGetRequestError, 0, 0},
     {"getErrorText", &BrokerCore::callGetErrorText, 0, 0},
+    {"getNotice", &BrokerCore::callGetNotice, 0, 0},
     {"setHttpConnection", &BrokerCore::callSetHttpConnection, 5, 5},
     // Accepted and ignored: a recording would hold the password in a file named by free text.
     {"setRecordReplayOption", &BrokerCore::callSetRecordReplayOption, 0, 3},

@@ -139,11 +139,16 @@ void EmbeddedStore::setBusyTimeout(int milliseconds)
     busyTimeoutMs = std::max(0, milliseconds);
 }
 
-int EmbeddedStore::lockFile(const QString &path, bool exclusive, int waitMs)
+int EmbeddedStore::lockFile(const QString &path, bool exclusive, int waitMs, int *openError)
 {
+    if (openError)
+        *openError = 0;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (openError)
+            *openError = errno;
         return -1;
+    }
     const qint64 until = QDateTime::currentMSecsSinceEpoch() + waitMs;
     while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || QDateTime::currentMSecsSinceEpoch() >= until) {
@@ -161,6 +166,37 @@ bool EmbeddedStore::soleHolder(int fd)
         return false;
     ::flock(fd, LOCK_SH);
     return true;
+}
+
+QString EmbeddedStore::fileErrorCause(const QString &path, int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: {
+        struct stat st {
+        };
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return QStringLiteral("permission denied: this user may not enter its folder");
+        return QStringLiteral("permission denied: it belongs to the user id %1 and has the mode %2")
+            .arg(QString::number(st.st_uid), QString::number(st.st_mode & 07777, 8));
+    }
+    case ENOENT:
+        return QStringLiteral("it is not there (removed meanwhile)");
+    case ELOOP:
+        return QStringLiteral("too many symbolic links");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("too many files are open");
+    case EIO:
+        return QStringLiteral("the disk answers with an input/output error");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("the disk is full");
+    default:
+        return QStringLiteral("system error %1 (%2)")
+            .arg(QString::number(error), QString::fromLatin1(strerrorname_np(error)));
+    }
 }
 
 void EmbeddedStore::releaseFileLock(int fd)
@@ -466,6 +502,48 @@ LogFit logFit(const QString &path, const FileHeader &header)
     return {LogFit::Damaged, QStringLiteral("the file is damaged")};
 }
 
+// Which journal files are beside a store path, a bit for each of SideSuffixes.
+unsigned presentSideFiles(const QString &path)
+{
+    unsigned present = 0;
+    for (unsigned i = 0; i < std::size(SideSuffixes); ++i)
+        if (QFileInfo::exists(path + QLatin1String(SideSuffixes[i])))
+            present |= 1u << i;
+    return present;
+}
+
+// The journal files that SQLite made beside a refused file while it was judged (an empty log, a log index),
+// removed again when no other program has the file open: the file is left with the files it had.
+void removeMadeSideFiles(const QString &path, int fd, unsigned before)
+{
+    if (fd < 0 || !EmbeddedStore::soleHolder(fd) || EmbeddedStore::logIndexHeldElsewhere(path))
+        return;
+    for (unsigned i = 0; i < std::size(SideSuffixes); ++i) {
+        const QFileInfo side(path + QLatin1String(SideSuffixes[i]));
+        if ((before & (1u << i)) == 0 && side.exists() && (i != 0 || side.size() == 0))
+            QFile::remove(side.filePath());
+    }
+}
+
+// Why a file is no store of this schema, judged over a read-only connection: the file alone when no log is
+// beside it (nothing is made beside it then), else through its log.
+std::optional<QString> readOnlyReason(const QString &path)
+{
+    const bool logged = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+    sqlite3 *check = openForCheck(path, !logged);
+    const auto reason = check ? schemaReason(check, false) : QStringLiteral("cannot open it");
+    sqlite3_close_v2(check);
+    return reason;
+}
+
+// How a damaged store file is put right, for the message that refuses it.
+QString damagedText(const QString &path, const QString &what)
+{
+    return QStringLiteral("the store file is damaged (%1); put a backup of it back with \"sorvath-store "
+                          "restore %2 BACKUP\"")
+        .arg(what, QFileInfo(path).completeBaseName());
+}
+
 } // namespace
 
 std::optional<QString> EmbeddedStore::unusableReason(const QString &path, bool fullCheck)
@@ -514,7 +592,11 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
     struct stat st {
     };
     for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
-        fd = lockFile(path, false, 2000);
+        int openError = 0;
+        fd = lockFile(path, false, 2000, &openError);
+        if (fd < 0 && openError != 0)
+            throw StoreError{ConnectionLost, QStringLiteral("this user cannot read the store file %1: %2")
+                                                 .arg(path, fileErrorCause(path, openError))};
         if (fd < 0)
             throw StoreError{ConnectionLost,
                              QStringLiteral("the store %1 is held by another process (being replaced or "
@@ -540,13 +622,22 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
     const FileHeader header = readHeader(fd);
     if (const auto reason = headerReason(header))
         throw unusable(*reason);
-    if (header.applicationId == 0) {
-        sqlite3 *check = openForCheck(path, false);
-        const auto reason = check ? schemaReason(check, false) : QStringLiteral("cannot open it");
-        sqlite3_close_v2(check);
-        if (reason)
+    // A refused file keeps the journal files it had, and no other is made beside it.
+    const unsigned sideBefore = presentSideFiles(path);
+    auto tidy = qScopeGuard([&] { removeMadeSideFiles(path, fd, sideBefore); });
+    // A file is judged read-only before anything opens it to write. A file without the store's id is
+    // refused when it is no store of this schema; one with it only when it names another schema version (a
+    // damaged one is told apart through the store's own connection, which reads through the log).
+    if (auto reason = readOnlyReason(path)) {
+        if (header.applicationId == 0 && reason == QStringLiteral("not a store file")) {
+            sqlite3 *through = openForCheck(path, false); // the file alone may have been read mid-checkpoint
+            reason = through ? schemaReason(through, false) : QStringLiteral("cannot open it");
+            sqlite3_close_v2(through);
+        }
+        if (reason && (header.applicationId == 0 || reason->startsWith(u"unsupported")))
             throw unusable(*reason);
     }
+    removeMadeSideFiles(path, fd, sideBefore);
     const QByteArray p = QFile::encodeName(path);
     const QString folder = QFileInfo(path).absolutePath();
     bool readOnly = !writable(path);
@@ -561,7 +652,8 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
         const QString side = path + QLatin1String(suffix);
         if (readOnly || !QFileInfo::exists(side) || writable(side))
             continue;
-        if (soleHolder(fd)) {
+        const bool alone = soleHolder(fd);
+        if (alone) {
             if (qstrcmp(suffix, "-shm") == 0)
                 QFile::remove(side);
             else
@@ -569,12 +661,31 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
         }
         if (QFileInfo::exists(side) && !writable(side)) {
             readOnly = true;
-            reason = QStringLiteral("the file %1 is not writable and another program has the store open")
-                         .arg(side);
+            reason =
+                alone ? QStringLiteral("this user cannot write the file %1 beside it (%2)")
+                            .arg(side, fileErrorCause(side, EACCES))
+                      : QStringLiteral("the file %1 is not writable and another program has the store open")
+                            .arg(side);
         }
     }
+    // A journal file this user cannot read keeps the store from being read at all.
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        const QString side = path + QLatin1String(suffix);
+        const QByteArray encoded = QFile::encodeName(side);
+        const int sideFd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
+        if (sideFd >= 0) {
+            ::close(sideFd);
+            continue;
+        }
+        const int error = errno;
+        if (error != ENOENT)
+            throw unusable(QStringLiteral("this user cannot read the file %1 beside it: %2")
+                               .arg(side, fileErrorCause(side, error)));
+    }
     // A log beside a store that no program holds was left by one that ended abruptly: it is checked to
-    // belong to the file (held exclusively meanwhile) and set aside when it does not.
+    // belong to the file (held exclusively meanwhile) and set aside when it does not; one that belongs is
+    // applied, and the store says so once.
+    QString appliedLog;
     if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
         const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         // Shared again afterwards: a refused exclusive lock may have let the shared one go too.
@@ -583,7 +694,9 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
             const LogFit fit = logFit(path, header);
             const QString log = path + QStringLiteral("-wal"), aside = log + QStringLiteral(".foreign");
             if (fit.verdict == LogFit::Damaged)
-                throw unusable(fit.reason);
+                throw unusable(header.applicationId == ApplicationId && header.identity != 0
+                                   ? damagedText(path, fit.reason)
+                                   : fit.reason);
             if (fit.verdict == LogFit::Foreign) {
                 if (readOnly)
                     throw unusable(
@@ -594,6 +707,8 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
                 if (!QFile::rename(log, aside))
                     throw unusable(QStringLiteral("cannot set aside the log %1 of another file").arg(log));
                 QFile::remove(path + QStringLiteral("-shm"));
+            } else {
+                appliedLog = log;
             }
         }
     }
@@ -604,7 +719,6 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
         throw StoreError{ConnectionLost, QStringLiteral("cannot open %1").arg(path)};
     }
     std::unique_ptr<EmbeddedStore> store(new EmbeddedStore(db, path));
-    unlock.dismiss();
     store->m_lockFd = fd;
     store->m_device = quint64(st.st_dev);
     store->m_inode = quint64(st.st_ino);
@@ -626,7 +740,10 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
         } catch (const StoreError &e) {
             if (e.code != InternalException)
                 throw;
-            throw StoreError{ConnectionLost, QStringLiteral("not a store file (%1)").arg(e.detail)};
+            // A file that names itself one of the store's files is a damaged store, not a foreign file.
+            throw StoreError{ConnectionLost, header.applicationId == ApplicationId && header.identity != 0
+                                                 ? damagedText(path, e.detail)
+                                                 : QStringLiteral("not a store file (%1)").arg(e.detail)};
         }
         if (version != QString::number(SchemaVersion))
             throw StoreError{ConnectionLost,
@@ -640,12 +757,24 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
             if (const auto id = fileId(path + QLatin1String(suffix)))
                 store->m_sideFiles.append(*id);
     } catch (const StoreError &e) {
+        // Closed before the journal files it made are removed; the lock is let go after that.
         store->m_keepFilesOnClose = true;
+        store->m_lockFd = -1;
+        store.reset();
         // A busy, read-only or full store keeps its own answer; anything else is no usable store.
         const bool ownAnswer = e.code == StoreBusy || e.code == StoreReadOnly || e.code == DiskFull;
         throw StoreError{ownAnswer ? e.code : ConnectionLost,
                          QStringLiteral("%1 is not a usable store: %2").arg(path, e.detail)};
     }
+    if (!appliedLog.isEmpty())
+        store->m_notice =
+            QStringLiteral("A program that had the store %1 open ended abruptly; the changes it left in %2 "
+                           "were applied to the store now. A copy of the store put in place by hand since "
+                           "then has had its values replaced by those changes: after a crash, only "
+                           "\"sorvath-store restore\" puts a copy back.")
+                .arg(path, appliedLog);
+    tidy.dismiss();
+    unlock.dismiss();
     return store;
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "broker/PendingOp.h"
 #include "broker/include/ServerRow.h"
@@ -50,7 +51,11 @@ public:
     static void setBusyTimeout(int milliseconds);
     // A lock on a store file (shared for a program, exclusive for replacing it), waiting up to waitMs
     // for another holder; the file descriptor that holds it, or -1. releaseFileLock closes it.
-    static int lockFile(const QString &path, bool exclusive, int waitMs);
+    // A file that cannot be opened answers -1 with the open's error in openError (0 for a lock held).
+    static int lockFile(const QString &path, bool exclusive, int waitMs, int *openError = nullptr);
+    // Why a file cannot be opened, from the system's error: for a refused permission, the file's owner and
+    // mode.
+    static QString fileErrorCause(const QString &path, int error);
     // Whether no other process holds a lock on the file the descriptor names (the caller's own shared
     // lock is kept).
     static bool soleHolder(int fd);
@@ -64,6 +69,9 @@ public:
     EmbeddedStore &operator=(const EmbeddedStore &) = delete;
 
     QString path() const { return m_path; }
+    // What the store has to say once of its opening (a log left by a program that ended abruptly was
+    // applied); empty when nothing, and after it was taken.
+    QString takeNotice() { return std::exchange(m_notice, QString()); }
     bool isReadOnly() const { return m_readOnly; }
     // Whether the path still names the file that was opened (not removed, not replaced) and that file still
     // has the header it had (not copied over or truncated): one stat, and a read of the header unless the
@@ -182,6 +190,7 @@ private:
                  QList<QString> &added);
     QString resolve(const QString &uid, const QHash<QString, QString> &tempMap) const;
     int elementType(const QString &id); // -1 when absent
+    void checkComplexWbsRight(const CommitContext &ctx, const QString &id);
     QString elementParent(const QString &id);
     void checkParentRule(int type, const QString &parentId);
     bool isInSubtree(const QString &candidate, const QString &rootId);
@@ -239,6 +248,7 @@ private:
     };
     QList<RootStatements> m_rootStatements;
     QString m_readOnlyReason;
+    QString m_notice;
     // The journal and shared-memory files this connection uses (device, inode), and whether closing must
     // leave the files alone (a refused file: no checkpoint into it).
     QList<std::pair<quint64, quint64>> m_sideFiles;

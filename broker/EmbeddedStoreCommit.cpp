@@ -279,6 +279,14 @@ QStringList splitUids(const QString &uids)
 }
 } // namespace
 
+// Complex-WBS elements are created, changed, assigned, moved, copied and deleted only with the complex-WBS
+// right.
+void EmbeddedStore::checkComplexWbsRight(const CommitContext &ctx, const QString &id)
+{
+    if (!ctx.extended && !id.isEmpty() && IsComplexWbsType(elementType(id)))
+        throw StoreError{NoElementRights, QStringLiteral("complex-WBS elements need the complex-WBS right")};
+}
+
 void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash<QString, QString> &tempMap,
                             QList<QString> &added)
 {
@@ -291,6 +299,14 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
     if (ctx.kind == pebSETTING)
         throw StoreError{InvalidAction, QStringLiteral("settings are changed with sorvath-store only")};
     if (IsCustomFieldValuesKind(ctx.kind)) {
+        if (!ctx.extended && op.kind == PendingOp::CustomFieldInsert) {
+            checkComplexWbsRight(ctx, resolve(op.parent, tempMap));
+        } else if (!ctx.extended) {
+            Stmt owner(prepare("SELECT element_id FROM custom_field_values WHERE id = ?1"));
+            owner.bind(1, resolve(op.uid, tempMap));
+            if (owner.step())
+                checkComplexWbsRight(ctx, owner.text(0));
+        }
         applyCustomFieldOp(op, tempMap, added);
         return;
     }
@@ -308,6 +324,10 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
         const QString parent = op.parentNull ? QString() : resolve(op.parent, tempMap);
         if (!op.parentNull && !op.parent.isEmpty() && parent.isEmpty())
             throw StoreError{CannotCreateUnder, QStringLiteral("the parent does not exist")};
+        if (!ctx.extended && IsComplexWbsType(op.type))
+            throw StoreError{NoElementRights,
+                             QStringLiteral("complex-WBS elements need the complex-WBS right")};
+        checkComplexWbsRight(ctx, parent);
         checkParentRule(op.type, parent);
         QList<std::pair<QString, QString>> defaults;
         if (op.type == pmePROJECT)
@@ -321,6 +341,7 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
         const QString id = resolve(op.uid, tempMap);
         if (id.isEmpty())
             throw StoreError{RecordNotFound, {}};
+        checkComplexWbsRight(ctx, id);
         updateElement(id, op.key, op.value, ctx);
         return;
     }
@@ -328,6 +349,7 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
         const QString id = resolve(op.uid, tempMap);
         if (id.isEmpty())
             throw StoreError{RecordNotFound, {}};
+        checkComplexWbsRight(ctx, id);
         setRichText(id, op.type, op.value);
         return;
     }
@@ -335,6 +357,7 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
         const QString id = resolve(op.uid, tempMap);
         if (id.isEmpty())
             return; // an element that was never stored
+        checkComplexWbsRight(ctx, id);
         deleteElement(id, ctx);
         return;
     }
@@ -356,6 +379,7 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
         }
         if (account.isEmpty() || wbs.isEmpty())
             throw StoreError{RecordNotFound, {}};
+        checkComplexWbsRight(ctx, wbs);
         Stmt s(prepare("SELECT 1 FROM assignments WHERE wbs_id = ?1 AND account_id = ?2"));
         s.bind(1, wbs).bind(2, account);
         if (s.step())
@@ -373,6 +397,8 @@ void EmbeddedStore::applyOp(const PendingOp &op, const CommitContext &ctx, QHash
         QString wbs = resolve(op.parent, tempMap);
         if (!account.isEmpty() && elementType(account) == pmePROJECT)
             std::swap(account, wbs);
+        checkComplexWbsRight(ctx, wbs);
+        checkComplexWbsRight(ctx, account);
         Stmt s(prepare("DELETE FROM assignments WHERE wbs_id = ?1 AND account_id = ?2"));
         s.bind(1, wbs).bind(2, account).run();
         if (sqlite3_changes(m_db) == 0)

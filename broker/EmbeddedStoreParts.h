@@ -7,6 +7,7 @@
 
 #include "broker/PendingOp.h"
 #include "broker/StoreKinds.h"
+#include "broker/include/ControlCharacters.h"
 
 namespace storeparts
 {
@@ -113,9 +114,7 @@ inline void checkName(const QString &name, Blank blank = Blank::Refused)
         throw StoreError{InvalidEntry, QStringLiteral("the name is empty")};
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t u = name[i].unicode();
-        const bool bidi = u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) ||
-                          (u >= 0x2066 && u <= 0x2069);
-        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029 || bidi)
+        if (IsRefusedControlCharacter(u))
             throw StoreError{InvalidEntry, QStringLiteral("the name holds a control character")};
         if (QChar::isHighSurrogate(u) && i + 1 < name.size() &&
             QChar::isLowSurrogate(name[i + 1].unicode())) {

@@ -1,5 +1,7 @@
 #include "broker/include/PasswordMask.h"
 
+#include "broker/include/ControlCharacters.h"
+
 bool PasswordFitsLimit(const QString &password)
 {
     return password.toUtf8().size() <= MaxPasswordBytes;
@@ -9,13 +11,9 @@ bool PasswordMaskUsable(const QString &mask)
 {
     if (mask.size() > MaxPasswordBytes)
         return false;
-    for (const QChar c : mask) {
-        const char16_t u = c.unicode();
-        const bool bidi = u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) ||
-                          (u >= 0x2066 && u <= 0x2069);
-        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029 || bidi)
+    for (const QChar c : mask)
+        if (IsRefusedControlCharacter(c.unicode()))
             return false;
-    }
     return true;
 }
 

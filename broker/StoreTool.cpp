@@ -127,8 +127,8 @@ void printGenerated(const Options &o, StoreToolIo &io, const QString &logon, con
 // message.
 template <class Fn> void inTransaction(EmbeddedStore &store, Fn fn)
 {
-    store.begin();
     try {
+        store.begin(); // a read-only store refuses here, with its reason
         fn();
         store.commitTransaction();
     } catch (const StoreError &e) {
@@ -139,17 +139,24 @@ template <class Fn> void inTransaction(EmbeddedStore &store, Fn fn)
     }
 }
 
-std::unique_ptr<EmbeddedStore> openExisting(const QString &name)
+// The store of the name, open; what its opening has to say is told once, on the error stream.
+std::unique_ptr<EmbeddedStore> openExisting(const QString &name, StoreToolIo &io)
 {
     const QString path = storePath(name);
     if (!QFileInfo::exists(path))
         throw std::runtime_error(
             QStringLiteral("there is no store \"%1\" (%2)").arg(name, path).toStdString());
+    std::unique_ptr<EmbeddedStore> store;
     try {
-        return EmbeddedStore::open(path);
+        store = EmbeddedStore::open(path);
     } catch (const StoreError &e) {
         throw std::runtime_error(e.detail.toStdString());
     }
+    if (const QString notice = store->takeNotice(); !notice.isEmpty()) {
+        *io.err << "sorvath-store: " << notice << "\n";
+        io.err->flush();
+    }
+    return store;
 }
 
 std::optional<QDateTime> expiry(const Options &o, int defDays)
@@ -224,7 +231,12 @@ public:
                                           .arg(m_name)
                                           .toStdString());
         };
-        m_storeLock = EmbeddedStore::lockFile(m_path, true, 0);
+        int openError = 0;
+        m_storeLock = EmbeddedStore::lockFile(m_path, true, 0, &openError);
+        if (m_storeLock < 0 && openError != 0)
+            throw std::runtime_error(QStringLiteral("this user cannot read the store file %1: %2")
+                                         .arg(m_path, EmbeddedStore::fileErrorCause(m_path, openError))
+                                         .toStdString());
         if (m_storeLock < 0 || EmbeddedStore::logIndexHeldElsewhere(m_path))
             throw inUse();
         QFile f(m_path);
@@ -342,6 +354,45 @@ int cmdInit(const QStringList &args, StoreToolIo &io)
     return 0;
 }
 
+// Copies the file to a new file to, which only this user may read and write; a failure names its cause (a
+// full disk among them), and the store keeps the file it has.
+void copyFile(const QString &from, const QString &to, const QString &store)
+{
+    const auto failed = [&](const QString &what, const QString &file, int error) {
+        return std::runtime_error(QStringLiteral("cannot %1 %2: %3; the store \"%4\" is left as it was")
+                                      .arg(what, file, EmbeddedStore::fileErrorCause(file, error), store)
+                                      .toStdString());
+    };
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw failed(QStringLiteral("read"), from, errno);
+    const auto closeIn = qScopeGuard([in] { ::close(in); });
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        throw failed(QStringLiteral("create"), to, errno);
+    const auto closeOut = qScopeGuard([out] { ::close(out); });
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in, chunk.data(), size_t(chunk.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw failed(QStringLiteral("read"), from, errno);
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, chunk.constData() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                throw failed(QStringLiteral("write"), to, errno);
+            done += w;
+        }
+    }
+    if (::fsync(out) != 0)
+        throw failed(QStringLiteral("write"), to, errno);
+}
+
 // Puts a copy of a store file in place of a store that no program has open.
 int cmdRestore(const QStringList &args, StoreToolIo &io)
 {
@@ -364,21 +415,7 @@ int cmdRestore(const QStringList &args, StoreToolIo &io)
     StorePlacement placement(name, path);
     const QString temp = uniqueTemp(path);
     auto dropTemp = qScopeGuard([&] { removeStoreFiles(temp); });
-    {
-        QFile in(file);
-        QFile out(temp);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw std::runtime_error(QStringLiteral("cannot copy %1 to %2").arg(file, temp).toStdString());
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        while (!in.atEnd()) {
-            const QByteArray chunk = in.read(1 << 20);
-            if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-                throw std::runtime_error(
-                    QStringLiteral("cannot copy %1 to %2").arg(file, temp).toStdString());
-        }
-        if (!out.flush() || ::fsync(out.handle()) != 0)
-            throw std::runtime_error(QStringLiteral("cannot write %1").arg(temp).toStdString());
-    }
+    copyFile(file, temp, name);
     if (const auto reason = EmbeddedStore::unusableReason(temp, false))
         throw std::runtime_error(
             QStringLiteral("the copy %1 is not usable: %2").arg(temp, *reason).toStdString());
@@ -409,7 +446,7 @@ int cmdAddUser(const QStringList &args, StoreToolIo &io)
         throw UsageError(QStringLiteral("a user's name (--name) has at most %1 bytes of UTF-8")
                              .arg(storeparts::MaxNameBytes)
                              .toStdString());
-    auto store = openExisting(o.positional[0]);
+    auto store = openExisting(o.positional[0], io);
     if (store->hasUser(logon))
         throw std::runtime_error(QStringLiteral("the log-on name \"%1\" is taken").arg(logon).toStdString());
     const QString parent = o.values.value(QStringLiteral("--parent"));
@@ -435,7 +472,7 @@ int cmdSetPassword(const QStringList &args, StoreToolIo &io)
     if (o.positional.size() != 2)
         throw UsageError("set-password needs a store name and a log-on name");
     const auto expires = expiry(o, 90);
-    auto store = openExisting(o.positional[0]);
+    auto store = openExisting(o.positional[0], io);
     const QString logon = o.positional[1];
     if (!store->hasUser(logon))
         throw std::runtime_error(
@@ -472,7 +509,7 @@ int cmdSetSetting(const QStringList &args, StoreToolIo &io)
     if (key == u"PASSWORD_MASK" && o.values.contains(QStringLiteral("--description")) &&
         o.values.value(QStringLiteral("--description")) != value)
         throw UsageError("the password mask is kept in the description: give the same --description or none");
-    auto store = openExisting(o.positional[0]);
+    auto store = openExisting(o.positional[0], io);
     const RowPtr old = store->setting(key);
     // The password mask is read from the description; the value follows it.
     QString description = old ? old->value(QStringLiteral("DESCRIPTION")) : QString();
@@ -500,7 +537,7 @@ int cmdList(const QStringList &args, StoreToolIo &io)
             *io.out << f.completeBaseName() << "\n";
         return 0;
     }
-    auto store = openExisting(o.positional.first());
+    auto store = openExisting(o.positional.first(), io);
     *io.out << "elements: " << store->elementCount() << "\n";
     for (const EmbeddedStore::UserInfo &u : store->users()) {
         *io.out << u.logonName << "\t" << u.name << "\t" << u.id
@@ -574,6 +611,11 @@ int RunStoreTool(const QStringList &args, StoreToolIo &io)
         return 2;
     } catch (const std::exception &e) {
         *io.err << "sorvath-store: " << e.what() << "\n";
+        return 1;
+    } catch (const StoreError &e) {
+        // A read of the store that failed (a damaged or unreadable file).
+        *io.err << "sorvath-store: "
+                << (e.detail.isEmpty() ? QStringLiteral("server message %1").arg(e.code) : e.detail) << "\n";
         return 1;
     }
 }

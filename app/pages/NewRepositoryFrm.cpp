@@ -10,6 +10,7 @@
 
 #include "app/GlobalFunctions.h"
 #include "app/dmMains.h"
+#include "broker/include/ControlCharacters.h"
 #include "core/QelMessageBoxHook.h"
 #include "core/checkin/QelCheckInControllerUnit.h"
 #include "core/messages/QelServerMessages.h"
@@ -37,9 +38,7 @@ bool nameHoldsRefusedCharacter(const QString &name)
 {
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t u = name[i].unicode();
-        const bool bidi = u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) ||
-                          (u >= 0x2066 && u <= 0x2069);
-        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029 || bidi)
+        if (IsRefusedControlCharacter(u))
             return true;
         if (QChar::isHighSurrogate(u) && i + 1 < name.size() &&
             QChar::isLowSurrogate(name[i + 1].unicode())) {

@@ -692,6 +692,14 @@ void TLoginForm::SignInClick()
             logOnRefused(broker);
             return;
         }
+        // What the store says once of its opening (a left log applied) is shown before anything else.
+        if (const QString notice = broker.call("getNotice").toString(); !notice.isEmpty()) {
+            FreeSplash();
+            unsetCursor();
+            QVNDialogs::MessageDlg(notice, QVNDialogs::mtWarning, {QVNDialogs::mbOK}, 0);
+            ShowSplash(this);
+            setCursor(Qt::WaitCursor);
+        }
 
         SessionId = broker.call("getSessionID").toString();
         UserId = broker.call("getuserid").toString();

@@ -155,6 +155,7 @@ TEST_F(CustomFieldsStore, ValuesMatchTheirTypeWholeAndWithinRangeInEitherLocale)
         {"CF_DATE", "2024-12-31 23:59:59", true},
         {"CF_DATE", "2024-12-31 24:00:00", false},
         {"CF_DATE", "2024-12-31 23:60", false},
+        {"CF_DATE", "2016-12-31 23:59:60", false}, // a leap second is no time the server keeps
         {"CF_DATE", "2024-01-01 00:00:00.999", true},
         {"CF_DATE", "2024-01-01\n", false},
         {"CF_FLAG", "Y\n", false},

@@ -353,6 +353,110 @@ TEST_F(StoreMoveRights, WithoutTheComplexWbsRightNothingMovesOrIsCopied)
     EXPECT_EQ(under(b), QStringList({"C"}));
 }
 
+TEST_F(StoreMoveRights, WithoutTheComplexWbsRightNoRequestChangesAComplexWbsElement)
+{
+    const QString account =
+        insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "Acc", pmeSHAREDACCOUNT);
+    const QString assigned =
+        insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "Assigned", pmeSHAREDACCOUNT);
+    Variant assign = brokerOf(pebFINSYS_SHAREDFERROWACC);
+    assign.call("Assign", {"%as", p, "Assigned", pmeSHAREDACCOUNT, assigned});
+    ASSERT_TRUE(assign.call("submit", {ByRef(assign)}).toBool());
+    const QString queue = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "Queue", pmeQUEUE);
+    logOn("nowbs", "N0wbsSecret");
+    ASSERT_TRUE(lastSubmit == Variant(true));
+
+    // The request queued on a broker of the kind and submitted; the answer's code.
+    const auto submitted = [this](int kind, const std::function<void(Variant &)> &request) {
+        Variant b = brokerOf(kind);
+        QString error;
+        try {
+            request(b);
+            b.call("submit", {ByRef(b)});
+            error = errorOf(b);
+        } catch (const EOleException &) {
+            error = errorOf(b);
+        }
+        b.call("ClearShadow");
+        return error;
+    };
+    struct Case {
+        const char *name;
+        int kind;
+        std::function<void(Variant &)> request;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"rename a project", pebFINSYS_COMPLEXWBS,
+         [&](Variant &b) {
+             b.call("update", {p, "ELEMENT_NAME", "X"});
+         },
+         "200347"},
+        {"change a value of a project", pebFINSYS_COMPLEXWBS,
+         [&](Variant &b) {
+             b.call("update", {p, "DESCRIPTION", "X"});
+         },
+         "200347"},
+        {"rename a shared account", pebFINSYS_SHAREDFERROWACC,
+         [&](Variant &b) {
+             b.call("update", {account, "ELEMENT_NAME", "X"});
+         },
+         "200347"},
+        {"delete a project", pebFINSYS_COMPLEXWBS, [&](Variant &b) { b.call("Delete", {p}); }, "200347"},
+        {"delete a folder", pebFINSYS_COMPLEXWBS, [&](Variant &b) { b.call("Delete", {c}); }, "200347"},
+        {"insert a folder at the root", pebFINSYS_COMPLEXWBS,
+         [&](Variant &b) {
+             b.call("Insert", {"%n1", Variant::null(), "New", pmeFOLDER});
+         },
+         "200347"},
+        {"insert a project under a folder", pebFINSYS_COMPLEXWBS,
+         [&](Variant &b) {
+             b.call("Insert", {"%n2", a, "New", pmePROJECT});
+         },
+         "200347"},
+        {"insert a work item under an account", pebFINSYS_SHAREDFERROWACC,
+         [&](Variant &b) {
+             b.call("Insert", {"%n3", account, "Item", pmeWORKITEM});
+         },
+         "200347"},
+        {"assign an account", pebFINSYS_SHAREDFERROWACC,
+         [&](Variant &b) {
+             b.call("Assign", {"%n4", p, "Acc", pmeSHAREDACCOUNT, account});
+         },
+         "200347"},
+        {"unassign an account", pebFINSYS_SHAREDFERROWACC,
+         [&](Variant &b) {
+             b.call("UnAssign", {assigned, p});
+         },
+         "200347"},
+        {"a rich text of a project", pebFINSYS_COMPLEXWBS,
+         [&](Variant &b) {
+             b.call("getBroker").call("UpdateClob", {p, pttNONE, "{\\rtf1 x}"});
+         },
+         "200347"},
+        {"rename a repository", pebFINSYS_REPOSITORIES,
+         [&](Variant &b) {
+             b.call("update", {queue, "ELEMENT_NAME", "Renamed"});
+         },
+         "0"},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(submitted(k.kind, k.request), k.answer) << k.name;
+    EXPECT_EQ(under(a), QStringList({"P"}));
+    EXPECT_EQ(under(b), QStringList({"C"}));
+    EXPECT_EQ(childNames(brokerOf(pebFINSYS_COMPLEXWBS).call("select2", {Variant::null(), -1, 0, true})),
+              QStringList({"A", "B"}));
+    EXPECT_EQ(childNames(brokerOf(pebFINSYS_SHAREDFERROWACC).call("getAssigned", {p, 0})),
+              QStringList({"Assigned"}));
+    EXPECT_EQ(childNames(brokerOf(pebFINSYS_SHAREDFERROWACC).call("select2", {account, 1, 0, true})),
+              QStringList());
+    auto store = EmbeddedStore::open(storePath());
+    EXPECT_EQ(store->element(p)->value("ELEMENT_NAME"), "P");
+    EXPECT_EQ(store->element(p)->value("DESCRIPTION"), "");
+    EXPECT_EQ(store->element(account)->value("ELEMENT_NAME"), "Acc");
+    EXPECT_EQ(store->element(queue)->value("ELEMENT_NAME"), "Renamed");
+}
+
 TEST_F(StoreMoveRights, OnlyTheComplexWbsBitOfTheSixthWordMovesComplexWbsElements)
 {
     // Every other bit of both words, the bit in the first word among them, does not give the right; the

@@ -389,6 +389,40 @@ TEST_F(StoreSafety, AnswersOfTheLogOnBrokerAndTheLastRequest)
     EXPECT_TRUE(login.call("submit", {ByRef(login)}) == Variant(true));
 }
 
+TEST_F(StoreSafety, NamesAndPasswordMasksRefuseEveryEndOfTheControlRangesAndNothingBeside)
+{
+    logOnAdmin();
+    struct Case {
+        char16_t u;
+        bool refused;
+    };
+    const Case cases[] = {
+        {0x0000, true},  {0x001f, true},  {0x0020, false}, {0x007e, false}, {0x007f, true},  {0x009f, true},
+        {0x00a0, false}, {0x061b, false}, {0x061c, true},  {0x061d, false}, {0x200d, false}, {0x200e, true},
+        {0x200f, true},  {0x2010, false}, {0x2027, false}, {0x2028, true},  {0x2029, true},  {0x202a, true},
+        {0x202e, true},  {0x202f, false}, {0x2065, false}, {0x2066, true},  {0x2069, true},  {0x206a, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("U+%1").arg(int(c.u), 4, 16, QLatin1Char('0')).toStdString());
+        const QString name = QStringLiteral("a") + QChar(c.u) + QStringLiteral("b%1").arg(++n);
+        Variant b = brokerOf(pebFINSYS_REPOSITORIES);
+        const Variant node =
+            b.call("Insert", {QStringLiteral("%cc%1").arg(n), Variant::null(), name, pmeQUEUE});
+        EXPECT_EQ(b.call("submit", {ByRef(b)}).toBool(), !c.refused);
+        EXPECT_EQ(errorOf(b), c.refused ? "200012" : "0");
+        if (!c.refused) {
+            EXPECT_EQ(brokerOf(pebFINSYS_REPOSITORIES)
+                          .call("Find", {node.call("getUid")})
+                          .call("getColumn", {"ELEMENT_NAME"})
+                          .toString(),
+                      name);
+        }
+        b.call("ClearShadow");
+        EXPECT_EQ(PasswordMaskUsable(QString(QChar(c.u)) + QStringLiteral("L9")), !c.refused);
+    }
+}
+
 TEST_F(StoreSafety, NamesRefuseControlCharactersAndCopiesNameTheirOriginal)
 {
     logOnAdmin();

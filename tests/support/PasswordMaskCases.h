@@ -17,6 +17,10 @@ inline constexpr PasswordMaskCase PasswordMaskCases[] = {
     {"LL99", "ab1", false},   // shorter than the mask
     {"LL99", "a;12", false},  // ';' inside the mask
     {"LL99", "ab1x", false},  // a letter where a digit belongs
+    {"99", "09", true},       // both ends of the digits
+    {"9", "9", true},
+    {"9", "/", false}, // the characters just before and after the digits
+    {"9", ":", false},
     {"", "", true},
     {"", ";;", true}, // an empty mask accepts everything
     {"#?##", "a;cd", false},

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTest>
+#include <sqlite3.h>
 
 #include "app/MainFrame.h"
 #include "app/startup/LoginNewPassword.h"
@@ -67,12 +68,25 @@ TEST_F(LogOn, SignInRunsTheBrokerCallsInOrderAndSetsUpTheSession)
     TDialogScript script;
     ASSERT_TRUE(signIn("admin", AdminPassword)) << codesShown(script).join(' ').toStdString();
     BrokerTestHooks::ObserveCalls({});
-    const QStringList expected = {"setHttpConnection", "brokerType=91",    "update:USER_NAME",
-                                  "update:PASSWORD",   "update:VERSION",   "submit",
-                                  "getSessionID",      "getuserid",        "getBroker",
-                                  "CLEARANCE_LEVEL",   "getBroker",        "CLEARANCE_LEVEL6",
-                                  "loadSettings",      "SetBrokerType=90", "GetRowSet",
-                                  "EndRequest",        "brokerType=21",    "find"};
+    const QStringList expected = {"setHttpConnection",
+                                  "brokerType=91",
+                                  "update:USER_NAME",
+                                  "update:PASSWORD",
+                                  "update:VERSION",
+                                  "submit",
+                                  "getNotice",
+                                  "getSessionID",
+                                  "getuserid",
+                                  "getBroker",
+                                  "CLEARANCE_LEVEL",
+                                  "getBroker",
+                                  "CLEARANCE_LEVEL6",
+                                  "loadSettings",
+                                  "SetBrokerType=90",
+                                  "GetRowSet",
+                                  "EndRequest",
+                                  "brokerType=21",
+                                  "find"};
     EXPECT_EQ(calls, expected);
     EXPECT_TRUE(script.Shown().isEmpty());
 
@@ -247,6 +261,47 @@ TEST_F(LogOn, ARefusalShowsWhatTheStoreSaidOfItBesideTheServerMessage)
     EXPECT_TRUE(message.contains(folder + " is not writable")) << message.toStdString();
     EXPECT_EQ(form->result(), 0);
     EXPECT_EQ(form->userName->text(), "admin");
+}
+
+TEST_F(LogOn, AStoreLeftByAProgramThatEndedAbruptlySaysOnceThatItsLogWasApplied)
+{
+    // A commit still in the log, and no program at the store: the last one ended without closing it.
+    CoQelBroker::ResetComponent();
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(
+            sqlite3_open_v2(QFile::encodeName(storePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        EXPECT_EQ(sqlite3_exec(db, "INSERT INTO settings(key, setting_value) VALUES('LEFT_MARK', 'kept')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(db);
+        QFile::remove(storePath() + "-shm");
+        ASSERT_GT(QFileInfo(storePath() + "-wal").size(), 0);
+    }
+    writeTestProfile();
+    for (int signInNo = 1; signInNo <= 2; ++signInNo) {
+        SCOPED_TRACE(signInNo);
+        openDialog();
+        TDialogScript script;
+        if (signInNo == 1)
+            script.Press("OK");
+        ASSERT_TRUE(signIn("admin", AdminPassword)) << codesShown(script).join(' ').toStdString();
+        if (signInNo == 1) {
+            ASSERT_EQ(script.Shown().size(), 1);
+            const QString message = script.Shown().front().Message;
+            EXPECT_TRUE(message.contains(storePath() + "-wal")) << message.toStdString();
+            EXPECT_TRUE(message.contains("sorvath-store restore")) << message.toStdString();
+        } else {
+            EXPECT_TRUE(script.Shown().isEmpty()) << "said once";
+        }
+        Main->SetPageHost(nullptr);
+        form.reset();
+        CoQelBroker::ResetComponent();
+    }
+    // The commit of the log is in the store.
+    EXPECT_TRUE(openStore()->setting("LEFT_MARK"));
 }
 
 TEST_F(LogOn, AnExpiredPasswordIsChangedAndTheNewOneSignsIn)

@@ -134,20 +134,27 @@ int stopInCheckpoint(const char *path, int rows)
     vfs.xOpen = stoppingOpen;
     sqlite3_vfs_register(&vfs, 0);
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, "stopping") != SQLITE_OK)
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, "stopping") != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s: %s\n", path, sqlite3_errmsg(db));
         return 3;
+    }
     sqlite3_busy_timeout(db, 20000);
     sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
     const std::string bulk =
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
         ") INSERT INTO settings(key, setting_value) SELECT 'BULK_' || i, hex(randomblob(100)) "
         "FROM n";
-    if (sqlite3_exec(db, bulk.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, bulk.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "the rows were not committed: %s\n", sqlite3_errmsg(db));
         return 4;
+    }
     std::printf("committed\n");
     std::fflush(stdout);
     stopArmed = true;
     const int rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK || stopArmed)
+        std::fprintf(stderr, "the checkpoint %s: %s\n", stopArmed ? "wrote nothing into the file" : "failed",
+                     sqlite3_errmsg(db));
     sqlite3_close_v2(db);
     return rc == SQLITE_OK && !stopArmed ? 0 : 5;
 }
@@ -182,11 +189,16 @@ Variant logOn(char **argv, Variant *broker = nullptr)
     return answer;
 }
 
-// A repositories broker of a session logged on with FOLDER SERVER LOGIN PASSWORD; Empty when refused.
+// A repositories broker of a session logged on with FOLDER SERVER LOGIN PASSWORD; Empty when refused, with
+// the refusal's code and text on standard error.
 Variant repositories(char **argv)
 {
-    if (!logOn(argv).toBool())
+    Variant login;
+    if (!logOn(argv, &login).toBool()) {
+        std::fprintf(stderr, "log-on refused: %d %s\n", login.call("getRequestError").toInt(),
+                     login.call("getErrorText").toString().toUtf8().constData());
         return {};
+    }
     Variant b = CoQelBroker::Create();
     b.put("brokerType", storekinds::pebFINSYS_REPOSITORIES);
     return b;
@@ -224,8 +236,10 @@ int churn(char **argv)
         return 5;
     const QByteArray store = QFile::encodeName(StorePathForServer(QString::fromLocal8Bit(argv[1])));
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(store.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(store.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s: %s\n", store.constData(), sqlite3_errmsg(db));
         return 3;
+    }
     sqlite3_busy_timeout(db, 20000);
     int rounds = 0;
     while (!lineArrived()) {
