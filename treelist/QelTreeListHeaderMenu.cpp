@@ -3,6 +3,7 @@
 #include "treelist/QelTreeList.h"
 
 #include "core/QelApplicationForm.h"
+#include "platform/window/Translation.h"
 
 #include <QAction>
 #include <QMenu>
@@ -10,15 +11,9 @@
 
 namespace
 {
-QString tr_(const char *text)
-{
-    const QString key = QString::fromUtf8(text);
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(key) : key;
-}
-
 QAction *addItem(QMenu *menu, const char *name, const char *caption)
 {
-    QAction *item = menu->addAction(tr_(caption));
+    QAction *item = menu->addAction(TranslateText(caption));
     item->setObjectName(QString::fromLatin1(name));
     return item;
 }

@@ -357,8 +357,7 @@ bool TQelTreeList::ServerRowPassesFilter(const Variant &treeNode)
     const auto noneText = [this] {
         if (m_filterState->Loading)
             return m_filterState->NoneText;
-        return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(QStringLiteral("(None)"))
-                                            : QStringLiteral("(None)");
+        return TranslateText(QStringLiteral("(None)"));
     };
     for (int i = 0; i < FilterValues.Count(); ++i) {
         const TPQelTreeFilterContent &c = *FilterValues.At(i).Content;

@@ -4,6 +4,7 @@
 #include "core/QelElementUtils.h"
 #include "core/QelEnums.h"
 #include "platform/treelistbase/TCustomdxTreeList.h"
+#include "platform/window/Translation.h"
 
 #include <QFontMetrics>
 #include <QLocale>
@@ -338,14 +339,6 @@ bool GanttNodeIsAbove(const TdxTreeListNode *a, const TdxTreeListNode *b)
 
 // ---------------------------------------------------------------- names
 
-namespace
-{
-QString gtr(const QString &text)
-{
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
-}
-} // namespace
-
 bool GanttIsCjkLanguage()
 {
     const QLocale::Language l = QLocale().language();
@@ -459,7 +452,7 @@ TQuarterlyHeaderStrip::TQuarterlyHeaderStrip()
           TNamesArray names;
           for (int q = 1; q <= 4; ++q)
               for (int i = 0; i < 3; ++i)
-                  names.emplace_back(gtr(QStringLiteral("Quarter ")) + QString::number(q),
+                  names.emplace_back(TranslateText(QStringLiteral("Quarter ")) + QString::number(q),
                                      QStringLiteral("Qtr ") + QString::number(q),
                                      QStringLiteral("Q") + QString::number(q));
           return names;
@@ -517,7 +510,7 @@ QString TWeeklyHeaderStrip::Caption(int variant, TDateTime date) const
     const QDate d = GanttDayOf(date);
     QString text = QString::number(d.day());
     if (GanttIsCjkLanguage())
-        text += QLatin1Char(' ') + gtr(QStringLiteral("day "));
+        text += QLatin1Char(' ') + TranslateText(QStringLiteral("day "));
     if (variant == 2)
         return text;
     return Bundle.NameOf(d.month() - 1, variant) + QLatin1Char(' ') + text;

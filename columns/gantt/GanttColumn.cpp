@@ -12,6 +12,7 @@
 #include "platform/treelistbase/TCustomdxTreeListControl.h"
 #include "platform/treelistbase/TdxTreeListModel.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/Translation.h"
 #include "ui/printing/QelReportCellLink.h"
 
 #include <QApplication>
@@ -24,11 +25,6 @@
 
 namespace
 {
-QString gtr(const QString &text)
-{
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
-}
-
 TDateTime today()
 {
     return GanttDateOf(Today());
@@ -492,7 +488,7 @@ int TQelGanttColumn::SelectZoom(int index)
 QString TQelGanttColumn::BandCaptionText()
 {
     if (Designing)
-        return gtr(QStringLiteral("Gantt"));
+        return TranslateText(QStringLiteral("Gantt"));
     QDate start = GanttDayOf(HeaderStart);
     if (start.year() > 2100) {
         const QDate moved(2001, start.month(),
@@ -507,22 +503,26 @@ QString TQelGanttColumn::BandCaptionText()
     const auto days = DayNameTables();
     const QString monthName = months[size_t(m - 1)].Long;
     const QString dayName = days[size_t(GanttDayOfWeek(HeaderStart) - 1)].Long;
-    const QString prefix = gtr(QStringLiteral("Gantt: "));
+    const QString prefix = TranslateText(QStringLiteral("Gantt: "));
     const bool cjk = GanttIsCjkLanguage();
     const auto y4 = [](int v) { return QStringLiteral("%1").arg(v, 4, 10, QLatin1Char('0')); };
     switch (m_zoomLevel) {
     case 0:
-        return cjk ? prefix + QString::number(y) + gtr(QStringLiteral("Year")) + QLatin1Char(' ') +
-                         monthName + QLatin1Char(' ') + QString::number(d) + gtr(QStringLiteral("day ")) +
-                         QLatin1Char(' ') + dayName
+        return cjk ? prefix + QString::number(y) + TranslateText(QStringLiteral("Year")) + QLatin1Char(' ') +
+                         monthName + QLatin1Char(' ') + QString::number(d) +
+                         TranslateText(QStringLiteral("day ")) + QLatin1Char(' ') + dayName
                    : prefix + QStringLiteral("%1, %2 %3, %4").arg(dayName, monthName).arg(d).arg(y4(y));
     case 1:
-        return cjk ? prefix + QString::number(y) + gtr(QStringLiteral("Year")) + QLatin1Char(' ') + monthName
+        return cjk ? prefix + QString::number(y) + TranslateText(QStringLiteral("Year")) + QLatin1Char(' ') +
+                         monthName
                    : prefix + QStringLiteral("%1, %2").arg(monthName, y4(y));
     case 2:
-        return cjk ? prefix +
-                         QStringLiteral("%1, %2 %3").arg(y4(y)).arg(q).arg(gtr(QStringLiteral("Quarter ")))
-                   : gtr(QStringLiteral("Gantt: Quarter ")) + QStringLiteral("%1, %2").arg(q).arg(y4(y));
+        return cjk ? prefix + QStringLiteral("%1, %2 %3")
+                                  .arg(y4(y))
+                                  .arg(q)
+                                  .arg(TranslateText(QStringLiteral("Quarter ")))
+                   : TranslateText(QStringLiteral("Gantt: Quarter ")) +
+                         QStringLiteral("%1, %2").arg(q).arg(y4(y));
     default:
         return y == y2 ? prefix + y4(y) : prefix + y4(y) + QLatin1Char('/') + y4(y2);
     }

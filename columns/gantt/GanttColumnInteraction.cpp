@@ -9,6 +9,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/treelistbase/TCustomdxTreeListControl.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/Translation.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -21,11 +22,6 @@
 
 namespace
 {
-QString gtr(const QString &text)
-{
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
-}
-
 // A menu entry's swatch, drawn as its icon: white with a frame for the hollow kinds.
 QIcon swatch(const QColor &colour, bool hollow)
 {
@@ -213,7 +209,7 @@ void TQelGanttColumn::BuildMenu()
         if (QLatin1String(e.caption) == QLatin1String("-"))
             a = m_menu->addSeparator();
         else {
-            QString caption = gtr(QString::fromLatin1(e.caption));
+            QString caption = TranslateText(QString::fromLatin1(e.caption));
             if (e.tag == 1)
                 caption += QLatin1Char(' ');
             a = m_menu->addAction(caption);

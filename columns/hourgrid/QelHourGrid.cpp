@@ -6,6 +6,7 @@
 #include "platform/treelistbase/TCustomdxTreeListControl.h"
 #include "platform/treelistbase/TdxTreeListModel.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/Translation.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -16,11 +17,6 @@
 
 namespace
 {
-QString gtr(const QString &text)
-{
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
-}
-
 // "0.##": at most two decimals, no trailing zeros.
 QString hoursText(double hours)
 {
@@ -302,7 +298,7 @@ void TQelHourGrid::SetTreeList(TCustomdxTreeListControl *tree)
     if (!band) {
         band = tree->AddBand();
         band->SetName(QStringLiteral("bandHourGrid"));
-        band->Caption = gtr(QStringLiteral("Hour Grid"));
+        band->Caption = TranslateText(QStringLiteral("Hour Grid"));
     }
     band->DisableCustomizing = false;
     band->SetVisible(m_visible);
@@ -317,7 +313,7 @@ void TQelHourGrid::SetTreeList(TCustomdxTreeListControl *tree)
         c->Sizing = false;
         c->NoSorting = true;
         c->SetName(QStringLiteral("colDay%1").arg(i + 1));
-        c->Caption = gtr(QStringLiteral("Day")) + QString::number(i + 1);
+        c->Caption = TranslateText(QStringLiteral("Day")) + QString::number(i + 1);
         m_columns.emplace_back(c);
     }
     tree->OnCustomDrawBand =
@@ -800,7 +796,7 @@ void TQelHourGrid::buildMenu()
             m_menu->addSeparator();
             continue;
         }
-        QAction *a = m_menu->addAction(gtr(QString::fromLatin1(caption)));
+        QAction *a = m_menu->addAction(TranslateText(QString::fromLatin1(caption)));
         a->setData(tag);
         const int t = tag;
         connect(a, &QAction::triggered, this, [this, t] { MenuCommand(t); });
@@ -822,7 +818,7 @@ void TQelHourGrid::buildShowItems(QAction *before)
     CaptionCount = lastSet;
     if (m_captions[0].isEmpty())
         return;
-    m_showMenu = std::make_unique<QMenu>(gtr(QStringLiteral("Show")));
+    m_showMenu = std::make_unique<QMenu>(TranslateText(QStringLiteral("Show")));
     m_menu->insertMenu(before, m_showMenu.get());
     auto *group = new QActionGroup(m_showMenu.get());
     const auto add = [&](const QString &caption, int tag) {

@@ -4,6 +4,7 @@
 #include "columns/pivotgrid/QelDxDBGridGroups.h"
 
 #include "columns/pivotgrid/QelDxDBGrid.h"
+#include "platform/window/Translation.h"
 
 #include "columns/dbgrid/QelGrComs.h"
 #include "columns/dbgrid/QelGridSummaryOf.h"
@@ -24,11 +25,6 @@ namespace
 {
 const QString kSummaryKey = QStringLiteral("SummaryGroupType");
 constexpr QChar kSuffixSeparator(29);
-
-QString tr_(const QString &key)
-{
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(key) : key;
-}
 
 // The summary settings of the classes whose group rows show a summary value.
 TQelGridSummarySettings *groupSettings(TdxTreeListColumn *column)
@@ -111,7 +107,8 @@ QString TQelDxDBGridGroups::SummaryCaption(const QString &captionProper, TdxDBGr
                                               : nullptr;
     if (!name)
         return captionProper;
-    return captionProper + kSuffixSeparator + QStringLiteral(" (") + tr_(QString::fromLatin1(name)) + u')';
+    return captionProper + kSuffixSeparator + QStringLiteral(" (") +
+           TranslateText(QString::fromLatin1(name)) + u')';
 }
 
 // ---------------------------------------------------------------- group rows
@@ -476,7 +473,7 @@ void TQelDxDBGridGroups::AddSummaryItems(QMenu *menu, int column)
     menu->addSeparator()->setObjectName(gridName + QStringLiteral("SEP"));
     auto *group = new QActionGroup(menu);
     const auto addSummary = [&](const char *name, TdxDBGridSummaryType itemType) {
-        QAction *item = menu->addAction(tr_(QString::fromLatin1(name)));
+        QAction *item = menu->addAction(TranslateText(QString::fromLatin1(name)));
         item->setObjectName(gridName + QString::fromLatin1(name));
         item->setCheckable(true);
         item->setChecked(type == itemType);

@@ -7,6 +7,7 @@
 #include "core/QelApplicationForm.h"
 #include "core/designinfo/QelDesignInfo.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/Translation.h"
 #include "ui/QelWebHint.h"
 
 #include <QAction>
@@ -16,14 +17,9 @@
 
 namespace
 {
-QString tr_(const QString &key)
-{
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(key) : key;
-}
-
 QAction *addItem(QMenu *menu, const QString &name, const char *caption)
 {
-    QAction *item = menu->addAction(tr_(QString::fromLatin1(caption)));
+    QAction *item = menu->addAction(TranslateText(QString::fromLatin1(caption)));
     item->setObjectName(name);
     return item;
 }

@@ -558,13 +558,10 @@ bool QelTreeListCalculatedColumn::ServerToCell(const TQelCellValueContext &conte
 void QelTreeListCheckColumn::FilterTexts(TdxTreeListNode *, const QString &stored, QString &text,
                                          QString &value) const
 {
-    auto translated = [](const QString &word) {
-        return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(word) : word;
-    };
     if (stored == ValueChecked)
-        text = translated(QStringLiteral("Checked"));
+        text = TranslateText(QStringLiteral("Checked"));
     else if (stored == ValueUnchecked)
-        text = translated(QStringLiteral("UnChecked"));
+        text = TranslateText(QStringLiteral("UnChecked"));
     else
         text.clear();
     if (text.isEmpty())

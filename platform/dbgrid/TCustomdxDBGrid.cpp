@@ -4,6 +4,7 @@
 #include "platform/base/NodeWalk.h"
 #include "platform/dbgrid/TdxPopupCheckList.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/Translation.h"
 
 #include <QApplication>
 #include <QHash>
@@ -17,11 +18,6 @@ TdxDBGridColumnRules *TCustomdxDBGrid::ColumnRules = nullptr;
 
 namespace
 {
-QString tr_(const QString &text)
-{
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
-}
-
 // A group row carries its place in the built rows; data rows their record too.
 const TdxDBGridNodeData *gridData(const TdxTreeListNode *node)
 {
@@ -741,7 +737,7 @@ void TCustomdxDBGrid::DropDownFilter(int column)
     if (!m_popup)
         m_popup = std::make_unique<TdxPopupCheckList>(this);
     m_filterColumn = column;
-    m_popup->SetItems(items, tr_(QStringLiteral("(All)")));
+    m_popup->SetItems(items, TranslateText(QStringLiteral("(All)")));
     const QString fieldName = link->FieldName;
     m_popup->OnChanged = [this, fieldName](const QList<QVariant> &checked, bool all) {
         TdxDBGridFilterCriteria criteria = m_criteria;
@@ -814,12 +810,12 @@ void TCustomdxDBGrid::GetStatusBarText(QString &text)
             const TdxDBGridColumnLink *link = ColumnLink(ColumnOfField(field));
             return link ? link->FieldTextToDisplayText(value) : value;
         },
-        u'(' + tr_(QStringLiteral("None")) + u')');
+        u'(' + TranslateText(QStringLiteral("None")) + u')');
 }
 
 void TCustomdxDBGrid::GetStatusButtonHint(QString &text)
 {
-    text = tr_(QStringLiteral("Clear filter"));
+    text = TranslateText(QStringLiteral("Clear filter"));
 }
 
 bool TCustomdxDBGrid::StatusBarVisible()

@@ -3,22 +3,12 @@
 #include "platform/treelistbase/TdxTreeListCustomizeForm.h"
 #include "platform/treelistbase/TdxTreeListModel.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/Translation.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
 
 std::function<QString(const QString &)> TCustomdxTreeList::Translate;
-std::function<int()> TCustomdxTreeList::CurrentCharset;
-
-namespace
-{
-
-QString tr_(const QString &text)
-{
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
-}
-
-} // namespace
 
 TCustomdxTreeList::TCustomdxTreeList(QWidget *parent)
     : QFrame(parent), m_root(new TdxTreeListNode(this, nullptr)),
@@ -26,7 +16,7 @@ TCustomdxTreeList::TCustomdxTreeList(QWidget *parent)
 {
     HlightBandColor = palette().color(QPalette::Highlight);
     HlightColColor = HlightBandColor;
-    GroupTextEmpty = tr_(QStringLiteral("(none)"));
+    GroupTextEmpty = TranslateText(QStringLiteral("(none)"));
     m_root->m_expanded = true;
 
     auto *layout = new QVBoxLayout(this);
@@ -521,7 +511,7 @@ QString TCustomdxTreeList::StatusPanelText()
         else if (Count() > 0 && Items(0)->Count() > 0)
             count = Items(0)->Count();
         text += text.isEmpty() ? QStringLiteral("  ") : QStringLiteral("    ");
-        text += u'[' + tr_(QStringLiteral("Count: ")) + QString::number(count) + u']';
+        text += u'[' + TranslateText(QStringLiteral("Count: ")) + QString::number(count) + u']';
     }
     return text;
 }

@@ -258,7 +258,6 @@ public:
     bool DisableLayoutFilter = false;
     QString LayoutFileName;
     bool CanCustomizeBands = false;
-    int TranslatorCharset() const;
     bool LayoutChangedFlag = false; // set while a band or header is dragged
     TdxLayoutState LayoutState = lsStored;
     // The name the next save of a named layout stores under; the layout-name box shows it.
@@ -277,9 +276,8 @@ public:
     QSize StateImagesSize{16, 16};
     int IndentWidth = 15;
 
-    // The program's dictionary lookup and the charset of its current language; identity and 1 unset.
+    // Left for the CSV export until it calls the dictionary itself.
     static std::function<QString(const QString &)> Translate;
-    static std::function<int()> CurrentCharset;
 
     // Events of the platform
     std::function<void(TCustomdxTreeList *, TdxTreeListNode *oldNode, TdxTreeListNode *node)> OnChangeNode;

@@ -164,11 +164,6 @@ void TCustomdxTreeList::SetPrintMode(bool value)
     m_view->viewport()->update();
 }
 
-int TCustomdxTreeList::TranslatorCharset() const
-{
-    return CurrentCharset ? CurrentCharset() : 1;
-}
-
 QString TCustomdxTreeList::GroupRowText(const QString &value) const
 {
     return value.trimmed().isEmpty() ? GroupTextEmpty : value;

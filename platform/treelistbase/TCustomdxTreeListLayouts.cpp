@@ -1,8 +1,10 @@
 // Named layouts of the tree-list base: loading the list, applying, saving, deleting and selecting.
 #include "platform/base/SysUtils.h"
+
 #include "platform/edits/RzListBox.h"
 #include "platform/treelistbase/TCustomdxTreeList.h"
 #include "platform/window/DialogScript.h"
+#include "platform/window/Translation.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,11 +15,6 @@
 
 namespace
 {
-
-QString tr_(const QString &text)
-{
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
-}
 
 // Why a layout file could not be used: the store's refusal of the file, else the failure of the
 // step on it; empty when the step went well.
@@ -44,8 +41,8 @@ void TCustomdxTreeList::prepareLayoutStore()
     LayoutStore.GlobalFolder = folder;
     GetLocalLayoutFolder(folder);
     LayoutStore.LocalFolder = folder;
-    LayoutStore.LocalPrefix = tr_(QStringLiteral("[Local] "));
-    LayoutStore.DefaultText = tr_(TdxLayoutListStore::DefaultLiteral);
+    LayoutStore.LocalPrefix = TranslateText(QStringLiteral("[Local] "));
+    LayoutStore.DefaultText = TranslateText(TdxLayoutListStore::DefaultLiteral);
 }
 
 void TCustomdxTreeList::setLayoutStateFor(const QString &name)

@@ -1,5 +1,7 @@
 #include "platform/treelistbase/TdxTreeListCustomizeForm.h"
 
+#include "platform/window/Translation.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QListWidget>
@@ -7,22 +9,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace
-{
-
-QString Tr(const QString &text)
-{
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
-}
-
-} // namespace
-
 TdxTreeListCustomizeForm::TdxTreeListCustomizeForm(TCustomdxTreeList *treeList)
     : QDialog(treeList, Qt::Tool), m_treeList(treeList)
 {
     setObjectName(QStringLiteral("CustomizeForm"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(Tr(QStringLiteral("Customize")));
+    setWindowTitle(TranslateText(QStringLiteral("Customize")));
     m_rightToLeft = QApplication::layoutDirection() == Qt::RightToLeft;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -61,7 +53,7 @@ void TdxTreeListCustomizeForm::buildPages()
     m_bands = new QListWidget(bandsPage);
     m_bands->setObjectName(QStringLiteral("BandsList"));
     bandsLayout->addWidget(m_bands);
-    m_pages->addTab(bandsPage, Tr(QStringLiteral("Bands")));
+    m_pages->addTab(bandsPage, TranslateText(QStringLiteral("Bands")));
     connect(m_bands, &QListWidget::itemDoubleClicked, this, &TdxTreeListCustomizeForm::showBand);
 
     auto *headersPage = new QWidget(m_pages);
@@ -70,7 +62,7 @@ void TdxTreeListCustomizeForm::buildPages()
     headersLayout->setContentsMargins(0, 0, 0, 0);
     m_headers->setParent(headersPage);
     headersLayout->addWidget(m_headers);
-    m_pages->addTab(headersPage, Tr(QStringLiteral("Headers")));
+    m_pages->addTab(headersPage, TranslateText(QStringLiteral("Headers")));
 
     std::optional<std::vector<TdxCustomizeGroup>> groups;
     m_treeList->GetCustomizeGroups(groups);
@@ -92,7 +84,7 @@ void TdxTreeListCustomizeForm::buildPages()
         QPalette palette = list->palette();
         palette.setColor(QPalette::Base, this->palette().color(QPalette::Window));
         list->setPalette(palette);
-        m_pages->addTab(page, Tr(QStringLiteral("  ") + group.Name + QStringLiteral("  ")));
+        m_pages->addTab(page, TranslateText(QStringLiteral("  ") + group.Name + QStringLiteral("  ")));
         connect(list, &QListWidget::itemDoubleClicked, this, [this, list](QListWidgetItem *item) {
             TCustomListBoxItemData *data = list->ItemData(list->row(item));
             if (!data || !data->CanDrag)
@@ -127,9 +119,9 @@ void TdxTreeListCustomizeForm::buildBandButtons()
     m_bandPanel->setFixedHeight(40);
     layout()->addWidget(m_bandPanel);
     resize(width(), height() + 41);
-    m_delete = new QPushButton(Tr(QStringLiteral("Delete")), m_bandPanel);
+    m_delete = new QPushButton(TranslateText(QStringLiteral("Delete")), m_bandPanel);
     m_delete->setObjectName(QStringLiteral("DeleteBand"));
-    m_create = new QPushButton(Tr(QStringLiteral("Create")), m_bandPanel);
+    m_create = new QPushButton(TranslateText(QStringLiteral("Create")), m_bandPanel);
     m_create->setObjectName(QStringLiteral("CreateBand"));
     m_bandPanel->installEventFilter(this);
     placeBandButtons();

@@ -8,6 +8,7 @@
 #include "platform/treelistbase/TdxTreeListModel.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DialogScript.h"
+#include "platform/window/Translation.h"
 #include "tests/support/TestSupport.h"
 #include "treelist/QelTreeListHooks.h"
 #include "ui/QelWebHint.h"
@@ -339,6 +340,24 @@ TEST(QelTreeListHeaderMenu, ChangeBandNameShowsOnlyForCustomizableBandsWithHandl
         EXPECT_FALSE(item->isVisible()) << c.name;
         EXPECT_EQ(item->data().toInt(), -1) << c.name;
     }
+}
+
+TEST(QelTreeListHeaderMenu, ItemsAndTheCountFollowTheCurrentLanguage)
+{
+    Dictionary().LoadFromData("9;English;English;en-US\t7;German;Deutsch;de-DE\n"
+                              "Customize Layout\tLayout anpassen\nChange Band Name\tBandname ändern\n"
+                              "Count: \tAnzahl: \n");
+    const auto restore = qScopeGuard([] { Dictionary().Clear(); });
+    BandedTree f;
+    ASSERT_TRUE(Dictionary().SetCurrentLanguage(7));
+    ASSERT_TRUE(f.tree.HeaderMenuPress(f.bandHit(0), {10, 5}));
+    ASSERT_NE(menuItem(f.tree, "Contmenu"), nullptr);
+    EXPECT_EQ(menuItem(f.tree, "Contmenu")->text(), QString::fromUtf8("Layout anpassen"));
+    EXPECT_EQ(menuItem(f.tree, "QVNChangeBandName")->text(), QString::fromUtf8("Bandname ändern"));
+    f.tree.ShowQelRowCount = true;
+    f.tree.ShowIndicator = true;
+    EXPECT_TRUE(f.tree.StatusPanelText().contains(QStringLiteral("[Anzahl: 1]")))
+        << f.tree.StatusPanelText().toStdString();
 }
 
 TEST(QelTreeListHeaderMenu, HiddenCustomizeBoxKeepsTheMenuClosedExceptAtDesignTime)

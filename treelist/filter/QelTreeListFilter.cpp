@@ -1,5 +1,6 @@
 // The tree list's side of the column filter: the row test, the status text and the layout file section.
 #include "columns/typed/QelColumns.h"
+
 #include "columns/typed/QelColumnsDate.h"
 #include "columns/typed/QelColumnsHour.h"
 #include "columns/typed/QelColumnsNumber.h"
@@ -8,6 +9,7 @@
 #include "core/QelBusyCursor.h"
 #include "core/QelNumberTexts.h"
 #include "platform/base/IniFile.h"
+#include "platform/window/Translation.h"
 #include "treelist/QelTreeList.h"
 #include "treelist/filter/QelTreeFilter.h"
 #include "treelist/filter/QelTreeFilterPopupListBox.h"
@@ -23,11 +25,6 @@
 
 namespace
 {
-
-QString tr_(const QString &text)
-{
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
-}
 
 const QString FilterSection = QStringLiteral("FILTER_INFO");
 
@@ -68,7 +65,7 @@ QString TQelTreeList::filterCellText(TdxTreeListNode *node, int columnIndex, Tdx
                              alignment, done);
     }
     if (FilterTextIsBlank(text)) {
-        text = m_filterState->Loading ? m_filterState->NoneText : tr_(QStringLiteral("(None)"));
+        text = m_filterState->Loading ? m_filterState->NoneText : TranslateText(QStringLiteral("(None)"));
         val.clear();
     }
     if (value)
@@ -118,7 +115,7 @@ bool TQelTreeList::beginFilterLoad()
         state.ServerTestIsFinal = state.ServerTestIsFinal && known.Typed && known.Values;
         state.LoadColumns.push_back(std::move(known));
     }
-    state.NoneText = tr_(QStringLiteral("(None)"));
+    state.NoneText = TranslateText(QStringLiteral("(None)"));
     state.Loading = true;
     return true;
 }
@@ -219,15 +216,16 @@ bool TQelTreeList::IsFilterActive()
 void TQelTreeList::GetStatusBarText(QString &text)
 {
     text.clear();
-    const QString none = tr_(QStringLiteral("(None)"));
+    const QString none = TranslateText(QStringLiteral("(None)"));
     for (int i = 0; i < FilterValues.Count(); ++i) {
         const TPQelTreeFilterContent &c = *FilterValues.At(i).Content;
         const QString caption =
             c.ColumnIndex >= 0 && c.ColumnIndex < ColumnCount() ? Columns(c.ColumnIndex)->Caption : QString();
         if (i > 0)
-            text += tr_(QStringLiteral(" AND "));
+            text += TranslateText(QStringLiteral(" AND "));
         if (c.Text == none)
-            text += QStringLiteral("(") + caption + tr_(QStringLiteral(" Is Null")) + QStringLiteral(")");
+            text += QStringLiteral("(") + caption + TranslateText(QStringLiteral(" Is Null")) +
+                    QStringLiteral(")");
         else
             text += QStringLiteral("(") + caption + QStringLiteral(" = ") + c.Text + QStringLiteral(")");
     }
@@ -235,7 +233,7 @@ void TQelTreeList::GetStatusBarText(QString &text)
 
 void TQelTreeList::GetStatusButtonHint(QString &text)
 {
-    text = tr_(QStringLiteral("Clear Filter"));
+    text = TranslateText(QStringLiteral("Clear Filter"));
 }
 
 bool TQelTreeList::StatusBarVisible()
@@ -293,7 +291,7 @@ void TQelTreeList::FillFilterList(int column, bool show)
     FilterDropDown->setFont(listFont);
 
     // Distinct texts (exact comparison) of the first level, or of the children of a custom first row.
-    const QString none = tr_(QStringLiteral("(None)"));
+    const QString none = TranslateText(QStringLiteral("(None)"));
     bool hasNone = false;
     std::vector<TdxPopupCheckList::Item> items;
     QSet<QString> seen;
@@ -327,7 +325,7 @@ void TQelTreeList::FillFilterList(int column, bool show)
         items.insert(items.begin(), {none, QString(), false});
     auto *typed = dynamic_cast<QelTreelistColumn *>(Columns(column));
     const bool withAll = first && !(typed && typed->HideAllInFilter);
-    FilterDropDown->SetItems(items, withAll ? tr_(QStringLiteral("(All)")) : QString());
+    FilterDropDown->SetItems(items, withAll ? TranslateText(QStringLiteral("(All)")) : QString());
     if (!show)
         return;
 

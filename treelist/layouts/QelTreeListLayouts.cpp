@@ -8,17 +8,13 @@
 #include "core/QelApplicationForm.h"
 #include "core/QelElementUtils.h"
 #include "platform/base/SysUtils.h"
+#include "platform/window/Translation.h"
 #include "treelist/hints/QelTreeListWebHint.h"
 
 namespace
 {
 // Tree lists show the layout-name popups of the column layer.
 [[maybe_unused]] const bool g_popups = (InstallLayoutPopups(), true);
-
-QString translated(const QString &text)
-{
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
-}
 
 const QString ElementIdPrefix = QStringLiteral("ELEMENT_ID_");
 } // namespace
@@ -36,7 +32,7 @@ void TQelTreeList::LayoutFileApplied(const QString &)
         OnFinishLoadLayoutFile(this, true);
     const QString name = GetCurrentLayoutName();
     if (TopNode() && ColumnCount() > 0 &&
-        (name.isEmpty() || name == translated(TdxLayoutListStore::DefaultLiteral)))
+        (name.isEmpty() || name == TranslateText(TdxLayoutListStore::DefaultLiteral)))
         ApplyBestFitColumn(0);
 }
 

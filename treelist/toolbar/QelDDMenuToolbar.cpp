@@ -23,12 +23,6 @@
 
 namespace
 {
-QString tr_(const char *text)
-{
-    const QString key = QString::fromUtf8(text);
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(key) : key;
-}
-
 struct TMenuButtonSpec {
     const char *hint;
     int image;
@@ -193,7 +187,7 @@ TDDMenuToolbar::TDDMenuToolbar(QWidget *parent) : QWidget(parent)
     setAutoFillBackground(false);
     if (IsTextInfoOptionEnabled()) {
         m_infoMenu = new QMenu(this);
-        QAction *info = m_infoMenu->addAction(tr_("Get Button Info"));
+        QAction *info = m_infoMenu->addAction(TranslateText("Get Button Info"));
         info->setObjectName(QStringLiteral("GetButtonInfo"));
         connect(info, &QAction::triggered, this, [this] { WriteButtonInfo(); });
         setContextMenuPolicy(Qt::CustomContextMenu);
@@ -419,7 +413,7 @@ void TDDMenuToolbar::RebuildButtons()
         }
         b->setIcon(QIcon(invertedWhenFaceBlack(glyph.copy(0, 0, 24, 18))));
         b->ImageIndex = image;
-        b->setToolTip(tr_(hint));
+        b->setToolTip(TranslateText(hint));
         b->SetFlat(m_flat);
         b->Color = m_color;
         b->setVisible(false);
@@ -444,7 +438,7 @@ void TDDMenuToolbar::RebuildButtons()
         b->setEnabled(m_enabled);
         b->setGeometry(x, 3, 150, m_buttonHeight - 1);
         if (m_showCaption) {
-            b->Caption = tr_(entry->Text().toUtf8().constData());
+            b->Caption = TranslateText(entry->Text().toUtf8().constData());
             b->AdjustSize();
         } else {
             b->AutoSize = false;
@@ -478,7 +472,7 @@ void TDDMenuToolbar::RebuildButtons()
                 icon.addPixmap(strip.copy(side, 0, side, strip.height()), QIcon::Disabled);
         }
         b->setIcon(icon);
-        b->setToolTip(tr_(kMenuButtons[i].hint));
+        b->setToolTip(TranslateText(kMenuButtons[i].hint));
         b->SetFlat(m_flat);
         b->Color = m_color;
         b->setEnabled(m_enabled ? m_enableFlags[size_t(i)] : (i == mbPrint || i == mbRefreshAll));
@@ -641,7 +635,7 @@ void TDDMenuToolbar::openQuickEdit(TQelBarMenuButton *button, bool search)
     auto *window = new TQelQuickEdit(this, parentWidget());
     m_quickEdit = window;
     if (search) {
-        window->SetQelCaption(tr_("Find:"));
+        window->SetQelCaption(TranslateText("Find:"));
         window->SetQelShowMenuButton(false);
         window->SetQelShowSearchComboBox(QelShowSearchComboBox);
         window->SetQelShowIncludeAllComboBox(QelShowIncludeAllComboBox);

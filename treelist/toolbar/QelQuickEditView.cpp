@@ -10,6 +10,7 @@
 #include "platform/base/FormatSettings.h"
 #include "platform/base/SysUtils.h"
 #include "platform/window/KeyChar.h"
+#include "platform/window/Translation.h"
 #include "treelist/QelTreeList.h"
 #include "treelist/toolbar/QelDDMenuToolbar.h"
 #include "ui/buttons/QelButtons.h"
@@ -35,12 +36,6 @@ bool TQelQuickEdit::s_creating = false;
 
 namespace
 {
-QString tr_(const char *text)
-{
-    const QString key = QString::fromUtf8(text);
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(key) : key;
-}
-
 const char *const kSearchModes[7] = {
     "With all of the search strings",     "With some of the search strings", "With the exact phrase",
     "Attribute name begins with...",      "With all of the words",           "With at least one of the words",
@@ -135,7 +130,7 @@ TQelQuickEdit::TQelQuickEdit(TDDMenuToolbar *toolbar, QWidget *parent) : QWidget
     row->addWidget(m_arrowPanel);
 
     m_labelPanel = panel(m_firstRow, "panelLabel");
-    m_label = new QLabel(tr_("Name:"), m_labelPanel);
+    m_label = new QLabel(TranslateText("Name:"), m_labelPanel);
     m_label->setObjectName(QStringLiteral("Label1"));
     m_labelPanel->layout()->addWidget(m_label);
     row->addWidget(m_labelPanel);
@@ -174,7 +169,7 @@ TQelQuickEdit::TQelQuickEdit(TDDMenuToolbar *toolbar, QWidget *parent) : QWidget
     m_keywordSearch = new TQelComboBox(m_keywordPanel);
     m_keywordSearch->setObjectName(QStringLiteral("cboKeywordSearch"));
     for (const char *mode : kSearchModes)
-        m_keywordSearch->addItem(tr_(mode));
+        m_keywordSearch->addItem(TranslateText(mode));
     m_keywordPanel->layout()->addWidget(m_keywordSearch);
     m_keywordPanel->hide();
     row->addWidget(m_keywordPanel);
@@ -191,7 +186,7 @@ TQelQuickEdit::TQelQuickEdit(TDDMenuToolbar *toolbar, QWidget *parent) : QWidget
 
     QWidget *okPanel = panel(m_firstRow, "panelOkButton");
     okPanel->setFixedWidth(80);
-    m_ok = new QPushButton(tr_("OK"), okPanel);
+    m_ok = new QPushButton(TranslateText("OK"), okPanel);
     m_ok->setObjectName(QStringLiteral("RzButton1"));
     connect(m_ok, &QPushButton::clicked, this, &TQelQuickEdit::OkClick);
     okPanel->layout()->addWidget(m_ok);
@@ -202,8 +197,8 @@ TQelQuickEdit::TQelQuickEdit(TDDMenuToolbar *toolbar, QWidget *parent) : QWidget
     QWidget *includePanel = panel(m_secondRow, "panelIncludeAll");
     m_includeAll = new QComboBox(includePanel);
     m_includeAll->setObjectName(QStringLiteral("cboIncludeAll"));
-    m_includeAll->addItem(tr_("Search all portfolios and projects"));
-    m_includeAll->addItem(tr_("Search only projects selected in portfolio configuration dialog"));
+    m_includeAll->addItem(TranslateText("Search all portfolios and projects"));
+    m_includeAll->addItem(TranslateText("Search only projects selected in portfolio configuration dialog"));
     m_includeAll->setCurrentIndex(0);
     includePanel->layout()->addWidget(m_includeAll);
     m_secondRow->layout()->addWidget(includePanel);
@@ -419,7 +414,7 @@ void TQelQuickEdit::PrepareForNode(TdxTreeListNode *node)
             if (entry->Hidden() ||
                 !m_treeList->CanDropFromToolbar(node, quint16(m_parentType), type, s_level))
                 continue;
-            QAction *item = m_typeMenu->addAction(tr_(entry->Text().toUtf8().constData()));
+            QAction *item = m_typeMenu->addAction(TranslateText(entry->Text().toUtf8().constData()));
             item->setData(int(type));
             item->setProperty("ImageIndex", entry->ImageIndex());
             const int index = int(m_typeMenu->actions().size()) - 1;
