@@ -142,7 +142,7 @@ void ControlInfoDragOver(QObject *Sender, TDragObject *Source, int, int, TDragSt
 void InstallControlInfoDragOver()
 {
     using THandler = void (*)(QObject *, TDragObject *, int, int, TDragState, bool &);
-    SetControlInfoDragOver(static_cast<THandler>(&ControlInfoDragOver));
+    static const TControlInfoHooksScope installed({static_cast<THandler>(&ControlInfoDragOver)});
 }
 
 namespace

@@ -8,17 +8,6 @@
 namespace
 {
 
-struct Hooks {
-    TAppMessageBoxHook messageBox;
-    TAnimationLockHook animationLock;
-};
-
-Hooks &hooks()
-{
-    static Hooks h;
-    return h;
-}
-
 int fallbackMessageBox(const QString &text, const QString &caption, unsigned)
 {
     std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(caption), qUtf8Printable(text));
@@ -27,27 +16,23 @@ int fallbackMessageBox(const QString &text, const QString &caption, unsigned)
 
 } // namespace
 
-TAppMessageBoxHook SetAppMessageBoxHook(TAppMessageBoxHook hook)
+TAppMessageBoxHooks TAppMessageBoxHooks::Defaults()
 {
-    return std::exchange(hooks().messageBox, std::move(hook));
-}
-
-TAnimationLockHook SetAnimationLockHook(TAnimationLockHook hook)
-{
-    return std::exchange(hooks().animationLock, std::move(hook));
+    return {&fallbackMessageBox, [](bool lock) {
+                if (BusyIndicatorForm)
+                    SetBusyAnimationLock(BusyIndicatorForm, lock);
+            }};
 }
 
 int CallAppMessageBox(const QString &text, const QString &caption, unsigned flags)
 {
-    // A copy, so a box that re-registers hooks while it is up stays valid.
-    const TAppMessageBoxHook box = hooks().messageBox;
+    // A copy, so a box that puts other hooks in force while it is up stays valid.
+    const auto box = AppMessageBoxHooks().MessageBox;
     return box ? box(text, caption, flags) : fallbackMessageBox(text, caption, flags);
 }
 
 void CallAnimationLock(bool lock)
 {
-    if (const TAnimationLockHook hook = hooks().animationLock)
+    if (const auto hook = AppMessageBoxHooks().AnimationLock)
         hook(lock);
-    else if (BusyIndicatorForm)
-        SetBusyAnimationLock(BusyIndicatorForm, lock);
 }

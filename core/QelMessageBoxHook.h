@@ -1,23 +1,33 @@
 // The road from core to the program's message boxes, which live in the dialog layer above: the dialog
-// layer registers its message box at start; until then a plain fallback writes the message to standard
-// error and answers IDOK. Tests may register their own box to see what would be shown.
+// layer puts its message box in force at start; until then a plain fallback writes the message to
+// standard error and answers IDOK. Tests put their own box in force to see what would be shown.
 #pragma once
 
 #include <QString>
 #include <functional>
 
+#include "platform/base/HooksScope.h"
 #include "platform/window/MessageBoxCodes.h"
 
-// The message box: text, caption, host flags -> host answer (IDOK ... IDNO).
-using TAppMessageBoxHook = std::function<int(const QString &text, const QString &caption, unsigned flags)>;
-// Raises (True) or lowers (False) the animation lock of the busy-indicator window when one exists.
-using TAnimationLockHook = std::function<void(bool lock)>;
+struct TAppMessageBoxHooks {
+    // The message box: text, caption, host flags -> host answer (IDOK ... IDNO).
+    std::function<int(const QString &text, const QString &caption, unsigned flags)> MessageBox;
+    // Raises (True) or lowers (False) the animation lock of the busy-indicator window when one exists.
+    std::function<void(bool lock)> AnimationLock;
 
-// Installs a message box; an empty one restores the fallback. Returns the one it replaces.
-TAppMessageBoxHook SetAppMessageBoxHook(TAppMessageBoxHook hook);
-TAnimationLockHook SetAnimationLockHook(TAnimationLockHook hook);
+    static TAppMessageBoxHooks Defaults();
+};
 
-// Shows text through the installed message box and returns its answer.
+// Puts other hooks in force for its lifetime and then the ones it found.
+using TAppMessageBoxHooksScope = THooksScope<TAppMessageBoxHooks>;
+
+// The hooks in force.
+inline const TAppMessageBoxHooks &AppMessageBoxHooks()
+{
+    return TAppMessageBoxHooksScope::InForce();
+}
+
+// Shows text through the message box in force and returns its answer.
 int CallAppMessageBox(const QString &text, const QString &caption, unsigned flags);
-// Raises or lowers the animation lock of the busy-indicator window, or calls the installed hook instead.
+// Raises or lowers the animation lock of the busy-indicator window through the hooks in force.
 void CallAnimationLock(bool lock);

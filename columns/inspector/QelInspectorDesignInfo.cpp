@@ -193,11 +193,17 @@ bool describeSecurity(QObject *control, TQelDesignInfoWriter &w)
     return true;
 }
 
-[[maybe_unused]] const bool g_registered = [] {
-    RegisterDesignDescriber(dckInspector, &describeInspector);
-    RegisterSecurityDescriber(&describeSecurity);
-    return true;
-}();
+[[maybe_unused]] const bool g_registered = (RegisterDesignDescriber(dckInspector, &describeInspector), true);
+
+TQelDesignInfoHooks withSecurity()
+{
+    TQelDesignInfoHooks hooks = DesignInfoHooks();
+    hooks.DescribeSecurity = &describeSecurity;
+    return hooks;
+}
+
+// Linked in with the inspector, so every program that has it exports inspector rights.
+const TQelDesignInfoHooksScope g_security(withSecurity());
 } // namespace
 
 void ExportInspectorDesignInfo(TQelInspector *inspector, bool visibleAsTree, int x, int y)

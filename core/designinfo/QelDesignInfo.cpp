@@ -194,26 +194,12 @@ std::map<int, TQelDesignDescriber> &describers()
     return table;
 }
 
-TQelSecurityDescriber &securityDescriber()
-{
-    static TQelSecurityDescriber describer;
-    return describer;
-}
-
-TQelDesignInfoOpener &opener()
-{
-    static TQelDesignInfoOpener open = [](const QString &fileName) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
-    };
-    return open;
-}
-
 void askAndOpen(const QString &fileName)
 {
     const QString question =
         QStringLiteral("Do you want to open file (") + fileName + QStringLiteral(") and show results now?");
-    if (CallAppMessageBox(question, QString(), MB_YESNO | MB_ICONQUESTION) == IDYES && opener())
-        opener()(fileName);
+    if (CallAppMessageBox(question, QString(), MB_YESNO | MB_ICONQUESTION) == IDYES && DesignInfoHooks().Open)
+        DesignInfoHooks().Open(fileName);
 }
 } // namespace
 
@@ -228,16 +214,11 @@ bool HasDesignDescriber(TQelDesignControlKind kind)
     return it != describers().end() && it->second;
 }
 
-void RegisterSecurityDescriber(TQelSecurityDescriber describer)
+TQelDesignInfoHooks TQelDesignInfoHooks::Defaults()
 {
-    securityDescriber() = std::move(describer);
-}
-
-TQelDesignInfoOpener SetDesignInfoOpener(TQelDesignInfoOpener open)
-{
-    TQelDesignInfoOpener previous = std::move(opener());
-    opener() = std::move(open);
-    return previous;
+    TQelDesignInfoHooks hooks;
+    hooks.Open = [](const QString &fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
+    return hooks;
 }
 
 void ExportDesignInfo(QObject *control, int columnIndex, int kindOfControl, int hitKind, int x, int y)
@@ -265,10 +246,11 @@ void ExportDesignInfo(QObject *control, int columnIndex, int kindOfControl, int 
 
 void ExportSecurityInfo(QObject *control)
 {
-    if (!control || !securityDescriber())
+    const auto &describeSecurity = DesignInfoHooks().DescribeSecurity;
+    if (!control || !describeSecurity)
         return;
     TQelDesignInfoWriter writer;
-    if (!securityDescriber()(control, writer))
+    if (!describeSecurity(control, writer))
         return;
     const QString fileName = AppFormX.DataDir + QString::fromUtf16(QelSecurityInfoFileName);
     writer.Save(fileName);

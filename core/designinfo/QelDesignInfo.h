@@ -3,6 +3,8 @@
 // registers the describer of its control kind; without one a control of that kind is unknown.
 #pragma once
 
+#include "platform/base/HooksScope.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -73,13 +75,26 @@ using TQelDesignDescriber = std::function<bool(QObject *control, int columnIndex
                                                TQelDesignInfoWriter &writer)>;
 void RegisterDesignDescriber(TQelDesignControlKind kind, TQelDesignDescriber describer);
 bool HasDesignDescriber(TQelDesignControlKind kind);
-// The rights export of an inspector; false for a control that is not one.
-using TQelSecurityDescriber = std::function<bool(QObject *control, TQelDesignInfoWriter &writer)>;
-void RegisterSecurityDescriber(TQelSecurityDescriber describer);
 
-// Opens an exported file for viewing; tests replace it. The default hands a file URL to the desktop.
-using TQelDesignInfoOpener = std::function<void(const QString &fileName)>;
-TQelDesignInfoOpener SetDesignInfoOpener(TQelDesignInfoOpener opener);
+// What the export asks of the layers around it.
+struct TQelDesignInfoHooks {
+    // Writes the rights export of an inspector; false for a control that is not one. None by default:
+    // the inspector's layer puts its own in force.
+    std::function<bool(QObject *control, TQelDesignInfoWriter &writer)> DescribeSecurity;
+    // Opens an exported file for viewing: hands a file URL to the desktop by default.
+    std::function<void(const QString &fileName)> Open;
+
+    static TQelDesignInfoHooks Defaults();
+};
+
+// Puts other hooks in force for its lifetime and then the ones it found.
+using TQelDesignInfoHooksScope = THooksScope<TQelDesignInfoHooks>;
+
+// The hooks in force.
+inline const TQelDesignInfoHooks &DesignInfoHooks()
+{
+    return TQelDesignInfoHooksScope::InForce();
+}
 
 inline constexpr char16_t QelInfoFileName[] = u"InfoFile.xml";
 inline constexpr char16_t QelSecurityInfoFileName[] = u"SecurityInfoFile.xml";

@@ -1,26 +1,14 @@
 #include "platform/window/MessageBeep.h"
 
 #include <QApplication>
-#include <utility>
 
-namespace
+TMessageBeepHooks TMessageBeepHooks::Defaults()
 {
-TMessageBeepHandler &beepHandler()
-{
-    static TMessageBeepHandler handler;
-    return handler;
+    return {[](unsigned) { QApplication::beep(); }};
 }
-} // namespace
 
 void MessageBeep(unsigned type)
 {
-    if (const TMessageBeepHandler &handler = beepHandler())
-        handler(type);
-    else
-        QApplication::beep();
-}
-
-TMessageBeepHandler SetMessageBeepHandler(TMessageBeepHandler handler)
-{
-    return std::exchange(beepHandler(), std::move(handler));
+    if (const auto &beep = TMessageBeepHooksScope::InForce().Beep)
+        beep(type);
 }

@@ -1,12 +1,19 @@
-// The default beep of the window system, with a handler that tests install to count beeps.
+// The default beep of the window system, behind hooks that tests replace to count beeps.
 #pragma once
+
+#include "platform/base/HooksScope.h"
 
 #include <functional>
 
-using TMessageBeepHandler = std::function<void(unsigned type)>;
+struct TMessageBeepHooks {
+    // Sounds a beep of the type (0: the default beep): the application's beep by default.
+    std::function<void(unsigned type)> Beep;
 
-// Sounds the beep of the given type (0: the default beep).
+    static TMessageBeepHooks Defaults();
+};
+
+// Puts other hooks in force for its lifetime and then the ones it found.
+using TMessageBeepHooksScope = THooksScope<TMessageBeepHooks>;
+
+// Sounds the beep of the given type (0: the default beep) through the hooks in force.
 void MessageBeep(unsigned type = 0);
-// Installs the handler that sounds beeps from now on and returns the previous one; an empty handler
-// restores the application's beep.
-TMessageBeepHandler SetMessageBeepHandler(TMessageBeepHandler handler);

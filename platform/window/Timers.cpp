@@ -23,23 +23,14 @@ private:
     QTimer m_timer;
 };
 
-TTimerFactory &factory()
-{
-    static TTimerFactory f;
-    return f;
-}
 } // namespace
+
+TTimerHooks TTimerHooks::Defaults()
+{
+    return {[]() -> std::unique_ptr<ITimer> { return std::make_unique<TQtTimer>(); }};
+}
 
 std::unique_ptr<ITimer> CreateTimer()
 {
-    if (factory())
-        return factory()();
-    return std::make_unique<TQtTimer>();
-}
-
-TTimerFactory SetTimerFactory(TTimerFactory f)
-{
-    TTimerFactory previous = std::move(factory());
-    factory() = std::move(f);
-    return previous;
+    return TTimerHooksScope::InForce().MakeTimer();
 }

@@ -1,6 +1,8 @@
 // Timers of the program's components behind one factory, so that tests can drive time by hand.
 #pragma once
 
+#include "platform/base/HooksScope.h"
+
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -18,8 +20,16 @@ public:
     std::function<void()> OnTimer;
 };
 
-using TTimerFactory = std::function<std::unique_ptr<ITimer>()>;
-// A stopped timer from the installed factory (QTimer unless a test installed another).
+// What the components' timers are made of: QTimer by default.
+struct TTimerHooks {
+    // A stopped timer.
+    std::function<std::unique_ptr<ITimer>()> MakeTimer;
+
+    static TTimerHooks Defaults();
+};
+
+// Puts other hooks in force for its lifetime and then the ones it found.
+using TTimerHooksScope = THooksScope<TTimerHooks>;
+
+// A stopped timer from the hooks in force.
 std::unique_ptr<ITimer> CreateTimer();
-// Installs a factory; an empty one restores QTimer. Returns the previous one.
-TTimerFactory SetTimerFactory(TTimerFactory factory);

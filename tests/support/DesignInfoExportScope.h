@@ -17,25 +17,29 @@ public:
         : m_oldDataDir(AppFormX.DataDir)
     {
         AppFormX.DataDir = dataDir + "/";
-        m_oldBox = SetAppMessageBoxHook([&questions](const QString &, const QString &, unsigned) {
+        TAppMessageBoxHooks boxes = AppMessageBoxHooks();
+        boxes.MessageBox = [&questions](const QString &, const QString &, unsigned) {
             ++questions;
             return IDNO;
-        });
-        if (openNoViewer)
-            m_oldOpener = SetDesignInfoOpener([](const QString &) {});
+        };
+        m_boxes.emplace(boxes);
+        if (openNoViewer) {
+            TQelDesignInfoHooks design = DesignInfoHooks();
+            design.Open = [](const QString &) {};
+            m_design.emplace(design);
+        }
     }
     ~DesignInfoExportScope()
     {
+        m_design.reset();
+        m_boxes.reset();
         AppFormX.DataDir = m_oldDataDir;
-        SetAppMessageBoxHook(std::move(m_oldBox));
-        if (m_oldOpener)
-            SetDesignInfoOpener(std::move(*m_oldOpener));
     }
     DesignInfoExportScope(const DesignInfoExportScope &) = delete;
     DesignInfoExportScope &operator=(const DesignInfoExportScope &) = delete;
 
 private:
     QString m_oldDataDir;
-    TAppMessageBoxHook m_oldBox;
-    std::optional<TQelDesignInfoOpener> m_oldOpener;
+    std::optional<TAppMessageBoxHooksScope> m_boxes;
+    std::optional<TQelDesignInfoHooksScope> m_design;
 };

@@ -40,11 +40,7 @@ public:
         qint64 m_due = 0;
     };
 
-    FakeTimers()
-    {
-        m_previous = SetTimerFactory([this] { return std::make_unique<Timer>(this); });
-    }
-    ~FakeTimers() { SetTimerFactory(std::move(m_previous)); }
+    FakeTimers() = default;
     FakeTimers(const FakeTimers &) = delete;
     FakeTimers &operator=(const FakeTimers &) = delete;
 
@@ -73,7 +69,7 @@ public:
 
 private:
     std::vector<Timer *> m_timers;
-    TTimerFactory m_previous;
+    TTimerHooksScope m_scope{{[this]() -> std::unique_ptr<ITimer> { return std::make_unique<Timer>(this); }}};
 };
 
 } // namespace testsupport

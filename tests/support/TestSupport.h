@@ -34,21 +34,17 @@ private:
 class BeepCounter
 {
 public:
-    BeepCounter()
-    {
-        m_previous = SetMessageBeepHandler([this](unsigned type) {
-            ++count;
-            lastType = int(type);
-        });
-    }
-    ~BeepCounter() { SetMessageBeepHandler(std::move(m_previous)); }
+    BeepCounter() = default;
     BeepCounter(const BeepCounter &) = delete;
     BeepCounter &operator=(const BeepCounter &) = delete;
     int count = 0;
     int lastType = -1;
 
 private:
-    TMessageBeepHandler m_previous;
+    TMessageBeepHooksScope m_scope{{[this](unsigned type) {
+        ++count;
+        lastType = int(type);
+    }}};
 };
 
 } // namespace testsupport

@@ -281,7 +281,9 @@ TEST(TreeDesignInfoDialog, TheQuestionIsTheProgramsYesNoDialog)
     const QString oldDataDir = AppFormX.DataDir;
     AppFormX.DataDir = dir.path() + "/";
     QStringList opened;
-    auto oldOpener = SetDesignInfoOpener([&](const QString &file) { opened << file; });
+    TQelDesignInfoHooks hooks = DesignInfoHooks();
+    hooks.Open = [&](const QString &file) { opened << file; };
+    const TQelDesignInfoHooksScope viewer(hooks);
     TQelTreeList tree;
     tree.setObjectName("t");
     {
@@ -298,7 +300,6 @@ TEST(TreeDesignInfoDialog, TheQuestionIsTheProgramsYesNoDialog)
     }
     EXPECT_EQ(opened, QStringList{dir.path() + "/InfoFile.xml"});
     EXPECT_EQ(dir.read("InfoFile.xml"), "<TREE name=\"t\" QelBroker=\"pebNONE\"/>\r\n");
-    SetDesignInfoOpener(std::move(oldOpener));
     AppFormX.DataDir = oldDataDir;
 }
 } // namespace

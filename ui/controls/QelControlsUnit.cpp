@@ -12,31 +12,10 @@
 
 // ---- drag-over adapter ----
 
-namespace
-{
-
-TDragOverEvent &controlInfoHandler()
-{
-    static TDragOverEvent handler;
-    return handler;
-}
-
-} // namespace
-
-void SetControlInfoDragOver(TDragOverEvent handler)
-{
-    controlInfoHandler() = std::move(handler);
-}
-
-const TDragOverEvent &ControlInfoDragOver()
-{
-    return controlInfoHandler();
-}
-
 TQelDragOverAdapter::TQelDragOverAdapter()
 {
     OnDragOver = [](QObject *sender, TDragObject *source, int x, int y, TDragState state, bool &accept) {
-        if (const TDragOverEvent &handler = ControlInfoDragOver())
+        if (const TDragOverEvent &handler = TControlInfoHooksScope::InForce().DragOver)
             handler(sender, source, x, y, state, accept);
     };
 }

@@ -13,6 +13,7 @@
 #include "core/QelEnums.h"
 #include "core/QelSecurity.h"
 #include "platform/base/FormatSettings.h"
+#include "platform/base/HooksScope.h"
 #include "platform/controls/FrameController.h"
 #include "platform/controls/ImageList.h"
 #include "platform/controls/NotifyEvent.h"
@@ -92,10 +93,16 @@ struct TQelKeyedDataControl : TQelKeyedProperties, IQelDataControl {
 using TDragOverEvent =
     std::function<void(QObject *Sender, TDragObject *Source, int X, int Y, TDragState State, bool &Accept)>;
 
-// The control-information handler that every keyed control's drag-over event forwards to; its unit
-// installs it. Unset, the controls just accept.
-void SetControlInfoDragOver(TDragOverEvent handler);
-const TDragOverEvent &ControlInfoDragOver();
+// What every keyed control's drag-over event forwards to: the control-information handler, which its
+// unit puts in force. None by default: the controls just accept.
+struct TControlInfoHooks {
+    TDragOverEvent DragOver;
+
+    static TControlInfoHooks Defaults() { return {}; }
+};
+
+// Puts other hooks in force for its lifetime and then the ones it found.
+using TControlInfoHooksScope = THooksScope<TControlInfoHooks>;
 
 // Drag target of a keyed control: Accept starts True, then OnDragOver runs when assigned. The
 // constructor points OnDragOver at ControlInfoDragOver (read when a drag arrives); no drop handling.

@@ -523,7 +523,11 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
 
 void InstallAsAppMessageBox()
 {
-    SetAppMessageBoxHook(&AppMessageBox);
+    static const TAppMessageBoxHooksScope installed([] {
+        TAppMessageBoxHooks hooks = AppMessageBoxHooks();
+        hooks.MessageBox = &AppMessageBox;
+        return hooks;
+    }());
 }
 
 namespace

@@ -498,8 +498,7 @@ TEST_F(AddressBookPage, ARefusedRepositoryNameOnceCorrectedIsStoredAndARefusalNa
 TEST_F(AddressBookPage, ATextCutAtItsLimitBeepsAndTheHintTellsTheLimit)
 {
     int beeps = 0;
-    const TMessageBeepHandler previous = SetMessageBeepHandler([&](unsigned) { ++beeps; });
-    const auto restore = qScopeGuard([&] { SetMessageBeepHandler(previous); });
+    const TMessageBeepHooksScope countBeeps({[&](unsigned) { ++beeps; }});
     TNewRepositoryFrm dialog;
     dialog.show();
     dialog.activateWindow();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -144,17 +145,21 @@ protected:
     {
         m_oldDataDir = AppFormX.DataDir;
         AppFormX.DataDir = dir.path() + "/";
-        m_oldBox = SetAppMessageBoxHook([this](const QString &text, const QString &, unsigned) {
+        TAppMessageBoxHooks boxes = AppMessageBoxHooks();
+        boxes.MessageBox = [this](const QString &text, const QString &, unsigned) {
             questions << text;
             return answer;
-        });
-        m_oldOpener = SetDesignInfoOpener([this](const QString &file) { opened << file; });
+        };
+        m_boxes.emplace(boxes);
+        TQelDesignInfoHooks design = DesignInfoHooks();
+        design.Open = [this](const QString &file) { opened << file; };
+        m_design.emplace(design);
     }
     void TearDown() override
     {
         AppFormX.DataDir = m_oldDataDir;
-        SetAppMessageBoxHook(std::move(m_oldBox));
-        SetDesignInfoOpener(std::move(m_oldOpener));
+        m_boxes.reset();
+        m_design.reset();
     }
     ScratchDir dir;
     QStringList questions, opened;
@@ -162,8 +167,8 @@ protected:
 
 private:
     QString m_oldDataDir;
-    TAppMessageBoxHook m_oldBox;
-    TQelDesignInfoOpener m_oldOpener;
+    std::optional<TAppMessageBoxHooksScope> m_boxes;
+    std::optional<TQelDesignInfoHooksScope> m_design;
 };
 
 TEST_F(ExportFixture, UnknownSenderForKindsOneToThreeNoFileForKindZero)
@@ -248,14 +253,16 @@ TEST_F(ExportFixture, SecurityExportOnlyForControlsItsDescriberTakes)
 {
     QObject inspector, other;
     inspector.setObjectName("insp");
-    RegisterSecurityDescriber([&](QObject *c, TQelDesignInfoWriter &w) {
+    TQelDesignInfoHooks hooks = DesignInfoHooks();
+    hooks.DescribeSecurity = [&](QObject *c, TQelDesignInfoWriter &w) {
         if (c != &inspector)
             return false;
         w.StartElement("INSPECTOR");
         w.Attribute("name", c->objectName());
         w.EndElement();
         return true;
-    });
+    };
+    const TQelDesignInfoHooksScope scope(hooks);
     ExportSecurityInfo(&other);
     EXPECT_FALSE(QFile::exists(dir.file("SecurityInfoFile.xml")));
     EXPECT_TRUE(questions.isEmpty());
@@ -264,6 +271,5 @@ TEST_F(ExportFixture, SecurityExportOnlyForControlsItsDescriberTakes)
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0],
               "Do you want to open file (" + dir.path() + "/SecurityInfoFile.xml) and show results now?");
-    RegisterSecurityDescriber({});
 }
 } // namespace

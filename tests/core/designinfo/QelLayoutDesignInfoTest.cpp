@@ -1,6 +1,7 @@
 // The layout control's design file: the view named by the hit kind and one PORTLET per item, the
 // captions escaped; a control of another class still gets the "Unknown Sender" lines.
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <QLabel>
 #include <QXmlStreamReader>
@@ -24,25 +25,29 @@ protected:
     {
         m_oldDataDir = AppFormX.DataDir;
         AppFormX.DataDir = dir.path() + "/";
-        m_oldBox = SetAppMessageBoxHook([this](const QString &text, const QString &, unsigned) {
+        TAppMessageBoxHooks boxes = AppMessageBoxHooks();
+        boxes.MessageBox = [this](const QString &text, const QString &, unsigned) {
             questions << text;
             return IDNO;
-        });
-        m_oldOpener = SetDesignInfoOpener([](const QString &) {});
+        };
+        m_boxes.emplace(boxes);
+        TQelDesignInfoHooks design = DesignInfoHooks();
+        design.Open = [](const QString &) {};
+        m_design.emplace(design);
     }
     void TearDown() override
     {
         AppFormX.DataDir = m_oldDataDir;
-        SetAppMessageBoxHook(std::move(m_oldBox));
-        SetDesignInfoOpener(std::move(m_oldOpener));
+        m_boxes.reset();
+        m_design.reset();
     }
     ScratchDir dir;
     QStringList questions;
 
 private:
     QString m_oldDataDir;
-    TAppMessageBoxHook m_oldBox;
-    TQelDesignInfoOpener m_oldOpener;
+    std::optional<TAppMessageBoxHooksScope> m_boxes;
+    std::optional<TQelDesignInfoHooksScope> m_design;
 };
 
 TEST_F(LayoutExport, DescribesEveryItemUnderTheViewName)

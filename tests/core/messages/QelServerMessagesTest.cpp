@@ -1,5 +1,6 @@
 #include "TestPaths.h"
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <QSet>
 #include <stdexcept>
@@ -110,19 +111,19 @@ class ShowServerErrorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_oldBox = SetAppMessageBoxHook([this](const QString &text, const QString &caption, unsigned flags) {
-            events.push_back("box");
-            shown.push_back({text, caption, flags});
-            if (throwFromBox)
-                throw std::runtime_error("box failed");
-            return IDOK;
-        });
-        m_oldLock = SetAnimationLockHook([this](bool lock) { events.push_back(lock ? "lock" : "unlock"); });
+        m_hooks.emplace(
+            TAppMessageBoxHooks{[this](const QString &text, const QString &caption, unsigned flags) {
+                                    events.push_back("box");
+                                    shown.push_back({text, caption, flags});
+                                    if (throwFromBox)
+                                        throw std::runtime_error("box failed");
+                                    return IDOK;
+                                },
+                                [this](bool lock) { events.push_back(lock ? "lock" : "unlock"); }});
     }
     void TearDown() override
     {
-        SetAppMessageBoxHook(m_oldBox);
-        SetAnimationLockHook(m_oldLock);
+        m_hooks.reset();
         Dictionary().Clear();
     }
 
@@ -131,8 +132,7 @@ protected:
     bool throwFromBox = false;
 
 private:
-    TAppMessageBoxHook m_oldBox;
-    TAnimationLockHook m_oldLock;
+    std::optional<TAppMessageBoxHooksScope> m_hooks;
 };
 
 TEST_F(ShowServerErrorTest, CaptionAndMessageByCode)
@@ -192,11 +192,14 @@ TEST_F(ShowServerErrorTest, MessagesPassThroughTheDictionary)
 
 TEST(AppMessageBoxFallback, WritesToStandardErrorAndAnswersOk)
 {
-    const TAppMessageBoxHook old = SetAppMessageBoxHook({});
-    ::testing::internal::CaptureStderr();
-    const int answer = CallAppMessageBox("Export complete", "500900", MB_YESNO);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    SetAppMessageBoxHook(old);
+    int answer = 0;
+    std::string err;
+    {
+        const TAppMessageBoxHooksScope fallback(TAppMessageBoxHooks::Defaults());
+        ::testing::internal::CaptureStderr();
+        answer = CallAppMessageBox("Export complete", "500900", MB_YESNO);
+        err = ::testing::internal::GetCapturedStderr();
+    }
     EXPECT_EQ(answer, IDOK);
     EXPECT_NE(err.find("500900"), std::string::npos);
     EXPECT_NE(err.find("Export complete"), std::string::npos);

@@ -210,10 +210,12 @@ TEST_F(QuickEdit, SearchOfElevenWordsShowsMessage300161AndTenWordsSearch)
     TQelQuickEdit *window = open(mbFind);
     ASSERT_NE(window, nullptr);
     QStringList captions;
-    auto previous = SetAppMessageBoxHook([&](const QString &, const QString &caption, unsigned) {
+    TAppMessageBoxHooks hooks = AppMessageBoxHooks();
+    hooks.MessageBox = [&](const QString &, const QString &caption, unsigned) {
         captions << caption;
         return IDOK;
-    });
+    };
+    const TAppMessageBoxHooksScope boxes(hooks);
     window->NameBox()->setText("a b c d e f g h i j k");
     QTest::keyClick(window->NameBox(), Qt::Key_Return);
     EXPECT_EQ(captions, QStringList{"300161"});
@@ -222,7 +224,6 @@ TEST_F(QuickEdit, SearchOfElevenWordsShowsMessage300161AndTenWordsSearch)
     window->NameBox()->setText("a b c d e f g h i j");
     window->OkButton()->click();
     EXPECT_EQ(searches, 1);
-    SetAppMessageBoxHook(std::move(previous));
 }
 
 TEST_F(QuickEdit, F4ReleasesQuickCreateAndRaisesTheToolbarsCloseEvent)

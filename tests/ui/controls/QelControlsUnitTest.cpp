@@ -88,13 +88,7 @@ TEST(KeyedPropertiesTest, SecurityIdIsFoundThroughTheInterface)
 
 // ---- drag-over adapter ----
 
-class DragOverTest : public ::testing::Test
-{
-protected:
-    void TearDown() override { SetControlInfoDragOver({}); }
-};
-
-TEST_F(DragOverTest, EveryDragIsAcceptedAndReachesTheControlInfoHandler)
+TEST(DragOverTest, EveryDragIsAcceptedAndReachesTheControlInfoHandler)
 {
     KeyedEdit edit;
     TDragObject drag;
@@ -106,8 +100,8 @@ TEST_F(DragOverTest, EveryDragIsAcceptedAndReachesTheControlInfoHandler)
     TDragObject *seenSource = nullptr;
     bool acceptOnEntry = false;
     int calls = 0;
-    SetControlInfoDragOver(
-        [&](QObject *sender, TDragObject *source, int x, int y, TDragState state, bool &acc) {
+    const TControlInfoHooksScope handler(
+        {[&](QObject *sender, TDragObject *source, int x, int y, TDragState state, bool &acc) {
             ++calls;
             seenSender = sender;
             seenSource = source;
@@ -115,7 +109,7 @@ TEST_F(DragOverTest, EveryDragIsAcceptedAndReachesTheControlInfoHandler)
             EXPECT_EQ(x, 5);
             EXPECT_EQ(y, 6);
             EXPECT_EQ(state, dsDragEnter);
-        });
+        }});
     accept = false;
     edit.DragOver(&drag, 5, 6, dsDragEnter, accept);
     EXPECT_EQ(calls, 1);
@@ -131,7 +125,7 @@ TEST_F(DragOverTest, EveryDragIsAcceptedAndReachesTheControlInfoHandler)
     EXPECT_FALSE(accept);
 }
 
-TEST_F(DragOverTest, TheDragManagerFindsKeyedControlsAsTargets)
+TEST(DragOverTest, TheDragManagerFindsKeyedControlsAsTargets)
 {
     QWidget form;
     auto *edit = new KeyedEdit(&form);
