@@ -2,8 +2,9 @@
 """Holds the written habits of docs/CONTRIBUTING.md over the program's tracked sources.
 
 Each check names the file and line of every offence; an accepted one is listed in
-scripts/habit-exceptions.txt by check, file and reason. Exits 1 on any offence or on a listed
-exception that no longer matches anything (the list stays short and true).
+scripts/habit-exceptions.txt by check, file, count and reason: offences beyond the count fail. Exits 1
+on any offence or on a listed exception whose count is more than what it matches (the list stays short
+and true).
 """
 import re
 import subprocess
@@ -55,6 +56,7 @@ DESTRUCTOR = re.compile(r"^[ \t]*(?:virtual\s+)?~(\w+)\s*\(\s*\)\s*(?:noexcept\s
 CATCH_ALL = re.compile(r"\bcatch\s*\(\s*\.\.\.\s*\)")
 RETHROW = re.compile(r"\bthrow\s*;")
 STATIC_FUNCTION = re.compile(r"\bstatic\s+(?:inline\s+)?(?:const\s+)?std::function\s*<")
+FUNCTION_ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*std::function\s*<|\btypedef\s+std::function\s*<.*?>\s*(\w+)\s*;", re.S)
 CLEARANCE_KEY = re.compile(r"CLEARANCE_LEVEL\w*")
 CLEARANCE_BIT_ANYWHERE = re.compile(r"\b(?:2097152|0x0*200000)\b", re.I)
 CLEARANCE_BIT_NEAR = re.compile(r"\b(?:4096|0x0*1000)\b", re.I)
@@ -113,10 +115,26 @@ def check_rethrow(path, text):
             yield line_of(text, m.start()), "catch (...) that rethrows: use qScopeGuard or a guard"
 
 
-def check_static_function(path, text):
-    """A process-wide std::function seam."""
+def function_aliases(texts):
+    """The names the sources give to std::function types."""
+    return {a or b for t in texts for a, b in FUNCTION_ALIAS.findall(t)}
+
+
+def check_static_function(path, text, aliases=frozenset()):
+    """A process-wide std::function seam: a static std::function (or one of its aliases) variable, or a
+    setter that takes a handler and hands back the one it replaced."""
     for m in STATIC_FUNCTION.finditer(text):
         yield line_of(text, m.start()), "static std::function seam: inject a hooks object with a restoring scope"
+    if not aliases:
+        return
+    names = "|".join(sorted(map(re.escape, aliases)))
+    static_alias = re.compile(r"\bstatic\s+(?:inline\s+)?(?:const\s+)?(?:" + names + r")\s+(?:&\s*)?\w+\s*(?:;|=|\{)")
+    for m in static_alias.finditer(text):
+        yield line_of(text, m.start()), "static std::function seam: inject a hooks object with a restoring scope"
+    setter = re.compile(r"^\s*(?:static\s+)?(" + names + r"|std::function\s*<[^;{]*?>)\s+(?:\w+::)?(?:Set|Install)\w*"
+                        r"\(\s*(?:const\s+)?(?:(?:" + names + r")\b|std::function\s*<)", re.M)
+    for m in setter.finditer(text):
+        yield line_of(text, m.start()), "setter seam that returns the handler it replaced: use a hooks object with a restoring scope"
 
 
 def check_server_code(path, text, codes):
@@ -141,15 +159,16 @@ def check_clearance(path, text):
 
 
 def load_exceptions():
+    """(check, file, count, line) for each accepted exception: count offences of that check in that file."""
     rows = []
     for lineno, raw in enumerate(EXCEPTIONS.read_text(encoding="utf-8").split("\n"), 1):
         line = raw.strip()
         if not line or line.startswith("#"):
             continue
-        parts = line.split(None, 2)
-        if len(parts) < 3:
-            sys.exit(f"{EXCEPTIONS.name}:{lineno}: needs a check, a file and a reason")
-        rows.append((parts[0], parts[1], lineno))
+        parts = line.split(None, 3)
+        if len(parts) < 4 or not parts[2].isdigit() or int(parts[2]) < 1:
+            sys.exit(f"{EXCEPTIONS.name}:{lineno}: needs a check, a file, a count of at least 1 and a reason")
+        rows.append((parts[0], parts[1], int(parts[2]), lineno))
     return rows
 
 
@@ -169,6 +188,13 @@ SELF_TEST = [
     ("static-function", "a/x.cpp", "    static const std::function<int()> source = f;\n", True),
     ("static-function", "a/x.h", "    static void Register(int id, std::function<void()> factory);\n", False),
     ("static-function", "a/x.h", "    std::function<void()> OnClose;\n", False),
+    ("static-function", "a/x.cpp", "    static TTimerFactory f;\n", True),
+    ("static-function", "a/x.cpp", "    static const TTimerFactory open = [] {};\n", True),
+    ("static-function", "a/x.h", "TTimerFactory SetTimerFactory(TTimerFactory factory);\n", True),
+    ("static-function", "a/x.h", "std::function<void()> SetOnClose(std::function<void()> handler);\n", True),
+    ("static-function", "a/x.h", "void SetTimerFactory(TTimerFactory factory);\n", False),
+    ("static-function", "a/x.h", "    static TTimerFactory Defaults();\n", False),
+    ("static-function", "a/x.cpp", "    static TTimerHooks hooks;\n", False),
     ("server-code", "a/x.cpp", "    ShowServerError(300074);\n", True),
     ("server-code", "a/x.cpp", "    if (e == QLatin1String(\"100012\"))\n", True),
     ("server-code", "a/x.cpp", "    ShowServerError(servercodes::ConnectionLost); // 300074\n", False),
@@ -188,7 +214,10 @@ SELF_TEST = [
 def self_test(checks):
     failures = 0
     for name, path, text, offends in SELF_TEST:
-        found = bool(list(checks[name](path, strip_comments(text))))
+        check = checks[name]
+        if name == "static-function":
+            check = lambda p, t: check_static_function(p, t, {"TTimerFactory"})
+        found = bool(list(check(path, strip_comments(text))))
         if found != offends:
             failures += 1
             print(f"habits self-test: [{name}] {path} {'missed' if offends else 'wrongly refused'}:\n{text}",
@@ -197,39 +226,41 @@ def self_test(checks):
 
 
 def main():
-    files = subprocess.run(["git", "ls-files", "*.h", "*.cpp"], cwd=ROOT, capture_output=True, text=True,
-                           check=True).stdout.split()
+    files = subprocess.run(["git", "ls-files", "-co", "--exclude-standard", "*.h", "*.cpp"], cwd=ROOT,
+                           capture_output=True, text=True, check=True).stdout.split()
     files = [f for f in files if f.startswith(PROGRAM)]
     codes = server_codes()
+    texts = {}
+    for path in files:
+        full = ROOT / path
+        if full.exists():
+            texts[path] = strip_comments(full.read_text(encoding="utf-8", errors="replace"))
+    aliases = function_aliases(texts.values())
     checks = {
         "guard": check_guard,
         "rethrow": check_rethrow,
-        "static-function": check_static_function,
+        "static-function": lambda p, t: check_static_function(p, t, aliases),
         "server-code": lambda p, t: check_server_code(p, t, codes),
         "clearance": check_clearance,
     }
     if self_test(checks):
         return 1
     exceptions = load_exceptions()
-    for name, _, lineno in exceptions:
+    for name, _, _, lineno in exceptions:
         if name not in checks:
             sys.exit(f"{EXCEPTIONS.name}:{lineno}: unknown check '{name}'")
-    accepted = {(name, path) for name, path, _ in exceptions}
-    used, offences, counts = set(), [], {name: 0 for name in checks}
-    for path in files:
-        full = ROOT / path
-        if not full.exists():
-            continue
-        text = strip_comments(full.read_text(encoding="utf-8", errors="replace"))
+    accepted = {(name, path): count for name, path, count, _ in exceptions}
+    found, offences, counts = {}, [], {name: 0 for name in checks}
+    for path, text in texts.items():
         for name, check in checks.items():
             for lineno, what in check(path, text):
                 counts[name] += 1
-                if (name, path) in accepted:
-                    used.add((name, path))
-                else:
+                found[(name, path)] = found.get((name, path), 0) + 1
+                if found[(name, path)] > accepted.get((name, path), 0):
                     offences.append(f"{path}:{lineno}: [{name}] {what}")
-    stale = [f"{EXCEPTIONS.name}:{lineno}: '{name} {path}' matches nothing: remove it"
-             for name, path, lineno in exceptions if (name, path) not in used]
+    stale = [f"{EXCEPTIONS.name}:{lineno}: '{name} {path}' accepts {count} but {found.get((name, path), 0)} "
+             f"match: lower the count or remove the line"
+             for name, path, count, lineno in exceptions if found.get((name, path), 0) < count]
     if "--count" in sys.argv:
         for name, count in counts.items():
             print(f"{name}: {count}")
@@ -239,7 +270,7 @@ def main():
         print(f"habits: {len(offences)} offence(s); fix them or list an accepted one in "
               f"scripts/{EXCEPTIONS.name} with its reason.", file=sys.stderr)
         return 1
-    print(f"The program keeps the written habits ({len(used)} accepted exception(s)).")
+    print(f"The program keeps the written habits ({sum(accepted.values())} accepted exception(s)).")
     return 0
 
 
