@@ -62,6 +62,13 @@ CLEARANCE_BIT_ANYWHERE = re.compile(r"\b(?:2097152|0x0*200000)\b", re.I)
 CLEARANCE_BIT_NEAR = re.compile(r"\b(?:4096|0x0*1000)\b", re.I)
 CLEARANCE_WORDS = re.compile(r"clearance|right|admin", re.I)
 NUMBER = re.compile(r"(?<![\w.])(\d{6})(?![\w.])")
+# Conversions between numbers and text that follow the C library's LC_NUMERIC (QApplication sets it
+# from the desktop); Qt's own QString::asprintf does not and is not matched.
+C_CALL = r"(?:(?<![\w:.>])|(?<=std::))"
+C_PRINTF = re.compile(C_CALL + r"(?:v?s?n?printf|v?fprintf|v?asprintf|v?sscanf|v?fscanf|v?scanf)\s*\(")
+C_FLOAT_CONVERSION = re.compile(r"%[-+ #0'*\d.]*(?:L|l|ll)?[eEfFgGaA]")
+C_PARSE = re.compile(C_CALL + r"(?:strto(?:d|f|ld)|atof|sto(?:d|f|ld)|to_string)\s*\(")
+C_STREAM = re.compile(r"\bstd::w?(?:i|o)?stringstream\s+(\w+)")
 
 
 def server_codes():
@@ -158,6 +165,23 @@ def check_clearance(path, text):
             yield lineno, "clearance bit as a literal: use " + NAMES_HEADER
 
 
+def check_c_locale(path, text):
+    """A number converted to or from text by the C library's locale."""
+    for m in C_PRINTF.finditer(text):
+        end = text.find(";", m.end())
+        literals = re.findall(r"\"(?:\\.|[^\"\\\n])*\"", text[m.end() : end if end >= 0 else len(text)])
+        if any(C_FLOAT_CONVERSION.search(lit) for lit in literals):
+            yield line_of(text, m.start()), (f"{m.group(0).rstrip('( ')} of a floating value follows the C library's "
+                                             "locale: use std::to_chars, QByteArray::number or QString::number")
+    for m in C_PARSE.finditer(text):
+        yield line_of(text, m.start()), (f"{m.group(0).rstrip('( ')} follows the C library's locale: use "
+                                         "std::from_chars/std::to_chars, QString::toDouble or QString::number")
+    for m in C_STREAM.finditer(text):
+        if not re.search(r"\b" + m.group(1) + r"\s*\.\s*imbue\s*\(\s*std::locale::classic\s*\(",
+                         block_after(text, m.end()) or text[m.end() :]):
+            yield line_of(text, m.start()), f"string stream {m.group(1)} without imbue(std::locale::classic())"
+
+
 def load_exceptions():
     """(check, file, count, line) for each accepted exception: count offences of that check in that file."""
     rows = []
@@ -208,6 +232,22 @@ SELF_TEST = [
     ("clearance", "a/x.h", "    aoStoreToIniFile = 0x1000,\n", False),
     ("clearance", "a/x.cpp", "    if (known.size() >= 4096)\n", False),
     ("clearance", NAMES_HEADER, "constexpr int ExtendedRight = 0x200000;\n", False),
+    ("c-locale", "a/x.cpp", "    std::snprintf(buf, sizeof buf, \"%.*e\", p, v);\n", True),
+    ("c-locale", "a/x.cpp", "    snprintf(buf, n,\n             \"%5.2f h\", v);\n", True),
+    ("c-locale", "a/x.cpp", "    std::sprintf(buf, \"%Lg\", v);\n", True),
+    ("c-locale", "a/x.cpp", "    if (std::sscanf(s, \"%lf\", &v) == 1)\n", True),
+    ("c-locale", "a/x.cpp", "    const double v = std::strtod(s, nullptr);\n", True),
+    ("c-locale", "a/x.cpp", "    const double v = atof(s);\n", True),
+    ("c-locale", "a/x.cpp", "    return std::stod(text.toStdString());\n", True),
+    ("c-locale", "a/x.cpp", "    return std::to_string(v);\n", True),
+    ("c-locale", "a/x.cpp", "    std::ostringstream out;\n    out << v;\n", True),
+    ("c-locale", "a/x.cpp", "    std::ostringstream out;\n    out.imbue(std::locale::classic());\n", False),
+    ("c-locale", "a/x.cpp", "    std::snprintf(message, n, \"%s at %d\", text, line);\n", False),
+    ("c-locale", "a/x.cpp", "    std::fprintf(stderr, \"100%% of %s\\n\", name);\n", False),
+    ("c-locale", "a/x.cpp", "    text += QString::asprintf(\"%.1f\", v);\n", False),
+    ("c-locale", "a/x.cpp", "    const double v = text.toDouble(&ok);\n", False),
+    ("c-locale", "a/x.cpp", "    const qint64 n = std::strtoll(s, nullptr, 10);\n", False),
+    ("c-locale", "a/x.cpp", "    std::to_chars(buf, end, v, std::chars_format::scientific, p);\n", False),
 ]
 
 
@@ -242,6 +282,7 @@ def main():
         "static-function": lambda p, t: check_static_function(p, t, aliases),
         "server-code": lambda p, t: check_server_code(p, t, codes),
         "clearance": check_clearance,
+        "c-locale": check_c_locale,
     }
     if self_test(checks):
         return 1

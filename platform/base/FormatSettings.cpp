@@ -1,7 +1,7 @@
 #include "platform/base/FormatSettings.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
@@ -82,12 +82,14 @@ QString groupDigits(const QString &digits, QChar separator)
     return out;
 }
 
-// Digits of |value| rounded to precision significant digits and the decimal exponent.
+// Digits of |value| rounded to precision significant digits and the decimal exponent, whatever the C
+// library's locale.
 void significantDigits(double value, int precision, QByteArray &digits, int &exponent)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(value));
-    const QByteArray s(buf);
+    const auto written =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision - 1);
+    const QByteArray s(buf, written.ptr - buf);
     const qsizetype e = s.indexOf('e');
     digits = s.left(e);
     digits.replace(".", "");

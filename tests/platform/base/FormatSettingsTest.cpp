@@ -1,4 +1,6 @@
+#include <clocale>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "platform/base/FormatSettings.h"
 #include "platform/base/SysUtils.h"
@@ -84,10 +86,16 @@ TEST(FormatSettings, FloatFormattingRoundsFifteenSignificantDigits)
         {"comma currency negative", true, -1234.5, ffCurrency, 2, "-1.234,50 \u20AC"},
         {"comma currency positive", true, 5, ffCurrency, 2, "5,00 \u20AC"},
     };
-    for (const FormatCase &c : cases)
-        EXPECT_EQ(FloatToStrF(c.value, c.format, 15, c.digits, c.comma ? commaLocale() : dotLocale()),
-                  c.expected)
-            << c.name;
+    // The C library's number locale is the desktop's (QApplication sets it): it changes nothing.
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char *numeric : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        ASSERT_TRUE(std::setlocale(LC_NUMERIC, numeric)) << numeric << " is not installed (scripts/deps.sh)";
+        for (const FormatCase &c : cases)
+            EXPECT_EQ(FloatToStrF(c.value, c.format, 15, c.digits, c.comma ? commaLocale() : dotLocale()),
+                      c.expected)
+                << c.name << " under " << numeric;
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 TEST(FormatSettings, SettingsComeFromTheLocale)
