@@ -291,6 +291,20 @@ std::optional<Variant> QelTreeListSpinColumn::CellToServer(const TQelCellValueCo
     return number.isEmpty() ? Variant::null() : Variant(number);
 }
 
+bool QelTreeListCalcColumn::ServerToCell(const TQelCellValueContext &context, QString &value)
+{
+    if (!value.isEmpty())
+        value = NormalizeDecimalText(value, FormatSettings());
+    return IQelColumnValues::ServerToCell(context, value);
+}
+
+std::optional<Variant> QelTreeListCalcColumn::CellToServer(const TQelCellValueContext &, QString &cellText,
+                                                           const TQelStoredRowReader &) const
+{
+    const QString number = LocalNumberToServerText(cellText, FormatSettings());
+    return number.isEmpty() ? Variant::null() : Variant(number);
+}
+
 double QelTreeListSpinColumn::CellNumber(TdxTreeListNode *, const QString &cellText,
                                          const TFormatSettings &fs) const
 {

@@ -138,7 +138,8 @@ private:
     QString m_loadedText;
 };
 
-// The calculator column keeps the platform's filter switch (no filter drop-down).
+// The calculator column keeps the platform's filter switch (no filter drop-down). Its cells hold the
+// local number form, its editor's; the server gets the "." form, as from the spin column.
 class QelTreeListCalcColumn : public TdxTreeListCalcColumn, public TQelColumnKeyRights
 {
     Q_OBJECT
@@ -148,6 +149,13 @@ class QelTreeListCalcColumn : public TdxTreeListCalcColumn, public TQelColumnKey
     Q_PROPERTY(QString QelFormulaName MEMBER QelFormulaName)
 public:
     QEL_TYPED_COLUMN_MEMBERS(QelTreeListCalcColumn)
+
+    const TFormatSettings &ValueSettings() const override { return FormatSettings(); }
+    // A readable number in the local form.
+    bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
+    // The "." form of the number shown.
+    std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
+                                        const TQelStoredRowReader &storedRow) const override;
 };
 
 class QelInplaceTreeListCalcEdit : public TQelLoadedTextEdit<TdxInplaceTreeListCalcEdit>

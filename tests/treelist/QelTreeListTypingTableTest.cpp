@@ -41,7 +41,7 @@ struct TypingCase {
     const char *name;
     Factory make;
     QString stored; // the server text before
-    QString keys;   // what is typed; "a|b|c|d" per format settings, {N:...} a local number
+    QString keys;   // what is typed; "a|b|c|d|e" per format settings, {N:...} a local number
     QString sent;   // the server text after, or Refused
     std::vector<Ending> endings = {Ending::Enter, Ending::Tab, Ending::OtherRow, Ending::EmptyArea};
 };
@@ -75,6 +75,7 @@ std::vector<TypingCase> typingCases()
         {"spin emptied", spin, "12.5", Emptied, ""},
         {"spin without negatives refuses the sign", unboundedSpin, "12.5", "-", "12.5"},
         {"calculator digit", column<QelTreeListCalcColumn>(), "12.5", "7", "7"},
+        {"calculator fraction", column<QelTreeListCalcColumn>(), "12.5", "{N:-7.5}", "-7.5"},
         {"currency digit", column<QelTreeListCurrencyColumn>(), "12.5", "3", "3.00"},
         {"currency negative", column<QelTreeListCurrencyColumn>(), "12.5", "{N:-5.5}", "-5.50"},
         {"hour-spin digit", column<QelTreeListHourSpinColumn>(), "90", "3", "180"},
@@ -86,17 +87,18 @@ std::vector<TypingCase> typingCases()
         {"hour digit", hour, "90", "3", "180"},
         {"multi-type hours digit", hours, "90", "3", "180"},
         {"date in the user's form", column<QelTreeListDateColumn>(), stamp,
-         "04/01/2024|01.04.2024|2024-04-01|2024-04-01", "2024-04-01"},
+         "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01", "2024-04-01"},
         {"date digit", column<QelTreeListDateColumn>(), stamp, "3", Refused},
         {"date emptied", column<QelTreeListDateColumn>(), stamp, Emptied, ""},
         {"date-time in the user's form", column<QelTreeListDateTimeColumn>(), stamp,
-         "04/01/2024 2:00 PM|01.04.2024 14.00|2024-04-01 2:00 PM|2024-04-01 14:00", "2024-04-01 14:00:00"},
+         "04/01/2024 2:00 PM|01.04.2024 14.00|2024-04-01 2:00 PM|2024-04-01 14:00|2024-04-01 14:00",
+         "2024-04-01 14:00:00"},
         {"date-time in the server's form", column<QelTreeListDateTimeColumn>(), stamp, "2024-04-01 08:30",
          "2024-04-01 08:30:00"},
         {"date-time garbage", column<QelTreeListDateTimeColumn>(), stamp, "garbage", Refused},
         {"date-time no such day", column<QelTreeListDateTimeColumn>(), stamp, "2024-02-30 10:00:00", Refused},
-        {"time in the user's form", column<QelTreeListTimeColumn>(), stamp, "2:00 PM|14.00|2:00 PM|14:00",
-         "2024-03-05 14:00:00"},
+        {"time in the user's form", column<QelTreeListTimeColumn>(), stamp,
+         "2:00 PM|14.00|2:00 PM|14:00|14:00", "2024-03-05 14:00:00"},
         {"time digit", column<QelTreeListTimeColumn>(), stamp, "3", Refused},
         {"time past the day", column<QelTreeListTimeColumn>(), stamp, "25:00", Refused},
         {"time garbage", column<QelTreeListTimeColumn>(), stamp, "abc", Refused},

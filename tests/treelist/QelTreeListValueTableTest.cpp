@@ -73,10 +73,10 @@ template <class Column> Factory pickColumn(const QStringList &items)
     return column<Column>([items](Column &c) { c.Items = items; });
 }
 
-const QString NoZoneStamp =
-    QStringLiteral("03/05/2024 13:14:15|05.03.2024 13.14.15|3/5/24 1:14:15 PM|05.03.24 13:14:15");
-const QString TypedDate = QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24");
-const QString ShortDate = QStringLiteral("03/05/2024|05.03.2024|3/5/24|05.03.24");
+const QString NoZoneStamp = QStringLiteral(
+    "03/05/2024 13:14:15|05.03.2024 13.14.15|3/5/24 1:14:15 PM|05.03.24 13:14:15|05/03/2024 13:14:15");
+const QString TypedDate = QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024");
+const QString ShortDate = QStringLiteral("03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024");
 
 std::vector<ClassRow> classRows()
 {
@@ -114,7 +114,7 @@ std::vector<ClassRow> classRows()
         {"translated", column<QelTreeListTranslatedColumn>(), raw, Keys, Fractional, "word", "word", "word"},
         {"date-time", column<QelTreeListDateTimeColumn>(), stamp, Keys, WithTime, "2024-04-01 08:30:00",
          "2024-04-01 08:30:00",
-         "04/01/2024 08:30:00|01.04.2024 08.30.00|4/1/24 8:30:00 AM|01.04.24 08:30:00"},
+         "04/01/2024 08:30:00|01.04.2024 08.30.00|4/1/24 8:30:00 AM|01.04.24 08:30:00|01/04/2024 08:30:00"},
         {"date", column<QelTreeListDateColumn>(), date, Keys, WithTime, TypedDate, "2024-04-01", TypedDate},
         {"time", column<QelTreeListTimeColumn>(), time, Keys, WithTime, "14:00", "2024-03-05 14:00:00",
          "14:00:00"},
@@ -122,7 +122,8 @@ std::vector<ClassRow> classRows()
          "{N:-99.50}"},
         {"calculated", column<QelTreeListCalculatedColumn>(), amount, Keys, Negative, "{N:1234.5}", "1234.50",
          "{N:1,234.50}"},
-        {"calculator", column<QelTreeListCalcColumn>(), raw, Keys, Fractional, "7", "7", "7"},
+        {"calculator", column<QelTreeListCalcColumn>(), number, Keys, Fractional, "{N:7.25}", "7.25",
+         "{N:7.25}"},
         {"spin", spin, number, Keys, Fractional, "{N:7.25}", "7.25", "{N:7.25}"},
         {"hour", hour, nothing, Keys, Fractional, "{N:2.5}", "150", "{N:2.50} h"},
         {"hour-spin", column<QelTreeListHourSpinColumn>(), hourSpin, Keys, Fractional, "{N:2.5}", "150",
