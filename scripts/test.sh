@@ -2,7 +2,8 @@
 # Installs what is needed, builds Sorvath and runs every test: each test program once in shuffled order (no
 # test may lean on another's state or order), then through ctest with a process per test.
 # The tests that need a real window system (tests_xcb) run on a virtual X server of their own
-# (scripts/with-xserver.sh), never headless.
+# (scripts/with-xserver.sh), never headless. The value and typing tables also run on a German and a French
+# desktop's locale.
 # The shuffle seed is fixed (SORVATH_SHUFFLE_SEED, 1 by default) so that a run can be repeated; set another
 # seed to try other orders.
 set -euo pipefail
@@ -35,6 +36,18 @@ if [ -x "$build/tests/tests_xcb" ]; then
      || echo tests_xcb >>failed) &
   pids+=($!)
 fi
+# The value and typing tables once more on a German and a French desktop: the process keeps that locale
+# for the C library and Qt (scripts/deps.sh generates both).
+for desktop in de_DE fr_FR; do
+  for name in tests_platform tests_treelist tests_columns; do
+    [ -x "$build/tests/$name" ] || continue
+    filter='ValueTable*:TypingTable*:GridValueTable*:InspectorValues*'
+    [ "$name" = tests_platform ] && filter='FormatSettings.*'
+    (cd "$logs" && SORVATH_TEST_DESKTOP_LOCALE=$desktop.UTF-8 TZ=UTC "$OLDPWD/$build/tests/$name" \
+       --gtest_filter="$filter" --gtest_brief=1 >"${name}_$desktop.log" 2>&1 || echo "${name}_$desktop" >>failed) &
+    pids+=($!)
+  done
+done
 wait "${pids[@]}"
 if [ -f "$logs/failed" ]; then
   while read -r name; do

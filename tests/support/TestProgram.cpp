@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <clocale>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -15,13 +16,17 @@ namespace testsupport
 int RunTestProgram(int argc, char **argv, const QByteArray &platform)
 {
     qputenv("QT_QPA_PLATFORM", platform);
-    qputenv("LC_ALL", "C.UTF-8");
+    // A desktop run keeps the named locale for the C library (set from the environment by QApplication)
+    // and for Qt, as the program does on that desktop; every other run pins C.UTF-8.
+    const QByteArray desktop = qgetenv("SORVATH_TEST_DESKTOP_LOCALE");
+    qputenv("LC_ALL", desktop.isEmpty() ? QByteArray("C.UTF-8") : desktop);
     qputenv("TZ", "UTC");
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
     testsupport::UseThrowAwayHome(home);
-    QLocale::setDefault(QLocale::c());
+    if (desktop.isEmpty())
+        QLocale::setDefault(QLocale::c());
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("SorvathTests");
@@ -29,6 +34,16 @@ int RunTestProgram(int argc, char **argv, const QByteArray &platform)
         std::fprintf(stderr, "the tests need the Qt platform %s, not %s\n", platform.constData(),
                      qPrintable(QApplication::platformName()));
         return 1;
+    }
+    if (!desktop.isEmpty()) {
+        const char *numeric = std::setlocale(LC_NUMERIC, nullptr);
+        const QByteArray name = desktop.left(desktop.indexOf('.'));
+        if (!numeric || QByteArray(numeric) != desktop || QLocale::system().name().toUtf8() != name) {
+            std::fprintf(stderr,
+                         "the desktop locale %s is not installed here (scripts/deps.sh generates it)\n",
+                         desktop.constData());
+            return 1;
+        }
     }
     ::testing::InitGoogleTest(&argc, argv);
     // No test may wait on a modal dialog: one that a test did not script fails the test and is closed.

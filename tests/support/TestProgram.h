@@ -1,4 +1,5 @@
-// The body of every test program's main: a throw-away home and data folder, a fixed locale and zone, the
+// The body of every test program's main: a throw-away home and data folder, a fixed locale (C.UTF-8, or the
+// desktop locale SORVATH_TEST_DESKTOP_LOCALE names, for C library and Qt alike) and zone, the
 // given Qt platform, and no modal dialog left to wait on.
 #pragma once
 

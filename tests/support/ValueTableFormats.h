@@ -1,5 +1,7 @@
 // The format settings and stored values of the value table tests: a "." form, a "," form, and the
 // settings of the real en_US and de_DE locales, taken from QLocale explicitly whatever the machine's.
+// A desktop run (the test program keeps the desktop's locale, see tests/support/TestProgram.h) adds a
+// fifth: the desktop's own settings, as the program reads them from it.
 #pragma once
 
 #include "platform/base/FormatSettings.h"
@@ -7,6 +9,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace valuetable
@@ -17,14 +20,31 @@ struct Settings {
     TFormatSettings fs;
 };
 
+// The desktop whose locale the process keeps ("de_DE", "fr_FR"); empty in the pinned C run.
+inline QString desktopLocale()
+{
+    return qEnvironmentVariableIsEmpty("SORVATH_TEST_DESKTOP_LOCALE") ? QString() : QLocale::system().name();
+}
+
+inline std::vector<Settings> withDesktop(std::vector<Settings> settings, bool session)
+{
+    if (!desktopLocale().isEmpty()) {
+        const TFormatSettings desktop = TFormatSettings::fromLocale(QLocale::system());
+        settings.push_back({"desktop", session ? SessionFormatSettings(desktop) : desktop});
+    }
+    return settings;
+}
+
 inline const std::vector<Settings> &allSettings()
 {
-    static const std::vector<Settings> settings = {
-        {"dot", testsupport::dotLocale()},
-        {"comma", testsupport::commaLocale()},
-        {"en_US", TFormatSettings::fromLocale(QLocale(QStringLiteral("en_US")))},
-        {"de_DE", TFormatSettings::fromLocale(QLocale(QStringLiteral("de_DE")))},
-    };
+    static const std::vector<Settings> settings = withDesktop(
+        {
+            {"dot", testsupport::dotLocale()},
+            {"comma", testsupport::commaLocale()},
+            {"en_US", TFormatSettings::fromLocale(QLocale(QStringLiteral("en_US")))},
+            {"de_DE", TFormatSettings::fromLocale(QLocale(QStringLiteral("de_DE")))},
+        },
+        false);
     return settings;
 }
 
@@ -32,20 +52,38 @@ inline const std::vector<Settings> &allSettings()
 // four-digit years and ":" in times.
 inline const std::vector<Settings> &sessionSettings()
 {
-    static const std::vector<Settings> settings = {
-        {"dot", testsupport::dotLocale()},
-        {"comma", testsupport::commaLocale()},
-        {"en_US", SessionFormatSettings(TFormatSettings::fromLocale(QLocale(QStringLiteral("en_US"))))},
-        {"de_DE", SessionFormatSettings(TFormatSettings::fromLocale(QLocale(QStringLiteral("de_DE"))))},
-    };
+    static const std::vector<Settings> settings = withDesktop(
+        {
+            {"dot", testsupport::dotLocale()},
+            {"comma", testsupport::commaLocale()},
+            {"en_US", SessionFormatSettings(TFormatSettings::fromLocale(QLocale(QStringLiteral("en_US"))))},
+            {"de_DE", SessionFormatSettings(TFormatSettings::fromLocale(QLocale(QStringLiteral("de_DE"))))},
+        },
+        true);
     return settings;
 }
 
-// A text of a table for one format settings: "a|b|c|d" picks the settings' own alternative, and
-// inside it {N:...} is a number written with "." and "," in the settings' separators.
+// Which alternative of "a|b|c|d|e" a settings index picks: its own for the four, and for the desktop
+// settings the one written for that desktop: a German desktop's are de_DE's, a French one's the fifth.
+inline qsizetype alternativeOf(size_t settingsIndex)
+{
+    if (settingsIndex < 4)
+        return qsizetype(settingsIndex);
+    const QString desktop = desktopLocale();
+    if (desktop == QLatin1String("de_DE"))
+        return 3;
+    if (desktop == QLatin1String("fr_FR"))
+        return 4;
+    ADD_FAILURE() << "the tables hold no texts for the desktop " << desktop.toStdString();
+    return 0;
+}
+
+// A text of a table for one format settings: "a|b|c|d|e" picks the settings' own alternative (e: a
+// French desktop's), and inside it {N:...} is a number written with "." and "," in the settings'
+// separators.
 inline QString expand(const QString &spec, size_t settingsIndex, const TFormatSettings &fs)
 {
-    QString text = spec.contains(u'|') ? spec.split(u'|').value(qsizetype(settingsIndex)) : spec;
+    QString text = spec.contains(u'|') ? spec.split(u'|').value(alternativeOf(settingsIndex)) : spec;
     for (qsizetype at = text.indexOf(QLatin1String("{N:")); at >= 0;
          at = text.indexOf(QLatin1String("{N:"))) {
         const qsizetype end = text.indexOf(u'}', at);

@@ -438,6 +438,8 @@ TEST_F(CalcColumnsTree, FormulasReadNumberCellsInTheFormTheirColumnHolds)
         {"Amount / Qty", 0, "308.63", "308,63"},
         {"Amount * -1", 2, "-1,234.50", "-1.234,50"},
         {"Price * Qty", 0, "50.00", "50,00"},
+        {"-Qty - 1", 0, "-5.00", "-5,00"}, // a leading minus negates Qty alone
+        {"-1 + Price", 0, "11.50", "11,50"},
         {"Note + 1", 1, "8.00", "8,00"},
         {"Note + 1", 0, "0.00", "0,00"}, // "abc"
     };

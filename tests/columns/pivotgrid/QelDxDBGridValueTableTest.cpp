@@ -85,7 +85,7 @@ std::vector<ClassRow> classRows()
         text("TQelGridButtonColumn", "label"),
         {"TQelGridDateTimeColumn",
          none,
-         {"-1234.5", "12.5", "03/05/2024|05.03.2024|3/5/24|05.03.24", ""},
+         {"-1234.5", "12.5", "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024", ""},
          "12.5",
          "",
          "",
@@ -111,7 +111,7 @@ std::vector<ClassRow> classRows()
          asStored, "12.5", "", "", "", "-1234.5;12.5", ""},
         {"TQelGridDateColumn",
          none,
-         {"", "", "03/05/2024|05.03.2024|3/5/24|05.03.24", ""},
+         {"", "", "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024", ""},
          "",
          "",
          "",
@@ -386,7 +386,7 @@ TEST_F(GridValueTable, OnlyTheDateColumnGreysAndEditsTheDatesOfAGroupRow)
     const QString second =
         insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Folder", storekinds::pmeFOLDER);
     const QString DateClass = QStringLiteral("TQelGridDateColumn");
-    const QString TypedDate = QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24");
+    const QString TypedDate = QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024");
     const std::vector<ClassRow> rows = classRows();
     for (size_t s = 0; s < allSettings().size(); ++s) {
         const Settings &settings = allSettings()[s];
@@ -480,7 +480,7 @@ struct GridTypingCase {
     const char *name;
     const char *className;
     QString stored; // the server text before
-    QString keys;   // "a|b|c|d" per format settings, {N:...} a local number
+    QString keys;   // "a|b|c|d|e" per format settings (e: a French desktop), {N:...} a local number
     QString kept;   // the data set's text after, or Refused
     std::vector<Ending> endings = {Ending::Enter, Ending::Tab, Ending::OtherRow, Ending::EmptyArea};
     std::function<void(TdxTreeListColumn *)> setUp = [](TdxTreeListColumn *) {};
@@ -549,7 +549,7 @@ std::vector<GridTypingCase> gridTypingCases()
             {"date in the user's form",
              "TQelGridDateColumn",
              stamp,
-             "04/01/2024|01.04.2024|2024-04-01|2024-04-01",
+             "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01",
              "2024-04-01",
              {Ending::Enter, Ending::Tab, Ending::OtherRow, Ending::EmptyArea},
              typedDates},

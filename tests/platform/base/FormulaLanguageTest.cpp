@@ -62,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"LeftToRight", u"8 - 3 - 2", 3}, TValueCase{"DivideLeftToRight", u"12 / 3 / 2", 2},
         TValueCase{"UnaryBindsTightest", u"-2 * 3", -6}, TValueCase{"UnaryAfterOperator", u"2 - -3", 5},
         TValueCase{"UnaryPlus", u"+4", 4}, TValueCase{"Fraction", u"10 / 4", 2.5},
+        // A leading minus negates its operand only, never the sum or difference after it.
+        TValueCase{"UnaryMinusThenSum", u"-1 + 2", 1},
+        TValueCase{"UnaryMinusOfANameThenDifference", u"-Qty - 1", -5},
         TValueCase{"ComparisonBelowSum", u"1 + 2 = 3", 1}, TValueCase{"NotEqual", u"2 <> 2", 0},
         TValueCase{"Less", u"1 < 2", 1}, TValueCase{"LessEqual", u"3 <= 2", 0},
         TValueCase{"Greater", u"3 > 2", 1}, TValueCase{"GreaterEqual", u"3 >= 3", 1},
