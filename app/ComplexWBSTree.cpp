@@ -9,6 +9,7 @@
 #include "app/GlobalFunctions.h"
 #include "app/ProjectCreation.h"
 #include "app/dmMains.h"
+#include "broker/include/ColumnNames.h"
 #include "columns/inspector/QelInspector.h"
 #include "columns/typed/QelColumns.h"
 #include "columns/typed/QelColumnsDate.h"
@@ -121,7 +122,7 @@ void TComplexWBSTree::createColumns()
     TQelTreeList *t = ComplexWbsTree;
     AddFinsysBands(t);
 
-    colName = AddFinsysColumn<QelTreelistColumn>(t, "colName", "Name", "ELEMENT_NAME", 0);
+    colName = AddFinsysColumn<QelTreelistColumn>(t, "colName", "Name", columnnames::ElementName.data(), 0);
     colName->ReadOnly = false;
     colName->EditLimit = 240;
     colName->BoldBestFit = true;

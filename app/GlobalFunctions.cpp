@@ -6,6 +6,7 @@
 
 #include "broker/include/BrokerFailure.h"
 #include "broker/include/CoQelBroker.h"
+#include "broker/include/ColumnNames.h"
 #include "core/QelApplicationForm.h"
 #include "core/QelBusyCursor.h"
 #include "core/QelEnums.h"
@@ -82,7 +83,7 @@ void LoadDataFieldDefinitions()
         row.LevelId = QString::number(level);
         row.TypeId = text(*rows, QStringLiteral("TYPE_ID"));
         row.ElementId = text(*rows, QStringLiteral("ELEMENT_ID"));
-        row.ElementName = text(*rows, QStringLiteral("ELEMENT_NAME"));
+        row.ElementName = text(*rows, QString(columnnames::ElementName));
         row.Description = text(*rows, QStringLiteral("DESCRIPTION"));
         row.ConfigFlag = text(*rows, QStringLiteral("CONFIG_FLAG"));
         row.BlobId = text(*rows, QStringLiteral("BLOB_ID"));

@@ -9,6 +9,7 @@
 #include "app/pages/PMSelection.h"
 #include "app/pages/RepositoryGrid.h"
 #include "app/pages/SelectRepositoryFrm.h"
+#include "broker/include/ColumnNames.h"
 #include "columns/inspector/QelInspector.h"
 #include "columns/inspector/QelInspectorRows.h"
 #include "columns/typed/QelColumns.h"
@@ -97,8 +98,8 @@ TProjectCreation::TProjectCreation(QWidget *owner) : QDialog(owner)
     ProJDetailInsp->PaintStyle = ipsSimple;
     layout->addWidget(ProJDetailInsp, 1);
 
-    ProJDetailInspRow1 =
-        addRow<TQelInspectorTextRow>(ProJDetailInsp, "ProJDetailInspRow1", "Name", "ELEMENT_NAME");
+    ProJDetailInspRow1 = addRow<TQelInspectorTextRow>(ProJDetailInsp, "ProJDetailInspRow1", "Name",
+                                                      columnnames::ElementName.data());
     ProJDetailInspRow1->MaxLength = 240;
     rowStart = addRow<TQelInspectorTextDateRow>(ProJDetailInsp, "rowStart", "Start", "START_DT");
     rowStart->EditDateTime = false;

@@ -4,6 +4,7 @@
 
 #include "app/FinsysTreeSetup.h"
 #include "app/dmMains.h"
+#include "broker/include/ColumnNames.h"
 #include "columns/typed/QelColumns.h"
 #include "columns/typed/QelColumnsDate.h"
 #include "columns/typed/QelColumnsPick.h"
@@ -100,7 +101,7 @@ TSharedFerrowAccTree::TSharedFerrowAccTree(QWidget *owner) : QWidget(owner)
     }
     AddFinsysBands(t);
 
-    colName = AddFinsysColumn<QelTreelistColumn>(t, "colName", "Name", "ELEMENT_NAME", 0);
+    colName = AddFinsysColumn<QelTreelistColumn>(t, "colName", "Name", columnnames::ElementName.data(), 0);
     colName->EditLimit = 240;
     colFS_CODE = AddFinsysColumn<QelTreelistColumn>(t, "colFS_CODE", "Code", "FS_CODE", 1);
     colFSLABOR_CODE =

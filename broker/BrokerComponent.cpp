@@ -2,6 +2,7 @@
 
 #include "broker/BrokerDataFolder.h"
 #include "broker/StoreKinds.h"
+#include "broker/include/ColumnNames.h"
 
 using namespace storecodes;
 
@@ -169,10 +170,14 @@ void BrokerComponent::addToOverlay(const PendingOp &op)
     case PendingOp::Insert: {
         auto row = std::make_shared<RowData>();
         const QString parent = op.parentNull ? QString() : resolveUid(op.parent);
-        row->cols = {
-            {"ELEMENT_ID", op.uid},  {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
-            {"SUB_TYPE_ID", "0"},    {"PARENT_ID", parent},     {"CHILD_COUNT", "0"},
-            {"ORIGINAL_ID", op.uid}, {"SECURITY_ID", QString()}};
+        row->cols = {{"ELEMENT_ID", op.uid},
+                     {columnnames::ElementName, op.name},
+                     {"TYPE_ID", QString::number(op.type)},
+                     {"SUB_TYPE_ID", "0"},
+                     {"PARENT_ID", parent},
+                     {"CHILD_COUNT", "0"},
+                     {"ORIGINAL_ID", op.uid},
+                     {"SECURITY_ID", QString()}};
         if (!m_overlay.inserts.contains(op.uid))
             m_overlay.insertOrder.append(op.uid);
         m_overlay.inserts.insert(op.uid, row);

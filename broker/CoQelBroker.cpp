@@ -1,4 +1,5 @@
 #include "broker/include/CoQelBroker.h"
+#include "broker/include/ColumnNames.h"
 
 #include "broker/BrokerComponent.h"
 #include "broker/PasswordHash.h"
@@ -34,8 +35,11 @@ QList<int> rootTypesOf(int kind)
 
 QStringList elementColumns()
 {
-    return {"ELEMENT_ID",  "ELEMENT_NAME", "TYPE_ID",     "SUB_TYPE_ID", "PARENT_ID",
-            "CHILD_COUNT", "ORIGINAL_ID",  "SECURITY_ID", "LEVEL_ID"};
+    return {"ELEMENT_ID",  columnnames::ElementName,
+            "TYPE_ID",     "SUB_TYPE_ID",
+            "PARENT_ID",   "CHILD_COUNT",
+            "ORIGINAL_ID", "SECURITY_ID",
+            "LEVEL_ID"};
 }
 
 // The nodes of rows read for an answer; the rows move into their nodes.
@@ -52,7 +56,7 @@ ServerNodePtr treeOf(QList<RowPtr> rows, RowPtr rootRow = {})
 {
     if (!rootRow) {
         rootRow = std::make_shared<RowData>();
-        rootRow->cols = {{"ELEMENT_ID", QString()}, {"ELEMENT_NAME", QString()}, {"TYPE_ID", "0"}};
+        rootRow->cols = {{"ELEMENT_ID", QString()}, {columnnames::ElementName, QString()}, {"TYPE_ID", "0"}};
     }
     auto root = ServerNode::make(std::move(rootRow));
     root->setChildren(nodesOf(std::move(rows)));
@@ -282,8 +286,8 @@ public:
             how = EmbeddedStore::SearchMode::AnyWord;
         if (words.isEmpty() || words.first().isEmpty())
             return remember(treeOf(comp().children(QString(), rootTypesOf(kind))));
-        const QList<RowPtr> rows = comp().request().search(rootTypesOf(kind), QStringLiteral("ELEMENT_NAME"),
-                                                           words, how, SearchLimit);
+        const QList<RowPtr> rows = comp().request().search(
+            rootTypesOf(kind), QString(columnnames::ElementName), words, how, SearchLimit);
         return remember(treeOf(rows));
     }
 
@@ -308,7 +312,7 @@ public:
         checkSearchText(args[2].toString());
         const QString text = args[2].toString().trimmed();
         const QString column =
-            args[3].toInt() == 1 ? QStringLiteral("FS_CODE") : QStringLiteral("ELEMENT_NAME");
+            args[3].toInt() == 1 ? QStringLiteral("FS_CODE") : QString(columnnames::ElementName);
         const QList<RowPtr> rows =
             text.isEmpty() ? QList<RowPtr>()
                            : comp().request().search(types, column, {text},
@@ -334,8 +338,8 @@ public:
         if (kind == pebDATAFIELD) { // read at every log-on, by any user
             EmbeddedStore &store = comp().request();
             comp().currentSession();
-            return cursor({"LEVEL_ID", "TYPE_ID", "ELEMENT_ID", "ELEMENT_NAME", "DESCRIPTION", "CONFIG_FLAG",
-                           "BLOB_ID"},
+            return cursor({"LEVEL_ID", "TYPE_ID", "ELEMENT_ID", columnnames::ElementName, "DESCRIPTION",
+                           "CONFIG_FLAG", "BLOB_ID"},
                           store.dataFields());
         }
         storeRequest();
@@ -897,9 +901,14 @@ Variant BrokerCore::callInsert(VariantArray &a)
     if (!op.uid.startsWith(u'%'))
         raise(InvalidParameter, QStringLiteral("Insert needs a temporary uid"));
     auto row = std::make_shared<RowData>();
-    row->cols = {{"ELEMENT_ID", op.uid},  {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
-                 {"SUB_TYPE_ID", "0"},    {"PARENT_ID", op.parent},  {"CHILD_COUNT", "0"},
-                 {"ORIGINAL_ID", op.uid}, {"SECURITY_ID", QString()}};
+    row->cols = {{"ELEMENT_ID", op.uid},
+                 {columnnames::ElementName, op.name},
+                 {"TYPE_ID", QString::number(op.type)},
+                 {"SUB_TYPE_ID", "0"},
+                 {"PARENT_ID", op.parent},
+                 {"CHILD_COUNT", "0"},
+                 {"ORIGINAL_ID", op.uid},
+                 {"SECURITY_ID", QString()}};
     return queue(op, Variant(ServerNode::make(row)));
 }
 
@@ -913,8 +922,12 @@ Variant BrokerCore::callAssign(VariantArray &a)
     op.type = a[3].toInt();
     op.dest = a[4].toString();
     auto row = std::make_shared<RowData>();
-    row->cols = {{"ELEMENT_ID", op.uid},   {"ELEMENT_NAME", op.name}, {"TYPE_ID", QString::number(op.type)},
-                 {"PARENT_ID", op.parent}, {"CHILD_COUNT", "0"},      {"ORIGINAL_ID", op.uid}};
+    row->cols = {{"ELEMENT_ID", op.uid},
+                 {columnnames::ElementName, op.name},
+                 {"TYPE_ID", QString::number(op.type)},
+                 {"PARENT_ID", op.parent},
+                 {"CHILD_COUNT", "0"},
+                 {"ORIGINAL_ID", op.uid}};
     return queue(op, Variant(ServerNode::make(row)));
 }
 

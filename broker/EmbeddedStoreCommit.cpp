@@ -1,4 +1,5 @@
 #include "broker/EmbeddedStore.h"
+#include "broker/include/ColumnNames.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -148,7 +149,7 @@ void EmbeddedStore::updateElement(const QString &id, const QString &key, const Q
         throw StoreError{TextTooLong, {}};
     if (type == pmeRESOURCE && isAccessKey(key) && !ctx.admin)
         throw StoreError{NoResourceRights, {}};
-    if (key == u"ELEMENT_NAME") {
+    if (key == columnnames::ElementName) {
         if (Utf8Length(value) > MaxNameBytes)
             throw StoreError{TextTooLong, {}};
         checkName(value);
@@ -165,7 +166,7 @@ void EmbeddedStore::updateElement(const QString &id, const QString &key, const Q
         const RowPtr manager = element(value);
         if (!manager || manager->value(QStringLiteral("TYPE_ID")).toInt() != pmeRESOURCE)
             throw StoreError{ResourceNotFound, {}};
-        setValue(id, QStringLiteral("FULL_NAME"), manager->value(QStringLiteral("ELEMENT_NAME")));
+        setValue(id, QStringLiteral("FULL_NAME"), manager->value(QString(columnnames::ElementName)));
     }
     if (key == u"STATE_TO") {
         // The next synchronisation state: synchronizable and synchronize-required become pending.
@@ -186,8 +187,8 @@ void EmbeddedStore::updateElement(const QString &id, const QString &key, const Q
 bool EmbeddedStore::replaceStoredValue(const QString &id, const QString &key, const QString &value,
                                        const CommitContext &ctx)
 {
-    if (key == u"ELEMENT_NAME" || key == u"SECURITY_ID" || key == u"MANAGER_ID" || key == u"STATE_TO" ||
-        (!ctx.admin && isAccessKey(key)) || !isValidKey(key) || isReservedKey(key) ||
+    if (key == columnnames::ElementName || key == u"SECURITY_ID" || key == u"MANAGER_ID" ||
+        key == u"STATE_TO" || (!ctx.admin && isAccessKey(key)) || !isValidKey(key) || isReservedKey(key) ||
         Utf8Length(value) > MaxValueBytes)
         return false;
     Stmt s(prepare("UPDATE element_values SET value = ?3 WHERE element_id = ?1 AND key = ?2"));

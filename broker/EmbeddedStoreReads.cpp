@@ -1,4 +1,5 @@
 #include "broker/EmbeddedStore.h"
+#include "broker/include/ColumnNames.h"
 
 #include <QScopeGuard>
 #include <algorithm>
@@ -98,7 +99,7 @@ RowPtr rowFromElement(const Stmt &s, QString knownId, QString &knownParent)
     c[0].first = QStringLiteral("ELEMENT_ID");
     c[0].second = sharedText(s, 0, knownId);
     const QString &id = c[0].second;
-    c[1].first = QStringLiteral("ELEMENT_NAME");
+    c[1].first = QString(columnnames::ElementName);
     c[1].second = s.text(1);
     c[2].first = QStringLiteral("TYPE_ID");
     c[2].second = numberText(s.int64(2));
@@ -352,7 +353,7 @@ QList<RowPtr> EmbeddedStore::search(const QList<int> &types, const QString &colu
         textBytes += Utf8Length(word);
     if (textBytes > MaxSearchTextBytes || words.size() > MaxSearchWords)
         throw StoreError{TextTooLong, QStringLiteral("the search text is too long")};
-    const bool byName = column == u"ELEMENT_NAME";
+    const bool byName = column == columnnames::ElementName;
     // A word longer than the column holds never matches.
     const qsizetype columnBytes = byName ? MaxNameBytes : MaxValueBytes;
     QStringList fitting;
@@ -429,7 +430,7 @@ RowPtr EmbeddedStore::setting(const QString &key)
         return {};
     auto row = std::make_shared<RowData>();
     row->cols = {{"ELEMENT_ID", s.text(0)},
-                 {"ELEMENT_NAME", s.text(0)},
+                 {columnnames::ElementName, s.text(0)},
                  {"TYPE_ID", QString::number(pmeSETTING)},
                  {"SETTING_VALUE", s.text(1)},
                  {"DESCRIPTION", s.text(2)}};
@@ -453,7 +454,7 @@ QList<RowPtr> EmbeddedStore::dataFields()
         row->cols = {{"LEVEL_ID", QString::number(s.int64(0))},
                      {"TYPE_ID", s.text(1)},
                      {"ELEMENT_ID", s.text(2)},
-                     {"ELEMENT_NAME", s.text(3)},
+                     {columnnames::ElementName, s.text(3)},
                      {"DESCRIPTION", s.text(4)},
                      {"CONFIG_FLAG", s.text(5)},
                      {"BLOB_ID", s.text(6)}};

@@ -4,6 +4,7 @@
 
 #include "broker/EmbeddedStore.h"
 #include "broker/StoreKinds.h"
+#include "broker/include/ColumnNames.h"
 
 using namespace storekinds;
 
@@ -48,7 +49,7 @@ TDemoComplexWbs SeedDemoComplexWbs(EmbeddedStore &store, const QStringList &mana
                 const QString manager = managers[n % managers.size()];
                 const RowPtr row = store.element(manager);
                 values.append({"MANAGER_ID", manager});
-                values.append({"FULL_NAME", row ? row->value(QStringLiteral("ELEMENT_NAME")) : QString()});
+                values.append({"FULL_NAME", row ? row->value(QString(columnnames::ElementName)) : QString()});
             }
             // Past the first two states the financial system has given the complex WBS its project id;
             // in the second state some still wait for it.

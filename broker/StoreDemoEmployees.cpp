@@ -2,6 +2,7 @@
 
 #include "broker/EmbeddedStore.h"
 #include "broker/StoreKinds.h"
+#include "broker/include/ColumnNames.h"
 
 using namespace storekinds;
 
@@ -91,7 +92,7 @@ void SeedDemoXmlMessages(EmbeddedStore &store, const TDemoEmployees &demo)
                              // Every fifth message has no name of its own: the page shows its type.
                              m % 5 == 0 ? QString() : QStringLiteral("Message %1").arg(m),
                              QStringLiteral("ACC-%1").arg(7000 + m), QString::fromLatin1(states[m % 3]),
-                             manager ? manager->value(QStringLiteral("ELEMENT_NAME")) : QString(),
+                             manager ? manager->value(QString(columnnames::ElementName)) : QString(),
                              QStringLiteral("+1 555 02%1").arg(m, 2, 10, QLatin1Char('0')),
                              demo.Repositories.value(m % qMax(1, int(demo.Repositories.size()))),
                              QStringLiteral("N"), QStringLiteral("0"),

@@ -18,6 +18,7 @@ MESSAGE_TABLE = "core/messages/QelServerMessageTable.cpp"
 # Where codes and clearance names are given their names.
 CODE_HOMES = ("core/messages/", "broker/StoreKinds.h")
 NAMES_HEADER = "broker/include/ClearanceNames.h"
+COLUMN_NAMES_HEADER = "broker/include/ColumnNames.h"
 
 
 TOKENS = re.compile(r"//[^\n]*|/\*.*?(?:\*/|$)|\"(?:\\.|[^\"\\\n])*\"?|(?<!\w)'(?:\\.|[^'\\\n])*'?", re.S)
@@ -61,6 +62,7 @@ CLEARANCE_KEY = re.compile(r"CLEARANCE_LEVEL\w*")
 CLEARANCE_BIT_ANYWHERE = re.compile(r"\b(?:2097152|0x0*200000)\b", re.I)
 CLEARANCE_BIT_NEAR = re.compile(r"\b(?:4096|0x0*1000)\b", re.I)
 CLEARANCE_WORDS = re.compile(r"clearance|right|admin", re.I)
+COLUMN_NAME = re.compile(r'"ELEMENT_NAME"')
 NUMBER = re.compile(r"(?<![\w.])(\d{6})(?![\w.])")
 # Conversions between numbers and text that follow the C library's LC_NUMERIC (QApplication sets it
 # from the desktop); Qt's own QString::asprintf does not and is not matched.
@@ -180,6 +182,12 @@ def check_c_locale(path, text):
         if not re.search(r"\b" + m.group(1) + r"\s*\.\s*imbue\s*\(\s*std::locale::classic\s*\(",
                          block_after(text, m.end()) or text[m.end() :]):
             yield line_of(text, m.start()), f"string stream {m.group(1)} without imbue(std::locale::classic())"
+def check_column_name(path, text):
+    """A column name that has its named constant, spelled as a literal outside its home."""
+    if path == COLUMN_NAMES_HEADER:
+        return
+    for m in COLUMN_NAME.finditer(text):
+        yield line_of(text, m.start()), "column name as a literal: use " + COLUMN_NAMES_HEADER
 
 
 def load_exceptions():
@@ -248,6 +256,10 @@ SELF_TEST = [
     ("c-locale", "a/x.cpp", "    const double v = text.toDouble(&ok);\n", False),
     ("c-locale", "a/x.cpp", "    const qint64 n = std::strtoll(s, nullptr, 10);\n", False),
     ("c-locale", "a/x.cpp", "    std::to_chars(buf, end, v, std::chars_format::scientific, p);\n", False),
+    ("column-name", "a/x.cpp", "    colName->QelKey = QStringLiteral(\"ELEMENT_NAME\");\n", True),
+    ("column-name", "a/x.cpp", "    if (key == u\"ELEMENT_NAME\")\n", True),
+    ("column-name", "a/x.cpp", "    // the ELEMENT_NAME column\n    f(\"ELEMENT_NAME_X\");\n", False),
+    ("column-name", COLUMN_NAMES_HEADER, "constexpr QLatin1String ElementName(\"ELEMENT_NAME\");\n", False),
 ]
 
 
@@ -283,6 +295,7 @@ def main():
         "server-code": lambda p, t: check_server_code(p, t, codes),
         "clearance": check_clearance,
         "c-locale": check_c_locale,
+        "column-name": check_column_name,
     }
     if self_test(checks):
         return 1

@@ -3,6 +3,7 @@
 #include "treelist/QelGrid.h"
 
 #include "broker/include/CoQelBroker.h"
+#include "broker/include/ColumnNames.h"
 #include "core/QelElementUtils.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/Translation.h"
@@ -14,7 +15,7 @@
 namespace
 {
 const QString ElementId = QStringLiteral("ELEMENT_ID");
-const QString ElementName = QStringLiteral("ELEMENT_NAME");
+const QString ElementName = columnnames::ElementName;
 const QString TypeId = QStringLiteral("TYPE_ID");
 const QString ChildCount = QStringLiteral("CHILD_COUNT");
 // The grid reads the original id under this fixed key, whatever OriginalIDColName says.

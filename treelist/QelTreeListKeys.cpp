@@ -1,6 +1,7 @@
 // Keyboard commands of the tree list (refresh, expand, delete, right-to-left arrows, key filtering),
 // the program's default popup menu with its "New" items from the catalogue, the context-menu
 // rules, the options kept on, the posting of typed names and dates, the exit step and band limits.
+#include "broker/include/ColumnNames.h"
 #include "treelist/QelTreeList.h"
 
 #include "columns/typed/QelColumns.h"
@@ -351,7 +352,7 @@ void TQelTreeList::PostEditText(TdxTreeListNode *node, int column, QString &text
         return;
     TdxTreeListColumn *c = Columns(column);
     const auto *secured = dynamic_cast<const IQelSecuredColumn *>(c);
-    if (secured && secured->GetQelKey() == u"ELEMENT_NAME") {
+    if (secured && secured->GetQelKey() == columnnames::ElementName) {
         if (text.trimmed().isEmpty())
             text = EditStartValue.isEmptyOrNull() ? QString() : EditStartValue.toString();
         if (TQelNodeData *data = GetNodeData(node))

@@ -1,5 +1,6 @@
 // Loading the tree list through its broker: the select of the first levels, the child select on
 // the first expansion, nodes from server trees and flat cursors, and cells from server rows.
+#include "broker/include/ColumnNames.h"
 #include "core/messages/QelServerCodes.h"
 #include "treelist/QelTreeList.h"
 
@@ -23,7 +24,7 @@
 namespace
 {
 const QString ElementId = QStringLiteral("ELEMENT_ID");
-const QString ElementName = QStringLiteral("ELEMENT_NAME");
+const QString ElementName = columnnames::ElementName;
 const QString TypeId = QStringLiteral("TYPE_ID");
 const QString SubTypeId = QStringLiteral("SUB_TYPE_ID");
 const QString ChildCount = QStringLiteral("CHILD_COUNT");

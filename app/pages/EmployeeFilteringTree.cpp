@@ -1,5 +1,6 @@
 #include "app/pages/EmployeeFilteringTree.h"
 #include "broker/include/ClearanceNames.h"
+#include "broker/include/ColumnNames.h"
 #include "core/messages/QelServerCodes.h"
 #include "treelist/QelTreeList.h"
 
@@ -124,7 +125,7 @@ TEmployeeFilteringTree::TEmployeeFilteringTree(QWidget *owner) : QWidget(owner)
                      aoCaseInsensitive);
     layout->addWidget(tree, 1);
 
-    colName = column<QelTreelistColumn>(tree, "colName", "Name", "ELEMENT_NAME", 249);
+    colName = column<QelTreelistColumn>(tree, "colName", "Name", columnnames::ElementName.data(), 249);
     colName->ReadOnly = true;
     colName->SetQelIsDefaultCol(true);
     colSerialNumber =

@@ -1,4 +1,5 @@
 #include "app/pages/NabGrid.h"
+#include "broker/include/ColumnNames.h"
 #include "treelist/QelGrid.h"
 
 #include <QVBoxLayout>
@@ -54,7 +55,7 @@ TNabGrid::TNabGrid(QWidget *owner) : QWidget(owner)
     grid->DefaultRowHeight = 18;
     layout->addWidget(grid);
 
-    colName = column<QelTreelistColumn>(grid, "colName", "Repository", "ELEMENT_NAME");
+    colName = column<QelTreelistColumn>(grid, "colName", "Repository", columnnames::ElementName.data());
     colName->ReadOnly = true;
     colName->SetWidth(150);
     colName->SetQelIsDefaultCol(true);

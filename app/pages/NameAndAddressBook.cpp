@@ -1,4 +1,5 @@
 #include "app/pages/NameAndAddressBook.h"
+#include "broker/include/ColumnNames.h"
 #include "core/messages/QelServerCodes.h"
 #include "treelist/QelGrid.h"
 
@@ -106,7 +107,7 @@ void TNameAndAddressBook::NabGridNabGridOverrideCreationEx(bool &created)
     dialog.Controller = nab;
     nab->Open(&dialog, data->Uid, true, true, true, data, false, false);
     nab->BeginBatch();
-    nab->UpdateField(QStringLiteral("ELEMENT_NAME"), QStringLiteral("QELR"));
+    nab->UpdateField(QString(columnnames::ElementName), QStringLiteral("QELR"));
     nab->UpdateField(QStringLiteral("PORT"), QStringLiteral("8080"));
     nab->UpdateField(QStringLiteral("FLAG"), QStringLiteral("0"));
     created = ExecuteModal(&dialog) == QVNDialogs::mrOk;

@@ -1,4 +1,5 @@
 #include "app/pages/NewRepositoryFrm.h"
+#include "broker/include/ColumnNames.h"
 #include "core/messages/QelServerCodes.h"
 
 #include <QCloseEvent>
@@ -94,7 +95,7 @@ TNewRepositoryFrm::TNewRepositoryFrm(QWidget *owner) : TQelModalForm(owner)
     parameters->setObjectName(QStringLiteral("grpParameters"));
     parameters->setTitle(dictionaryText("Repository Parameters"));
     auto *p = new QFormLayout(parameters);
-    edtName = keyed<TQelEdit>(parameters, p, "edtName", "Repository", "ELEMENT_NAME");
+    edtName = keyed<TQelEdit>(parameters, p, "edtName", "Repository", columnnames::ElementName.data());
     edtName->setText(QStringLiteral("QELR"));
     edtName->SetMaxLength(StoreNameBytes);
     edtHost = keyed<TQelEdit>(parameters, p, "edtHost", "Queue name", "HOST_NAME");

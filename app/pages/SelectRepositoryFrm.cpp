@@ -1,4 +1,5 @@
 #include "app/pages/SelectRepositoryFrm.h"
+#include "broker/include/ColumnNames.h"
 #include "core/messages/QelServerCodes.h"
 #include "treelist/QelGrid.h"
 
@@ -34,7 +35,7 @@ void setUpGrid(TRepositoryGrid *frame, const char *name)
         for (int i = 0; i < dmMain->GlobalImageList->Count(); ++i)
             grid->Images << dmMain->GlobalImageList->Icon(i);
     }
-    frame->colName->QelKey = QStringLiteral("ELEMENT_NAME");
+    frame->colName->QelKey = QString(columnnames::ElementName);
     frame->colName->SetQelIsDefaultCol(true);
     frame->colHost->SetVisible(false);
     grid->CanDeleteNode = false;

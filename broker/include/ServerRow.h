@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "broker/include/ColumnNames.h"
 #include "platform/base/Variant.h"
 
 // One server row: named text values in column order.
@@ -83,10 +84,10 @@ public:
     Variant firstChild() override;
     Variant nextSibling() override;
     QString uid() override;
-    QString name() override { return m_row->value(QStringLiteral("ELEMENT_NAME")); }
+    QString name() override { return m_row->value(QString(columnnames::ElementName)); }
     int elementType() override { return getInt(QStringLiteral("TYPE_ID")); }
     int getInt(const QString &column) override { return RowTextToInt(m_row->value(column)); }
-    void setName(const QString &name) override { m_row->set(QStringLiteral("ELEMENT_NAME"), name); }
+    void setName(const QString &name) override { m_row->set(QString(columnnames::ElementName), name); }
 
     QString rowString(const QString &column) override { return m_row->value(column); }
     bool hasColumn(const QString &column) override { return m_row->has(column); }

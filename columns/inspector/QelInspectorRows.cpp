@@ -1,4 +1,5 @@
 #include "columns/inspector/QelInspectorRows.h"
+#include "broker/include/ColumnNames.h"
 #include "core/messages/QelServerCodes.h"
 #include "platform/base/NodeWalk.h"
 
@@ -77,7 +78,7 @@ void PaintReadOnlyValue(bool readOnly, QColor &font, QColor &background)
 
 void TQelInspectorTextRow::SetText(const QString &text)
 {
-    if (QelKey == u"ELEMENT_NAME" && text.trimmed().isEmpty())
+    if (QelKey == columnnames::ElementName && text.trimmed().isEmpty())
         return;
     TQelInspectorRowOf<TdxInspectorTextRow>::SetText(text);
 }

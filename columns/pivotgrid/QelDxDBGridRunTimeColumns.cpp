@@ -2,6 +2,7 @@
 // attribute columns built from attribute texts, per-value columns of the multi-value columns, the
 // clean-up between loads, and the name rules every server name passes first.
 #include "columns/pivotgrid/QelDxDBGridRunTimeColumns.h"
+#include "broker/include/ColumnNames.h"
 #include "columns/pivotgrid/QelDxDBGridHooks.h"
 
 #include "columns/dbgrid/QelGrComs.h"
@@ -19,7 +20,7 @@ const char *const OriginProperty = "QelNameOrigin";
 
 bool isSpecialColumn(const QString &name)
 {
-    return name == u"ELEMENT_ID" || name == u"ELEMENT_NAME" || name == u"TYPE_ID";
+    return name == u"ELEMENT_ID" || name == columnnames::ElementName || name == u"TYPE_ID";
 }
 
 // The position (from 1) of the first underscore, 0 when there is none.

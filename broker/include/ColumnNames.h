@@ -1,0 +1,10 @@
+// The server's names of the element columns that every layer reads by name.
+#pragma once
+
+#include <QLatin1String>
+
+namespace columnnames
+{
+// The element's name.
+constexpr QLatin1String ElementName("ELEMENT_NAME");
+} // namespace columnnames
