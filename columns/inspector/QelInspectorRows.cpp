@@ -286,7 +286,11 @@ bool TdxQelInspectorDateEdit::ValidateDate(bool ShowMessages)
         return false;
     }
     TDateTime value = 0;
-    const bool reads = EditDateTime ? TryStrToDateTime(text, value, m_fs) : TryStrToDate(text, value, m_fs);
+    bool reads = EditDateTime ? TryStrToDateTime(text, value, m_fs) : TryStrToDate(text, value, m_fs);
+    // A time alone names no day: it would reach the server as day 0.
+    TDateTime date = 0;
+    if (reads && EditDateTime && value >= 0 && value < 1 && !TryStrToDate(text, date, m_fs))
+        reads = false;
     if (!reads) {
         if (ShowMessages)
             QVNDialogs::MessageDlg(

@@ -96,6 +96,11 @@ std::vector<TypingCase> typingCases()
         {"date-time in the server's form", column<QelTreeListDateTimeColumn>(), stamp, "2024-04-01 08:30",
          "2024-04-01 08:30:00"},
         {"date-time garbage", column<QelTreeListDateTimeColumn>(), stamp, "garbage", Refused},
+        // A time alone names no day: never stored as day 0 (1899-12-30).
+        {"date-time time alone", column<QelTreeListDateTimeColumn>(), stamp, "10:00|10.00|10:00|10:00|10:00",
+         Refused},
+        {"date-time time alone, 12-hour clock", column<QelTreeListDateTimeColumn>(), stamp, "2:00 PM",
+         Refused},
         {"date-time no such day", column<QelTreeListDateTimeColumn>(), stamp, "2024-02-30 10:00:00", Refused},
         {"time in the user's form", column<QelTreeListTimeColumn>(), stamp,
          "2:00 PM|14.00|2:00 PM|14:00|14:00", "2024-03-05 14:00:00"},

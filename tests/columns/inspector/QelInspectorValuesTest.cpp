@@ -664,6 +664,13 @@ std::vector<TypingCase> typingCases()
          Forms{"02/30/2006", "30.02.2006", "2006-02-30", "2006-02-30"}, kRefused},
         {"date emptied", "date", "2005-03-01 13:45:10", same(kEmptied), ""},
         {"date-time garbage", "date and time", "2005-03-01 13:45:10", same("garbage"), kRefused},
+        // A time alone names no day: never stored as day 0 (1899-12-30).
+        {"time alone", "date and time", "2005-03-01 13:45:10", Forms{"10:00", "10.00", "10:00", "10:00"},
+         kRefused},
+        {"time alone, 12-hour clock", "date and time", "2005-03-01 13:45:10", same("2:00 PM"), kRefused},
+        {"date and time", "date and time", "2005-03-01 13:45:10",
+         Forms{"04/02/2006 10:00", "02.04.2006 10.00", "2006-04-02 10:00", "2006-04-02 10:00"},
+         "2006-04-02 10:00:00"},
         {"time", "time", "13:45:10", same("09:00"), "09:00"},
     };
 }
