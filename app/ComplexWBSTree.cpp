@@ -113,6 +113,7 @@ TComplexWBSTree::TComplexWBSTree(QWidget *owner) : QWidget(owner)
     bindEvents();
     // Runs before the tree list's own handling of the menu key and the right button.
     t->View()->viewport()->installEventFilter(this);
+    t->View()->installEventFilter(this); // the menu key asks the focused view
 }
 
 TComplexWBSTree::~TComplexWBSTree() = default;
@@ -233,7 +234,10 @@ int TComplexWBSTree::NodeStateIndex(TdxTreeListNode *node) const
 
 bool TComplexWBSTree::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ContextMenu && watched == ComplexWbsTree->View()->viewport()) {
+    if (event->type() == QEvent::ContextMenu &&
+        (watched == ComplexWbsTree->View()->viewport() ||
+         (watched == ComplexWbsTree->View() &&
+          static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard))) {
         bool suppressed = false;
         ComplexWbsTreeContextPopup(suppressed);
         return suppressed;

@@ -47,10 +47,12 @@ TQelTreeList::TQelTreeList(QWidget *parent)
     m_clickEditTimer->setSingleShot(true);
     m_clickEditTimer->setInterval(QApplication::doubleClickInterval() + 20);
 
-    // The tree list takes the focus by mouse only; the tab stop it was given is kept.
-    SavedTabStop = focusPolicy() & Qt::TabFocus;
+    // The tab stop it was given is kept and held by its view while a row shows. The view is what
+    // takes the focus; the frame around it is never a stop of its own.
+    SavedTabStop = (focusPolicy() | View()->focusPolicy()) & Qt::TabFocus;
+    setFocusPolicy(Qt::FocusPolicy(focusPolicy() & ~Qt::TabFocus));
     if (!DesignTime)
-        setFocusPolicy(Qt::FocusPolicy(focusPolicy() & ~Qt::TabFocus));
+        View()->setFocusPolicy(Qt::FocusPolicy(View()->focusPolicy() & ~Qt::TabFocus));
 
     // Right presses on the headers and the rows may open the header menu.
     Header()->viewport()->installEventFilter(this);

@@ -731,7 +731,7 @@ public:
     // Posts the open in-place edit (the platform's post with the tree list's checks).
     void PostEdit() { PostEditor(); }
     // The tab stop of the form data; the control is one only while it shows a node.
-    bool TabStop() const { return focusPolicy() & Qt::TabFocus; }
+    bool TabStop() const;
     void SetTabStop(bool value);
     // The open editor is a date editor whose date fails its check: its text is selected and it
     // takes the focus when it can.

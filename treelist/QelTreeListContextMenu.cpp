@@ -18,12 +18,14 @@ void TQelTreeList::DestroyWnd()
 
 void TQelTreeList::ContextMenuRequest(const QContextMenuEvent &event)
 {
-    QPoint point = View()->viewport()->mapTo(this, event.pos());
+    const bool keyboard = event.reason() == QContextMenuEvent::Keyboard;
+    // A menu asked for from the keyboard opens at the client origin.
+    QPoint point = keyboard ? QPoint() : View()->viewport()->mapTo(this, event.pos());
     if (QApplication::layoutDirection() == Qt::RightToLeft) {
         // Cancel mode: a press or drag in progress ends before the menu takes the mouse.
         if (QWidget *grabber = QWidget::mouseGrabber(); grabber && (grabber == this || isAncestorOf(grabber)))
             grabber->releaseMouse();
-        if (event.reason() == QContextMenuEvent::Keyboard)
+        if (keyboard)
             point = QPoint(width() - 1, 0);
     }
     bool handled = false;

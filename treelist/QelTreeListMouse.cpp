@@ -380,6 +380,11 @@ void TQelTreeList::focusChangedInApp(QWidget *old, QWidget *now)
         QTimer::singleShot(0, m_mouseEditContext.get(), [this] { RefuseInvalidDate(); });
 }
 
+bool TQelTreeList::TabStop() const
+{
+    return View()->focusPolicy() & Qt::TabFocus;
+}
+
 void TQelTreeList::SetTabStop(bool value)
 {
     SavedTabStop = value;
@@ -391,11 +396,9 @@ void TQelTreeList::updateTabStop()
     if (DesignTime)
         return;
     const bool on = SavedTabStop && TopIndex() < RowCount(); // a row shows at the top
-    for (QWidget *widget : {static_cast<QWidget *>(this), static_cast<QWidget *>(View())}) {
-        const Qt::FocusPolicy policy = widget->focusPolicy();
-        widget->setFocusPolicy(on ? Qt::FocusPolicy(policy | Qt::TabFocus)
-                                  : Qt::FocusPolicy(policy & ~Qt::TabFocus));
-    }
+    const Qt::FocusPolicy policy = View()->focusPolicy();
+    View()->setFocusPolicy(on ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                              : Qt::FocusPolicy(policy & ~Qt::TabFocus));
 }
 
 // ---------------------------------------------------------------- editing

@@ -202,6 +202,7 @@ TXMLMessagePivot::TXMLMessagePivot(QWidget *owner) : QWidget(owner)
         DeleteMessage(false);
     };
     grid->View()->viewport()->installEventFilter(this);
+    grid->View()->installEventFilter(this); // the menu key asks the focused view
 }
 
 TXMLMessagePivot::~TXMLMessagePivot()
@@ -453,6 +454,14 @@ void TXMLMessagePivot::drawName(QPainter &painter, const QRect &rect, TdxTreeLis
 
 bool TXMLMessagePivot::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ContextMenu && XMLMessagePivot && watched == XMLMessagePivot->View() &&
+        static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // From the keyboard: the focused message's menu at the grid's client origin.
+        TdxTreeListNode *node = XMLMessagePivot->FocusedNode();
+        if (node && XMLMessagePivot->RecordIndexOf(node) >= 0)
+            menuXMLMesssageHandler->popup(XMLMessagePivot->mapToGlobal(QPoint()));
+        return true;
+    }
     if (event->type() == QEvent::ContextMenu && XMLMessagePivot &&
         watched == XMLMessagePivot->View()->viewport()) {
         auto *e = static_cast<QContextMenuEvent *>(event);

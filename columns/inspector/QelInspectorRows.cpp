@@ -275,6 +275,10 @@ bool TdxQelInspectorDateEdit::ValidateEdit()
 
 bool TdxQelInspectorDateEdit::ValidateDate(bool ShowMessages)
 {
+    // A post queued behind the key that shows a refusal runs while its message is open.
+    if (m_refusing)
+        return false;
+    const QScopedValueRollback<bool> refusing(m_refusing, ShowMessages);
     const QString text = m_edit->text();
     if (text.trimmed().isEmpty()) {
         if (AllowBlank)

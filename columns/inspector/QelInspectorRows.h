@@ -159,6 +159,7 @@ private:
     std::unique_ptr<Filter> m_filter;
     TFormatSettings m_fs;
     bool m_refusalShown = false; // a key refused the text with its message; the next post is silent
+    bool m_refusing = false;     // a check that shows its messages runs; a check inside it refuses silently
 };
 
 class TQelInspectorTextDateRow : public TQelInspectorRowOf<TdxInspectorTextDateRow>

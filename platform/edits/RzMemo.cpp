@@ -23,6 +23,7 @@ QString hostLineBreaks(QString text)
 TRzMemo::TRzMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
     connect(this, &QPlainTextEdit::textChanged, this, [this] { Change(); });
+    SetWantTabs(false);
     SetScrollBars(ssNone);
     SetWordWrap(true);
 }

@@ -31,6 +31,10 @@ public:
     int MaxLength() const { return m_maxLength; }
     void SetMaxLength(int maxLength) { m_maxLength = qMax(0, maxLength); }
 
+    // Tab types a tab character only in a memo that asks for tabs; otherwise it moves the focus on.
+    bool WantTabs() const { return !tabChangesFocus(); }
+    void SetWantTabs(bool wantTabs) { setTabChangesFocus(!wantTabs); }
+
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
     TScrollStyle ScrollBars() const { return m_scrollBars; }

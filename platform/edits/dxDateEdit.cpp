@@ -69,6 +69,8 @@ TdxDateCalendarPopup::TdxDateCalendarPopup(const QDate &start, bool showToday, b
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_calendar);
     layout->addLayout(buttons);
+    // Arrows and Return go to the calendar from the start.
+    m_calendar->setFocus();
     connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate d) { choose(EncodeDateTime(d)); });
     connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate d) { choose(EncodeDateTime(d)); });
     connect(m_today, &QPushButton::clicked, this, [this] { choose(EncodeDateTime(Today())); });

@@ -428,6 +428,21 @@ bool TCustomdxInspector::eventFilter(QObject *watched, QEvent *event)
         QWidget *editor = m_editor->Widget();
         auto *widget = static_cast<QWidget *>(watched);
         const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((widget == editor || editor->isAncestorOf(widget)) && key == Qt::Key_Escape &&
+            static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+            // Escape drops the edit and leaves the window open; the next Escape reaches the window.
+            // Released after the key: the editor is not freed inside its own key event.
+            QMetaObject::invokeMethod(
+                this,
+                [self = QPointer<TCustomdxInspector>(this)] {
+                    if (self)
+                        self->HideEditor();
+                },
+                Qt::QueuedConnection);
+            editor->hide();
+            m_view->setFocus();
+            return true;
+        }
         if ((widget == editor || editor->isAncestorOf(widget)) &&
             (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)) {
             // Posted after the key: the editor is not freed inside its own key event.

@@ -11,8 +11,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TdxInspectorView::TdxInspectorView(TCustomdxInspector *owner) : QTreeView(owner), m_owner(owner)
+TdxInspectorView::TdxInspectorView(TCustomdxInspector *owner)
+    : QTreeView(owner), m_owner(owner), m_clickEditTimer(new QTimer(this))
 {
+    m_clickEditTimer->setSingleShot(true);
+    m_clickEditTimer->setInterval(QApplication::doubleClickInterval() + 20);
+    connect(m_clickEditTimer, &QTimer::timeout, this, [this] {
+        if (!m_owner->Editing())
+            m_owner->ShowEditor();
+    });
     setUniformRowHeights(false);
     setRootIsDecorated(true);
     setAllColumnsShowFocus(true);
@@ -39,9 +46,23 @@ void TdxInspectorView::currentChanged(const QModelIndex &current, const QModelIn
 
 void TdxInspectorView::mousePressEvent(QMouseEvent *event)
 {
+    m_clickEditTimer->stop();
+    TdxInspectorNode *before = m_owner->FocusedNode();
     QTreeView::mousePressEvent(event);
     m_pressed = event->button() == Qt::LeftButton;
     m_pressPos = event->pos();
+    TdxInspectorNode *pressed = m_owner->Model()->nodeOf(indexAt(m_pressPos));
+    m_clickArmed = m_pressed && pressed && pressed == before && m_owner->FocusedNode() == pressed &&
+                   !m_owner->Editing() && event->modifiers() == Qt::NoModifier;
+}
+
+void TdxInspectorView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    const bool armed = std::exchange(m_clickArmed, false);
+    if (armed && event->button() == Qt::LeftButton &&
+        m_owner->Model()->nodeOf(indexAt(event->pos())) == m_owner->FocusedNode())
+        m_clickEditTimer->start();
 }
 
 void TdxInspectorView::mouseMoveEvent(QMouseEvent *event)
@@ -50,6 +71,7 @@ void TdxInspectorView::mouseMoveEvent(QMouseEvent *event)
     if (m_pressed && m_owner->CustomizeForm() &&
         (event->pos() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
         m_pressed = false;
+        m_clickArmed = false;
         if (TdxInspectorNode *node = m_owner->Model()->nodeOf(indexAt(m_pressPos)))
             m_owner->BeginRowDrag(node->Row(), event->globalPosition().toPoint());
         return;
@@ -59,6 +81,8 @@ void TdxInspectorView::mouseMoveEvent(QMouseEvent *event)
 
 void TdxInspectorView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    m_clickEditTimer->stop();
+    m_clickArmed = false;
     QTreeView::mouseDoubleClickEvent(event);
     if (indexAt(event->pos()).isValid())
         m_owner->ShowEditor();
@@ -67,6 +91,10 @@ void TdxInspectorView::mouseDoubleClickEvent(QMouseEvent *event)
 void TdxInspectorView::keyPressEvent(QKeyEvent *event)
 {
     if ((IsReturnOrEnter(event->key()) || event->key() == Qt::Key_F2) && !m_owner->Editing()) {
+        // With no row focused the key starts at the first row.
+        if (!m_owner->FocusedNode())
+            if (TdxInspectorNode *first = m_owner->Model()->nodeOf(model()->index(0, 0)))
+                m_owner->SetFocusedNode(first);
         m_owner->ShowEditor();
         return;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 
 class TCustomdxInspector;
@@ -16,6 +17,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -24,6 +26,10 @@ private:
     TCustomdxInspector *m_owner;
     QPoint m_pressPos;
     bool m_pressed = false;
+    // A press on the row that already had the focus: its release starts the click-to-edit delay,
+    // which a double click stops.
+    bool m_clickArmed = false;
+    QTimer *m_clickEditTimer;
 };
 
 class TdxInspectorDelegate : public QStyledItemDelegate

@@ -5,6 +5,7 @@
 #include "platform/treelistbase/TdxTreeListModel.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -142,6 +143,13 @@ void TdxTreeListView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TdxTreeListView::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        // Shift+F10 asks for the menu as the menu key does.
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()),
+                                  event->modifiers());
+        QCoreApplication::sendEvent(this, &request);
+        return;
+    }
     if (!m_owner->KeyPress(event->key(), event->modifiers(), event->text()))
         QAbstractScrollArea::keyPressEvent(event);
 }

@@ -10,16 +10,17 @@
 
 TEST(QelTreeListContextMenu, AKeyboardRequestRightToLeftOpensAtTheClientsLeadingCorner)
 {
+    enum Place { AtPoint, AtClientOrigin, AtLeadingCorner };
     struct Case {
         Qt::LayoutDirection direction;
         QContextMenuEvent::Reason reason;
-        bool atCorner;
+        Place place;
     };
     const Case cases[] = {
-        {Qt::LeftToRight, QContextMenuEvent::Keyboard, false},
-        {Qt::LeftToRight, QContextMenuEvent::Mouse, false},
-        {Qt::RightToLeft, QContextMenuEvent::Keyboard, true},
-        {Qt::RightToLeft, QContextMenuEvent::Mouse, false},
+        {Qt::LeftToRight, QContextMenuEvent::Keyboard, AtClientOrigin},
+        {Qt::LeftToRight, QContextMenuEvent::Mouse, AtPoint},
+        {Qt::RightToLeft, QContextMenuEvent::Keyboard, AtLeadingCorner},
+        {Qt::RightToLeft, QContextMenuEvent::Mouse, AtPoint},
     };
     for (const Case &c : cases) {
         QApplication::setLayoutDirection(c.direction);
@@ -38,8 +39,9 @@ TEST(QelTreeListContextMenu, AKeyboardRequestRightToLeftOpensAtTheClientsLeading
         QContextMenuEvent request(c.reason, at, viewport->mapToGlobal(at));
         QApplication::sendEvent(viewport, &request);
         ASSERT_TRUE(menu.isVisible()) << int(c.direction) << " " << int(c.reason);
-        const QPoint expected =
-            c.atCorner ? tree.mapToGlobal(QPoint(tree.width() - 1, 0)) : viewport->mapToGlobal(at);
+        const QPoint expected = c.place == AtLeadingCorner  ? tree.mapToGlobal(QPoint(tree.width() - 1, 0))
+                                : c.place == AtClientOrigin ? tree.mapToGlobal(QPoint())
+                                                            : viewport->mapToGlobal(at);
         EXPECT_EQ(menu.geometry().left(), expected.x()) << int(c.direction) << " " << int(c.reason);
         EXPECT_EQ(menu.geometry().top(), expected.y()) << int(c.direction) << " " << int(c.reason);
         menu.hide();

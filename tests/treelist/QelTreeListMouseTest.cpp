@@ -380,6 +380,23 @@ TEST(QelTreeListMouse, TabStopOnlyWhileANodeShows)
     EXPECT_FALSE(tree.TabStop()) << "a tree list that was no tab stop stays none";
 }
 
+// A tree list is a tab stop from the start, held by its view once a row shows; the frame around the
+// view is never a stop of its own.
+TEST(QelTreeListMouse, ANewTreeListIsATabStopOnceARowShows)
+{
+    TQelTreeList tree;
+    tree.CreateColumn();
+    tree.resize(300, 200);
+    tree.show();
+    EXPECT_FALSE(tree.TabStop());
+    tree.Add()->SetStrings(0, "one");
+    EXPECT_TRUE(tree.TabStop());
+    EXPECT_TRUE(tree.View()->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(tree.focusPolicy() & Qt::TabFocus);
+    tree.ClearNodes();
+    EXPECT_FALSE(tree.View()->focusPolicy() & Qt::TabFocus);
+}
+
 TEST(QelTreeListMouse, PostCutsTheTextAtTheFirstCarriageReturnAndRestoresATemporarilyWritableColumn)
 {
     MouseTree t;

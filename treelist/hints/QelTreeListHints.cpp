@@ -709,9 +709,12 @@ bool TQelTreeListHints::interactionEvent(QObject *watched, QEvent *event)
     TQelTreeList &t = m_tree;
     switch (event->type()) {
     case QEvent::ContextMenu: {
-        if (watched != t.View()->viewport())
+        // The mouse asks on the rows; the menu key asks the focused view.
+        auto *request = static_cast<QContextMenuEvent *>(event);
+        if (watched != t.View()->viewport() &&
+            !(watched == t.View() && request->reason() == QContextMenuEvent::Keyboard))
             return false;
-        t.ContextMenuRequest(*static_cast<QContextMenuEvent *>(event));
+        t.ContextMenuRequest(*request);
         return true;
     }
     case QEvent::ParentAboutToChange:

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 #include "core/QelMessageBoxHook.h"
 #include "platform/window/DialogScript.h"
@@ -286,6 +287,17 @@ std::unique_ptr<TMessageForm> CreateMessageDialog(const QString &message, TMsgDl
                                                   TMsgDlgButtons buttons)
 {
     auto form = std::make_unique<TMessageForm>();
+    // The active window owns the box: the window system keeps it above that window, a dialog that
+    // stays on top included. The owner is no QObject parent, so the box's life stays the caller's.
+    QWidget *owner = QApplication::activeWindow();
+    if (!owner)
+        owner = QApplication::activeModalWidget();
+    if (owner && owner->windowHandle()) {
+        if (owner->windowFlags() & Qt::WindowStaysOnTopHint)
+            form->setWindowFlag(Qt::WindowStaysOnTopHint);
+        form->winId();
+        form->windowHandle()->setTransientParent(owner->windowHandle());
+    }
     const bool rtl = applicationRightToLeft();
     form->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     const TMessageDialogLayout L = LayoutMessageDialog(

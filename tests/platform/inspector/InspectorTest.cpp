@@ -9,9 +9,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace
@@ -152,6 +154,42 @@ TEST(InspectorEditing, EditorsOpenOnlyOnEditableRowsAndPostIntoTheRow)
     s.inspector.OnEditing = nullptr;
     s.inspector.SetOptions(s.inspector.Options() & ~TdxInspectorOptions(ioEditing));
     EXPECT_FALSE(s.inspector.ShowEditor());
+}
+
+// The keys and clicks that open an editor as the tree cells do: Return or F2 with no row focused
+// starts at the first row; a second click on the focused row opens its editor once the double-click
+// time has passed, a first click on another row only focuses it.
+TEST(InspectorEditing, ReturnWithoutAFocusedRowAndASecondClickOnTheFocusedRowOpenTheEditor)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2}) {
+        SCOPED_TRACE(key);
+        Sheet s;
+        s.inspector.show();
+        ASSERT_EQ(s.inspector.FocusedNode(), nullptr);
+        QTest::keyClick(s.inspector.View(), key);
+        ASSERT_TRUE(s.inspector.Editing());
+        EXPECT_EQ(s.inspector.FocusedNode(), s.a->Node());
+        EXPECT_EQ(s.inspector.InplaceEditor()->Text(), "value of rowA");
+    }
+
+    Sheet s;
+    s.inspector.show();
+    QWidget *viewport = s.inspector.View()->viewport();
+    const auto centre = [&](TdxInspectorRow *row) {
+        return s.inspector.View()->visualRect(s.inspector.Model()->indexOf(row->Node(), 1)).center();
+    };
+    const int settle = QApplication::doubleClickInterval() + 150;
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(s.e));
+    QTest::qWait(settle);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(s.a));
+    QTest::qWait(settle);
+    ASSERT_EQ(s.inspector.FocusedNode(), s.a->Node());
+    EXPECT_FALSE(s.inspector.Editing()) << "a first click only focuses the row";
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(s.a));
+    EXPECT_FALSE(s.inspector.Editing()) << "the editor waits for the double-click time";
+    QTRY_VERIFY(s.inspector.Editing());
+    EXPECT_EQ(s.inspector.FocusedNode(), s.a->Node());
+    EXPECT_EQ(s.inspector.InplaceEditor()->Text(), "value of rowA");
 }
 
 // An editor left as it opened hands nothing back: no edited event, and the row keeps its text even

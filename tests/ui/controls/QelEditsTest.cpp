@@ -362,6 +362,28 @@ TEST(QelMemoTest, NewMemoCarriesTheKeyedPropertiesAndItsOwnFrame)
     EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
 
+// Tab and Shift+Tab move on from a memo and type nothing; a memo that asks for tabs types them.
+TEST(QelMemoTest, TabMovesTheFocusOnUnlessTheMemoWantsTabs)
+{
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back ? "Shift+Tab" : "Tab");
+        Window<TQelMemo> w;
+        EXPECT_FALSE(w.control->WantTabs());
+        w.control->SetText("ab");
+        w.control->moveCursor(QTextCursor::End);
+        QTest::keyClick(w.control, Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(w.control->Text(), "ab");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.control->hasFocus(); }));
+    }
+    Window<TQelMemo> w;
+    w.control->SetWantTabs(true);
+    w.control->SetText("ab");
+    w.control->moveCursor(QTextCursor::End);
+    QTest::keyClick(w.control, Qt::Key_Tab);
+    EXPECT_EQ(w.control->Text(), "ab\t");
+    EXPECT_TRUE(w.control->hasFocus());
+}
+
 TEST(QelMemoTest, TextJoinsLinesWithCrLf)
 {
     TQelMemo memo;

@@ -1,0 +1,355 @@
+// Each page's day by the keyboard alone on a real X server: Tab through the focus chain into the tree,
+// arrows, the cell editor, the menu key and Shift+F10, the calendar of a date, a refused value and its
+// message box, Escape; and the same in the New Repository dialog's fields. The headless platform keeps
+// no keyboard focus and no window stacking, so these run on Qt's X11 platform only.
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <optional>
+
+#include "app/ComplexWBSTree.h"
+#include "app/ProjectCreation.h"
+#include "app/pages/EmployeeFilterFrm.h"
+#include "app/pages/EmployeeFilteringTree.h"
+#include "app/pages/NabGrid.h"
+#include "app/pages/NameAndAddressBook.h"
+#include "app/pages/NewRepositoryFrm.h"
+#include "app/pages/XMLMessagePivot.h"
+#include "columns/inspector/QelInspector.h"
+#include "columns/inspector/QelInspectorRows.h"
+#include "columns/typed/QelColumns.h"
+#include "platform/controls/ToolBar.h"
+#include "platform/edits/dxDateEdit.h"
+#include "platform/inspector/TdxInspectorView.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/app/pages/PageFixture.h"
+#include "tests/xcb/RealKeys.h"
+#include "treelist/QelGrid.h"
+#include "treelist/QelTreeList.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelComboBoxes.h"
+#include "ui/controls/QelEdits.h"
+#include "ui/dialogs/QVNDialogs.h"
+#include "ui/panels/QelPageControls.h"
+
+namespace
+{
+using realkeys::press;
+
+class KeyboardDay : public PageFixture
+{
+protected:
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        const QString category = addElement(storekinds::pmeFOLDER, {}, "Category 1");
+        wbs001 = addElement(storekinds::pmePROJECT, category, "Complex WBS 001",
+                            {{"FS_STATE", "0"}, {"START_DT", "2024-01-10 08:00:00"}});
+        const QString org = addElement(storekinds::pmeORGANIZATION, {}, "Northwind");
+        const QString office = addElement(storekinds::pmeOFFICE, org, "Harbour Office");
+        addElement(storekinds::pmeRESOURCE, office, "Ann Smith", {{"FS_CODE", "E100"}});
+        repository = addElement(storekinds::pmeQUEUE, {}, "R1",
+                                {{"FLAG", "0"}, {"HOST_NAME", "Q.ONE"}, {"WEB_SERVER_PATH", "/one"}});
+        {
+            auto store = openStore();
+            store->begin();
+            store->addXmlMessage({"MSG1", "4", "First", "ACC-1", "N", "Ann", "555", "QELR01", "N", "0", "P1",
+                                  "2024-03-01 10:00:00"});
+            store->addXmlMessage({"MSG2", "5", "Second", "ACC-2", "E", "Bob", "556", "QELR02", "N", "0", "P2",
+                                  "2024-03-02 10:00:00"});
+            store->commitTransaction();
+        }
+        host = signInAdmin();
+        ASSERT_NE(host, nullptr);
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+        script.emplace().OnProblem = [](const QString &problem) { ADD_FAILURE() << problem.toStdString(); };
+    }
+    void TearDown() override
+    {
+        script.reset();
+        while (QApplication::activePopupWidget())
+            QApplication::activePopupWidget()->close();
+        PageFixture::TearDown();
+    }
+
+    // Tab to the page tabs, then the arrows along them until the page shows.
+    void selectPage(TtabControlMain::TPage page)
+    {
+        QTabBar *bar = host->tabControl->tabBar();
+        ASSERT_TRUE(QApplication::focusWidget() == bar || realkeys::tabTo(bar) > 0) << "Tab reaches the tabs";
+        const Qt::Key toward = host->ActivePage() < page ? Qt::Key_Right : Qt::Key_Left;
+        for (int i = 0; i < TtabControlMain::PageCount && host->ActivePage() != page; ++i)
+            press(toward);
+        ASSERT_EQ(host->ActivePage(), page);
+    }
+    static TdxTreeListNode *nodeNamed(TCustomdxTreeList *tree, const QString &name, int column = 0)
+    {
+        for (TdxTreeListNode *n = tree->TopNode(); n; n = n->GetNext())
+            if (n->Strings(column) == name)
+                return n;
+        return nullptr;
+    }
+    // The popup the last key opened, or none.
+    static QMenu *openedMenu()
+    {
+        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000))
+            return nullptr;
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    }
+    static bool closedByEscape(QWidget *popup)
+    {
+        QPointer<QWidget> guard = popup;
+        press(Qt::Key_Escape);
+        return QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 2000) &&
+               !QApplication::activePopupWidget();
+    }
+    // The menu key and Shift+F10 each open `menu` at the client origin of `list`; Escape closes it.
+    static void menuKeysOpen(QWidget *list, QMenu *menu)
+    {
+        const struct {
+            const char *name;
+            std::function<void()> keys;
+        } ways[] = {
+            {"menu key", [] { realkeys::menuKey(); }},
+            {"Shift+F10", [] { press(Qt::Key_F10, Qt::ShiftModifier); }},
+        };
+        for (const auto &way : ways) {
+            SCOPED_TRACE(way.name);
+            QWidget *focused = QApplication::focusWidget();
+            way.keys();
+            QMenu *shown = openedMenu();
+            ASSERT_EQ(shown, menu);
+            EXPECT_EQ(shown->pos(), list->mapToGlobal(QPoint())) << "at the client origin";
+            ASSERT_TRUE(closedByEscape(shown));
+            EXPECT_EQ(QApplication::focusWidget(), focused);
+        }
+    }
+
+    TtabControlMain *host = nullptr;
+    std::optional<TDialogScript> script; // made after the sign-in, which answers its own dialogs
+    QString wbs001, repository;
+};
+
+} // namespace
+
+TEST_F(KeyboardDay, ComplexWbsTreeMenuKeysAndThePropertiesDialog)
+{
+    selectPage(TtabControlMain::ComplexWBS);
+    auto *page = dynamic_cast<TComplexWbsDragFrame *>(host->ComplexWbsDragFrame);
+    ASSERT_NE(page, nullptr);
+    TComplexWBSTree *wbs = page->ComplexWBSTree;
+    TQelTreeList *tree = wbs->ComplexWbsTree;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(tree, "Category 1")); }));
+    ASSERT_GT(realkeys::tabTo(tree->View()), 0) << "Tab reaches the tree";
+
+    // Arrows: to the first row, open it, down to its element.
+    press(Qt::Key_Home);
+    ASSERT_EQ(tree->FocusedNode(), nodeNamed(tree, "Category 1"));
+    press(Qt::Key_Right);
+    ASSERT_TRUE(tree->FocusedNode()->Expanded());
+    press(Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() == nodeNamed(tree, "Complex WBS 001"); }));
+    menuKeysOpen(tree, wbs->mnCW);
+
+    // The menu by keys: down to "Edit Complex WBS Properties" and Return opens the dialog.
+    const QSet<QString> before = snapshot();
+    bool walked = false;
+    script->Interact([&](QDialog &dialog) {
+        auto *properties = dynamic_cast<TProjectCreation *>(&dialog);
+        ASSERT_NE(properties, nullptr);
+        ASSERT_TRUE(realkeys::waitActive(properties));
+        TQelInspector *inspector = properties->ProJDetailInsp;
+        ASSERT_TRUE(QApplication::focusWidget() == inspector->View() ||
+                    realkeys::tabTo(inspector->View()) > 0)
+            << "Tab reaches the rows";
+        // Return edits the first row; Tab posts it unchanged.
+        press(Qt::Key_Home);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(inspector->Editing());
+        ASSERT_EQ(inspector->FocusedRow(), properties->ProJDetailInspRow1);
+        press(Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector->Editing(); }));
+        EXPECT_EQ(QApplication::focusWidget(), inspector->View());
+
+        // Down to Start, F2, F4: the calendar takes the arrows and Return at once.
+        press(Qt::Key_Down);
+        ASSERT_EQ(inspector->FocusedRow(), properties->rowStart);
+        press(Qt::Key_F2);
+        ASSERT_TRUE(inspector->Editing());
+        auto *date = dynamic_cast<TdxQelInspectorDateEdit *>(inspector->InplaceEditor());
+        ASSERT_NE(date, nullptr);
+        auto *line = qobject_cast<QLineEdit *>(date->Widget());
+        EXPECT_EQ(line->text(), "2024-01-10");
+        press(Qt::Key_F4);
+        QPointer<TdxDateCalendarPopup> popup = date->Popup();
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        auto *calendar = popup->findChild<QCalendarWidget *>();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isAncestorOf(QApplication::focusWidget()); }));
+        press(Qt::Key_Right);
+        press(Qt::Key_Down);
+        EXPECT_EQ(calendar->selectedDate(), QDate(2024, 1, 18));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup; }));
+        EXPECT_EQ(line->text(), "2024-01-18");
+        EXPECT_EQ(QApplication::focusWidget(), line);
+
+        // A refused date: one box, owned by the dialog, above it and active; the text stays.
+        int boxes = 0;
+        script->Interact([&](QDialog &box) {
+            ++boxes;
+            EXPECT_TRUE(realkeys::waitActive(&box)) << "the box is the active window";
+            ASSERT_NE(box.windowHandle()->transientParent(), nullptr);
+            EXPECT_EQ(box.windowHandle()->transientParent(), properties->windowHandle());
+            const QRect both = box.frameGeometry() & properties->frameGeometry();
+            ASSERT_FALSE(both.isEmpty()) << "the box lies over the dialog";
+            QWidget *top = QApplication::widgetAt(both.center());
+            EXPECT_TRUE(top && top->window() == &box) << "the box is above the dialog";
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_A, Qt::ControlModifier);
+        realkeys::type("2024-13-45");
+        press(Qt::Key_Return);
+        QTest::qWait(200);
+        EXPECT_EQ(boxes, 1);
+        EXPECT_TRUE(properties->isVisible());
+        ASSERT_TRUE(inspector->Editing());
+        EXPECT_EQ(line->text(), "2024-13-45");
+        EXPECT_TRUE(realkeys::waitActive(properties));
+        EXPECT_EQ(QApplication::focusWidget(), line);
+
+        // Escape drops the edit, Escape again leaves the dialog.
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector->Editing(); }));
+        EXPECT_EQ(properties->rowStart->Text(), "2024-01-10");
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !properties->isVisible(); }));
+        walked = true;
+    });
+    realkeys::menuKey();
+    QMenu *menu = openedMenu();
+    ASSERT_EQ(menu, wbs->mnCW);
+    while (menu->activeAction() != wbs->mnEdit) {
+        const QAction *was = menu->activeAction();
+        press(Qt::Key_Down);
+        ASSERT_NE(menu->activeAction(), was);
+    }
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return walked; }));
+    EXPECT_EQ(script->Shown().size(), 2);
+    EXPECT_TRUE(changesSince(before).isEmpty()) << "left by Escape, the dialog sends nothing";
+}
+
+TEST_F(KeyboardDay, AddressBookGridCellEditAndTheNewRepositoryFields)
+{
+    selectPage(TtabControlMain::CorvexAddressBook);
+    auto *page = dynamic_cast<TNameAndAddressBook *>(host->NameAndAddressBook);
+    ASSERT_NE(page, nullptr);
+    TQelGrid *grid = page->NabGrid->NabGrid;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(grid, "R1")); }));
+    ASSERT_GT(realkeys::tabTo(grid->View()), 0) << "Tab reaches the grid";
+    press(Qt::Key_Home);
+    ASSERT_EQ(grid->FocusedNode(), nodeNamed(grid, "R1"));
+    grid->SetFocusedColumn(page->NabGrid->colHost->Index());
+
+    // F2, typing and Escape send nothing; F2, typing and Return store what was typed.
+    const QSet<QString> before = snapshot();
+    press(Qt::Key_F2);
+    ASSERT_TRUE(grid->Editing());
+    press(Qt::Key_End);
+    realkeys::type(".X");
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+    EXPECT_TRUE(changesSince(before).isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), grid->View());
+    press(Qt::Key_F2);
+    ASSERT_TRUE(grid->Editing());
+    press(Qt::Key_End);
+    realkeys::type(".NEW");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+    EXPECT_EQ(openStore()->element(repository)->value("HOST_NAME"), "Q.ONE.NEW");
+
+    // New Repository by keys: Tab walks every field, a memo included, and Return stores what was typed.
+    bool filled = false;
+    script->Interact([&](QDialog &dialog) {
+        auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(realkeys::waitActive(d));
+        ASSERT_GT(realkeys::tabTo(d->edtName), 0);
+        press(Qt::Key_End);
+        realkeys::type("9");
+        const struct {
+            QWidget *field;
+            const char *typed;
+        } fields[] = {
+            {d->edtHost, "FIN.Q9"},       {d->memoDescriptioon, "Ledger"}, {d->cboQueueType, ""},
+            {d->edtContactName, "Dana"},  {d->edtContactEmail, "d@x.org"}, {d->edtContactPhone, "555"},
+            {d->edtWebserverPath, "/q9"}, {d->memoUserNote, "note"},
+        };
+        for (const auto &f : fields) {
+            SCOPED_TRACE(f.field->objectName().toStdString());
+            press(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), f.field) << "Tab moves on from every field";
+            realkeys::type(QString::fromLatin1(f.typed));
+        }
+        press(Qt::Key_Tab);
+        EXPECT_EQ(d->memoUserNote->Text(), "note") << "Tab typed nothing into the memo";
+        EXPECT_EQ(d->memoDescriptioon->Text(), "Ledger");
+        filled = true;
+        press(Qt::Key_Return);
+    });
+    page->cmdAdd->click(); // a tool bar button, no tab stop
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filled; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(grid, "QELR9")); }));
+    auto store = openStore();
+    RowPtr added;
+    for (const RowPtr &r : store->children({}, {storekinds::pmeQUEUE}))
+        if (r->value("ELEMENT_NAME") == "QELR9")
+            added = r;
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->value("DESCRIPTION"), "Ledger");
+    EXPECT_EQ(added->value("USER_NOTES"), "note");
+    EXPECT_EQ(added->value("HOST_NAME"), "FIN.Q9");
+}
+
+TEST_F(KeyboardDay, EmployeeTreeAndXmlGridAreReachedByTabAndTheXmlMenuOpensByKeys)
+{
+    selectPage(TtabControlMain::EmployeesFiltering);
+    auto *employees = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
+    ASSERT_NE(employees, nullptr);
+    TQelTreeList *tree = employees->EmployeeFilteringTree->EmployeeFilterTree;
+    EXPECT_EQ(realkeys::tabTo(tree->View(), 20), -1) << "a tree list without rows is no tab stop";
+    ASSERT_GT(realkeys::tabTo(employees->EmployeeFilteringTree->edtSoundsLike), 0);
+    realkeys::type("Ann");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tree->TopNode()); }));
+    ASSERT_GT(realkeys::tabTo(tree->View()), 0) << "Tab reaches the tree once it shows a row";
+    press(Qt::Key_Home);
+    EXPECT_EQ(tree->FocusedNode(), tree->TopNode());
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), tree->View()) << "Shift+Tab leaves it";
+    EXPECT_NE(QApplication::focusWidget(), tree) << "the frame is no stop of its own";
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tree->View());
+
+    selectPage(TtabControlMain::XMLMessageHandler);
+    auto *xml = dynamic_cast<TXMLMessagePivot *>(host->XMLMessagePivot);
+    ASSERT_NE(xml, nullptr);
+    TXMLMessageGrid *grid = xml->XMLMessagePivot;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->Count() > 0; }));
+    ASSERT_GT(realkeys::tabTo(grid->View()), 0) << "Tab reaches the grid";
+    press(Qt::Key_Home);
+    press(Qt::Key_Down);
+    ASSERT_EQ(grid->FocusedNode(), grid->Items(1));
+    menuKeysOpen(grid, xml->menuXMLMesssageHandler);
+}
