@@ -611,6 +611,7 @@ class TQelInplaceGridSpinEdit : public QelInplaceTreeListSpinEdit
 public:
     using QelInplaceTreeListSpinEdit::QelInplaceTreeListSpinEdit;
     bool KeyPress(QKeyEvent *event) override { return TdxInplaceTreeListSpinEdit::KeyPress(event); }
+    TNumberTextForm NumberForm() const override { return TdxInplaceTreeListSpinEdit::NumberForm(); }
 };
 
 class TQelInplaceGridPickEdit : public TdxInplaceDBTreeListPickEdit

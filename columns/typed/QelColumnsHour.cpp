@@ -4,6 +4,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/window/MessageBeep.h"
 #include "platform/window/Translation.h"
 
 #include <QHBoxLayout>
@@ -255,7 +256,16 @@ void QelInplaceHourSpinEdit::EditValueLoaded()
 {
     TdxInplaceTreeListSpinEdit::EditValueLoaded();
     m_loadedValue = EditText();
-    SetEditText(FloatToNumberText(DecimalPlaces, GetValue(), FormatSettings()));
+    qint64 minutes = 0, perDay = 0;
+    const bool parsed = ParseHourValueText(m_loadedValue, ValueSeparator(), minutes, perDay);
+    if (parsed)
+        m_minutesPerDay = int(perDay);
+    // The cell's unit: its hours display turns to days above 2400 minutes.
+    m_inDays = ShowsDays() || (parsed && !KeepsHours() && minutes > 2400);
+    if (m_inDays && m_minutesPerDay == 0)
+        m_minutesPerDay = 480; // no day to count in: the host's default day
+    SetEditText(FloatToNumberText(DecimalPlaces, parsed ? double(minutes) / unitMinutes() : GetValue(),
+                                  FormatSettings()));
     m_loadedEditText = EditText();
     if (!m_unit) {
         m_unit = new QLabel(LineEdit());
@@ -265,7 +275,7 @@ void QelInplaceHourSpinEdit::EditValueLoaded()
         layout->addStretch();
         layout->addWidget(m_unit);
     }
-    m_unit->setText(ShowsDays() ? dayLetter() : hourLetter());
+    m_unit->setText(m_inDays ? dayLetter() : hourLetter());
     LineEdit()->setTextMargins(0, 0, m_unit->sizeHint().width() + 2, 0);
 }
 
@@ -274,10 +284,35 @@ QString QelInplaceHourSpinEdit::UnitText() const
     return m_unit ? m_unit->text() : QString();
 }
 
+TNumberTextForm QelInplaceHourSpinEdit::NumberForm() const
+{
+    TNumberTextForm form = TNumberTextForm::Of(FormatSettings(), true);
+    form.Units = {dayLetter(),       hourLetter(),        TTimeLetter::Day,
+                  TTimeLetter::Hour, QStringLiteral("d"), QStringLiteral("h")};
+    return form;
+}
+
+bool QelInplaceHourSpinEdit::typedMinutes(const QString &text, double &minutes) const
+{
+    double number = 0;
+    QString unit;
+    if (ReadNumberText(text, NumberForm(), &number, &unit) != QValidator::Acceptable)
+        return false;
+    double factor = unitMinutes();
+    if (!unit.isEmpty()) {
+        const bool day = unit.compare(dayLetter(), Qt::CaseInsensitive) == 0 ||
+                         unit.compare(TTimeLetter::Day, Qt::CaseInsensitive) == 0 ||
+                         unit.compare(QLatin1String("d"), Qt::CaseInsensitive) == 0;
+        factor = day ? double(m_minutesPerDay) : 60.0;
+    }
+    minutes = number * factor;
+    return true;
+}
+
 double QelInplaceHourSpinEdit::GetValue() const
 {
     QString text = EditText();
-    if (text.isEmpty())
+    if (text.trimmed().isEmpty())
         return 0;
     if (text.contains(ValueSeparator())) {
         qint64 minutes = 0, perDay = 0;
@@ -288,11 +323,10 @@ double QelInplaceHourSpinEdit::GetValue() const
             return perDay != 0 ? double(minutes) / double(perDay) : GetMinValue();
         return double(minutes) / 60.0;
     }
-    const TFormatSettings &fs = FormatSettings();
-    if (!fs.ThousandSeparator.isNull())
-        text.remove(fs.ThousandSeparator);
-    double value = 0;
-    return TryStrToFloat(text, value, fs) ? value : GetMinValue();
+    double minutes = 0;
+    if (!typedMinutes(text, minutes))
+        return GetMinValue(); // never stored: ValidateEdit refuses such a text
+    return minutes / unitMinutes();
 }
 
 void QelInplaceHourSpinEdit::SetValue(double value)
@@ -303,7 +337,17 @@ void QelInplaceHourSpinEdit::SetValue(double value)
 
 bool QelInplaceHourSpinEdit::ValidateEdit()
 {
-    return Edited() ? TdxInplaceTreeListSpinEdit::ValidateEdit() : true;
+    if (!Edited())
+        return true;
+    double minutes = 0;
+    if (EditText().trimmed().isEmpty()) {
+        SetEditText(QStringLiteral("0"));
+    } else if (!typedMinutes(EditText(), minutes) || minutes / unitMinutes() < GetMinValue() ||
+               minutes / unitMinutes() > GetMaxValue()) {
+        MessageBeep(); // no duration the column holds: the editor stays open with it
+        return false;
+    }
+    return TdxInplaceTreeListSpinEdit::ValidateEdit();
 }
 
 QString QelInplaceHourSpinEdit::GetEditValueText() const
@@ -311,8 +355,7 @@ QString QelInplaceHourSpinEdit::GetEditValueText() const
     if (!Edited())
         return m_loadedValue;
     const double value = GetValue();
-    const double factor = ShowsDays() ? double(m_minutesPerDay) : 60.0;
-    return QString::number(std::llround(value * factor)) + u'#' + QString::number(m_minutesPerDay);
+    return QString::number(std::llround(value * unitMinutes())) + u'#' + QString::number(m_minutesPerDay);
 }
 
 QelInplaceTreelistHourEdit::QelInplaceTreelistHourEdit(QWidget *parent, QelHourColumn &column)

@@ -127,18 +127,25 @@ private:
     TFormatSettings m_fs;
 };
 
-// The value flow of the duration editors: the loaded value shows as hours (or days) with two
-// decimals; a text the user did not change hands back the loaded value as it was, an edited one
-// gives the nearest whole minutes, "#" and the loaded minutes per day.
+// The value flow of the duration editors: the loaded value shows with two decimals in the unit its
+// cell shows (days, or hours up to 40 hours and above them only while the column keeps hours); a
+// text the user did not change hands back the loaded value as it was, an edited one gives the
+// nearest whole minutes, "#" and the loaded minutes per day. A number typed with the hour or the day
+// letter ("2h", "1.5 d") is taken in that unit.
 class QelInplaceHourSpinEdit : public TdxInplaceTreeListSpinEdit
 {
 public:
     QString GetEditValueText() const override;
     void EditValueLoaded() override;
+    // The duration in the editor's unit.
     double GetValue() const override;
+    // Thousand separators and decimals in the local form, a "-" (a negative is refused on leaving
+    // while the minimum is 0) and the unit letters.
+    TNumberTextForm NumberForm() const override;
     // The number within minimum and maximum in the general format.
     void SetValue(double value) override;
-    // A text left as loaded is not rewritten.
+    // A text left as loaded is not rewritten; a text that is no duration, or one outside the
+    // minimum and maximum, is refused with a beep and keeps the editor open.
     bool ValidateEdit() override;
     bool GetEditorEnabled() const override { return true; }
     TdxSpinValueType GetValueType() const override { return svtFloat; }
@@ -147,8 +154,10 @@ public:
 
     int MinutesPerDay() const { return m_minutesPerDay; }
     // The unit the number is typed in, shown at the editor's right end: the day or the hour letter,
-    // whatever unit the cell shows.
+    // the unit the cell shows.
     QString UnitText() const;
+    // True while the editor works in days.
+    bool InDays() const { return m_inDays; }
     // True once the shown text differs from the one shown after loading.
     bool Edited() const { return EditText() != m_loadedEditText; }
     static constexpr int DecimalPlaces = 2;
@@ -156,9 +165,16 @@ public:
 protected:
     QelInplaceHourSpinEdit(QWidget *parent, const TFormatSettings &fs);
     virtual bool ShowsDays() const = 0;
+    // The hours display keeps hours above 40 hours.
+    virtual bool KeepsHours() const = 0;
     virtual QChar ValueSeparator() const = 0;
 
 private:
+    // The minutes a typed text stands for; false for a text that is no duration.
+    bool typedMinutes(const QString &text, double &minutes) const;
+    double unitMinutes() const { return m_inDays ? double(m_minutesPerDay) : 60.0; }
+
+    bool m_inDays = false;
     QString m_loadedValue;
     QString m_loadedEditText;
     mutable int m_minutesPerDay = 480;
@@ -178,6 +194,7 @@ public:
 
 protected:
     bool ShowsDays() const override { return m_column.ShowDays(); }
+    bool KeepsHours() const override { return m_column.Break40Limit; }
     QChar ValueSeparator() const override { return m_column.ValueSeparator(); }
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/treelistbase/TCustomdxTreeList.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "platform/window/MessageBeep.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -413,14 +414,13 @@ bool QelInplaceTreeListMultyTypeNumericEdit::ValidateEdit()
 {
     if (Untouched())
         return true;
-    QString text = Text();
-    const TFormatSettings &fs = FormatSettings();
+    const QString text = Text();
     double value = 0;
-    if (!text.isEmpty()) {
-        if (!fs.ThousandSeparator.isNull())
-            text.remove(fs.ThousandSeparator);
-        if (!TryStrToFloat(text, value, fs))
-            value = MinValue;
+    if (!text.trimmed().isEmpty()) {
+        if (ReadNumberText(text, NumberForm(), &value) != QValidator::Acceptable) {
+            MessageBeep(); // no whole number: the editor stays open with it, never the minimum
+            return false;
+        }
         value = std::trunc(value);
     }
     if (MinValue != MaxValue) {

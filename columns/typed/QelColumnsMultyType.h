@@ -228,7 +228,8 @@ protected:
     QelTreeListMultyTypeColumn &m_column;
 };
 
-// A whole number within the column's range: empty gives 0, a text that does not convert the minimum.
+// A whole number within the column's range: empty gives 0; a text that is no whole number (also one
+// with a decimal separator) keeps the editor open.
 class QelInplaceTreeListMultyTypeNumericEdit : public QelInplaceTreeListMultyTypeCurrencyEdit
 {
 public:
@@ -283,6 +284,7 @@ public:
 
 protected:
     bool ShowsDays() const override { return m_column.ShowDays(); }
+    bool KeepsHours() const override { return m_column.Break40Limit; }
     QChar ValueSeparator() const override { return m_column.ValueSeparator(); }
 
 private:

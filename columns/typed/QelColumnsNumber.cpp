@@ -3,6 +3,7 @@
 #include "columns/typed/QelColumnsDate.h"
 #include "columns/typed/QelColumnsHour.h"
 #include "core/QelNumberTexts.h"
+#include "platform/edits/NumberTextCheck.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 #include "platform/window/MessageBeep.h"
@@ -113,24 +114,13 @@ bool QelInplaceTreeListCurrencyEdit::IsValidChar(QChar key) const
         start = edit->selectionStart();
         text.remove(start, edit->selectedText().size());
     }
-    if (key == u'-' && text.isEmpty())
-        return true;
     text.insert(start, key);
-    const qsizetype decimal = text.indexOf(fs.DecimalSeparator);
-    if (decimal >= 0) {
-        qsizetype end = text.size();
-        for (qsizetype i = decimal + 1; i < text.size(); ++i)
-            if (text.at(i) == u'E' || text.at(i) == u'e') {
-                end = i;
-                break;
-            }
-        if (end - decimal - 1 > DecimalPlaces)
-            return false;
-    }
-    if (!fs.ThousandSeparator.isNull())
-        text.remove(fs.ThousandSeparator);
-    double value = 0;
-    return TryStrToFloat(text, value, fs);
+    return TextState(text) != QValidator::Invalid;
+}
+
+QValidator::State QelInplaceTreeListCurrencyEdit::TextState(const QString &text) const
+{
+    return ReadNumberText(text, NumberForm());
 }
 
 void QelInplaceTreeListCurrencyEdit::SetText(const QString &text)
@@ -144,7 +134,11 @@ bool QelInplaceTreeListCurrencyEdit::ValidateEdit()
     if (Untouched())
         return true;
     const QString text = Text();
-    double value = text.isEmpty() ? 0 : CurrencyTextToFloat(text, FormatSettings());
+    double value = 0;
+    if (!text.trimmed().isEmpty() && ReadNumberText(text, NumberForm(), &value) != QValidator::Acceptable) {
+        MessageBeep(); // no amount: the editor stays open with it, never 0
+        return false;
+    }
     if (MinValue != MaxValue) {
         if (value < MinValue)
             value = MinValue;
@@ -178,23 +172,21 @@ std::unique_ptr<TdxInplaceEdit> QelTreeListSpinColumn::CreateInplaceEdit(QWidget
 
 double QelInplaceTreeListSpinEdit::GetValue() const
 {
-    QString text = EditText();
-    if (text.isEmpty())
-        text = QStringLiteral("0");
-    double value = 0;
-    return TryStrToFloat(text, value, FormatSettings()) ? value : 0;
+    return EditText().trimmed().isEmpty() ? 0 : TdxInplaceTreeListSpinEdit::GetValue();
 }
 
-bool QelInplaceTreeListSpinEdit::KeyPress(QKeyEvent *event)
+TNumberTextForm QelInplaceTreeListSpinEdit::NumberForm() const
 {
-    const QString typed = event->text();
-    if (typed == QLatin1String("+"))
-        return true;
-    if (typed == QLatin1String("-") && GetMinValue() >= 0) {
-        MessageBeep(); // the number stays as it is: no sign dropped unnoticed
-        return true;
-    }
-    return TdxInplaceTreeListSpinEdit::KeyPress(event);
+    TNumberTextForm form = TdxInplaceTreeListSpinEdit::NumberForm();
+    form.Plus = false;
+    return form;
+}
+
+QValidator::State QelInplaceTreeListSpinEdit::TextState(const QString &text) const
+{
+    if (GetMinValue() >= 0 && text.contains(u'-'))
+        return QValidator::Invalid;
+    return TdxInplaceTreeListSpinEdit::TextState(text);
 }
 
 bool QelInplaceTreeListSpinEdit::ValidateEdit()
@@ -205,8 +197,7 @@ bool QelInplaceTreeListSpinEdit::ValidateEdit()
         SetEditText(QString()); // emptied: the cell holds no value
         return true;
     }
-    double value = 0;
-    if (!TryStrToFloat(EditText(), value, FormatSettings())) {
+    if (ReadNumberText(EditText(), NumberForm()) != QValidator::Acceptable) {
         MessageBeep(); // no number: the editor stays open with it
         return false;
     }

@@ -76,14 +76,18 @@ private:
     bool m_thousands = true;
 };
 
-// Takes only characters that keep the text a number with at most DecimalPlaces decimals; leaving
-// it writes the amount (0 for an empty text) within the column's range.
+// Takes only changes that keep the text a number with at most DecimalPlaces decimals, or on its
+// way to one (a sign, a leading decimal separator); leaving it writes the amount (0 for an empty
+// text) within the column's range, and a text that is no amount keeps the editor open.
 class QelInplaceTreeListCurrencyEdit : public TdxInplaceCurrencyEdit
 {
 public:
     QelInplaceTreeListCurrencyEdit(QWidget *parent, const QelTreeListCurrencyColumn &column);
     using TdxInplaceCurrencyEdit::TdxInplaceCurrencyEdit;
+    // One of the amount's characters whose text, at the cursor or over the selection, passes TextState.
     bool IsValidChar(QChar key) const override;
+    // An amount or its beginning; an exponent only when it converts.
+    QValidator::State TextState(const QString &text) const override;
     // Keeps the loaded text: an editor left as loaded hands it back unchanged.
     void SetText(const QString &text) override;
     // An edited amount becomes the number text with DecimalPlaces decimals and a leading "-" when
@@ -122,14 +126,16 @@ public:
     TOverrideValue OverrideValue;
 };
 
-// "-1" (a hidden value) and the empty text read as 0, a negative value as 0; "+" is never typed,
-// "-" only when the minimum is below 0.
+// The empty text reads as 0; "+" is never taken, "-" only when the minimum is below 0; a text that
+// is no number keeps the editor open.
 class QelInplaceTreeListSpinEdit : public TdxInplaceTreeListSpinEdit
 {
 public:
     using TdxInplaceTreeListSpinEdit::TdxInplaceTreeListSpinEdit;
     double GetValue() const override;
-    bool KeyPress(QKeyEvent *event) override;
+    // No "+"; a "-" only while the minimum is below 0: no sign dropped unnoticed.
+    QValidator::State TextState(const QString &text) const override;
+    TNumberTextForm NumberForm() const override;
     void EditValueLoaded() override { m_loadedText = EditText(); }
     // A text left as loaded is not rewritten.
     bool ValidateEdit() override;

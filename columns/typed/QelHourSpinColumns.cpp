@@ -178,14 +178,7 @@ void QelInplaceTreeListHourSpinEdit::SetText(const QString &text)
 
 bool QelInplaceTreeListHourSpinEdit::ValidateEdit()
 {
-    if (EditText().trimmed().isEmpty())
-        SetEditText(InitialText); // emptied: the column holds no empty value, the stored one stays
-    if (EditText() == InitialText)
-        return true;
-    TdxInplaceTreeListSpinEdit::ValidateEdit();
-    if (Cancelled)
-        SetEditText(InitialText);
-    return true;
+    return QelInplaceUnitSpinEdit::ValidateEdit();
 }
 
 void QelInplaceTreeListHourSpinEdit::SetValue(double x)

@@ -3,6 +3,7 @@
 #include "columns/typed/QelKeyDownWatch.h"
 #include "platform/base/SysUtils.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
+#include "platform/window/MessageBeep.h"
 
 #include <QKeyEvent>
 #include <QStyle>
@@ -16,6 +17,8 @@ QelInplaceUnitSpinEdit::QelInplaceUnitSpinEdit(QWidget *parent, const TFormatSet
     const QFontMetrics fm(LineEdit()->font());
     LineEdit()->setMinimumWidth(fm.horizontalAdvance(widthSample) +
                                 LineEdit()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    // Every user's change, not only keys: a pasted "12.5" snaps by the typed step as a typed one.
+    QObject::connect(LineEdit(), &QLineEdit::textEdited, LineEdit(), [this] { Typed = true; });
 }
 
 QelInplaceUnitSpinEdit::~QelInplaceUnitSpinEdit()
@@ -34,21 +37,25 @@ void QelInplaceUnitSpinEdit::KeyDown(int key)
         Cancelled = true;
 }
 
-bool QelInplaceUnitSpinEdit::KeyPress(QKeyEvent *event)
-{
-    const bool refused = TdxInplaceTreeListSpinEdit::KeyPress(event);
-    if (!refused && !event->text().isEmpty() && event->text().at(0).isPrint())
-        Typed = true;
-    return refused;
-}
-
 double QelInplaceUnitSpinEdit::GetValue() const
 {
-    QString text = EditText();
-    if (text.isEmpty())
-        text = QStringLiteral("0");
-    double value = 0;
-    return TryStrToFloat(text, value, FormatSettings()) ? value : 0;
+    return EditText().trimmed().isEmpty() ? 0 : TdxInplaceTreeListSpinEdit::GetValue();
+}
+
+bool QelInplaceUnitSpinEdit::ValidateEdit()
+{
+    if (EditText().trimmed().isEmpty())
+        SetEditText(InitialText); // emptied: the column holds no empty value, the stored one stays
+    if (EditText() == InitialText)
+        return true;
+    if (TextState(EditText()) != QValidator::Acceptable) {
+        MessageBeep(); // no number: the editor stays open with it, never 0
+        return false;
+    }
+    TdxInplaceTreeListSpinEdit::ValidateEdit();
+    if (Cancelled)
+        SetEditText(InitialText);
+    return true;
 }
 
 double QelInplaceUnitSpinEdit::OpenStoredText(const QString &text, double (*toUnits)(const QString &))

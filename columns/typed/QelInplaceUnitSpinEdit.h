@@ -1,6 +1,7 @@
 // The spin editor of a column that stores whole counts of a part of a unit (minutes, hundredths)
 // and edits the unit with decimals: it keeps the stored text and the text it opened with, notes an
-// Escape and typed characters, and reads an empty text as 0.
+// Escape and a user's change (typed, pasted, dropped or committed by an input method), and reads an
+// empty text as 0.
 #pragma once
 
 #include "platform/treelistcolumns/TdxTreeListSpinColumn.h"
@@ -18,12 +19,14 @@ public:
 
     double GetValue() const override;
     TdxSpinValueType GetValueType() const override { return svtFloat; }
-    bool KeyPress(QKeyEvent *event) override;
     // Escape was pressed.
     void KeyDown(int key);
 
     bool Cancelled = false;
-    bool Typed = false;
+    bool Typed = false; // the user changed the text since it was last set
+    // A text left as it opened (or emptied) hands back the stored value; a text that is no number
+    // is refused with a beep; otherwise the spin editor's rule.
+    bool ValidateEdit() override;
     QString InitialText;
     QString StoredValue;
 

@@ -3,6 +3,7 @@
 #include "columns/typed/QelDecimalTexts.h"
 #include "core/checkin/QelCheckInTargets.h"
 #include "platform/base/SysUtils.h"
+#include "platform/edits/NumberTextCheck.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 
@@ -143,10 +144,7 @@ bool QelInplaceTreelistPercentEdit::ValidateEdit()
         Cancelled = true; // the stored value goes back untouched
         return true;
     }
-    TdxInplaceTreeListSpinEdit::ValidateEdit();
-    if (Cancelled)
-        SetEditText(InitialText);
-    return true;
+    return QelInplaceUnitSpinEdit::ValidateEdit();
 }
 
 void QelInplaceTreelistPercentEdit::SetValue(double x)
@@ -178,22 +176,11 @@ void QelInplaceTreelistPercentEdit::SetValue(double x)
     SetEditText(fixedText(result));
 }
 
-bool QelInplaceTreelistPercentEdit::KeyPress(QKeyEvent *event)
+TNumberTextForm QelInplaceTreelistPercentEdit::NumberForm() const
 {
-    const QString typed = event->text();
-    const QChar separator = FormatSettings().DecimalSeparator;
-    if (!typed.isEmpty() && (typed.at(0).isDigit() || typed.at(0) == separator)) {
-        const TdxInplaceLineEdit *edit = LineEdit();
-        QString text = edit->text();
-        if (edit->hasSelectedText())
-            text.replace(edit->selectionStart(), edit->selectedText().size(), typed);
-        else
-            text.insert(edit->cursorPosition(), typed);
-        const qsizetype decimal = text.indexOf(separator);
-        if (decimal >= 0 && text.size() - decimal - 1 > m_column->DecimalPlaces)
-            return true;
-    }
-    return QelInplaceUnitSpinEdit::KeyPress(event);
+    TNumberTextForm form = QelInplaceUnitSpinEdit::NumberForm();
+    form.MaxDecimals = std::max(m_column->DecimalPlaces, 0); // what is typed is what is kept
+    return form;
 }
 
 QString QelInplaceTreelistPercentEdit::GetEditValueText() const

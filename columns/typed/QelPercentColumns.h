@@ -68,8 +68,8 @@ public:
     QString GetEditValueText() const override;
     bool ValidateEdit() override;
     void SetValue(double value) override;
-    // Refuses a digit past the column's DecimalPlaces, so that what is typed is what is kept.
-    bool KeyPress(QKeyEvent *event) override;
+    // No digit past the column's DecimalPlaces, so that what is typed is what is kept.
+    TNumberTextForm NumberForm() const override;
 
 private:
     QString fixedText(double value) const;

@@ -1,12 +1,50 @@
 #include "platform/edits/TdxInplaceLineEdit.h"
 #include "platform/window/KeyChar.h"
+#include "platform/window/MessageBeep.h"
 
 #include <QKeyEvent>
+#include <QScopedValueRollback>
+
+class TdxInplaceLineEditCheck : public QValidator
+{
+public:
+    explicit TdxInplaceLineEditCheck(TdxInplaceLineEdit *edit) : QValidator(edit), m_edit(edit) {}
+    State validate(QString &input, int &) const override
+    {
+        if (!m_edit->CheckText)
+            return Acceptable;
+        const State state = m_edit->CheckText(input);
+        if (state == Invalid && m_edit->m_userChange)
+            MessageBeep(); // the change is undone: the text stays as it was
+        return state;
+    }
+
+private:
+    TdxInplaceLineEdit *m_edit;
+};
 
 TdxInplaceLineEdit::TdxInplaceLineEdit(QWidget *parent) : QLineEdit(parent)
 {
     setObjectName(QStringLiteral("InplaceEdit"));
     setFrame(false);
+    setValidator(new TdxInplaceLineEditCheck(this));
+}
+
+bool TdxInplaceLineEdit::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+    case QEvent::MouseButtonRelease: // a paste of the selection
+    case QEvent::ContextMenu:        // the menu's paste
+    case QEvent::ShortcutOverride: {
+        const QScopedValueRollback<bool> user(m_userChange, true);
+        return QLineEdit::event(event);
+    }
+    default:
+        return QLineEdit::event(event);
+    }
 }
 
 void TdxInplaceLineEdit::keyPressEvent(QKeyEvent *event)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QValidator>
 #include <functional>
 
 class TdxInplaceLineEdit : public QLineEdit
@@ -13,7 +14,16 @@ public:
 
     // True when the editor took the key (refused or handled it); the edit does nothing more.
     std::function<bool(QKeyEvent *)> OnKey;
+    // The editor's check of the text a user's change would leave, whatever brings it: a typed key,
+    // a paste, a drop or an input method's commit. Invalid refuses the change with a beep and the
+    // text stays as it was; unset, every text passes. Texts the editor sets itself are not refused.
+    std::function<QValidator::State(const QString &)> CheckText;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    friend class TdxInplaceLineEditCheck;
+    bool m_userChange = false; // inside the handling of a user's input
 };

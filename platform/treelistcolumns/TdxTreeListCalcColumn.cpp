@@ -1,6 +1,8 @@
 #include "platform/treelistcolumns/TdxTreeListCalcColumn.h"
 
+#include "platform/edits/NumberTextCheck.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
+#include "platform/window/MessageBeep.h"
 
 #include <QKeyEvent>
 
@@ -8,14 +10,16 @@ TdxInplaceTreeListCalcEdit::TdxInplaceTreeListCalcEdit(QWidget *parent, const TF
     : m_fs(fs), m_edit(std::make_unique<TdxInplaceLineEdit>(parent))
 {
     m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_edit->OnKey = [this](QKeyEvent *event) {
-        const QString typed = event->text();
-        if (typed.isEmpty() || !typed.at(0).isPrint())
-            return false;
-        const QChar ch = typed.at(0);
-        return !(ch.isDigit() || ch == u'-' || ch == u'+' || ch == m_fs.DecimalSeparator || ch == u'e' ||
-                 ch == u'E');
-    };
+    m_edit->CheckText = [this](const QString &text) { return TextState(text); };
+}
+
+QValidator::State TdxInplaceTreeListCalcEdit::TextState(const QString &text) const
+{
+    TNumberTextForm form = TNumberTextForm::Of(m_fs, false);
+    form.Plus = true;
+    form.Exponent = true;
+    form.OpenExponent = true;
+    return ReadNumberText(text, form);
 }
 
 TdxInplaceTreeListCalcEdit::~TdxInplaceTreeListCalcEdit() = default;
@@ -44,10 +48,10 @@ void TdxInplaceTreeListCalcEdit::SelectAll()
 
 bool TdxInplaceTreeListCalcEdit::ValidateEdit()
 {
-    double value = 0;
-    if (!TryStrToFloat(Text(), value, m_fs))
-        SetText(QStringLiteral("0"));
-    return true;
+    if (Text().trimmed().isEmpty() || TextState(Text()) == QValidator::Acceptable)
+        return true;
+    MessageBeep(); // no number: the editor stays open with it
+    return false;
 }
 
 TdxTreeListCalcColumn::TdxTreeListCalcColumn(TCustomdxTreeList *owner)

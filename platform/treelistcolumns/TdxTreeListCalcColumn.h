@@ -5,6 +5,8 @@
 #include "platform/base/FormatSettings.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 
+#include <QValidator>
+
 class TdxInplaceLineEdit;
 
 class TdxInplaceTreeListCalcEdit : public TdxInplaceEdit
@@ -18,8 +20,12 @@ public:
     void SetText(const QString &text) override;
     void SetMaxLength(int bytes) override;
     void SelectAll() override;
-    // A text that is not a number becomes "0".
+    // A text that is not a number is refused with a beep and stays.
     bool ValidateEdit() override;
+    // The check of every text a user's change would leave (keys, paste, drop, input method) and of
+    // the text the editor is left with: a number with a sign, the local decimal separator and an
+    // exponent, or on its way to one.
+    QValidator::State TextState(const QString &text) const;
 
     TdxInplaceLineEdit *LineEdit() const { return m_edit.get(); }
 

@@ -1,6 +1,8 @@
 #include "platform/treelistcolumns/TdxTreeListCurrencyColumn.h"
 
+#include "platform/edits/NumberTextCheck.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
+#include "platform/window/MessageBeep.h"
 
 #include <QKeyEvent>
 
@@ -20,8 +22,12 @@ TdxInplaceCurrencyEdit::TdxInplaceCurrencyEdit(QWidget *parent, int decimalPlace
         const QString typed = event->text();
         if (typed.isEmpty() || !typed.at(0).isPrint())
             return false;
-        return !IsValidChar(typed.at(0));
+        if (IsValidChar(typed.at(0)))
+            return false;
+        MessageBeep(); // the text stays as it was
+        return true;
     };
+    m_edit->CheckText = [this](const QString &text) { return TextState(text); };
 }
 
 TdxInplaceCurrencyEdit::~TdxInplaceCurrencyEdit() = default;
@@ -50,12 +56,12 @@ void TdxInplaceCurrencyEdit::SelectAll()
 
 bool TdxInplaceCurrencyEdit::ValidateEdit()
 {
-    QString text = Text();
-    if (!m_fs.ThousandSeparator.isNull())
-        text.remove(m_fs.ThousandSeparator);
+    const QString text = Text();
     double value = 0;
-    if (!TryStrToFloat(text, value, m_fs))
-        value = 0;
+    if (!text.trimmed().isEmpty() && ReadNumberText(text, NumberForm(), &value) != QValidator::Acceptable) {
+        MessageBeep(); // no amount: the editor stays open with it
+        return false;
+    }
     if (MinValue < MaxValue)
         value = std::clamp(value, MinValue, MaxValue);
     SetText(FloatToStrF(value, ffNumber, 15, DecimalPlaces, m_fs));
@@ -66,6 +72,20 @@ bool TdxInplaceCurrencyEdit::IsValidChar(QChar key) const
 {
     return key.isDigit() || key == u'+' || key == u'-' || key == m_fs.DecimalSeparator ||
            (!m_fs.ThousandSeparator.isNull() && key == m_fs.ThousandSeparator);
+}
+
+TNumberTextForm TdxInplaceCurrencyEdit::NumberForm() const
+{
+    TNumberTextForm form = TNumberTextForm::Of(m_fs, true);
+    form.Plus = true;
+    form.Exponent = true;
+    form.MaxDecimals = std::max(DecimalPlaces, 0);
+    return form;
+}
+
+QValidator::State TdxInplaceCurrencyEdit::TextState(const QString &text) const
+{
+    return ReadNumberText(text, NumberForm());
 }
 
 TdxTreeListCurrencyColumn::TdxTreeListCurrencyColumn(TCustomdxTreeList *owner)

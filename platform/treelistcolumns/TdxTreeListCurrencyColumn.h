@@ -3,9 +3,13 @@
 #pragma once
 
 #include "platform/base/FormatSettings.h"
+#include "platform/edits/NumberTextCheck.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 
+#include <QValidator>
+
 class TdxInplaceLineEdit;
+
 class TdxTreeListCurrencyColumn;
 
 class TdxInplaceCurrencyEdit : public TdxInplaceEdit
@@ -22,11 +26,19 @@ public:
     void SetText(const QString &text) override;
     void SetMaxLength(int bytes) override;
     void SelectAll() override;
-    // Rewrites the text as the amount within the range with DecimalPlaces decimals.
+    // Rewrites the text as the amount within the range with DecimalPlaces decimals; a text that is
+    // no amount is refused with a beep and stays.
     bool ValidateEdit() override;
 
     // Whether a typed character may go into the text; the base takes digits, signs and separators.
+    // A character it takes still passes TextState.
     virtual bool IsValidChar(QChar key) const;
+    // The check of every text a user's change would leave (keys, paste, drop, input method) and of
+    // the text the editor is left with: an amount of NumberForm, or on its way to one.
+    virtual QValidator::State TextState(const QString &text) const;
+    // Signs, digits, the local separators (thousands only before the decimals) and at most
+    // DecimalPlaces decimals, none for 0.
+    virtual TNumberTextForm NumberForm() const;
 
     TdxInplaceLineEdit *LineEdit() const { return m_edit.get(); }
     const TFormatSettings &FormatSettings() const { return m_fs; }

@@ -1,5 +1,6 @@
 #include "platform/treelistcolumns/TdxTreeListSpinColumn.h"
 
+#include "platform/edits/NumberTextCheck.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
 
 #include <QKeyEvent>
@@ -10,6 +11,7 @@ TdxInplaceTreeListSpinEdit::TdxInplaceTreeListSpinEdit(QWidget *parent, const TF
 {
     m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_edit->OnKey = [this](QKeyEvent *event) { return KeyPress(event); };
+    m_edit->CheckText = [this](const QString &text) { return TextState(text); };
 }
 
 TdxInplaceTreeListSpinEdit::~TdxInplaceTreeListSpinEdit() = default;
@@ -51,7 +53,25 @@ void TdxInplaceTreeListSpinEdit::SetEditText(const QString &text)
 double TdxInplaceTreeListSpinEdit::GetValue() const
 {
     double value = 0;
-    return TryStrToFloat(EditText(), value, m_fs) ? value : 0;
+    return ReadNumberText(EditText(), NumberForm(), &value) == QValidator::Acceptable ? value : 0;
+}
+
+TNumberTextForm TdxInplaceTreeListSpinEdit::NumberForm() const
+{
+    TNumberTextForm form = TNumberTextForm::Of(m_fs, false);
+    form.Plus = true;
+    if (GetValueType() == svtInteger) {
+        form.DecimalSeparator = QChar();
+    } else {
+        form.Exponent = true;
+        form.OpenExponent = true;
+    }
+    return form;
+}
+
+QValidator::State TdxInplaceTreeListSpinEdit::TextState(const QString &text) const
+{
+    return ReadNumberText(text, NumberForm());
 }
 
 void TdxInplaceTreeListSpinEdit::SetValue(double value)
@@ -87,13 +107,7 @@ bool TdxInplaceTreeListSpinEdit::KeyPress(QKeyEvent *event)
         SetValue(value);
         return true;
     }
-    const QString typed = event->text();
-    if (typed.isEmpty() || !typed.at(0).isPrint())
-        return false;
-    const QChar ch = typed.at(0);
-    const bool ok = ch.isDigit() || ch == u'-' || ch == u'+' ||
-                    (GetValueType() == svtFloat && (ch == m_fs.DecimalSeparator || ch == u'e' || ch == u'E'));
-    return !ok;
+    return false;
 }
 
 TdxTreeListSpinColumn::TdxTreeListSpinColumn(TCustomdxTreeList *owner)

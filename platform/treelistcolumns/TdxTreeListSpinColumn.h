@@ -3,9 +3,13 @@
 #pragma once
 
 #include "platform/base/FormatSettings.h"
+#include "platform/edits/NumberTextCheck.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 
+#include <QValidator>
+
 class TdxInplaceLineEdit;
+
 class QKeyEvent;
 
 enum TdxSpinValueType : quint8 { svtInteger, svtFloat };
@@ -36,6 +40,11 @@ public:
 
     // The text as a number; a text that does not convert gives 0.
     virtual double GetValue() const;
+    // The check of every text a user's change would leave (keys, paste, drop, input method) and of
+    // the text the editor is left with: a number of NumberForm, or on its way to one.
+    virtual QValidator::State TextState(const QString &text) const;
+    // Whole numbers for svtInteger; a sign, the local decimal separator and an exponent otherwise.
+    virtual TNumberTextForm NumberForm() const;
     // The number as the editor's text: whole numbers for svtInteger, 15 significant digits otherwise.
     virtual void SetValue(double value);
     virtual double GetMinValue() const { return MinValue; }
@@ -48,8 +57,7 @@ public:
     virtual bool GetEditorEnabled() const { return true; }
     virtual QString GetEditValueText() const { return EditText(); }
     virtual void EditValueLoaded() {}
-    // A key press: True takes it. The base steps on Up and Down and refuses characters that cannot
-    // be part of a number.
+    // A key press: True takes it. The base steps on Up and Down; TextState checks typed characters.
     virtual bool KeyPress(QKeyEvent *event);
 
     double MinValue = 0; // equal bounds leave the value unbounded

@@ -5,6 +5,7 @@
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 #include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/FormatFixtures.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -171,20 +172,48 @@ TEST_F(HourEditorTest, EditsInTheShownUnitAndStoresMinutes)
     EXPECT_EQ(comma.Text(), "74070#480");
 }
 
-// The editor names the unit it is typed in: above 40 hours the cell shows days while the editor
-// works in hours, and says so.
-TEST_F(HourEditorTest, ShowsTheUnitItIsTypedIn)
+// The editor works in the unit its cell shows and names it: above 40 hours an hours cell shows
+// days, unless it keeps hours; a number with a unit letter is taken in that unit.
+TEST_F(HourEditorTest, WorksInTheUnitTheCellShows)
 {
     column.SetFormatSettings(testsupport::dotLocale());
     column.SetShowHours(true);
-    QString shown;
-    column.GetDisplayText(nullptr, "2401#480", shown);
-    EXPECT_EQ(shown, "5.00 d");
-    QelInplaceTreelistHourEdit &hours = open("2401#480");
-    EXPECT_EQ(hours.EditText(), "40.02");
-    EXPECT_EQ(hours.UnitText(), "h");
+    const struct {
+        const char *stored;
+        bool keepHours;
+        const char *shown, *opened, *unit;
+    } cases[] = {
+        {"2400#480", false, "40.00 h", "40.00", "h"}, // the limit is inclusive
+        {"2401#480", false, "5.00 d", "5.00", "d"},
+        {"2401#480", true, "40.02 h", "40.02", "h"},
+        {"3000#600", false, "5.00 d", "5.00", "d"},
+    };
+    for (const auto &c : cases) {
+        column.Break40Limit = c.keepHours;
+        QString shown;
+        column.GetDisplayText(nullptr, c.stored, shown);
+        EXPECT_EQ(shown, c.shown) << c.stored;
+        QelInplaceTreelistHourEdit &edit = open(c.stored);
+        EXPECT_EQ(edit.EditText(), c.opened) << c.stored;
+        EXPECT_EQ(edit.UnitText(), c.unit) << c.stored;
+    }
+    column.Break40Limit = false;
+    const struct {
+        const char *typed, *minutes;
+    } typed[] = {{"2", "960#480"},  {"2d", "960#480"},   {"2 D", "960#480"},
+                 {"2h", "120#480"}, {"1.5 h", "90#480"}, {"0.5", "240#480"}};
+    for (const auto &t : typed) {
+        QelInplaceTreelistHourEdit &days = open("2401#480");
+        testsupport::typeOver(days.Widget(), t.typed);
+        EXPECT_TRUE(days.ValidateEdit()) << t.typed;
+        EXPECT_EQ(days.Text(), t.minutes) << t.typed;
+    }
     column.SetShowDays(true);
     EXPECT_EQ(open("2401#480").UnitText(), "d");
+    QelInplaceTreelistHourEdit &inDays = open("480#480");
+    testsupport::typeOver(inDays.Widget(), "3h");
+    EXPECT_TRUE(inDays.ValidateEdit());
+    EXPECT_EQ(inDays.Text(), "180#480");
 }
 
 TEST_F(HourEditorTest, RangeAndRoundingOnLeaving)
@@ -194,13 +223,23 @@ TEST_F(HourEditorTest, RangeAndRoundingOnLeaving)
     QelInplaceTreelistHourEdit &edit = open("60#480");
     EXPECT_DOUBLE_EQ(edit.GetMaxValue(), 9999999.99);
     EXPECT_DOUBLE_EQ(edit.GetMinValue(), 0);
-    edit.SetEditText("99999999");
-    edit.ValidateEdit();
-    EXPECT_EQ(edit.EditText(), "9999999.99");
+    // Outside the bounds a duration is refused with the editor open, never brought within them;
+    // the bounds themselves are taken.
+    const struct {
+        double max;
+        const char *typed;
+        bool taken;
+    } bounds[] = {
+        {0, "9999999.99", true}, {0, "99999999", false}, {100, "100", true}, {100, "100.01", false},
+        {100, "0", true},        {100, "-0.01", false},  {100, "-5", false},
+    };
+    for (const auto &b : bounds) {
+        column.MaxValue = b.max;
+        edit.SetEditText(b.typed);
+        EXPECT_EQ(edit.ValidateEdit(), b.taken) << b.typed;
+        EXPECT_EQ(edit.EditText(), b.typed);
+    }
     column.MaxValue = 100;
-    edit.SetEditText("150");
-    edit.ValidateEdit();
-    EXPECT_EQ(edit.EditText(), "100");
     edit.SetEditText("7.25");
     edit.ValidateEdit();
     EXPECT_EQ(edit.EditText(), "7.25"); // no rounding: general format

@@ -166,11 +166,11 @@ TEST(QelTreeListMultyTypeColumn, NumericEditorKeepsWholeNumbersInRange)
     const struct {
         bool comma;
         double min, max;
-        const char *typed, *stored;
+        const char *typed, *stored; // nullptr: refused, the text stays
     } cases[] = {
-        {false, 1, 10, "25", "10"},      {false, 1, 10, "abc", "1"},  {false, 1, 10, "", "1"},
-        {false, 1, 10, "7.9", "7"},      {true, 1, 10, "7,9", "7"},   {false, 0, 0, "", "0"},
-        {false, 0, 0, "12345", "12345"}, {false, 1.5, 10, "-3", "1"},
+        {false, 1, 10, "25", "10"},      {false, 1, 10, "abc", nullptr}, {false, 1, 10, "", "1"},
+        {false, 1, 10, "7.9", nullptr},  {true, 1, 10, "7,9", nullptr},  {false, 0, 0, "", "0"},
+        {false, 0, 0, "12345", "12345"}, {false, 1.5, 10, "-3", "1"},    {true, 0, 0, "1.234", "1234"},
     };
     TdxTreeList tree;
     QelTreeListMultyTypeColumn *column = newColumn(tree);
@@ -183,8 +183,8 @@ TEST(QelTreeListMultyTypeColumn, NumericEditorKeepsWholeNumbersInRange)
         QelInplaceTreeListMultyTypeNumericEdit edit(&parent, *column);
         edit.SetText(QStringLiteral("2"));
         testsupport::typeOver(edit.Widget(), QString::fromUtf8(c.typed));
-        EXPECT_TRUE(edit.ValidateEdit());
-        EXPECT_EQ(edit.Text(), QString::fromUtf8(c.stored)) << c.typed;
+        EXPECT_EQ(edit.ValidateEdit(), c.stored != nullptr) << c.typed;
+        EXPECT_EQ(edit.Text(), QString::fromUtf8(c.stored ? c.stored : c.typed)) << c.typed;
     }
 }
 

@@ -255,7 +255,7 @@ TEST(QelInplaceTreeListCurrencyEdit, LeavingWritesTheAmountWithinTheRange)
         const char *name;
         bool comma;
         double min, max;
-        const char *text, *result;
+        const char *text, *result; // nullptr: refused, the text stays
     } cases[] = {
         {"empty is zero", false, 0, 9999999999999.99, "", "0.00"},
         {"grouped", false, 0, 9999999999999.99, "1234.5", "1,234.50"},
@@ -263,7 +263,11 @@ TEST(QelInplaceTreeListCurrencyEdit, LeavingWritesTheAmountWithinTheRange)
         {"below the minimum", false, 10, 20, "5", "10.00"},
         {"equal bounds leave it (negative currency form 0)", false, 0, 0, "-7", "-7.00"},
         {"comma negative form", true, 0, 0, "-7", "-7,00"},
-        {"bad text is zero", false, 0, 100, "abc", "0.00"},
+        {"bad text is refused, never 0", false, 0, 100, "abc", nullptr},
+        {"a lone sign is refused", false, 0, 100, "-", nullptr},
+        {"the other form is refused", false, 0, 9999999999999.99, "1.234,50", nullptr},
+        {"a leading separator is 0.", false, -100, 100, ".5", "0.50"},
+        {"a negative leading separator", true, -100, 100, "-,5", "-0,50"},
         {"comma locale", true, 0, 9999999999999.99, "1.234,5", "1.234,50"},
     };
     TdxTreeList tree;
@@ -277,8 +281,8 @@ TEST(QelInplaceTreeListCurrencyEdit, LeavingWritesTheAmountWithinTheRange)
         ASSERT_NE(dynamic_cast<QelInplaceTreeListCurrencyEdit *>(editor.get()), nullptr);
         editor->SetText(QStringLiteral("1"));
         testsupport::typeOver(editor->Widget(), QString::fromUtf8(c.text));
-        EXPECT_TRUE(editor->ValidateEdit()) << c.name;
-        EXPECT_EQ(editor->Text(), c.result) << c.name;
+        EXPECT_EQ(editor->ValidateEdit(), c.result != nullptr) << c.name;
+        EXPECT_EQ(editor->Text(), QString::fromUtf8(c.result ? c.result : c.text)) << c.name;
         // Opened and left, the editor hands back what it was loaded with.
         editor->SetText(QString::fromUtf8(c.text));
         EXPECT_TRUE(editor->ValidateEdit()) << c.name;
