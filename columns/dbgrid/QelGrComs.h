@@ -612,6 +612,10 @@ public:
     using QelInplaceTreeListSpinEdit::QelInplaceTreeListSpinEdit;
     bool KeyPress(QKeyEvent *event) override { return TdxInplaceTreeListSpinEdit::KeyPress(event); }
     TNumberTextForm NumberForm() const override { return TdxInplaceTreeListSpinEdit::NumberForm(); }
+    QValidator::State TextState(const QString &text) const override
+    {
+        return TdxInplaceTreeListSpinEdit::TextState(text);
+    }
 };
 
 class TQelInplaceGridPickEdit : public TdxInplaceDBTreeListPickEdit

@@ -93,6 +93,12 @@ public:
     double GetMaxValue() const override { return m_column->GetMaxValue(); }
     double GetIncrement() const override { return m_column->Increment; }
 
+protected:
+    bool WholeCount(const QString &text, QString &count) const override
+    {
+        return m_column->MinutesFromHoursText(text, count);
+    }
+
 private:
     QString fixedText(double value) const;
     QPointer<QelTreeListHourSpinColumn> m_column;

@@ -48,11 +48,18 @@ bool QelInplaceUnitSpinEdit::ValidateEdit()
         SetEditText(InitialText); // emptied: the column holds no empty value, the stored one stays
     if (EditText() == InitialText)
         return true;
-    if (TextState(EditText()) != QValidator::Acceptable) {
-        MessageBeep(); // no number: the editor stays open with it, never 0
+    QString count;
+    if (TextState(EditText()) != QValidator::Acceptable || !WholeCount(EditText(), count)) {
+        MessageBeep(); // no number the store holds: the editor stays open with it, never 0
         return false;
     }
+    const QString typed = EditText();
     TdxInplaceTreeListSpinEdit::ValidateEdit();
+    if (!Cancelled && !WholeCount(EditText(), count)) {
+        SetEditText(typed); // too large to be written back: refused as typed
+        MessageBeep();
+        return false;
+    }
     if (Cancelled)
         SetEditText(InitialText);
     return true;

@@ -24,13 +24,17 @@ public:
 
     bool Cancelled = false;
     bool Typed = false; // the user changed the text since it was last set
-    // A text left as it opened (or emptied) hands back the stored value; a text that is no number
-    // is refused with a beep; otherwise the spin editor's rule.
+    // A text left as it opened (or emptied) hands back the stored value; a text that is no number,
+    // or whose whole count does not fit the store, is refused with a beep; otherwise the spin
+    // editor's rule.
     bool ValidateEdit() override;
     QString InitialText;
     QString StoredValue;
 
 protected:
+    // The whole count of the parts of the unit that a number text stands for; false when it is no
+    // number or the count does not fit 64 bits.
+    virtual bool WholeCount(const QString &text, QString &count) const = 0;
     // value in fixed notation with decimals decimals.
     QString fixedText(double value, int decimals) const;
     // Starts an edit of the stored text: the flags cleared, the stored text kept, and the value

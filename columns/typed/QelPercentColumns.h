@@ -71,6 +71,12 @@ public:
     // No digit past the column's DecimalPlaces, so that what is typed is what is kept.
     TNumberTextForm NumberForm() const override;
 
+protected:
+    bool WholeCount(const QString &text, QString &count) const override
+    {
+        return m_column->HundredthsFromPercentText(text, count);
+    }
+
 private:
     QString fixedText(double value) const;
     QPointer<QelTreelistPercentColumn> m_column;

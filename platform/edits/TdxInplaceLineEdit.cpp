@@ -40,7 +40,17 @@ bool TdxInplaceLineEdit::event(QEvent *event)
     case QEvent::ContextMenu:        // the menu's paste
     case QEvent::ShortcutOverride: {
         const QScopedValueRollback<bool> user(m_userChange, true);
-        return QLineEdit::event(event);
+        const QString before = text();
+        const int cursor = cursorPosition();
+        const bool handled = QLineEdit::event(event);
+        // From a text that fails the check (one the editor set), the line edit keeps any change:
+        // a change to a text that fails it is undone here, as the check undoes it from a good one.
+        if (CheckText && text() != before && CheckText(text()) == QValidator::Invalid) {
+            m_userChange = false; // beeped by the check already
+            setText(before);
+            setCursorPosition(cursor);
+        }
+        return handled;
     }
     default:
         return QLineEdit::event(event);

@@ -20,8 +20,9 @@ TdxInplaceCurrencyEdit::TdxInplaceCurrencyEdit(QWidget *parent, int decimalPlace
     m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_edit->OnKey = [this](QKeyEvent *event) {
         const QString typed = event->text();
-        if (typed.isEmpty() || !typed.at(0).isPrint())
-            return false;
+        if (typed.isEmpty() || !typed.at(0).isPrint() ||
+            (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+            return false; // a shortcut (a paste) is checked by TextState
         if (IsValidChar(typed.at(0)))
             return false;
         MessageBeep(); // the text stays as it was

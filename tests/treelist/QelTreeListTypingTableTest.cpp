@@ -17,12 +17,17 @@
 #include "platform/window/DialogScript.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/ScopedClock.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/TreeListColumnFactory.h"
 #include "tests/support/TypingTable.h"
 #include "tests/support/ValueTableFormats.h"
 #include "treelist/QelTreeList.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -164,9 +169,259 @@ void click(TQelTreeList &tree, const QPoint &inTree)
     QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&tree, inTree));
 }
 
+// ---------------------------------------------------------------- every route into a number cell
+
+// How a text reaches an open editor: typed key by key, pasted from the clipboard with Ctrl+V,
+// dropped from another program onto the emptied editor, or committed by an input method.
+enum class Route { Keys, Paste, Drop, InputMethod };
+const char *routeName(Route route)
+{
+    switch (route) {
+    case Route::Keys:
+        return "typed";
+    case Route::Paste:
+        return "pasted";
+    case Route::Drop:
+        return "dropped";
+    case Route::InputMethod:
+        return "committed by an input method";
+    }
+    return "";
+}
+
+// The change is refused as it is made, with a beep: the text stays as it was (as loaded, or
+// emptied before a drop) and Enter stores that.
+const QString Kept = QStringLiteral("<kept>");
+
+struct RouteCase {
+    std::string name;
+    Factory make;
+    QString stored;
+    QString text;    // {N:...} a number in the local form, {O:...} in the other form ("." and "," swapped)
+    QString sent;    // the server text after Enter, Refused (the editor stays open) or Kept
+    QString emptied; // what Enter stores from the emptied editor (the drop's starting point)
+    std::optional<QString> byKeys = std::nullopt; // typed: the refused keys drop out, each with a beep
+};
+
+QString routeText(const QString &spec, size_t settingsIndex, const TFormatSettings &fs)
+{
+    QString text = spec;
+    const QChar decimal = fs.DecimalSeparator == u'.' ? u',' : u'.';
+    const QChar thousand = decimal == u'.' ? u',' : u'.';
+    for (qsizetype at = text.indexOf(QLatin1String("{O:")); at >= 0;
+         at = text.indexOf(QLatin1String("{O:"))) {
+        const qsizetype end = text.indexOf(u'}', at);
+        QString number = text.mid(at + 3, end - at - 3);
+        for (QChar &c : number)
+            c = c == u'.' ? decimal : c == u',' ? thousand : c;
+        text.replace(at, end - at + 1, number);
+    }
+    return expand(text, settingsIndex, fs);
+}
+
+std::vector<RouteCase> routeCases()
+{
+    const auto currency = column<QelTreeListCurrencyColumn>();
+    const auto wholeCurrency =
+        column<QelTreeListCurrencyColumn>([](QelTreeListCurrencyColumn &c) { c.DecimalPlaces = 0; });
+    const auto calculated = column<QelTreeListCalculatedColumn>();
+    const auto multiCurrency = column<QelTreeListMultyTypeColumn>(
+        [](QelTreeListMultyTypeColumn &c) { c.SetQelMultyTypeColumnType(pmtCurrency); });
+    const auto numeric = column<QelTreeListMultyTypeColumn>(
+        [](QelTreeListMultyTypeColumn &c) { c.SetQelMultyTypeColumnType(pmtNumeric); });
+    const auto percent = column<QelTreelistPercentColumn>();
+    const auto hour = column<QelHourColumn>([](QelHourColumn &c) { c.SetShowHours(true); });
+    const auto keptHours = column<QelHourColumn>([](QelHourColumn &c) {
+        c.SetShowHours(true);
+        c.Break40Limit = true;
+    });
+    const auto roundedHour = column<QelHourColumn>([](QelHourColumn &c) {
+        c.SetShowHours(true);
+        c.RoundTime = true;
+        c.RoundIncrement = 0.1;
+    });
+    const auto hours = column<QelTreeListMultyTypeColumn>([](QelTreeListMultyTypeColumn &c) {
+        c.SetQelMultyTypeColumnType(pmtHours);
+        c.SetShowHours(true);
+    });
+    const auto hourSpin = column<QelTreeListHourSpinColumn>();
+    const auto calculator = column<QelTreeListCalcColumn>();
+    const auto spin = column<QelTreeListSpinColumn>([](QelTreeListSpinColumn &c) {
+        c.ValueType = svtFloat;
+        c.MinValue = -100000;
+        c.MaxValue = 100000;
+    });
+    const auto wholeSpin = column<QelTreeListSpinColumn>([](QelTreeListSpinColumn &c) {
+        c.MinValue = -100000;
+        c.MaxValue = 100000;
+    });
+    std::vector<RouteCase> cases;
+    for (const auto &[kind, make] : {std::pair{"currency", currency}, std::pair{"calculated", calculated},
+                                     std::pair{"multi-type currency", multiCurrency}}) {
+        const auto name = [kind = std::string(kind)](const char *what) { return kind + " " + what; };
+        cases.push_back({name("local form"), make, "12.5", "{N:1,234.5}", "1234.50", "0.00"});
+        cases.push_back({name("other form"), make, "12.5", "{O:1,234.5}", Kept, "0.00", "1.23"});
+        cases.push_back({name("leading separator"), make, "12.5", "{N:.5}", "0.50", "0.00"});
+        cases.push_back({name("negative leading separator"), make, "12.5", "{N:-.5}", "-0.50", "0.00"});
+        cases.push_back({name("garbage"), make, "12.5", "abc", Kept, "0.00"});
+    }
+    const std::vector<RouteCase> others = {
+        {"whole-number currency with decimals", wholeCurrency, "12", "{N:1.5}", Kept, "0", "15"},
+        {"multi-type numeric local form", numeric, "12", "{N:1,234}", "1234", "0"},
+        {"multi-type numeric other form", numeric, "12", "{O:1,234}", Kept, "0", "1234"},
+        {"multi-type numeric leading separator", numeric, "12", "{N:.5}", Kept, "0", "5"},
+        {"multi-type numeric negative", numeric, "12", "-5", "-5", "0"},
+        {"multi-type numeric garbage", numeric, "12", "abc", Kept, "0"},
+        {"percent local form", percent, "3330", "{N:12.5}", "1250", "3330"},
+        {"percent other form", percent, "3330", "{O:12.5}", Kept, "3330", "12500"},
+        {"percent leading separator", percent, "3330", "{N:.5}", "50", "3330"},
+        {"percent negative leading separator", percent, "3330", "{N:-.5}", "-50", "3330"},
+        {"percent garbage", percent, "3330", "abc", Kept, "3330"},
+        {"hour local form", hour, "90", "{N:1,234.5}", "74070", "0"},
+        {"hour other form", hour, "90", "{O:1,234.5}", Kept, "0", "74"},
+        {"hour leading separator", hour, "90", "{N:.5}", "30", "0"},
+        {"hour negative", hour, "90", "-5", Refused, "0"},
+        {"hour negative leading separator", hour, "90", "{N:-.5}", Refused, "0"},
+        {"hour garbage", hour, "90", "abc", Kept, "0"},
+        {"hour with the hour letter", hour, "90", "2h", "120", "0"},
+        {"hour with the day letter", hour, "90", "2d", "960", "0"},
+        {"hour above 40 hours works in days", hour, "2401", "2", "960", "0"},
+        {"hour above 40 hours with the hour letter", hour, "2401", "2h", "120", "0"},
+        {"hour above 40 hours keeping hours", keptHours, "2401", "2", "120", "0"},
+        {"hour rounded to tenths", roundedHour, "90", "{N:3.3}", "198", "0"},
+        {"hour rounded at the half hundredth", roundedHour, "90", "{N:1.15}", "66", "0"},
+        {"multi-type hours local form", hours, "90", "{N:1,234.5}", "74070", "0"},
+        {"multi-type hours other form", hours, "90", "{O:1,234.5}", Kept, "0", "74"},
+        {"multi-type hours leading separator", hours, "90", "{N:.5}", "30", "0"},
+        {"multi-type hours negative", hours, "90", "{N:-.5}", Refused, "0"},
+        {"multi-type hours garbage", hours, "90", "abc", Kept, "0"},
+        {"multi-type hours above 40 hours works in days", hours, "2401", "2d", "960", "0"},
+        {"hour-spin local form", hourSpin, "90", "{N:12.5}", "750", "90"},
+        {"hour-spin other form", hourSpin, "90", "{O:12.5}", Kept, "90", "7500"},
+        {"hour-spin leading separator", hourSpin, "90", "{N:.5}", "30", "90"},
+        {"hour-spin negative leading separator", hourSpin, "90", "{N:-.5}", "-30", "90"},
+        {"hour-spin garbage", hourSpin, "90", "abc", Kept, "90"},
+        {"calculator negative", calculator, "12.5", "-5", "-5", ""},
+        {"calculator garbage", calculator, "12.5", "abc", Kept, ""},
+        {"spin local form", spin, "12.5", "{N:-1234.5}", "-1234.5", ""},
+        {"spin other form", spin, "12.5", "{O:1234.5}", Kept, "", "12345"},
+        {"spin leading separator", spin, "12.5", "{N:.5}", "0.5", ""},
+        {"spin negative leading separator", spin, "12.5", "{N:-.5}", "-0.5", ""},
+        {"spin garbage", spin, "12.5", "abc", Kept, ""},
+        {"whole-number spin with decimals", wholeSpin, "12", "{N:1.5}", Kept, "", "15"},
+        {"whole-number spin negative", wholeSpin, "12", "-5", "-5", ""},
+        {"whole-number spin garbage", wholeSpin, "12", "abc", Kept, ""},
+    };
+    cases.insert(cases.end(), others.begin(), others.end());
+    return cases;
+}
+
+// One key press per character, with its text, as a keyboard sends it.
+void typeText(QWidget *target, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(target, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void bring(Route route, QWidget *edit, const QString &text)
+{
+    switch (route) {
+    case Route::Keys:
+        typeText(edit, text);
+        break;
+    case Route::Paste:
+        QApplication::clipboard()->setText(text);
+        QTest::keySequence(edit, QKeySequence::Paste);
+        break;
+    case Route::Drop: {
+        QTest::keyClick(edit, Qt::Key_Delete); // the whole text is selected: the editor empties
+        QMimeData mime;
+        mime.setText(text);
+        const QPoint at(edit->width() - 4, edit->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        break;
+    }
+    case Route::InputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(edit, &commit);
+        break;
+    }
+    }
+}
+
 } // namespace typingtable
 
 using typingtable::TypingTable;
+
+TEST_F(TypingTable, EveryRouteIntoANumberCellPassesTheEditorsCheck)
+{
+    using namespace typingtable;
+    const std::vector<RouteCase> cases = routeCases();
+    for (size_t s = 0; s < sessionSettings().size(); ++s) {
+        const Settings &settings = sessionSettings()[s];
+        const testsupport::SystemFormatScope scope(settings.fs);
+        for (const RouteCase &row : cases) {
+            for (const Route route : {Route::Keys, Route::Paste, Route::Drop, Route::InputMethod}) {
+                const QString text = routeText(row.text, s, settings.fs);
+                QString expected = route == Route::Keys && row.byKeys ? *row.byKeys : row.sent;
+                const bool refusedAsMade = expected == Kept || (route == Route::Keys && row.byKeys);
+                if (expected == Kept)
+                    expected = route == Route::Drop ? row.emptied : row.stored;
+                SCOPED_TRACE(std::string(settings.name) + ", " + row.name + ", " + routeName(route) + " \"" +
+                             text.toStdString() + "\"");
+                TQelTreeList tree;
+                tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+                tree.AutoSubmit = true;
+                tree.Editable = true;
+                (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
+                TdxTreeListColumn *column = row.make(tree);
+                dynamic_cast<TQelColumnKeyRights *>(column)->QelKey = TypedValueKey;
+                tree.resize(500, 300);
+                tree.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+                tree.ResetOptions();
+                store(row.stored);
+                tree.Refresh(nullptr);
+                TdxTreeListNode *node = nodeOf(tree, folder);
+                ASSERT_TRUE(node);
+                tree.SetFocusedNode(node);
+                tree.SetFocusedColumn(column->Index());
+                tree.View()->setFocus();
+                dialogs.ClearRecord();
+                QTest::keyClick(tree.View(), Qt::Key_F2);
+                ASSERT_TRUE(tree.Editing());
+                testsupport::BeepCounter beeps;
+                bring(route, tree.InplaceEditor()->Widget(), text);
+                QTest::keyClick(keyTarget(tree), Qt::Key_Return);
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(dialogs.Shown().isEmpty());
+                if (expected == Refused) {
+                    EXPECT_TRUE(tree.Editing()) << "a refused text keeps its editor open";
+                    EXPECT_GE(beeps.count, 1) << "a refusal beeps";
+                    EXPECT_EQ(stored(), row.stored);
+                } else {
+                    EXPECT_FALSE(tree.Editing());
+                    EXPECT_EQ(stored(), expected);
+                    if (refusedAsMade)
+                        EXPECT_GE(beeps.count, 1) << "a refused change beeps";
+                    else
+                        EXPECT_EQ(beeps.count, 0);
+                }
+                tree.HideEditor();
+            }
+        }
+    }
+}
 
 TEST_F(TypingTable, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOpen)
 {

@@ -85,6 +85,11 @@ TEST(HourSpinColumn, StoredMinutesBeyondTheWholeNumbersShowAsStored)
         {"99999999999999999999", "99999999999999999999", "99999999999999999999"},
         {"-99999999999999999999", "-99999999999999999999", "-99999999999999999999"},
         {"9000000000", "9000000000", "150,000,000.00"},
+        {"9223372036854775807", "9223372036854775807", "153,722,867,280,912,930.12"},
+        {"9223372036854775808", "9223372036854775808", "9223372036854775808"},
+        {"9223372036854775809", "9223372036854775809", "9223372036854775809"},
+        {"18446744073709551616", "18446744073709551616", "18446744073709551616"},
+        {"-9223372036854775809", "-9223372036854775809", "-9223372036854775809"},
         {"90.4", "90", "1.50"},
     };
     for (const Case &c : cases) {
@@ -222,6 +227,20 @@ TEST(HourSpinEditor, NegativeHiddenRangeSpinAndTextThatIsNoNumber)
         auto editor = f.edit("50");
         editor->SetEditText("abc");
         EXPECT_EQ(editor->Text(), "50"); // no number: the stored minutes come back
+    }
+    // Hours whose minutes pass 64 bits, or that the editor cannot write back with its 15 digits,
+    // are refused with the editor open, never wrapped to a negative number or dropped.
+    const char *none = nullptr;
+    for (const auto &[typed, minutes] :
+         {std::pair{"922337203685477", "55340232221128620"},
+          std::pair{"-922337203685477", "-55340232221128620"}, std::pair{"153722867280912930", none},
+          std::pair{"153722867280912931", none}, std::pair{"1e20", none}, std::pair{"-1e20", none},
+          std::pair{"abc", none}}) {
+        HourSpinFixture f(dotLocale());
+        auto editor = f.edit("50");
+        editor->SetEditText(typed);
+        EXPECT_EQ(editor->ValidateEdit(), minutes != nullptr) << typed;
+        EXPECT_EQ(minutes ? editor->Text() : editor->EditText(), minutes ? minutes : typed);
     }
 }
 
