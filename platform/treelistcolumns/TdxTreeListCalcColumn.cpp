@@ -48,10 +48,18 @@ void TdxInplaceTreeListCalcEdit::SelectAll()
 
 bool TdxInplaceTreeListCalcEdit::ValidateEdit()
 {
-    if (Text().trimmed().isEmpty() || TextState(Text()) == QValidator::Acceptable)
+    const QString text = Text().trimmed();
+    if (text.isEmpty())
         return true;
-    MessageBeep(); // no number: the editor stays open with it
-    return false;
+    if (TextState(text) != QValidator::Acceptable) {
+        MessageBeep(); // no number: the editor stays open with it
+        return false;
+    }
+    // A leading decimal separator reads as "0.": written so.
+    const qsizetype sign = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+    if (text.size() > sign && text.at(sign) == m_fs.DecimalSeparator)
+        SetText(text.left(sign) + u'0' + text.mid(sign));
+    return true;
 }
 
 TdxTreeListCalcColumn::TdxTreeListCalcColumn(TCustomdxTreeList *owner)

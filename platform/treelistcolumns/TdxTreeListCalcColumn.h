@@ -20,7 +20,8 @@ public:
     void SetText(const QString &text) override;
     void SetMaxLength(int bytes) override;
     void SelectAll() override;
-    // A text that is not a number is refused with a beep and stays.
+    // A text that is not a number is refused with a beep and stays; a leading decimal separator
+    // gets its "0".
     bool ValidateEdit() override;
     // The check of every text a user's change would leave (keys, paste, drop, input method) and of
     // the text the editor is left with: a number with a sign, the local decimal separator and an
