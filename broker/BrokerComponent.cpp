@@ -72,11 +72,11 @@ EmbeddedStore &BrokerComponent::request()
         hook();
     }
     const bool reading = m_callDepth > 0;
-    if (m_store && !m_storeChecked && !(reading ? m_store->readingInPlace() : m_store->fileInPlace())) {
-        // Replaced, copied over or removed under the program: never write into the file that is there now.
-        m_store.reset();
-        clearSession();
-        throw StoreError{ConnectionLost, QStringLiteral("the store file was replaced or removed")};
+    if (m_store && !m_storeChecked) {
+        // Replaced, copied over, cut or removed under the program: never write into the file that is there
+        // now.
+        if (const auto why = reading ? m_store->readingDisplacement() : m_store->displacement())
+            dropDisplacedStore(*why);
     }
     if (!m_store) {
         if (!m_connected)
@@ -90,6 +90,13 @@ EmbeddedStore &BrokerComponent::request()
         m_store->beginRead();
     m_storeChecked = reading;
     return *m_store;
+}
+
+void BrokerComponent::dropDisplacedStore(const QString &why)
+{
+    m_store.reset();
+    clearSession();
+    throw StoreError{ConnectionLost, why};
 }
 
 void BrokerComponent::endCall()
@@ -151,7 +158,14 @@ void BrokerComponent::commitNow(int kind, const QList<PendingOp> &ops)
     if (!ctx.admin)
         throw StoreError{NoAdministrationRights, {}};
     const qsizetype mapped = m_tempMap.size();
-    store.commit(ops, ctx, m_tempMap);
+    try {
+        store.commit(ops, ctx, m_tempMap);
+    } catch (const StoreError &) {
+        // The store looks at its file again inside the write lock and before writing its log into it.
+        if (const auto why = store.displacement())
+            dropDisplacedStore(*why);
+        throw;
+    }
     if (m_tempMap.size() != mapped && !m_pending.isEmpty())
         rebuildOverlay(); // pending changes of other kinds may name the new elements by their temporary uids
 }

@@ -67,6 +67,8 @@ public:
     void setSession(const EmbeddedStore::Session &session) { m_session = session; }
     // Forgets the session and the pending changes; endSession also ends it in the store.
     void clearSession();
+    // Forgets a store whose file is no longer the one it wrote, and the session with it; throws 100012.
+    [[noreturn]] void dropDisplacedStore(const QString &why);
     void endSession();
 
     const QList<PendingOp> &pending(int kind) const;

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -34,6 +36,21 @@ namespace
 
 constexpr qint64 SettledFileNs = 2'000'000'000; // coarser than any file system's time stamps
 int busyTimeoutMs = 5000;
+// A log of this many frames is written into the file after a commit; one that passes the limit is written
+// whole and started again, waiting a moment for the readers of older frames.
+constexpr int CheckpointFrames = 1000;
+qint64 logLimitBytes = 16 * 1024 * 1024;
+constexpr int LogRestartWaitMs = 250;
+constexpr int CheckpointWaitMs = 5;
+
+// A file-size limit ends a write with EFBIG, which the store answers, instead of ending the process.
+void keepFileSizeLimitFromEndingTheProcess()
+{
+    struct sigaction current {
+    };
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
+}
 
 } // namespace
 
@@ -66,6 +83,42 @@ FileHeader readHeader(int fd)
             pageSize == 1 ? 65536u : pageSize,
             counter,
             bigEndian32(h + 92) == counter ? bigEndian32(h + 28) : 0};
+}
+
+// The image of the first page that the checkpoints wrote into the file: in the log beside path, the last
+// frame of that page among the first `backfilled` frames of the log with those salts; nothing when the log
+// does not show it (another log now, or no such frame among the last ones written).
+std::optional<QByteArray> backfilledFirstPage(const QByteArray &logPath, quint32 salt1, quint32 salt2,
+                                              quint32 backfilled)
+{
+    constexpr int LogHeaderBytes = 32, FrameHeaderBytes = 24, FramesLooked = 64;
+    const int fd = ::open(logPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const auto close = qScopeGuard([fd] { ::close(fd); });
+    unsigned char head[LogHeaderBytes];
+    // The log index keeps the salts as the bytes of the log's header.
+    const auto salts = [salt1, salt2](const unsigned char *at) {
+        return std::memcmp(at, &salt1, 4) == 0 && std::memcmp(at + 4, &salt2, 4) == 0;
+    };
+    if (::pread(fd, head, sizeof head, 0) != qint64(sizeof head) || !salts(head + 16))
+        return std::nullopt;
+    const quint32 pageSize = bigEndian32(head + 8);
+    if (pageSize < 512 || pageSize > 65536)
+        return std::nullopt;
+    for (quint32 frame = backfilled; frame > 0 && frame + FramesLooked > backfilled; --frame) {
+        const qint64 at = LogHeaderBytes + qint64(frame - 1) * (FrameHeaderBytes + pageSize);
+        unsigned char frameHead[FrameHeaderBytes];
+        if (::pread(fd, frameHead, sizeof frameHead, at) != qint64(sizeof frameHead) || !salts(frameHead + 8))
+            return std::nullopt;
+        if (bigEndian32(frameHead) != 1)
+            continue;
+        QByteArray image(qsizetype(pageSize), Qt::Uninitialized);
+        if (::pread(fd, image.data(), pageSize, at + FrameHeaderBytes) != qint64(pageSize))
+            return std::nullopt;
+        return image;
+    }
+    return std::nullopt;
 }
 
 // A file is opened only when its header names a store: an SQLite file with the store's application id, or
@@ -123,7 +176,9 @@ EmbeddedStore::~EmbeddedStore()
     sqlite3_close_v2(m_db);
     if (m_live)
         sqlite3_close_v2(m_live);
-    if (gone && soleHolder(m_lockFd)) {
+    // A file given a second name is still the one this store wrote: its log stays beside it for the next
+    // open, once the file has one name again.
+    if (gone && !m_namedTwice && soleHolder(m_lockFd)) {
         for (const char *suffix : SideSuffixes) {
             const QString side = m_path + QLatin1String(suffix);
             const auto id = fileId(side);
@@ -221,48 +276,145 @@ qint64 EmbeddedStore::ownPathChecks()
     return ownPathStats;
 }
 
-bool EmbeddedStore::fileInPlace() const
+std::optional<QString> EmbeddedStore::displacement() const
 {
+    if (m_displaced)
+        return m_displaced;
     ++ownPathStats;
     const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000; // before the stat
     struct stat st {
     };
-    return ::stat(m_encodedPath.constData(), &st) == 0 && inPlace(st, nowNs);
+    if (::stat(m_encodedPath.constData(), &st) != 0)
+        return m_displaced = QStringLiteral("the store file %1 was removed").arg(m_path);
+    return judge(st, nowNs);
 }
 
-bool EmbeddedStore::inPlace(const struct stat &st, qint64 nowNs) const
+std::optional<QString> EmbeddedStore::judge(const struct stat &st, qint64 nowNs) const
 {
+    if (m_displaced)
+        return m_displaced;
     if (quint64(st.st_dev) != m_device || quint64(st.st_ino) != m_inode)
-        return false;
-    // The header is read again unless the file's status is the one it had at the last read, when its last
-    // change was already older than any file system's time resolution: a write since then, a copy over it
-    // or a truncation, would have moved its change time.
+        return m_displaced = QStringLiteral("the store file %1 was replaced by another file").arg(m_path);
+    if (st.st_nlink > 1) {
+        m_namedTwice = true;
+        return m_displaced =
+                   QStringLiteral("the store file %1 was given a second name (a hard link): a store "
+                                  "file has one name only")
+                       .arg(m_path);
+    }
+    // The status is the one of the last look, when the file's last change was already older than any file
+    // system's time resolution: a write since then, a copy over it or a truncation, would have moved its
+    // change time.
     const FileStamp stamp{qint64(st.st_size), st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec,
                           st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec};
     if (m_settledStamp && *m_settledStamp == stamp)
-        return true;
+        return std::nullopt;
     m_settledStamp.reset();
-    const FileHeader h = readHeader(m_lockFd);
-    if (!h.valid || h.applicationId != m_applicationId || h.identity != m_identity)
-        return false;
-    // The change counter and the page count of one store only grow: an older copy of it put over the file
-    // goes back.
-    if (h.changeCounter < m_changeCounter || h.pageCount < m_pageCount)
-        return false;
-    m_changeCounter = h.changeCounter;
-    m_pageCount = h.pageCount;
-    if (std::max(stamp.changedNs, stamp.modifiedNs) <= nowNs - SettledFileNs)
-        m_settledStamp = stamp;
-    return true;
+    // Checkpoints of other programs are kept out while the file and the log index are looked at, so that
+    // the two tell of one moment. The status taken before serves unless a checkpoint ran since the last look.
+    // A checkpoint under way elsewhere is waited for only a moment (its program may be stopped): then the
+    // header alone is judged.
+    const bool held = m_watchLog && m_pathWatch->holdCheckpoints(CheckpointWaitMs);
+    const auto release = qScopeGuard([this, held] {
+        if (held)
+            m_pathWatch->releaseCheckpoints();
+    });
+    const storevfs::LogMark log = held ? m_pathWatch->logMark() : storevfs::LogMark{};
+    struct stat now = st;
+    if (!m_watchLog || !held || !log.sameCheckpoints(m_lookedLog)) {
+        ++ownPathStats;
+        if (::stat(m_encodedPath.constData(), &now) != 0)
+            return m_displaced = QStringLiteral("the store file %1 was removed").arg(m_path);
+        if (quint64(now.st_dev) != m_device || quint64(now.st_ino) != m_inode)
+            return m_displaced = QStringLiteral("the store file %1 was replaced by another file").arg(m_path);
+    }
+    if (auto why = judgeHeld(now, log, held || !m_watchLog ? nowNs : -1))
+        return m_displaced = why;
+    return std::nullopt;
 }
 
-bool EmbeddedStore::readingInPlace()
+// The look itself; settledBeforeNs is the time before the file's status was taken, -1 when checkpoints
+// could not be kept out (then the log index tells nothing and the look settles nothing).
+std::optional<QString> EmbeddedStore::judgeHeld(const struct stat &st, const storevfs::LogMark &log,
+                                                qint64 settledBeforeNs) const
 {
+    const FileHeader h = readHeader(m_lockFd);
+    if (!h.valid)
+        return QStringLiteral("the store file %1 was overwritten: it is no SQLite file now").arg(m_path);
+    if (h.applicationId != m_applicationId || h.identity != m_identity)
+        return QStringLiteral("another store was copied over the store file %1").arg(m_path);
+    const QString older =
+        QStringLiteral("an older copy of the store was put over the store file %1: what was "
+                       "written since is not in it")
+            .arg(m_path);
+    // The change counter and the page count of one store only grow: an older copy of it put over the file
+    // goes back. Every commit writes the first page, and after its checkpoints the store reads that page
+    // again, so that each of its checkpoints moves the counter on.
+    if (h.changeCounter < m_changeCounter || h.pageCount < m_pageCount)
+        return older;
+    // A file shorter than its pages was cut when it shrank since the last look (after a checkpoint cut
+    // short by an ended program, the log beside it still holds the pages it lacks).
+    const qint64 size = qint64(st.st_size);
+    if (h.pageCount > 0 && ((size < qint64(h.pageCount) * h.pageSize && size < m_lookedSize) ||
+                            (h.pageSize > 0 && size % h.pageSize != 0)))
+        return QStringLiteral("the store file %1 was cut short: %2 bytes, its pages need %3")
+            .arg(m_path)
+            .arg(size)
+            .arg(qint64(h.pageCount) * h.pageSize);
+    if (settledBeforeNs >= 0 && log.known && m_lookedLog.known) {
+        // Only a checkpoint writes into the file of a store with a log: a file that changed its size without
+        // one was cut or copied over.
+        const bool backfilled = log.backfilledSince(m_lookedLog);
+        if (!backfilled && m_lookedSize >= 0 && size != m_lookedSize)
+            return QStringLiteral("the store file %1 was changed outside the store (its size went from %2 "
+                                  "to %3 bytes with no checkpoint): cut short or copied over")
+                .arg(m_path)
+                .arg(m_lookedSize)
+                .arg(size);
+    }
+    // A checkpoint wrote the first page as the log holds it: a file copied over while it wrote has
+    // another.
+    if (settledBeforeNs >= 0 && log.known && log.backfilled > 0 && !log.sameCheckpoints(m_lookedLog)) {
+        const auto image = backfilledFirstPage(m_encodedPath + "-wal", log.salt1, log.salt2, log.backfilled);
+        QByteArray first(image ? image->size() : 0, Qt::Uninitialized);
+        if (image &&
+            (::pread(m_lockFd, first.data(), size_t(first.size()), 0) != first.size() || first != *image))
+            return QStringLiteral("the store file %1 was copied over while it was written: its first page "
+                                  "is not the one the store wrote")
+                .arg(m_path);
+    }
+    // After a checkpoint the file's first page may be the one this connection's commits write (it counts
+    // them on from the page as it last read it): the page is read again before the next commit.
+    if (settledBeforeNs < 0 || !log.sameCheckpoints(m_lookedLog))
+        m_rereadFirstPage = true;
+    m_changeCounter = h.changeCounter;
+    m_pageCount = h.pageCount;
+    m_pageSize = h.pageSize;
+    m_lookedSize = size;
+    m_lookedLog = settledBeforeNs >= 0 ? log : storevfs::LogMark{};
+    const FileStamp stamp{size, st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec,
+                          st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec};
+    if (settledBeforeNs >= 0 &&
+        std::max(stamp.changedNs, stamp.modifiedNs) <= settledBeforeNs - SettledFileNs)
+        m_settledStamp = stamp;
+    return std::nullopt;
+}
+
+void EmbeddedStore::requireInPlace() const
+{
+    if (const auto why = displacement())
+        throw StoreError{ConnectionLost, *why};
+}
+
+std::optional<QString> EmbeddedStore::readingDisplacement()
+{
+    if (m_displaced)
+        return m_displaced;
     if (!m_pathWatch || !m_pathWatch->active() || m_reading || !sqlite3_get_autocommit(m_db)) {
-        if (!fileInPlace())
-            return false;
+        if (auto why = displacement())
+            return why;
         beginRead();
-        return true;
+        return std::nullopt;
     }
     const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000; // before the size call's stat
     const quint64 calls = m_pathWatch->calls();
@@ -271,16 +423,22 @@ bool EmbeddedStore::readingInPlace()
         openRead();
     } catch (const StoreError &) {
         endRead();
-        if (!fileInPlace())
-            return false; // a file copied over may fail before the check: the check's answer counts
+        if (auto why = displacement())
+            return why; // a file copied over may fail before the check: the check's answer counts
         throw;
     }
     const storevfs::PathStatus *status = m_pathWatch->status();
     const bool checked = m_pathWatch->calls() != calls;
-    if (checked ? status->found && inPlace(status->named, nowNs) : fileInPlace())
-        return true;
-    endRead();
-    return false;
+    std::optional<QString> why;
+    if (!checked)
+        why = displacement();
+    else if (!status->found)
+        why = m_displaced = QStringLiteral("the store file %1 was removed").arg(m_path);
+    else
+        why = judge(status->named, nowNs);
+    if (why)
+        endRead();
+    return why;
 }
 
 int EmbeddedStore::statementCount() const
@@ -616,12 +774,25 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
     const auto unusable = [&path](const QString &reason) {
         return StoreError{ConnectionLost, QStringLiteral("%1 is not a usable store: %2").arg(path, reason)};
     };
+    // Under two names a store has two logs, one for each name, each writing the file as if alone.
+    if (st.st_nlink > 1)
+        throw unusable(QStringLiteral("the file has %1 names (hard links); a store file has one name only: "
+                                      "remove the other names, or use a symbolic link")
+                           .arg(st.st_nlink));
+    keepFileSizeLimitFromEndingTheProcess();
     // The file is judged by its header before anything opens it: a foreign file with a hot journal stays
     // exactly as it is. A file without the store's id is checked further over a read-only open that reads
     // through its log; the schema of a store file is checked through the store's own connection.
     const FileHeader header = readHeader(fd);
     if (const auto reason = headerReason(header))
         throw unusable(*reason);
+    // A file shorter than its pages, with no log beside it that may hold the rest, was cut short.
+    if (header.valid && header.pageCount > 0 && header.pageSize > 0 &&
+        (st.st_size % header.pageSize != 0 || (st.st_size < qint64(header.pageCount) * header.pageSize &&
+                                               QFileInfo(path + QStringLiteral("-wal")).size() == 0)))
+        throw unusable(QStringLiteral("the file was cut short: %1 bytes, its pages need %2")
+                           .arg(st.st_size)
+                           .arg(qint64(header.pageCount) * header.pageSize));
     // A refused file keeps the journal files it had, and no other is made beside it.
     const unsigned sideBefore = presentSideFiles(path);
     auto tidy = qScopeGuard([&] { removeMadeSideFiles(path, fd, sideBefore); });
@@ -756,6 +927,16 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
         for (const char *suffix : SideSuffixes)
             if (const auto id = fileId(path + QLatin1String(suffix)))
                 store->m_sideFiles.append(*id);
+        store->m_touchFirstPage = "PRAGMA user_version = " + QByteArray::number(header.identity);
+        if (!readOnly && store->journalMode() == u"wal") {
+            // The store writes its log into the file itself, looking at the file before and after.
+            store->exec(
+                QByteArray("PRAGMA journal_size_limit = " + QByteArray::number(logLimitBytes)).constData());
+            sqlite3_wal_hook(db, logHook, store.get());
+            store->m_watchLog = store->m_pathWatch->active();
+        }
+        // The first look: what this store's later looks compare with.
+        store->requireInPlace();
     } catch (const StoreError &e) {
         // Closed before the journal files it made are removed; the lock is let go after that.
         store->m_keepFilesOnClose = true;
@@ -780,6 +961,7 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
 
 std::unique_ptr<EmbeddedStore> EmbeddedStore::create(const QString &path, int hashIterations)
 {
+    keepFileSizeLimitFromEndingTheProcess();
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw std::runtime_error(
@@ -814,6 +996,7 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::create(const QString &path, int ha
         store->setMeta(QStringLiteral("pbkdf2_iterations"),
                        QString::number(std::max(hashIterations, passwordhash::MinimumIterations)));
         store->commitTransaction();
+        store->m_touchFirstPage = "PRAGMA user_version = " + QByteArray::number(identity);
     } catch (const StoreError &e) {
         throw std::runtime_error(QStringLiteral("cannot create %1: %2").arg(path, e.detail).toStdString());
     }
@@ -945,12 +1128,66 @@ void EmbeddedStore::begin()
     m_sessionCache.reset();
     if (m_readOnly)
         throw StoreError{StoreReadOnly, QStringLiteral("the store is read-only: %1").arg(m_readOnlyReason)};
-    exec("BEGIN IMMEDIATE");
+    // With the write lock held, nothing of this store writes but this transaction: the file is looked at
+    // now, not only before the request. A transaction holds the first page: when the look asks for it to be
+    // read again, the transaction starts again without it in memory.
+    for (int attempt = 0;; ++attempt) {
+        exec("BEGIN IMMEDIATE");
+        try {
+            if (m_lockFd >= 0)
+                requireInPlace();
+            if (m_rereadFirstPage && attempt == 0) {
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_db_release_memory(m_db);
+                m_rereadFirstPage = false;
+                continue;
+            }
+            if (!m_touchFirstPage.isEmpty())
+                exec(m_touchFirstPage.constData());
+            return;
+        } catch (const StoreError &) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
 }
 
 void EmbeddedStore::commitTransaction()
 {
     exec("COMMIT");
+    checkpointIfDue();
+}
+
+void EmbeddedStore::setLogLimitBytes(qint64 bytes)
+{
+    logLimitBytes = std::max<qint64>(bytes, 64 * 1024);
+}
+
+int EmbeddedStore::logHook(void *store, sqlite3 *, const char *, int frames)
+{
+    static_cast<EmbeddedStore *>(store)->m_logFrames = frames;
+    return SQLITE_OK;
+}
+
+void EmbeddedStore::checkpointIfDue()
+{
+    const bool restart = qint64(m_logFrames) * std::max<quint32>(m_pageSize, 512) >= logLimitBytes;
+    if (m_lockFd < 0 || m_readOnly || (m_logFrames < CheckpointFrames && !restart))
+        return;
+    // The file is looked at before the checkpoint writes into it, and again after, so that the next look
+    // knows what the checkpoint left.
+    requireInPlace();
+    if (restart)
+        sqlite3_busy_timeout(m_db, LogRestartWaitMs);
+    const int rc = sqlite3_wal_checkpoint_v2(
+        m_db, nullptr, restart ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (restart)
+        sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    m_logFrames = 0;
+    requireInPlace();
+    // A checkpoint that could not run (readers, another checkpoint) comes again after a later commit.
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
+        throw sqliteError(rc, m_db);
 }
 
 void EmbeddedStore::rollback()

@@ -13,15 +13,12 @@
 #include <utility>
 
 #include "broker/PendingOp.h"
+#include "broker/StorePathVfs.h"
 #include "broker/include/ServerRow.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 struct stat;
-namespace storevfs
-{
-class PathWatch;
-}
 
 class EmbeddedStore
 {
@@ -73,14 +70,18 @@ public:
     // applied); empty when nothing, and after it was taken.
     QString takeNotice() { return std::exchange(m_notice, QString()); }
     bool isReadOnly() const { return m_readOnly; }
-    // Whether the path still names the file that was opened (not removed, not replaced) and that file still
-    // has the header it had (not copied over or truncated): one stat, and a read of the header unless the
-    // file is unchanged since the last one.
-    bool fileInPlace() const;
+    // Why the path no longer names the file this store last wrote, or nothing when it does: removed,
+    // replaced, given a second name, copied over (by another store or an older copy of itself) or cut short.
+    // One stat, and unless the file is unchanged since the last look a read of its header and of the log
+    // index, with checkpoints kept out meanwhile. Once the file was not in place, the answer stays.
+    std::optional<QString> displacement() const;
+    bool fileInPlace() const { return !displacement(); }
     // The same check for a request that reads, with its read transaction opened: the status SQLite's size
     // call for that transaction took at the path serves, and a stat of its own only when there was none.
     // Nothing stays open when the file is not in place.
-    bool readingInPlace();
+    std::optional<QString> readingDisplacement();
+    // A log longer than this is written into the file whole and started again (tests make it small).
+    static void setLogLimitBytes(qint64 bytes);
     // How often a check looked at a store path itself (tests of the requests that need no look of their own).
     static qint64 ownPathChecks();
     // Prepared statements the store keeps on its connection (tests of bounded work).
@@ -226,10 +227,26 @@ private:
         bool operator==(const FileStamp &) const = default;
     };
     mutable std::optional<FileStamp> m_settledStamp;
-    bool inPlace(const struct stat &st, qint64 nowNs) const;
+    // The file's size and the log index's mark at the last look, and why the file was not in place.
+    mutable qint64 m_lookedSize = -1;
+    mutable storevfs::LogMark m_lookedLog;
+    mutable std::optional<QString> m_displaced;
+    mutable bool m_namedTwice = false;
+    mutable bool m_rereadFirstPage = false;
+    bool m_watchLog = false; // the connection reads through a log index that may be looked at
+    std::optional<QString> judge(const struct stat &st, qint64 nowNs) const;
+    std::optional<QString> judgeHeld(const struct stat &st, const storevfs::LogMark &log,
+                                     qint64 settledBeforeNs) const;
+    // Refuses with the reason once the file is not in place.
+    void requireInPlace() const;
+    // The frames in the log after the last commit, and the checkpoint they call for.
+    int m_logFrames = 0;
+    static int logHook(void *store, sqlite3 *, const char *, int frames);
+    void checkpointIfDue();
     std::unique_ptr<storevfs::PathWatch> m_pathWatch;
     qint32 m_applicationId = 0, m_identity = 0;
-    mutable quint32 m_changeCounter = 0, m_pageCount = 0; // of the header read last
+    mutable quint32 m_changeCounter = 0, m_pageCount = 0, m_pageSize = 0; // of the header read last
+    QByteArray m_touchFirstPage; // a statement every commit runs, so that its first page moves with it
     bool m_readOnly = false;
     bool m_reading = false;
     sqlite3_stmt *m_readStatement = nullptr; // holds the read transaction from beginRead to endRead

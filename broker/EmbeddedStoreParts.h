@@ -8,6 +8,7 @@
 #include "broker/PendingOp.h"
 #include "broker/StoreKinds.h"
 #include "broker/include/ControlCharacters.h"
+#include "broker/StorePathVfs.h"
 
 namespace storeparts
 {
@@ -16,6 +17,15 @@ using namespace storecodes;
 
 constexpr int MaxNameBytes = 240;
 constexpr int MaxValueBytes = 4000;
+
+// A write past the largest file the process may write (its file-size limit, as ulimit -f sets it).
+inline StoreError fileSizeLimitError(const QString &text)
+{
+    return StoreError{DiskFull,
+                      QStringLiteral("the store's files reached the file-size limit of this process (ulimit "
+                                     "-f): nothing was stored (%1)")
+                          .arg(text)};
+}
 
 // A refusal for a failed SQLite call: a busy or read-only store has its own code.
 inline StoreError sqliteError(int rc, sqlite3 *db)
@@ -31,10 +41,14 @@ inline StoreError sqliteError(int rc, sqlite3 *db)
     case SQLITE_CONSTRAINT:
         return StoreError{InvalidParameter, text};
     case SQLITE_FULL:
+        if (storevfs::LastFullWriteErrno() == EFBIG)
+            return fileSizeLimitError(text);
         return StoreError{DiskFull, QStringLiteral("the disk holding the store is full (%1)").arg(text)};
     case SQLITE_IOERR: {
         const int e = sqlite3_system_errno(db);
-        if (e == ENOSPC || e == EDQUOT || e == EFBIG)
+        if (e == EFBIG)
+            return fileSizeLimitError(text);
+        if (e == ENOSPC || e == EDQUOT)
             return StoreError{DiskFull, QStringLiteral("the disk holding the store is full (%1)").arg(text)};
         return StoreError{StoreReadOnly, QStringLiteral("the store file cannot be written (%1)").arg(text)};
     }

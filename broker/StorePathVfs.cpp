@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace storevfs
 {
@@ -21,6 +23,8 @@ struct File {
 
 namespace
 {
+
+thread_local int lastFullErrno = 0;
 
 constexpr size_t RealOffset =
     (sizeof(File) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
@@ -67,8 +71,12 @@ int fileWrite(sqlite3_file *f, const void *buf, int n, sqlite3_int64 at)
     const int rc = real(f)->pMethods->xWrite(real(f), buf, n, at);
     // A file-size limit or a quota ends a write as a full disk does, which the unix layer alone reports as
     // full; read here, before a later call can change errno.
-    if ((rc & 0xff) == SQLITE_IOERR && (errno == EFBIG || errno == EDQUOT || errno == ENOSPC))
+    if ((rc & 0xff) == SQLITE_IOERR && (errno == EFBIG || errno == EDQUOT || errno == ENOSPC)) {
+        lastFullErrno = errno;
         return SQLITE_FULL;
+    }
+    if ((rc & 0xff) == SQLITE_FULL)
+        lastFullErrno = ENOSPC;
     return rc;
 }
 int fileTruncate(sqlite3_file *f, sqlite3_int64 size)
@@ -238,6 +246,11 @@ int vfsCurrentTimeInt64(sqlite3_vfs *vfs, sqlite3_int64 *out)
 
 } // namespace
 
+int LastFullWriteErrno()
+{
+    return lastFullErrno;
+}
+
 const char *Name()
 {
     static sqlite3_vfs vfs{};
@@ -294,6 +307,73 @@ quint64 PathWatch::calls() const
 const PathStatus *PathWatch::status() const
 {
     return m_file ? &m_file->status : nullptr;
+}
+
+bool LogMark::backfilledSince(const LogMark &before) const
+{
+    if (!known || !before.known)
+        return true;
+    if (salt1 == before.salt1 && salt2 == before.salt2)
+        return backfilled > before.backfilled;
+    return before.frames > before.backfilled || backfilled > 0;
+}
+
+namespace
+{
+// The log index's layout (SQLite's file format): two copies of a 48-byte header in native byte order, then
+// the checkpoint information, which starts with the count of frames written into the database file.
+constexpr int IndexHeaderBytes = 48, IndexBytes = 2 * IndexHeaderBytes + 4;
+constexpr int CheckpointLock = 1;
+} // namespace
+
+LogMark PathWatch::logMark() const
+{
+    sqlite3_file *f = m_file ? m_file->real : nullptr;
+    void volatile *mapped = nullptr;
+    if (!f || !f->pMethods || f->pMethods->iVersion < 2 ||
+        f->pMethods->xShmMap(f, 0, 32 * 1024, 0, &mapped) != SQLITE_OK || !mapped)
+        return {};
+    const auto *index = static_cast<const volatile unsigned char *>(mapped);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char copy[IndexBytes];
+        for (int i = 0; i < IndexBytes; ++i)
+            copy[i] = index[i];
+        if (std::memcmp(copy, copy + IndexHeaderBytes, IndexHeaderBytes) != 0)
+            continue; // a writer is between the two copies
+        if (copy[12] == 0)
+            return {}; // not initialised
+        quint32 words[IndexBytes / 4];
+        std::memcpy(words, copy, sizeof words);
+        LogMark mark;
+        mark.known = true;
+        mark.frames = words[4];
+        mark.salt1 = words[8];
+        mark.salt2 = words[9];
+        mark.backfilled = words[24];
+        return mark;
+    }
+    return {};
+}
+
+bool PathWatch::holdCheckpoints(int waitMs) const
+{
+    sqlite3_file *f = m_file ? m_file->real : nullptr;
+    if (!f || !f->pMethods || f->pMethods->iVersion < 2)
+        return false;
+    for (int waited = 0;; ++waited) {
+        const int rc = f->pMethods->xShmLock(f, CheckpointLock, 1, SQLITE_SHM_LOCK | SQLITE_SHM_SHARED);
+        if (rc == SQLITE_OK)
+            return true;
+        if (rc != SQLITE_BUSY || waited >= waitMs)
+            return false;
+        ::usleep(1000);
+    }
+}
+
+void PathWatch::releaseCheckpoints() const
+{
+    sqlite3_file *f = m_file->real;
+    f->pMethods->xShmLock(f, CheckpointLock, 1, SQLITE_SHM_UNLOCK | SQLITE_SHM_SHARED);
 }
 
 } // namespace storevfs

@@ -14,6 +14,9 @@ namespace storevfs
 
 // The layer's name for sqlite3_open_v2; registered on first use.
 const char *Name();
+// Why the last write of this thread that found no room failed: EFBIG (the process's file-size limit), EDQUOT
+// or ENOSPC.
+int LastFullWriteErrno();
 
 // What the last size call saw at the path of a store file.
 struct PathStatus {
@@ -21,6 +24,23 @@ struct PathStatus {
     bool found = false;
     struct stat named {
     };
+};
+
+// What the log index says of the log: its salts (new ones each time it starts again from its beginning), its
+// frames and how many of them a checkpoint wrote into the database file.
+struct LogMark {
+    bool known = false;
+    quint32 salt1 = 0, salt2 = 0, frames = 0, backfilled = 0;
+    bool operator==(const LogMark &) const = default;
+    // Whether a checkpoint wrote frames into the database file between the two marks (true when either is
+    // unknown). A log that starts again was written into the file whole first.
+    bool backfilledSince(const LogMark &before) const;
+    // Both known, and no checkpoint or new start of the log between them.
+    bool sameCheckpoints(const LogMark &other) const
+    {
+        return known && other.known && salt1 == other.salt1 && salt2 == other.salt2 &&
+               backfilled == other.backfilled;
+    }
 };
 
 class PathWatch
@@ -34,6 +54,13 @@ public:
     // The last status, and the number of size calls that asked the path (0 when the watch is not active).
     quint64 calls() const;
     const PathStatus *status() const;
+    // The mark of the log index the connection has mapped, read as SQLite's readers read it (the two copies
+    // of its header alike); unknown when none is mapped. Only for a connection that has read through its log.
+    LogMark logMark() const;
+    // Keeps checkpoints of every connection out (SQLite's checkpoint lock, shared) while the file is looked
+    // at, waiting up to waitMs for one under way; false when none could be kept out.
+    bool holdCheckpoints(int waitMs) const;
+    void releaseCheckpoints() const;
 
 private:
     struct File *m_file = nullptr;

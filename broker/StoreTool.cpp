@@ -249,10 +249,13 @@ public:
         // Closing leaves the old files alone: nothing is checkpointed into a path that names the new store.
         sqlite3_db_config(m_old, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_busy_timeout(m_old, 250);
+        // Only another program's lock makes the store busy: a damaged old store is replaced as any other.
         sqlite3_stmt *checkpoint = nullptr;
-        bool busy = sqlite3_prepare_v2(m_old, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &checkpoint, nullptr) !=
-                        SQLITE_OK ||
-                    sqlite3_step(checkpoint) != SQLITE_ROW || sqlite3_column_int(checkpoint, 0) != 0;
+        int step = sqlite3_prepare_v2(m_old, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &checkpoint, nullptr);
+        if (step == SQLITE_OK)
+            step = sqlite3_step(checkpoint);
+        bool busy = (step & 0xff) == SQLITE_BUSY || (step & 0xff) == SQLITE_LOCKED ||
+                    (step == SQLITE_ROW && sqlite3_column_int(checkpoint, 0) != 0);
         sqlite3_finalize(checkpoint);
         const int rc = busy ? SQLITE_BUSY : sqlite3_exec(m_old, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
         busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;

@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -106,6 +107,7 @@ protected:
         b.call("Insert", {QStringLiteral("%life%1").arg(++m_counter), Variant::null(), name, pmeQUEUE});
         const bool ok = b.call("submit", {ByRef(b)}).toBool();
         lastError = errorOf(b);
+        lastErrorText = b.call("getErrorText").toString();
         return ok;
     }
     QStringList repositories(const QString &path)
@@ -177,7 +179,32 @@ protected:
         ASSERT_TRUE(lastSubmit == Variant(true));
     }
 
-    QString toolOut, toolErr, lastError;
+    static qint64 monotonicNs()
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+    // Stops a helper and waits until it is stopped (its state in /proc), so that nothing of it runs
+    // meanwhile.
+    static bool stop(QProcess &p)
+    {
+        if (::kill(pid_t(p.processId()), SIGSTOP) != 0)
+            return false;
+        for (int i = 0; i < 5000; ++i) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(p.processId()));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray line = stat.readAll();
+            const qsizetype at = line.lastIndexOf(')');
+            if (at > 0 && line.mid(at + 2, 1) == "T")
+                return true;
+            QThread::usleep(1000);
+        }
+        return false;
+    }
+
+    QString toolOut, toolErr, lastError, lastErrorText;
 };
 
 TEST_F(StoreProcess, ForceDoesNotReplaceAStoreInUseAndAReplacedStoreIsALostConnection)
@@ -624,6 +651,189 @@ TEST_F(StoreProcess, AStoreLeftUnchangedForAWhileIsStillRefusedOnceChanged)
     }
 }
 
+TEST_F(StoreProcess, AnOlderCopyPutBackUnderAProgramEditingValuesIsRefusedAndLeftIntact)
+{
+    // Another program changes existing values only, one submit at a time, and writes its log into the file
+    // itself now and then; the copy of the file taken before those checkpoints is put back over it.
+    struct Case {
+        const char *name;
+        bool paused; // the program is stopped while the copy is put back, and continued after
+    };
+    const Case cases[] = {{"paused writer", true}, {"busy writer", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = c.paused ? "paused" : "busy";
+        makeStore(name, "Life9Pass");
+        const QString path = toolStore(name);
+        CoQelBroker::ResetComponent();
+        QProcess writer;
+        writer.start(SORVATH_STORE_HELPER,
+                     {"edit", m_dir.path() + "/xdg/Varkon/Quorvane", name, "admin", "Life9Pass", "6000"});
+        ASSERT_TRUE(waitForLine(writer, "ready")) << writer.readAllStandardError().toStdString();
+        const QByteArray backup = readAll(path); // the repositories and their first descriptions are in it
+        writer.write("go\n");
+        QByteArray said;
+        for (int i = 0; i < 3000 && readAll(path) == backup && writer.state() == QProcess::Running; ++i) {
+            writer.waitForReadyRead(10);
+            said += writer.readAllStandardOutput();
+        }
+        ASSERT_NE(readAll(path), backup) << "no checkpoint: " << said.right(200).toStdString();
+        if (c.paused) {
+            ASSERT_TRUE(stop(writer));
+        }
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // truncates and writes, as cp does
+            ASSERT_EQ(f.write(backup), backup.size());
+        }
+        const qint64 copied = monotonicNs();
+        if (c.paused) {
+            ASSERT_EQ(::kill(pid_t(writer.processId()), SIGCONT), 0);
+        }
+        ASSERT_TRUE(writer.waitForFinished(ProcessTimeoutMs));
+        said += writer.readAllStandardOutput();
+        EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+        // At most the one submit under way when the copy was made is answered as stored; the next refuses
+        // with the cause, and the program ends there.
+        int storedAfter = 0;
+        QString refusal;
+        for (const QByteArray &line : said.split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.value(0) == "ok" && words.value(2).toLongLong() > copied)
+                ++storedAfter;
+            if (words.value(0) == "refused")
+                refusal = QString::fromUtf8(line);
+        }
+        EXPECT_LE(storedAfter, 1);
+        EXPECT_TRUE(refusal.startsWith("refused 100012 "))
+            << refusal.toStdString() << " | " << said.right(300).toStdString();
+        // Seen while the copy was under way, a busy writer may find the file overwritten or cut short.
+        EXPECT_TRUE(refusal.contains("an older copy of the store was put over the store file") ||
+                    (!c.paused && refusal.contains("the store file " + path)))
+            << refusal.toStdString();
+        // Nothing of the program went into the copy, which is intact; its log went with it.
+        if (c.paused) {
+            EXPECT_EQ(readAll(path), backup);
+        }
+        EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+        EXPECT_TRUE(intact(path));
+    }
+}
+
+TEST_F(StoreProcess, AStoreCutShortWhileOpenIsRefusedFromTheNextRequest)
+{
+    makeStore("life", "Life9Pass");
+    const QString path = toolStore("life");
+    const QString backup = m_dir.path() + "/backup.sqlite";
+    ASSERT_TRUE(QFile::copy(path, backup));
+    struct Case {
+        const char *name;
+        qint64 cut; // bytes cut from the end; 0: only its times touched
+        const char *cause;
+    };
+    const Case cases[] = {
+        {"cut by one page", 4096, "was cut short"},
+        {"cut by 8 KB", 8192, "was cut short"},
+        {"cut by half a page", 2048, "was cut short"},
+        {"only its times touched", 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(restoreLifeAndLogOn(backup));
+        ASSERT_TRUE(submitRepository("Before")) << lastErrorText.toStdString();
+        const QByteArray p = QFile::encodeName(path);
+        if (c.cut > 0)
+            ASSERT_EQ(::truncate(p.constData(), QFileInfo(path).size() - c.cut), 0);
+        else
+            ASSERT_EQ(::utimensat(AT_FDCWD, p.constData(), nullptr, 0), 0);
+        const QByteArray there = readAll(path);
+        if (!c.cause) {
+            EXPECT_TRUE(submitRepository("Kept")) << lastErrorText.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(submitRepository("Lost"));
+        EXPECT_EQ(lastError, "100012");
+        EXPECT_TRUE(lastErrorText.contains(c.cause)) << lastErrorText.toStdString();
+        // The next request too, without writing into the file.
+        EXPECT_FALSE(submitRepository("Lost again"));
+        EXPECT_EQ(lastError, "100012");
+        CoQelBroker::ResetComponent();
+        EXPECT_EQ(readAll(path), there);
+    }
+}
+
+TEST_F(StoreProcess, AStoreFileUnderTwoNamesIsRefusedAndASymbolicLinkIsNot)
+{
+    makeStore("life", "Life9Pass");
+    const QString path = toolStore("life"), second = m_dir.path() + "/second.sqlite";
+    const QByteArray before = readAll(path);
+    // Named twice before the log-on: refused, and nothing is made beside either name.
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+    Variant login = logOn("admin", "Life9Pass", "481", "life");
+    EXPECT_TRUE(lastSubmit == Variant(false));
+    EXPECT_EQ(errorOf(login), "100012");
+    EXPECT_TRUE(login.call("getErrorText").toString().contains("has 2 names"))
+        << login.call("getErrorText").toString().toStdString();
+    CoQelBroker::ResetComponent();
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(filesNear(path), "[" + path.toUtf8() + "]");
+    EXPECT_EQ(filesNear(second), "[" + second.toUtf8() + "]");
+    // One name again: it opens.
+    ASSERT_TRUE(QFile::remove(second));
+    logOn("admin", "Life9Pass", "481", "life");
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    ASSERT_TRUE(submitRepository("One name"));
+    // Named twice while open: the next request is refused.
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+    EXPECT_FALSE(submitRepository("Two names"));
+    EXPECT_EQ(lastError, "100012");
+    EXPECT_TRUE(lastErrorText.contains("second name")) << lastErrorText.toStdString();
+    CoQelBroker::ResetComponent();
+    ASSERT_TRUE(QFile::remove(second));
+    // A symbolic link is one file under one name: the store opens and writes through it.
+    const QString alias = QFileInfo(path).absolutePath() + "/alias.sqlite";
+    ASSERT_TRUE(QFile::link(path, alias));
+    logOn("admin", "Life9Pass", "481", "alias");
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    EXPECT_TRUE(submitRepository("Through the link")) << lastErrorText.toStdString();
+    CoQelBroker::ResetComponent();
+    EXPECT_EQ(repositories(path), (QStringList{"One name", "Through the link"}));
+}
+
+TEST_F(StoreProcess, TheLogStaysShortWhileSomeoneIsAlwaysReading)
+{
+    constexpr qint64 Limit = 256 * 1024;
+    EmbeddedStore::setLogLimitBytes(Limit);
+    const auto back = qScopeGuard([] { EmbeddedStore::setLogLimitBytes(16 * 1024 * 1024); });
+    logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    Variant b = brokerOf(pebFINSYS_REPOSITORIES);
+    b.call("Insert", {"%read", Variant::null(), "Read", pmeQUEUE});
+    b.call("update", {"%read", "DESCRIPTION", "0", pebFINSYS_REPOSITORIES});
+    ASSERT_TRUE(b.call("submit", {ByRef(b)}).toBool()) << b.call("getErrorText").toString().toStdString();
+    QProcess reader;
+    reader.start(SORVATH_STORE_HELPER, {"read-loop", storePath()});
+    ASSERT_TRUE(waitForLine(reader, "reading")) << reader.readAllStandardError().toStdString();
+    constexpr int Edits = 1500;
+    qint64 longest = 0;
+    for (int i = 1; i <= Edits; ++i) {
+        b.call("update", {"%read", "DESCRIPTION", QString::number(i), pebFINSYS_REPOSITORIES});
+        ASSERT_TRUE(b.call("submit", {ByRef(b)}).toBool())
+            << i << " " << b.call("getErrorText").toString().toStdString();
+        longest = std::max(longest, QFileInfo(storePath() + "-wal").size());
+    }
+    reader.write("done\n");
+    ASSERT_TRUE(reader.waitForFinished(ProcessTimeoutMs));
+    EXPECT_EQ(reader.exitCode(), 0);
+    // A few commits past the limit at most, where 1,500 commits of three pages take about 18 MB.
+    EXPECT_LE(longest, 2 * Limit);
+    CoQelBroker::ResetComponent();
+    EXPECT_EQ(count(storePath(), "SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' AND "
+                                 "value = '1500'"),
+              1);
+    EXPECT_TRUE(intact(storePath()));
+}
+
 TEST_F(StoreProcess, RestoreChecksTheFileAndNeverReplacesAStoreInUse)
 {
     makeStore("life", "Life9Pass");
@@ -889,9 +1099,21 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
         ASSERT_TRUE(filler.waitForFinished(ProcessTimeoutMs));
         const QStringList answer = QString::fromUtf8(filler.readAllStandardOutput()).trimmed().split(u'\n');
         EXPECT_EQ(answer.value(0), "refused 100014") << filler.readAllStandardError().toStdString();
-        // The broker answers what the store said: the disk is full.
-        EXPECT_TRUE(answer.value(1).contains("the disk holding the store is full"))
-            << answer.join(u'|').toStdString();
+        // The broker answers what the store said: the files reached the process's file-size limit.
+        EXPECT_TRUE(answer.value(1).contains("file-size limit")) << answer.join(u'|').toStdString();
+        EXPECT_TRUE(intact(storePath()));
+        EXPECT_EQ(count(storePath(), "SELECT count(*) FROM elements WHERE name LIKE 'Full %'"), 0);
+    }
+    // The same limit in a process that left the file-size signal as it got it: the signal does not end
+    // the process, the submit answers.
+    {
+        QProcess filler;
+        filler.start(SORVATH_STORE_HELPER, {"fill-limited", m_dir.path(), "test", "admin", AdminPassword});
+        ASSERT_TRUE(filler.waitForFinished(ProcessTimeoutMs));
+        EXPECT_EQ(filler.exitStatus(), QProcess::NormalExit);
+        const QStringList answer = QString::fromUtf8(filler.readAllStandardOutput()).trimmed().split(u'\n');
+        EXPECT_EQ(answer.value(0), "refused 100014") << filler.readAllStandardError().toStdString();
+        EXPECT_TRUE(answer.value(1).contains("file-size limit")) << answer.join(u'|').toStdString();
         EXPECT_TRUE(intact(storePath()));
         EXPECT_EQ(count(storePath(), "SELECT count(*) FROM elements WHERE name LIKE 'Full %'"), 0);
     }

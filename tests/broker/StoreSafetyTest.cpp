@@ -229,10 +229,10 @@ TEST_F(StoreSafety, AFailureCarriesWhatTheStoreSaidInTheErrorTextAndTheRaisedMes
     ASSERT_TRUE(b.call("Find", {office}).isObject());
     EXPECT_EQ(b.call("getErrorText").toString(), "");
     ASSERT_TRUE(QFile::remove(storePath()));
-    // The first request finds the file gone, the next one names the path it looked at.
-    const char *const said[] = {"the store file was replaced or removed", "no store at "};
-    for (const char *text : said) {
-        SCOPED_TRACE(text);
+    // The first request finds the file gone and says so, the next one names the path it looked at.
+    const QString said[] = {"the store file " + storePath() + " was removed", "no store at "};
+    for (const QString &text : said) {
+        SCOPED_TRACE(text.toStdString());
         try {
             b.call("Find", {office});
             ADD_FAILURE() << "found";

@@ -10,10 +10,17 @@
 // after each ("churning" after the first); "fill FOLDER SERVER LOGIN PASSWORD" logs on, lets the process
 // write no file further than 64 KiB past its files' sizes (a full disk) and submits large inserts, telling
 // the submit's error code; "open-full FOLDER SERVER LOGIN PASSWORD" logs on with no file allowed to grow,
-// telling the log-on's error code.
+// telling the log-on's error code; "fill-limited FOLDER SERVER LOGIN PASSWORD" is "fill" leaving the
+// file-size signal as the process got it. "edit FOLDER SERVER LOGIN PASSWORD COUNT" logs on, stores 20
+// repositories with a description, writes the log into the file, tells "ready" and, once a line arrives,
+// changes those descriptions one submit at a time, COUNT times at most, telling "ok N T" for each stored one
+// (T: the monotonic clock in nanoseconds when the submit answered) and ending at the first refusal, told as
+// "refused CODE TEXT". "read-loop PATH" keeps a read transaction of one of its two connections open at
+// every moment until a line arrives ("reading" once both have read).
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>
@@ -271,7 +278,7 @@ int openFull(char **argv)
     return 0;
 }
 
-int fill(char **argv)
+int fill(char **argv, bool ignoreSignal = true)
 {
     using namespace storekinds;
     Variant b = repositories(argv);
@@ -282,7 +289,8 @@ int fill(char **argv)
     qint64 largest = 0;
     for (const char *suffix : {"", "-wal", ".sessions", ".sessions-wal"})
         largest = std::max(largest, QFileInfo(store + suffix).size());
-    std::signal(SIGXFSZ, SIG_IGN);
+    if (ignoreSignal)
+        std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{rlim_t(largest + 65536), rlim_t(largest + 65536)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return 7;
@@ -295,6 +303,90 @@ int fill(char **argv)
     std::printf("%s %d\n%s\n", ok ? "stored" : "refused", b.call("getRequestError").toInt(),
                 b.call("getErrorText").toString().toUtf8().constData());
     std::fflush(stdout);
+    return 0;
+}
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+int edit(char **argv)
+{
+    using namespace storekinds;
+    Variant b = repositories(argv);
+    if (b.isEmpty())
+        return 5;
+    constexpr int Elements = 20;
+    for (int i = 1; i <= Elements; ++i) {
+        b.call("Insert", {QStringLiteral("%%e%1").arg(i), Variant::null(), QStringLiteral("Edited %1").arg(i),
+                          pmeQUEUE});
+        b.call("update", {QStringLiteral("%%e%1").arg(i), "DESCRIPTION", "first", pebFINSYS_REPOSITORIES});
+    }
+    if (!b.call("submit", {ByRef(b)}).toBool())
+        return 6;
+    const QByteArray store = QFile::encodeName(StorePathForServer(QString::fromLocal8Bit(argv[1])));
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(store.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 3;
+    sqlite3_busy_timeout(db, 20000);
+    const int rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK)
+        return 4;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    const int count = std::stoi(argv[4]);
+    for (int n = 1; n <= count; ++n) {
+        b.call("update", {QStringLiteral("%%e%1").arg(n % Elements + 1), "DESCRIPTION",
+                          QStringLiteral("edit %1").arg(n), pebFINSYS_REPOSITORIES});
+        const bool ok = b.call("submit", {ByRef(b)}).toBool();
+        const qint64 at = monotonicNs();
+        if (!ok) {
+            std::printf("refused %s %s\n", b.call("getRequestError").toString().toUtf8().constData(),
+                        b.call("getErrorText").toString().toUtf8().constData());
+            std::fflush(stdout);
+            return 0;
+        }
+        std::printf("ok %d %lld\n", n, static_cast<long long>(at));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int readLoop(const char *path)
+{
+    sqlite3 *db[2] = {nullptr, nullptr};
+    sqlite3_stmt *read[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        if (sqlite3_open_v2(path, &db[i], SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db[i], "SELECT count(*) FROM elements", -1, &read[i], nullptr) != SQLITE_OK)
+            return 3;
+        sqlite3_busy_timeout(db[i], 20000);
+    }
+    // A statement stepped to its row holds its read transaction until it is reset: the two take turns, the
+    // next one reading before the other ends.
+    if (sqlite3_step(read[0]) != SQLITE_ROW)
+        return 4;
+    int rounds = 0;
+    for (int turn = 1; !lineArrived(); turn ^= 1) {
+        if (sqlite3_step(read[turn]) != SQLITE_ROW)
+            return 4;
+        sqlite3_reset(read[turn ^ 1]);
+        if (++rounds == 1) {
+            std::printf("reading\n");
+            std::fflush(stdout);
+        }
+        ::usleep(500);
+    }
+    for (int i = 0; i < 2; ++i) {
+        sqlite3_finalize(read[i]);
+        sqlite3_close_v2(db[i]);
+    }
     return 0;
 }
 
@@ -323,10 +415,17 @@ int main(int argc, char **argv)
         return submit(argv + 2);
     if (cmd == "fill" && argc == 6)
         return fill(argv + 2);
+    if (cmd == "fill-limited" && argc == 6)
+        return fill(argv + 2, false);
+    if (cmd == "edit" && argc == 7)
+        return edit(argv + 2);
+    if (cmd == "read-loop" && argc == 3)
+        return readLoop(argv[2]);
     std::fprintf(stderr,
                  "usage: hold PATH | write PATH | idle PATH | lock PATH | share PATH | checkpoint PATH | "
                  "stop-in-checkpoint PATH ROWS | submit FOLDER SERVER LOGIN PASSWORD COUNT | churn FOLDER "
-                 "SERVER LOGIN PASSWORD | fill FOLDER SERVER LOGIN PASSWORD | open-full FOLDER SERVER "
-                 "LOGIN PASSWORD\n");
+                 "SERVER LOGIN PASSWORD | fill FOLDER SERVER LOGIN PASSWORD | fill-limited FOLDER SERVER "
+                 "LOGIN PASSWORD | open-full FOLDER SERVER LOGIN PASSWORD | edit FOLDER SERVER LOGIN "
+                 "PASSWORD COUNT | read-loop PATH\n");
     return 2;
 }
