@@ -7,8 +7,8 @@
 
 #include "broker/PendingOp.h"
 #include "broker/StoreKinds.h"
-#include "broker/include/ControlCharacters.h"
 #include "broker/StorePathVfs.h"
+#include "broker/include/ControlCharacters.h"
 
 namespace storeparts
 {

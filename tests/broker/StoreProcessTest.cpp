@@ -673,11 +673,20 @@ TEST_F(StoreProcess, AnOlderCopyPutBackUnderAProgramEditingValuesIsRefusedAndLef
         const QByteArray backup = readAll(path); // the repositories and their first descriptions are in it
         writer.write("go\n");
         QByteArray said;
+        const auto lastStored = [&said] {
+            const qsizetype at = said.lastIndexOf("ok ", said.size() - 2);
+            return at < 0 ? 0 : said.mid(at + 3).split(' ').value(0).toInt();
+        };
         for (int i = 0; i < 3000 && readAll(path) == backup && writer.state() == QProcess::Running; ++i) {
             writer.waitForReadyRead(10);
             said += writer.readAllStandardOutput();
         }
         ASSERT_NE(readAll(path), backup) << "no checkpoint: " << said.right(200).toStdString();
+        // Once the checkpoint has ended (its submit answered, and the next), between two checkpoints.
+        for (const int seen = lastStored(); lastStored() < seen + 2 && writer.state() == QProcess::Running;) {
+            writer.waitForReadyRead(10);
+            said += writer.readAllStandardOutput();
+        }
         if (c.paused) {
             ASSERT_TRUE(stop(writer));
         }
@@ -708,7 +717,7 @@ TEST_F(StoreProcess, AnOlderCopyPutBackUnderAProgramEditingValuesIsRefusedAndLef
         EXPECT_TRUE(refusal.startsWith("refused 100012 "))
             << refusal.toStdString() << " | " << said.right(300).toStdString();
         // Seen while the copy was under way, a busy writer may find the file overwritten or cut short.
-        EXPECT_TRUE(refusal.contains("an older copy of the store was put over the store file") ||
+        EXPECT_TRUE(refusal.contains("an older copy of the store was put over the store file " + path) ||
                     (!c.paused && refusal.contains("the store file " + path)))
             << refusal.toStdString();
         // Nothing of the program went into the copy, which is intact; its log went with it.
