@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include "app/GlobalFunctions.h"
 #include "app/startup/StartUp.h"
 #include "core/QelApplicationForm.h"
@@ -7,6 +9,8 @@
 
 int main(int argc, char **argv)
 {
+    // A file-size limit fails the write that passes it (the store answers it) instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("Sorvath"));
     Application::setApplicationVersion(QStringLiteral("7.1.1.2"));

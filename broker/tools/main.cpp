@@ -1,6 +1,7 @@
 // sorvath-store: the embedded store's administration tool.
 #include <QCoreApplication>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -61,6 +62,8 @@ std::optional<QString> readPassword(const QString &prompt)
 
 int main(int argc, char **argv)
 {
+    // A file-size limit fails the write that passes it, which the tool reports, instead of ending it.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

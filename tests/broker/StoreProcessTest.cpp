@@ -1126,6 +1126,27 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
         EXPECT_TRUE(intact(storePath()));
         EXPECT_EQ(count(storePath(), "SELECT count(*) FROM elements WHERE name LIKE 'Full %'"), 0);
     }
+    // The store tool under a file-size limit: the new store's writes fail and it says so, and no
+    // half-made store is left.
+    {
+        QProcess limited;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", m_dir.path() + "/xdg");
+        limited.setProcessEnvironment(env);
+        limited.start("/bin/sh",
+                      {"-c", QStringLiteral("ulimit -f 16; exec '%1' init limited --hash-iterations "
+                                            "100000")
+                                 .arg(SORVATH_STORE_TOOL)});
+        ASSERT_TRUE(limited.waitForStarted(ProcessTimeoutMs));
+        limited.write("Limit9Pass\n");
+        limited.closeWriteChannel();
+        ASSERT_TRUE(limited.waitForFinished(ProcessTimeoutMs));
+        EXPECT_EQ(limited.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(limited.exitCode(), 1);
+        const QString said = QString::fromUtf8(limited.readAllStandardError());
+        EXPECT_TRUE(said.contains("file-size limit")) << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(toolStore("limited")));
+    }
     // A damaged sessions file is set aside; the log-on starts a new one.
     {
         logOnAdmin(); // makes the sessions file
