@@ -313,9 +313,11 @@ bool LogMark::backfilledSince(const LogMark &before) const
 {
     if (!known || !before.known)
         return true;
+    // A log starts again only once it was written into the file whole, which may have taken frames
+    // committed since the earlier mark.
     if (salt1 == before.salt1 && salt2 == before.salt2)
         return backfilled > before.backfilled;
-    return before.frames > before.backfilled || backfilled > 0;
+    return true;
 }
 
 namespace

@@ -32,8 +32,8 @@ struct LogMark {
     bool known = false;
     quint32 salt1 = 0, salt2 = 0, frames = 0, backfilled = 0;
     bool operator==(const LogMark &) const = default;
-    // Whether a checkpoint wrote frames into the database file between the two marks (true when either is
-    // unknown). A log that starts again was written into the file whole first.
+    // Whether a checkpoint may have written frames into the database file between the two marks (true when
+    // either is unknown, or the log started again).
     bool backfilledSince(const LogMark &before) const;
     // Both known, and no checkpoint or new start of the log between them.
     bool sameCheckpoints(const LogMark &other) const

@@ -745,16 +745,31 @@ TEST_F(StoreProcess, AStoreCutShortWhileOpenIsRefusedFromTheNextRequest)
         {"cut by 8 KB", 8192, "was cut short"},
         {"cut by half a page", 2048, "was cut short"},
         {"only its times touched", 0, nullptr},
+        {"grown by another program, which wrote its log into it and started it again", -1, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(restoreLifeAndLogOn(backup));
         ASSERT_TRUE(submitRepository("Before")) << lastErrorText.toStdString();
         const QByteArray p = QFile::encodeName(path);
-        if (c.cut > 0)
+        if (c.cut > 0) {
             ASSERT_EQ(::truncate(p.constData(), QFileInfo(path).size() - c.cut), 0);
-        else
+        } else if (c.cut == 0) {
             ASSERT_EQ(::utimensat(AT_FDCWD, p.constData(), nullptr, 0), 0);
+        } else {
+            const qint64 before = QFileInfo(path).size();
+            sqlite3 *db = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            sqlite3_busy_timeout(db, 5000);
+            EXPECT_EQ(sqlite3_exec(db,
+                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                                   "2000) INSERT INTO settings(key, setting_value) SELECT 'GROWN_' || i, "
+                                   "hex(randomblob(100)) FROM n; PRAGMA wal_checkpoint(TRUNCATE);",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close_v2(db);
+            ASSERT_GT(QFileInfo(path).size(), before);
+        }
         const QByteArray there = readAll(path);
         if (!c.cause) {
             EXPECT_TRUE(submitRepository("Kept")) << lastErrorText.toStdString();
