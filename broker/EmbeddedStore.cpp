@@ -52,6 +52,21 @@ void keepFileSizeLimitFromEndingTheProcess()
         std::signal(SIGXFSZ, SIG_IGN);
 }
 
+// Runs statements that may turn a file into WAL mode, waiting out another connection's lock for up to the
+// busy timeout. Changing the journal mode upgrades the statement's own read to a write, and there SQLite
+// answers busy at once instead of waiting (waiting could deadlock two upgrading connections): several
+// programs opening a file in rollback mode at the same moment would refuse all but one.
+int execWaitingForLocks(sqlite3 *db, const char *sql)
+{
+    const qint64 until = QDateTime::currentMSecsSinceEpoch() + busyTimeoutMs;
+    for (;;) {
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if ((rc & 0xff) != SQLITE_BUSY || QDateTime::currentMSecsSinceEpoch() >= until)
+            return rc;
+        ::usleep(2000);
+    }
+}
+
 } // namespace
 
 namespace
@@ -491,11 +506,10 @@ sqlite3 *EmbeddedStore::openLive(const QString &path, bool existed)
         if (!existed)
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         sqlite3_busy_timeout(db, busyTimeoutMs);
-        rc = sqlite3_exec(db,
-                          "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-                          "CREATE TABLE IF NOT EXISTS sessions(id TEXT PRIMARY KEY, user_id TEXT NOT NULL, "
-                          "created_at INTEGER NOT NULL, last_used INTEGER NOT NULL) WITHOUT ROWID;",
-                          nullptr, nullptr, nullptr);
+        rc = execWaitingForLocks(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+                                     "CREATE TABLE IF NOT EXISTS sessions(id TEXT PRIMARY KEY, user_id TEXT "
+                                     "NOT NULL, created_at INTEGER NOT NULL, last_used INTEGER NOT NULL) "
+                                     "WITHOUT ROWID;");
     }
     if (rc == SQLITE_OK) {
         // A sessions table of another make is no sessions file of the store's.
@@ -683,12 +697,14 @@ void removeMadeSideFiles(const QString &path, int fd, unsigned before)
     }
 }
 
-// Why a file is no store of this schema, judged over a read-only connection: the file alone when no log is
-// beside it (nothing is made beside it then), else through its log.
+// Why a file is no store of this schema, judged over a read-only connection: the file alone when no journal
+// is beside it (nothing is made beside it then), else through its journal (a hot rollback journal refuses
+// the read).
 std::optional<QString> readOnlyReason(const QString &path)
 {
-    const bool logged = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
-    sqlite3 *check = openForCheck(path, !logged);
+    const bool journaled = QFileInfo(path + QStringLiteral("-wal")).size() > 0 ||
+                           QFileInfo::exists(path + QStringLiteral("-journal"));
+    sqlite3 *check = openForCheck(path, !journaled);
     const auto reason = check ? schemaReason(check, false) : QStringLiteral("cannot open it");
     sqlite3_close_v2(check);
     return reason;
@@ -919,8 +935,10 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
         if (version != QString::number(SchemaVersion))
             throw StoreError{ConnectionLost,
                              QStringLiteral("unsupported store schema version \"%1\"").arg(version)};
-        if (!readOnly && store->journalMode() != u"wal")
-            store->exec("PRAGMA journal_mode = WAL");
+        if (!readOnly && store->journalMode() != u"wal") {
+            if (const int rc = execWaitingForLocks(db, "PRAGMA journal_mode = WAL"); rc != SQLITE_OK)
+                throw sqliteError(rc, db);
+        }
         if (!readOnly && !store->hasCustomFieldSchema())
             store->createCustomFieldSchema(); // a store made before custom fields were kept
         store->exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");

@@ -7,8 +7,11 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <grp.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "broker/StoreTool.h"
@@ -23,12 +26,15 @@ class StoreProcess : public BrokerFixture
 {
 protected:
     // The store tool as a program of its own, with the scratch folder as its data folder.
-    int tool(const QStringList &args, const QByteArray &input = {})
+    // inChild runs in the tool's process before the program starts.
+    int tool(const QStringList &args, const QByteArray &input = {}, const std::function<void()> &inChild = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", m_dir.path() + "/xdg");
         p.setProcessEnvironment(env);
+        if (inChild)
+            p.setChildProcessModifier(inChild);
         p.start(SORVATH_STORE_TOOL, args);
         if (!p.waitForStarted(ProcessTimeoutMs))
             return -1;
@@ -204,6 +210,77 @@ protected:
         return false;
     }
 
+    // What fn answers, as a string, when other users' files are in the store's folder. As root: in a child
+    // process of the user nobody, to whom the folder and every file in it but others are given (others stay
+    // root's, with their modes). Otherwise: in a child process of this user, with others made unreadable and
+    // unwritable (mode 000), as another user's owner-only files are to it.
+    QString asStranger(const QString &folder, const QStringList &others, const std::function<QString()> &fn)
+    {
+        constexpr uid_t Nobody = 65534;
+        const bool root = ::geteuid() == 0;
+        const auto give = [&](uid_t uid) {
+            EXPECT_EQ(::chown(QFile::encodeName(folder).constData(), uid, uid), 0);
+            for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+                if (!others.contains(f.absoluteFilePath())) {
+                    EXPECT_EQ(::chown(QFile::encodeName(f.absoluteFilePath()).constData(), uid, uid), 0);
+                }
+            }
+        };
+        QHash<QString, QFileDevice::Permissions> modes;
+        if (root) {
+            QFile::setPermissions(m_dir.path(), QFile::permissions(m_dir.path()) | QFileDevice::ExeOther);
+            give(Nobody);
+        } else {
+            for (const QString &f : others) {
+                modes.insert(f, QFile::permissions(f));
+                QFile::setPermissions(f, {});
+            }
+        }
+        int answerPipe[2];
+        if (::pipe(answerPipe) != 0)
+            return QStringLiteral("no pipe");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(answerPipe[0]);
+            if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 ||
+                         ::setresuid(Nobody, Nobody, Nobody) != 0))
+                ::_exit(3);
+            const QByteArray answer = fn().toUtf8();
+            const bool sent =
+                ::write(answerPipe[1], answer.constData(), size_t(answer.size())) == answer.size();
+            ::_exit(sent ? 0 : 4);
+        }
+        ::close(answerPipe[1]);
+        QByteArray answer;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(answerPipe[0], chunk, sizeof chunk)) > 0;)
+            answer.append(chunk, n);
+        ::close(answerPipe[0]);
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (root)
+            give(0);
+        for (auto it = modes.cbegin(); it != modes.cend(); ++it)
+            QFile::setPermissions(it.key(), it.value());
+        return QString::fromUtf8(answer);
+    }
+
+    // A commit left in the store's log by a program that ended without closing the store.
+    void leaveLog(const QString &path)
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        EXPECT_EQ(sqlite3_exec(db, "INSERT INTO settings(key, setting_value) VALUES('LEFT_MARK', 'kept')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(db);
+        QFile::remove(path + "-shm");
+        ASSERT_GT(QFileInfo(path + "-wal").size(), 0);
+    }
+
     QString toolOut, toolErr, lastError, lastErrorText;
 };
 
@@ -283,16 +360,65 @@ TEST_F(StoreProcess, RefusedFilesAreLeftExactlyAsTheyWere)
             nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
     }
-    for (const char *name : {"empty", "foreign", "newer"}) {
+    // Files in WAL mode with no journal beside them: an SQLite connection that reads one makes a log and a
+    // log index beside it.
+    const auto sqlite = [](const QString &path, const char *statements) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+    };
+    sqlite(folder + "foreignwal.sqlite",
+           "PRAGMA journal_mode = WAL; CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine');");
+    QFile::copy(storePath(), folder + "newerwal.sqlite");
+    sqlite(folder + "newerwal.sqlite", "UPDATE meta SET value = '2' WHERE key = 'schema_version';");
+    // A store of this program, its header intact and every page after it overwritten.
+    QByteArray damaged = readAll(storePath());
+    damaged.replace(4096, damaged.size() - 4096, QByteArray(damaged.size() - 4096, '\x5a'));
+    m_dir.write("stores/damaged.sqlite", damaged);
+    // Files with a hot rollback journal: a change that spilled into the file, copied with its journal
+    // while the transaction was open.
+    const auto withHotJournal = [&](const char *name, const char *setUp) {
+        const QString source = folder + name + "-source.db", path = folder + name + ".sqlite";
+        sqlite(source, setUp);
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(source).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "PRAGMA cache_size = 10; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                               "SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO notes SELECT "
+                               "hex(randomblob(300)) FROM n;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(QFile::copy(source, path));
+        ASSERT_TRUE(QFile::copy(source + "-journal", path + "-journal"));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        QFile::remove(source);
+        ASSERT_GT(QFileInfo(path + "-journal").size(), 0);
+    };
+    withHotJournal("hotforeign", "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine');");
+    withHotJournal("hotother", "PRAGMA application_id = 7; CREATE TABLE notes(text TEXT);");
+    for (const char *name :
+         {"empty", "foreign", "newer", "foreignwal", "newerwal", "damaged", "hotforeign", "hotother"}) {
+        SCOPED_TRACE(name);
         const QString path = folder + name + ".sqlite";
-        const QByteArray before = m_dir.read(QString("stores/") + name + ".sqlite");
+        const QByteArray before = readAll(path), journal = readAll(path + "-journal");
         const QByteArray filesBefore = filesNear(path);
         Variant login = logOn("admin", AdminPassword, "481", name);
-        EXPECT_TRUE(lastSubmit == Variant(false)) << name;
-        EXPECT_EQ(errorOf(login), "100012") << name;
+        EXPECT_TRUE(lastSubmit == Variant(false));
+        EXPECT_EQ(errorOf(login), "100012");
+        const QString text = login.call("getErrorText").toString();
+        // A store of this program that cannot be read is damaged, and its text says how to put it right.
+        EXPECT_EQ(text.contains("damaged"), qstrcmp(name, "damaged") == 0) << text.toStdString();
+        EXPECT_EQ(text.contains("sorvath-store restore damaged"), qstrcmp(name, "damaged") == 0)
+            << text.toStdString();
         CoQelBroker::ResetComponent();
-        EXPECT_EQ(m_dir.read(QString("stores/") + name + ".sqlite"), before) << name;
-        EXPECT_EQ(filesNear(path), filesBefore) << name;
+        EXPECT_EQ(readAll(path), before);
+        EXPECT_EQ(readAll(path + "-journal"), journal);
+        EXPECT_EQ(filesNear(path).toStdString(), filesBefore.toStdString());
     }
 }
 
@@ -333,6 +459,79 @@ TEST_F(StoreProcess, BusyAndReadOnlyStoresSayWhatTheyAre)
         << b.call("getErrorText").toString().toStdString();
     EXPECT_EQ(b.call("Find", {office}).call("getColumn", {"FS_CODE"}).toString(), "Free");
     EXPECT_EQ(b.call("getErrorText").toString(), "");
+}
+
+TEST_F(StoreProcess, AFileOfAnotherUserIsNamedWithItsOwnerAndNeverTakenForAProgramAtTheStore)
+{
+    CoQelBroker::ResetComponent();
+    const QString path = storePath(), folder = QFileInfo(path).absolutePath();
+    // Opens the store and begins a write, as the log-on and the first submit do; the refusal or "writable".
+    const auto openAndWrite = [&path] {
+        try {
+            auto store = EmbeddedStore::open(path);
+            store->begin();
+            store->rollback();
+            return QStringLiteral("writable");
+        } catch (const StoreError &e) {
+            return QString::number(e.code) + u' ' + e.detail;
+        }
+    };
+    struct Case {
+        const char *name;
+        bool leftLog;       // a log left beside the store
+        QStringList others; // the files of another user
+        QFileDevice::Permissions mode;
+        bool asRootOnly;    // a file of this user can always be given write permission again
+        const char *answer; // how the answer starts
+        QString says;
+    };
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const Case cases[] = {
+        {"the store file",
+         false,
+         {path},
+         owner,
+         false,
+         "100012 this user cannot read the store file",
+         "permission denied"},
+        {"a log this user cannot read",
+         true,
+         {path + "-wal"},
+         owner,
+         false,
+         "100012",
+         "this user cannot read the file " + path + "-wal beside it: permission denied"},
+        {"a log this user can read",
+         true,
+         {path + "-wal"},
+         owner | QFileDevice::ReadOther,
+         true,
+         "100014",
+         "this user cannot write the file " + path + "-wal beside it (permission denied"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asRootOnly && ::geteuid() != 0)
+            continue; // only another user's file keeps its permissions from this user
+        if (c.leftLog) {
+            ASSERT_NO_FATAL_FAILURE(leaveLog(path));
+        }
+        for (const QString &f : c.others)
+            QFile::setPermissions(f, c.mode);
+        const QByteArray file = readAll(path), log = readAll(path + "-wal");
+        const QString answer = asStranger(folder, c.others, openAndWrite);
+        EXPECT_TRUE(answer.startsWith(c.answer)) << answer.toStdString();
+        EXPECT_TRUE(answer.contains(c.says)) << answer.toStdString();
+        // Neither a lock nor another program: no program has the store open.
+        EXPECT_FALSE(answer.contains("held by another process")) << answer.toStdString();
+        EXPECT_FALSE(answer.contains("another program")) << answer.toStdString();
+        EXPECT_EQ(readAll(path), file);
+        EXPECT_EQ(readAll(path + "-wal"), log);
+        for (const QString &f : c.others)
+            QFile::setPermissions(f, owner);
+        EmbeddedStore::removeSideFiles(path);
+    }
+    EXPECT_EQ(openAndWrite(), "writable");
 }
 
 TEST_F(StoreProcess, AKilledSubmitLeavesAllOrNoneAndAnEndedProgramEndsItsSession)
@@ -603,6 +802,59 @@ TEST_F(StoreProcess, NoLogOnIsRefusedWhileOtherProgramsCommitAndWriteTheirLogInt
     CoQelBroker::ResetComponent();
     EXPECT_TRUE(intact(storePath()));
     EXPECT_EQ(count(storePath(), "SELECT count(*) FROM settings WHERE key LIKE 'BULK_%'"), 2000);
+}
+
+TEST_F(StoreProcess, TurningAFileIntoWalModeWaitsForAnotherProgramsLockUpToTheBusyTimeout)
+{
+    // A store and a sessions file in rollback mode, each locked for writing by another program for a while:
+    // the log-on turns them into WAL mode once the lock is let go, within the busy timeout, and says the
+    // store is busy past it.
+    const QString sessions = EmbeddedStore::sessionsPath(storePath());
+    const auto rollbackMode = [](const QString &path, const char *statements) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+    };
+    struct Case {
+        const char *name;
+        QString locked;
+        int lockMs, busyTimeoutMs;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"the sessions file, let go within the timeout", sessions, 300, 3000, "0"},
+        {"the sessions file, held past the timeout", sessions, 2000, 300, "100019"},
+        {"the store, let go within the timeout", storePath(), 300, 3000, "0"},
+        {"the store, held past the timeout", storePath(), 2000, 300, "100019"},
+    };
+    const auto timeout = qScopeGuard([] { BrokerTestHooks::SetBusyTimeout(5000); });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoQelBroker::ResetComponent();
+        QFile::remove(sessions);
+        EmbeddedStore::removeSideFiles(sessions);
+        ASSERT_NO_FATAL_FAILURE(rollbackMode(storePath(), "PRAGMA journal_mode = DELETE"));
+        ASSERT_NO_FATAL_FAILURE(rollbackMode(sessions,
+                                             "PRAGMA journal_mode = DELETE; CREATE TABLE sessions(id "
+                                             "TEXT PRIMARY KEY, user_id TEXT NOT NULL, created_at "
+                                             "INTEGER NOT NULL, last_used INTEGER NOT NULL)"));
+        BrokerTestHooks::SetBusyTimeout(c.busyTimeoutMs);
+        QProcess holder;
+        holder.start(SORVATH_STORE_HELPER, {"hold-for", c.locked, QString::number(c.lockMs)});
+        ASSERT_TRUE(waitForLine(holder, "ready")) << holder.readAllStandardError().toStdString();
+        Variant login = logOnAdmin();
+        EXPECT_EQ(errorOf(login), c.answer) << login.call("getErrorText").toString().toStdString();
+        ASSERT_TRUE(holder.waitForFinished(ProcessTimeoutMs));
+        if (qstrcmp(c.answer, "0") == 0) {
+            EXPECT_TRUE(submitRepository("After the lock")) << lastError.toStdString();
+            CoQelBroker::ResetComponent();
+            EXPECT_EQ(count(c.locked, "SELECT count(*) FROM pragma_journal_mode WHERE journal_mode = 'wal'"),
+                      1);
+        }
+    }
 }
 
 TEST_F(StoreProcess, AStoreLeftUnchangedForAWhileIsStillRefusedOnceChanged)
@@ -894,6 +1146,98 @@ TEST_F(StoreProcess, RestoreChecksTheFileAndNeverReplacesAStoreInUse)
     EXPECT_EQ(repositories(path).size(), 1 + int(std::size(cases)));
     CoQelBroker::ResetComponent();
     EXPECT_TRUE(intact(path));
+}
+
+TEST_F(StoreProcess, TheToolSaysWhatKeepsItFromAStoreAndLeavesTheStoreAsItWas)
+{
+    makeStore("life", "Life9Pass");
+    const QString path = toolStore("life"), folder = QFileInfo(path).absolutePath();
+    const QString backups = m_dir.path() + "/backups", backup = backups + "/life.sqlite";
+    ASSERT_TRUE(QDir().mkpath(backups));
+    ASSERT_TRUE(QFile::copy(path, backup));
+    const auto filesIn = [](const QString &dir) {
+        return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    const QStringList storeFiles = filesIn(folder);
+    const QByteArray before = readAll(path);
+
+    // A store folder without write permission: the change is refused naming the folder, and no password is
+    // printed.
+    {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const auto back = qScopeGuard([&] {
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        EXPECT_EQ(tool({"add-user", "life", "bob", "--generate-password"}), 1) << toolErr.toStdString();
+        EXPECT_TRUE(toolErr.contains("the folder " + folder + " is not writable")) << toolErr.toStdString();
+        EXPECT_FALSE(toolOut.contains("Password for")) << toolOut.toStdString();
+    }
+    EmbeddedStore::removeSideFiles(path); // a read-only time leaves its journal files (root may make them)
+    // A restore onto a full disk (a file-size limit half the backup's size) says the disk is full.
+    const auto halfTheBackup = [size = QFileInfo(backup).size()] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(size / 2), rlim_t(size / 2)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    EXPECT_EQ(tool({"restore", "life", backup}, {}, halfTheBackup), 1);
+    EXPECT_TRUE(toolErr.contains("the disk is full")) << toolErr.toStdString();
+    EXPECT_TRUE(toolErr.contains("the store \"life\" is left as it was")) << toolErr.toStdString();
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(filesIn(folder), storeFiles);
+
+    // A restore leaves nothing beside the user's backup file.
+    EXPECT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
+    EXPECT_EQ(filesIn(backups), QStringList{"life.sqlite"});
+
+    // A log left by a program that ended abruptly: the first command that opens the store applies it and
+    // says so, once.
+    ASSERT_NO_FATAL_FAILURE(leaveLog(path));
+    EXPECT_EQ(tool({"list", "life"}), 0) << toolErr.toStdString();
+    EXPECT_TRUE(toolErr.contains(path + "-wal")) << toolErr.toStdString();
+    EXPECT_TRUE(toolErr.contains("only \"sorvath-store restore\" puts a copy back")) << toolErr.toStdString();
+    EXPECT_TRUE(toolOut.contains("elements: ")) << toolOut.toStdString();
+    EXPECT_EQ(tool({"list", "life"}), 0) << toolErr.toStdString();
+    EXPECT_EQ(toolErr, "");
+    EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key = 'LEFT_MARK'"), 1);
+    EmbeddedStore::removeSideFiles(path); // left by that read-only look
+
+    // A store of this program that is damaged says so and how to put a backup back, and is left as it is.
+    QByteArray damaged = readAll(backup);
+    damaged.replace(4096, damaged.size() - 4096, QByteArray(damaged.size() - 4096, '\x5a'));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    EXPECT_EQ(tool({"list", "life"}), 1);
+    EXPECT_TRUE(toolErr.contains("the store file is damaged")) << toolErr.toStdString();
+    EXPECT_TRUE(toolErr.contains("sorvath-store restore life")) << toolErr.toStdString();
+    EXPECT_FALSE(toolErr.contains("not a store file")) << toolErr.toStdString();
+    EXPECT_EQ(readAll(path), damaged);
+    EXPECT_EQ(filesIn(folder), storeFiles);
+}
+
+TEST_F(StoreProcess, AFullDiskSaysSoWhenTheStoreIsInRollbackMode)
+{
+    CoQelBroker::ResetComponent();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(storePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(db);
+    const QByteArray file = readAll(storePath()), files = filesNear(storePath());
+    QProcess opener;
+    opener.start(SORVATH_STORE_HELPER, {"open-full", m_dir.path(), "test", "admin", AdminPassword});
+    ASSERT_TRUE(opener.waitForFinished(ProcessTimeoutMs));
+    const QString text = QString::fromUtf8(opener.readAllStandardError());
+    EXPECT_EQ(QString::fromUtf8(opener.readAllStandardOutput()).trimmed(), "refused 100014")
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("the disk holding the store is full")) << text.toStdString();
+    EXPECT_EQ(readAll(storePath()), file);
+    EXPECT_EQ(filesNear(storePath()).toStdString(), files.toStdString());
+    EXPECT_TRUE(intact(storePath()));
 }
 
 TEST_F(StoreProcess, TwoInitsAtOnceLeaveOneStoreAndOnlyItsPassword)

@@ -1,5 +1,6 @@
 // The other process of the broker tests. "hold PATH" keeps a write transaction open on a store until a line
-// arrives on standard input; "write PATH" does the same with a new setting RAW_MARK and commits it then;
+// arrives on standard input; "hold-for PATH MS" holds a write lock on any SQLite file for MS milliseconds
+// ("ready" once it holds it); "write PATH" does the same with a new setting RAW_MARK and commits it then;
 // "idle PATH" commits the setting RAW_IDLE and keeps its connection open, idle, until a line arrives;
 // "lock PATH" ("share PATH") holds the file's exclusive (shared) lock until a line arrives; "checkpoint PATH"
 // writes a store's log into its file; "stop-in-checkpoint PATH ROWS" commits ROWS settings BULK_n and then,
@@ -10,13 +11,13 @@
 // after each ("churning" after the first); "fill FOLDER SERVER LOGIN PASSWORD" logs on, lets the process
 // write no file further than 64 KiB past its files' sizes (a full disk) and submits large inserts, telling
 // the submit's error code; "open-full FOLDER SERVER LOGIN PASSWORD" logs on with no file allowed to grow,
-// telling the log-on's error code; "fill-limited FOLDER SERVER LOGIN PASSWORD" is "fill" leaving the
-// file-size signal as the process got it. "edit FOLDER SERVER LOGIN PASSWORD COUNT" logs on, stores 20
-// repositories with a description, writes the log into the file, tells "ready" and, once a line arrives,
-// changes those descriptions one submit at a time, COUNT times at most, telling "ok N T" for each stored one
-// (T: the monotonic clock in nanoseconds when the submit answered) and ending at the first refusal, told as
-// "refused CODE TEXT". "read-loop PATH" keeps a read transaction of one of its two connections open at
-// every moment until a line arrives ("reading" once both have read).
+// telling the log-on's error code (and its text on standard error); "fill-limited FOLDER SERVER LOGIN
+// PASSWORD" is "fill" leaving the file-size signal as the process got it. "edit FOLDER SERVER LOGIN PASSWORD
+// COUNT" logs on, stores 20 repositories with a description, writes the log into the file, tells "ready" and,
+// once a line arrives, changes those descriptions one submit at a time, COUNT times at most, telling "ok N T"
+// for each stored one (T: the monotonic clock in nanoseconds when the submit answered) and ending at the
+// first refusal, told as "refused CODE TEXT". "read-loop PATH" keeps a read transaction of one of its two
+// connections open at every moment until a line arrives ("reading" once both have read).
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
@@ -49,6 +50,23 @@ int hold(const char *path)
     std::fflush(stdout);
     std::string line;
     std::getline(std::cin, line);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return 0;
+}
+
+// Holds a write lock on a file (in rollback mode: its reserved lock) for the given time, then lets it go.
+int holdFor(const char *path, int milliseconds)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot hold %s: %s\n", path, sqlite3_errmsg(db));
+        return 4;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    ::usleep(useconds_t(milliseconds) * 1000);
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
     return 0;
@@ -275,6 +293,7 @@ int openFull(char **argv)
     const bool ok = logOn(argv, &login).toBool();
     std::printf("%s %d\n", ok ? "logged on" : "refused", login.call("getRequestError").toInt());
     std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", login.call("getErrorText").toString().toUtf8().constData());
     return 0;
 }
 
@@ -397,6 +416,8 @@ int main(int argc, char **argv)
     const std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "hold" && argc == 3)
         return hold(argv[2]);
+    if (cmd == "hold-for" && argc == 4)
+        return holdFor(argv[2], std::stoi(argv[3]));
     if (cmd == "write" && argc == 3)
         return writeMark(argv[2]);
     if (cmd == "idle" && argc == 3)
@@ -422,7 +443,8 @@ int main(int argc, char **argv)
     if (cmd == "read-loop" && argc == 3)
         return readLoop(argv[2]);
     std::fprintf(stderr,
-                 "usage: hold PATH | write PATH | idle PATH | lock PATH | share PATH | checkpoint PATH | "
+                 "usage: hold PATH | hold-for PATH MS | write PATH | idle PATH | lock PATH | share PATH | "
+                 "checkpoint PATH | "
                  "stop-in-checkpoint PATH ROWS | submit FOLDER SERVER LOGIN PASSWORD COUNT | churn FOLDER "
                  "SERVER LOGIN PASSWORD | fill FOLDER SERVER LOGIN PASSWORD | fill-limited FOLDER SERVER "
                  "LOGIN PASSWORD | open-full FOLDER SERVER LOGIN PASSWORD | edit FOLDER SERVER LOGIN "
