@@ -260,9 +260,11 @@ QString EmbeddedStore::fileErrorCause(const QString &path, int error)
     case EIO:
         return QStringLiteral("the disk answers with an input/output error");
     case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
         return QStringLiteral("the disk is full");
+    case EDQUOT:
+        return QStringLiteral("the disk quota of this user is used up");
+    case EFBIG:
+        return QStringLiteral("the file reached the file-size limit of this process (ulimit -f)");
     default:
         return QStringLiteral("system error %1 (%2)")
             .arg(QString::number(error), QString::fromLatin1(strerrorname_np(error)));
@@ -797,8 +799,7 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
                            .arg(st.st_nlink));
     keepFileSizeLimitFromEndingTheProcess();
     // The file is judged by its header before anything opens it: a foreign file with a hot journal stays
-    // exactly as it is. A file without the store's id is checked further over a read-only open that reads
-    // through its log; the schema of a store file is checked through the store's own connection.
+    // exactly as it is.
     const FileHeader header = readHeader(fd);
     if (const auto reason = headerReason(header))
         throw unusable(*reason);

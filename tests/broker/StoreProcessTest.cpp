@@ -3,12 +3,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QThread>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <grp.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1174,14 +1176,14 @@ TEST_F(StoreProcess, TheToolSaysWhatKeepsItFromAStoreAndLeavesTheStoreAsItWas)
         EXPECT_FALSE(toolOut.contains("Password for")) << toolOut.toStdString();
     }
     EmbeddedStore::removeSideFiles(path); // a read-only time leaves its journal files (root may make them)
-    // A restore onto a full disk (a file-size limit half the backup's size) says the disk is full.
+    // A restore past the file-size limit of the process (half the backup's size) says so and is not ended
+    // by the limit's signal.
     const auto halfTheBackup = [size = QFileInfo(backup).size()] {
-        std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{rlim_t(size / 2), rlim_t(size / 2)};
         setrlimit(RLIMIT_FSIZE, &limit);
     };
     EXPECT_EQ(tool({"restore", "life", backup}, {}, halfTheBackup), 1);
-    EXPECT_TRUE(toolErr.contains("the disk is full")) << toolErr.toStdString();
+    EXPECT_TRUE(toolErr.contains("the file-size limit of this process (ulimit -f)")) << toolErr.toStdString();
     EXPECT_TRUE(toolErr.contains("the store \"life\" is left as it was")) << toolErr.toStdString();
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(filesIn(folder), storeFiles);
@@ -1218,7 +1220,55 @@ TEST_F(StoreProcess, TheToolSaysWhatKeepsItFromAStoreAndLeavesTheStoreAsItWas)
     EXPECT_EQ(filesIn(folder), storeFiles);
 }
 
-TEST_F(StoreProcess, AFullDiskSaysSoWhenTheStoreIsInRollbackMode)
+TEST_F(StoreProcess, AFullDiskIsNamedByARestoreAndByAStoreInRollbackMode)
+{
+    // The store's folder on a small disk of its own, nearly filled.
+    const QString folder = m_dir.path() + "/xdg/Varkon/Quorvane/stores";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=512k") != 0)
+        GTEST_SKIP() << "no small disk can be mounted here (it needs the right to mount)";
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH); });
+    makeStore("life", "Life9Pass");
+    const QString path = toolStore("life"), backup = m_dir.path() + "/backup.sqlite";
+    ASSERT_TRUE(QFile::copy(path, backup));
+    {
+        QFile filler(folder + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const qint64 room = QStorageInfo(folder).bytesAvailable() - QFileInfo(backup).size() / 2;
+        ASSERT_GT(room, 0);
+        ASSERT_EQ(filler.write(QByteArray(room, 'f')), room);
+    }
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QByteArray before = readAll(path);
+    EXPECT_EQ(tool({"restore", "life", backup}), 1);
+    EXPECT_TRUE(toolErr.contains(": the disk is full; the store \"life\" is left as it was"))
+        << toolErr.toStdString();
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), files);
+
+    // The store in rollback mode on the disk filled up: its log cannot be made, and the log-on says the disk
+    // is full.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(db);
+    {
+        QFile filler(folder + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::Append));
+        while (filler.write(QByteArray(4096, 'f')) == 4096 && filler.flush()) {
+        }
+    }
+    const QByteArray inRollbackMode = readAll(path);
+    Variant login = logOn("admin", "Life9Pass", "481", "life");
+    EXPECT_EQ(errorOf(login), "100014");
+    EXPECT_TRUE(login.call("getErrorText").toString().contains("the disk holding the store is full"))
+        << login.call("getErrorText").toString().toStdString();
+    CoQelBroker::ResetComponent();
+    EXPECT_EQ(readAll(path), inRollbackMode);
+}
+
+TEST_F(StoreProcess, AFileSizeLimitIsNamedWhenTheStoreIsInRollbackMode)
 {
     CoQelBroker::ResetComponent();
     sqlite3 *db = nullptr;
@@ -1234,7 +1284,7 @@ TEST_F(StoreProcess, AFullDiskSaysSoWhenTheStoreIsInRollbackMode)
     const QString text = QString::fromUtf8(opener.readAllStandardError());
     EXPECT_EQ(QString::fromUtf8(opener.readAllStandardOutput()).trimmed(), "refused 100014")
         << text.toStdString();
-    EXPECT_TRUE(text.contains("the disk holding the store is full")) << text.toStdString();
+    EXPECT_TRUE(text.contains("the file-size limit of this process")) << text.toStdString();
     EXPECT_EQ(readAll(storePath()), file);
     EXPECT_EQ(filesNear(storePath()).toStdString(), files.toStdString());
     EXPECT_TRUE(intact(storePath()));

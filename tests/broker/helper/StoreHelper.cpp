@@ -1,6 +1,6 @@
 // The other process of the broker tests. "hold PATH" keeps a write transaction open on a store until a line
-// arrives on standard input; "hold-for PATH MS" holds a write lock on any SQLite file for MS milliseconds
-// ("ready" once it holds it); "write PATH" does the same with a new setting RAW_MARK and commits it then;
+// arrives on standard input; "write PATH" does the same with a new setting RAW_MARK and commits it then;
+// "hold-for PATH MS" holds a write lock on any SQLite file for MS milliseconds ("ready" once it holds it);
 // "idle PATH" commits the setting RAW_IDLE and keeps its connection open, idle, until a line arrives;
 // "lock PATH" ("share PATH") holds the file's exclusive (shared) lock until a line arrives; "checkpoint PATH"
 // writes a store's log into its file; "stop-in-checkpoint PATH ROWS" commits ROWS settings BULK_n and then,
