@@ -176,6 +176,43 @@ TEST_F(CustomFieldsStore, ValuesMatchTheirTypeWholeAndWithinRangeInEitherLocale)
     }
 }
 
+TEST_F(CustomFieldsStore, ValuesOfComplexWbsElementsNeedTheComplexWbsRight)
+{
+    // A value stored by the administrator, then changed and added by an administrator without the right.
+    Variant first = setValue("%kept", "CF_TEXT", "kept");
+    ASSERT_TRUE(first.call("submit", {ByRef(first)}).toBool());
+    const QString queue = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "Queue", pmeQUEUE);
+    {
+        auto store = EmbeddedStore::open(storePath());
+        store->begin();
+        store->addUser("nowbs", "No WBS", office, AdministrationRight, 0, "N0wbsSecret",
+                       QDateTime::currentDateTimeUtc().addDays(30));
+        store->commitTransaction();
+    }
+    CoQelBroker::ResetComponent();
+    logOn("nowbs", "N0wbsSecret");
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    Variant change = brokerOf(pebASSIGN_CUSTOM_FIELDS_BROKER);
+    Variant rows = brokerOf(pebASSIGN_CUSTOM_FIELDS_BROKER).call("getAssigned", {element, 0});
+    ASSERT_TRUE(rows.call("next").toBool());
+    const QString keptId = rows.call("getColumn", {"ELEMENT_ID"}).toString();
+    change.call("update", {keptId, "FIELD_VALUE", "changed", pebASSIGN_CUSTOM_FIELDS_BROKER});
+    EXPECT_FALSE(change.call("submit", {ByRef(change)}).toBool());
+    EXPECT_EQ(errorOf(change), "200347");
+    change.call("ClearShadow");
+    Variant added = setValue("%added", "CF_MONEY", "5");
+    EXPECT_FALSE(added.call("submit", {ByRef(added)}).toBool());
+    EXPECT_EQ(errorOf(added), "200347");
+    added.call("ClearShadow");
+    EXPECT_EQ(values(element), QStringList({"CF_TEXT=kept"}));
+    // A value of an element that is no complex-WBS element needs only the administration right.
+    Variant other = brokerOf(pebASSIGN_CUSTOM_FIELDS_BROKER);
+    other.call("insertCustomFields", {"%other", queue, "CF_TEXT"});
+    other.call("update", {"%other", "FIELD_VALUE", "free", pebASSIGN_CUSTOM_FIELDS_BROKER});
+    EXPECT_TRUE(other.call("submit", {ByRef(other)}).toBool()) << errorOf(other).toStdString();
+    EXPECT_EQ(values(queue), QStringList({"CF_TEXT=free"}));
+}
+
 TEST_F(CustomFieldsStore, UnknownFieldsElementsAndOtherBrokersAreRefused)
 {
     Variant wrong = brokerOf(pebFINSYS_COMPLEXWBS);
