@@ -171,14 +171,17 @@ void click(TQelTreeList &tree, const QPoint &inTree)
 
 // ---------------------------------------------------------------- every route into a number cell
 
-// How a text reaches an open editor: typed key by key, pasted from the clipboard with Ctrl+V,
-// dropped from another program onto the emptied editor, or committed by an input method.
-enum class Route { Keys, Paste, Drop, InputMethod };
+// How a text reaches an editor: typed key by key into the editor F2 opened, or with ImmediateEdit
+// onto the list, whose first key opens the editor; pasted from the clipboard with Ctrl+V, dropped
+// from another program onto the emptied editor, or committed by an input method.
+enum class Route { Keys, FirstKey, Paste, Drop, InputMethod };
 const char *routeName(Route route)
 {
     switch (route) {
     case Route::Keys:
         return "typed";
+    case Route::FirstKey:
+        return "typed onto the list";
     case Route::Paste:
         return "pasted";
     case Route::Drop:
@@ -334,6 +337,7 @@ void bring(Route route, QWidget *edit, const QString &text)
 {
     switch (route) {
     case Route::Keys:
+    case Route::FirstKey:
         typeText(edit, text);
         break;
     case Route::Paste:
@@ -374,10 +378,12 @@ TEST_F(TypingTable, EveryRouteIntoANumberCellPassesTheEditorsCheck)
         const Settings &settings = sessionSettings()[s];
         const testsupport::SystemFormatScope scope(settings.fs);
         for (const RouteCase &row : cases) {
-            for (const Route route : {Route::Keys, Route::Paste, Route::Drop, Route::InputMethod}) {
+            for (const Route route :
+                 {Route::Keys, Route::FirstKey, Route::Paste, Route::Drop, Route::InputMethod}) {
                 const QString text = routeText(row.text, s, settings.fs);
-                QString expected = route == Route::Keys && row.byKeys ? *row.byKeys : row.sent;
-                const bool refusedAsMade = expected == Kept || (route == Route::Keys && row.byKeys);
+                const bool keys = route == Route::Keys || route == Route::FirstKey;
+                QString expected = keys && row.byKeys ? *row.byKeys : row.sent;
+                const bool refusedAsMade = expected == Kept || (keys && row.byKeys);
                 if (expected == Kept)
                     expected = route == Route::Drop ? row.emptied : row.stored;
                 SCOPED_TRACE(std::string(settings.name) + ", " + row.name + ", " + routeName(route) + " \"" +
@@ -386,6 +392,7 @@ TEST_F(TypingTable, EveryRouteIntoANumberCellPassesTheEditorsCheck)
                 tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
                 tree.AutoSubmit = true;
                 tree.Editable = true;
+                tree.ImmediateEdit = route == Route::FirstKey;
                 (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
                 TdxTreeListColumn *column = row.make(tree);
                 dynamic_cast<TQelColumnKeyRights *>(column)->QelKey = TypedValueKey;
@@ -401,10 +408,16 @@ TEST_F(TypingTable, EveryRouteIntoANumberCellPassesTheEditorsCheck)
                 tree.SetFocusedColumn(column->Index());
                 tree.View()->setFocus();
                 dialogs.ClearRecord();
-                QTest::keyClick(tree.View(), Qt::Key_F2);
-                ASSERT_TRUE(tree.Editing());
                 testsupport::BeepCounter beeps;
-                bring(route, tree.InplaceEditor()->Widget(), text);
+                if (route == Route::FirstKey) {
+                    typeText(tree.View(), text.left(1));
+                    ASSERT_TRUE(tree.Editing());
+                    typeText(tree.InplaceEditor()->Widget(), text.mid(1));
+                } else {
+                    QTest::keyClick(tree.View(), Qt::Key_F2);
+                    ASSERT_TRUE(tree.Editing());
+                    bring(route, tree.InplaceEditor()->Widget(), text);
+                }
                 QTest::keyClick(keyTarget(tree), Qt::Key_Return);
                 QCoreApplication::processEvents();
                 EXPECT_TRUE(dialogs.Shown().isEmpty());
