@@ -207,8 +207,8 @@ TEST_F(KeyboardDay, ComplexWbsTreeMenuKeysAndThePropertiesDialog)
         script->Interact([&](QDialog &box) {
             ++boxes;
             EXPECT_TRUE(realkeys::waitActive(&box)) << "the box is the active window";
-            ASSERT_NE(box.windowHandle()->transientParent(), nullptr);
-            EXPECT_EQ(box.windowHandle()->transientParent(), properties->windowHandle());
+            EXPECT_EQ(box.windowHandle()->transientParent(), properties->windowHandle())
+                << "owned by the dialog";
             const QRect both = box.frameGeometry() & properties->frameGeometry();
             ASSERT_FALSE(both.isEmpty()) << "the box lies over the dialog";
             QWidget *top = QApplication::widgetAt(both.center());

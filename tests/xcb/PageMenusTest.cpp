@@ -216,7 +216,7 @@ TEST_F(PageMenus, TheFirstDeleteAfterSendToQelrFromTheMenuAsksAndRemovesTheRow)
     auto *menu = qobject_cast<QMenu *>(rightClick(viewport, at));
     ASSERT_EQ(menu, page->ComplexWBSTree->mnCW);
     realmouse::click(menu, menu->actionGeometry(page->ComplexWBSTree->SenttoQELR1).center());
-    QTRY_VERIFY(!menu->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
     ASSERT_EQ(openStore()->element(wbs001)->value("FS_STATE"), "2");
 
     TDialogScript script;

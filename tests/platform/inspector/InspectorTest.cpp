@@ -187,7 +187,7 @@ TEST(InspectorEditing, ReturnWithoutAFocusedRowAndASecondClickOnTheFocusedRowOpe
     EXPECT_FALSE(s.inspector.Editing()) << "a first click only focuses the row";
     QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(s.a));
     EXPECT_FALSE(s.inspector.Editing()) << "the editor waits for the double-click time";
-    QTRY_VERIFY(s.inspector.Editing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.inspector.Editing(); })) << "a second click opens the editor";
     EXPECT_EQ(s.inspector.FocusedNode(), s.a->Node());
     EXPECT_EQ(s.inspector.InplaceEditor()->Text(), "value of rowA");
 }
