@@ -109,6 +109,17 @@ bool TCustomdxTreeList::AddLayoutItem(const QString &name, int index)
 {
     if (LayoutFileName.isEmpty())
         return true;
+    // A name the list cannot hold is refused before its row or file exists.
+    if (!LayoutStore.IsDefault(name) && !TdxLayoutListStore::IsStorableName(LayoutStore.StoredName(name))) {
+        QString shown = LayoutStore.StoredName(name);
+        for (QChar &c : shown)
+            if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f)
+                c = u'?';
+        ShowLayoutError(tr_(QStringLiteral("The layout name \"%1\" cannot be stored: it is blank or holds a "
+                                           "line break or another control character."))
+                            .arg(shown));
+        return false;
+    }
     const int at = LayoutStore.AddItem(name, index);
     LayoutChangedFlag = true; // a new named layout is always written
     QString error;
@@ -288,7 +299,7 @@ void TCustomdxTreeList::SaveOrDeleteLayout()
             if (OnBeforeDeleteIniFile)
                 OnBeforeDeleteIniFile(this, GetCurrentLayoutFile(), filterUid);
             // The old row's file is deleted only once the new one is written.
-            const int index = s.IndexOfIgnoringCase(s.NewName);
+            const int index = s.IndexOf(s.NewName);
             const TdxLayoutListStore::Row old = s.Rows[size_t(index)];
             s.Rows.erase(s.Rows.begin() + index);
             const QString previous = s.CurrentName;

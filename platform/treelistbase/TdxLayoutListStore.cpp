@@ -165,18 +165,24 @@ void TdxLayoutListStore::readLists()
 
 int TdxLayoutListStore::IndexOf(const QString &name) const
 {
-    for (size_t i = 0; i < Rows.size(); ++i)
+    int found = -1;
+    for (size_t i = 0; i < Rows.size(); ++i) {
         if (Rows[i].Name == name)
             return int(i);
-    return -1;
+        if (found < 0 && Rows[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            found = int(i);
+    }
+    return found;
 }
 
-int TdxLayoutListStore::IndexOfIgnoringCase(const QString &name) const
+bool TdxLayoutListStore::IsStorableName(const QString &storedName)
 {
-    for (size_t i = 0; i < Rows.size(); ++i)
-        if (Rows[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    if (storedName.trimmed().isEmpty())
+        return false;
+    for (QChar c : storedName)
+        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f)
+            return false;
+    return true;
 }
 
 QString TdxLayoutListStore::FileOf(const QString &name) const
@@ -215,7 +221,7 @@ int TdxLayoutListStore::AddItem(const QString &name, int index)
 
 int TdxLayoutListStore::DeleteItem(const QString &name)
 {
-    const int i = IndexOfIgnoringCase(name);
+    const int i = IndexOf(name);
     if (i < 0)
         return -1;
     QFile::remove(Rows[size_t(i)].File);

@@ -56,16 +56,25 @@ public:
     // or is a link also gives false, with the message in error; rows and names are then unchanged.
     bool Load(const QString &directory, const QString &section, const QString &itemId,
               QString *error = nullptr);
-    int IndexOf(const QString &name) const; // exact comparison
-    int IndexOfIgnoringCase(const QString &name) const;
+    // A name is found ignoring letter case; a row spelled exactly so wins, so that rows whose names
+    // differ only in case (kept from older lists) each stay reachable. -1 when not listed.
+    int IndexOf(const QString &name) const;
     QString FileOf(const QString &name) const; // empty when not listed
+    // A name a list file holds and reads back (without the local prefix): not blank, and no control
+    // character but the tab.
+    static bool IsStorableName(const QString &storedName);
+    // The name as a list file stores it: without the local prefix.
+    QString StoredName(const QString &name) const
+    {
+        return IsLocal(name) ? name.mid(LocalPrefix.size()) : name;
+    }
     bool IsLocal(const QString &name) const { return name.startsWith(LocalPrefix); }
     bool IsDefault(const QString &name) const;
     // Four digits, 0001 to 9998.
     QString NewLayoutFileNumber() const;
     // Adds a row with a new file (the default layout: its fixed file, first); the row's index.
     int AddItem(const QString &name, int index = -1);
-    // Deletes the name's file and row (letter case ignored); its index, -1 when not listed.
+    // Deletes the file and row IndexOf finds; its index, -1 when not listed.
     int DeleteItem(const QString &name);
     // Writes the current name and, unless onlyCurrent, the lists. False with a message on a write error;
     // a list file that is a link is not written.

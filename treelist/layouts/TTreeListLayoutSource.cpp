@@ -24,16 +24,11 @@ QString noDataMessage()
     return TranslateText(QStringLiteral("Layout package contains no data for this view."));
 }
 
-// A layout name a package carries, by one rule for export and import: not blank, and no control
-// character but the tab, which the layout list holds inside a name.
+// A layout name a package carries, by the rule of the layout list for export and import: not blank,
+// and no control character but the tab.
 bool isPackageLayoutName(const QString &name)
 {
-    if (name.trimmed().isEmpty())
-        return false;
-    for (QChar c : name)
-        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f)
-            return false;
-    return true;
+    return TdxLayoutListStore::IsStorableName(name);
 }
 
 // A layout name as a message shows it: control characters other than the tab become "?".
@@ -45,8 +40,11 @@ QString layoutNameShown(QString name)
     return name;
 }
 
+// A listed name found as the layout list finds it: ignoring case, an exact spelling first.
 qsizetype indexIgnoringCase(const QStringList &list, const QString &text)
 {
+    if (const qsizetype exact = list.indexOf(text); exact >= 0)
+        return exact;
     for (qsizetype k = 0; k < list.size(); ++k)
         if (list[k].compare(text, Qt::CaseInsensitive) == 0)
             return k;

@@ -459,3 +459,218 @@ TEST_F(LayoutEditors, HostileNamesTypedOrPastedReadBackOrAreRefused)
             EXPECT_EQ(tree.LayoutStore.CurrentName, name);
         }
 }
+
+namespace
+{
+
+// The layout-name edit's text replaced by typing, then the edit left with Esc.
+void typeLayoutName(EditorTree &tree, const QString &name)
+{
+    tree.EditLayoutName(0);
+    TRzEdit *edit = tree.LayoutNameEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, name);
+    QTest::keyClick(edit, Qt::Key_Escape);
+}
+
+void answerLayoutMessages(EditorTree &tree)
+{
+    tree.OnShowLayoutMessage = [](TCustomdxTreeList *, int type, int &number, QString &text) {
+        number = 100 + type;
+        text = QStringLiteral("message %1").arg(type);
+    };
+}
+
+} // namespace
+
+// Two layouts whose names differ only in case, kept from an older list with files that differ only
+// in case too: acting on one, spelled exactly, never touches the other, and a reload reads the same.
+TEST_F(LayoutEditors, NamesDifferingOnlyInCaseEachKeepTheirLayout)
+{
+    struct Case {
+        QString first, second; // list order
+        bool overwrite;        // else delete
+        QString target;
+    };
+    QList<Case> cases;
+    for (const auto &[first, second] : {std::pair{"Budget", "budget"}, std::pair{"budget", "Budget"}})
+        for (const bool overwrite : {false, true})
+            for (const char *target : {first, second})
+                cases.append({first, second, overwrite, target});
+    tree.mayEditGlobal = true;
+    answerLayoutMessages(tree);
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.overwrite ? "overwrite " : "delete ") + c.target.toStdString() + " of " +
+                     c.first.toStdString() + ", " + c.second.toStdString());
+        QDir(global).removeRecursively();
+        // File names spelled after the layouts: the second is the first's name in the other case.
+        const QString firstFile = "View_Layout_" + c.first + ".qld";
+        const QString secondFile = "View_Layout_" + c.second + ".qld";
+        writeList(global + "/Layouts.ini",
+                  "[View_Layout]\nLayoutItemCout=4\nCustomLayoutItem0=Default Layout\n"
+                  "CustomLayoutItemFileName0=View_Layout_0000.qld\nCustomLayoutItem1=" +
+                      c.first + "\nCustomLayoutItemFileName1=" + firstFile +
+                      "\nCustomLayoutItem2=" + c.second + "\nCustomLayoutItemFileName2=" + secondFile +
+                      "\nCustomLayoutItem3=Other\nCustomLayoutItemFileName3=View_Layout_0003.qld\n");
+        for (const QString &name : {c.first, c.second, QString("Other")})
+            writeList(global + "/View_Layout_" + (name == "Other" ? QString("0003") : name) + ".qld",
+                      "[Mark]\nName=" + name + "\n");
+        load();
+        // Loaded, nothing is lost: each name is listed once and applies its own file.
+        EXPECT_EQ(rows(), (QStringList{"Default Layout", c.first, c.second, "Other"}));
+        for (const QString &name : {c.first, c.second}) {
+            tree.LayoutListClick(name);
+            EXPECT_EQ(tree.GetCurrentLayoutFile(), global + "/View_Layout_" + name + ".qld");
+        }
+
+        const QString kept = c.target == c.first ? c.second : c.first;
+        const QString keptFile = global + "/View_Layout_" + kept + ".qld";
+        const QByteArray keptBytes = editorFileBytes(keptFile);
+        TDialogScript script;
+        script.Press("Yes");
+        if (c.overwrite) {
+            tree.LayoutListClick("Other");
+            typeLayoutName(tree, c.target);
+        } else {
+            tree.LayoutListClick(c.target);
+        }
+        tree.SaveOrDeleteLayout();
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_EQ(script.Shown()[0].Title, c.overwrite ? "102" : "101");
+        EXPECT_FALSE(QFileInfo::exists(global + "/View_Layout_" + c.target + ".qld"));
+        EXPECT_EQ(editorFileBytes(keptFile), keptBytes);
+        QStringList expected{"Default Layout", c.first, c.second, "Other"};
+        if (!c.overwrite)
+            expected.removeOne(c.target);
+        EXPECT_EQ(rows(), expected);
+        if (c.overwrite) {
+            EXPECT_EQ(tree.LayoutStore.CurrentName, c.target);
+            EXPECT_TRUE(QFileInfo::exists(tree.GetCurrentLayoutFile()));
+            EXPECT_NE(tree.GetCurrentLayoutFile(), keptFile);
+        }
+        tree.HideLayoutEditors();
+        load(); // as after a restart
+        EXPECT_EQ(rows(), expected);
+        EXPECT_EQ(tree.LayoutStore.FileOf(kept), keptFile);
+    }
+}
+
+// A name that differs from a listed one only in case is that layout: saving it asks to overwrite
+// it, No keeps the listed layout as it is, Yes replaces it under the name as typed.
+TEST_F(LayoutEditors, SavingANameThatDiffersOnlyInCaseAsksToOverwriteTheListedLayout)
+{
+    struct Case {
+        QString saved, typed;
+        bool yes;
+    };
+    const Case cases[] = {
+        {"Budget", "budget", false}, {"Budget", "budget", true}, {"budget", "Budget", false},
+        {"budget", "Budget", true},  {"Budget", "BUDGET", true},
+    };
+    tree.mayEditGlobal = true;
+    answerLayoutMessages(tree);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.saved.toStdString() + " then " + c.typed.toStdString() + (c.yes ? " yes" : " no"));
+        QDir(global).removeRecursively();
+        QDir().mkpath(global);
+        tree.SetLayoutModified(false);
+        load();
+        typeLayoutName(tree, c.saved);
+        tree.SaveOrDeleteLayout();
+        ASSERT_EQ(rows(), (QStringList{"Default Layout", c.saved}));
+        const QString savedFile = tree.GetCurrentLayoutFile();
+        const QByteArray listBefore = editorFileBytes(global + "/Layouts.ini");
+
+        TDialogScript script;
+        script.Press(c.yes ? "Yes" : "No");
+        typeLayoutName(tree, c.typed);
+        tree.SaveOrDeleteLayout();
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_EQ(script.Shown()[0].Title, "102");
+        EXPECT_EQ(tree.LayoutState, lsStored);
+        const QString listed = c.yes ? c.typed : c.saved;
+        EXPECT_EQ(rows(), (QStringList{"Default Layout", listed}));
+        EXPECT_EQ(tree.LayoutStore.CurrentName, c.yes ? c.typed : c.saved);
+        EXPECT_EQ(QFileInfo::exists(savedFile), !c.yes);
+        if (!c.yes) {
+            EXPECT_EQ(editorFileBytes(global + "/Layouts.ini"), listBefore);
+        }
+        tree.HideLayoutEditors();
+        load();
+        EXPECT_EQ(rows(), (QStringList{"Default Layout", listed}));
+        EXPECT_TRUE(QFileInfo::exists(tree.LayoutStore.FileOf(listed)));
+    }
+}
+
+// A name the list cannot hold is refused with a message before any row or file exists; the typed
+// name stays in the edit, and the next good save is listed after a restart.
+TEST_F(LayoutEditors, ARefusedNameLeavesNoRowAndTheNextSaveSurvivesARestart)
+{
+    struct Case {
+        const char *what;
+        std::function<void(EditorTree &)> name;
+        QString shown; // the edit's text after the refusal
+    };
+    const Case cases[] = {
+        {"a blank name typed", [](EditorTree &t) { typeLayoutName(t, "  "); }, "  "},
+        {"a name holding a line break set by the program",
+         [](EditorTree &t) {
+             t.EditLayoutName(0);
+             t.LayoutNameEdit()->setText("Two\nlines");
+             QTest::keyClick(t.LayoutNameEdit(), Qt::Key_End);
+         },
+         "Two\nlines"},
+        {"a name holding a control character set by the program",
+         [](EditorTree &t) {
+             t.EditLayoutName(0);
+             t.LayoutNameEdit()->setText(QString("Bell") + QChar(7));
+             QTest::keyClick(t.LayoutNameEdit(), Qt::Key_End);
+         },
+         QString("Bell") + QChar(7)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(global).removeRecursively();
+        QDir(tmp.filePath("Local")).removeRecursively();
+        QDir().mkpath(global);
+        tree.SetLayoutModified(false);
+        tree.HideLayoutEditors();
+        tree.LayoutStore.Random = [next = 10]() mutable { return next++; };
+        load();
+        const QStringList filesBefore = QDir(global).entryList(QDir::Files);
+
+        TDialogScript script;
+        script.Press("OK");
+        c.name(tree);
+        tree.SaveOrDeleteLayout();
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_TRUE(script.Shown()[0].Message.contains("cannot be stored"))
+            << script.Shown()[0].Message.toStdString();
+        EXPECT_EQ(tree.LayoutState, lsModified);
+        EXPECT_EQ(rows(), QStringList{"Default Layout"});
+        EXPECT_EQ(tree.LayoutNameEdit()->text(), c.shown);
+        EXPECT_EQ(QDir(global).entryList(QDir::Files), filesBefore);
+        EXPECT_FALSE(QDir(tmp.filePath("Local")).exists() &&
+                     !QDir(tmp.filePath("Local")).entryList({"*.qld"}, QDir::Files).isEmpty());
+
+        typeLayoutName(tree, "Good");
+        tree.SaveOrDeleteLayout();
+        EXPECT_EQ(script.Shown().size(), 1); // no further message
+        EXPECT_EQ(tree.LayoutState, lsStored);
+
+        EditorTree restarted;
+        restarted.IniSectionName = "View";
+        restarted.LayoutFileName = "Layouts.ini";
+        QString applied;
+        restarted.LoadLayoutList(global, "View", applied, "7");
+        QStringList names;
+        for (const auto &r : restarted.LayoutStore.Rows)
+            names << r.Name;
+        EXPECT_EQ(names, (QStringList{"[Local] Good", "Default Layout"})); // local rows lead
+        EXPECT_EQ(applied, tmp.filePath("Local/View_Layout_0010.qld"));
+        EXPECT_EQ(QDir(tmp.filePath("Local")).entryList({"*.qld"}, QDir::Files),
+                  QStringList{"View_Layout_0010.qld"});
+    }
+}
