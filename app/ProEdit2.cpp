@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QSet>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -267,15 +266,18 @@ void TProfileConfig::ProfileGridDragEndHeader()
 
 bool TProfileConfig::HasDuplicateProfileNames() const
 {
-    // Profile names are INI keys, which match without regard to case.
-    QSet<QString> seen;
-    for (int r = 0; r < RowCount(); ++r) {
-        const QString name = Cell(r, colProfileNameIndex).trimmed().toLower();
-        if (seen.contains(name))
-            return true;
-        seen.insert(name);
-    }
-    return false;
+    // Profile names are INI keys, which the file matches as QString::compare ignoring case does;
+    // sorted by that comparison, two names it finds equal lie side by side.
+    QStringList names;
+    for (int r = 0; r < RowCount(); ++r)
+        names << Cell(r, colProfileNameIndex).trimmed();
+    const auto less = [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    };
+    std::sort(names.begin(), names.end(), less);
+    return std::adjacent_find(names.begin(), names.end(), [](const QString &a, const QString &b) {
+               return a.compare(b, Qt::CaseInsensitive) == 0;
+           }) != names.end();
 }
 
 bool TProfileConfig::FocusEmptyProfileName()

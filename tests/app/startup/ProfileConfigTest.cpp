@@ -142,6 +142,60 @@ TEST_F(ProfileEditor, OkChecksDuplicatesThenEmptyCellsThenNamesAndWritesTheRows)
     EXPECT_EQ(ini.ReadString("winuser", "NAME", ""), "bob") << "other sections stay";
 }
 
+// Two names are one profile exactly when the file takes them for the same key: OK then refuses
+// them and keeps what was typed; names the file keeps apart are both written and read back.
+TEST_F(ProfileEditor, ProfileNamesAreDuplicatesExactlyWhenTheFileMatchesThemAsOneKey)
+{
+    struct Case {
+        const char *what;
+        QString first, second;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {"letter case", "Old", "old", true},
+        {"long s folds to s", "sa", QString::fromUtf16(u"\u017Fa"), true},
+        {"final sigma folds to sigma", QString::fromUtf16(u"\u03B1\u03C2"),
+         QString::fromUtf16(u"\u03B1\u03C3"), true},
+        {"Kelvin sign folds to k", "ka", QString::fromUtf16(u"\u212Aa"), true},
+        {"blanks around the name", "Old", " OLD ", true},
+        {"sharp s is not ss", QString::fromUtf16(u"Stra\u00DFe"), "STRASSE", false},
+        {"dotted capital I is not i with a dot", QString::fromUtf16(u"\u0130a"),
+         QString::fromUtf16(u"i\u0307a"), false},
+        {"another letter", "sa", "sb", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write("[Server_Settings]\r\n" + c.first.toUtf8() + "=one,http,A,,,\r\n");
+        const QByteArray before = text();
+        const int result = run(
+            [&](TProfileConfig &e) {
+                e.cmdAdd->click();
+                e.SetCell(1, TProfileConfig::colProfileNameIndex, c.second);
+                e.SetCell(1, TProfileConfig::colServerNameIndex, "two");
+                e.cmdOK->click();
+                if (c.duplicate) {
+                    EXPECT_TRUE(e.isVisible());
+                    EXPECT_EQ(e.Cell(1, TProfileConfig::colProfileNameIndex), c.second);
+                    EXPECT_EQ(e.Cell(1, TProfileConfig::colServerNameIndex), "two");
+                    e.reject();
+                }
+            },
+            c.duplicate ? 1 : 0);
+        if (c.duplicate) {
+            EXPECT_EQ(result, QDialog::Rejected);
+            EXPECT_EQ(titles(shown).mid(1), QStringList{"300034"});
+            EXPECT_EQ(text(), before);
+        } else {
+            EXPECT_EQ(result, QDialog::Accepted);
+            EXPECT_EQ(titles(shown).size(), 1) << "no message";
+            const TIniFile ini(ProfileFileName());
+            EXPECT_EQ(ini.ReadSection("Server_Settings").size(), 2);
+            EXPECT_EQ(ini.ReadString("Server_Settings", c.first, ""), "one,http,A,,,");
+            EXPECT_EQ(ini.ReadString("Server_Settings", c.second, ""), "two,http,VARKONQVN71,,,");
+        }
+    }
+}
+
 TEST_F(ProfileEditor, CancelAndTheCloseBoxReportCancelAndChangeNothing)
 {
     write("[Server_Settings]\r\nOld=o,http,A,,,\r\n");
