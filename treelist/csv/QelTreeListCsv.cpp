@@ -17,6 +17,7 @@
 #include "platform/window/MessageBoxCodes.h"
 #include "ui/controls/QelLinks.h"
 
+#include <QDir>
 #include <QFileDevice>
 #include <QImage>
 #include <QPainter>
@@ -1255,6 +1256,10 @@ void TQelTreeList::OfferToLaunch(const QString &fileName)
     // The launcher opens the document with the desktop's program for it, never through a shell.
     auto *launcher = new TQelLauncher(this);
     launcher->FileName = fileName;
-    launcher->Launch();
+    const bool started = launcher->Launch();
     launcher->deleteLater();
+    if (!started)
+        QVNDialogs::MessageDlg(tr_(QStringLiteral("The exported file could not be opened. It is saved as")) +
+                                   QStringLiteral("\n") + QDir::toNativeSeparators(fileName),
+                               QVNDialogs::mtWarning, {QVNDialogs::mbOK}, 0);
 }

@@ -424,6 +424,22 @@ TEST(TreeListCsv, ExportNamesTheFileOffersItAndOpensItWithTheDesktop)
     EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(dir.file("list.txt.csv")));
 }
 
+// The headless platform has no program for documents: the launcher fails, as on a desktop without
+// one, and the user is told where the written file is.
+TEST(TreeListCsv, AnExportNoProgramOpensSaysWhereTheFileIs)
+{
+    testsupport::ScratchDir dir;
+    CsvTree f(dotLocale());
+    TDialogScript script;
+    script.Enter(dir.file("out.csv")).Press("OK").Press("OK");
+    f.tree.ExportToCsv();
+    EXPECT_EQ(script.PendingAnswers(), 0);
+    ASSERT_EQ(script.Shown().size(), 3);
+    EXPECT_EQ(script.Shown()[2].Message, "The exported file could not be opened. It is saved as\n" +
+                                             QDir::toNativeSeparators(dir.file("out.csv")));
+    EXPECT_EQ(dir.read("out.csv"), f.exported());
+}
+
 TEST(TreeListCsv, FailuresShowTheErrorKeepTheEarlierFileAndOfferNothing)
 {
     testsupport::ScratchDir dir;
