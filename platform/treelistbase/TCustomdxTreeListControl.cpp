@@ -696,10 +696,10 @@ void TCustomdxTreeListControl::StoreSettings()
 
 void TCustomdxTreeListControl::CreateBandClick()
 {
-    // The answer is not tested: Cancel or an empty answer gives a band without caption.
+    // An empty answer gives a band without caption; Cancel gives no band.
     QString caption;
     if (AskBandCaption && !AskBandCaption(caption))
-        caption.clear();
+        return;
     TdxTreeListBand *band = AddBand();
     band->QVNCanCustomizeCaption = true;
     band->SetName(NewBandId());

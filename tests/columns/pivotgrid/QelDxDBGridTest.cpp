@@ -183,14 +183,21 @@ TEST(QelDxDBGrid, CreateOnTheCustomizeFormAsksForTheCaptionAndListsTheNewBand)
     ASSERT_EQ(form->BandsList()->count(), 1);
     EXPECT_EQ(form->BandsList()->item(0)->text(), "Costs 2024");
 
+    // Cancel adds nothing, even after a name was typed.
+    script.Interact([](QDialog &d) {
+        auto *edit = d.findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, QStringLiteral("Dropped"));
+        auto *cancel = d.findChild<QPushButton *>(QStringLiteral("Cancel"));
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
     script.Press("Cancel");
     form->CreateButton()->click();
-    ASSERT_EQ(script.Shown().size(), 2);
-    ASSERT_EQ(g.BandCount(), bands + 2);
-    EXPECT_TRUE(g.Bands(bands + 1)->Caption.isEmpty());
-    EXPECT_FALSE(g.Bands(bands + 1)->Visible());
-    EXPECT_NE(g.Bands(bands + 1)->Name(), made->Name());
-    EXPECT_EQ(form->BandsList()->count(), 2);
+    form->CreateButton()->click();
+    ASSERT_EQ(script.Shown().size(), 3);
+    ASSERT_EQ(g.BandCount(), bands + 1);
+    EXPECT_EQ(form->BandsList()->count(), 1);
     EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join("; ").toStdString();
 }
 

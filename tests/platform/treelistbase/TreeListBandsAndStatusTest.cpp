@@ -149,7 +149,7 @@ TEST(TreeListBands, NewBandIdsAreTheDigitsOfAFreshGuid)
     EXPECT_EQ(BandIdText(QUuid()), QString(32, u'0')); // no GUID could be made
 }
 
-TEST(TreeListBands, CreateBandGivesAHiddenBandWithANewNameAndTheUsersCaption)
+TEST(TreeListBands, CreateBandGivesAHiddenBandWithANewNameAndTheUsersCaptionAndCancelGivesNone)
 {
     Banded b;
     b.tree.CanCustomizeBands = true;
@@ -175,11 +175,10 @@ TEST(TreeListBands, CreateBandGivesAHiddenBandWithANewNameAndTheUsersCaption)
     EXPECT_TRUE(b.tree.Bands(4)->Caption.isEmpty());
     answered = false;
     answer = QStringLiteral("typed, then cancelled");
-    b.tree.CreateBandClick(); // Cancel still makes a band, without caption
-    ASSERT_EQ(b.tree.BandCount(), 6);
-    EXPECT_TRUE(b.tree.Bands(5)->Caption.isEmpty());
-    EXPECT_FALSE(b.tree.Bands(5)->Visible());
-    EXPECT_EQ(b.tree.Bands(5)->Name().size(), 32);
+    b.tree.HeaderDragging = true;
+    b.tree.CreateBandClick(); // Cancel adds nothing and changes nothing
+    EXPECT_EQ(b.tree.BandCount(), 5);
+    EXPECT_TRUE(b.tree.HeaderDragging);
 }
 
 TEST(TreeListBands, SnapshotTakenWhileBuildingBringsBackLostBandsInTheirPlaces)
