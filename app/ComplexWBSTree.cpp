@@ -176,7 +176,7 @@ void TComplexWBSTree::bindEvents()
                     }
             inner.call(QStringLiteral("Update"),
                        {ByRef(id), QStringLiteral("START_DT"),
-                        DateTimeToKx7(EncodeDateTime(Now().date(), Now().time())).left(19), kind});
+                        DateTimeToKx7(EncodeDateTime(Now().date(), Now().time())), kind});
             created = ExecuteModal(dialog.get()) == QDialog::Accepted;
         }
         ComplexWbsTree->PostEdit();
@@ -262,6 +262,8 @@ void TComplexWBSTree::mnEditClick()
     if (!node)
         return;
     auto dialog = std::make_unique<TProjectCreation>(this);
+    // Opened on an existing complex WBS, the form is titled as the command that opened it.
+    dialog->setWindowTitle(TranslateText(QStringLiteral("Edit Complex WBS Properties")));
     dialog->ProJDetailInsp->Uid = nodeUid(node);
     if (ExecuteModal(dialog.get()) == QDialog::Accepted) {
         ComplexWbsTree->SubmitChanges(QString());

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QScopeGuard>
 
 #include "broker/include/BrokerFailure.h"
@@ -94,7 +95,13 @@ void LoadDataFieldDefinitions()
 
 void FitDialogSize(QDialog *dialog, const QSize &size)
 {
-    dialog->setFixedSize(size.expandedTo(dialog->sizeHint()));
+    // The title bar shows the whole caption: its text, in a bold face at most, beside the window's
+    // icon and close button.
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const QSize title(fm.horizontalAdvance(dialog->windowTitle()) + 4 * fm.height(), 0);
+    dialog->setFixedSize(size.expandedTo(dialog->sizeHint()).expandedTo(title));
 }
 
 void ShowApplicationException(const QString &message)

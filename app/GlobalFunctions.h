@@ -53,7 +53,7 @@ int ExecuteModal(QDialog *form, const std::function<int()> &showModal = {});
 
 // Puts a text limit into the control's hint, so that a text cut at it (with a beep) is explained.
 void ShowTextLimitInHint(QWidget *control, int bytes);
-// Fixes a dialog's size at size, or larger where its layout needs more room for its texts.
+// Fixes a dialog's size at size, or larger where its layout or its caption needs more room for its texts.
 void FitDialogSize(QDialog *dialog, const QSize &size);
 
 // Shows the message of an exception that reached the event loop: a server failure by its code, with the

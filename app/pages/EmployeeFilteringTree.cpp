@@ -59,11 +59,14 @@ QString ownAccessQuestion(const QString &key, const Variant &value)
     const int bit = administration ? clearance::AdministrationRight : clearance::ExtendedRight;
     if (value.isEmptyOrNull() || (value.toInt() & bit) != 0)
         return {};
+    // One sentence a line: the message box wraps only at half the screen's width, which on a wide
+    // screen is wider than the main window.
     return administration
-               ? dictionaryText("You are removing your own access to the Financial Client. Your next request "
-                                "will be refused and you cannot sign in again. Remove it?")
-               : dictionaryText("You are removing your own access to Complex WBS. The Complex WBS page will "
-                                "not show after your next sign-in. Remove it?");
+               ? dictionaryText(
+                     "You are removing your own access to the Financial Client.\nYour next request "
+                     "will be refused and you cannot sign in again.\nRemove it?")
+               : dictionaryText("You are removing your own access to Complex WBS.\nThe Complex WBS page will "
+                                "not show after your next sign-in.\nRemove it?");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/messages/QelServerCodes.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 #include <QScopeGuard>
@@ -163,7 +164,11 @@ TXMLMessagePivot::TXMLMessagePivot(QWidget *owner) : QWidget(owner)
     colMessageDestination = column("colMessageDestination", "Message Destination", "MessageDestination", 150);
     colTollanAccountNo = column("colTollanAccountNo", "Tollan Account No.", "TollanAccountNo", 150);
     colProjectName = column("colProjectName", "Project Name", "ProjectName", 150);
-    colRecDateTime = column("colRecDateTime", "Date", "RecDateTime", 125);
+    // At least wide enough for a whole "yyyy-mm-dd hh:nn:ss" and the cell's margins in the grid's font.
+    colRecDateTime = column(
+        "colRecDateTime", "Date", "RecDateTime",
+        std::max(125,
+                 QFontMetrics(grid->font()).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 8));
     colState = column("colState", nullptr, "State", 32);
     colState->Alignment = Qt::AlignCenter;
     colProjectManager = column("colProjectManager", "Project Manager", "ProjectManager", 150);

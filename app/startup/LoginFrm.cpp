@@ -325,8 +325,8 @@ void TLoginForm::LoadLogOnMemory()
 
     if (ReadShowOptions(ini, LogOnUserSection) && !panelOptions->isVisible())
         bitBtnAdvancesClick();
+    // The caption names the profile, as every later profile change and sign-in attempt writes it.
     ProfileNameChange(false);
-    setWindowTitle(TranslateText(QStringLiteral("Log on : ")) + LoginParamRecord.Server);
 }
 
 void TLoginForm::FillLanguageList()
@@ -477,6 +477,12 @@ void TLoginForm::Action1Execute()
 void TLoginForm::fitTexts()
 {
     m_clientWidth = ClientWidth;
+    // The controls of the right-hand column keep their right edges in line: a text that widens the
+    // column's button or check box widens the column's other controls by as much.
+    QWidget *const column[] = {userName,    password,      btnConfiguration,
+                               cboLanguage, PasswordCheck, lblVersionNumber};
+    const int configurationRight = btnConfiguration->geometry().right();
+    const int checkRight = PasswordCheck->geometry().right();
     for (QWidget *panel : {static_cast<QWidget *>(this), panMain, panelOptions}) {
         for (QWidget *w : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLabel *>(w))
@@ -488,6 +494,19 @@ void TLoginForm::fitTexts()
             m_clientWidth = qMax(m_clientWidth, panel->mapTo(this, w->geometry().topRight()).x() + 5);
         }
     }
+    const int columnGrowth = std::max(btnConfiguration->geometry().right() - configurationRight,
+                                      PasswordCheck->geometry().right() - checkRight);
+    if (columnGrowth > 0)
+        for (QWidget *w : column) {
+            const int grow = (w == btnConfiguration ? configurationRight
+                              : w == PasswordCheck  ? checkRight
+                                                    : w->geometry().right()) +
+                             columnGrowth - w->geometry().right();
+            if (grow > 0)
+                w->resize(w->width() + grow, w->height());
+            QWidget *panel = w->parentWidget();
+            m_clientWidth = qMax(m_clientWidth, panel->mapTo(this, w->geometry().topRight()).x() + 5);
+        }
     for (QWidget *w : {static_cast<QWidget *>(Image1), panMain, panelOptions})
         w->resize(m_clientWidth, w->height());
     Panel1->move(Panel1->x() + m_clientWidth - ClientWidth, Panel1->y());

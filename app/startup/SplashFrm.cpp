@@ -59,7 +59,8 @@ TfrmSplash::TfrmSplash(QWidget *owner) : QWidget(owner, Qt::Window | Qt::Framele
     QFont bold = lblVersion->font();
     bold.setBold(true);
     lblVersion->setFont(bold);
-    lblVersion->setStyleSheet(QStringLiteral("color: grey;"));
+    // White, as the legal text: grey does not read on the picture's blue.
+    lblVersion->setStyleSheet(QStringLiteral("color: white;"));
     lblVersion->setAttribute(Qt::WA_TranslucentBackground);
     lblVersion->setGeometry(40, 190, 300, 20);
 

@@ -336,8 +336,11 @@ QString TQelInspectorTextDateRow::ServerText(const QString &text, const QString 
 {
     if (text.isEmpty())
         return QString();
+    // The stored form is kept: a value held with the fraction of seconds is written with it.
+    const QString fraction =
+        stored.size() > 19 && stored.at(19) == u'.' ? QStringLiteral(".000000") : QString();
     if (text.size() >= 11)
-        return DateTimeToKx7(StrToDateTime(text, fs)).left(19);
+        return DateTimeToKx7(StrToDateTime(text, fs)).left(19) + fraction;
     QTime time(17, 0);
     if (!stored.isEmpty() && !stored.startsWith(QStringLiteral("1899"))) {
         try {
@@ -349,7 +352,7 @@ QString TQelInspectorTextDateRow::ServerText(const QString &text, const QString 
             // nothing readable stored: the default time
         }
     }
-    return DateToKx7(StrToDate(text, fs)) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+    return DateToKx7(StrToDate(text, fs)) + u' ' + time.toString(QStringLiteral("HH:mm:ss")) + fraction;
 }
 
 TDateTime TQelInspectorTextDateRow::GetDate(const TFormatSettings &fs) const

@@ -196,9 +196,9 @@ TEST_F(ProjectCreationTest, StartStaysBeforeFinish)
          true, "", true, "2026-03-10 00:00:00.000000", ""},
         {"finish without start", "", "", true, "03/05/2026", false, "", "2026-03-05 17:00:00"},
         {"start moved after the finish", "2026-03-10 00:00:00.000000", "2026-03-20 00:00:00.000000", false,
-         "03/25/2026", false, "2026-03-25 00:00:00", ""},
+         "03/25/2026", false, "2026-03-25 00:00:00.000000", ""},
         {"start moved before the finish", "2026-03-10 00:00:00.000000", "2026-03-20 00:00:00.000000", false,
-         "03/15/2026", false, "2026-03-15 00:00:00", "2026-03-20 00:00:00.000000"},
+         "03/15/2026", false, "2026-03-15 00:00:00.000000", "2026-03-20 00:00:00.000000"},
         {"start with a time moved after the finish", "2026-03-10 13:45:10", "2026-03-20 00:00:00.000000",
          false, "03/25/2026", false, "2026-03-25 13:45:10", ""},
     };
@@ -230,29 +230,42 @@ TEST_F(ProjectCreationTest, StartStaysBeforeFinish)
 // new date keeps the time of day the element holds.
 TEST_F(ProjectCreationTest, DateRowsKeepTheStoredTimeAndSendNothingWhenLeftUntouched)
 {
-    setStored("START_DT", "2026-03-10 13:45:10");
-    setStored("FINISH_DT", "2026-03-20 08:30:00");
-    dialog->show();
-    TQelInspector *inspector = dialog->ProJDetailInsp;
-    ASSERT_EQ(dialog->rowStart->Text(), "03/10/2026");
-    for (TdxInspectorRow *row : {static_cast<TdxInspectorRow *>(dialog->rowStart),
-                                 static_cast<TdxInspectorRow *>(dialog->rowFinish)}) {
-        inspector->SetFocusedNode(row->Node());
-        ASSERT_TRUE(inspector->ShowEditor());
-        ASSERT_TRUE(inspector->PostEditor());
-    }
-    EXPECT_TRUE(BrokerComponent::instance().pending(storekinds::pebFINSYS_COMPLEXWBS).isEmpty());
+    // The stored form is kept: with the fraction of seconds or without it.
+    const struct {
+        const char *finish, *written;
+    } cases[] = {
+        {"2026-03-20 08:30:00", "2026-03-22 08:30:00"},
+        {"2026-03-20 08:30:00.000000", "2026-03-22 08:30:00.000000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.finish);
+        setStored("START_DT", "2026-03-10 13:45:10");
+        setStored("FINISH_DT", c.finish);
+        dialog = std::make_unique<TProjectCreation>();
+        dialog->ProJDetailInsp->FormatSettings = testsupport::dotLocale();
+        dialog->ProJDetailInsp->Uid = wbs;
+        dialog->show();
+        TQelInspector *inspector = dialog->ProJDetailInsp;
+        ASSERT_EQ(dialog->rowStart->Text(), "03/10/2026");
+        for (TdxInspectorRow *row : {static_cast<TdxInspectorRow *>(dialog->rowStart),
+                                     static_cast<TdxInspectorRow *>(dialog->rowFinish)}) {
+            inspector->SetFocusedNode(row->Node());
+            ASSERT_TRUE(inspector->ShowEditor());
+            ASSERT_TRUE(inspector->PostEditor());
+        }
+        EXPECT_TRUE(BrokerComponent::instance().pending(storekinds::pebFINSYS_COMPLEXWBS).isEmpty());
 
-    inspector->SetFocusedNode(dialog->rowFinish->Node());
-    ASSERT_TRUE(inspector->ShowEditor());
-    auto *editor = qobject_cast<QLineEdit *>(inspector->InplaceEditor()->Widget());
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, "03/22/2026");
-    ASSERT_TRUE(inspector->PostEditor());
-    ASSERT_TRUE(submit());
-    EXPECT_EQ(stored("FINISH_DT"), "2026-03-22 08:30:00");
-    EXPECT_EQ(stored("START_DT"), "2026-03-10 13:45:10");
+        inspector->SetFocusedNode(dialog->rowFinish->Node());
+        ASSERT_TRUE(inspector->ShowEditor());
+        auto *editor = qobject_cast<QLineEdit *>(inspector->InplaceEditor()->Widget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, "03/22/2026");
+        ASSERT_TRUE(inspector->PostEditor());
+        ASSERT_TRUE(submit());
+        EXPECT_EQ(stored("FINISH_DT"), c.written);
+        EXPECT_EQ(stored("START_DT"), "2026-03-10 13:45:10");
+    }
 }
 
 TEST_F(ProjectCreationTest, TheProgramsPickersChooseOneResourceAndOneRepository)

@@ -300,7 +300,7 @@ TEST_F(ComplexWbsPage, AComplexWbsDroppedFromTheToolbarIsCreatedThroughTheCreati
     EXPECT_EQ(storedValue(id, "PARENT_ID"), catA);
     EXPECT_EQ(storedValue(id, "TYPE_ID"), "1");
     EXPECT_EQ(storedValue(id, "CURRENCY_ID"), "1001");
-    EXPECT_EQ(storedValue(id, "START_DT"), "2026-05-04 09:30:00");
+    EXPECT_EQ(storedValue(id, "START_DT"), "2026-05-04 09:30:00.000000") << "the form the store holds";
     EXPECT_EQ(storedValue(id, "FULL_NAME"), "Admin User");
     EXPECT_EQ(storedValue(id, "TARGET_REPOSITORY"), "QELR-East");
     EXPECT_EQ(storedValue(id, "FS_STATE"), "0");
@@ -401,6 +401,7 @@ TEST_F(ComplexWbsPage, TheMenuFollowsTheStateAndEditPropertiesCancelDropsItsUpda
     });
     page->ComplexWBSTree->mnEdit->trigger();
     ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_EQ(script.Shown()[0].Title, "Edit Complex WBS Properties");
     EXPECT_EQ(changed(before, snapshot()), QStringList());
     page->ComplexWBSTree->SenttoQELR1->trigger();
     EXPECT_EQ(changed(before, snapshot()), QStringList{wbs1});
@@ -718,7 +719,7 @@ TEST_F(ComplexWbsPage, ARowMenuPickAfterCreatingEditingMovingAndAssociatingReach
     QStringList codes;
     for (const TDialogRequest &r : script.Shown())
         codes << r.Title;
-    EXPECT_EQ(codes, (QStringList{"ComplexWBS Creation Form", "ComplexWBS Creation Form",
+    EXPECT_EQ(codes, (QStringList{"ComplexWBS Creation Form", "Edit Complex WBS Properties",
                                   "Select Shared Ferrow Account", "300015"}));
     EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join('\n').toStdString();
 }

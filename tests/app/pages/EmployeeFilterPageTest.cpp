@@ -356,6 +356,13 @@ TEST_F(EmployeeFilterPage, TheOwnAccessQuestionIsAConfirmationThatAStrayReturnAn
         ASSERT_EQ(script.Shown().size(), 1);
         const TDialogRequest &asked = script.Shown().first();
         EXPECT_TRUE(asked.Message.contains("your own access"));
+        // On a wide screen too the question is narrower than the main window may be.
+        EXPECT_LE(QVNDialogs::LayoutMessageDialog(
+                      asked.Message, QVNDialogs::mtConfirmation, {QVNDialogs::mbYes, QVNDialogs::mbNo},
+                      QVNDialogs::TDialogTextMetrics::FromFont(QApplication::font()), QSize(3840, 2160),
+                      false)
+                      .Client.width(),
+                  Main->minimumWidth());
         EXPECT_EQ(asked.Title, "Confirm") << "as the other confirmations";
         EXPECT_TRUE(asked.HasIcon);
         EXPECT_EQ(asked.DefaultButton, "No");

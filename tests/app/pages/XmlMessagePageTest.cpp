@@ -115,6 +115,24 @@ TEST_F(XmlMessagePage, TheFirstSelectionListsTheMessagesWithTheirTypeCaptions)
     EXPECT_EQ(uids(), QStringList({"MSG1", "MSG2", "MSG3", "MSG4", "MSG5"}));
 }
 
+// The date column holds its whole text with the margins a best fit gives a cell.
+TEST_F(XmlMessagePage, TheDateColumnShowsWholeDates)
+{
+    const int column = page->colRecDateTime->Index();
+    const QFontMetrics fm(grid->font());
+    int rows = 0;
+    for (TdxTreeListNode *n = grid->TopNode(); n; n = n->GetNext()) {
+        const QString text = grid->CellDisplayText(n, column);
+        if (text.isEmpty())
+            continue;
+        ++rows;
+        EXPECT_EQ(text.size(), 19) << text.toStdString();
+        EXPECT_LE(fm.horizontalAdvance(text) + 8, page->colRecDateTime->Width()) << text.toStdString();
+    }
+    EXPECT_GT(rows, 0);
+    EXPECT_GE(page->colRecDateTime->Width(), grid->BestFitWidth(column));
+}
+
 TEST_F(XmlMessagePage, SendFlagsTheMessageAndDeleteRemovesIt)
 {
     QSet<QString> before = snapshot();

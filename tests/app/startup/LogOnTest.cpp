@@ -60,7 +60,7 @@ TEST_F(LogOn, SignInRunsTheBrokerCallsInOrderAndSetsUpTheSession)
 {
     writeTestProfile();
     openDialog();
-    EXPECT_EQ(form->windowTitle(), "Log on : test");
+    EXPECT_EQ(form->windowTitle(), "Log on : Test") << "the profile's name, as a profile chosen later";
     EXPECT_EQ(form->lblVersionNumber->text(), "481 (7.1.1.2)");
     EXPECT_TRUE(form->panelOptions->isVisible()) << "ShowOptions is true by default";
     QStringList calls;
@@ -217,9 +217,11 @@ TEST_F(LogOn, RefusalsKeepTheDialogOpenWithTheirMessage)
         ClearSessionValues();
         openDialog();
         form->activateWindow();
+        const QString title = form->windowTitle();
         TDialogScript script;
         script.Press("OK");
         EXPECT_FALSE(signIn(c.user, c.pass));
+        EXPECT_EQ(form->windowTitle(), title) << "a refusal keeps the caption";
         EXPECT_EQ(codesShown(script), QStringList({c.code}));
         EXPECT_EQ(form->result(), 0);
         EXPECT_EQ(form->PageHost(), nullptr);
@@ -513,6 +515,35 @@ TEST_F(LogOn, ProfileChoiceTakesTheProfilesUserAndReadsItsLine)
     EXPECT_EQ(form->width(), 480 + grown);
     form->Action1->trigger();
     EXPECT_EQ(form->width(), 280 + grown);
+}
+
+// A text that needs more room than its place widens the right-hand column as a whole: its controls
+// keep their right edges as laid out, and every text of the column fits.
+TEST_F(LogOn, WiderTextsWidenTheRightHandColumnAsAWhole)
+{
+    writeTestProfile();
+    const QFont font = QApplication::font();
+    for (const double scale : {1.0, 1.6, 2.5}) {
+        SCOPED_TRACE(scale);
+        QFont larger = font;
+        larger.setPointSizeF(font.pointSizeF() * scale);
+        QApplication::setFont(larger);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(font); });
+        openDialog();
+        const auto right = [&](const QWidget *w) {
+            return w->parentWidget()->mapTo(form.get(), w->geometry().topRight()).x();
+        };
+        const int columnRight = right(form->cboLanguage);
+        EXPECT_EQ(right(form->btnConfiguration), columnRight + 4);
+        EXPECT_EQ(right(form->PasswordCheck), columnRight);
+        EXPECT_EQ(right(form->lblVersionNumber), columnRight);
+        EXPECT_EQ(right(form->userName), columnRight - 6);
+        EXPECT_EQ(right(form->password), columnRight - 6);
+        EXPECT_GE(form->btnConfiguration->width(), form->btnConfiguration->sizeHint().width());
+        EXPECT_GE(form->PasswordCheck->width(), form->PasswordCheck->sizeHint().width());
+        EXPECT_LT(right(form->btnConfiguration), form->width());
+        form.reset();
+    }
 }
 
 TEST_F(LogOn, AUserNameThatWouldBreakTheLanguageFileIsRefused)

@@ -3,6 +3,7 @@
 #include "tests/app/startup/LogOnFixture.h"
 #include "tests/support/KeyInput.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include "app/startup/LoginNewPassword.h"
@@ -36,6 +37,26 @@ TEST_F(PasswordChange, CheckNewPasswordReportsTheFirstBrokenRule)
         EXPECT_EQ(CheckNewPassword(c.newPassword, c.confirmation, "bob"), c.code == nullptr);
         EXPECT_EQ(codesShown(script), c.code ? QStringList{c.code} : QStringList{});
     }
+}
+
+// Both dialogs are wide enough for their whole caption beside the title bar's icon and close button,
+// and for every text of their own.
+TEST_F(PasswordChange, TheDialogsShowTheirWholeCaptionsAndTexts)
+{
+    TLoginNewPassword change;
+    TPasswordMaskError mask(nullptr);
+    for (QDialog *dialog : {static_cast<QDialog *>(&change), static_cast<QDialog *>(&mask)}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QFont bold = dialog->font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        EXPECT_GE(dialog->width(), fm.horizontalAdvance(dialog->windowTitle()) + 3 * fm.height());
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    }
+    EXPECT_EQ(change.windowTitle(), "Update Password");
 }
 
 TEST_F(PasswordChange, TheMaskIsCheckedOnLeavingTheFieldButNotTowardsCancel)

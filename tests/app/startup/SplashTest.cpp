@@ -1,5 +1,7 @@
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "tests/app/AppFixture.h"
@@ -19,6 +21,48 @@ TEST_F(SplashForm, ShowsItsPictureVersionAndHiddenProgress)
     EXPECT_EQ(splash->pbLoading->maximum(), 100);
     SetSplashProgress(100);
     EXPECT_EQ(splash->pbLoading->value(), 100);
+}
+
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+namespace
+{
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+// The version reads against the picture behind it: 4.5:1, the guidelines' bound for text, against
+// the picture's mean colour there, and no pixel there below 3:1, their bound for bold text.
+TEST_F(SplashForm, TheVersionContrastsWithThePictureBehindIt)
+{
+    TfrmSplash *splash = ShowSplash(nullptr);
+    splash->lblVersion->ensurePolished();
+    const QColor text = splash->lblVersion->palette().color(QPalette::WindowText);
+    const QImage picture = splash->imgSplash->grab().toImage();
+    const QRect behind = splash->lblVersion->geometry().intersected(picture.rect());
+    ASSERT_FALSE(behind.isEmpty());
+    double worst = 21, red = 0, green = 0, blue = 0;
+    for (int y = behind.top(); y <= behind.bottom(); ++y)
+        for (int x = behind.left(); x <= behind.right(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            worst = std::min(worst, contrast(text, pixel));
+            red += pixel.redF();
+            green += pixel.greenF();
+            blue += pixel.blueF();
+        }
+    const double n = double(behind.width()) * behind.height();
+    EXPECT_GE(contrast(text, QColor::fromRgbF(float(red / n), float(green / n), float(blue / n))), 4.5)
+        << "text " << text.name().toStdString();
+    EXPECT_GE(worst, 3.0) << "text " << text.name().toStdString();
 }
 
 TEST_F(SplashForm, VersionLabelFollowsTheLanguage)
