@@ -95,12 +95,14 @@ void LoadDataFieldDefinitions()
 
 void FitDialogSize(QDialog *dialog, const QSize &size)
 {
-    // The title bar shows the whole caption: its text, in a bold face at most, beside the window's
-    // icon and close button.
+    // The title bar shows the whole caption. A window manager draws it in a font of its own, often
+    // bold and larger than the dialog's, beside the window's icon and up to three buttons: room is
+    // kept for a bold face a quarter larger and for four squares of one and a half of its lines.
     QFont bold = dialog->font();
     bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.25);
     const QFontMetrics fm(bold);
-    const QSize title(fm.horizontalAdvance(dialog->windowTitle()) + 4 * fm.height(), 0);
+    const QSize title(fm.horizontalAdvance(dialog->windowTitle()) + 6 * fm.height(), 0);
     dialog->setFixedSize(size.expandedTo(dialog->sizeHint()).expandedTo(title));
 }
 

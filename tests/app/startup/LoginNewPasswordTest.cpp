@@ -39,8 +39,8 @@ TEST_F(PasswordChange, CheckNewPasswordReportsTheFirstBrokenRule)
     }
 }
 
-// Both dialogs are wide enough for their whole caption beside the title bar's icon and close button,
-// and for every text of their own.
+// Both dialogs are wide enough for their whole caption beside the title bar's icon and buttons, and
+// for every text of their own.
 TEST_F(PasswordChange, TheDialogsShowTheirWholeCaptionsAndTexts)
 {
     TLoginNewPassword change;
@@ -49,10 +49,12 @@ TEST_F(PasswordChange, TheDialogsShowTheirWholeCaptionsAndTexts)
         SCOPED_TRACE(dialog->objectName().toStdString());
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        // The caption in a title-bar face, bold and a quarter larger, beside an icon and three buttons.
         QFont bold = dialog->font();
         bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 1.25);
         const QFontMetrics fm(bold);
-        EXPECT_GE(dialog->width(), fm.horizontalAdvance(dialog->windowTitle()) + 3 * fm.height());
+        EXPECT_GE(dialog->width(), fm.horizontalAdvance(dialog->windowTitle()) + 6 * fm.height());
         for (const QLabel *label : dialog->findChildren<QLabel *>())
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     }
