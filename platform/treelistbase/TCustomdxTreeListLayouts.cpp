@@ -115,9 +115,10 @@ bool TCustomdxTreeList::AddLayoutItem(const QString &name, int index)
         for (QChar &c : shown)
             if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f)
                 c = u'?';
-        ShowLayoutError(tr_(QStringLiteral("The layout name \"%1\" cannot be stored: it is blank or holds a "
-                                           "line break or another control character."))
-                            .arg(shown));
+        ShowLayoutError(
+            TranslateText(QStringLiteral("The layout name \"%1\" cannot be stored: it is blank or holds a "
+                                         "line break or another control character."))
+                .arg(shown));
         return false;
     }
     const int at = LayoutStore.AddItem(name, index);
