@@ -301,6 +301,42 @@ TEST_F(LayoutPackages, AnExistingNameIsOverwrittenOnYesAndAddedUnderAFreeNameOnN
     }
 }
 
+// Of two listed names that differ only in case, the one spelled as the package's name is overwritten
+// and the other is left as it is, in either list order.
+TEST_F(LayoutPackages, AnImportedNameOverwritesOnlyTheLayoutSpelledExactlySo)
+{
+    auto a = makeUser("a", {{"Mine", "View_Layout_0001.qld"}}, {}, 10);
+    const QString package = root.filePath("mine.qvl");
+    {
+        TDialogScript script;
+        script.Enter(package);
+        ASSERT_NE(menuItem(*a, "mnuShareItem"), nullptr);
+        TLayoutSharing *sharing = a->tree->findChild<TLayoutSharing *>();
+        ASSERT_NE(sharing, nullptr);
+        a->tree->LayoutListClick("Mine");
+        sharing->ShareLayouts(true);
+    }
+    int n = 0;
+    for (const bool exactFirst : {false, true}) {
+        SCOPED_TRACE(exactFirst ? "Mine listed first" : "mine listed first");
+        std::vector<std::pair<QString, QString>> listed{{"mine", "View_Layout_0002.qld"},
+                                                        {"Mine", "View_Layout_0003.qld"}};
+        if (exactFirst)
+            std::swap(listed[0], listed[1]);
+        auto b = makeUser(QStringLiteral("case%1").arg(n++), listed, {}, 30);
+        writeFile(b->global + "/View_Layout_0002.qld", "[old mine]");
+        writeFile(b->global + "/View_Layout_0003.qld", "[old Mine]");
+        {
+            TDialogScript script;
+            script.Enter(package).Press("Yes");
+            menuItem(*b, "mnuImportItems")->trigger();
+            EXPECT_EQ(script.PendingAnswers(), 0);
+        }
+        EXPECT_EQ(readFile(b->global + "/View_Layout_0003.qld"), "[Mine]\r\n");
+        EXPECT_EQ(readFile(b->global + "/View_Layout_0002.qld"), "[old mine]");
+    }
+}
+
 TEST_F(LayoutPackages, APackageOfAnotherViewOrSectionIsRefusedWithBothNames)
 {
     auto a = makeUser("a", {{"Mine", "View_Layout_0001.qld"}}, {}, 10);
