@@ -105,7 +105,7 @@ QList<RoundTrip> roundTrips()
              return testsupport::AddInspectorRow<TQelInspectorTextDateRow>(i, "START_DT");
          },
          "2005-03-01 00:00:00.000000", "03/01/2005", "01.03.2005", "04/02/2006", "02.04.2006",
-         "2006-04-02 00:00:00"},
+         "2006-04-02 00:00:00.000000"}, // the stored form
         {"date and time",
          [](TQelInspector &i) {
              auto *row = testsupport::AddInspectorRow<TQelInspectorTextDateRow>(i, "FINISH_DT");
@@ -113,7 +113,7 @@ QList<RoundTrip> roundTrips()
              return row;
          },
          "2005-03-01 13:45:10.000000", "03/01/2005 13:45:10", "01.03.2005 13.45.10", "03/02/2005 08:05:00",
-         "02.03.2005 08.05.00", "2005-03-02 08:05:00"},
+         "02.03.2005 08.05.00", "2005-03-02 08:05:00.000000"},
         {"hour spin",
          [](TQelInspector &i) {
              auto *row = testsupport::AddInspectorRow<TQelInspectorTextSpinRow>(i, "WORK");
