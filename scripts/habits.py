@@ -63,6 +63,8 @@ CLEARANCE_BIT_ANYWHERE = re.compile(r"\b(?:2097152|0x0*200000)\b", re.I)
 CLEARANCE_BIT_NEAR = re.compile(r"\b(?:4096|0x0*1000)\b", re.I)
 CLEARANCE_WORDS = re.compile(r"clearance|right|admin", re.I)
 COLUMN_NAME = re.compile(r'"ELEMENT_NAME"')
+TEST_CHECKS = ("qtest-macro",)
+QTEST_CHECK = re.compile(r"\b(?:QTRY_\w+|QVERIFY\w*|QCOMPARE\w*)\s*\(")
 NUMBER = re.compile(r"(?<![\w.])(\d{6})(?![\w.])")
 # Conversions between numbers and text that follow the C library's LC_NUMERIC (QApplication sets it
 # from the desktop); Qt's own QString::asprintf does not and is not matched.
@@ -190,6 +192,15 @@ def check_column_name(path, text):
         yield line_of(text, m.start()), "column name as a literal: use " + COLUMN_NAMES_HEADER
 
 
+def check_qtest_macro(path, text):
+    """A QtTest check in a GoogleTest test: it reports to QtTest, and a failing one passes the test."""
+    if not path.startswith("tests/"):
+        return
+    for m in QTEST_CHECK.finditer(text):
+        yield line_of(text, m.start()), (f"{m.group(0).rstrip('( ')} reports to QtTest, not GoogleTest: use "
+                                         "ASSERT_TRUE(QTest::qWaitFor(...)) or an ASSERT/EXPECT")
+
+
 def load_exceptions():
     """(check, file, count, line) for each accepted exception: count offences of that check in that file."""
     rows = []
@@ -256,6 +267,9 @@ SELF_TEST = [
     ("c-locale", "a/x.cpp", "    const double v = text.toDouble(&ok);\n", False),
     ("c-locale", "a/x.cpp", "    const qint64 n = std::strtoll(s, nullptr, 10);\n", False),
     ("c-locale", "a/x.cpp", "    std::to_chars(buf, end, v, std::chars_format::scientific, p);\n", False),
+    ("qtest-macro", "tests/a/x.cpp", "    QTRY_VERIFY(edit->hasFocus());\n", True),
+    ("qtest-macro", "tests/a/x.cpp", "    QCOMPARE(a, b);\n", True),
+    ("qtest-macro", "tests/a/x.cpp", "    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));\n", False),
     ("column-name", "a/x.cpp", "    colName->QelKey = QStringLiteral(\"ELEMENT_NAME\");\n", True),
     ("column-name", "a/x.cpp", "    if (key == u\"ELEMENT_NAME\")\n", True),
     ("column-name", "a/x.cpp", "    // the ELEMENT_NAME column\n    f(\"ELEMENT_NAME_X\");\n", False),
@@ -280,7 +294,7 @@ def self_test(checks):
 def main():
     files = subprocess.run(["git", "ls-files", "-co", "--exclude-standard", "*.h", "*.cpp"], cwd=ROOT,
                            capture_output=True, text=True, check=True).stdout.split()
-    files = [f for f in files if f.startswith(PROGRAM)]
+    files = [f for f in files if f.startswith(PROGRAM + ("tests/",))]
     codes = server_codes()
     texts = {}
     for path in files:
@@ -296,6 +310,7 @@ def main():
         "clearance": check_clearance,
         "c-locale": check_c_locale,
         "column-name": check_column_name,
+        "qtest-macro": check_qtest_macro,
     }
     if self_test(checks):
         return 1
@@ -307,6 +322,9 @@ def main():
     found, offences, counts = {}, [], {name: 0 for name in checks}
     for path, text in texts.items():
         for name, check in checks.items():
+            # Test sources keep only the test habits.
+            if path.startswith("tests/") != (name in TEST_CHECKS):
+                continue
             for lineno, what in check(path, text):
                 counts[name] += 1
                 found[(name, path)] = found.get((name, path), 0) + 1

@@ -368,7 +368,7 @@ TEST_F(ProjectCreationTest, TheEditButtonIsDrawnAndThePickedManagerIsWhatTheEdit
     ASSERT_NE(editor, nullptr);
     QToolButton *button = actionButton(editor, "EditButton");
     ASSERT_NE(button, nullptr);
-    QTRY_VERIFY(button->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(button->isVisible()); }));
     EXPECT_GT(button->width(), 4);
     EXPECT_GT(visiblePixels(button->defaultAction()->icon().pixmap(16, 16).toImage()), 6) << "a blank glyph";
 
@@ -465,17 +465,19 @@ TEST_F(ProjectCreationTest, DateRowsDropDownACalendarAlsoWhenTypingIsNotAllowed)
         }
         QToolButton *button = actionButton(editor, "DropDownButton");
         ASSERT_NE(button, nullptr);
-        QTRY_VERIFY(button->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(button->isVisible()); }));
         EXPECT_GT(visiblePixels(button->defaultAction()->icon().pixmap(16, 16).toImage()), 6)
             << "a blank glyph";
         QTest::mouseClick(button, Qt::LeftButton);
         QCalendarWidget *calendar = nullptr;
-        QTRY_VERIFY((calendar = dialog->findChild<QCalendarWidget *>()) && calendar->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return bool((calendar = dialog->findChild<QCalendarWidget *>()) && calendar->isVisible());
+        }));
         calendar->setSelectedDate(QDate(2026, 3, 25));
         auto *days = calendar->findChild<QTableView *>();
         ASSERT_NE(days, nullptr);
         QTest::keyClick(days, Qt::Key_Return);
-        QTRY_COMPARE(editor->text(), QString::fromLatin1(c.shown));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (editor->text()) == (QString::fromLatin1(c.shown)); }));
 
         QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
         EXPECT_EQ(dialog->result(), QDialog::Accepted);

@@ -379,7 +379,7 @@ TEST(TreeListLoaded, ATreeListMadeByTheProgramRunsItsLoadedStepByItselfOnce)
         // Made and left to the event loop.
         TQelTreeList tree;
         EXPECT_FALSE(tree.IsLoadedDone());
-        QTRY_VERIFY(tree.IsLoadedDone());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tree.IsLoadedDone()); }));
         EXPECT_EQ(tree.IniFileName, expected);
         EXPECT_EQ(tree.font().family(), TGUISettings::FontName);
         EXPECT_EQ(tree.font().pointSize(), TGUISettings::FontSize);

@@ -760,7 +760,7 @@ TEST_F(ComplexWbsPage, TheFindBarTakesItsOwnLineAboveTheTree)
     page->tbComplexWBS->GetMenuButton(mbFind)->click();
     TQelQuickEdit *search = page->tbComplexWBS->QuickEditWindow();
     ASSERT_NE(search, nullptr);
-    QTRY_VERIFY(page->ComplexWBSTree->geometry() != before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(page->ComplexWBSTree->geometry() != before); }));
     const QRect bar = search->geometry();
     const QRect treeArea = page->ComplexWBSTree->geometry();
     EXPECT_GT(bar.height(), 10);
@@ -768,7 +768,7 @@ TEST_F(ComplexWbsPage, TheFindBarTakesItsOwnLineAboveTheTree)
     EXPECT_LE(bar.bottom(), treeArea.top()) << "the tree's header and first row stay uncovered";
     // A hidden bar gives the tree its room back.
     search->hide();
-    QTRY_COMPARE(page->ComplexWBSTree->geometry(), before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (page->ComplexWBSTree->geometry()) == (before); }));
 }
 
 TEST_F(ComplexWbsPage, AComplexWbsDroppedBesideAnotherIsMovedBeforeIt)
@@ -843,7 +843,7 @@ TEST_F(ComplexWbsPage, TheFindBarMarksTheBestMatchAndClosingItShowsTheWholeTreeA
             find->click();
         EXPECT_EQ(page->tbComplexWBS->QuickEditWindow(), nullptr);
         EXPECT_FALSE(find->Down());
-        QTRY_VERIFY(bar.isNull());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(bar.isNull()); }));
         EXPECT_EQ(topNames(), (QStringList{"Cat A", "Cat B"})) << "the whole tree again";
     }
     // Closing a bar that searched nothing leaves the tree as it is: no reload.

@@ -399,7 +399,7 @@ TEST_F(EmployeeFilterPage, TheRepositoryPickerStoresTheChosenList)
     auto *button = tree->InplaceEditor()->Widget()->findChild<QToolButton *>();
     ASSERT_NE(button, nullptr);
     button->click();
-    QTRY_COMPARE(script.PendingAnswers(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (script.PendingAnswers()) == (0); }));
 
     EXPECT_EQ(offered, QStringList({"R1", "R2"})) << "only remote repositories";
     EXPECT_EQ(chosenAtStart, QStringList({"R1"}));
@@ -596,7 +596,7 @@ TEST_F(EmployeeFilterPage, SelectingThePagePutsTheFocusIntoTheSearchField)
     QTest::mouseClick(bar, Qt::LeftButton, {},
                       bar->tabRect(int(TtabControlMain::EmployeesFiltering)).center());
     host->activateWindow();
-    QTRY_VERIFY(frame->edtSoundsLike->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(frame->edtSoundsLike->hasFocus()); }));
     EXPECT_EQ(tree->Count(), 0) << "selecting the page loads nothing";
 }
 

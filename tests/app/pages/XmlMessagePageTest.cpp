@@ -165,7 +165,7 @@ TEST_F(XmlMessagePage, TheGridsDeleteKeyAsksDeletesAndReloadsAfterwards)
     QTest::keyClick(grid->View(), Qt::Key_Delete);
     ASSERT_EQ(script.Shown().size(), 1);
     EXPECT_EQ(script.Shown()[0].Message, "Delete record?");
-    QTRY_COMPARE(uids(), QStringList({"MSG1", "MSG2", "MSG4"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (uids()) == (QStringList({"MSG1", "MSG2", "MSG4"})); }));
     EXPECT_EQ(changesSince(before), QStringList({"-xml|MSG3|1|Tab\there|N|0"}));
 }
 
@@ -289,8 +289,8 @@ TEST_F(XmlMessagePage, ASortAndADeleteKeepTheOpenGroupsAndTheDeletedRowsPlace)
         } else {
             page->cmdDelete->click();
         }
-        QTRY_COMPARE(page->XMLMemData->RecordCount(), d.key ? 2 : 3);
-        QTRY_VERIFY(grid->RecordIndexOf(grid->FocusedNode()) >= 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (page->XMLMemData->RecordCount()) == (d.key ? 2 : 3); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(grid->RecordIndexOf(grid->FocusedNode()) >= 0); }));
         EXPECT_EQ(openGroups(), bothOpen);
         EXPECT_EQ(page->FocusedUid(), d.focusedAfter);
     }

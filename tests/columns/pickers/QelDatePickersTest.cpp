@@ -328,7 +328,7 @@ TEST(QelDateTimePickers, TheButtonDropsTheCalendarDownUnderThePicker)
     EXPECT_EQ(log.events, QStringList{"button"});
     TdxDateCalendarPopup *popup = picker.DateEdit()->Editor()->Popup();
     ASSERT_NE(popup, nullptr);
-    QTRY_VERIFY(popup->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(popup->isVisible()); }));
     EXPECT_EQ(popup->Calendar()->selectedDate(), QDate(2024, 3, 5));
     EXPECT_TRUE(popup->TodayButton()->isVisibleTo(popup));
     EXPECT_FALSE(popup->ClearButton()->isVisibleTo(popup));

@@ -350,7 +350,7 @@ TEST(LayoutControl, EveryLayoutControlCustomisesThroughThePortletLists)
     const QRect moved(640, 80, 300, 360);
     form->setGeometry(moved);
     form->close();
-    QTRY_VERIFY(!page.control.IsCustomizing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!page.control.IsCustomizing()); }));
     EXPECT_EQ(page.control.CustomizeForm(), nullptr);
     page.control.SetCustomizing(true);
     EXPECT_EQ(page.control.CustomizeForm()->geometry(), moved);

@@ -561,8 +561,9 @@ TEST(OrgChart, TheCloseButtonLooksPressedAndHot)
     // The pointer enters through the window system.
     QWindow *window_ = c.chart.window()->windowHandle();
     ASSERT_NE(window_, nullptr);
+    QTest::mouseMove(window_, QPoint(c.chart.width() / 2, 5));
     QTest::mouseMove(window_, button->mapTo(c.chart.window(), QPoint(6, 5)));
-    QTRY_VERIFY(button->Hot());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(button->Hot()); }));
     EXPECT_EQ(look(), qMakePair(window, frame));
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(6, 5));
     EXPECT_TRUE(button->Pressed());
@@ -573,6 +574,6 @@ TEST(OrgChart, TheCloseButtonLooksPressedAndHot)
     EXPECT_EQ(clicks, 0);
     EXPECT_FALSE(button->Pressed());
     QTest::mouseMove(window_, QPoint(c.chart.width() / 2, 5));
-    QTRY_VERIFY(!button->Hot());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!button->Hot()); }));
     EXPECT_EQ(look(), qMakePair(face, text));
 }

@@ -292,7 +292,7 @@ TEST(PortletLayout, VisibilityEventsAndTheKeptScrollBar)
     EXPECT_FALSE(control.verticalScrollBar()->isEnabled());
     TdxLayoutControl::SetControlHeight(panel, 2000);
     item->SetVisible(true);
-    QTRY_VERIFY(control.verticalScrollBar()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(control.verticalScrollBar()->isEnabled()); }));
 }
 
 TEST(PortletLayout, LeavingTheControlRaisesOnExit)
@@ -313,9 +313,9 @@ TEST(PortletLayout, LeavingTheControlRaisesOnExit)
         ++exits;
     };
     inside->setFocus();
-    QTRY_VERIFY(inside->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(inside->hasFocus()); }));
     outside->setFocus();
-    QTRY_COMPARE(exits, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (exits) == (1); }));
 }
 
 TEST(PortletLayout, AltDownScrollsTheControlThroughTheKeyboardHook)
@@ -333,7 +333,7 @@ TEST(PortletLayout, AltDownScrollsTheControlThroughTheKeyboardHook)
     form.show();
     QApplication::setActiveWindow(&form);
     edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(edit->hasFocus()); }));
     ASSERT_GT(control->verticalScrollBar()->maximum(), 0);
     QTest::keyPress(edit, Qt::Key_Down, Qt::AltModifier);
     EXPECT_EQ(control->VertScrollPos(), 10);

@@ -153,7 +153,7 @@ TEST(PortletCustomizeForm, BoundsAreRememberedAndTheCursorDecidesTheClose)
     form->CursorPos = [&] { return control.mapToGlobal(QPoint(-50, -50)); };
     EXPECT_TRUE(form->FormCloseQuery());
     form->close();
-    QTRY_VERIFY(!control.IsCustomizing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!control.IsCustomizing()); }));
 
     control.SetCustomizing(true);
     EXPECT_EQ(control.PortletCustomizeForm()->geometry(), moved);
@@ -558,6 +558,6 @@ TEST(PortletCustomizeForm, DeactivationClosesTheDialogOnlyWhenTheCursorIsAwayFro
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.data()));
     form->CursorPos = [&] { return elsewhere.mapToGlobal(QPoint(5, 5)); };
     elsewhere.activateWindow();
-    QTRY_VERIFY(!control.IsCustomizing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!control.IsCustomizing()); }));
     EXPECT_TRUE(form.isNull());
 }

@@ -127,7 +127,7 @@ struct UnitSpinEditWindow : ::testing::Test {
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         spin->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(spin->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(spin->hasFocus()); }));
     }
 };
 
@@ -147,7 +147,7 @@ TEST_F(UnitSpinEditWindow, KeysStepTheNumberAndTheUnitParts)
 
     // Tab goes through the numerator and the denominator, then on to the next control.
     QTest::keyClick(spin, Qt::Key_Tab);
-    QTRY_VERIFY(spin->NumeratorEdit()->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(spin->NumeratorEdit()->hasFocus()); }));
     EXPECT_EQ(spin->ActivePart(), 1);
     EXPECT_EQ(spin->FocusedPart(), 2);
     EXPECT_EQ(pairOf(*spin), "h/m");
@@ -157,26 +157,26 @@ TEST_F(UnitSpinEditWindow, KeysStepTheNumberAndTheUnitParts)
     QTest::keyClick(spin->NumeratorEdit(), Qt::Key_Backspace);
     EXPECT_EQ(spin->NumeratorEdit()->text(), "d");
     QTest::keyClick(spin->NumeratorEdit(), Qt::Key_Tab);
-    QTRY_VERIFY(spin->DenominatorEdit()->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(spin->DenominatorEdit()->hasFocus()); }));
     EXPECT_EQ(spin->ActivePart(), 2);
     QTest::keyClick(spin->DenominatorEdit(), Qt::Key_PageUp); // the month wraps to the day
     EXPECT_EQ(pairOf(*spin), "h/d");
     QTest::keyClick(spin->DenominatorEdit(), 'w');
     EXPECT_EQ(pairOf(*spin), "h/w");
     QTest::keyClick(spin->DenominatorEdit(), Qt::Key_Tab);
-    QTRY_VERIFY(after->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(after->hasFocus()); }));
 
     // Shift+Tab from the numerator gives the number the focus back.
     spin->ActivateField(1);
-    QTRY_VERIFY(spin->NumeratorEdit()->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(spin->NumeratorEdit()->hasFocus()); }));
     QTest::keyClick(spin->NumeratorEdit(), Qt::Key_Tab, Qt::ShiftModifier);
-    QTRY_VERIFY(spin->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(spin->hasFocus()); }));
     EXPECT_EQ(spin->ActivePart(), 0);
 
     // Enter in a unit edit moves on like Tab.
     spin->ActivateField(2);
     QTest::keyClick(spin->DenominatorEdit(), Qt::Key_Return);
-    QTRY_VERIFY(after->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(after->hasFocus()); }));
 }
 
 TEST_F(UnitSpinEditWindow, MouseOnTheButtonsStepsTheActivePart)
@@ -192,7 +192,7 @@ TEST_F(UnitSpinEditWindow, MouseOnTheButtonsStepsTheActivePart)
 
     // A click into the numerator makes it the active part; the buttons then step the unit.
     QTest::mouseClick(spin->NumeratorEdit(), Qt::LeftButton);
-    QTRY_VERIFY(spin->NumeratorEdit()->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(spin->NumeratorEdit()->hasFocus()); }));
     EXPECT_EQ(spin->ActivePart(), 1);
     QTest::mouseClick(up, Qt::LeftButton);
     EXPECT_EQ(pairOf(*spin), "d/w");
@@ -203,7 +203,7 @@ TEST_F(UnitSpinEditWindow, MouseOnTheButtonsStepsTheActivePart)
 
     // A click into the number makes it active again.
     QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(5, spin->height() / 2));
-    QTRY_VERIFY(spin->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(spin->hasFocus()); }));
     EXPECT_EQ(spin->ActivePart(), 0);
     QTest::mouseClick(up, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(spin->Value(), 3);

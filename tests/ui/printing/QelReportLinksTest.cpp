@@ -423,7 +423,8 @@ TEST(ComponentPrinterPreview, ThePreviewDrawsTheReportUnderItsCaption)
     link->OnProgress = [&](TBasedxReportLink *, int) { ++progress; };
     QString caption;
     QTimer::singleShot(0, [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 5000);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return bool(QApplication::activeModalWidget() != nullptr); }, 5000));
         QWidget *dialog = QApplication::activeModalWidget();
         caption = dialog->windowTitle();
         static_cast<QDialog *>(dialog)->reject();
