@@ -69,6 +69,15 @@ TQelTreeList::TQelTreeList(QWidget *parent)
 
 TQelTreeList::~TQelTreeList()
 {
+    // The text of an editor still open reaches the store through its column's rules; a refused one
+    // has said why. A new row being named is not created from a list that goes away (DestroyWnd).
+    try {
+        if (!NamingNewNode)
+            postOpenEditor();
+    } catch (const std::exception &e) {
+        qWarning("open edit of %s not posted: %s", qPrintable(objectName()), e.what());
+    }
+    m_editWatch.reset();
     DestroyWnd();
     // A drag from this tree list ends with it: the target under the mouse is left.
     if (TDragManager::Instance().DragSource() == this)

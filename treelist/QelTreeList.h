@@ -803,11 +803,23 @@ private:
     void pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                     bool doublePress);
     void focusChangedInApp(QWidget *old, QWidget *now);
+    // Posts the open editor before the list is left, reloaded or destroyed; false when its text was
+    // refused, which keeps the editor open with the text.
+    bool postOpenEditor();
+    // While an editor is open: a close of the list's window or of a widget that holds the list, and a
+    // press on another control of its window, post the editor first; a refused text stops them.
+    bool filterWhileEditing(QObject *watched, QEvent *event);
+    void watchWhileEditing();
     bool isFirstColumnFocused() const;
     void updateTabStop();
     std::unique_ptr<QObject> m_mouseEditContext;
+    std::unique_ptr<QObject> m_editWatch;
+    bool m_postingOpenEditor = false;
+    bool m_editWatchSawEditor = false;
+    bool m_leaveRefused = false;         // the focus left for another control and the post was refused
     bool m_leftPressPending = false;     // a left press on the rows waits for its release
     bool m_releaseOnFocusedCell = false; // the last release landed on the focused cell
+    QPoint m_releasePos;                 // where, in the list's coordinates
     bool m_pressKeptRefusedEdit = false; // the last press left a refused text in its editor
     // ================================================================ end of mouse, focus and editing
 

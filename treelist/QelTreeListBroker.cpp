@@ -58,6 +58,9 @@ void TQelTreeList::SetRootCaption(const QString &caption, int elementType)
 
 void TQelTreeList::Refresh(TQelNodeData *nodeData)
 {
+    // The reload would drop an open editor's text: it is posted first, and a refused text stays.
+    if (!postOpenEditor())
+        return;
     ClearSearchText();
     if (OnBeforeRefresh)
         OnBeforeRefresh(this);
@@ -77,7 +80,7 @@ void TQelTreeList::RefreshNode(TdxTreeListNode *node, bool deleteChildren, bool 
         QString moveResult;
         OnMoveWithoutBroker(moveResult, withoutBroker);
     }
-    if (withoutBroker || !node)
+    if (withoutBroker || !node || !postOpenEditor())
         return;
     if (OnBeforeRefreshNode)
         OnBeforeRefreshNode(this, node, deleteChildren);

@@ -70,6 +70,8 @@ bool TQelTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const QStr
     TdxTreeListNode *focused = FocusedNode();
 
     if (key == Qt::Key_F5) {
+        if (!postOpenEditor())
+            return true; // the refused text stays in its editor, the list as it is
         bool allow = false;
         if (ctrl) {
             if (OnBeforeFullRefresh)

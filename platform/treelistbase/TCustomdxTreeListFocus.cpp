@@ -576,6 +576,9 @@ void TCustomdxTreeList::HideEditor()
     m_editNode = nullptr;
     m_editColumn = -1;
     QWidget *widget = editor->Widget();
+    // The rows take the focus back only from the editor: a control the focus went to keeps it.
+    const QWidget *focus = window()->focusWidget();
+    const bool heldFocus = !focus || (widget && (focus == widget || widget->isAncestorOf(focus)));
     if (m_destroying || !m_view || !widget || widget->parentWidget() != m_view->viewport()) {
         editor.reset();
     } else {
@@ -588,7 +591,7 @@ void TCustomdxTreeList::HideEditor()
             part->setContextMenuPolicy(Qt::NoContextMenu);
         (new TClosedInplaceEditor(std::move(editor), m_view->viewport()))->deleteLater();
     }
-    if (m_view && !m_destroying)
+    if (m_view && !m_destroying && heldFocus)
         m_view->setFocus();
 }
 

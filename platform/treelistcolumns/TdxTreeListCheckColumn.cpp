@@ -61,9 +61,7 @@ void TdxTreeListCheckColumn::PaintCheckBox(QPainter &painter, const QRect &rect,
     QStyle *style = host->style();
     QStyleOptionButton option;
     option.initFrom(host);
-    const int width = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, host);
-    const int height = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, host);
-    option.rect = QRect(rect.center().x() - width / 2, rect.center().y() - height / 2, width, height);
+    option.rect = CheckBoxRect(rect, host);
     option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
     option.state |= text == ValueChecked     ? QStyle::State_On
                     : text == ValueUnchecked ? QStyle::State_Off
@@ -71,4 +69,14 @@ void TdxTreeListCheckColumn::PaintCheckBox(QPainter &painter, const QRect &rect,
     if (ReadOnly)
         option.state &= ~QStyle::State_Enabled;
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, host);
+}
+
+QRect TdxTreeListCheckColumn::CheckBoxRect(const QRect &cell, const QWidget *host)
+{
+    QStyle *style = host->style();
+    QStyleOptionButton option;
+    option.initFrom(host);
+    const int width = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, host);
+    const int height = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, host);
+    return QRect(cell.center().x() - width / 2, cell.center().y() - height / 2, width, height);
 }

@@ -45,4 +45,6 @@ public:
     // The style's check box centred in the cell: ticked for ValueChecked, clear for ValueUnchecked and
     // partly ticked for any other text but an empty one, which draws none.
     void PaintCheckBox(QPainter &painter, const QRect &rect, const QString &text, const QWidget *host) const;
+    // Where PaintCheckBox draws the box in a cell of that rectangle.
+    static QRect CheckBoxRect(const QRect &cell, const QWidget *host);
 };

@@ -13,6 +13,7 @@
 #include "columns/typed/QelHourSpinColumns.h"
 #include "columns/typed/QelPercentColumns.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 #include "platform/window/DialogScript.h"
 #include "tests/support/BrokerFixture.h"
@@ -24,10 +25,13 @@
 #include "treelist/QelTreeList.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -515,6 +519,78 @@ TEST_F(TypingTable, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOpen)
                         EXPECT_TRUE(dialogs.Shown().isEmpty());
                         EXPECT_EQ(stored(), row.sent);
                     }
+                    tree.HideEditor();
+                }
+            }
+        }
+    }
+}
+
+// A click on a check or bit cell ticks it only where the box is drawn: its corners tick, a pixel beside
+// the box and the rest of the cell only select the row, on the focused row and on another one.
+TEST_F(TypingTable, ACheckCellTicksOnlyForAClickOnItsBox)
+{
+    using namespace typingtable;
+    const auto bit = column<QelTreeListBitColumn>([](QelTreeListBitColumn &c) { c.ClearanceID = 4; });
+    const struct {
+        const char *name;
+        Factory make;
+        QString unticked, ticked;
+    } columns[] = {{"check", column<QelTreeListCheckColumn>(), "False", "True"}, {"bit", bit, "0", "4"}};
+    enum Where { BoxCentre, BoxTopLeft, BoxBottomRight, LeftOfBox, RightOfBox, BelowBox, CellLeftEdge };
+    const struct {
+        const char *name;
+        Where where;
+        bool ticks;
+    } points[] = {{"the box's centre", BoxCentre, true},
+                  {"the box's top left pixel", BoxTopLeft, true},
+                  {"the box's bottom right pixel", BoxBottomRight, true},
+                  {"a pixel left of the box", LeftOfBox, false},
+                  {"a pixel right of the box", RightOfBox, false},
+                  {"a pixel below the box", BelowBox, false},
+                  {"the cell's left edge", CellLeftEdge, false}};
+    for (const auto &kind : columns) {
+        for (const bool immediate : {false, true}) {
+            for (const bool otherRow : {false, true}) {
+                for (const auto &point : points) {
+                    SCOPED_TRACE(std::string(kind.name) + ", " + point.name +
+                                 (otherRow ? ", another row" : "") + (immediate ? ", ImmediateEdit" : ""));
+                    TQelTreeList tree;
+                    tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+                    tree.AutoSubmit = true;
+                    tree.Editable = true;
+                    tree.ImmediateEdit = immediate;
+                    (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
+                    TdxTreeListColumn *column = kind.make(tree);
+                    dynamic_cast<TQelColumnKeyRights *>(column)->QelKey = TypedValueKey;
+                    tree.resize(500, 300);
+                    tree.show();
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+                    tree.ResetOptions();
+                    store(kind.unticked);
+                    tree.Refresh(nullptr);
+                    TdxTreeListNode *clicked = nodeOf(tree, folder);
+                    tree.SetFocusedNode(otherRow ? nodeOf(tree, other) : clicked);
+                    tree.SetFocusedColumn(column->Index());
+                    tree.View()->setFocus();
+                    // The click is no double click with the case before.
+                    QTest::qWait(QApplication::doubleClickInterval() + 50);
+
+                    const QRect cell = tree.CellRect(clicked, column->Index());
+                    const QRect box = TdxTreeListCheckColumn::CheckBoxRect(cell, &tree);
+                    ASSERT_TRUE(cell.contains(box.adjusted(-1, -1, 1, 1))) << "the box lies inside its cell";
+                    const QPoint at[] = {box.center(),
+                                         box.topLeft(),
+                                         box.bottomRight(),
+                                         QPoint(box.left() - 1, box.center().y()),
+                                         QPoint(box.right() + 1, box.center().y()),
+                                         QPoint(box.center().x(), box.bottom() + 1),
+                                         QPoint(cell.left() + 1, cell.center().y())};
+                    click(tree, at[point.where]);
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(stored(), point.ticks ? kind.ticked : kind.unticked);
+                    EXPECT_EQ(tree.FocusedNode(), clicked) << "the click selects the row";
+                    EXPECT_TRUE(clicked->Selected());
                     tree.HideEditor();
                 }
             }

@@ -1,0 +1,243 @@
+// An open editor of a tree list on a real X server: the window closed through the window system, a button
+// of the window clicked with the pointer, the main window's exit question, and a click on a check cell at
+// its box and beside it. Typed with key events sent to the window, as the X server delivers them.
+#define BROKER_FIXTURE_QUALIFIED_KINDS
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include "app/MainFrame.h"
+#include "columns/typed/QelColumns.h"
+#include "columns/typed/QelColumnsDate.h"
+#include "columns/typed/QelColumnsHour.h"
+#include "columns/typed/QelColumnsPick.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
+#include "platform/window/DialogScript.h"
+#include "tests/app/startup/LogOnFixture.h"
+#include "tests/xcb/RealMouse.h"
+#include "treelist/QelTreeList.h"
+
+namespace
+{
+const QString OnScreenKey = QStringLiteral("DESCRIPTION");
+
+class OpenEditorOnScreen : public LogOnFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogOnFixture::SetUp();
+        logOnAdmin();
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        folder = insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Folder",
+                                 storekinds::pmeFOLDER);
+        other = insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Other",
+                                storekinds::pmeFOLDER);
+        dialogs.OnUnscripted = [](const TDialogRequest &) {
+            TDialogScript::TAnswer close;
+            close.kind = TDialogScript::TAnswer::Close;
+            return std::optional<TDialogScript::TAnswer>(close);
+        };
+    }
+
+    void store(const QString &value)
+    {
+        EmbeddedStore::open(storePath())->setValue(folder, OnScreenKey, value);
+    }
+    QString stored() { return EmbeddedStore::open(storePath())->element(folder)->value(OnScreenKey); }
+
+    TdxTreeListNode *nodeOf(TQelTreeList &tree, const QString &uid) const
+    {
+        for (int i = 0; i < tree.Count(); ++i)
+            if (GetNodeData(tree.Items(i))->Uid == uid)
+                return tree.Items(i);
+        return nullptr;
+    }
+
+    // A list on `parent` with one typed column keyed to the stored value.
+    template <class Column> TQelTreeList *makeList(QWidget *parent, Column *&column)
+    {
+        auto *tree = new TQelTreeList(parent);
+        tree->SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+        tree->AutoSubmit = true;
+        tree->Editable = true;
+        (new QelTreelistColumn(tree))->QelKey = "ELEMENT_NAME";
+        column = new Column(tree);
+        column->QelKey = OnScreenKey;
+        return tree;
+    }
+
+    // Loads the stored value, shows the window active and opens the cell's editor with F2.
+    void openEditor(TQelTreeList &tree, TdxTreeListColumn *column, const QString &value)
+    {
+        QWidget *window = tree.window();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        tree.ResetOptions();
+        store(value);
+        tree.Refresh(nullptr);
+        tree.SetFocusedNode(nodeOf(tree, folder));
+        tree.SetFocusedColumn(column->Index());
+        tree.View()->setFocus();
+        QTest::keyClick(realmouse::windowOf(&tree), Qt::Key_F2);
+        ASSERT_TRUE(tree.Editing());
+    }
+
+    static void typeKeys(QWidget *widget, const QString &keys)
+    {
+        for (const QChar c : keys)
+            QTest::keyClick(realmouse::windowOf(widget), c.toLatin1());
+    }
+
+    QString folder, other;
+    TDialogScript dialogs;
+};
+
+struct ListWindow {
+    ListWindow()
+    {
+        window = new QWidget;
+        layout = new QVBoxLayout(window);
+        window->resize(520, 340);
+    }
+    ~ListWindow() { delete window.data(); }
+    void add(QWidget *tree)
+    {
+        layout->addWidget(tree);
+        button = new QPushButton(QStringLiteral("Apply"), window);
+        layout->addWidget(button);
+    }
+    QPointer<QWidget> window;
+    QVBoxLayout *layout = nullptr;
+    QPushButton *button = nullptr;
+};
+
+} // namespace
+
+TEST_F(OpenEditorOnScreen, AClickOnAButtonOrTheWindowsClosePostsTheTypedHoursOrKeepsARefusedDate)
+{
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "the window closed" : "a click on the button");
+        {
+            ListWindow w;
+            QelHourColumn *hour = nullptr;
+            TQelTreeList *tree = makeList(w.window, hour);
+            hour->SetShowHours(true);
+            w.add(tree);
+            QSignalSpy clicked(w.button, &QPushButton::clicked);
+            openEditor(*tree, hour, "90");
+            typeKeys(tree, "3");
+            dialogs.ClearRecord();
+            if (close)
+                realmouse::windowOf(tree)->close();
+            else
+                realmouse::click(w.button, w.button->rect().center());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == QStringLiteral("180"); }, 2000))
+                << qPrintable(stored());
+            EXPECT_EQ(clicked.count(), close ? 0 : 1);
+            EXPECT_EQ(w.window->isVisible(), !close);
+            EXPECT_FALSE(tree->Editing());
+            EXPECT_TRUE(dialogs.Shown().isEmpty());
+        }
+        {
+            ListWindow w;
+            QelTreeListDateColumn *date = nullptr;
+            TQelTreeList *tree = makeList(w.window, date);
+            w.add(tree);
+            QSignalSpy clicked(w.button, &QPushButton::clicked);
+            openEditor(*tree, date, "2024-03-05 13:14:15");
+            typeKeys(tree, "3");
+            dialogs.ClearRecord();
+            if (close)
+                realmouse::windowOf(tree)->close();
+            else
+                realmouse::click(w.button, w.button->rect().center());
+            QTest::qWait(50);
+            EXPECT_EQ(dialogs.Shown().size(), 1) << "the refusal says why";
+            EXPECT_TRUE(w.window->isVisible());
+            EXPECT_EQ(clicked.count(), 0);
+            ASSERT_TRUE(tree->Editing());
+            EXPECT_EQ(tree->InplaceEditor()->Text(), QStringLiteral("3"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return tree->InplaceEditor()->Widget()->hasFocus(); }, 2000));
+            EXPECT_EQ(stored(), QStringLiteral("2024-03-05 13:14:15"));
+            tree->HideEditor();
+        }
+    }
+}
+
+TEST_F(OpenEditorOnScreen, TheMainWindowsClosePostsTheEditBeforeItAsksOrStaysOpenOverARefusedOne)
+{
+    TMain main;
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    QelTreeListCurrencyColumn *amount = nullptr;
+    TQelTreeList *tree = makeList(holder, amount);
+    // A second cell whose text is refused: a date.
+    auto *date = new QelTreeListDateColumn(tree);
+    date->QelKey = QStringLiteral("ELEMENT_NAME");
+    layout->addWidget(tree);
+    main.ClientArea->addSubWindow(holder)->showMaximized();
+    main.resize(900, 600);
+    QSignalSpy closed(&main, &TMain::Closed);
+
+    openEditor(*tree, amount, "12.5");
+    typeKeys(tree, "7");
+    dialogs.Press(QStringLiteral("Cancel"));
+    realmouse::windowOf(tree)->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.Shown().size() == 1; }, 2000));
+    EXPECT_EQ(dialogs.Shown()[0].Message, QStringLiteral("Exit Sorvath?"));
+    EXPECT_EQ(stored(), QStringLiteral("7.00")) << "posted before the question";
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(closed.count(), 0);
+
+    // A date that is refused keeps the window open without the question.
+    tree->SetFocusedColumn(date->Index());
+    QTest::keyClick(realmouse::windowOf(tree), Qt::Key_F2);
+    ASSERT_TRUE(tree->Editing());
+    typeKeys(tree, "3");
+    dialogs.ClearRecord();
+    realmouse::windowOf(tree)->close();
+    QTest::qWait(50);
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+    EXPECT_NE(dialogs.Shown()[0].Message, QStringLiteral("Exit Sorvath?"));
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(closed.count(), 0);
+    ASSERT_TRUE(tree->Editing());
+    EXPECT_EQ(tree->InplaceEditor()->Text(), QStringLiteral("3"));
+    tree->HideEditor();
+}
+
+TEST_F(OpenEditorOnScreen, AClickTicksACheckCellOnlyOnItsBox)
+{
+    for (const bool onBox : {false, true}) {
+        SCOPED_TRACE(onBox ? "on the box" : "beside the box");
+        ListWindow w;
+        QelTreeListCheckColumn *check = nullptr;
+        TQelTreeList *tree = makeList(w.window, check);
+        w.add(tree);
+        w.window->show();
+        w.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window));
+        tree->ResetOptions();
+        store("False");
+        tree->Refresh(nullptr);
+        tree->SetFocusedNode(nodeOf(*tree, other));
+        tree->SetFocusedColumn(check->Index());
+        TdxTreeListNode *node = nodeOf(*tree, folder);
+        const QRect cell = tree->CellRect(node, check->Index());
+        const QRect box = TdxTreeListCheckColumn::CheckBoxRect(cell, tree);
+        const QPoint at = onBox ? box.center() : QPoint(box.left() - 2, box.center().y());
+        QWidget *viewport = tree->View()->viewport();
+        realmouse::click(viewport, viewport->mapFrom(tree, at));
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        EXPECT_EQ(stored(), onBox ? QStringLiteral("True") : QStringLiteral("False"));
+        EXPECT_EQ(tree->FocusedNode(), node);
+        EXPECT_TRUE(node->Selected());
+        tree->HideEditor();
+    }
+}
