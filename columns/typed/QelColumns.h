@@ -229,12 +229,14 @@ class QelInplaceTreelistEditWidget : public QPlainTextEdit
 public:
     explicit QelInplaceTreelistEditWidget(QWidget *parent);
     std::function<bool(QKeyEvent *)> OnTypedChar; // false refuses the character
-    // While set, a paste or drop holding a line break is refused with a beep and the text stays.
+    // While set, a paste, drop or input-method commit holding a line break is refused with a beep and
+    // the text stays.
     bool SingleLine = false;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 };
 
 // The text in-place editor of the typed columns. Its limit counts UTF-8 bytes: a typed character

@@ -510,6 +510,8 @@ QelInplaceTreeListMultyTypeCheckEdit::QelInplaceTreeListMultyTypeCheckEdit(QWidg
     : TdxInplaceCheckEdit(parent, column.ValueChecked(), column.ValueUnchecked()), m_column(column)
 {
     CheckBox()->setTristate(true);
+    // A click or Space on the box changes the cell's text, not the box alone.
+    QObject::connect(CheckBox(), &QAbstractButton::clicked, CheckBox(), [this] { Toggle(); });
 }
 
 void QelInplaceTreeListMultyTypeCheckEdit::SetText(const QString &text)
@@ -530,8 +532,10 @@ void QelInplaceTreeListMultyTypeCheckEdit::SetText(const QString &text)
 
 void QelInplaceTreeListMultyTypeCheckEdit::Toggle()
 {
-    if (IsReadOnly())
+    if (IsReadOnly()) {
+        SetText(m_text); // the box shows the text again
         return;
+    }
     SetText(m_text == m_column.ValueChecked() ? m_column.ValueUnchecked() : m_column.ValueChecked());
     if (m_column.OnToggleClick)
         m_column.OnToggleClick(&m_column, m_text, m_column.CheckState(m_text));

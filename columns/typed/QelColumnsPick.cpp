@@ -255,14 +255,20 @@ QStringList QelInplaceTreeListPickEdit::GetItems()
     return TdxInplacePickEdit::GetItems();
 }
 
-QStringList QelInplaceTreeListSubsetPickEdit::GetItems()
+QStringList QelTreeListSubsetPickColumn::PickItems() const
 {
-    auto *column = dynamic_cast<QelTreeListSubsetPickColumn *>(GetColumn());
-    if (column && column->GetColumnData) {
+    if (GetColumnData) {
         std::unique_ptr<QStringList> data;
-        column->GetColumnData(column, column->QelKey, data);
+        GetColumnData(const_cast<QelTreeListSubsetPickColumn *>(this), QelKey, data);
         return data ? *data : QStringList();
     }
+    return {QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("F")};
+}
+
+QStringList QelInplaceTreeListSubsetPickEdit::GetItems()
+{
+    if (const QelTreeListPickColumn *column = GetColumn())
+        return column->PickItems();
     return {QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("F")};
 }
 
@@ -461,12 +467,13 @@ bool QelTreeListPickColumn::ServerToCell(const TQelCellValueContext &context, QS
         OverrideValue(this, context.Row, value);
     if (OverrideValueEx)
         OverrideValueEx(this, context.Node, value);
-    if (Items.isEmpty())
+    const QStringList items = PickItems();
+    if (items.isEmpty())
         return false;
     bool whole = false;
     const int at = value.toInt(&whole);
-    if (whole && at >= 0 && at < Items.size())
-        value = Items[at];
+    if (whole && at >= 0 && at < items.size())
+        value = items[at];
     return true;
 }
 
@@ -475,10 +482,11 @@ std::optional<Variant> QelTreeListPickColumn::CellToServer(const TQelCellValueCo
 {
     if (!DropDownListStyle)
         return cellText.isEmpty() ? Variant::null() : Variant(cellText);
-    qsizetype at = Items.indexOf(cellText);
+    const QStringList items = PickItems();
+    qsizetype at = items.indexOf(cellText);
     if (at < 0) {
         at = 0;
-        cellText = Items.value(0);
+        cellText = items.value(0);
     }
     return Variant(QString::number(at));
 }

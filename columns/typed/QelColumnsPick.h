@@ -153,19 +153,23 @@ public:
     // otherwise the text.
     std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
                                         const TQelStoredRowReader &storedRow) const override;
+    // The items the stored indices count in: Items.
+    virtual QStringList PickItems() const { return Items; }
 
     TOnQelGetPickEditItems OnQelGetPickEditItems;
     TOverrideValue OverrideValue;
     TOverrideValueEx OverrideValueEx;
 };
 
-// Its editor asks GetColumnData for the items by the column's key; without it, "S", "A" and "F".
+// Its items come from GetColumnData by the column's key; without it, "S", "A" and "F". The editor
+// offers them and the stored indices count in them.
 class QelTreeListSubsetPickColumn : public QelTreeListPickColumn
 {
     Q_OBJECT
 public:
     using QelTreeListPickColumn::QelTreeListPickColumn;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    QStringList PickItems() const override;
 
     TGetColumnData GetColumnData;
 };

@@ -3,6 +3,7 @@
 #include "platform/window/KeyChar.h"
 #include "platform/window/MessageBeep.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -65,6 +66,16 @@ void QelInplaceTreelistEditWidget::insertFromMimeData(const QMimeData *source)
         return;
     }
     QPlainTextEdit::insertFromMimeData(source);
+}
+
+void QelInplaceTreelistEditWidget::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (SingleLine && holdsLineBreak(event->commitString())) {
+        MessageBeep();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 QelInplaceTreelistEdit::QelInplaceTreelistEdit(QWidget *parent)

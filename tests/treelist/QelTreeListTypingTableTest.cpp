@@ -597,3 +597,158 @@ TEST_F(TypingTable, ACheckCellTicksOnlyForAClickOnItsBox)
         }
     }
 }
+
+// A multi-type check cell changes with a click or Space on its box; the text posted is the box's.
+TEST_F(TypingTable, AMultiTypeCheckCellChangesWithItsBox)
+{
+    using namespace typingtable;
+    const auto check = column<QelTreeListMultyTypeColumn>(
+        [](QelTreeListMultyTypeColumn &c) { c.SetQelMultyTypeColumnType(pmtCheck); });
+    const struct {
+        const char *name;
+        bool space; // else a click on the box
+        int times;
+        QString stored, sent;
+    } cases[] = {{"Space", true, 1, "False", "True"},
+                 {"a click", false, 1, "False", "True"},
+                 {"a click on a ticked box", false, 1, "True", "False"},
+                 {"two clicks", false, 2, "False", "False"},
+                 {"Space on a grey box", true, 1, "?", "True"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TQelTreeList tree;
+        tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+        tree.AutoSubmit = true;
+        tree.Editable = true;
+        (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
+        TdxTreeListColumn *column = check(tree);
+        dynamic_cast<TQelColumnKeyRights *>(column)->QelKey = TypedValueKey;
+        tree.resize(500, 300);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        tree.ResetOptions();
+        store(c.stored);
+        tree.Refresh(nullptr);
+        tree.SetFocusedNode(nodeOf(tree, folder));
+        tree.SetFocusedColumn(column->Index());
+        tree.View()->setFocus();
+        QTest::keyClick(tree.View(), Qt::Key_F2);
+        ASSERT_TRUE(tree.Editing());
+        auto *box = qobject_cast<QCheckBox *>(tree.InplaceEditor()->Widget());
+        ASSERT_TRUE(box);
+        for (int i = 0; i < c.times; ++i) {
+            if (c.space) {
+                QTest::keyClick(box, Qt::Key_Space);
+            } else {
+                QStyleOptionButton option;
+                option.initFrom(box);
+                const QRect indicator =
+                    box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+                QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+            }
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(tree.Editing());
+        EXPECT_EQ(stored(), c.sent);
+    }
+}
+
+// A subset pick offers its column data, or "S", "A" and "F" without it, and stores the index of the item
+// picked in that list; a stored index shows its item.
+TEST_F(TypingTable, ASubsetPickStoresAndShowsTheIndexInTheItemsItOffers)
+{
+    using namespace typingtable;
+    const struct {
+        const char *name;
+        bool columnData;
+        QString stored, shown, typed, sent, shownThen;
+    } cases[] = {{"the default items", false, "2", "F", "A", "1", "A"},
+                 {"the column's data", true, "1", "Bronze", "G", "2", "Gold"},
+                 {"the column's data, first item", true, "2", "Gold", "S", "0", "Silver"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TQelTreeList tree;
+        tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+        tree.AutoSubmit = true;
+        tree.Editable = true;
+        (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
+        auto *column = new QelTreeListSubsetPickColumn(&tree);
+        column->QelKey = TypedValueKey;
+        if (c.columnData)
+            column->GetColumnData = [](QObject *, const QString &key, std::unique_ptr<QStringList> &data) {
+                if (key == TypedValueKey)
+                    data = std::make_unique<QStringList>(QStringList{"Silver", "Bronze", "Gold"});
+            };
+        tree.resize(500, 300);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        tree.ResetOptions();
+        store(c.stored);
+        tree.Refresh(nullptr);
+        const auto shownText = [&] {
+            TdxTreeListNode *node = nodeOf(tree, folder);
+            QString text;
+            column->GetDisplayText(node, node->Strings(column->Index()), text);
+            return text;
+        };
+        EXPECT_EQ(shownText(), c.shown);
+        tree.SetFocusedNode(nodeOf(tree, folder));
+        tree.SetFocusedColumn(column->Index());
+        tree.View()->setFocus();
+        QTest::keyClick(tree.View(), Qt::Key_F2);
+        ASSERT_TRUE(tree.Editing());
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(tree.Editing());
+        EXPECT_EQ(stored(), c.sent);
+        tree.Refresh(nullptr);
+        EXPECT_EQ(shownText(), c.shownThen);
+    }
+}
+
+// A single-line text cell refuses an input-method commit holding a line break with the text as it was;
+// a commit without one is taken, as typed keys are.
+TEST_F(TypingTable, ASingleLineTextCellRefusesAnInputMethodCommitWithALineBreak)
+{
+    using namespace typingtable;
+    const struct {
+        const char *name;
+        QString commit, sent;
+    } cases[] = {{"a plain commit", "new words", "new words"},
+                 {"a line feed", "new\nwords", "old"},
+                 {"a carriage return", "new\rwords", "old"},
+                 {"a paragraph separator", QString("new") + QChar::ParagraphSeparator + "words", "old"},
+                 {"a line separator", QString("new") + QChar::LineSeparator + "words", "old"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TQelTreeList tree;
+        tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+        tree.AutoSubmit = true;
+        tree.Editable = true;
+        (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
+        auto *column = new QelTreelistColumn(&tree);
+        column->QelKey = TypedValueKey;
+        column->SingleLine = true;
+        tree.resize(500, 300);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        tree.ResetOptions();
+        store("old");
+        tree.Refresh(nullptr);
+        tree.SetFocusedNode(nodeOf(tree, folder));
+        tree.SetFocusedColumn(column->Index());
+        tree.View()->setFocus();
+        QTest::keyClick(tree.View(), Qt::Key_F2);
+        ASSERT_TRUE(tree.Editing());
+        QInputMethodEvent commit;
+        commit.setCommitString(c.commit);
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        EXPECT_EQ(tree.InplaceEditor()->Text(), c.sent);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(tree.Editing());
+        EXPECT_EQ(stored(), c.sent);
+    }
+}
