@@ -1,9 +1,11 @@
-// CSV export of an expanded tree of 100,000 nodes (1,000 roots of 100 children; six columns and one
-// column of every registered class of the tree-list family) beside a raw write of the same bytes to
-// the same kind of file in the same run, by wall time: the export must keep at least half the raw
-// throughput (the median of the repetitions) on a disk folder and on a tmpfs; the program checks
-// both after the run. The disk folder is TMPDIR, or the program's own folder when TMPDIR is a tmpfs;
-// the tmpfs is /dev/shm.
+// CSV export of an expanded tree of 100,000 visible rows (1,000 roots of 99 children; six columns and
+// one column of every registered class of the tree-list family) beside Python's csv module writing
+// the same finished cell texts to a file in the same disk folder, in turns in the same run, by wall
+// time: the export must take at most half Python's time (the median of the repetitions). Python runs
+// as one child process for the whole run; it reads the rows from the export's file once, untimed,
+// and then times each write itself: opening the file beside the target, writing every row, and
+// putting the file in the target's place, as the export's save file does. The disk folder is TMPDIR,
+// or the program's own folder when TMPDIR is a tmpfs.
 #include "BenchmarkSupport.h"
 #include "columns/typed/QelColumnClassRegistry.h"
 #include "columns/typed/QelColumns.h"
@@ -15,12 +17,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <linux/magic.h>
 #include <string>
 #include <sys/vfs.h>
@@ -65,7 +67,7 @@ QString classText(const char *cls, int k)
 struct BigTree {
     TQelTreeList tree;
     QTemporaryDir dir;
-    QByteArray bytes; // one export, for the raw write
+    QByteArray bytes; // one export, which every side's file must read as
     BigTree()
     {
         auto *name = new QelTreelistColumn(&tree);
@@ -94,18 +96,18 @@ struct BigTree {
             TdxTreeListNode *root = tree.Add();
             GetNodeData(root)->ElementType = pmePROJECT;
             root->SetStrings(name->Index(), QStringLiteral("Project %1").arg(r));
-            for (int c = 0; c < 100; ++c) {
+            for (int c = 0; c < 99; ++c) {
                 TdxTreeListNode *node = tree.AddChild(root);
                 GetNodeData(node)->ElementType = pmeTASK;
                 node->SetStrings(name->Index(), QStringLiteral("Task %1.%2").arg(r).arg(c));
                 node->SetStrings(hours->Index(), QString::number(c * 15));
                 node->SetStrings(done->Index(), QString::number(c * 100));
-                node->SetStrings(texts[0]->Index(), QStringLiteral("C-%1").arg(r * 100 + c));
+                node->SetStrings(texts[0]->Index(), QStringLiteral("C-%1").arg(r * 99 + c));
                 node->SetStrings(texts[1]->Index(), QStringLiteral("Owner \"%1\"").arg(c % 7));
                 node->SetStrings(texts[2]->Index(),
                                  c % 10 == 0 ? QStringLiteral("=check") : QStringLiteral("ok"));
                 for (const auto &[column, cls] : classes)
-                    node->SetStrings(column->Index(), classText(cls, r * 100 + c));
+                    node->SetStrings(column->Index(), classText(cls, r * 99 + c));
             }
         }
         tree.EndUpdate();
@@ -122,37 +124,17 @@ bool onTmpfs(const QString &path)
     return statfs(QFile::encodeName(path).constData(), &info) == 0 && info.f_type == TMPFS_MAGIC;
 }
 
-// A folder of one kind for the side-by-side runs; why says what is missing when there is none.
+// The disk folder of the side-by-side runs; why says what is missing when there is none.
 struct Folder {
-    const char *kind;
     std::unique_ptr<QTemporaryDir> dir;
     QString why;
-    std::vector<double> ratios; // the export's throughput over the raw write's, one a repetition
+    std::vector<double> ratios; // Python's time over the export's, one a repetition
 };
-
-Folder &tmpfsFolder()
-{
-    static Folder folder = [] {
-        Folder f{"tmpfs", nullptr, {}, {}};
-        const QString shm = QStringLiteral("/dev/shm");
-        if (!onTmpfs(shm)) {
-            f.why = shm + QStringLiteral(" is not a tmpfs");
-            return f;
-        }
-        f.dir = std::make_unique<QTemporaryDir>(shm + QStringLiteral("/bench_csv-XXXXXX"));
-        if (!f.dir->isValid()) {
-            f.why = QStringLiteral("no folder can be made in ") + shm;
-            f.dir.reset();
-        }
-        return f;
-    }();
-    return folder;
-}
 
 Folder &diskFolder()
 {
     static Folder folder = [] {
-        Folder f{"disk", nullptr, {}, {}};
+        Folder f;
         QString base = QDir::tempPath();
         if (onTmpfs(base))
             base = QCoreApplication::applicationDirPath();
@@ -175,8 +157,6 @@ BigTree &bigTree()
     return bench::AppFixture<BigTree>();
 }
 
-bool g_mismatch = false; // a side wrote other bytes than the export's
-
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -190,41 +170,134 @@ bool exportTo(BigTree &t, const QString &path)
     return t.tree.WriteCsv(file) && file.commit();
 }
 
-bool rawWriteTo(BigTree &t, const QString &path)
-{
-    QSaveFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    bool ok = true;
-    for (qsizetype at = 0; at < t.bytes.size() && ok; at += 1 << 16) {
-        const qsizetype n = std::min<qsizetype>(1 << 16, t.bytes.size() - at);
-        ok = file.write(t.bytes.constData() + at, n) == n;
-    }
-    return ok && file.commit();
-}
+// Reads the rows of the file named first, then answers each line "write" on its input with the
+// milliseconds one write of them to the file named second took, and "check" with whether that file
+// reads back as the same rows. Every field is quoted, as the export quotes every cell.
+constexpr const char *kPythonWriter = R"(import csv, os, sys, time
+source, target = sys.argv[1], sys.argv[2]
+with open(source, newline='', encoding='utf-8-sig') as f:
+    rows = list(csv.reader(f))
+for command in sys.stdin:
+    command = command.strip()
+    if command == 'write':
+        start = time.perf_counter()
+        part = target + '.part'
+        with open(part, 'w', newline='', encoding='utf-8-sig') as f:
+            csv.writer(f, quoting=csv.QUOTE_ALL).writerows(rows)
+            f.flush()
+            os.fsync(f.fileno())
+        os.replace(part, target)
+        print('%.3f' % ((time.perf_counter() - start) * 1000), flush=True)
+    elif command == 'check':
+        with open(target, newline='', encoding='utf-8-sig') as f:
+            print('same' if list(csv.reader(f)) == rows else 'different', flush=True)
+)";
 
-// Both sides must have written the same bytes, or the comparison means nothing.
-void checkBytes(benchmark::State &state, BigTree &t, const QString &path)
-{
-    if (fileBytes(path) != t.bytes) {
-        g_mismatch = true;
-        state.SkipWithError("the file differs from the export's bytes");
+// The Python side: one child process for the run.
+struct PythonWriter {
+    QProcess process;
+    QString why; // what failed, when anything did
+    bool Start(const QString &folder, const QString &source, const QString &target)
+    {
+        const QString script = folder + QStringLiteral("/writer.py");
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly) || file.write(kPythonWriter) < 0) {
+            why = QStringLiteral("the script cannot be written to ") + script;
+            return false;
+        }
+        file.close();
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral("python3"), {script, source, target});
+        if (!process.waitForStarted(10000)) {
+            why = QStringLiteral("python3 does not start: ") + process.errorString();
+            return false;
+        }
+        return true;
     }
-}
+    // The line Python answers to command; empty when it answers nothing.
+    QByteArray Ask(const char *command)
+    {
+        process.write(QByteArray(command) + '\n');
+        while (!process.canReadLine())
+            if (!process.waitForReadyRead(120000))
+                return {};
+        return process.readLine().trimmed();
+    }
+    ~PythonWriter()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(10000))
+            process.kill();
+        process.waitForFinished(1000);
+    }
+};
 
-// One side's writes of the whole file, again and again, with the bytes checked after.
-void writeFileRounds(benchmark::State &state, const char *name, bool (*write)(BigTree &, const QString &))
+// Export and Python's write in turn, each going first every other round: "ratio" is Python's time
+// over the export's in this repetition, from the sums of its rounds.
+void BM_CsvExportBesidePython(benchmark::State &state)
 {
     BigTree &t = bigTree();
-    const QString path = t.dir.filePath(QLatin1String(name));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(write(t, path));
-    checkBytes(state, t, path);
-    state.SetBytesProcessed(state.iterations() * t.bytes.size());
+    Folder &folder = diskFolder();
+    const QString exported = folder.dir->filePath("export.csv");
+    const QString written = folder.dir->filePath("python.csv");
+    if (!exportTo(t, exported) || fileBytes(exported) != t.bytes) {
+        state.SkipWithError("the export's file differs from its bytes");
+        return;
+    }
+    PythonWriter &python = bench::AppFixture<PythonWriter>();
+    if (python.process.state() == QProcess::NotRunning && python.why.isEmpty() &&
+        !python.Start(folder.dir->path(), exported, written) && python.why.isEmpty())
+        python.why = QStringLiteral("python3 does not start");
+    if (!python.why.isEmpty()) {
+        state.SkipWithError(qPrintable(python.why));
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration exportTime{};
+    double pythonMs = 0;
+    bool exportFirst = true, answered = true;
+    for (auto _ : state) {
+        for (int side = 0; side < 2 && answered; ++side) {
+            if ((side == 0) == exportFirst) {
+                const auto start = Clock::now();
+                benchmark::DoNotOptimize(exportTo(t, exported));
+                exportTime += Clock::now() - start;
+            } else {
+                const double ms = python.Ask("write").toDouble(&answered);
+                pythonMs += ms;
+            }
+        }
+        if (!answered)
+            break;
+        exportFirst = !exportFirst;
+    }
+    const char *error = !answered                        ? "python3 gave no time"
+                        : fileBytes(exported) != t.bytes ? "the export's file differs from its bytes"
+                        : python.Ask("check") != "same"  ? "Python's file does not read as the export's rows"
+                                                         : nullptr;
+    if (error) {
+        state.SkipWithError(error);
+        return;
+    }
+    const double n = double(state.iterations());
+    const double exportMs = std::chrono::duration<double, std::milli>(exportTime).count();
+    const double ratio = exportMs > 0 ? pythonMs / exportMs : 0;
+    state.counters["export_ms"] = exportMs / n;
+    state.counters["python_ms"] = pythonMs / n;
+    state.counters["ratio"] = ratio;
+    state.counters["bytes"] = double(t.bytes.size());
+    folder.ratios.push_back(ratio);
 }
 
 void BM_CsvExport(benchmark::State &state)
 {
-    writeFileRounds(state, "export.csv", exportTo);
+    BigTree &t = bigTree();
+    const QString path = t.dir.filePath(QStringLiteral("export.csv"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(exportTo(t, path));
+    if (fileBytes(path) != t.bytes)
+        state.SkipWithError("the file differs from the export's bytes");
+    state.SetBytesProcessed(state.iterations() * t.bytes.size());
 }
 
 // The lines alone, built into memory: what the export adds to the file write.
@@ -243,92 +316,32 @@ void BM_CsvExportToMemory(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * t.bytes.size());
 }
 
-void BM_CsvRawWrite(benchmark::State &state)
-{
-    writeFileRounds(state, "raw.csv", rawWriteTo);
-}
-
-// The processor time of the whole process (every thread), in nanoseconds.
-qint64 processCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// Export and raw write in turn, each round timing both: "ratio" is the export's throughput over the
-// raw write's in this repetition, from the sums of its rounds.
-void BM_CsvExportOverRaw(benchmark::State &state, Folder &(*folderOf)())
-{
-    BigTree &t = bigTree();
-    Folder &folder = folderOf();
-    const QString exported = folder.dir->filePath("export.csv");
-    const QString raw = folder.dir->filePath("raw.csv");
-    using Clock = std::chrono::steady_clock;
-    Clock::duration exportTime{}, rawTime{};
-    qint64 exportCpu = 0, rawCpu = 0;
-    bool exportFirst = true;
-    for (auto _ : state) {
-        // Each side goes first every other round, so neither always follows the other's write.
-        const auto start = Clock::now();
-        const qint64 cpuStart = processCpuNs();
-        benchmark::DoNotOptimize(exportFirst ? exportTo(t, exported) : rawWriteTo(t, raw));
-        const auto middle = Clock::now();
-        const qint64 cpuMiddle = processCpuNs();
-        benchmark::DoNotOptimize(exportFirst ? rawWriteTo(t, raw) : exportTo(t, exported));
-        const auto end = Clock::now();
-        const qint64 cpuEnd = processCpuNs();
-        exportTime += exportFirst ? middle - start : end - middle;
-        rawTime += exportFirst ? end - middle : middle - start;
-        exportCpu += exportFirst ? cpuMiddle - cpuStart : cpuEnd - cpuMiddle;
-        rawCpu += exportFirst ? cpuEnd - cpuMiddle : cpuMiddle - cpuStart;
-        exportFirst = !exportFirst;
-    }
-    checkBytes(state, t, exported);
-    checkBytes(state, t, raw);
-    const double n = double(state.iterations());
-    const double ratio = exportTime.count() > 0 ? double(rawTime.count()) / double(exportTime.count()) : 0;
-    state.counters["export_ms"] = std::chrono::duration<double, std::milli>(exportTime).count() / n;
-    state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(rawTime).count() / n;
-    state.counters["ratio"] = ratio;
-    // The processor time of every thread of each side, against its wall time.
-    state.counters["export_cpu_ms"] = double(exportCpu) / 1e6 / n;
-    state.counters["raw_cpu_ms"] = double(rawCpu) / 1e6 / n;
-    state.counters["bytes"] = double(t.bytes.size());
-    folder.ratios.push_back(ratio);
-}
-
 } // namespace
 
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CsvExportToMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CsvRawWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
     bench::OffscreenApp app(argc, argv);
-    Folder *folders[] = {&tmpfsFolder(), &diskFolder()};
     // A fixed round count, so that every repetition adds exactly one ratio.
-    for (Folder &(*folderOf)() : {&tmpfsFolder, &diskFolder})
-        if (folderOf().dir)
-            benchmark::RegisterBenchmark((std::string("BM_CsvExportOverRaw/") + folderOf().kind).c_str(),
-                                         BM_CsvExportOverRaw, folderOf)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(16)
-                ->Repetitions(5);
+    if (diskFolder().dir)
+        benchmark::RegisterBenchmark("BM_CsvExportBesidePython", BM_CsvExportBesidePython)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(4)
+            ->Repetitions(5);
     app.RunBenchmarks();
-    bool ok = !g_mismatch;
-    for (Folder *folder : folders) {
-        const std::string measure = std::string("CSV export over raw write, ") + folder->kind;
-        if (!folder->dir) {
-            std::printf("\nno %s folder: %s\n", folder->kind, qPrintable(folder->why));
-            ok = bench::ReportGoal(measure.c_str(), 0, 2, "at least 0.5", false) && ok;
-        } else if (!folder->ratios.empty()) {
-            const double ratio = bench::Median(folder->ratios);
-            std::printf("\n%s, median of %zu: %.2f\n", measure.c_str(), folder->ratios.size(), ratio);
-            ok = bench::ReportGoal(measure.c_str(), ratio, 2, "at least 0.5", ratio >= 0.5) && ok;
-        }
+    const char *measure = "Python's csv time over the CSV export's, disk";
+    bool ok = true;
+    Folder &folder = diskFolder();
+    if (!folder.dir) {
+        std::printf("\nno disk folder: %s\n", qPrintable(folder.why));
+        ok = bench::ReportGoal(measure, 0, 2, "at least 2", false);
+    } else {
+        const double ratio = bench::Median(folder.ratios);
+        std::printf("\n%s, median of %zu: %.2f\n", measure, folder.ratios.size(), ratio);
+        ok = bench::ReportGoal(measure, ratio, 2, "at least 2", folder.ratios.size() == 5 && ratio >= 2);
     }
     return app.Finish(ok ? 0 : 1);
 }

@@ -31,8 +31,6 @@ export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 TZ=UTC
 logs=$build/bench-logs
 mkdir -p "$logs"
 echo "build: $type ($build), processors: $(nproc)"
-# Programs that run helper threads of their own: never pinned to one processor.
-threaded=" bench_qeltreelist_csv "
 # The processor with the least busy time over a short sample (per /proc/stat), among those this
 # script may use and no other running benchmark is pinned to (a run of this script beside another).
 idlest_cpu() {
@@ -54,7 +52,7 @@ failed=()
 rows=()
 for program in $programs; do
   pin=()
-  if [ "${SORVATH_BENCH_PIN:-1}" = 1 ] && [[ $threaded != *" $program "* ]]; then
+  if [ "${SORVATH_BENCH_PIN:-1}" = 1 ]; then
     cpu=$(idlest_cpu)
     [ "$cpu" -ge 0 ] 2>/dev/null && pin=(taskset -c "$cpu")
   fi

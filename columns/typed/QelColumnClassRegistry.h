@@ -1,7 +1,7 @@
 // One row per typed column class of the tree-list and grid families: its name, family, factory, what
-// the design-information export writes of it and the fast form of its CSV texts. Registration by name,
-// the family tests and the design-information export read these rows; a class's value rules are its
-// own (IQelColumnValues).
+// the design-information export writes of it and whether its CSV texts follow from the stored text.
+// Registration by name, the family tests and the design-information export read these rows; a class's value
+// rules are its own (IQelColumnValues).
 #pragma once
 
 #include <QtGlobal>
@@ -12,7 +12,6 @@ class TdxTreeListColumn;
 class TQelDesignInfoWriter;
 
 enum TQelColumnFamily : quint8 { cfTreeList, cfGrid };
-enum class TQelCsvFastForm : quint8;
 
 // How the design-information export writes a column of the class. Listed: the class stands in the
 // export's table of classes at Rank, which the export tests in rank order, a descendant counting as
@@ -33,7 +32,7 @@ struct TQelColumnClassRow {
     TQelColumnFamily Family;
     TdxTreeListColumn *(*Factory)(TCustomdxTreeList *owner);
     TQelColumnDesignInfo DesignInfo{};
-    TQelCsvFastForm CsvForm{}; // the fast form of the class's CSV texts (IQelColumnValues)
+    bool CsvByStoredText = false; // IQelColumnValues::CsvTextsByStoredText of the class
 };
 
 // The rows in registration order: the tree-list family's classes, then the grid family's.

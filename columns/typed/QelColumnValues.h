@@ -19,39 +19,6 @@ class TdxTreeListNode;
 // text under a caption that names the hour unit.
 enum class TQelCsvTextKind : quint8 { Shown, Stored, HourMinutes, HourShown, Percent };
 
-// The CSV text of a cell holding a whole number (digits only): the number over Denominator,
-// rounded half up to Decimals, followed by Suffix; empty for zero with HideZero. With WordsAsStored,
-// a cell whose text begins with an ASCII letter (no number) is that text as it stands.
-struct TQelCsvDigitForm {
-    qint64 Denominator = 1;
-    int Decimals = 0;
-    QChar DecimalSeparator = u'.';
-    QChar ThousandSeparator; // none when null
-    bool HideZero = false;
-    const char *Suffix = ""; // a literal of plain ASCII
-    bool WordsAsStored = false;
-};
-
-// The fast form of a column's CSV texts, which the export takes while no painting event is set.
-// Stored: a cell's text is its stored text (the class has no display or cell-drawing step of its
-// own). ByStoredText: a cell's text, worked out by the column's own display and cell-drawing steps,
-// depends on the stored text and the column's settings alone, and those steps may run on any
-// thread; the export works each distinct stored text out once, on any of its threads. None: each
-// cell through its steps on the main thread. DrawnAsStored: the class's display and cell-drawing
-// steps leave the stored text as it is; DrawnFirstLine: they cut it at its first carriage return.
-// Amount: a currency column's steps, which drop the thousand separator it hides and empty a hidden
-// zero, written from the stored text without them; otherwise as ByStoredText. Stamp: a timestamp
-// column's steps, written from the texts of a cell's date and time parts; otherwise as ByStoredText.
-enum class TQelCsvFastForm : quint8 {
-    None,
-    Stored,
-    ByStoredText,
-    DrawnAsStored,
-    DrawnFirstLine,
-    Amount,
-    Stamp
-};
-
 // What a rule may know of the cell besides its text.
 struct TQelCellValueContext {
     TdxTreeListNode *Node = nullptr; // none for a row of a property inspector
@@ -135,15 +102,10 @@ public:
 
     // How the CSV export writes the column's cells.
     virtual TQelCsvTextKind CsvTextKind() const { return TQelCsvTextKind::Shown; }
-    // The form of the column's CSV texts of whole-number cells when every such text, after the
-    // column's own cell drawing, is exactly that form; the export then writes the digits itself.
-    // csv: the export's settings. None: the export builds each cell's text.
-    virtual std::optional<TQelCsvDigitForm> CsvDigitForm(const TFormatSettings &) const
-    {
-        return std::nullopt;
-    }
-    // The fast form of the column's other CSV texts.
-    virtual TQelCsvFastForm CsvFastForm() const { return TQelCsvFastForm::None; }
+    // Whether, on a row that is no folder, a cell's CSV text (its display text after the column's
+    // own cell drawing) depends on the stored text and the column's settings alone: the export then
+    // works each distinct stored text out once. The base says no.
+    virtual bool CsvTextsByStoredText() const { return false; }
     // The filter's texts of the cell holding stored: text arrives as stored (upper case under a
     // case-insensitive filter) and becomes what rows are compared by; value, arriving as stored, is
     // what the drop-down lists. The base keeps both.

@@ -111,10 +111,10 @@ bool QelTreelistColumn::ServerToCell(const TQelCellValueContext &context, QStrin
     return IQelColumnValues::ServerToCell(context, value);
 }
 
-TQelCsvFastForm TQelColumnKeyRights::CsvFastForm() const
+bool TQelColumnKeyRights::CsvTextsByStoredText() const
 {
     const TQelColumnClassRow *row = QelColumnClassRowOf(m_self);
-    return row ? row->CsvForm : TQelCsvFastForm::None;
+    return row && row->CsvByStoredText;
 }
 
 TQelCsvTextKind QelTreelistColumn::CsvTextKind() const

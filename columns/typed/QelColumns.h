@@ -86,8 +86,8 @@ public:
 
     bool QelIsDefaultCol() const { return m_qelIsDefaultCol; }
 
-    // The fast form of the column's registered class (not of a descendant of one).
-    TQelCsvFastForm CsvFastForm() const override;
+    // What the column's registered class says (a descendant of one may show otherwise).
+    bool CsvTextsByStoredText() const override;
 
     // Copies QelKey, QelIsDefaultCol, SecurID, the eight bytes 1 to 8, the two extra bytes and
     // MaxChar when source is a QelTreelistColumn or derives from it; nothing otherwise.

@@ -152,22 +152,9 @@ QString QelTreeListMultyTypeColumn::GetDisplayValue(TdxTreeListNode *node, const
     }
 }
 
-TQelCsvFastForm QelTreeListMultyTypeColumn::CsvFastForm() const
+bool QelTreeListMultyTypeColumn::CsvTextsByStoredText() const
 {
-    const TQelCsvFastForm form = TQelColumnKeyRights::CsvFastForm();
-    if (OnGetQelTreeListMultyType || form == TQelCsvFastForm::None)
-        return TQelCsvFastForm::None;
-    switch (m_type) {
-    case pmtText:
-    case pmtCurrency:
-    case pmtNumeric:
-    case pmtDatafield:
-        return TQelCsvFastForm::DrawnAsStored;
-    case pmtPopup:
-        return DrawFirstLineOnly ? TQelCsvFastForm::DrawnFirstLine : TQelCsvFastForm::DrawnAsStored;
-    default:
-        return form;
-    }
+    return !OnGetQelTreeListMultyType && TQelColumnKeyRights::CsvTextsByStoredText();
 }
 
 void QelTreeListMultyTypeColumn::GetDisplayText(TdxTreeListNode *node, const QString &value,

@@ -90,8 +90,8 @@ public:
     // The editor of the kind asked with a nil node.
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
-    // By the stored text while no event picks a row's kind; the kinds shown as stored write it.
-    TQelCsvFastForm CsvFastForm() const override;
+    // Not while an event picks a row's kind.
+    bool CsvTextsByStoredText() const override;
     // The days-hours-minutes hint; the raw value when a part is not a whole number.
     void GetHintText(const QString &value, QString &text) const override;
     QEL_COLUMN_CUSTOM_DRAW_MEMBERS

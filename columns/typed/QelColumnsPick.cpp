@@ -194,13 +194,6 @@ void QelTreeListButtonColumn::CustomDrawCell(QPainter *, const QRect &, TdxTreeL
         cutAtFirstReturn(AText);
 }
 
-TQelCsvFastForm QelTreeListButtonColumn::CsvFastForm() const
-{
-    if (TQelColumnKeyRights::CsvFastForm() == TQelCsvFastForm::None)
-        return TQelCsvFastForm::None; // a descendant may draw otherwise
-    return DrawFirstLineOnly ? TQelCsvFastForm::DrawnFirstLine : TQelCsvFastForm::DrawnAsStored;
-}
-
 // ---------------------------------------------------------------- pick columns
 
 QelTreeListPickColumn::QelTreeListPickColumn(TCustomdxTreeList *owner)

@@ -101,8 +101,6 @@ public:
     QEL_COLUMN_CUSTOM_DRAW_MEMBERS
     // The row's lookup translation or the dictionary's.
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
-    // The stored text, or its first line with DrawFirstLineOnly.
-    TQelCsvFastForm CsvFastForm() const override;
 
     bool DrawFirstLineOnly = true;
     bool NeedTranslate = false;

@@ -25,12 +25,9 @@ template <class T> TdxTreeListColumn *make(TCustomdxTreeList *owner)
     return new T(owner);
 }
 
-// Stored: the class shows its stored text and has no cell-drawing step; by stored text: its display
-// and cell-drawing steps read only the cell's text and the column's settings, on any thread; amount:
-// the currency column's steps, written from the stored text; stamp: the timestamp column's, written
-// from the texts of the date and the time part.
-constexpr TQelCsvFastForm kStored = TQelCsvFastForm::Stored, kByStored = TQelCsvFastForm::ByStoredText,
-                          kAmount = TQelCsvFastForm::Amount, kStamp = TQelCsvFastForm::Stamp;
+// The class's display and cell-drawing steps read only the cell's stored text and the column's
+// settings (CsvTextsByStoredText).
+constexpr bool kByStored = true;
 
 // The design-information export: a listed class at its place in the export's table of classes, with
 // its class attributes; a class written as the listed class it descends from; a class not written.
@@ -42,40 +39,40 @@ constexpr TQelColumnDesignInfo kAsAncestor{TQelDesignInfoUse::AsAncestor};
 constexpr TQelColumnDesignInfo kNotWritten{TQelDesignInfoUse::NotWritten};
 
 const TQelColumnClassRow kColumnClasses[] = {
-    {"QelTreelistColumn", cfTreeList, make<QelTreelistColumn>, listed(1, QelDesignInfoTreeText), kStored},
+    {"QelTreelistColumn", cfTreeList, make<QelTreelistColumn>, listed(1, QelDesignInfoTreeText), kByStored},
     {"QelTreeListButtonColumn", cfTreeList, make<QelTreeListButtonColumn>, listed(10, QelDesignInfoKeyOnly),
      kByStored},
-    {"QelTreeListDateTimeColumn", cfTreeList, make<QelTreeListDateTimeColumn>, kAsAncestor, kStamp},
-    {"QelTreeListCalcColumn", cfTreeList, make<QelTreeListCalcColumn>, kNotWritten, kStored},
+    {"QelTreeListDateTimeColumn", cfTreeList, make<QelTreeListDateTimeColumn>, kAsAncestor, kByStored},
+    {"QelTreeListCalcColumn", cfTreeList, make<QelTreeListCalcColumn>, kNotWritten, kByStored},
     {"QelTreeListCheckColumn", cfTreeList, make<QelTreeListCheckColumn>, listed(10, QelDesignInfoKeyOnly),
-     kStored},
+     kByStored},
     {"QelTreeListCurrencyColumn", cfTreeList, make<QelTreeListCurrencyColumn>,
-     listed(5, QelDesignInfoTreeCurrency), kAmount},
+     listed(5, QelDesignInfoTreeCurrency), kByStored},
     {"QelTreeListDataFieldColumn", cfTreeList, make<QelTreeListDataFieldColumn>,
-     listed(2, QelDesignInfoTreeDataField), kStored},
+     listed(2, QelDesignInfoTreeDataField), kByStored},
     {"QelTreeListDateColumn", cfTreeList, make<QelTreeListDateColumn>, listed(3, QelDesignInfoTreeDate),
      kByStored},
-    {"QelTreeListHyperLinkColumn", cfTreeList, make<QelTreeListHyperLinkColumn>, kNotWritten, kStored},
+    {"QelTreeListHyperLinkColumn", cfTreeList, make<QelTreeListHyperLinkColumn>, kNotWritten, kByStored},
     {"QelTreeListImageColumn", cfTreeList, make<QelTreeListImageColumn>, listed(7, QelDesignInfoTreeImage),
      kByStored},
-    {"QelTreelistMaskColumn", cfTreeList, make<QelTreelistMaskColumn>, kNotWritten, kStored},
+    {"QelTreelistMaskColumn", cfTreeList, make<QelTreelistMaskColumn>, kNotWritten, kByStored},
     {"QelTreeListMemoColumn", cfTreeList, make<QelTreeListMemoColumn>, listed(9, QelDesignInfoTreeMemo),
-     kStored},
+     kByStored},
     {"QelTreeListPickColumn", cfTreeList, make<QelTreeListPickColumn>, listed(6, QelDesignInfoTreePick),
-     kStored},
-    {"QelTreeListSubsetPickColumn", cfTreeList, make<QelTreeListSubsetPickColumn>, kAsAncestor, kStored},
+     kByStored},
+    {"QelTreeListSubsetPickColumn", cfTreeList, make<QelTreeListSubsetPickColumn>, kAsAncestor, kByStored},
     {"QelTreeListSpinColumn", cfTreeList, make<QelTreeListSpinColumn>, listed(8, QelDesignInfoTreeSpin),
-     kStored},
+     kByStored},
     {"QelHourColumn", cfTreeList, make<QelHourColumn>, kAsAncestor, kByStored},
     {"QelTreeListTimeColumn", cfTreeList, make<QelTreeListTimeColumn>, listed(4, QelDesignInfoKeyOnly),
-     kStored},
-    {"QelTreeListTranslatedColumn", cfTreeList, make<QelTreeListTranslatedColumn>, kAsAncestor, kStored},
+     kByStored},
+    {"QelTreeListTranslatedColumn", cfTreeList, make<QelTreeListTranslatedColumn>, kAsAncestor, kByStored},
     {"QelTreeListMultyTypeColumn", cfTreeList, make<QelTreeListMultyTypeColumn>, kAsAncestor, kByStored},
-    {"QelTreeListCalculatedColumn", cfTreeList, make<QelTreeListCalculatedColumn>, kAsAncestor, kAmount},
+    {"QelTreeListCalculatedColumn", cfTreeList, make<QelTreeListCalculatedColumn>, kAsAncestor, kByStored},
     {"QelTreeListCalculatedImageColumn", cfTreeList, make<QelTreeListCalculatedImageColumn>, kAsAncestor,
      kByStored},
     {"QelTreeListBitColumn", cfTreeList, make<QelTreeListBitColumn>, listed(11, QelDesignInfoTreeBit),
-     kStored},
+     kByStored},
     {"QelTreeListHourSpinColumn", cfTreeList, make<QelTreeListHourSpinColumn>, kAsAncestor, kByStored},
     {"QelTreelistPercentColumn", cfTreeList, make<QelTreelistPercentColumn>, kAsAncestor, kByStored},
     {"TQelGridColumn", cfGrid, make<TQelGridColumn>, listed(1, QelDesignInfoGridText)},

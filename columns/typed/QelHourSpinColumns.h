@@ -29,11 +29,6 @@ public:
                      QString &value) const override;
     // The CSV export writes the minutes as hours.
     TQelCsvTextKind CsvTextKind() const override { return TQelCsvTextKind::HourMinutes; }
-    // Hours with two decimals and the export's thousands separators.
-    std::optional<TQelCsvDigitForm> CsvDigitForm(const TFormatSettings &csv) const override
-    {
-        return TQelCsvDigitForm{60, 2, csv.DecimalSeparator, csv.ThousandSeparator, false, "", false};
-    }
 
     int DecimalPlaces = 2;
     double KeypressIncrement = 0.25;

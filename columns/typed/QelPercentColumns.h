@@ -23,13 +23,6 @@ public:
     bool ServerToCell(const TQelCellValueContext &context, QString &value) override;
     // The CSV export and the filter take the percent shown.
     TQelCsvTextKind CsvTextKind() const override { return TQelCsvTextKind::Percent; }
-    // FormatPercent and " %" (a number's text is never the hidden text the cell drawing centres);
-    // a text that is no number shows as it stands.
-    std::optional<TQelCsvDigitForm> CsvDigitForm(const TFormatSettings &) const override
-    {
-        return TQelCsvDigitForm{
-            100, DecimalPlaces, FormatSettings().DecimalSeparator, QChar(), HideZeroPercent, " %", true};
-    }
     void FilterTexts(TdxTreeListNode *node, const QString &stored, QString &text,
                      QString &value) const override;
 

@@ -1,5 +1,6 @@
 // CSV export of the tree list: golden files in a "." and a ";" locale, the formula guard, the file
-// name, the offer to open the file, and failures that keep an earlier file.
+// name, the offer to open the file, the busy cursor, the checked blocks, and failures that keep an
+// earlier file.
 #include "TestPaths.h"
 #include "columns/typed/QelColumnClassRegistry.h"
 #include "columns/typed/QelColumns.h"
@@ -7,6 +8,7 @@
 #include "columns/typed/QelDecimalTexts.h"
 #include "columns/typed/QelHourSpinColumns.h"
 #include "columns/typed/QelPercentColumns.h"
+#include "core/QelBusyCursor.h"
 #include "platform/base/SysUtils.h"
 #include "platform/window/DialogScript.h"
 #include "tests/support/FormatFixtures.h"
@@ -38,8 +40,7 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
-// Descendants with names of their own keep their bases' digit forms; the percent one counts the
-// display texts it is asked for.
+// Descendants with names of their own, which the export takes through their cell steps.
 class DerivedHourSpinColumn : public QelTreeListHourSpinColumn
 {
     Q_OBJECT
@@ -52,16 +53,9 @@ class DerivedPercentColumn : public QelTreelistPercentColumn
     Q_OBJECT
 public:
     using QelTreelistPercentColumn::QelTreelistPercentColumn;
-    void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override
-    {
-        ++displayTexts;
-        QelTreelistPercentColumn::GetDisplayText(node, value, text);
-    }
-    mutable int displayTexts = 0;
 };
 
-// A column of its own that shows stored metres as kilometres, with thousands and a unit, and says
-// so.
+// A column of its own that shows stored metres as kilometres, with thousands and a unit.
 class DistanceColumn : public QelTreelistColumn
 {
     Q_OBJECT
@@ -77,10 +71,6 @@ public:
         text = whole && !value.startsWith(u'+') && !value.startsWith(u' ')
                    ? DivisionText(metres, 1000, 3, m_fs, true) + QString::fromUtf8(m_unit)
                    : value;
-    }
-    std::optional<TQelCsvDigitForm> CsvDigitForm(const TFormatSettings &) const override
-    {
-        return TQelCsvDigitForm{1000, 3, m_fs.DecimalSeparator, m_fs.ThousandSeparator, false, m_unit, false};
     }
 
 private:
@@ -226,10 +216,10 @@ TEST(TreeListCsv, WritesTheShownRowsAsTheGoldenFiles)
     }
 }
 
-// The export writes plain stored texts, and whole numbers in the digit form a column claims, straight
-// into its buffer; a painting hook takes every cell through the columns' display texts instead. Both
-// must give the same bytes for every kind of stored text, in both locales, with the percent settings,
-// for the hour-spin and percent classes, their descendants and a column class of its own.
+// The export writes plain stored texts as they stand and keeps the written cells of a registered class
+// by their stored texts; a painting hook takes every cell through the columns' display texts instead.
+// Both must give the same bytes for every kind of stored text, in both locales, with the percent
+// settings, for the hour-spin and percent classes, their descendants and a column class of its own.
 TEST(TreeListCsv, DirectCellWritingMatchesTheDisplayTexts)
 {
     const QStringList values = {"",
@@ -290,9 +280,7 @@ TEST(TreeListCsv, DirectCellWritingMatchesTheDisplayTexts)
                     for (DistanceColumn *distance : distances)
                         n->SetStrings(distance->Index(), value);
                 }
-                auto *counting = dynamic_cast<DerivedPercentColumn *>(f.done);
                 const QByteArray direct = f.exported();
-                const int directDisplayTexts = counting ? counting->displayTexts : 0;
                 int hookCalls = 0;
                 f.tree.OnCustomDrawCell = [&](TCustomdxTreeList *, QPainter &, const QRect &,
                                               TdxTreeListNode *, int, bool, bool, QString &, QColor &,
@@ -300,9 +288,6 @@ TEST(TreeListCsv, DirectCellWritingMatchesTheDisplayTexts)
                 const QByteArray shown = f.exported();
                 EXPECT_GT(hookCalls, 0);
                 EXPECT_EQ(direct, shown);
-                if (counting) { // whole numbers never ask for the display text
-                    EXPECT_LT(directDisplayTexts, counting->displayTexts - directDisplayTexts);
-                }
                 // Hours and kilometres with the locale's thousands.
                 const QString thousands = fs.DecimalSeparator == u'.'
                                               ? "\"2,500.00\""
@@ -496,7 +481,7 @@ TEST(TreeListCsv, FailuresShowTheErrorKeepTheEarlierFileAndOfferNothing)
 
 namespace
 {
-// Trees large enough to be written by several threads: many roots, or few roots with many children.
+// Trees of many blocks: many roots, or few roots with many children.
 struct LargeCsvTree {
     LargeCsvTree(int roots, int children)
     {
@@ -507,7 +492,7 @@ struct LargeCsvTree {
         note = new QelTreelistColumn(&tree);
         stamp = new QelTreeListDateTimeColumn(&tree);
         tree.CsvFormatSettings = dotLocale();
-        // Far more days and seconds than the timestamp writer keeps at hand.
+        // Far more timestamps than repeat often enough to be kept.
         const auto stampText = [](int k) {
             const int second = (k * 7919) % 86400;
             return QStringLiteral("%1-%2-%3 %4:%5:%6")
@@ -545,8 +530,8 @@ struct LargeCsvTree {
         }
         tree.EndUpdate();
     }
-    // The export with a tree hook that changes nothing, which keeps it on one thread.
-    QByteArray oneThread()
+    // The export with a tree hook that changes nothing, which takes every cell through its steps.
+    QByteArray throughCellSteps()
     {
         tree.OnCustomDrawCell = [](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *, int,
                                    bool, bool, QString &, QColor &, QFont &, Qt::Alignment &, bool &) {};
@@ -564,7 +549,7 @@ struct LargeCsvTree {
 };
 } // namespace
 
-TEST(TreeListCsv, LargeExportsWriteTheSameBytesAsOneThread)
+TEST(TreeListCsv, LargeExportsWriteTheSameBytesAsTheCellSteps)
 {
     struct Case {
         int roots, children;
@@ -572,7 +557,7 @@ TEST(TreeListCsv, LargeExportsWriteTheSameBytesAsOneThread)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.roots << " x " << c.children);
         LargeCsvTree f(c.roots, c.children);
-        const QByteArray expected = f.oneThread();
+        const QByteArray expected = f.throughCellSteps();
         ASSERT_GT(expected.size(), 1000);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -602,9 +587,8 @@ TEST(TreeListCsv, LargeExportStopsAtAFailedWriteAndKeepsTheEarlierFile)
     EXPECT_EQ(dir.read("kept.csv"), old);
 }
 
-// The export's threads (the helpers and the file's writer) and the tree's end make no timer or
-// object that Qt warns about.
-TEST(TreeListCsv, LargeThreadedExportPrintsNoQtWarning)
+// The export and the tree's end make no timer or object that Qt warns about.
+TEST(TreeListCsv, LargeExportPrintsNoQtWarning)
 {
     QtWarningCapture capture;
     {
@@ -633,13 +617,19 @@ int liveThreads()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
-// Keeps what is written, on the writing thread, and the most threads alive while it was written.
-class ThreadCountingDevice : public QIODevice
+// Keeps what is written and the size of each write, the most threads alive and whether every write
+// came from the thread that opened the device. A device may take fewer bytes than it is given
+// (acceptFrom: the write from which it takes half) or be slow (slowWrites: the first writes take a
+// millisecond each, as a busy disk's may).
+class RecordingDevice : public QIODevice
 {
 public:
     QByteArray written;
+    std::vector<qint64> writes;
     int mostThreads = 0;
-    int slowWrites = 0; // the first writes take a millisecond each, as a busy disk's may
+    bool otherThread = false;
+    int slowWrites = 0;
+    size_t acceptFrom = size_t(-1);
 
 protected:
     qint64 writeData(const char *data, qint64 size) override
@@ -648,50 +638,112 @@ protected:
             --slowWrites;
             QThread::msleep(1);
         }
-        written.append(data, size);
+        otherThread = otherThread || QThread::currentThread() != thread();
         mostThreads = std::max(mostThreads, liveThreads());
-        return size;
+        writes.push_back(size);
+        const qint64 taken = writes.size() > acceptFrom ? size / 2 : size;
+        written.append(data, taken);
+        return taken;
     }
     qint64 readData(char *, qint64) override { return -1; }
 };
 } // namespace
 
-// The helper threads of a large export run while its lines are written and have ended when the
-// export returns, so the tree list (and its nodes) may go right after it.
-TEST(TreeListCsv, LargeExportEndsItsThreadsBeforeTheTreeListGoes)
+// A large export writes from the calling thread alone and starts no other, in blocks of 64 KiB that
+// each end with a whole line (the last one smaller).
+TEST(TreeListCsv, LargeExportWritesWholeBlocksOnTheCallingThreadAlone)
 {
-    if (QThread::idealThreadCount() < 2)
-        GTEST_SKIP() << "one processor: the export runs on one thread";
     auto f = std::make_unique<LargeCsvTree>(400, 30);
-    const QByteArray expected = f->oneThread();
+    const QByteArray expected = f->throughCellSteps();
     const int before = liveThreads();
-    ThreadCountingDevice device;
+    RecordingDevice device;
     ASSERT_TRUE(device.open(QIODevice::WriteOnly));
     EXPECT_TRUE(f->tree.WriteCsv(device));
-    EXPECT_GT(device.mostThreads, before);
-    EXPECT_LE(liveThreads(), before);
+    EXPECT_FALSE(device.otherThread);
+    EXPECT_LE(device.mostThreads, before);
+    EXPECT_EQ(device.written, expected);
+    ASSERT_GT(device.writes.size(), 2u);
+    qint64 at = 0;
+    for (size_t k = 0; k < device.writes.size(); ++k) {
+        const qint64 n = device.writes[k];
+        if (k + 1 < device.writes.size()) {
+            EXPECT_GE(n, 1 << 16) << k;
+            EXPECT_LT(n, (1 << 16) + 4096) << k; // one line past the block's size at most
+        }
+        at += n;
+        EXPECT_EQ(expected.mid(at - 2, 2), "\r\n") << k;
+    }
     f.reset();
     EXPECT_LE(liveThreads(), before);
-    EXPECT_EQ(device.written, expected);
 }
 
-// A device slower than the helpers: they fill the parts they may build ahead and sleep, and are
-// woken again until every line is written.
-TEST(TreeListCsv, LargeExportToASlowDeviceWritesEveryLine)
+// A device that takes part of a block fails the export, which writes nothing after it; one that
+// takes everything, however slowly, gets every line.
+TEST(TreeListCsv, LargeExportChecksEveryWrite)
 {
     struct Case {
+        const char *name;
         int roots, children;
-    } cases[] = {{400, 30}, {3, 300}};
+        size_t acceptFrom;
+        int slowWrites;
+        bool ok;
+    } cases[] = {
+        {"short first write", 400, 30, 0, 0, false},
+        {"short third write", 400, 30, 2, 0, false},
+        {"slow, many roots", 400, 30, size_t(-1), 60, true},
+        {"slow, few roots", 3, 300, size_t(-1), 60, true},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.roots << " x " << c.children);
+        SCOPED_TRACE(c.name);
         LargeCsvTree f(c.roots, c.children);
-        const QByteArray expected = f.oneThread();
-        ThreadCountingDevice device;
-        device.slowWrites = 60;
+        const QByteArray expected = f.throughCellSteps();
+        RecordingDevice device;
+        device.acceptFrom = c.acceptFrom;
+        device.slowWrites = c.slowWrites;
         ASSERT_TRUE(device.open(QIODevice::WriteOnly));
-        EXPECT_TRUE(f.tree.WriteCsv(device));
-        EXPECT_EQ(device.slowWrites, 0);
-        EXPECT_EQ(device.written, expected);
+        EXPECT_EQ(f.tree.WriteCsv(device), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(device.written, expected);
+        } else {
+            EXPECT_EQ(device.writes.size(), c.acceptFrom + 1);
+            EXPECT_TRUE(expected.startsWith(device.written));
+        }
+    }
+}
+
+// The busy cursor shows while the rows are written, and is gone when the export ends, writes or
+// fails, and before the offer to open the file.
+TEST(TreeListCsv, ExportShowsTheBusyCursorWhileItWrites)
+{
+    testsupport::ScratchDir dir;
+    ASSERT_EQ(BusyCursorLevel, 0);
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing handler" : "written");
+        CsvTree f(dotLocale());
+        int levelWhileWriting = -1;
+        f.tree.OnOverrideCSVCaption = [&](QObject *, TdxTreeListNode *, TdxTreeListColumn *, QString &caption,
+                                          QString &) {
+            levelWhileWriting = BusyCursorLevel;
+            if (fails)
+                throw EConvertError("'" + caption + "' is not valid");
+        };
+        TDialogScript script;
+        script.Enter(dir.file(fails ? "failed.csv" : "written.csv"));
+        if (fails) {
+            EXPECT_THROW(f.tree.ExportToCsv(), EConvertError);
+        } else {
+            int levelAtOffer = -1;
+            script.OnUnscripted = [&](const TDialogRequest &) {
+                levelAtOffer = BusyCursorLevel;
+                return std::optional<TDialogScript::TAnswer>(
+                    TDialogScript::TAnswer{TDialogScript::TAnswer::Press, "Cancel", {}});
+            };
+            f.tree.ExportToCsv();
+            ASSERT_EQ(script.Shown().size(), 2);
+            EXPECT_EQ(levelAtOffer, 0);
+        }
+        EXPECT_EQ(levelWhileWriting, 1);
+        EXPECT_EQ(BusyCursorLevel, 0);
     }
 }
 
@@ -756,7 +808,7 @@ std::vector<QStringList> readStrictCsv(QByteArray bytes, char separator)
 } // namespace
 
 // Texts with characters outside the basic plane before quotes read back from the file exactly (a
-// lone surrogate as U+FFFD), on one thread and on several.
+// lone surrogate as U+FFFD), written as they stand and through the cell steps.
 TEST(TreeListCsv, QuotesAfterCharactersOutsideTheBasicPlaneReadBack)
 {
     const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
@@ -779,22 +831,22 @@ TEST(TreeListCsv, QuotesAfterCharactersOutsideTheBasicPlaneReadBack)
         auto *note = new QelTreelistColumn(&tree);
         tree.CsvFormatSettings = fs;
         tree.BeginUpdate();
-        for (int r = 0; r < 80; ++r) { // enough roots for the threaded export
+        for (int r = 0; r < 80; ++r) {
             TdxTreeListNode *root = tree.Add();
             GetNodeData(root)->ElementType = pmePROJECT;
             root->SetStrings(name->Index(), texts[r % texts.size()]);
             root->SetStrings(note->Index(), texts[(r + 1) % texts.size()]);
         }
         tree.EndUpdate();
-        QBuffer threaded;
-        threaded.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(tree.WriteCsv(threaded));
+        QBuffer direct;
+        direct.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(tree.WriteCsv(direct));
         tree.OnCustomDrawCell = [](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *, int,
                                    bool, bool, QString &, QColor &, QFont &, Qt::Alignment &, bool &) {};
-        QBuffer oneThread;
-        oneThread.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(tree.WriteCsv(oneThread));
-        for (const QByteArray &bytes : {threaded.data(), oneThread.data()}) {
+        QBuffer cellSteps;
+        cellSteps.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(tree.WriteCsv(cellSteps));
+        for (const QByteArray &bytes : {direct.data(), cellSteps.data()}) {
             const std::vector<QStringList> records = readStrictCsv(bytes, char(fs.ListSeparator.unicode()));
             ASSERT_EQ(records.size(), size_t(80 + 2)); // the header and its empty line
             for (int r = 0; r < 80; ++r) {
@@ -808,10 +860,10 @@ TEST(TreeListCsv, QuotesAfterCharactersOutsideTheBasicPlaneReadBack)
     }
 }
 
-// Every registered class of the tree-list family has the fast form (a descendant or a multi-type
-// column whose event picks the kind has not), and its cells read the same whether the export
-// writes them by the fast form, on several threads or on one, or through the cell steps and the
-// events of the screen.
+// Every registered class of the tree-list family has its CSV texts by the stored text (a descendant or
+// a multi-type column whose event picks the kind has not), and its cells read the same whether the
+// export keeps them by their stored texts, writes one node at a time, or takes them through the cell
+// steps and the events of the screen.
 TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
 {
     const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
@@ -827,7 +879,8 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
                                 "-0.00",
                                 "-0,00",
                                 "0.000",
-                                QString(70, u'9') + ",5", // longer than the amount writer takes
+                                QString(70, u'9') + ",5",
+                                QString(300, u'7'), // longer than the texts the export keeps
                                 face + "1,5",
                                 "12.5",
                                 "2024-03-05 13:14:15",
@@ -889,7 +942,7 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
                 TdxTreeListColumn *c = row.Factory(&tree);
                 const auto *values = dynamic_cast<const IQelColumnValues *>(c);
                 ASSERT_TRUE(values) << row.Name;
-                EXPECT_NE(values->CsvFastForm(), TQelCsvFastForm::None) << row.Name;
+                EXPECT_TRUE(values->CsvTextsByStoredText()) << row.Name;
                 for (const char *option : options)
                     if (c->metaObject()->indexOfProperty(option) >= 0)
                         c->setProperty(option, optionsOn);
@@ -901,7 +954,7 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
                 multy->SetQelMultyTypeColumnType(TQelMultyTypeColumnType(kind));
                 multy->DrawFirstLineOnly = optionsOn;
                 multy->ShowZero = optionsOn;
-                EXPECT_NE(multy->CsvFastForm(), TQelCsvFastForm::None) << kind;
+                EXPECT_TRUE(multy->CsvTextsByStoredText()) << kind;
                 columns.push_back(multy);
             }
             ASSERT_GE(columns.size(), 20u);
@@ -910,12 +963,12 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
             picked->OnGetQelTreeListMultyType = [](QelTreeListMultyTypeColumn *, TdxTreeListNode *) {
                 return pmtText;
             };
-            EXPECT_EQ(picked->CsvFastForm(), TQelCsvFastForm::None);
-            EXPECT_EQ((new DistanceColumn(&other, fs, ""))->CsvFastForm(), TQelCsvFastForm::None);
+            EXPECT_FALSE(picked->CsvTextsByStoredText());
+            EXPECT_FALSE((new DistanceColumn(&other, fs, ""))->CsvTextsByStoredText());
+            EXPECT_FALSE((new DerivedPercentColumn(&other))->CsvTextsByStoredText());
 
             tree.BeginUpdate();
-            // Enough roots for the threaded export, and each text twice in every column: once on a
-            // row that is no folder.
+            // Each text twice in every column: once on a row that is no folder.
             const int rows = std::max(90, int(2 * stored.size()));
             for (int r = 0; r < rows; ++r) {
                 TdxTreeListNode *node = tree.Add();
@@ -925,13 +978,13 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
                     node->SetStrings(columns[i]->Index(), stored[(r + int(i)) % stored.size()]);
             }
             tree.EndUpdate();
-            QBuffer threaded;
-            threaded.open(QIODevice::WriteOnly);
-            ASSERT_TRUE(tree.WriteCsv(threaded));
-            QBuffer oneThread;
-            oneThread.open(QIODevice::WriteOnly);
+            QBuffer direct;
+            direct.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(tree.WriteCsv(direct));
+            QBuffer byNode;
+            byNode.open(QIODevice::WriteOnly);
             for (int r = 0; r < tree.Count(); ++r)
-                tree.WriteCsvNode(oneThread, tree.Items(r), QString::number(r + 1));
+                tree.WriteCsvNode(byNode, tree.Items(r), QString::number(r + 1));
 
             int hookCalls = 0;
             tree.OnCustomDrawCell = [&](TCustomdxTreeList *, QPainter &, const QRect &, TdxTreeListNode *,
@@ -942,10 +995,10 @@ TEST(TreeListCsv, FastFormsWriteWhatTheCellStepsWrite)
             ASSERT_TRUE(tree.WriteCsv(cellSteps));
             EXPECT_GT(hookCalls, 0);
             const QByteArray slow = cellSteps.data();
-            EXPECT_EQ(threaded.data(), slow);
+            EXPECT_EQ(direct.data(), slow);
             // The lines without the BOM, the header and its empty line.
             const qsizetype body = slow.indexOf("\r\n\r\n") + 4;
-            EXPECT_EQ(oneThread.data(), slow.mid(body));
+            EXPECT_EQ(byNode.data(), slow.mid(body));
             EXPECT_EQ(readStrictCsv(slow, char(fs.ListSeparator.unicode())).size(), size_t(rows + 2));
         }
 }
