@@ -3,9 +3,9 @@
 // the same finished cell texts to a file in the same disk folder, in turns in the same run, by wall
 // time: the export must take at most half Python's time (the median of the repetitions). Python runs
 // as one child process for the whole run; it reads the rows from the export's file once, untimed,
-// and then times each write itself: opening the file beside the target, writing every row, and
-// putting the file in the target's place, as the export's save file does. The disk folder is TMPDIR,
-// or the program's own folder when TMPDIR is a tmpfs.
+// and then times each write itself: opening the file beside the target, writing every row, syncing
+// its data to the disk and putting the file in the target's place, as the export's save file does.
+// The disk folder is TMPDIR, or the program's own folder when TMPDIR is a tmpfs.
 #include "BenchmarkSupport.h"
 #include "columns/typed/QelColumnClassRegistry.h"
 #include "columns/typed/QelColumns.h"
@@ -185,7 +185,7 @@ for command in sys.stdin:
         with open(part, 'w', newline='', encoding='utf-8-sig') as f:
             csv.writer(f, quoting=csv.QUOTE_ALL).writerows(rows)
             f.flush()
-            os.fsync(f.fileno())
+            os.fdatasync(f.fileno())
         os.replace(part, target)
         print('%.3f' % ((time.perf_counter() - start) * 1000), flush=True)
     elif command == 'check':
