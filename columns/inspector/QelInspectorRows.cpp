@@ -339,7 +339,9 @@ QString TQelInspectorTextDateRow::ServerText(const QString &text, const QString 
     // The stored form is kept: a value held with the fraction of seconds is written with it.
     const QString fraction =
         stored.size() > 19 && stored.at(19) == u'.' ? QStringLiteral(".000000") : QString();
-    if (text.size() >= 11)
+    // A short text that is no date alone (a day and month with a time) is read with its time.
+    TDateTime date = 0;
+    if (text.size() >= 11 || !TryStrToDate(text, date, fs))
         return DateTimeToKx7(StrToDateTime(text, fs)).left(19) + fraction;
     QTime time(17, 0);
     if (!stored.isEmpty() && !stored.startsWith(QStringLiteral("1899"))) {
@@ -352,7 +354,7 @@ QString TQelInspectorTextDateRow::ServerText(const QString &text, const QString 
             // nothing readable stored: the default time
         }
     }
-    return DateToKx7(StrToDate(text, fs)) + u' ' + time.toString(QStringLiteral("HH:mm:ss")) + fraction;
+    return DateToKx7(date) + u' ' + time.toString(QStringLiteral("HH:mm:ss")) + fraction;
 }
 
 TDateTime TQelInspectorTextDateRow::GetDate(const TFormatSettings &fs) const

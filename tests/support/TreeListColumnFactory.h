@@ -1,6 +1,7 @@
 // Column factories of the value and typing tables of the tree list.
 #pragma once
 
+#include <QStringList>
 #include <functional>
 
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
@@ -19,5 +20,11 @@ template <class Column> ColumnFactory column(std::function<void(Column &)> setup
             setup(*c);
         return c;
     };
+}
+
+// A pick column of the class offering items.
+template <class Column> ColumnFactory pickColumn(const QStringList &items)
+{
+    return column<Column>([items](Column &c) { c.Items = items; });
 }
 } // namespace testsupport

@@ -4,6 +4,7 @@
 // Enter, Tab, a click on another row or a click on the empty area below the rows. Each case follows
 // the typed text to the store: it arrives as typed, or it is refused with the editor kept open.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
+#include "columns/typed/QelColumnClassRegistry.h"
 #include "columns/typed/QelColumns.h"
 #include "columns/typed/QelColumnsDate.h"
 #include "columns/typed/QelColumnsHour.h"
@@ -17,6 +18,7 @@
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 #include "platform/window/DialogScript.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/LookupListFixtures.h"
 #include "tests/support/ScopedClock.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TreeListColumnFactory.h"
@@ -30,6 +32,7 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -45,9 +48,10 @@ const QString TypedValueKey = QStringLiteral("DESCRIPTION");
 
 using Factory = testsupport::ColumnFactory;
 using testsupport::column;
+using testsupport::pickColumn;
 
 struct TypingCase {
-    const char *name;
+    std::string name;
     Factory make;
     QString stored; // the server text before
     QString keys;   // what is typed; "a|b|c|d|e" per format settings, {N:...} a local number
@@ -70,9 +74,14 @@ std::vector<TypingCase> typingCases()
         c.SetShowHours(true);
     });
     const auto bit = column<QelTreeListBitColumn>([](QelTreeListBitColumn &c) { c.ClearanceID = 4; });
+    // The list closed, so that the keys reach the editor as a user's do (an open list takes them).
+    const auto dataField = column<QelTreeListDataFieldColumn>([](QelTreeListDataFieldColumn &c) {
+        c.SetQelDataFieldType(5);
+        c.ImmediateDropDown = false;
+    });
     const QString stamp = QStringLiteral("2024-03-05 13:14:15");
     const std::vector<Ending> clicks = {Ending::EmptyArea, Ending::OwnCell};
-    return {
+    std::vector<TypingCase> cases = {
         {"plain text", column<QelTreelistColumn>(), "12.5", "abc", "abc"},
         {"plain emptied", column<QelTreelistColumn>(), "12.5", Emptied, ""},
         {"spin digit", spin, "12.5", "3", "3"},
@@ -110,6 +119,8 @@ std::vector<TypingCase> typingCases()
          Refused},
         {"date-time time alone, 12-hour clock", column<QelTreeListDateTimeColumn>(), stamp, "2:00 PM",
          Refused},
+        {"date-time day and month with a time", column<QelTreeListDateTimeColumn>(), stamp,
+         "4/01 14:00|1.04 14.00|4-01 2:00 PM|4-01 14:00|4-01 14:00", "2025-04-01 14:00:00"},
         {"date-time no such day", column<QelTreeListDateTimeColumn>(), stamp, "2024-02-30 10:00:00", Refused},
         {"time in the user's form", column<QelTreeListTimeColumn>(), stamp,
          "2:00 PM|14.00|2:00 PM|14:00|14:00", "2024-03-05 14:00:00"},
@@ -121,7 +132,58 @@ std::vector<TypingCase> typingCases()
         {"check clicked", column<QelTreeListCheckColumn>(), "False", NoKeys, "True", {Ending::OwnCell}},
         {"bit", bit, "0", NoKeys, "0", {Ending::EmptyArea}},
         {"bit clicked", bit, "0", NoKeys, "4", {Ending::OwnCell}},
+        {"calculated digit", column<QelTreeListCalculatedColumn>(), "12.5", "3", "3.00"},
+        {"calculated local form", column<QelTreeListCalculatedColumn>(), "12.5", "{N:1,234.5}", "1234.50"},
+        {"calculated negative", column<QelTreeListCalculatedColumn>(), "12.5", "{N:-5.5}", "-5.50"},
+        {"calculated leading separator", column<QelTreeListCalculatedColumn>(), "12.5", "{N:.5}", "0.50"},
+        {"calculated garbage", column<QelTreeListCalculatedColumn>(), "12.5", "abc", "12.5"},
+        // A pick cell takes no text: a key picks the first item starting with it, another is refused.
+        {"pick by first letter", pickColumn<QelTreeListPickColumn>({"Zero", "One", "Two"}), "0", "T", "2"},
+        {"pick by first letters", pickColumn<QelTreeListPickColumn>({"Zero", "Two", "Three"}), "0", "Th",
+         "2"},
+        {"pick by no item's letter", pickColumn<QelTreeListPickColumn>({"Zero", "One", "Two"}), "1", "x",
+         "1"},
+        {"subset pick by first letter", pickColumn<QelTreeListSubsetPickColumn>({"S", "A", "F"}), "0", "F",
+         "2"},
+        {"subset pick by no item's letter", pickColumn<QelTreeListSubsetPickColumn>({"S", "A", "F"}), "1",
+         "x", "1"},
+        // The editor completes "B" to "Beta"; a first Enter only takes the completion.
+        {"data field by first letter",
+         dataField,
+         "A1",
+         "B",
+         "B2",
+         {Ending::Tab, Ending::OtherRow, Ending::EmptyArea}},
+        // A text that is no item reaches the store as typed.
+        {"data field text that is no item", dataField, "B2", "x", "x"},
+        // An image cell takes no keys: nothing changes and nothing is sent.
+        {"image", column<QelTreeListImageColumn>(), "3", "ab1", "3"},
+        {"calculated image", column<QelTreeListCalculatedImageColumn>(), "3", "ab1", "3"},
     };
+    // The text classes: a text arrives as typed, an emptied cell is empty, a key past the limit is
+    // refused and the text up to it arrives.
+    const std::vector<std::pair<const char *, Factory>> texts = {
+        {"button", column<QelTreeListButtonColumn>()},
+        {"hyperlink", column<QelTreeListHyperLinkColumn>()},
+        {"mask", column<QelTreelistMaskColumn>()},
+        {"memo", column<QelTreeListMemoColumn>()},
+        {"translated", column<QelTreeListTranslatedColumn>()},
+    };
+    const auto limited = [](const Factory &make) {
+        return Factory([make](TQelTreeList &tree) {
+            TdxTreeListColumn *c = make(tree);
+            c->EditLimit = 3;
+            return c;
+        });
+    };
+    for (const auto &[kind, make] : texts) {
+        const auto name = [kind = std::string(kind)](const char *what) { return kind + " " + what; };
+        cases.push_back({name("text"), make, "12.5", "free text", "free text"});
+        cases.push_back({name("emptied"), make, "12.5", Emptied, ""});
+        cases.push_back({name("text at the limit"), limited(make), "12.5", "abc", "abc"});
+        cases.push_back({name("text past the limit"), limited(make), "12.5", "abcd", "abc"});
+    }
+    return cases;
 }
 
 class TypingTable : public BrokerFixture
@@ -135,6 +197,16 @@ protected:
         folder = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "Folder", pmeFOLDER);
         other = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "Other", pmeFOLDER);
         closeUnscriptedDialogs(dialogs);
+        // The data-field list of type 5, as log-on fills it.
+        testsupport::FillLookupLists({{"1", "5", "900", "Type", "", "", ""},
+                                      {"2", "5", "A1", "Alpha", "Alpha", "", ""},
+                                      {"2", "5", "B2", "Beta", "Beta", "", ""}});
+    }
+
+    void TearDown() override
+    {
+        FreeLookupLists();
+        BrokerFixture::TearDown();
     }
 
     void store(const QString &value)
@@ -751,4 +823,19 @@ TEST_F(TypingTable, ASingleLineTextCellRefusesAnInputMethodCommitWithALineBreak)
         EXPECT_FALSE(tree.Editing());
         EXPECT_EQ(stored(), c.sent);
     }
+}
+
+// A tree-list class of the registry without a typing case is a class whose typed values nothing checks.
+TEST(TypingTableRows, EveryTreeListClassOfTheRegistryHasACase)
+{
+    TQelTreeList tree;
+    QSet<QString> typed;
+    for (const typingtable::TypingCase &row : typingtable::typingCases())
+        typed.insert(row.make(tree)->ClassName());
+    QStringList missing;
+    for (const TQelColumnClassRow &row : QelColumnClassRows()) {
+        if (row.Family == cfTreeList && !typed.contains(QString::fromLatin1(row.Name)))
+            missing << QString::fromLatin1(row.Name);
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u' ').toStdString();
 }

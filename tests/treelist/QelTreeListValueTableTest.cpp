@@ -59,6 +59,7 @@ struct ClassRow {
 
 using Factory = testsupport::ColumnFactory;
 using testsupport::column;
+using testsupport::pickColumn;
 
 Factory multyColumn(TQelMultyTypeColumnType kind)
 {
@@ -66,11 +67,6 @@ Factory multyColumn(TQelMultyTypeColumnType kind)
         c.SetQelMultyTypeColumnType(kind);
         c.SetShowHours(true);
     });
-}
-
-template <class Column> Factory pickColumn(const QStringList &items)
-{
-    return column<Column>([items](Column &c) { c.Items = items; });
 }
 
 const QString NoZoneStamp = QStringLiteral(

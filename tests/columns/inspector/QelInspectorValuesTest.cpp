@@ -10,6 +10,7 @@
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/InspectorRows.h"
 #include "tests/support/LookupListFixtures.h"
+#include "tests/support/ScopedClock.h"
 #include "tests/support/TypingTable.h"
 
 #include <QCheckBox>
@@ -671,6 +672,13 @@ std::vector<TypingCase> typingCases()
         {"date and time", "date and time", "2005-03-01 13:45:10",
          Forms{"04/02/2006 10:00", "02.04.2006 10.00", "2006-04-02 10:00", "2006-04-02 10:00"},
          "2006-04-02 10:00:00"},
+        // A day and month with a time, read in this year, on both sides of eleven characters.
+        {"day and month with a time", "date and time", "2005-03-01 13:45:10",
+         Forms{"4/02 10:00", "2.04 10.00", "4-02 10:00", "4-02 10:00"}, "2025-04-02 10:00:00"},
+        {"day and month with a time, eleven characters", "date and time", "2005-03-01 13:45:10",
+         Forms{"04/02 10:00", "02.04 10.00", "04-02 10:00", "04-02 10:00"}, "2025-04-02 10:00:00"},
+        {"date alone keeps the stored time", "date and time", "2005-03-01 13:45:10", typedDate,
+         "2006-04-02 13:45:10"},
         {"time", "time", "13:45:10", same("09:00"), "09:00"},
     };
 }
@@ -680,6 +688,7 @@ TEST_F(InspectorValues, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOp
 {
     TDialogScript dialogs;
     typingtable::closeUnscriptedDialogs(dialogs);
+    const testsupport::ScopedClock clock(QDate(2025, 6, 1));
     const std::vector<Kind> all = kinds();
     for (int form = 0; form < kForms; ++form) {
         for (const TypingCase &c : typingCases()) {
