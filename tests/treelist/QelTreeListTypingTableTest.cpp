@@ -233,10 +233,16 @@ QWidget *keyTarget(TQelTreeList &tree)
     return tree.Editing() ? tree.InplaceEditor()->Widget() : tree.View();
 }
 
+// One key press per character, with its text, as a keyboard sends it (a French thousand separator
+// is no ASCII key).
 void type(TQelTreeList &tree, const QString &keys)
 {
-    for (const QChar c : keys)
-        QTest::keyClick(keyTarget(tree), c.toLatin1());
+    for (const QChar c : keys) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(keyTarget(tree), c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, keyTarget(tree), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 void click(TQelTreeList &tree, const QPoint &inTree)
