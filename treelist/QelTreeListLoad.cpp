@@ -63,7 +63,7 @@ bool TQelTreeList::GetSecuredColumn(const TdxTreeListColumn *column, TQelSecured
 bool TQelTreeList::IsDefaultLayoutShown() const
 {
     return BestFitAfterLoad &&
-           (LayoutName.isEmpty() || LayoutName == Translate(QStringLiteral("Default Layout")));
+           (LayoutName.isEmpty() || LayoutName == TranslateText(QStringLiteral("Default Layout")));
 }
 
 // Keeps a copy of the node data the tree is loaded for, whose rights the loaded nodes inherit; none

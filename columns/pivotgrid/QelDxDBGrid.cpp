@@ -10,6 +10,7 @@
 #include "core/QelElementUtils.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/TdxfExpressionExplorer.h"
+#include "platform/window/Translation.h"
 #include "ui/QelWebHint.h"
 #include "ui/dialogs/QVNDialogs.h"
 
@@ -44,7 +45,7 @@ TQelDxDBGrid::TQelDxDBGrid(QWidget *parent)
     m_groupMenu->setObjectName(QStringLiteral("TreeFGroupConMenu"));
     const auto addGroupItem = [this](const char *name, const char *caption, int tag, const char *bitmap) {
         const QString key = QString::fromLatin1(caption);
-        QAction *item = m_groupMenu->addAction(Translate ? Translate(key) : key);
+        QAction *item = m_groupMenu->addAction(TranslateText(key));
         item->setObjectName(QString::fromLatin1(name));
         item->setData(tag);
         item->setProperty("bitmap", QString::fromLatin1(bitmap));
@@ -57,7 +58,7 @@ TQelDxDBGrid::TQelDxDBGrid(QWidget *parent)
     AskBandCaption = [](QString &caption) {
         const auto tr = [](const char *text) {
             const QString key = QString::fromLatin1(text);
-            return Translate ? Translate(key) : key;
+            return TranslateText(key);
         };
         return QVNDialogs::InputQuery(tr("Create Band"), tr("Input band name:"), caption);
     };
@@ -157,7 +158,7 @@ QString TQelDxDBGrid::GetWebHelpKey() const
 bool TQelDxDBGrid::IsDefaultLayoutCurrent() const
 {
     const QString name = QStringLiteral("Default Layout");
-    return LayoutName == (Translate ? Translate(name) : name);
+    return LayoutName == TranslateText(name);
 }
 
 void TQelDxDBGrid::GetGlobalLayoutFolder(QString &name)

@@ -2,6 +2,7 @@
 // and the grid's filter steps built on them (a pass over the records, value captions, the drop-down
 // list box, applying a column's chosen values).
 #include "platform/dbgrid/TCustomdxDBGrid.h"
+#include "platform/window/Translation.h"
 
 #include "platform/dbgrid/TdxPopupCheckList.h"
 
@@ -655,7 +656,7 @@ bool TCustomdxDBGrid::FilterValueCaption(int column, const QVariant &value, cons
         if (const auto *image = qobject_cast<const TdxTreeListImageColumn *>(Columns(column))) {
             list.Mode = 2;
             add = image->Values.contains(nodeText);
-            caption = Translate ? Translate(nodeText) : nodeText;
+            caption = TranslateText(nodeText);
         } else {
             list.Mode = 0;
         }

@@ -8,8 +8,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-std::function<QString(const QString &)> TCustomdxTreeList::Translate;
-
 TCustomdxTreeList::TCustomdxTreeList(QWidget *parent)
     : QFrame(parent), m_root(new TdxTreeListNode(this, nullptr)),
       m_model(std::make_unique<TdxTreeListModel>(this))

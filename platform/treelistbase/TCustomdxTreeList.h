@@ -276,9 +276,6 @@ public:
     QSize StateImagesSize{16, 16};
     int IndentWidth = 15;
 
-    // Left for the CSV export until it calls the dictionary itself.
-    static std::function<QString(const QString &)> Translate;
-
     // Events of the platform
     std::function<void(TCustomdxTreeList *, TdxTreeListNode *oldNode, TdxTreeListNode *node)> OnChangeNode;
     std::function<void(TCustomdxTreeList *, TdxTreeListNode *node, bool &allow)> OnChanging;

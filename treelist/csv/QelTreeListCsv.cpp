@@ -12,6 +12,7 @@
 #include "core/QelElementUtils.h"
 #include "platform/window/FileDialogs.h"
 #include "platform/window/MessageBoxCodes.h"
+#include "platform/window/Translation.h"
 #include "ui/controls/QelLinks.h"
 
 #include <QDir>
@@ -27,11 +28,6 @@ namespace
 
 constexpr quint16 kFolder = 64;  // pmeFOLDER
 constexpr quint16 kCustom = 145; // pmeCUSTOM
-
-QString tr_(const QString &text)
-{
-    return TCustomdxTreeList::Translate ? TCustomdxTreeList::Translate(text) : text;
-}
 
 // The characters that make a spreadsheet read a cell starting with one as a formula.
 constexpr QStringView kFormulaStarts = u"=+-@\t\r";
@@ -272,9 +268,9 @@ void TQelTreeListCsvExport::WriteCsvHeader(QIODevice &stream)
     const TFormatSettings &fs = m_tree.CsvFormatSettings;
     const QString s(fs.ListSeparator);
     QString line;
-    appendQuoted(line, tr_(QStringLiteral("Level")));
+    appendQuoted(line, TranslateText(QStringLiteral("Level")));
     line += s;
-    appendQuoted(line, tr_(QStringLiteral("Type")));
+    appendQuoted(line, TranslateText(QStringLiteral("Type")));
     for (const TCsvExport::Column &c : m_csv->columns) {
         QString text = StripCaptionSeparator(m_tree.GetHeaderHintText(c.index));
         if (c.hourCaption)
@@ -429,7 +425,7 @@ void TQelTreeList::ExportToCsv()
     if (fileName.right(4).toUpper() != QLatin1String(".CSV"))
         fileName += QStringLiteral(".csv");
     const QString unable =
-        tr_(QStringLiteral("Unable to create file. File might be open by another application"));
+        TranslateText(QStringLiteral("Unable to create file. File might be open by another application"));
     // Written beside the target and put in its place only when complete: a failure keeps an earlier file.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -456,8 +452,8 @@ void TQelTreeList::ExportToCsv()
 
 void TQelTreeList::OfferToLaunch(const QString &fileName)
 {
-    if (QVNDialogs::AppMessageBox(tr_(QStringLiteral("Would you like to Launch your file?")),
-                                  tr_(QStringLiteral("Launch Exported File")), MB_OKCANCEL) != IDOK)
+    if (QVNDialogs::AppMessageBox(TranslateText(QStringLiteral("Would you like to Launch your file?")),
+                                  TranslateText(QStringLiteral("Launch Exported File")), MB_OKCANCEL) != IDOK)
         return;
     // The launcher opens the document with the desktop's program for it, never through a shell.
     auto *launcher = new TQelLauncher(this);
@@ -465,7 +461,8 @@ void TQelTreeList::OfferToLaunch(const QString &fileName)
     const bool started = launcher->Launch();
     launcher->deleteLater();
     if (!started)
-        QVNDialogs::MessageDlg(tr_(QStringLiteral("The exported file could not be opened. It is saved as")) +
-                                   QStringLiteral("\n") + QDir::toNativeSeparators(fileName),
-                               QVNDialogs::mtWarning, {QVNDialogs::mbOK}, 0);
+        QVNDialogs::MessageDlg(
+            TranslateText(QStringLiteral("The exported file could not be opened. It is saved as")) +
+                QStringLiteral("\n") + QDir::toNativeSeparators(fileName),
+            QVNDialogs::mtWarning, {QVNDialogs::mbOK}, 0);
 }

@@ -11,6 +11,7 @@
 #include "core/QelBusyCursor.h"
 #include "platform/base/SysUtils.h"
 #include "platform/window/DialogScript.h"
+#include "platform/window/Translation.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "treelist/QelTreeList.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUrl>
 #include <csignal>
@@ -300,6 +302,20 @@ TEST(TreeListCsv, DirectCellWritingMatchesTheDisplayTexts)
             }
         }
     }
+}
+
+TEST(TreeListCsv, TheHeaderFollowsTheCurrentLanguage)
+{
+    Dictionary().LoadFromData("9;English;English;en-US\t7;German;Deutsch;de-DE\nLevel\tEbene\nType\tTyp\n");
+    const auto restore = qScopeGuard([] { Dictionary().Clear(); });
+    CsvTree f(dotLocale());
+    const QByteArray english = f.exported();
+    ASSERT_TRUE(Dictionary().SetCurrentLanguage(7));
+    const QByteArray german = f.exported();
+    const auto firstLine = [](const QByteArray &csv) { return csv.mid(3, csv.indexOf("\r\n") - 3); };
+    EXPECT_TRUE(firstLine(english).startsWith("\"Level\",\"Type\",")) << firstLine(english).toStdString();
+    EXPECT_TRUE(firstLine(german).startsWith("\"Ebene\",\"Typ\",")) << firstLine(german).toStdString();
+    EXPECT_EQ(german.mid(german.indexOf("\r\n")), english.mid(english.indexOf("\r\n")));
 }
 
 TEST(TreeListCsv, ExpandingABranchAddsItsRowsToTheNextExport)
