@@ -16,12 +16,12 @@
 #include "ui/controls/QelLinks.h"
 
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <typeinfo>
-#include <unordered_map>
 
 namespace
 {
@@ -44,20 +44,27 @@ QByteArray utf8(QStringView text)
     return encoder.encode(text);
 }
 
-// Appends text between double quotes, each double quote in it doubled.
-void appendQuoted(QString &line, QStringView text)
+// Appends text between double quotes, each double quote in it doubled, and then after, in one
+// growth of the line.
+void appendQuoted(QString &line, QStringView text, QStringView after = {})
 {
-    line += u'"';
-    if (text.contains(u'"')) {
+    const qsizetype quotes = text.count(u'"');
+    const qsizetype at = line.size();
+    line.resize(at + text.size() + quotes + 2 + after.size());
+    QChar *out = line.data() + at;
+    *out++ = u'"';
+    if (quotes == 0) {
+        std::copy(text.begin(), text.end(), out);
+        out += text.size();
+    } else {
         for (const QChar c : text) {
             if (c == u'"')
-                line += u'"';
-            line += c;
+                *out++ = u'"';
+            *out++ = c;
         }
-    } else {
-        line += text;
     }
-    line += u'"';
+    *out++ = u'"';
+    std::copy(after.begin(), after.end(), out);
 }
 
 } // namespace
@@ -75,20 +82,23 @@ struct TQelTreeListCsvExport::TCsvExport {
         IQelColumnCustomDraw *customDraw;
         bool byStoredText; // on a row that is no folder, the cell's text depends on its stored text alone
     };
-    // The written cells (guarded, quoted) of a column whose texts depend on the stored text alone,
-    // by the stored text. A column whose stored texts seldom repeat stops looking them up.
+    // The written cells (guarded, quoted, followed by the separator) of a column whose texts depend
+    // on the stored text alone, by the stored text. A column whose stored texts seldom repeat stops
+    // looking them up.
     struct Memo {
-        struct Hash {
-            using is_transparent = void;
-            size_t operator()(QStringView text) const noexcept { return qHash(text); }
-        };
-        struct Equal {
-            using is_transparent = void;
-            bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+        // A stored text with its hash, which is compared before the texts are.
+        struct Key {
+            QString text;
+            size_t hash;
+            friend bool operator==(const Key &a, const Key &b) noexcept
+            {
+                return a.hash == b.hash && QStringView(a.text) == QStringView(b.text);
+            }
+            friend size_t qHash(const Key &key, size_t seed) noexcept { return key.hash ^ seed; }
         };
         static constexpr qsizetype kLongest = 256; // longer stored texts are worked out each time
-        static constexpr size_t kMost = 1 << 14;
-        std::unordered_map<QString, QString, Hash, Equal> cells;
+        static constexpr qsizetype kMost = 1 << 14;
+        QHash<Key, QString> cells; // looked up through a raw view of the node's text, no copy
         qint64 lookups = 0, hits = 0;
         bool Useful() const { return lookups < 4096 || hits * 2 >= lookups; }
     };
@@ -103,6 +113,7 @@ struct TQelTreeListCsvExport::TCsvExport {
     QIODevice *stream = nullptr;
     QByteArray block;
     bool failed = false;
+    QStringEncoder encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 
     void setStream(QIODevice *device)
     {
@@ -120,6 +131,16 @@ struct TQelTreeListCsvExport::TCsvExport {
     void append(QByteArrayView bytes)
     {
         block.append(bytes);
+        if (block.size() >= kBlock)
+            flush();
+    }
+    // Appends text in Qt's UTF-8 (see utf8), encoded straight into the block.
+    void appendText(QStringView text)
+    {
+        const qsizetype at = block.size();
+        block.resize(at + encoder.requiredSpace(text.size()));
+        char *end = encoder.appendToBuffer(block.data() + at, text);
+        block.truncate(end - block.constData());
         if (block.size() >= kBlock)
             flush();
     }
@@ -172,7 +193,7 @@ void TQelTreeListCsvExport::WriteCsvLine(const QString &text, QIODevice &stream)
         return;
     }
     m_csv->setStream(&stream);
-    m_csv->append(utf8(text));
+    m_csv->appendText(text);
     m_csv->append("\r\n");
 }
 
@@ -329,28 +350,30 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
             if (c.kind == TCsvExport::Column::Stored && !c.customDraw) {
                 const QStringView cell = node->TextView(c.id);
                 if (!mayReadAsFormula(cell)) {
-                    appendQuoted(line, cell);
-                    line += s;
+                    appendQuoted(line, cell, s);
                     continue;
                 }
             }
             TCsvExport::Memo &memo = csv.memos[at];
             if (c.byStoredText && !folder && memo.Useful()) {
-                const QStringView key = node->TextView(c.id);
+                const QStringView stored = node->TextView(c.id);
+                const TCsvExport::Memo::Key key{QString::fromRawData(stored.data(), stored.size()),
+                                                qHash(stored)};
                 ++memo.lookups;
-                if (const auto hit = memo.cells.find(key); hit != memo.cells.end()) {
+                if (const auto hit = memo.cells.constFind(key); hit != memo.cells.cend()) {
                     ++memo.hits;
-                    line += hit->second;
-                    line += s;
+                    line += *hit;
                     continue;
                 }
-                if (key.size() <= TCsvExport::Memo::kLongest && memo.cells.size() < TCsvExport::Memo::kMost) {
+                if (stored.size() <= TCsvExport::Memo::kLongest &&
+                    memo.cells.size() < TCsvExport::Memo::kMost) {
                     QString cell;
-                    appendQuoted(cell, TQelTreeList::CsvFormulaGuard(
-                                           csvCellText(m_tree, csv.painter, node, c, folder), fs));
+                    appendQuoted(cell,
+                                 TQelTreeList::CsvFormulaGuard(
+                                     csvCellText(m_tree, csv.painter, node, c, folder), fs),
+                                 s);
                     line += cell;
-                    line += s;
-                    memo.cells.emplace(key.toString(), std::move(cell));
+                    memo.cells.insert({stored.toString(), key.hash}, std::move(cell));
                     continue;
                 }
             }
@@ -358,12 +381,11 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
         QString text = csvCellText(m_tree, csv.painter, node, c, folder);
         if (captionEvent)
             m_tree.OnOverrideCSVCaption(&m_tree, node, c.column, text, line);
-        appendQuoted(line, TQelTreeList::CsvFormulaGuard(text, fs));
-        line += s;
+        appendQuoted(line, TQelTreeList::CsvFormulaGuard(text, fs), s);
     }
     line.chop(s.size());
     line += u"\r\n";
-    csv.append(utf8(line));
+    csv.appendText(line);
     if (!node->Expanded())
         return;
     const qsizetype length = number.size();
