@@ -99,7 +99,7 @@ RowPtr rowFromElement(const Stmt &s, QString knownId, QString &knownParent)
     c[0].first = QStringLiteral("ELEMENT_ID");
     c[0].second = sharedText(s, 0, knownId);
     const QString &id = c[0].second;
-    c[1].first = QString(columnnames::ElementName);
+    c[1].first = QStringLiteral("ELEMENT_NAME"); // columnnames::ElementName, without a copy per row
     c[1].second = s.text(1);
     c[2].first = QStringLiteral("TYPE_ID");
     c[2].second = numberText(s.int64(2));

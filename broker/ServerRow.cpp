@@ -155,6 +155,24 @@ void ServerNode::setChildren(std::vector<ServerNodePtr> children)
     }
 }
 
+bool ServerNode::refreshChildren(const QList<RowPtr> &rows)
+{
+    if (size_t(rows.size()) != m_children.size())
+        return false;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        const RowData &held = *m_children[i]->m_row;
+        const RowData &fresh = *rows[qsizetype(i)];
+        if (held.cols.isEmpty() || fresh.cols.isEmpty() || held.cols.first().second != fresh.cols.first().second)
+            return false;
+    }
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        ServerNode &child = *m_children[i];
+        child.m_row = rows[qsizetype(i)];
+        child.m_children.clear();
+    }
+    return true;
+}
+
 Variant ServerNode::firstChild()
 {
     if (m_children.empty())
