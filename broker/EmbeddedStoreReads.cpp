@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <numeric>
+#include <string>
 #include <sqlite3.h>
 
 #include "broker/EmbeddedStoreParts.h"
@@ -109,11 +110,15 @@ RowPtr rowFromElement(const Stmt &s, QString knownId, QString &knownParent)
     c[4].second = sharedText(s, 4, knownParent);
     c[5].first = QStringLiteral("CHILD_COUNT");
     c[5].second = numberText(s.int64(5));
-    // Most elements are their own originals: the id text is shared.
+    // Most elements are their own originals: the id text is shared. The two columns' bytes are compared.
     const auto *original = reinterpret_cast<const char *>(sqlite3_column_text(s.raw(), 6));
     const int originalSize = sqlite3_column_bytes(s.raw(), 6);
+    const auto *idBytes = reinterpret_cast<const char *>(sqlite3_column_text(s.raw(), 0));
+    const bool ownOriginal = !original || originalSize == 0 ||
+                             (idBytes && originalSize == sqlite3_column_bytes(s.raw(), 0) &&
+                              std::memcmp(original, idBytes, size_t(originalSize)) == 0);
     c[6].first = QStringLiteral("ORIGINAL_ID");
-    c[6].second = !original || originalSize == 0 || spells(original, originalSize, id) ? id : s.text(6);
+    c[6].second = ownOriginal ? id : s.text(6);
     c[7].first = QStringLiteral("SECURITY_ID");
     c[7].second = s.text(7);
     return row;
@@ -243,13 +248,15 @@ QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt
     QHash<QString, RowData *> byId;
     qsizetype next = 0;
     RowData *last = nullptr;
-    QString lastId;
+    // The id bytes of the last value's element: the next value of the same element has the same bytes.
+    std::string lastId;
     bool looked = false;
     while (v.step()) {
         const auto *id = reinterpret_cast<const char *>(sqlite3_column_text(v.raw(), 0));
         const int size = sqlite3_column_bytes(v.raw(), 0);
-        if (!looked || !spells(id, size, lastId)) {
+        if (!looked || !id || size_t(size) != lastId.size() || std::memcmp(id, lastId.data(), size_t(size)) != 0) {
             looked = true;
+            lastId.assign(id ? id : "", id ? size_t(size) : 0);
             if (next < rows.size() && spells(id, size, rows.at(next)->cols.constFirst().second)) {
                 last = rows.at(next++).get();
             } else {
@@ -258,7 +265,6 @@ QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt
                         byId.insert(r->cols.constFirst().second, r.get());
                 last = byId.value(QString::fromUtf8(id, size));
             }
-            lastId = last ? last->cols.constFirst().second : QString::fromUtf8(id, size);
         }
         if (last)
             last->set(valueKey(v.raw()), valueText(v, 2));

@@ -117,6 +117,40 @@ TEST_F(SelectLevels, ChildSelectsGrowTheBrokersDataAndAReselectRenewsANode)
     EXPECT_TRUE(fresh.call("getChild").isEmpty());
 }
 
+// Expanding a level again renews the nodes the data holds: a node handed out before reads its element's fresh
+// row, a node expanded before holds no children until it is expanded again, and a level whose elements
+// changed gets nodes for exactly the elements it has now.
+TEST_F(SelectLevels, ALevelReadAgainRenewsTheNodesItHeld)
+{
+    const QString folder = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "F", pmeFOLDER);
+    const QString a = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "A", pmeFOLDER);
+    insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "B", pmeFOLDER);
+    insertAndSubmit(pebFINSYS_COMPLEXWBS, a, "Under A", pmePROJECT);
+    Variant tree = brokerOf(pebFINSYS_COMPLEXWBS);
+    tree.call("select2", {Variant::null(), -1, 0, true});
+    const Variant first = tree.call("select1", {folder, 1, 0});
+    ASSERT_EQ(childNames(first), (QStringList{"A", "B"}));
+    const Variant nodeA = (first.isArray() ? first.at(0) : first).call("getChild");
+    ASSERT_EQ(nodeA.call("getUid").toString(), a);
+    EXPECT_EQ(childNames(tree.call("select1", {a, 2, 0})), QStringList{"Under A"});
+    ASSERT_FALSE(nodeA.call("getChild").isEmptyOrNull());
+
+    // The same elements, one renamed: the earlier node reads the new name and, like a new node, has no
+    // children; its next sibling is still the level's second node.
+    ASSERT_EQ(rename(pebFINSYS_COMPLEXWBS, a, "A2"), "0");
+    const Variant again = tree.call("select1", {folder, 1, 0});
+    EXPECT_EQ(childNames(again), (QStringList{"A2", "B"}));
+    EXPECT_EQ(nodeA.call("getColumn", {"ELEMENT_NAME"}).toString(), "A2");
+    EXPECT_TRUE(nodeA.call("getChild").isEmptyOrNull());
+    EXPECT_EQ(nodeA.call("next").call("getColumn", {"ELEMENT_NAME"}).toString(), "B");
+    EXPECT_EQ(childNames(tree.call("select1", {a, 2, 0})), QStringList{"Under A"});
+
+    // One element more: the level answers every element once, the new one last, and the data finds it.
+    const QString added = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "C", pmeFOLDER);
+    EXPECT_EQ(childNames(tree.call("select1", {folder, 1, 0})), (QStringList{"A2", "B", "C"}));
+    EXPECT_EQ(tree.call("select2", {added, -2, 0, false}).call("getColumn", {"ELEMENT_NAME"}).toString(), "C");
+}
+
 TEST_F(SelectLevels, GetAssignedAnswersInTheLevelOrderTheChildTreeReads)
 {
     const QString folder = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "F", pmeFOLDER);
