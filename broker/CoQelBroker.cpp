@@ -251,7 +251,8 @@ public:
             return Variant(tree);
         }
         held->setRow(rootRow);
-        // A level read again mostly holds the same elements: their nodes, already indexed, take the fresh rows.
+        // A level read again mostly holds the same elements: their nodes, already indexed, take the fresh
+        // rows.
         if (expand && !held->refreshChildren(rows)) {
             held->setChildren(nodesOf(std::move(rows)));
             indexChildren(held);

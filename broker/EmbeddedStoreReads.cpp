@@ -6,8 +6,8 @@
 #include <array>
 #include <cstring>
 #include <numeric>
-#include <string>
 #include <sqlite3.h>
+#include <string>
 
 #include "broker/EmbeddedStoreParts.h"
 #include "broker/StoreKinds.h"
@@ -254,7 +254,8 @@ QList<RowPtr> EmbeddedStore::rowsWithValues(sqlite3_stmt *rowsStmt, sqlite3_stmt
     while (v.step()) {
         const auto *id = reinterpret_cast<const char *>(sqlite3_column_text(v.raw(), 0));
         const int size = sqlite3_column_bytes(v.raw(), 0);
-        if (!looked || !id || size_t(size) != lastId.size() || std::memcmp(id, lastId.data(), size_t(size)) != 0) {
+        if (!looked || !id || size_t(size) != lastId.size() ||
+            std::memcmp(id, lastId.data(), size_t(size)) != 0) {
             looked = true;
             lastId.assign(id ? id : "", id ? size_t(size) : 0);
             if (next < rows.size() && spells(id, size, rows.at(next)->cols.constFirst().second)) {

@@ -162,7 +162,8 @@ bool ServerNode::refreshChildren(const QList<RowPtr> &rows)
     for (size_t i = 0; i < m_children.size(); ++i) {
         const RowData &held = *m_children[i]->m_row;
         const RowData &fresh = *rows[qsizetype(i)];
-        if (held.cols.isEmpty() || fresh.cols.isEmpty() || held.cols.first().second != fresh.cols.first().second)
+        if (held.cols.isEmpty() || fresh.cols.isEmpty() ||
+            held.cols.first().second != fresh.cols.first().second)
             return false;
     }
     for (size_t i = 0; i < m_children.size(); ++i) {

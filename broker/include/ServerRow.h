@@ -74,8 +74,8 @@ public:
     static ServerNodePtr make(RowPtr row) { return std::make_shared<ServerNode>(std::move(row)); }
 
     void setChildren(std::vector<ServerNodePtr> children);
-    // Fresh rows for the children when they are the children's elements in the same order: each node keeps its
-    // place, takes its fresh row and drops children of its own, as a new node would have none. False, and
+    // Fresh rows for the children when they are the children's elements in the same order: each node keeps
+    // its place, takes its fresh row and drops children of its own, as a new node would have none. False, and
     // nothing changed, when the elements differ.
     bool refreshChildren(const QList<RowPtr> &rows);
     const std::vector<ServerNodePtr> &children() const { return m_children; }

@@ -148,7 +148,8 @@ TEST_F(SelectLevels, ALevelReadAgainRenewsTheNodesItHeld)
     // One element more: the level answers every element once, the new one last, and the data finds it.
     const QString added = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "C", pmeFOLDER);
     EXPECT_EQ(childNames(tree.call("select1", {folder, 1, 0})), (QStringList{"A2", "B", "C"}));
-    EXPECT_EQ(tree.call("select2", {added, -2, 0, false}).call("getColumn", {"ELEMENT_NAME"}).toString(), "C");
+    EXPECT_EQ(tree.call("select2", {added, -2, 0, false}).call("getColumn", {"ELEMENT_NAME"}).toString(),
+              "C");
 }
 
 TEST_F(SelectLevels, GetAssignedAnswersInTheLevelOrderTheChildTreeReads)
