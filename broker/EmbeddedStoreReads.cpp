@@ -93,6 +93,7 @@ QString sharedText(const Stmt &s, int col, QString &known)
 // parent may spell. The columns are made in place, each text moved into its column.
 RowPtr rowFromElement(const Stmt &s, QString knownId, QString &knownParent)
 {
+    static const QString elementName(columnnames::ElementName); // made once, shared by every row
     auto row = std::make_shared<RowData>();
     row->cols.reserve(12);
     row->cols.resize(8);
@@ -100,7 +101,7 @@ RowPtr rowFromElement(const Stmt &s, QString knownId, QString &knownParent)
     c[0].first = QStringLiteral("ELEMENT_ID");
     c[0].second = sharedText(s, 0, knownId);
     const QString &id = c[0].second;
-    c[1].first = QStringLiteral("ELEMENT_NAME"); // columnnames::ElementName, without a copy per row
+    c[1].first = elementName;
     c[1].second = s.text(1);
     c[2].first = QStringLiteral("TYPE_ID");
     c[2].second = numberText(s.int64(2));
