@@ -95,6 +95,14 @@ struct TQelTreeListCsvExport::TCsvExport {
                 return a.hash == b.hash && QStringView(a.text) == QStringView(b.text);
             }
             friend size_t qHash(const Key &key, size_t seed) noexcept { return key.hash ^ seed; }
+            // FNV-1a over the UTF-16 units, mixed at the end: cheap for the short texts of cells.
+            static size_t hashOf(QStringView text) noexcept
+            {
+                quint64 h = 14695981039346656037ULL;
+                for (const QChar c : text)
+                    h = (h ^ c.unicode()) * 1099511628211ULL;
+                return size_t(h ^ (h >> 29));
+            }
         };
         static constexpr qsizetype kLongest = 256; // longer stored texts are worked out each time
         static constexpr qsizetype kMost = 1 << 14;
@@ -358,7 +366,7 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
             if (c.byStoredText && !folder && memo.Useful()) {
                 const QStringView stored = node->TextView(c.id);
                 const TCsvExport::Memo::Key key{QString::fromRawData(stored.data(), stored.size()),
-                                                qHash(stored)};
+                                                TCsvExport::Memo::Key::hashOf(stored)};
                 ++memo.lookups;
                 if (const auto hit = memo.cells.constFind(key); hit != memo.cells.cend()) {
                     ++memo.hits;
