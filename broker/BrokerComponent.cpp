@@ -99,6 +99,20 @@ void BrokerComponent::dropDisplacedStore(const QString &why)
     throw StoreError{ConnectionLost, why};
 }
 
+StoreError BrokerComponent::explained(const StoreError &e)
+{
+    if (e.code != InternalException || !m_store)
+        return e;
+    const auto why = m_store->displacement();
+    if (!why)
+        return e;
+    try {
+        dropDisplacedStore(*why);
+    } catch (const StoreError &displaced) {
+        return displaced;
+    }
+}
+
 void BrokerComponent::endCall()
 {
     m_storeChecked = false;

@@ -69,6 +69,10 @@ public:
     void clearSession();
     // Forgets a store whose file is no longer the one it wrote, and the session with it; throws 100012.
     [[noreturn]] void dropDisplacedStore(const QString &why);
+    // The failure as the user is told it: SQLite's damage found in the middle of a request, when the store's
+    // file is no longer the one it wrote (a file put over it meanwhile), is that displacement (100012), and
+    // the store is forgotten as for any displacement.
+    StoreError explained(const StoreError &e);
     void endSession();
 
     const QList<PendingOp> &pending(int kind) const;

@@ -135,7 +135,11 @@ public:
         requestError = code;
         errorText = text;
     }
-    void fail(const StoreError &e) { fail(e.code, e.detail); }
+    void fail(const StoreError &e)
+    {
+        const StoreError told = comp().explained(e);
+        fail(told.code, told.detail);
+    }
     [[noreturn]] void raise(int code, const QString &what, const QString &text = {})
     {
         fail(code, text);
@@ -166,7 +170,8 @@ public:
             ok();
             return r;
         } catch (const StoreError &e) {
-            raise(e.code, what, e.detail);
+            const StoreError told = comp().explained(e);
+            raise(told.code, what, told.detail);
         } catch (const EVariantError &) {
             raise(InvalidParameter, QStringLiteral("Invalid parameter"));
         }
