@@ -376,10 +376,10 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
                 if (stored.size() <= TCsvExport::Memo::kLongest &&
                     memo.cells.size() < TCsvExport::Memo::kMost) {
                     QString cell;
-                    appendQuoted(cell,
-                                 TQelTreeList::CsvFormulaGuard(
-                                     csvCellText(m_tree, csv.painter, node, c, folder), fs),
-                                 s);
+                    appendQuoted(
+                        cell,
+                        TQelTreeList::CsvFormulaGuard(csvCellText(m_tree, csv.painter, node, c, folder), fs),
+                        s);
                     line += cell;
                     memo.cells.insert({stored.toString(), key.hash}, std::move(cell));
                     continue;
