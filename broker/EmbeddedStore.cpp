@@ -100,13 +100,14 @@ FileHeader readHeader(int fd)
             bigEndian32(h + 92) == counter ? bigEndian32(h + 28) : 0};
 }
 
-// The image of the first page that the checkpoints wrote into the file: in the log beside path, the last
-// frame of that page among the first `backfilled` frames of the log with those salts; nothing when the log
-// does not show it (another log now, or no such frame among the last ones written).
-std::optional<QByteArray> backfilledFirstPage(const QByteArray &logPath, quint32 salt1, quint32 salt2,
-                                              quint32 backfilled)
+// Whether `first` is the image of the first page in one of the frames (from, to] of the log beside
+// logPath with those salts: the frames a checkpoint since frame `from` may have written it from (a
+// checkpoint writes a page from its newest frame, and not at all while a reader keeps that frame from it).
+// Nothing when the log does not show those frames (another log now).
+std::optional<bool> firstPageAmongFrames(const QByteArray &logPath, quint32 salt1, quint32 salt2,
+                                         quint32 from, quint32 to, const QByteArray &first)
 {
-    constexpr int LogHeaderBytes = 32, FrameHeaderBytes = 24, FramesLooked = 64;
+    constexpr int LogHeaderBytes = 32, FrameHeaderBytes = 24, StoreHeaderBytes = 100;
     const int fd = ::open(logPath.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
@@ -119,21 +120,25 @@ std::optional<QByteArray> backfilledFirstPage(const QByteArray &logPath, quint32
     if (::pread(fd, head, sizeof head, 0) != qint64(sizeof head) || !salts(head + 16))
         return std::nullopt;
     const quint32 pageSize = bigEndian32(head + 8);
-    if (pageSize < 512 || pageSize > 65536)
+    if (pageSize < 512 || pageSize > 65536 || qsizetype(pageSize) != first.size())
         return std::nullopt;
-    for (quint32 frame = backfilled; frame > 0 && frame + FramesLooked > backfilled; --frame) {
+    QByteArray image(qsizetype(pageSize), Qt::Uninitialized);
+    for (quint32 frame = to; frame > from; --frame) {
         const qint64 at = LogHeaderBytes + qint64(frame - 1) * (FrameHeaderBytes + pageSize);
-        unsigned char frameHead[FrameHeaderBytes];
+        unsigned char frameHead[FrameHeaderBytes + StoreHeaderBytes];
         if (::pread(fd, frameHead, sizeof frameHead, at) != qint64(sizeof frameHead) || !salts(frameHead + 8))
             return std::nullopt;
-        if (bigEndian32(frameHead) != 1)
+        // Every commit moves the change counter in the store's header: the header alone tells the frames
+        // apart, and the whole page is compared only for the one whose header matches.
+        if (bigEndian32(frameHead) != 1 ||
+            std::memcmp(frameHead + FrameHeaderBytes, first.constData(), StoreHeaderBytes) != 0)
             continue;
-        QByteArray image(qsizetype(pageSize), Qt::Uninitialized);
         if (::pread(fd, image.data(), pageSize, at + FrameHeaderBytes) != qint64(pageSize))
             return std::nullopt;
-        return image;
+        if (image == first)
+            return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 // A file is opened only when its header names a store: an SQLite file with the store's application id, or
@@ -389,13 +394,22 @@ std::optional<QString> EmbeddedStore::judgeHeld(const struct stat &st, const sto
                 .arg(m_lookedSize)
                 .arg(size);
     }
-    // A checkpoint wrote the first page as the log holds it: a file copied over while it wrote has
-    // another.
-    if (settledBeforeNs >= 0 && log.known && log.backfilled > 0 && !log.sameCheckpoints(m_lookedLog)) {
-        const auto image = backfilledFirstPage(m_encodedPath + "-wal", log.salt1, log.salt2, log.backfilled);
-        QByteArray first(image ? image->size() : 0, Qt::Uninitialized);
-        if (image &&
-            (::pread(m_lockFd, first.data(), size_t(first.size()), 0) != first.size() || first != *image))
+    // Only a checkpoint writes the first page into the file, from a frame it wrote since the last look: a
+    // first page that is neither the one of the last look nor one of those frames was copied over the file
+    // while it was written. After the log started again since, the frames of the old one are gone, and the
+    // page is not judged.
+    QByteArray first;
+    if (settledBeforeNs >= 0 && log.known && h.pageSize >= 512) {
+        first.resize(qsizetype(h.pageSize));
+        if (::pread(m_lockFd, first.data(), size_t(first.size()), 0) != first.size())
+            first.clear();
+    }
+    if (!first.isEmpty() && !m_lookedFirstPage.isEmpty() && first != m_lookedFirstPage && m_lookedLog.known &&
+        log.salt1 == m_lookedLog.salt1 && log.salt2 == m_lookedLog.salt2 &&
+        log.backfilled > m_lookedLog.backfilled) {
+        const auto written = firstPageAmongFrames(m_encodedPath + "-wal", log.salt1, log.salt2,
+                                                  m_lookedLog.backfilled, log.backfilled, first);
+        if (written && !*written)
             return QStringLiteral("the store file %1 was copied over while it was written: its first page "
                                   "is not the one the store wrote")
                 .arg(m_path);
@@ -409,6 +423,7 @@ std::optional<QString> EmbeddedStore::judgeHeld(const struct stat &st, const sto
     m_pageSize = h.pageSize;
     m_lookedSize = size;
     m_lookedLog = settledBeforeNs >= 0 ? log : storevfs::LogMark{};
+    m_lookedFirstPage = first;
     const FileStamp stamp{size, st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec,
                           st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec};
     if (settledBeforeNs >= 0 &&

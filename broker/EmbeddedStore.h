@@ -230,6 +230,7 @@ private:
     // The file's size and the log index's mark at the last look, and why the file was not in place.
     mutable qint64 m_lookedSize = -1;
     mutable storevfs::LogMark m_lookedLog;
+    mutable QByteArray m_lookedFirstPage; // empty when the look did not hold checkpoints out
     mutable std::optional<QString> m_displaced;
     mutable bool m_namedTwice = false;
     mutable bool m_rereadFirstPage = false;

@@ -1112,6 +1112,45 @@ TEST_F(StoreProcess, TheLogStaysShortWhileSomeoneIsAlwaysReading)
     EXPECT_TRUE(intact(storePath()));
 }
 
+TEST_F(StoreProcess, AReaderHoldingAnOlderStateKeepsNoWriteFromTheStore)
+{
+    // The reader's frames are written into the file, the newer first page is not: the file's first page
+    // stays the older one, which is no sign of a copy put over it.
+    constexpr qint64 Limit = 64 * 1024;
+    EmbeddedStore::setLogLimitBytes(Limit);
+    const auto back = qScopeGuard([] { EmbeddedStore::setLogLimitBytes(16 * 1024 * 1024); });
+    logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    Variant b = brokerOf(pebFINSYS_REPOSITORIES);
+    b.call("Insert", {"%held", Variant::null(), "Held", pmeQUEUE});
+    b.call("update", {"%held", "DESCRIPTION", "0", pebFINSYS_REPOSITORIES});
+    ASSERT_TRUE(b.call("submit", {ByRef(b)}).toBool()) << b.call("getErrorText").toString().toStdString();
+    const auto edit = [&b](int value) {
+        b.call("update", {"%held", "DESCRIPTION", QString::number(value), pebFINSYS_REPOSITORIES});
+        return b.call("submit", {ByRef(b)}).toBool();
+    };
+    ASSERT_TRUE(edit(1));
+    QProcess reader;
+    reader.start(SORVATH_STORE_HELPER, {"read", storePath()});
+    ASSERT_TRUE(waitForLine(reader, "reading")) << reader.readAllStandardError().toStdString();
+    // Past the log's bound while the reader holds on: each commit tries to write the log whole.
+    constexpr int Edits = 12;
+    for (int i = 2; i <= Edits; ++i)
+        ASSERT_TRUE(edit(i)) << i << " " << b.call("getErrorText").toString().toStdString();
+    EXPECT_GT(QFileInfo(storePath() + "-wal").size(), Limit);
+    reader.write("done\n");
+    ASSERT_TRUE(reader.waitForFinished(ProcessTimeoutMs));
+    EXPECT_EQ(reader.exitCode(), 0);
+    // Once it has ended, the next commit writes the log whole and starts it again.
+    ASSERT_TRUE(edit(Edits + 1)) << b.call("getErrorText").toString().toStdString();
+    EXPECT_LE(QFileInfo(storePath() + "-wal").size(), Limit);
+    CoQelBroker::ResetComponent();
+    EXPECT_EQ(count(storePath(), "SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' AND "
+                                 "value = '13'"),
+              1);
+    EXPECT_TRUE(intact(storePath()));
+}
+
 TEST_F(StoreProcess, RestoreChecksTheFileAndNeverReplacesAStoreInUse)
 {
     makeStore("life", "Life9Pass");

@@ -17,7 +17,8 @@
 // once a line arrives, changes those descriptions one submit at a time, COUNT times at most, telling "ok N T"
 // for each stored one (T: the monotonic clock in nanoseconds when the submit answered) and ending at the
 // first refusal, told as "refused CODE TEXT". "read-loop PATH" keeps a read transaction of one of its two
-// connections open at every moment until a line arrives ("reading" once both have read).
+// connections open at every moment until a line arrives ("reading" once both have read); "read PATH" keeps
+// one read transaction open, on what the store held when it began, until a line arrives ("reading").
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
@@ -377,6 +378,25 @@ int edit(char **argv)
     return 0;
 }
 
+int readOnce(const char *path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *read = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM elements", -1, &read, nullptr) != SQLITE_OK)
+        return 3;
+    sqlite3_busy_timeout(db, 20000);
+    if (sqlite3_step(read) != SQLITE_ROW) // the statement stepped to its row holds the transaction
+        return 4;
+    std::printf("reading\n");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    sqlite3_finalize(read);
+    sqlite3_close_v2(db);
+    return 0;
+}
+
 int readLoop(const char *path)
 {
     sqlite3 *db[2] = {nullptr, nullptr};
@@ -442,12 +462,14 @@ int main(int argc, char **argv)
         return edit(argv + 2);
     if (cmd == "read-loop" && argc == 3)
         return readLoop(argv[2]);
+    if (cmd == "read" && argc == 3)
+        return readOnce(argv[2]);
     std::fprintf(stderr,
                  "usage: hold PATH | hold-for PATH MS | write PATH | idle PATH | lock PATH | share PATH | "
                  "checkpoint PATH | "
                  "stop-in-checkpoint PATH ROWS | submit FOLDER SERVER LOGIN PASSWORD COUNT | churn FOLDER "
                  "SERVER LOGIN PASSWORD | fill FOLDER SERVER LOGIN PASSWORD | fill-limited FOLDER SERVER "
                  "LOGIN PASSWORD | open-full FOLDER SERVER LOGIN PASSWORD | edit FOLDER SERVER LOGIN "
-                 "PASSWORD COUNT | read-loop PATH\n");
+                 "PASSWORD COUNT | read-loop PATH | read PATH\n");
     return 2;
 }
