@@ -58,7 +58,11 @@ endfunction()
 
 # One test program per test folder, run through ctest with one process per test.
 function(sorvath_tests layer)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  # FILTER: the tests ctest runs one per process (a gtest filter); those left out run by their own entry.
+  cmake_parse_arguments(ARG "" "FILTER" "DEPS" ${ARGN})
+  if(NOT ARG_FILTER)
+    set(ARG_FILTER "*")
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.h)
   if(NOT sources)
@@ -75,6 +79,7 @@ function(sorvath_tests layer)
   sorvath_use_pch(tests_${layer} tests)
   gtest_discover_tests(tests_${layer}
     DISCOVERY_TIMEOUT 60
+    TEST_FILTER "${ARG_FILTER}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC"
                LABELS ${layer} TIMEOUT 120)
 endfunction()

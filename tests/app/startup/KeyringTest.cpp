@@ -53,7 +53,8 @@ TEST(KeyringStore, KeepsOnePasswordPerProfileAndUser)
     EXPECT_NE(TKeyringPasswordStore::EntryKey("a:b", "c"), TKeyringPasswordStore::EntryKey("a", "b:c"));
 }
 
-TEST(KeyringStore, WithoutASecretServiceNothingIsKept)
+// Outside the keyring session (its own suite, which ctest runs one by one).
+TEST(NoKeyring, NothingIsKeptWithoutASecretService)
 {
     if (inKeyringSession() || qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
         GTEST_SKIP() << "a session bus is reachable here";
