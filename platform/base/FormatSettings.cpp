@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/Clock.h"
+#include "platform/base/NumberTextScan.h"
 #include "platform/base/SysUtils.h"
 
 namespace
@@ -377,43 +378,12 @@ TFormatSettings SetSystemFormatSettings(const TFormatSettings &settings)
 
 bool TryStrToFloat(const QString &text, double &value, const TFormatSettings &fs)
 {
-    QString plain;
-    plain.reserve(text.size());
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i] == u' ')
-        ++i;
-    if (i < n && (text[i] == u'-' || text[i] == u'+'))
-        plain += text[i++];
-    int mantissaDigits = 0;
-    while (i < n && text[i] >= u'0' && text[i] <= u'9')
-        plain += text[i++], ++mantissaDigits;
-    if (i < n && text[i] == fs.DecimalSeparator) {
-        plain += u'.';
-        ++i;
-        while (i < n && text[i] >= u'0' && text[i] <= u'9')
-            plain += text[i++], ++mantissaDigits;
-    }
-    if (mantissaDigits == 0)
-        return false;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        plain += u'e';
-        ++i;
-        if (i < n && (text[i] == u'-' || text[i] == u'+'))
-            plain += text[i++];
-        int exponentDigits = 0;
-        while (i < n && text[i] >= u'0' && text[i] <= u'9')
-            plain += text[i++], ++exponentDigits;
-        if (exponentDigits == 0)
-            return false;
-    }
-    while (i < n && text[i] == u' ')
-        ++i;
-    if (i != n)
-        return false;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(plain, &ok);
-    if (!ok || !std::isfinite(v))
+    TNumberTextForm form;
+    form.DecimalSeparator = fs.DecimalSeparator;
+    form.Plus = true;
+    form.Exponent = true;
+    double v = 0;
+    if (ScanNumberText(text, form, &v) != TNumberTextScan::Number)
         return false;
     value = v;
     return true;
