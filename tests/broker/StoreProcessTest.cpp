@@ -65,6 +65,18 @@ protected:
         return true;
     }
 
+    // Starts the helper with args and reads until its line; what the helper wrote to its errors when
+    // the line does not come.
+    static testing::AssertionResult startHelper(QProcess &p, const QStringList &args, const QByteArray &line)
+    {
+        p.start(SORVATH_STORE_HELPER, args);
+        if (waitForLine(p, line))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "no \"" << line.constData()
+               << "\" from the helper: " << p.readAllStandardError().toStdString();
+    }
+
     int count(const QString &path, const char *query)
     {
         sqlite3 *db = nullptr;
@@ -429,8 +441,7 @@ TEST_F(StoreProcess, BusyAndReadOnlyStoresSayWhatTheyAre)
     BrokerTestHooks::SetBusyTimeout(100);
     const auto restore = qScopeGuard([] { BrokerTestHooks::SetBusyTimeout(5000); });
     QProcess holder;
-    holder.start(SORVATH_STORE_HELPER, {"hold", storePath()});
-    ASSERT_TRUE(waitForLine(holder, "ready")) << holder.readAllStandardError().toStdString();
+    ASSERT_TRUE(startHelper(holder, {"hold", storePath()}, "ready"));
     // Another process is committing: the log-on and reads go on, a write says the store is busy.
     Variant login = logOnAdmin();
     EXPECT_TRUE(lastSubmit == Variant(true)) << errorOf(login).toStdString();
@@ -542,10 +553,9 @@ TEST_F(StoreProcess, AKilledSubmitLeavesAllOrNoneAndAnEndedProgramEndsItsSession
     for (const bool kill : {true, false}) {
         SCOPED_TRACE(kill ? "killed" : "finished");
         QProcess helper;
-        helper.start(SORVATH_STORE_HELPER,
-                     {"submit", m_dir.path(), "test", "admin", AdminPassword, QString::number(Inserts)});
-        ASSERT_TRUE(waitForLine(helper, kill ? "submitting" : "done"))
-            << helper.readAllStandardError().toStdString();
+        ASSERT_TRUE(startHelper(
+            helper, {"submit", m_dir.path(), "test", "admin", AdminPassword, QString::number(Inserts)},
+            kill ? "submitting" : "done"));
         if (kill)
             ::kill(pid_t(helper.processId()), SIGKILL);
         ASSERT_TRUE(helper.waitForFinished(ProcessTimeoutMs));
@@ -706,8 +716,7 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
     // all.
     const auto killedInCheckpoint = [&] {
         QProcess writer;
-        writer.start(SORVATH_STORE_HELPER, {"stop-in-checkpoint", path, QString::number(Bulk)});
-        ASSERT_TRUE(waitForLine(writer, "stopped")) << writer.readAllStandardError().toStdString();
+        ASSERT_TRUE(startHelper(writer, {"stop-in-checkpoint", path, QString::number(Bulk)}, "stopped"));
         ::kill(pid_t(writer.processId()), SIGKILL);
         ASSERT_TRUE(writer.waitForFinished(ProcessTimeoutMs));
         ASSERT_GT(QFileInfo(path + "-wal").size(), 0);
@@ -772,8 +781,7 @@ TEST_F(StoreProcess, NoLogOnIsRefusedWhileOtherProgramsCommitAndWriteTheirLogInt
 {
     // One program halfway through writing its log into the file (stopped there), eight committing.
     QProcess checkpointer;
-    checkpointer.start(SORVATH_STORE_HELPER, {"stop-in-checkpoint", storePath(), "2000"});
-    ASSERT_TRUE(waitForLine(checkpointer, "stopped")) << checkpointer.readAllStandardError().toStdString();
+    ASSERT_TRUE(startHelper(checkpointer, {"stop-in-checkpoint", storePath(), "2000"}, "stopped"));
     std::vector<std::unique_ptr<QProcess>> writers;
     const auto stop = qScopeGuard([&] {
         ::kill(pid_t(checkpointer.processId()), SIGCONT);
@@ -845,8 +853,7 @@ TEST_F(StoreProcess, TurningAFileIntoWalModeWaitsForAnotherProgramsLockUpToTheBu
                                              "INTEGER NOT NULL, last_used INTEGER NOT NULL)"));
         BrokerTestHooks::SetBusyTimeout(c.busyTimeoutMs);
         QProcess holder;
-        holder.start(SORVATH_STORE_HELPER, {"hold-for", c.locked, QString::number(c.lockMs)});
-        ASSERT_TRUE(waitForLine(holder, "ready")) << holder.readAllStandardError().toStdString();
+        ASSERT_TRUE(startHelper(holder, {"hold-for", c.locked, QString::number(c.lockMs)}, "ready"));
         Variant login = logOnAdmin();
         EXPECT_EQ(errorOf(login), c.answer) << login.call("getErrorText").toString().toStdString();
         ASSERT_TRUE(holder.waitForFinished(ProcessTimeoutMs));
@@ -921,9 +928,9 @@ TEST_F(StoreProcess, AnOlderCopyPutBackUnderAProgramEditingValuesIsRefusedAndLef
         const QString path = toolStore(name);
         CoQelBroker::ResetComponent();
         QProcess writer;
-        writer.start(SORVATH_STORE_HELPER,
-                     {"edit", m_dir.path() + "/xdg/Varkon/Quorvane", name, "admin", "Life9Pass", "6000"});
-        ASSERT_TRUE(waitForLine(writer, "ready")) << writer.readAllStandardError().toStdString();
+        ASSERT_TRUE(startHelper(
+            writer, {"edit", m_dir.path() + "/xdg/Varkon/Quorvane", name, "admin", "Life9Pass", "6000"},
+            "ready"));
         const QByteArray backup = readAll(path); // the repositories and their first descriptions are in it
         writer.write("go\n");
         QByteArray said;
@@ -1090,8 +1097,7 @@ TEST_F(StoreProcess, TheLogStaysShortWhileSomeoneIsAlwaysReading)
     b.call("update", {"%read", "DESCRIPTION", "0", pebFINSYS_REPOSITORIES});
     ASSERT_TRUE(b.call("submit", {ByRef(b)}).toBool()) << b.call("getErrorText").toString().toStdString();
     QProcess reader;
-    reader.start(SORVATH_STORE_HELPER, {"read-loop", storePath()});
-    ASSERT_TRUE(waitForLine(reader, "reading")) << reader.readAllStandardError().toStdString();
+    ASSERT_TRUE(startHelper(reader, {"read-loop", storePath()}, "reading"));
     constexpr int Edits = 1500;
     qint64 longest = 0;
     for (int i = 1; i <= Edits; ++i) {
@@ -1131,8 +1137,7 @@ TEST_F(StoreProcess, AReaderHoldingAnOlderStateKeepsNoWriteFromTheStore)
     };
     ASSERT_TRUE(edit(1));
     QProcess reader;
-    reader.start(SORVATH_STORE_HELPER, {"read", storePath()});
-    ASSERT_TRUE(waitForLine(reader, "reading")) << reader.readAllStandardError().toStdString();
+    ASSERT_TRUE(startHelper(reader, {"read", storePath()}, "reading"));
     // Past the log's bound while the reader holds on: each commit tries to write the log whole.
     constexpr int Edits = 12;
     for (int i = 2; i <= Edits; ++i)
@@ -1406,8 +1411,7 @@ TEST_F(StoreProcess, ForceLosesNoCommitOfAnotherSQLiteWriter)
         SCOPED_TRACE(c.name);
         const QString query = QStringLiteral("SELECT count(*) FROM settings WHERE key = '%1'").arg(c.setting);
         QProcess writer;
-        writer.start(SORVATH_STORE_HELPER, {c.helper, path});
-        ASSERT_TRUE(waitForLine(writer, "ready")) << writer.readAllStandardError().toStdString();
+        ASSERT_TRUE(startHelper(writer, {c.helper, path}, "ready"));
         for (const QStringList &args : {QStringList{"init", "raw", "--force", "--hash-iterations", "100000"},
                                         QStringList{"restore", "raw", backup}}) {
             EXPECT_EQ(tool(args, "New9Pass\n"), 1) << args.first().toStdString();
@@ -1505,8 +1509,7 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
 
     // While another program has the store open, an unwritable side file stays and the answer names it.
     QProcess other;
-    other.start(SORVATH_STORE_HELPER, {"share", storePath()});
-    ASSERT_TRUE(waitForLine(other, "ready")) << other.readAllStandardError().toStdString();
+    ASSERT_TRUE(startHelper(other, {"share", storePath()}, "ready"));
     auto first = EmbeddedStore::open(storePath());
     first->element(office);
     ASSERT_TRUE(QFileInfo::exists(storePath() + "-shm"));
@@ -1540,8 +1543,7 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
     // Held exclusively by another process (being replaced): a lost connection, not a busy store.
     {
         QProcess locker;
-        locker.start(SORVATH_STORE_HELPER, {"lock", storePath()});
-        ASSERT_TRUE(waitForLine(locker, "ready")) << locker.readAllStandardError().toStdString();
+        ASSERT_TRUE(startHelper(locker, {"lock", storePath()}, "ready"));
         Variant login = logOnAdmin();
         EXPECT_TRUE(lastSubmit == Variant(false));
         EXPECT_EQ(errorOf(login), "100012");
