@@ -215,6 +215,33 @@ protected:
     }
     QString stored() { return EmbeddedStore::open(storePath())->element(folder)->value(TypedValueKey); }
 
+    // The list shown with the name column and the column make adds, keyed to the typed value, and
+    // value stored and loaded.
+    void showList(TQelTreeList &tree, const Factory &make, const QString &value, bool immediate,
+                  TdxTreeListColumn *&column)
+    {
+        tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+        tree.AutoSubmit = true;
+        tree.Editable = true;
+        tree.ImmediateEdit = immediate;
+        (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
+        column = make(tree);
+        dynamic_cast<TQelColumnKeyRights *>(column)->QelKey = TypedValueKey;
+        tree.resize(500, 300);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        tree.ResetOptions();
+        store(value);
+        tree.Refresh(nullptr);
+    }
+    // The cell of node's row in column focused, and the list's view.
+    static void focusCell(TQelTreeList &tree, TdxTreeListNode *node, const TdxTreeListColumn *column)
+    {
+        tree.SetFocusedNode(node);
+        tree.SetFocusedColumn(column->Index());
+        tree.View()->setFocus();
+    }
+
     static TdxTreeListNode *nodeOf(TQelTreeList &tree, const QString &uid)
     {
         for (int i = 0; i < tree.Count(); ++i)
@@ -235,14 +262,21 @@ QWidget *keyTarget(TQelTreeList &tree)
 
 // One key press per character, with its text, as a keyboard sends it (a French thousand separator
 // is no ASCII key).
+void typeText(QWidget *target, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(target, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Each key to the widget it reaches: with ImmediateEdit the first key onto the list opens the editor.
 void type(TQelTreeList &tree, const QString &keys)
 {
-    for (const QChar c : keys) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(keyTarget(tree), c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, keyTarget(tree), Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    for (const QChar c : keys)
+        typeText(keyTarget(tree), QString(c));
 }
 
 void click(TQelTreeList &tree, const QPoint &inTree)
@@ -404,17 +438,6 @@ std::vector<RouteCase> routeCases()
     return cases;
 }
 
-// One key press per character, with its text, as a keyboard sends it.
-void typeText(QWidget *target, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(target, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 void bring(Route route, QWidget *edit, const QString &text)
 {
     switch (route) {
@@ -471,24 +494,12 @@ TEST_F(TypingTable, EveryRouteIntoANumberCellPassesTheEditorsCheck)
                 SCOPED_TRACE(std::string(settings.name) + ", " + row.name + ", " + routeName(route) + " \"" +
                              text.toStdString() + "\"");
                 TQelTreeList tree;
-                tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
-                tree.AutoSubmit = true;
-                tree.Editable = true;
-                tree.ImmediateEdit = route == Route::FirstKey;
-                (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
-                TdxTreeListColumn *column = row.make(tree);
-                dynamic_cast<TQelColumnKeyRights *>(column)->QelKey = TypedValueKey;
-                tree.resize(500, 300);
-                tree.show();
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-                tree.ResetOptions();
-                store(row.stored);
-                tree.Refresh(nullptr);
+                TdxTreeListColumn *column = nullptr;
+                ASSERT_NO_FATAL_FAILURE(
+                    showList(tree, row.make, row.stored, route == Route::FirstKey, column));
                 TdxTreeListNode *node = nodeOf(tree, folder);
                 ASSERT_TRUE(node);
-                tree.SetFocusedNode(node);
-                tree.SetFocusedColumn(column->Index());
-                tree.View()->setFocus();
+                focusCell(tree, node, column);
                 dialogs.ClearRecord();
                 testsupport::BeepCounter beeps;
                 if (route == Route::FirstKey) {
@@ -537,24 +548,11 @@ TEST_F(TypingTable, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOpen)
                                  keys.toStdString() + "\", " + (immediate ? "ImmediateEdit, " : "") +
                                  endingName(ending));
                     TQelTreeList tree;
-                    tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
-                    tree.AutoSubmit = true;
-                    tree.Editable = true;
-                    tree.ImmediateEdit = immediate;
-                    (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
-                    TdxTreeListColumn *column = row.make(tree);
-                    dynamic_cast<TQelColumnKeyRights *>(column)->QelKey = TypedValueKey;
-                    tree.resize(500, 300);
-                    tree.show();
-                    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-                    tree.ResetOptions();
-                    store(row.stored);
-                    tree.Refresh(nullptr);
+                    TdxTreeListColumn *column = nullptr;
+                    ASSERT_NO_FATAL_FAILURE(showList(tree, row.make, row.stored, immediate, column));
                     TdxTreeListNode *node = nodeOf(tree, folder);
                     ASSERT_TRUE(node);
-                    tree.SetFocusedNode(node);
-                    tree.SetFocusedColumn(column->Index());
-                    tree.View()->setFocus();
+                    focusCell(tree, node, column);
                     dialogs.ClearRecord();
 
                     if (keys.isEmpty() || keys == Emptied || !immediate)
@@ -634,23 +632,10 @@ TEST_F(TypingTable, ACheckCellTicksOnlyForAClickOnItsBox)
                     SCOPED_TRACE(std::string(kind.name) + ", " + point.name +
                                  (otherRow ? ", another row" : "") + (immediate ? ", ImmediateEdit" : ""));
                     TQelTreeList tree;
-                    tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
-                    tree.AutoSubmit = true;
-                    tree.Editable = true;
-                    tree.ImmediateEdit = immediate;
-                    (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
-                    TdxTreeListColumn *column = kind.make(tree);
-                    dynamic_cast<TQelColumnKeyRights *>(column)->QelKey = TypedValueKey;
-                    tree.resize(500, 300);
-                    tree.show();
-                    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-                    tree.ResetOptions();
-                    store(kind.unticked);
-                    tree.Refresh(nullptr);
+                    TdxTreeListColumn *column = nullptr;
+                    ASSERT_NO_FATAL_FAILURE(showList(tree, kind.make, kind.unticked, immediate, column));
                     TdxTreeListNode *clicked = nodeOf(tree, folder);
-                    tree.SetFocusedNode(otherRow ? nodeOf(tree, other) : clicked);
-                    tree.SetFocusedColumn(column->Index());
-                    tree.View()->setFocus();
+                    focusCell(tree, otherRow ? nodeOf(tree, other) : clicked, column);
                     // The click is no double click with the case before.
                     QTest::qWait(QApplication::doubleClickInterval() + 50);
 
@@ -695,21 +680,9 @@ TEST_F(TypingTable, AMultiTypeCheckCellChangesWithItsBox)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TQelTreeList tree;
-        tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
-        tree.AutoSubmit = true;
-        tree.Editable = true;
-        (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
-        TdxTreeListColumn *column = check(tree);
-        dynamic_cast<TQelColumnKeyRights *>(column)->QelKey = TypedValueKey;
-        tree.resize(500, 300);
-        tree.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-        tree.ResetOptions();
-        store(c.stored);
-        tree.Refresh(nullptr);
-        tree.SetFocusedNode(nodeOf(tree, folder));
-        tree.SetFocusedColumn(column->Index());
-        tree.View()->setFocus();
+        TdxTreeListColumn *column = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showList(tree, check, c.stored, false, column));
+        focusCell(tree, nodeOf(tree, folder), column);
         QTest::keyClick(tree.View(), Qt::Key_F2);
         ASSERT_TRUE(tree.Editing());
         auto *box = qobject_cast<QCheckBox *>(tree.InplaceEditor()->Widget());
@@ -746,24 +719,16 @@ TEST_F(TypingTable, ASubsetPickStoresAndShowsTheIndexInTheItemsItOffers)
                  {"the column's data, first item", true, "2", "Gold", "S", "0", "Silver"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        const auto subsetPick = column<QelTreeListSubsetPickColumn>([&c](QelTreeListSubsetPickColumn &pick) {
+            if (c.columnData)
+                pick.GetColumnData = [](QObject *, const QString &key, std::unique_ptr<QStringList> &data) {
+                    if (key == TypedValueKey)
+                        data = std::make_unique<QStringList>(QStringList{"Silver", "Bronze", "Gold"});
+                };
+        });
         TQelTreeList tree;
-        tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
-        tree.AutoSubmit = true;
-        tree.Editable = true;
-        (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
-        auto *column = new QelTreeListSubsetPickColumn(&tree);
-        column->QelKey = TypedValueKey;
-        if (c.columnData)
-            column->GetColumnData = [](QObject *, const QString &key, std::unique_ptr<QStringList> &data) {
-                if (key == TypedValueKey)
-                    data = std::make_unique<QStringList>(QStringList{"Silver", "Bronze", "Gold"});
-            };
-        tree.resize(500, 300);
-        tree.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-        tree.ResetOptions();
-        store(c.stored);
-        tree.Refresh(nullptr);
+        TdxTreeListColumn *column = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showList(tree, subsetPick, c.stored, false, column));
         const auto shownText = [&] {
             TdxTreeListNode *node = nodeOf(tree, folder);
             QString text;
@@ -771,9 +736,7 @@ TEST_F(TypingTable, ASubsetPickStoresAndShowsTheIndexInTheItemsItOffers)
             return text;
         };
         EXPECT_EQ(shownText(), c.shown);
-        tree.SetFocusedNode(nodeOf(tree, folder));
-        tree.SetFocusedColumn(column->Index());
-        tree.View()->setFocus();
+        focusCell(tree, nodeOf(tree, folder), column);
         QTest::keyClick(tree.View(), Qt::Key_F2);
         ASSERT_TRUE(tree.Editing());
         QTest::keyClicks(QApplication::focusWidget(), c.typed);
@@ -799,25 +762,13 @@ TEST_F(TypingTable, ASingleLineTextCellRefusesAnInputMethodCommitWithALineBreak)
                  {"a carriage return", "new\rwords", "old"},
                  {"a paragraph separator", QString("new") + QChar::ParagraphSeparator + "words", "old"},
                  {"a line separator", QString("new") + QChar::LineSeparator + "words", "old"}};
+    const auto singleLine = column<QelTreelistColumn>([](QelTreelistColumn &c) { c.SingleLine = true; });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TQelTreeList tree;
-        tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
-        tree.AutoSubmit = true;
-        tree.Editable = true;
-        (new QelTreelistColumn(&tree))->QelKey = "ELEMENT_NAME";
-        auto *column = new QelTreelistColumn(&tree);
-        column->QelKey = TypedValueKey;
-        column->SingleLine = true;
-        tree.resize(500, 300);
-        tree.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-        tree.ResetOptions();
-        store("old");
-        tree.Refresh(nullptr);
-        tree.SetFocusedNode(nodeOf(tree, folder));
-        tree.SetFocusedColumn(column->Index());
-        tree.View()->setFocus();
+        TdxTreeListColumn *column = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showList(tree, singleLine, "old", false, column));
+        focusCell(tree, nodeOf(tree, folder), column);
         QTest::keyClick(tree.View(), Qt::Key_F2);
         ASSERT_TRUE(tree.Editing());
         QInputMethodEvent commit;
