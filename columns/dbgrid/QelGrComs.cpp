@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QStyle>
 #include <cmath>
@@ -156,7 +157,7 @@ QString GridFormatNumberText(const QString &text, int digits, const TFormatSetti
     return FloatToStrF(StrToFloat(t, fs), ffNumber, 15, digits, fs);
 }
 
-double GridCurrencyTextToFloat(const QString &text, const TFormatSettings &fs)
+std::optional<double> GridCurrencyTextValue(const QString &text, const TFormatSettings &fs)
 {
     QString t = text;
     if (!fs.CurrencyString.isEmpty()) {
@@ -167,7 +168,14 @@ double GridCurrencyTextToFloat(const QString &text, const TFormatSettings &fs)
     removeThousands(t, fs);
     replaceFirst(t, u'.', fs.DecimalSeparator);
     double value = 0;
-    return TryStrToFloat(t, value, fs) ? value : 0.0;
+    if (!TryStrToFloat(t, value, fs))
+        return std::nullopt;
+    return value;
+}
+
+double GridCurrencyTextToFloat(const QString &text, const TFormatSettings &fs)
+{
+    return GridCurrencyTextValue(text, fs).value_or(0.0);
 }
 
 QString GridFormatCurrency(int digits, double value, const TFormatSettings &fs)
@@ -992,7 +1000,15 @@ bool TQelInplaceGridCurrencyEdit::ValidateEdit()
     if (Untouched())
         return true;
     const QString text = Text();
-    double value = text.isEmpty() ? 0 : GridCurrencyTextToFloat(text, FormatSettings());
+    double value = 0;
+    if (!text.trimmed().isEmpty()) {
+        const std::optional<double> read = GridCurrencyTextValue(text, FormatSettings());
+        if (!read) {
+            MessageBeep(); // no amount (a paste or an input method's text): the editor stays open with it
+            return false;
+        }
+        value = *read;
+    }
     if (MinValue != MaxValue)
         value = std::clamp(value, std::min(MinValue, MaxValue), std::max(MinValue, MaxValue));
     // The number form with a leading "-": the currency pattern's "(5.50)" would read back as 0.
@@ -1010,6 +1026,18 @@ TQelGridPercentEdit::TQelGridPercentEdit(QWidget *parent, const TFormatSettings 
     Increment = steps.Increment;
     ValueType = svtFloat;
     Widget()->setMinimumWidth(MinimumWidth());
+    // Every user's change, not only keys: a pasted number keeps its digits as a typed one.
+    QObject::connect(LineEdit(), &QLineEdit::textEdited, LineEdit(), [this] { m_typed = true; });
+}
+
+bool TQelGridPercentEdit::ValidateEdit()
+{
+    const QString text = EditText();
+    if (!text.trimmed().isEmpty() && TextState(text) != QValidator::Acceptable) {
+        MessageBeep(); // no number: the editor stays open with it, the loaded value untouched
+        return false;
+    }
+    return TdxInplaceDBTreeListSpinEdit::ValidateEdit();
 }
 
 int TQelGridPercentEdit::MinimumWidth() const

@@ -10,6 +10,8 @@
 #include "columns/typed/QelColumnsPick.h"
 #include "platform/dbgrid/TdxDBGridColumns.h"
 
+#include <optional>
+
 class TCustomdxDBGrid;
 class TdxDBGridColumnRules;
 
@@ -22,6 +24,8 @@ QString GridFormatNumberText(const QString &text, int digits,
                              const TFormatSettings &fs = SystemFormatSettings());
 // The value of a text typed into a currency editor; 0 for a text that is no number.
 double GridCurrencyTextToFloat(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
+// The amount of a currency text; none for a text that is no amount.
+std::optional<double> GridCurrencyTextValue(const QString &text, const TFormatSettings &fs);
 // The currency format without the currency symbol, 15 significant digits, digits decimals.
 QString GridFormatCurrency(int digits, double value, const TFormatSettings &fs = SystemFormatSettings());
 // Hundredths of a percent: 0 for the empty text, else the number / 100 (EConvertError for no number).
@@ -686,6 +690,8 @@ public:
     TQelGridPercentEdit(QWidget *parent, const TFormatSettings &fs, const Steps &steps);
 
     void EditValueLoaded() override;
+    // A text that is no number is refused with a beep, the editor open.
+    bool ValidateEdit() override;
     double GetValue() const override;
     void SetValue(double value) override;
     // The stored text; a text that is no number hands back the loaded value.

@@ -15,7 +15,11 @@
 #include "tests/support/TypingTable.h"
 #include "tests/support/ValueTableFormats.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QSet>
@@ -723,6 +727,94 @@ void GridValueTable::typeIntoGrid()
                     EXPECT_EQ(str(stored()), str(row.stored)) << "the grid's edits stay in its data set";
                     g.grid.HideEditor();
                 }
+            }
+        }
+    }
+}
+
+// A paste or an input method's commit passes the editor's check as typed keys do: what is no number
+// beeps and leaves the cell's value, a number on its way ("-") is refused with the editor open when the
+// edit ends, and a number reaches the data set as typed keys would bring it.
+TEST_F(GridValueTable, APastedOrCommittedTextIsCheckedAsTypedKeysAre)
+{
+    insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Other", storekinds::pmeFOLDER);
+    TDialogScript dialogs;
+    closeUnscriptedDialogs(dialogs);
+    // The editor took nothing: the loaded value stays. Refused: the editor stays open with the text.
+    const QString Loaded = QStringLiteral("<loaded>");
+    const struct {
+        const char *className;
+        const char *text; // "." first stands for the desktop's decimal separator
+        QString kept;     // as in the typing table, Loaded or Refused
+    } cases[] = {
+        {"TQelGridCurrencyColumn", "abc", Loaded},
+        {"TQelGridCurrencyColumn", "-", typingtable::Refused},
+        {"TQelGridCalculatedColumn", "-", typingtable::Refused},
+        {"TQelGridNumericColumn", "-", typingtable::Refused},
+        {"TQelGridPercentColumn", "-", typingtable::Refused},
+        {"TQelGridCurrencyColumn", "{N:12.5}", "{N:12.50}"},
+        {"TQelGridCurrencyColumn", ".5", "{N:0.50}"},
+        {"TQelGridCalculatedColumn", "abc", Loaded},
+        {"TQelGridNumericColumn", "abc", Loaded},
+        {"TQelGridNumericColumn", "{N:-5.5}", "-5.5"},
+        {"TQelGridPercentColumn", "abc", Loaded},
+        {"TQelGridPercentColumn", "3", "300"},
+    };
+    for (size_t s = 0; s < sessionSettings().size(); ++s) {
+        const Settings &settings = sessionSettings()[s];
+        const testsupport::SystemFormatScope scope(settings.fs);
+        for (const auto &row : cases) {
+            for (const bool paste : {true, false}) {
+                QString text = expand(QString::fromUtf8(row.text), s, settings.fs);
+                if (text.startsWith(u'.'))
+                    text.replace(0, 1, settings.fs.DecimalSeparator);
+                SCOPED_TRACE(std::string(settings.name) + ", " + row.className +
+                             (paste ? " pasted \"" : " committed \"") + text.toStdString() + "\"");
+                store("12.5");
+                Grid g(ClassRow{row.className, [](TdxTreeListColumn *) {}, {}, {}, {}, {}, {}, {}, {}});
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&g.grid));
+                g.grid.LoadGrid(nullptr, false, false);
+                TdxTreeListNode *node = g.node();
+                ASSERT_TRUE(node);
+                const QString loaded = g.recordText();
+                g.grid.SetFocusedNode(node);
+                g.grid.SetFocusedColumn(g.column->Index());
+                g.grid.View()->setFocus();
+                QTest::keyClick(g.grid.View(), Qt::Key_F2);
+                ASSERT_TRUE(g.grid.Editing());
+                QWidget *edit = g.grid.InplaceEditor()->Widget();
+                g.grid.InplaceEditor()->SelectAll();
+                dialogs.ClearRecord();
+                testsupport::BeepCounter beeps;
+                if (paste) {
+                    QApplication::clipboard()->setText(text);
+                    QTest::keySequence(edit, QKeySequence::Paste);
+                } else {
+                    QInputMethodEvent commit;
+                    commit.setCommitString(text);
+                    QApplication::sendEvent(edit, &commit);
+                }
+                QTest::keyClick(keyTarget(g.grid), Qt::Key_Return);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(g.grid.Editing(), row.kept == typingtable::Refused);
+                EXPECT_TRUE(dialogs.Shown().isEmpty());
+                if (row.kept == typingtable::Refused) {
+                    EXPECT_GE(beeps.count, 1) << "a refusal beeps";
+                    EXPECT_EQ(str(g.recordText()), str(loaded));
+                    auto *line = qobject_cast<QLineEdit *>(edit);
+                    if (!line)
+                        line = edit->findChild<QLineEdit *>();
+                    if (g.grid.Editing() && line) {
+                        EXPECT_EQ(line->text(), text) << "the text stays as typed";
+                    }
+                } else if (row.kept == Loaded) {
+                    EXPECT_GE(beeps.count, 1) << "a refused text beeps";
+                    EXPECT_EQ(str(g.recordText()), str(loaded));
+                } else {
+                    EXPECT_EQ(beeps.count, 0);
+                    EXPECT_EQ(str(g.recordText()), str(expand(row.kept, s, settings.fs)));
+                }
+                g.grid.HideEditor();
             }
         }
     }
