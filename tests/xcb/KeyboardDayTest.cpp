@@ -29,7 +29,7 @@
 #include "platform/inspector/TdxInspectorView.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "platform/treelistbase/TdxTreeListView.h"
-#include "tests/app/pages/PageFixture.h"
+#include "tests/xcb/PagesOnScreen.h"
 #include "tests/xcb/RealKeys.h"
 #include "treelist/QelGrid.h"
 #include "treelist/QelTreeList.h"
@@ -43,12 +43,12 @@ namespace
 {
 using realkeys::press;
 
-class KeyboardDay : public PageFixture
+class KeyboardDay : public PagesOnScreen
 {
 protected:
     void SetUp() override
     {
-        PageFixture::SetUp();
+        PagesOnScreen::SetUp();
         const QString category = addElement(storekinds::pmeFOLDER, {}, "Category 1");
         wbs001 = addElement(storekinds::pmePROJECT, category, "Complex WBS 001",
                             {{"FS_STATE", "0"}, {"START_DT", "2024-01-10 08:00:00"}});
@@ -57,27 +57,13 @@ protected:
         addElement(storekinds::pmeRESOURCE, office, "Ann Smith", {{"FS_CODE", "E100"}});
         repository = addElement(storekinds::pmeQUEUE, {}, "R1",
                                 {{"FLAG", "0"}, {"HOST_NAME", "Q.ONE"}, {"WEB_SERVER_PATH", "/one"}});
-        {
-            auto store = openStore();
-            store->begin();
-            store->addXmlMessage({"MSG1", "4", "First", "ACC-1", "N", "Ann", "555", "QELR01", "N", "0", "P1",
-                                  "2024-03-01 10:00:00"});
-            store->addXmlMessage({"MSG2", "5", "Second", "ACC-2", "E", "Bob", "556", "QELR02", "N", "0", "P2",
-                                  "2024-03-02 10:00:00"});
-            store->commitTransaction();
-        }
-        host = signInAdmin();
-        ASSERT_NE(host, nullptr);
-        host->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+        openPages();
         script.emplace().OnProblem = [](const QString &problem) { ADD_FAILURE() << problem.toStdString(); };
     }
     void TearDown() override
     {
         script.reset();
-        while (QApplication::activePopupWidget())
-            QApplication::activePopupWidget()->close();
-        PageFixture::TearDown();
+        PagesOnScreen::TearDown();
     }
 
     // Tab to the page tabs, then the arrows along them until the page shows.
@@ -89,13 +75,6 @@ protected:
         for (int i = 0; i < TtabControlMain::PageCount && host->ActivePage() != page; ++i)
             press(toward);
         ASSERT_EQ(host->ActivePage(), page);
-    }
-    static TdxTreeListNode *nodeNamed(TCustomdxTreeList *tree, const QString &name, int column = 0)
-    {
-        for (TdxTreeListNode *n = tree->TopNode(); n; n = n->GetNext())
-            if (n->Strings(column) == name)
-                return n;
-        return nullptr;
     }
     // The popup the last key opened, or none.
     static QMenu *openedMenu()
@@ -133,7 +112,6 @@ protected:
         }
     }
 
-    TtabControlMain *host = nullptr;
     std::optional<TDialogScript> script; // made after the sign-in, which answers its own dialogs
     QString wbs001, repository;
 };

@@ -18,6 +18,7 @@
 #include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
 #include "platform/window/DialogScript.h"
 #include "tests/app/startup/LogOnFixture.h"
+#include "tests/xcb/RealKeys.h"
 #include "tests/xcb/RealMouse.h"
 #include "treelist/QelTreeList.h"
 
@@ -74,10 +75,7 @@ protected:
     // Loads the stored value, shows the window active and opens the cell's editor with F2.
     void openEditor(TQelTreeList &tree, TdxTreeListColumn *column, const QString &value)
     {
-        QWidget *window = tree.window();
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(realkeys::shownActive(tree.window()));
         tree.ResetOptions();
         store(value);
         tree.Refresh(nullptr);
@@ -220,9 +218,7 @@ TEST_F(OpenEditorOnScreen, AClickTicksACheckCellOnlyOnItsBox)
         QelTreeListCheckColumn *check = nullptr;
         TQelTreeList *tree = makeList(w.window, check);
         w.add(tree);
-        w.window->show();
-        w.window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window));
+        ASSERT_TRUE(realkeys::shownActive(w.window));
         tree->ResetOptions();
         store("False");
         tree->Refresh(nullptr);

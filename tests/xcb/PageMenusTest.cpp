@@ -13,55 +13,29 @@
 #include "app/pages/XMLMessagePivot.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "platform/treelistbase/TdxTreeListView.h"
-#include "tests/app/pages/PageFixture.h"
+#include "tests/xcb/PagesOnScreen.h"
 #include "tests/xcb/RealMouse.h"
 #include "treelist/QelTreeList.h"
 #include "ui/panels/QelPageControls.h"
 
 namespace
 {
-class PageMenus : public PageFixture
+class PageMenus : public PagesOnScreen
 {
 protected:
     void SetUp() override
     {
-        PageFixture::SetUp();
+        PagesOnScreen::SetUp();
         const QString category = addElement(storekinds::pmeFOLDER, {}, "Category 1");
         wbs001 = addElement(storekinds::pmePROJECT, category, "Complex WBS 001", {{"FS_STATE", "0"}});
         addElement(storekinds::pmePROJECT, category, "Complex WBS 002", {{"FS_STATE", "1"}});
-        {
-            auto store = openStore();
-            store->begin();
-            store->addXmlMessage({"MSG1", "4", "First", "ACC-1", "N", "Ann", "555", "QELR01", "N", "0", "P1",
-                                  "2024-03-01 10:00:00"});
-            store->addXmlMessage({"MSG2", "5", "Second", "ACC-2", "E", "Bob", "556", "QELR02", "N", "0", "P2",
-                                  "2024-03-02 10:00:00"});
-            store->commitTransaction();
-        }
-        host = signInAdmin();
-        ASSERT_NE(host, nullptr);
-        host->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+        openPages();
     }
-    void TearDown() override
-    {
-        while (QApplication::activePopupWidget())
-            QApplication::activePopupWidget()->close();
-        PageFixture::TearDown();
-    }
-
     void selectPage(TtabControlMain::TPage page)
     {
         QTabBar *bar = host->tabControl->tabBar();
         realmouse::click(bar, bar->tabRect(int(page)).center());
         ASSERT_EQ(host->ActivePage(), page);
-    }
-    static TdxTreeListNode *nodeNamed(TCustomdxTreeList *tree, const QString &name)
-    {
-        for (TdxTreeListNode *n = tree->TopNode(); n; n = n->GetNext())
-            if (n->Strings(0) == name)
-                return n;
-        return nullptr;
     }
     static QPoint cellCentre(TCustomdxTreeList *tree, TdxTreeListNode *node)
     {
@@ -83,7 +57,6 @@ protected:
                !QApplication::activePopupWidget();
     }
 
-    TtabControlMain *host = nullptr;
     QString wbs001;
 };
 

@@ -24,6 +24,15 @@ inline bool waitActive(QWidget *widget)
     return QTest::qWaitFor([widget] { return QApplication::activeWindow() == widget->window(); });
 }
 
+// Shows the top-level `window`, asks the window system to make it the active window and waits until
+// it is, so that keys and clicks reach it as a user's do.
+inline bool shownActive(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
 inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     if (QWindow *window = focusWindow())
