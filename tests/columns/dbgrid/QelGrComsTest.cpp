@@ -333,13 +333,24 @@ TEST(QelGrComs, EditorsOfTheGridCells)
     QWidget host;
     auto *currency = column<TQelGridCurrencyColumn>(g, "TQelGridCurrencyColumn");
     currency->GridSettings = dotLocale();
-    for (const auto &[min, expected] : {std::pair{0.0, "0.00"}, std::pair{5.0, "5.00"}}) {
-        currency->MinValue = min;
+    // A number below the minimum is raised to it; a text that is no amount is refused as it stands.
+    const struct {
+        double min;
+        const char *typed;
+        bool taken;
+        const char *text;
+    } currencyCases[] = {{5.0, "2", true, "5.00"},
+                         {5.0, "5", true, "5.00"},
+                         {0.0, "abc", false, "abc"},
+                         {5.0, "-", false, "-"}};
+    for (const auto &c : currencyCases) {
+        SCOPED_TRACE(c.typed);
+        currency->MinValue = c.min;
         auto editor = currency->CreateInplaceEdit(&host);
         editor->SetText(QStringLiteral("1"));
-        testsupport::typeOver(editor->Widget(), QStringLiteral("abc"));
-        editor->ValidateEdit();
-        EXPECT_EQ(editor->Text(), QString::fromLatin1(expected));
+        testsupport::typeOver(editor->Widget(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor->ValidateEdit(), c.taken);
+        EXPECT_EQ(editor->Text(), QString::fromLatin1(c.text));
     }
     auto *subset = column<TQelGridSubsetPickColumn>(g, "TQelGridSubsetPickColumn");
     auto pick = subset->CreateInplaceEdit(&host);
