@@ -16,11 +16,12 @@
 #include "ui/controls/QelLinks.h"
 
 #include <QDir>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringEncoder>
+#include <cstring>
 #include <typeinfo>
 
 namespace
@@ -44,27 +45,26 @@ QByteArray utf8(QStringView text)
     return encoder.encode(text);
 }
 
-// Appends text between double quotes, each double quote in it doubled, and then after, in one
-// growth of the line.
-void appendQuoted(QString &line, QStringView text, QStringView after = {})
+// Writes text between double quotes, each double quote in it doubled, to out, which has room for
+// 2 * text.size() + 2 characters; returns the end of what it wrote.
+QChar *writeQuoted(QChar *out, QStringView text)
 {
-    const qsizetype quotes = text.count(u'"');
-    const qsizetype at = line.size();
-    line.resize(at + text.size() + quotes + 2 + after.size());
-    QChar *out = line.data() + at;
     *out++ = u'"';
-    if (quotes == 0) {
-        std::copy(text.begin(), text.end(), out);
-        out += text.size();
-    } else {
-        for (const QChar c : text) {
-            if (c == u'"')
-                *out++ = u'"';
-            *out++ = c;
-        }
+    for (const QChar c : text) {
+        *out++ = c;
+        if (c == u'"')
+            *out++ = u'"';
     }
     *out++ = u'"';
-    std::copy(after.begin(), after.end(), out);
+    return out;
+}
+
+// Appends text quoted (see writeQuoted).
+void appendQuoted(QString &line, QStringView text)
+{
+    const qsizetype at = line.size();
+    line.resize(at + 2 * text.size() + 2);
+    line.truncate(writeQuoted(line.data() + at, text) - line.constData());
 }
 
 } // namespace
@@ -83,37 +83,70 @@ struct TQelTreeListCsvExport::TCsvExport {
         bool byStoredText; // on a row that is no folder, the cell's text depends on its stored text alone
     };
     // The written cells (guarded, quoted, followed by the separator) of a column whose texts depend
-    // on the stored text alone, by the stored text. A column whose stored texts seldom repeat stops
-    // looking them up.
+    // on the stored text alone, by the stored text. A column whose stored texts seldom repeat in
+    // its first rows stops looking them up and lets its cells go.
     struct Memo {
-        // A stored text with its hash, which is compared before the texts are.
-        struct Key {
-            QString text;
+        // A stored text followed by its written cell, in one string, and the stored text's hash,
+        // which is compared before the texts are.
+        struct Entry {
+            QString texts;
+            qsizetype storedSize;
             size_t hash;
-            friend bool operator==(const Key &a, const Key &b) noexcept
+            QStringView Cell() const { return QStringView(texts).sliced(storedSize); }
+            friend bool operator==(const Entry &a, const Entry &b) noexcept
             {
-                return a.hash == b.hash && QStringView(a.text) == QStringView(b.text);
+                return a.hash == b.hash && a.storedSize == b.storedSize &&
+                       (a.storedSize == 0 || std::memcmp(a.texts.constData(), b.texts.constData(),
+                                                         size_t(a.storedSize) * sizeof(QChar)) == 0);
             }
-            friend size_t qHash(const Key &key, size_t seed) noexcept { return key.hash ^ seed; }
-            // FNV-1a over the UTF-16 units, mixed at the end: cheap for the short texts of cells.
+            friend size_t qHash(const Entry &entry, size_t seed) noexcept { return entry.hash ^ seed; }
+            // Four UTF-16 units a step, each step multiplied and folded: cheap for the short texts
+            // of cells.
             static size_t hashOf(QStringView text) noexcept
             {
-                quint64 h = 14695981039346656037ULL;
-                for (const QChar c : text)
-                    h = (h ^ c.unicode()) * 1099511628211ULL;
+                constexpr quint64 kMultiplier = 0xff51afd7ed558ccdULL;
+                const QChar *p = text.data();
+                qsizetype n = text.size();
+                quint64 h = 0x9e3779b97f4a7c15ULL ^ quint64(n);
+                for (; n >= 4; n -= 4, p += 4) {
+                    quint64 word;
+                    std::memcpy(&word, p, sizeof word);
+                    h = (h ^ word) * kMultiplier;
+                    h ^= h >> 32;
+                }
+                quint64 rest = 0;
+                if (n > 0)
+                    std::memcpy(&rest, p, size_t(n) * sizeof(QChar));
+                h = (h ^ rest) * kMultiplier;
                 return size_t(h ^ (h >> 29));
             }
         };
         static constexpr qsizetype kLongest = 256; // longer stored texts are worked out each time
         static constexpr qsizetype kMost = 1 << 14;
-        QHash<Key, QString> cells; // looked up through a raw view of the node's text, no copy
+        // The first rows decide: a column that hits in fewer than 1 of 16 of its first 1,024
+        // lookups, or in fewer than half of its first 4,096, stops.
+        static constexpr qint64 kFirstLook = 1024, kLastLook = 4096;
+        QSet<Entry> cells; // looked up through a raw view of the node's text, no copy
         qint64 lookups = 0, hits = 0;
-        bool Useful() const { return lookups < 4096 || hits * 2 >= lookups; }
+        bool useful = true;
+        bool Useful()
+        {
+            if (useful && ((lookups == kFirstLook && hits * 16 < lookups) ||
+                           (lookups == kLastLook && hits * 2 < lookups))) {
+                useful = false;
+                cells = {};
+            }
+            return useful;
+        }
     };
     std::vector<Column> columns;
     std::vector<Memo> memos;                               // by the place of the column in columns
     std::vector<std::pair<quint16, QString>> typeCaptions; // guarded; a few kinds
-    QString line;                                          // the line being built
+    QString separator;                                     // the list separator
+    // The line being built: its first used characters, with room beyond.
+    QString line;
+    qsizetype used = 0;
+    QString value; // the stored text of the cell
     QImage image{1, 1, QImage::Format_ARGB32};
     QPainter painter{&image};
     // Every write is checked for its full length: a device may take a short write for a full one.
@@ -122,6 +155,26 @@ struct TQelTreeListCsvExport::TCsvExport {
     QByteArray block;
     bool failed = false;
     QStringEncoder encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+
+    // Room for n more characters of the line.
+    QChar *room(qsizetype n)
+    {
+        if (used + n > line.size())
+            line.resize(std::max(2 * line.size(), used + n + 256));
+        return line.data() + used;
+    }
+    void put(QStringView text)
+    {
+        std::copy(text.begin(), text.end(), room(text.size()));
+        used += text.size();
+    }
+    // The text quoted and followed by after.
+    void putQuoted(QStringView text, QStringView after)
+    {
+        QChar *out = writeQuoted(room(2 * text.size() + 2 + after.size()), text);
+        out = std::copy(after.begin(), after.end(), out);
+        used = out - line.constData();
+    }
 
     void setStream(QIODevice *device)
     {
@@ -233,11 +286,23 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
         csv.columns.push_back(column);
     }
     csv.memos.resize(csv.columns.size());
+    csv.separator = QString(tree.CsvFormatSettings.ListSeparator);
 }
 
-// The cell's text before the cell drawing.
+// The node's stored text for the column copied into value, whose buffer serves cell after cell
+// once the texts made from it are gone.
+const QString &storedText(QString &value, TdxTreeListNode *node, int id)
+{
+    const QStringView stored = node->TextView(id);
+    value.resize(stored.size());
+    std::copy(stored.begin(), stored.end(), value.data());
+    return value;
+}
+
+// The cell's text before the cell drawing: the tree's display text of the cell, or the CSV's own
+// form of the column's kind; value is room for the stored text.
 QString csvDisplayText(TQelTreeList &tree, TdxTreeListNode *node,
-                       const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder)
+                       const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder, QString &value)
 {
     using Column = TQelTreeListCsvExport::TCsvExport::Column;
     const TFormatSettings &fs = tree.CsvFormatSettings;
@@ -245,31 +310,34 @@ QString csvDisplayText(TQelTreeList &tree, TdxTreeListNode *node,
     if (folder && !c.nameColumn) {
         // folder and custom rows export only their name columns
     } else if (!folder && c.kind == Column::HourSpin) {
-        text = node->ValueById(c.id);
-        if (!text.isEmpty()) {
+        const QStringView stored = node->TextView(c.id);
+        if (!stored.isEmpty()) {
             bool whole = false;
-            const qint64 minutes = text.toLongLong(&whole);
-            text = whole ? DivisionText(minutes, 60, 2, fs, true) : QString();
+            const qint64 minutes = stored.toLongLong(&whole);
+            if (whole)
+                text = DivisionText(minutes, 60, 2, fs, true);
         }
     } else if (!folder && c.kind == Column::Percent) {
-        text = node->ValueById(c.id);
-        if (!text.isEmpty()) {
-            QString shown;
-            c.column->GetDisplayText(node, text, shown);
-            text = shown == QLatin1String(" %") ? QString() : shown;
+        storedText(value, node, c.id);
+        if (!value.isEmpty()) {
+            c.column->GetDisplayText(node, value, text);
+            if (text == QLatin1String(" %"))
+                text.clear();
         }
     } else {
-        text = tree.CellDisplayText(node, c.index);
+        // As the tree's CellDisplayText, without a fresh copy of the stored text.
+        c.column->GetDisplayText(node, storedText(value, node, c.id), text);
     }
     return text;
 }
 
 // The display text after the column's own cell drawing and the painting hooks, which rewrite the
 // exported text as they rewrite the shown one.
-QString csvCellText(TQelTreeList &tree, QPainter &painter, TdxTreeListNode *node,
+QString csvCellText(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv, TdxTreeListNode *node,
                     const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder)
 {
-    QString text = csvDisplayText(tree, node, c, folder);
+    QPainter &painter = csv.painter;
+    QString text = csvDisplayText(tree, node, c, folder, csv.value);
     if (c.customDraw || tree.OnCustomDrawCell || c.column->OnCustomDrawCell) {
         QColor colour = c.column->Color;
         QFont font = c.column->Font;
@@ -333,67 +401,76 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
                                       TQelTreeList::CsvFormulaGuard(GetElementTypeCaption(type, 0), fs));
         known = csv.typeCaptions.end() - 1;
     }
-    const QString s(fs.ListSeparator);
+    const QString &s = csv.separator;
     // Every cell and the type are followed by the separator, which the line's end drops: the CSV
     // caption event sees the line written so far so.
-    QString &line = csv.line;
-    line.truncate(0);
-    line += u'[';
-    line += number;
-    line += u']';
-    line += s;
-    line += known->second;
-    line += s;
+    csv.used = 0;
+    csv.put(u"[");
+    csv.put(number);
+    csv.put(u"]");
+    csv.put(s);
+    csv.put(known->second);
+    csv.put(s);
     const bool captionEvent = bool(m_tree.OnOverrideCSVCaption);
     const bool treeHooks = captionEvent || m_tree.OnCustomDrawCell;
+    // The cell's text, guarded, quoted and followed by the separator.
+    const auto putCell = [&](const QString &text) {
+        if (mayReadAsFormula(text))
+            csv.putQuoted(TQelTreeList::CsvFormulaGuard(text, fs), s);
+        else
+            csv.putQuoted(text, s);
+    };
     for (size_t at = 0; at < csv.columns.size(); ++at) {
         const TCsvExport::Column &c = csv.columns[at];
         if (!treeHooks && !c.column->OnCustomDrawCell) {
             if (folder && !c.nameColumn && !c.customDraw) {
-                line += u"\"\"";
-                line += s;
+                csv.putQuoted({}, s);
                 continue;
             }
             // A column that shows its stored text as it stands.
             if (c.kind == TCsvExport::Column::Stored && !c.customDraw) {
                 const QStringView cell = node->TextView(c.id);
                 if (!mayReadAsFormula(cell)) {
-                    appendQuoted(line, cell, s);
+                    csv.putQuoted(cell, s);
                     continue;
                 }
             }
             TCsvExport::Memo &memo = csv.memos[at];
             if (c.byStoredText && !folder && memo.Useful()) {
                 const QStringView stored = node->TextView(c.id);
-                const TCsvExport::Memo::Key key{QString::fromRawData(stored.data(), stored.size()),
-                                                TCsvExport::Memo::Key::hashOf(stored)};
+                const TCsvExport::Memo::Entry key{QString::fromRawData(stored.data(), stored.size()),
+                                                  stored.size(), TCsvExport::Memo::Entry::hashOf(stored)};
                 ++memo.lookups;
                 if (const auto hit = memo.cells.constFind(key); hit != memo.cells.cend()) {
                     ++memo.hits;
-                    line += *hit;
+                    csv.put(hit->Cell());
                     continue;
                 }
                 if (stored.size() <= TCsvExport::Memo::kLongest &&
                     memo.cells.size() < TCsvExport::Memo::kMost) {
-                    QString cell;
-                    appendQuoted(
-                        cell,
-                        TQelTreeList::CsvFormulaGuard(csvCellText(m_tree, csv.painter, node, c, folder), fs),
-                        s);
-                    line += cell;
-                    memo.cells.insert({stored.toString(), key.hash}, std::move(cell));
+                    const qsizetype start = csv.used;
+                    putCell(csvCellText(m_tree, csv, node, c, folder));
+                    const QStringView cell(csv.line.constData() + start, csv.used - start);
+                    QString texts(stored.size() + cell.size(), Qt::Uninitialized);
+                    std::copy(cell.begin(), cell.end(),
+                              std::copy(stored.begin(), stored.end(), texts.data()));
+                    memo.cells.insert({std::move(texts), stored.size(), key.hash});
                     continue;
                 }
             }
         }
-        QString text = csvCellText(m_tree, csv.painter, node, c, folder);
-        if (captionEvent)
-            m_tree.OnOverrideCSVCaption(&m_tree, node, c.column, text, line);
-        appendQuoted(line, TQelTreeList::CsvFormulaGuard(text, fs), s);
+        QString text = csvCellText(m_tree, csv, node, c, folder);
+        if (captionEvent) {
+            // The event sees, and may change, the line written so far.
+            csv.line.truncate(csv.used);
+            m_tree.OnOverrideCSVCaption(&m_tree, node, c.column, text, csv.line);
+            csv.used = csv.line.size();
+        }
+        putCell(text);
     }
-    line.chop(s.size());
-    line += u"\r\n";
-    csv.appendText(line);
+    csv.used -= s.size();
+    csv.put(u"\r\n");
+    csv.appendText(QStringView(csv.line.constData(), csv.used));
     if (!node->Expanded())
         return;
     const qsizetype length = number.size();
