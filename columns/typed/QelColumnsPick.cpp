@@ -237,14 +237,20 @@ bool QelInplaceTreeListPickEdit::GetDropDownListStyle()
     return column && column->DropDownListStyle;
 }
 
+QStringList QelTreeListPickColumn::PickItems() const
+{
+    if (!OnQelGetPickEditItems)
+        return Items;
+    std::unique_ptr<QStringList> items;
+    OnQelGetPickEditItems(const_cast<QelTreeListPickColumn *>(this), items);
+    return items ? *items : QStringList();
+}
+
 QStringList QelInplaceTreeListPickEdit::GetItems()
 {
     QelTreeListPickColumn *column = GetColumn();
-    if (column && column->OnQelGetPickEditItems) {
-        std::unique_ptr<QStringList> items;
-        column->OnQelGetPickEditItems(column, items);
-        return items ? *items : QStringList();
-    }
+    if (column && column->OnQelGetPickEditItems)
+        return column->PickItems();
     return TdxInplacePickEdit::GetItems();
 }
 

@@ -151,8 +151,9 @@ public:
     // otherwise the text.
     std::optional<Variant> CellToServer(const TQelCellValueContext &context, QString &cellText,
                                         const TQelStoredRowReader &storedRow) const override;
-    // The items the stored indices count in: Items.
-    virtual QStringList PickItems() const { return Items; }
+    // The items the stored indices count in, those the editor offers: what OnQelGetPickEditItems hands
+    // over when it is assigned, else Items.
+    virtual QStringList PickItems() const;
 
     TOnQelGetPickEditItems OnQelGetPickEditItems;
     TOverrideValue OverrideValue;

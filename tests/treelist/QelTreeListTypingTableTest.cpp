@@ -705,30 +705,48 @@ TEST_F(TypingTable, AMultiTypeCheckCellChangesWithItsBox)
     }
 }
 
-// A subset pick offers its column data, or "S", "A" and "F" without it, and stores the index of the item
-// picked in that list; a stored index shows its item.
-TEST_F(TypingTable, ASubsetPickStoresAndShowsTheIndexInTheItemsItOffers)
+// A pick stores the index of the item picked in the list its editor offers, and a stored index shows its
+// item: a subset pick offers its column data, or "S", "A" and "F" without it; a plain pick its items, or
+// what the page's OnQelGetPickEditItems hands over.
+TEST_F(TypingTable, APickStoresAndShowsTheIndexInTheItemsItOffers)
 {
     using namespace typingtable;
-    const struct {
-        const char *name;
-        bool columnData;
-        QString stored, shown, typed, sent, shownThen;
-    } cases[] = {{"the default items", false, "2", "F", "A", "1", "A"},
-                 {"the column's data", true, "1", "Bronze", "G", "2", "Gold"},
-                 {"the column's data, first item", true, "2", "Gold", "S", "0", "Silver"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto subsetPick = column<QelTreeListSubsetPickColumn>([&c](QelTreeListSubsetPickColumn &pick) {
-            if (c.columnData)
-                pick.GetColumnData = [](QObject *, const QString &key, std::unique_ptr<QStringList> &data) {
+    const auto medals = [] { return std::make_unique<QStringList>(QStringList{"Silver", "Bronze", "Gold"}); };
+    const auto subset = [&](bool columnData) {
+        return column<QelTreeListSubsetPickColumn>([columnData, medals](QelTreeListSubsetPickColumn &pick) {
+            if (columnData)
+                pick.GetColumnData = [medals](QObject *, const QString &key,
+                                              std::unique_ptr<QStringList> &data) {
                     if (key == TypedValueKey)
-                        data = std::make_unique<QStringList>(QStringList{"Silver", "Bronze", "Gold"});
+                        data = medals();
                 };
         });
+    };
+    const auto plain = [&](bool pageItems) {
+        return column<QelTreeListPickColumn>([pageItems, medals](QelTreeListPickColumn &pick) {
+            pick.Items = {"one", "two", "three"};
+            if (pageItems)
+                pick.OnQelGetPickEditItems = [medals](QObject *, std::unique_ptr<QStringList> &items) {
+                    items = medals();
+                };
+        });
+    };
+    const struct {
+        const char *name;
+        Factory make;
+        QString stored, shown, typed, sent, shownThen;
+    } cases[] = {
+        {"subset pick, the default items", subset(false), "2", "F", "A", "1", "A"},
+        {"subset pick, the column's data", subset(true), "1", "Bronze", "G", "2", "Gold"},
+        {"subset pick, the column's data, first item", subset(true), "2", "Gold", "S", "0", "Silver"},
+        {"pick, its items", plain(false), "2", "three", "t", "1", "two"},
+        {"pick, the page's items", plain(true), "1", "Bronze", "G", "2", "Gold"},
+        {"pick, the page's items, first item", plain(true), "2", "Gold", "S", "0", "Silver"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         TQelTreeList tree;
         TdxTreeListColumn *column = nullptr;
-        ASSERT_NO_FATAL_FAILURE(showList(tree, subsetPick, c.stored, false, column));
+        ASSERT_NO_FATAL_FAILURE(showList(tree, c.make, c.stored, false, column));
         const auto shownText = [&] {
             TdxTreeListNode *node = nodeOf(tree, folder);
             QString text;
