@@ -123,9 +123,9 @@ struct TQelTreeListCsvExport::TCsvExport {
         };
         static constexpr qsizetype kLongest = 256; // longer stored texts are worked out each time
         static constexpr qsizetype kMost = 1 << 14;
-        // The first rows decide: a column that hits in fewer than 1 of 16 of its first 1,024
+        // The first rows decide: a column that hits in fewer than 1 of 16 of its first 2,048
         // lookups, or in fewer than half of its first 4,096, stops.
-        static constexpr qint64 kFirstLook = 1024, kLastLook = 4096;
+        static constexpr qint64 kFirstLook = 2048, kLastLook = 4096;
         QSet<Entry> cells; // looked up through a raw view of the node's text, no copy
         qint64 lookups = 0, hits = 0;
         bool useful = true;
