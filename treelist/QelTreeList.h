@@ -176,22 +176,57 @@ using TOnChangeBandName = std::function<void(QObject *sender, int bandIdx)>;
 
 // ---------------------------------------------------------------- the tree list
 
-// The check-in controller's reads of the load flags, which the tree list keeps as fields of the
-// same names.
-class TQelCheckInTreeListFlags : public IQelCheckInTreeList
+class TQelCheckInTreeListFlags;
+
+// The check-in controller's reads of the load flags (IQelCheckInTreeList). The fields they read are
+// TQelCheckInTreeListFlags', the only class derived from this one, whose fields of the same names hide
+// the reads from the tree list's own users.
+class TQelCheckInTreeListFlagReads : public IQelCheckInTreeList
 {
 public:
-    bool LoadOncePerLogin() const final { return loadOncePerLoginFlag(); }
-    bool LoadOncePerProjectID() const final { return loadOncePerProjectIDFlag(); }
-    bool DontLoadOnSwitchNode() const final { return dontLoadOnSwitchNodeFlag(); }
-    bool DontEnableOnCheckout() const final { return dontEnableOnCheckoutFlag(); }
+    bool LoadOncePerLogin() const final;
+    bool LoadOncePerProjectID() const final;
+    bool DontLoadOnSwitchNode() const final;
+    bool DontEnableOnCheckout() const final;
 
-protected:
-    virtual bool loadOncePerLoginFlag() const = 0;
-    virtual bool loadOncePerProjectIDFlag() const = 0;
-    virtual bool dontLoadOnSwitchNodeFlag() const = 0;
-    virtual bool dontEnableOnCheckoutFlag() const = 0;
+private:
+    friend class TQelCheckInTreeListFlags;
+    TQelCheckInTreeListFlagReads() = default;
+    const TQelCheckInTreeListFlags &flags() const;
 };
+
+// The load flags by which the check-in controller decides whether to reload the tree list.
+class TQelCheckInTreeListFlags : public TQelCheckInTreeListFlagReads
+{
+public:
+    bool LoadOncePerLogin = false;
+    bool LoadOncePerProjectID = false;
+    bool DontLoadOnCheckin = false;
+    bool DontLoadOnCheckout = false;
+    bool DontLoadOnSwitchNode = false;
+    bool DontEnableOnCheckout = false;
+};
+
+inline const TQelCheckInTreeListFlags &TQelCheckInTreeListFlagReads::flags() const
+{
+    return static_cast<const TQelCheckInTreeListFlags &>(*this);
+}
+inline bool TQelCheckInTreeListFlagReads::LoadOncePerLogin() const
+{
+    return flags().LoadOncePerLogin;
+}
+inline bool TQelCheckInTreeListFlagReads::LoadOncePerProjectID() const
+{
+    return flags().LoadOncePerProjectID;
+}
+inline bool TQelCheckInTreeListFlagReads::DontLoadOnSwitchNode() const
+{
+    return flags().DontLoadOnSwitchNode;
+}
+inline bool TQelCheckInTreeListFlagReads::DontEnableOnCheckout() const
+{
+    return flags().DontEnableOnCheckout;
+}
 
 class TQelTreeList : public TdxTreeList,
                      public IQelDataControl,
@@ -256,12 +291,7 @@ public:
     int SelectBitFlag = 0;
     int SelectBitflagRefreshOneNode = 0;
     int GetAssignedBitflag = 1;
-    bool LoadOncePerLogin = false;
-    bool LoadOncePerProjectID = false;
-    bool DontLoadOnCheckin = false;
-    bool DontLoadOnCheckout = false;
-    bool DontLoadOnSwitchNode = false;
-    bool DontEnableOnCheckout = false;
+    // The check-in load flags (LoadOncePerLogin, ...) are TQelCheckInTreeListFlags'.
     QString OriginalIDColName = QStringLiteral("ORIGINAL_ID");
     bool InitOriginalID = false;
     int MaxVisibleLevel = -1;
@@ -577,13 +607,6 @@ public:
     void SetControllerColor(const QColor &color) override;
     void SetTreeEditable(bool editable) override { Editable = editable; }
 
-protected:
-    bool loadOncePerLoginFlag() const override { return LoadOncePerLogin; }
-    bool loadOncePerProjectIDFlag() const override { return LoadOncePerProjectID; }
-    bool dontLoadOnSwitchNodeFlag() const override { return DontLoadOnSwitchNode; }
-    bool dontEnableOnCheckoutFlag() const override { return DontEnableOnCheckout; }
-
-public:
     // ---- header menu
     QMenu *HeaderMenu() const { return m_headerMenu; }
     // The right press that may open the header menu; false when it opened none. Opens the menu at

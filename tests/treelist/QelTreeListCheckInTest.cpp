@@ -1,5 +1,5 @@
 // A real tree list inside a container opened by a real check-in controller: loading the element's
-// stored children, the colour and edit state, and the once-per-login rule.
+// stored children, the colour and edit state, and the load flags the controller reads on the tree.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
 #include "core/QelElementUtils.h"
 #include "tests/support/BrokerFixture.h"
@@ -107,6 +107,46 @@ TEST_F(TreeCheckIn, LoadOncePerLoginKeepsTheFirstLoadOnALaterOpen)
     tree->LoadOncePerLogin = false;
     open(true);
     EXPECT_EQ(folderChildren(), (QStringList{"W1", "W2", "W3"}));
+}
+
+TEST_F(TreeCheckIn, TheLoadFlagsSetOnTheTreeDecideTheControllersReloadAndEditState)
+{
+    // Each row sets one flag of a fresh tree, opens the folder, adds a child and opens it again. The
+    // folder has no project: its empty PROJECT_ID equals a new tree's LastProjectId.
+    using F = TQelCheckInTreeListFlags;
+    struct Row {
+        const char *name;
+        bool F::*flag;
+        bool loadsFirst;
+        bool reloads;
+        bool editable;
+    } rows[] = {
+        {"no flag", nullptr, true, true, true},
+        {"LoadOncePerProjectID, the same project", &F::LoadOncePerProjectID, false, false, true},
+        {"DontLoadOnSwitchNode", &F::DontLoadOnSwitchNode, false, false, true},
+        {"DontEnableOnCheckout", &F::DontEnableOnCheckout, true, true, false},
+    };
+    delete tree;
+    QStringList stored{"W1", "W2"};
+    for (const Row &row : rows) {
+        tree = new TQelTreeList(&form);
+        tree->SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+        if (row.flag)
+            tree->*row.flag = true;
+        open(true);
+        const QStringList first = folderChildren();
+        EXPECT_EQ(first, row.loadsFirst ? stored : QStringList()) << row.name;
+        stored << QStringLiteral("W%1").arg(stored.size() + 1);
+        insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, stored.last(), pmePROJECT);
+        open(true);
+        EXPECT_EQ(folderChildren(), row.reloads ? stored : first) << row.name;
+        EXPECT_EQ(tree->Editable, row.editable) << row.name;
+        EXPECT_EQ(tree->palette().color(QPalette::Base),
+                  row.editable ? GetFieldColor() : GetReadOnlyFieldColor())
+            << row.name;
+        delete tree;
+    }
+    tree = nullptr;
 }
 
 } // namespace
