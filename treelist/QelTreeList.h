@@ -16,6 +16,8 @@
 #include "ui/dialogs/QVNDialogs.h"
 #include "ui/panels/QelWebHelp.h"
 
+#include "treelist/toolbar/QelQuickCreateValues.h"
+
 #include "broker/include/ServerRow.h"
 
 #include <QColor>
@@ -547,11 +549,7 @@ public:
     TNotifyEvent AllowQuickNodeEdit;
 
     // ---- quick create: what the quick-edit window hands over for the node it creates
-    struct TQelQuickCreateValues {
-        bool InProgress = false;
-        double PlannedDate = 0; // TDateTime
-        int DurationMinutes = 0;
-    } QuickCreateValues;
+    TQelQuickCreateValues QuickCreateValues;
 
     // ---- internal state
     Variant Broker = Variant::null();
