@@ -24,8 +24,9 @@
 bool TQelTreeList::SkipNextFocusChange = false;
 
 TQelTreeList::TQelTreeList(QWidget *parent)
-    : TdxTreeList(parent), m_filterState(std::make_unique<TQelTreeListFilterState>(*this)),
-      Filter(m_filterState->Filter), FilterValues(m_filterState->FilterValues)
+    : TdxTreeList(parent), m_hints(std::make_unique<TQelTreeListHints>(*this)), HintPause(m_hints->Pause),
+      m_filterState(std::make_unique<TQelTreeListFilterState>(*this)), Filter(m_filterState->Filter),
+      FilterValues(m_filterState->FilterValues)
 {
     m_scheduleHost = std::make_unique<TQelTreeListScheduleHost>(*this);
     SetInfiniteScroll(true);
@@ -38,7 +39,6 @@ TQelTreeList::TQelTreeList(QWidget *parent)
                 qel->HideNodeHint();
         };
 
-    m_hints = std::make_unique<TQelTreeListHints>(*this);
     connect(m_hints->Timer(), &QTimer::timeout, this, &TQelTreeList::HintTimerFired);
     m_dragDrop = std::make_unique<TQelTreeListDragDrop>(*this);
     m_csvExport = std::make_unique<TQelTreeListCsvExport>(*this);

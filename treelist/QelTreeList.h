@@ -577,7 +577,6 @@ public:
     TQelNodeDataList Clipboard;
     TNotifyEvent FreeNodeObject;
     QTimer *HintTimer() const;
-    int HintPause = 1000;
     QTimer *ClickEditTimer() const { return m_clickEditTimer.get(); }
 
     // ---- check-in controller (IQelCheckInTreeList)
@@ -1044,6 +1043,10 @@ private:
     std::unique_ptr<TQelTreeListScheduleHost> m_scheduleHost;
     std::unique_ptr<TQelTreeListHints> m_hints;
     std::unique_ptr<TQelTreeListDragDrop> m_dragDrop;
+
+public:
+    // The pause before the own hint window shows, kept by the tool tips (1000 ms).
+    int &HintPause;
     // ================================================================ end of drag and drop, keys, tool tips
 
     // ================================================================ calculated columns

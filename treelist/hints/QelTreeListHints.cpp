@@ -408,7 +408,7 @@ TQelTreeListHints::TQelTreeListHints(TQelTreeList &tree) : m_tree(tree)
 {
     m_timer = std::make_unique<QTimer>();
     m_timer->setSingleShot(true);
-    m_timer->setInterval(tree.HintPause);
+    m_timer->setInterval(Pause);
 }
 
 TQelTreeListHints::~TQelTreeListHints() = default;
@@ -527,7 +527,7 @@ void TQelTreeListHints::PrepareNodeHint(int x, int y, int columnIndex, TdxTreeLi
     if (window.bottom() > screen.bottom() - 30)
         window.moveTop(screen.bottom() - needed.height() - 30);
     hint->setGeometry(window);
-    timer->setInterval(t.HintPause);
+    timer->setInterval(Pause);
     timer->start();
 }
 

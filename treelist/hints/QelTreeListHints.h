@@ -22,7 +22,10 @@ public:
     TQelTreeListHints(const TQelTreeListHints &) = delete;
     TQelTreeListHints &operator=(const TQelTreeListHints &) = delete;
 
-    // Armed for HintPause; the tree list runs its HintTimerFired when it fires. None after Shutdown.
+    // The pause before the own hint window shows; the tree list's HintPause.
+    int Pause = 1000;
+
+    // Armed for Pause; the tree list runs its HintTimerFired when it fires. None after Shutdown.
     QTimer *Timer() const { return m_timer.get(); }
     // The own hint window, made on the first node hint; a child of the tree list.
     TQelHintControl *Control() const { return m_control; }
