@@ -1,5 +1,6 @@
 #include "treelist/QelTreeList.h"
 #include "treelist/QelTreeListHooks.h"
+#include "treelist/QelTreeListMouseEditing.h"
 
 #include "treelist/QelTreeListSchedule.h"
 #include "treelist/csv/QelTreeListCsvExport.h"
@@ -43,9 +44,7 @@ TQelTreeList::TQelTreeList(QWidget *parent)
     m_dragDrop = std::make_unique<TQelTreeListDragDrop>(*this);
     m_csvExport = std::make_unique<TQelTreeListCsvExport>(*this);
 
-    m_clickEditTimer = std::make_unique<QTimer>();
-    m_clickEditTimer->setSingleShot(true);
-    m_clickEditTimer->setInterval(QApplication::doubleClickInterval() + 20);
+    m_mouseEditing = std::make_unique<TQelTreeListMouseEditing>(*this);
 
     // The tab stop it was given is kept and held by its view while a row shows. The view is what
     // takes the focus; the frame around it is never a stop of its own.
@@ -73,17 +72,17 @@ TQelTreeList::~TQelTreeList()
     // has said why. A new row being named is not created from a list that goes away (DestroyWnd).
     try {
         if (!NamingNewNode)
-            postOpenEditor();
+            m_mouseEditing->PostOpenEditor();
     } catch (const std::exception &e) {
         qWarning("open edit of %s not posted: %s", qPrintable(objectName()), e.what());
     }
-    m_editWatch.reset();
+    m_mouseEditing->StopWatching();
     DestroyWnd();
     // A drag from this tree list ends with it: the target under the mouse is left.
     if (TDragManager::Instance().DragSource() == this)
         TDragManager::Instance().Cancel();
     m_hints->Shutdown();
-    m_clickEditTimer.reset();
+    m_mouseEditing->Shutdown();
     RemoveGroupColumn(-1);
     if (!DesignTime && SaveSetting && !IniFileName.isEmpty()) {
         QFile file(IniFileName);

@@ -44,6 +44,7 @@ class TQelTreeListFilterState;
 struct TQelFilterLoadColumn;
 class IQelColumnValues;
 class TQelTreeListHints;
+class TQelTreeListMouseEditing;
 class TQelTreeListCsvExport;
 class TQelTreeListScheduleHost;
 class TQelTreeFilter;
@@ -577,7 +578,7 @@ public:
     TQelNodeDataList Clipboard;
     TNotifyEvent FreeNodeObject;
     QTimer *HintTimer() const;
-    QTimer *ClickEditTimer() const { return m_clickEditTimer.get(); }
+    QTimer *ClickEditTimer() const;
 
     // ---- check-in controller (IQelCheckInTreeList)
     // Empty data-field columns take their cached lookup lists; currency columns without maximum
@@ -822,21 +823,10 @@ private:
     void initMouseEditing();
     void pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                     bool doublePress);
-    void focusChangedInApp(QWidget *old, QWidget *now);
-    // Posts the open editor before the list is left, reloaded or destroyed; false when its text was
-    // refused, which keeps the editor open with the text.
-    bool postOpenEditor();
-    // While an editor is open: a close of the list's window or of a widget that holds the list, and a
-    // press on another control of its window, post the editor first; a refused text stops them.
-    bool filterWhileEditing(QObject *watched, QEvent *event);
-    void watchWhileEditing();
     bool isFirstColumnFocused() const;
     void updateTabStop();
-    std::unique_ptr<QObject> m_mouseEditContext;
-    std::unique_ptr<QObject> m_editWatch;
-    bool m_postingOpenEditor = false;
-    bool m_editWatchSawEditor = false;
-    bool m_leaveRefused = false;         // the focus left for another control and the post was refused
+    // The click-to-edit timer, the editor watch and the context of this block's connections.
+    std::unique_ptr<TQelTreeListMouseEditing> m_mouseEditing;
     bool m_leftPressPending = false;     // a left press on the rows waits for its release
     bool m_releaseOnFocusedCell = false; // the last release landed on the focused cell
     QPoint m_releasePos;                 // where, in the list's coordinates
@@ -1096,7 +1086,6 @@ private:
     QPointer<QMenu> m_popupMenu;
     QMetaObject::Connection m_popupConnection;
     QMenu *m_headerMenu = nullptr; // child of the tree list
-    std::unique_ptr<QTimer> m_clickEditTimer;
     // Typed-column information of the current load by column id; none for a column of no typed family.
     std::unordered_map<int, std::pair<bool, TQelSecuredColumnInfo>> m_columnInfo;
     const TQelSecuredColumnInfo *columnInfo(const TdxTreeListColumn *column);

@@ -2,6 +2,7 @@
 // the whole tree and of one node, the lookup of a broker node by uid and the print request.
 #include "treelist/QelTreeList.h"
 #include "treelist/QelTreeListHooks.h"
+#include "treelist/QelTreeListMouseEditing.h"
 
 #include "broker/include/CoQelBroker.h"
 #include "core/QelBusyCursor.h"
@@ -59,7 +60,7 @@ void TQelTreeList::SetRootCaption(const QString &caption, int elementType)
 void TQelTreeList::Refresh(TQelNodeData *nodeData)
 {
     // The reload would drop an open editor's text: it is posted first, and a refused text stays.
-    if (!postOpenEditor())
+    if (!m_mouseEditing->PostOpenEditor())
         return;
     ClearSearchText();
     if (OnBeforeRefresh)
@@ -80,7 +81,7 @@ void TQelTreeList::RefreshNode(TdxTreeListNode *node, bool deleteChildren, bool 
         QString moveResult;
         OnMoveWithoutBroker(moveResult, withoutBroker);
     }
-    if (withoutBroker || !node || !postOpenEditor())
+    if (withoutBroker || !node || !m_mouseEditing->PostOpenEditor())
         return;
     if (OnBeforeRefreshNode)
         OnBeforeRefreshNode(this, node, deleteChildren);

@@ -2,6 +2,7 @@
 // shows it, the focus-rectangle tests, the click-to-edit timer and best fit with its notice.
 #include "treelist/QelTreeList.h"
 #include "treelist/QelTreeListHooks.h"
+#include "treelist/QelTreeListMouseEditing.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -38,16 +39,19 @@ bool TQelTreeList::CanEditCell(TdxTreeListNode *node, int columnIndex)
     return true;
 }
 
+QTimer *TQelTreeList::ClickEditTimer() const
+{
+    return m_mouseEditing->ClickEditTimer();
+}
+
 void TQelTreeList::ClickEditTimerFired()
 {
-    ClickEditTimer()->stop();
-    if (!Editing())
-        ClickToEditTimerFired();
+    m_mouseEditing->ClickEditTimerFired();
 }
 
 void TQelTreeList::StopClickEditTimer()
 {
-    ClickEditTimer()->stop();
+    m_mouseEditing->StopClickEditTimer();
 }
 
 bool TQelTreeList::GetHideFocusRect() const

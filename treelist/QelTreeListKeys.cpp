@@ -3,6 +3,7 @@
 // rules, the options kept on, the posting of typed names and dates, the exit step and band limits.
 #include "broker/include/ColumnNames.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListMouseEditing.h"
 
 #include "columns/typed/QelColumns.h"
 #include "columns/typed/QelColumnsDate.h"
@@ -70,7 +71,7 @@ bool TQelTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const QStr
     TdxTreeListNode *focused = FocusedNode();
 
     if (key == Qt::Key_F5) {
-        if (!postOpenEditor())
+        if (!m_mouseEditing->PostOpenEditor())
             return true; // the refused text stays in its editor, the list as it is
         bool allow = false;
         if (ctrl) {

@@ -3,6 +3,7 @@
 // focus, the start and end of a drag, tab stop, resizing, column widths and scroll information.
 #include "treelist/QelTreeList.h"
 #include "treelist/QelTreeListHooks.h"
+#include "treelist/QelTreeListMouseEditing.h"
 #include "ui/QelWebHint.h"
 
 #include "columns/typed/QelColumns.h"
@@ -61,17 +62,6 @@ QPixmap nodeDragImage(const TQelTreeList &tree, TdxTreeListNode *node)
     return pixmap;
 }
 
-// Hands the events of the application to the tree list that has an editor open.
-class TEditWatch final : public QObject
-{
-public:
-    explicit TEditWatch(std::function<bool(QObject *, QEvent *)> filter) : m_filter(std::move(filter)) {}
-    bool eventFilter(QObject *watched, QEvent *event) override { return m_filter(watched, event); }
-
-private:
-    std::function<bool(QObject *, QEvent *)> m_filter;
-};
-
 // A click on the box of an editable check cell ticks or clears it at once, as a check box does; a click
 // elsewhere in the cell only selects the row.
 bool toggleCheckCell(TQelTreeList &tree, const QPoint &clickedAt)
@@ -96,13 +86,10 @@ bool toggleCheckCell(TQelTreeList &tree, const QPoint &clickedAt)
 
 void TQelTreeList::initMouseEditing()
 {
-    m_mouseEditContext = std::make_unique<QObject>();
-    QObject *context = m_mouseEditContext.get();
+    QObject *context = m_mouseEditing->Context();
     // The tree list starts its click-to-edit delay from its click step, not from the release.
     PlatformClickToEdit = false;
-    connect(ClickEditTimer(), &QTimer::timeout, context, [this] { ClickEditTimerFired(); });
-    connect(qApp, &QApplication::focusChanged, context,
-            [this](QWidget *old, QWidget *now) { focusChangedInApp(old, now); });
+    m_mouseEditing->InstallEventHandling();
     const auto tabStop = [this] { updateTabStop(); };
     connect(Model(), &QAbstractItemModel::rowsInserted, context, tabStop);
     connect(Model(), &QAbstractItemModel::rowsRemoved, context, tabStop);
@@ -284,7 +271,7 @@ void TQelTreeList::MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton b
         isNodeRowHit(hit) && hit.node == FocusedNode() && hit.column >= 0 && hit.column == FocusedColumn();
     m_releasePos = hit.pos;
     if (OnAfterSelection)
-        QTimer::singleShot(0, m_mouseEditContext.get(), [this] {
+        QTimer::singleShot(0, m_mouseEditing->Context(), [this] {
             if (OnAfterSelection)
                 OnAfterSelection(this);
         });
@@ -383,89 +370,6 @@ void TQelTreeList::ChangeFocus(TdxTreeListNode *node, int column, bool makeVisib
     LastFocusedNode = node;
 }
 
-void TQelTreeList::focusChangedInApp(QWidget *old, QWidget *now)
-{
-    TdxInplaceEdit *editor = InplaceEditor();
-    if (!editor || !old)
-        return;
-    QWidget *widget = editor->Widget();
-    if (!widget || (old != widget && !widget->isAncestorOf(old)))
-        return;
-    if (now && (now == this || isAncestorOf(now)))
-        return; // the focus stays inside the tree list
-    if (now && now->window() == window()) {
-        // Another control of the window takes the focus (a click on a button, Tab): the edit is posted
-        // before that control acts. A refused text takes the focus back, and the press that moved the
-        // focus goes no further.
-        if (!postOpenEditor()) {
-            m_leaveRefused = true;
-            QTimer::singleShot(0, m_mouseEditContext.get(), [this] {
-                m_leaveRefused = false;
-                if (TdxInplaceEdit *open = InplaceEditor())
-                    if (QWidget *w = open->Widget(); w && w->isVisible() && w->isEnabled())
-                        w->setFocus();
-            });
-        }
-        return;
-    }
-    // The focus leaves the tree list: a date that fails its check keeps it in the editor.
-    if (editor->IsDateEditor() && !editor->ValidateEdit())
-        QTimer::singleShot(0, m_mouseEditContext.get(), [this] { RefuseInvalidDate(); });
-}
-
-bool TQelTreeList::postOpenEditor()
-{
-    if (!Editing())
-        return true;
-    if (m_postingOpenEditor)
-        return false; // a message of this post moved the focus: the post under way decides
-    const QScopedValueRollback posting(m_postingOpenEditor, true);
-    return PostEditor();
-}
-
-void TQelTreeList::watchWhileEditing()
-{
-    if (!m_editWatch)
-        m_editWatch = std::make_unique<TEditWatch>(
-            [this](QObject *watched, QEvent *event) { return filterWhileEditing(watched, event); });
-    qApp->installEventFilter(m_editWatch.get());
-}
-
-bool TQelTreeList::filterWhileEditing(QObject *watched, QEvent *event)
-{
-    if (!Editing()) {
-        // Installed just before the editor opens; it leaves once that editor has closed.
-        if (std::exchange(m_editWatchSawEditor, false)) {
-            qApp->removeEventFilter(m_editWatch.get());
-            m_leaveRefused = false;
-        }
-        return false;
-    }
-    m_editWatchSawEditor = true;
-    if (!watched->isWidgetType())
-        return false;
-    auto *widget = static_cast<QWidget *>(watched);
-    switch (event->type()) {
-    case QEvent::Close:
-        // A new row being named is not created from a window that goes away (DestroyWnd).
-        if ((widget != this && !widget->isAncestorOf(this)) || NamingNewNode)
-            return false;
-        if (postOpenEditor())
-            return false;
-        event->ignore();
-        return true;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        if (widget == this || isAncestorOf(widget) || widget->window() != window())
-            return false; // the list's own parts, popups and other windows
-        if (std::exchange(m_leaveRefused, false))
-            return true; // the focus change of this press was refused and said why
-        return !postOpenEditor();
-    default:
-        return false;
-    }
-}
-
 bool TQelTreeList::TabStop() const
 {
     return View()->focusPolicy() & Qt::TabFocus;
@@ -530,7 +434,7 @@ void TQelTreeList::CanEditNode(TdxTreeListNode *node, bool &allow)
         allow = true;
     if (!allow)
         return;
-    watchWhileEditing();
+    m_mouseEditing->WatchWhileEditing();
     EditStartValue = Variant(node && column ? node->Strings(columnIndex) : QString());
     if (ImmediateEdit && !isFirstColumnFocused())
         SwitchToImmediateEdit();
