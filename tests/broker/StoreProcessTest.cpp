@@ -130,6 +130,34 @@ protected:
         lastErrorText = b.call("getErrorText").toString();
         return ok;
     }
+    // Logs the administrator on with the store's log bounded at limit bytes (until the fixture ends) and
+    // stores the repository uid whose description editDescription then changes, one submit at a time.
+    void repositoryToEdit(qint64 limit, const QString &uid)
+    {
+        EmbeddedStore::setLogLimitBytes(limit);
+        m_restoreLogLimit = true;
+        logOnAdmin();
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        m_edited = uid;
+        ASSERT_TRUE(editDescription(0));
+    }
+    testing::AssertionResult editDescription(int value)
+    {
+        Variant b = brokerOf(pebFINSYS_REPOSITORIES);
+        if (value == 0)
+            b.call("Insert", {m_edited, Variant::null(), m_edited.mid(1), pmeQUEUE});
+        b.call("update", {m_edited, "DESCRIPTION", QString::number(value), pebFINSYS_REPOSITORIES});
+        if (b.call("submit", {ByRef(b)}).toBool())
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << value << ": " << b.call("getErrorText").toString().toStdString();
+    }
+    void TearDown() override
+    {
+        if (m_restoreLogLimit)
+            EmbeddedStore::setLogLimitBytes(16 * 1024 * 1024);
+        BrokerFixture::TearDown();
+    }
     QStringList repositories(const QString &path)
     {
         QStringList names;
@@ -296,6 +324,10 @@ protected:
     }
 
     QString toolOut, toolErr, lastError, lastErrorText;
+
+private:
+    QString m_edited;               // the repository editDescription changes
+    bool m_restoreLogLimit = false; // repositoryToEdit bounded the log
 };
 
 TEST_F(StoreProcess, ForceDoesNotReplaceAStoreInUseAndAReplacedStoreIsALostConnection)
@@ -1088,22 +1120,13 @@ TEST_F(StoreProcess, AStoreFileUnderTwoNamesIsRefusedAndASymbolicLinkIsNot)
 TEST_F(StoreProcess, TheLogStaysShortWhileSomeoneIsAlwaysReading)
 {
     constexpr qint64 Limit = 256 * 1024;
-    EmbeddedStore::setLogLimitBytes(Limit);
-    const auto back = qScopeGuard([] { EmbeddedStore::setLogLimitBytes(16 * 1024 * 1024); });
-    logOnAdmin();
-    ASSERT_TRUE(lastSubmit == Variant(true));
-    Variant b = brokerOf(pebFINSYS_REPOSITORIES);
-    b.call("Insert", {"%read", Variant::null(), "Read", pmeQUEUE});
-    b.call("update", {"%read", "DESCRIPTION", "0", pebFINSYS_REPOSITORIES});
-    ASSERT_TRUE(b.call("submit", {ByRef(b)}).toBool()) << b.call("getErrorText").toString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(repositoryToEdit(Limit, "%read"));
     QProcess reader;
     ASSERT_TRUE(startHelper(reader, {"read-loop", storePath()}, "reading"));
     constexpr int Edits = 1500;
     qint64 longest = 0;
     for (int i = 1; i <= Edits; ++i) {
-        b.call("update", {"%read", "DESCRIPTION", QString::number(i), pebFINSYS_REPOSITORIES});
-        ASSERT_TRUE(b.call("submit", {ByRef(b)}).toBool())
-            << i << " " << b.call("getErrorText").toString().toStdString();
+        ASSERT_TRUE(editDescription(i));
         longest = std::max(longest, QFileInfo(storePath() + "-wal").size());
     }
     reader.write("done\n");
@@ -1123,31 +1146,20 @@ TEST_F(StoreProcess, AReaderHoldingAnOlderStateKeepsNoWriteFromTheStore)
     // The reader's frames are written into the file, the newer first page is not: the file's first page
     // stays the older one, which is no sign of a copy put over it.
     constexpr qint64 Limit = 64 * 1024;
-    EmbeddedStore::setLogLimitBytes(Limit);
-    const auto back = qScopeGuard([] { EmbeddedStore::setLogLimitBytes(16 * 1024 * 1024); });
-    logOnAdmin();
-    ASSERT_TRUE(lastSubmit == Variant(true));
-    Variant b = brokerOf(pebFINSYS_REPOSITORIES);
-    b.call("Insert", {"%held", Variant::null(), "Held", pmeQUEUE});
-    b.call("update", {"%held", "DESCRIPTION", "0", pebFINSYS_REPOSITORIES});
-    ASSERT_TRUE(b.call("submit", {ByRef(b)}).toBool()) << b.call("getErrorText").toString().toStdString();
-    const auto edit = [&b](int value) {
-        b.call("update", {"%held", "DESCRIPTION", QString::number(value), pebFINSYS_REPOSITORIES});
-        return b.call("submit", {ByRef(b)}).toBool();
-    };
-    ASSERT_TRUE(edit(1));
+    ASSERT_NO_FATAL_FAILURE(repositoryToEdit(Limit, "%held"));
+    ASSERT_TRUE(editDescription(1));
     QProcess reader;
     ASSERT_TRUE(startHelper(reader, {"read", storePath()}, "reading"));
     // Past the log's bound while the reader holds on: each commit tries to write the log whole.
     constexpr int Edits = 12;
     for (int i = 2; i <= Edits; ++i)
-        ASSERT_TRUE(edit(i)) << i << " " << b.call("getErrorText").toString().toStdString();
+        ASSERT_TRUE(editDescription(i));
     EXPECT_GT(QFileInfo(storePath() + "-wal").size(), Limit);
     reader.write("done\n");
     ASSERT_TRUE(reader.waitForFinished(ProcessTimeoutMs));
     EXPECT_EQ(reader.exitCode(), 0);
     // Once it has ended, the next commit writes the log whole and starts it again.
-    ASSERT_TRUE(edit(Edits + 1)) << b.call("getErrorText").toString().toStdString();
+    ASSERT_TRUE(editDescription(Edits + 1));
     EXPECT_LE(QFileInfo(storePath() + "-wal").size(), Limit);
     CoQelBroker::ResetComponent();
     EXPECT_EQ(count(storePath(), "SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' AND "
