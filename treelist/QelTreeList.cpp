@@ -42,7 +42,6 @@ TQelTreeList::TQelTreeList(QWidget *parent)
 
     connect(m_hints->Timer(), &QTimer::timeout, this, &TQelTreeList::HintTimerFired);
     m_dragDrop = std::make_unique<TQelTreeListDragDrop>(*this);
-    m_csvExport = std::make_unique<TQelTreeListCsvExport>(*this);
 
     m_mouseEditing = std::make_unique<TQelTreeListMouseEditing>(*this);
 

@@ -11,6 +11,7 @@
 #include "platform/treelistbase/TdxGroupCustomizingListBox.h"
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/window/DragManager.h"
+#include "treelist/csv/QelTreeListCsvExport.h"
 #include "ui/buttons/QelDragDropButtons.h"
 #include "ui/controls/QelControlsUnit.h"
 #include "ui/dialogs/QVNDialogs.h"
@@ -538,9 +539,6 @@ public:
     std::function<void(int key, bool &continueKey)> OverrideKeyPress;
     TNotifyEvent OnExit; // the published OnExit; the control's own exit step is DoExit
     std::function<void(QObject *sender, QMenu *popupMenu)> OnFinishDoContextPopup;
-    std::function<void(QObject *sender, TdxTreeListNode *node, TdxTreeListColumn *column, QString &caption,
-                       QString &cellData)>
-        OnOverrideCSVCaption;
     std::function<void(bool &allowContextRefresh)> OnBeforeContextRefresh;
     std::function<void(bool &allowContextRefresh)> OnBeforeFullRefresh;
     std::function<void(bool &allowAdd)> QuickEditSecurityCheck;
@@ -707,29 +705,22 @@ protected:
     virtual void HintTimerFired();
 
     // ================================================================ CSV export
+    // Kept by the CSV export; the tree list forwards its CSV members there.
 public:
-    // Asks for a file, writes the rows the user can see to it (UTF-8 with BOM, atomically) and
-    // offers to open it; a file that cannot be written shows an error, keeps an earlier file and
-    // offers nothing.
     virtual void ExportToCsv();
-    // The header line and an empty line.
     void WriteCsvHeader(QIODevice &stream);
-    // The node's line and, while it is expanded, its children's lines, depth first.
     void WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const QString &number);
-    // The text and "\r\n", in UTF-8; a failed write fails the running export.
     void WriteCsvLine(const QString &text, QIODevice &stream);
-    // Asks whether to open the file and opens it with the desktop's program for it.
     void OfferToLaunch(const QString &fileName);
-    // The BOM, the header and every root node; false when a write failed.
     bool WriteCsv(QIODevice &stream);
-    // A cell that a spreadsheet would read as a formula (=, +, -, @, tab or carriage return first)
-    // gets a leading "'", unless it reads wholly as a number in fs.
-    static QString CsvFormulaGuard(const QString &cell, const TFormatSettings &fs);
-    // The list, decimal and thousands separators of the export; the desktop's unless set.
-    TFormatSettings CsvFormatSettings = SystemFormatSettings();
 
 private:
-    std::unique_ptr<TQelTreeListCsvExport> m_csvExport;
+    std::unique_ptr<TQelTreeListCsvExport> m_csvExport = std::make_unique<TQelTreeListCsvExport>(*this);
+
+public:
+    // The export's separators and its OnOverrideCSVCaption, which the export keeps.
+    TFormatSettings &CsvFormatSettings = m_csvExport->FormatSettings;
+    TQelCsvCaptionEvent &OnOverrideCSVCaption = m_csvExport->OnOverrideCSVCaption;
     // ================================================================ end of CSV export
 
     // ================================================================ mouse, focus and in-place editing

@@ -297,7 +297,8 @@ TEST_F(ValueTable, CsvExportAndFilterOfEveryClassShowWhatTheCellShows)
                 // The hour-spin export writes its own hours form (0.00 for no minutes, nothing for a
                 // text that is no minutes), not the cell's text.
                 if (!qobject_cast<QelTreeListHourSpinColumn *>(columns[i])) {
-                    EXPECT_EQ(fields[qsizetype(i) + 3], TQelTreeList::CsvFormulaGuard(shown, settings.fs));
+                    EXPECT_EQ(fields[qsizetype(i) + 3],
+                              TQelTreeListCsvExport::CsvFormulaGuard(shown, settings.fs));
                 }
                 // A check cell filters by its ticked state: a value that is neither is none.
                 // The multi-type column filters by the text its cell holds.

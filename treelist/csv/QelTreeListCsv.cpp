@@ -142,6 +142,7 @@ struct TQelTreeListCsvExport::TCsvExport {
     std::vector<Column> columns;
     std::vector<Memo> memos;                               // by the place of the column in columns
     std::vector<std::pair<quint16, QString>> typeCaptions; // guarded; a few kinds
+    const TFormatSettings *settings = nullptr;             // the export's
     QString separator;                                     // the list separator
     // The line being built: its first used characters, with room beyond.
     QString line;
@@ -233,7 +234,7 @@ struct CsvScope {
 };
 } // namespace
 
-QString TQelTreeList::CsvFormulaGuard(const QString &cell, const TFormatSettings &fs)
+QString TQelTreeListCsvExport::CsvFormulaGuard(const QString &cell, const TFormatSettings &fs)
 {
     if (!mayReadAsFormula(cell))
         return cell;
@@ -260,7 +261,7 @@ void TQelTreeListCsvExport::WriteCsvLine(const QString &text, QIODevice &stream)
 
 namespace
 {
-void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
+void fillCsvColumns(TQelTreeList &tree, const TFormatSettings &fs, TQelTreeListCsvExport::TCsvExport &csv)
 {
     using Column = TQelTreeListCsvExport::TCsvExport::Column;
     for (int i : tree.VisibleColumnOrder()) {
@@ -286,7 +287,8 @@ void fillCsvColumns(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv)
         csv.columns.push_back(column);
     }
     csv.memos.resize(csv.columns.size());
-    csv.separator = QString(tree.CsvFormatSettings.ListSeparator);
+    csv.settings = &fs;
+    csv.separator = QString(fs.ListSeparator);
 }
 
 // The node's stored text for the column copied into value, whose buffer serves cell after cell
@@ -301,11 +303,10 @@ const QString &storedText(QString &value, TdxTreeListNode *node, int id)
 
 // The cell's text before the cell drawing: the tree's display text of the cell, or the CSV's own
 // form of the column's kind; value is room for the stored text.
-QString csvDisplayText(TQelTreeList &tree, TdxTreeListNode *node,
-                       const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder, QString &value)
+QString csvDisplayText(TdxTreeListNode *node, const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder,
+                       const TFormatSettings &fs, QString &value)
 {
     using Column = TQelTreeListCsvExport::TCsvExport::Column;
-    const TFormatSettings &fs = tree.CsvFormatSettings;
     QString text;
     if (folder && !c.nameColumn) {
         // folder and custom rows export only their name columns
@@ -337,7 +338,7 @@ QString csvCellText(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv, 
                     const TQelTreeListCsvExport::TCsvExport::Column &c, bool folder)
 {
     QPainter &painter = csv.painter;
-    QString text = csvDisplayText(tree, node, c, folder, csv.value);
+    QString text = csvDisplayText(node, c, folder, *csv.settings, csv.value);
     if (c.customDraw || tree.OnCustomDrawCell || c.column->OnCustomDrawCell) {
         QColor colour = c.column->Color;
         QFont font = c.column->Font;
@@ -361,8 +362,8 @@ QString csvCellText(TQelTreeList &tree, TQelTreeListCsvExport::TCsvExport &csv, 
 
 void TQelTreeListCsvExport::WriteCsvHeader(QIODevice &stream)
 {
-    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(m_tree, csv); });
-    const TFormatSettings &fs = m_tree.CsvFormatSettings;
+    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(m_tree, FormatSettings, csv); });
+    const TFormatSettings &fs = FormatSettings;
     const QString s(fs.ListSeparator);
     QString line;
     appendQuoted(line, TranslateText(QStringLiteral("Level")));
@@ -373,7 +374,7 @@ void TQelTreeListCsvExport::WriteCsvHeader(QIODevice &stream)
         if (c.hourCaption)
             text += s + u' ' + HourUnitLetter(QStringLiteral("hour abbreviation"), QStringLiteral("h"));
         line += s;
-        appendQuoted(line, TQelTreeList::CsvFormulaGuard(text, fs));
+        appendQuoted(line, CsvFormulaGuard(text, fs));
     }
     WriteCsvLine(line, stream);
     WriteCsvLine(QString(), stream);
@@ -383,7 +384,7 @@ void TQelTreeListCsvExport::WriteCsvNode(QIODevice &stream, TdxTreeListNode *nod
 {
     if (!node)
         return;
-    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(m_tree, csv); });
+    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(m_tree, FormatSettings, csv); });
     m_csv->setStream(&stream);
     QString path = number;
     writeCsvNode(*m_csv, node, path);
@@ -391,14 +392,13 @@ void TQelTreeListCsvExport::WriteCsvNode(QIODevice &stream, TdxTreeListNode *nod
 
 void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node, QString &number)
 {
-    const TFormatSettings &fs = m_tree.CsvFormatSettings;
+    const TFormatSettings &fs = FormatSettings;
     const quint16 type = GetNodeType(node);
     const bool folder = type == kFolder || type == kCustom;
     auto known = std::find_if(csv.typeCaptions.begin(), csv.typeCaptions.end(),
                               [type](const auto &c) { return c.first == type; });
     if (known == csv.typeCaptions.end()) {
-        csv.typeCaptions.emplace_back(type,
-                                      TQelTreeList::CsvFormulaGuard(GetElementTypeCaption(type, 0), fs));
+        csv.typeCaptions.emplace_back(type, CsvFormulaGuard(GetElementTypeCaption(type, 0), fs));
         known = csv.typeCaptions.end() - 1;
     }
     const QString &s = csv.separator;
@@ -411,12 +411,12 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
     csv.put(s);
     csv.put(known->second);
     csv.put(s);
-    const bool captionEvent = bool(m_tree.OnOverrideCSVCaption);
+    const bool captionEvent = bool(OnOverrideCSVCaption);
     const bool treeHooks = captionEvent || m_tree.OnCustomDrawCell;
     // The cell's text, guarded, quoted and followed by the separator.
     const auto putCell = [&](const QString &text) {
         if (mayReadAsFormula(text))
-            csv.putQuoted(TQelTreeList::CsvFormulaGuard(text, fs), s);
+            csv.putQuoted(CsvFormulaGuard(text, fs), s);
         else
             csv.putQuoted(text, s);
     };
@@ -463,7 +463,7 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
         if (captionEvent) {
             // The event sees, and may change, the line written so far.
             csv.line.truncate(csv.used);
-            m_tree.OnOverrideCSVCaption(&m_tree, node, c.column, text, csv.line);
+            OnOverrideCSVCaption(&m_tree, node, c.column, text, csv.line);
             csv.used = csv.line.size();
         }
         putCell(text);
@@ -485,7 +485,7 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
 
 bool TQelTreeListCsvExport::WriteCsv(QIODevice &stream)
 {
-    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(m_tree, csv); });
+    CsvScope scope(m_csv, [this](TCsvExport &csv) { fillCsvColumns(m_tree, FormatSettings, csv); });
     m_csv->setStream(&stream);
     m_csv->append("\xEF\xBB\xBF");
     WriteCsvHeader(stream);
@@ -501,29 +501,9 @@ TQelTreeListCsvExport::TQelTreeListCsvExport(TQelTreeList &tree) : m_tree(tree) 
 
 TQelTreeListCsvExport::~TQelTreeListCsvExport() = default;
 
-void TQelTreeList::WriteCsvHeader(QIODevice &stream)
+void TQelTreeListCsvExport::ExportToCsv()
 {
-    m_csvExport->WriteCsvHeader(stream);
-}
-
-void TQelTreeList::WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const QString &number)
-{
-    m_csvExport->WriteCsvNode(stream, node, number);
-}
-
-void TQelTreeList::WriteCsvLine(const QString &text, QIODevice &stream)
-{
-    m_csvExport->WriteCsvLine(text, stream);
-}
-
-bool TQelTreeList::WriteCsv(QIODevice &stream)
-{
-    return m_csvExport->WriteCsv(stream);
-}
-
-void TQelTreeList::ExportToCsv()
-{
-    TSaveDialog dialog(this);
+    TSaveDialog dialog(&m_tree);
     dialog.Filter = QStringLiteral("*.csv|*.csv");
     dialog.Options = ofOverwritePrompt | ofHideReadOnly | ofEnableSizing;
     if (!dialog.Execute())
@@ -557,13 +537,13 @@ void TQelTreeList::ExportToCsv()
     OfferToLaunch(fileName);
 }
 
-void TQelTreeList::OfferToLaunch(const QString &fileName)
+void TQelTreeListCsvExport::OfferToLaunch(const QString &fileName)
 {
     if (QVNDialogs::AppMessageBox(TranslateText(QStringLiteral("Would you like to Launch your file?")),
                                   TranslateText(QStringLiteral("Launch Exported File")), MB_OKCANCEL) != IDOK)
         return;
     // The launcher opens the document with the desktop's program for it, never through a shell.
-    auto *launcher = new TQelLauncher(this);
+    auto *launcher = new TQelLauncher(&m_tree);
     launcher->FileName = fileName;
     const bool started = launcher->Launch();
     launcher->deleteLater();
@@ -572,4 +552,34 @@ void TQelTreeList::OfferToLaunch(const QString &fileName)
             TranslateText(QStringLiteral("The exported file could not be opened. It is saved as")) +
                 QStringLiteral("\n") + QDir::toNativeSeparators(fileName),
             QVNDialogs::mtWarning, {QVNDialogs::mbOK}, 0);
+}
+
+void TQelTreeList::WriteCsvHeader(QIODevice &stream)
+{
+    m_csvExport->WriteCsvHeader(stream);
+}
+
+void TQelTreeList::WriteCsvNode(QIODevice &stream, TdxTreeListNode *node, const QString &number)
+{
+    m_csvExport->WriteCsvNode(stream, node, number);
+}
+
+void TQelTreeList::WriteCsvLine(const QString &text, QIODevice &stream)
+{
+    m_csvExport->WriteCsvLine(text, stream);
+}
+
+bool TQelTreeList::WriteCsv(QIODevice &stream)
+{
+    return m_csvExport->WriteCsv(stream);
+}
+
+void TQelTreeList::ExportToCsv()
+{
+    m_csvExport->ExportToCsv();
+}
+
+void TQelTreeList::OfferToLaunch(const QString &fileName)
+{
+    m_csvExport->OfferToLaunch(fileName);
 }

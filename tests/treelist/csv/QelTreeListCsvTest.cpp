@@ -389,7 +389,8 @@ TEST(TreeListCsv, FormulaGuardLeavesNumbersOfTheLocale)
         {"empty", false, "", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TQelTreeList::CsvFormulaGuard(c.cell, c.comma ? commaLocale() : dotLocale()), c.written)
+        EXPECT_EQ(TQelTreeListCsvExport::CsvFormulaGuard(c.cell, c.comma ? commaLocale() : dotLocale()),
+                  c.written)
             << c.name;
 }
 
