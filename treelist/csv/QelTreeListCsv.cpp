@@ -35,7 +35,8 @@ constexpr QStringView kFormulaStarts = u"=+-@\t\r";
 
 bool mayReadAsFormula(QStringView cell)
 {
-    return !cell.isEmpty() && kFormulaStarts.contains(cell.front());
+    return !cell.isEmpty() &&
+           std::find(kFormulaStarts.begin(), kFormulaStarts.end(), cell.front()) != kFormulaStarts.end();
 }
 
 // Qt's UTF-8, a lone surrogate written as U+FFFD (QString::toUtf8 writes a question mark for it).
@@ -81,6 +82,7 @@ struct TQelTreeListCsvExport::TCsvExport {
         bool hourCaption; // the caption names the hour unit
         IQelColumnCustomDraw *customDraw;
         bool byStoredText; // on a row that is no folder, the cell's text depends on its stored text alone
+        bool drawHook;     // the column has an OnCustomDrawCell of its own
     };
     // The written cells (guarded, quoted, followed by the separator) of a column whose texts depend
     // on the stored text alone, by the stored text. A column whose stored texts seldom repeat in
@@ -118,7 +120,9 @@ struct TQelTreeListCsvExport::TCsvExport {
                 if (n > 0)
                     std::memcpy(&rest, p, size_t(n) * sizeof(QChar));
                 h = (h ^ rest) * kMultiplier;
-                return size_t(h ^ (h >> 29));
+                h ^= h >> 33; // the table's buckets take the low bits
+                h *= 0xc4ceb9fe1a85ec53ULL;
+                return size_t(h ^ (h >> 33));
             }
         };
         static constexpr qsizetype kLongest = 256; // longer stored texts are worked out each time
@@ -283,7 +287,8 @@ void fillCsvColumns(TQelTreeList &tree, const TFormatSettings &fs, TQelTreeListC
                       c->Name() == QLatin1String("colName") || c->Name() == QLatin1String("colDocName"),
                       kind == TQelCsvTextKind::HourMinutes || kind == TQelCsvTextKind::HourShown,
                       dynamic_cast<IQelColumnCustomDraw *>(c),
-                      values && values->CsvTextsByStoredText()};
+                      values && values->CsvTextsByStoredText(),
+                      bool(c->OnCustomDrawCell)};
         csv.columns.push_back(column);
     }
     csv.memos.resize(csv.columns.size());
@@ -422,7 +427,7 @@ void TQelTreeListCsvExport::writeCsvNode(TCsvExport &csv, TdxTreeListNode *node,
     };
     for (size_t at = 0; at < csv.columns.size(); ++at) {
         const TCsvExport::Column &c = csv.columns[at];
-        if (!treeHooks && !c.column->OnCustomDrawCell) {
+        if (!treeHooks && !c.drawHook) {
             if (folder && !c.nameColumn && !c.customDraw) {
                 csv.putQuoted({}, s);
                 continue;
