@@ -25,7 +25,10 @@
 bool TQelTreeList::SkipNextFocusChange = false;
 
 TQelTreeList::TQelTreeList(QWidget *parent)
-    : TdxTreeList(parent), m_hints(std::make_unique<TQelTreeListHints>(*this)), HintPause(m_hints->Pause),
+    : TdxTreeList(parent), m_hints(std::make_unique<TQelTreeListHints>(*this)),
+      m_dragDrop(std::make_unique<TQelTreeListDragDrop>(*this)), Dropping(m_dragDrop->Dropping),
+      AltDropMode(m_dragDrop->AltDropMode), ExpandAfterMove(m_dragDrop->ExpandAfterMove),
+      RefreshFolderAfterMove(m_dragDrop->RefreshFolderAfterMove), HintPause(m_hints->Pause),
       m_filterState(std::make_unique<TQelTreeListFilterState>(*this)), Filter(m_filterState->Filter),
       FilterValues(m_filterState->FilterValues)
 {
@@ -41,7 +44,6 @@ TQelTreeList::TQelTreeList(QWidget *parent)
         };
 
     connect(m_hints->Timer(), &QTimer::timeout, this, &TQelTreeList::HintTimerFired);
-    m_dragDrop = std::make_unique<TQelTreeListDragDrop>(*this);
 
     m_mouseEditing = std::make_unique<TQelTreeListMouseEditing>(*this);
 

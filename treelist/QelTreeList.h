@@ -245,6 +245,14 @@ public:
     explicit TQelTreeList(QWidget *parent = nullptr);
     ~TQelTreeList() override;
 
+private:
+    // The schedule views' host (a child object), the tool tips and the drop side, declared first:
+    // members further down name their fields.
+    std::unique_ptr<TQelTreeListScheduleHost> m_scheduleHost;
+    std::unique_ptr<TQelTreeListHints> m_hints;
+    std::unique_ptr<TQelTreeListDragDrop> m_dragDrop;
+
+public:
     // The owner has built the control: preference file name, fonts and highlight colour. Runs by
     // itself once, at the next turn of the event loop after construction or before the first load
     // or show, whichever comes first; an explicit call runs it again.
@@ -805,9 +813,9 @@ protected:
     virtual void ClearDropTarget();
 
 public:
-    // Set by the drop handling while a drop is being carried out; the focus then moves even while
-    // it is deferred.
-    bool Dropping = false;
+    // Set by the drop side while a drop is being carried out; the focus then moves even while it is
+    // deferred.
+    bool &Dropping;
 
 private:
     // Connections of this block, cut before the base's destructor frees the nodes.
@@ -944,9 +952,10 @@ public:
     bool IndicatorSibling() const;
     bool IndicatorShown() const;
     QRect IndicatorRect() const;
-    bool AltDropMode = false;
-    bool ExpandAfterMove = true;
-    bool RefreshFolderAfterMove = false;
+    // The drop settings, kept by the drop side that follows them.
+    bool &AltDropMode;
+    bool &ExpandAfterMove;
+    bool &RefreshFolderAfterMove;
     // The node pressed when this tree list's drag started; none when no drag of a node runs.
     TdxTreeListNode *DragNode() const;
     void SetDragNode(TdxTreeListNode *node);
@@ -989,6 +998,8 @@ public:
     TQelHintControl *HintControl() const;
     // The cell the node hint was armed for; empty when none is.
     QRect HintCellRect() const;
+    // The pause before the own hint window shows, kept by the tool tips (1000 ms).
+    int &HintPause;
     int HScrollStep = 20;
     void GetNodeTooltipText(TdxTreeListNode *node, int columnIndex, QString &text, bool &isSummary);
     void GetHeaderTooltipText(int columnIndex, QString &text);
@@ -1020,14 +1031,6 @@ protected:
 private:
     // A node being freed is forgotten as drag node, indicator node and tool-tip node.
     void forgetInteractionNode(TdxTreeListNode *node);
-    // The schedule views' host (a child object), the tool tips and the drop side.
-    std::unique_ptr<TQelTreeListScheduleHost> m_scheduleHost;
-    std::unique_ptr<TQelTreeListHints> m_hints;
-    std::unique_ptr<TQelTreeListDragDrop> m_dragDrop;
-
-public:
-    // The pause before the own hint window shows, kept by the tool tips (1000 ms).
-    int &HintPause;
     // ================================================================ end of drag and drop, keys, tool tips
 
     // ================================================================ calculated columns

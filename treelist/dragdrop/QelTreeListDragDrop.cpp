@@ -314,7 +314,7 @@ void TQelTreeListDragDrop::DragOver(TDragObject *source, int x, int y, TDragStat
     keys.sibling =
         node ? (hit.node == node && hit.hitType == htIcon) || modifiers.testFlag(Qt::ShiftModifier) : true;
     keys.ctrl = modifiers.testFlag(Qt::ControlModifier);
-    keys.alt = t.AltDropMode || modifiers.testFlag(Qt::AltModifier);
+    keys.alt = AltDropMode || modifiers.testFlag(Qt::AltModifier);
 
     bool allowed = false;
     if (button) {
@@ -462,15 +462,15 @@ void TQelTreeListDragDrop::DragDrop(TDragObject *source, int x, int y)
     auto *button = dynamic_cast<IQelToolbarElementButton *>(control);
     auto *sourceTree = qobject_cast<TQelTreeList *>(control);
 
-    t.Dropping = true;
-    const auto endDropping = qScopeGuard([&t] { t.Dropping = false; });
+    Dropping = true;
+    const auto endDropping = qScopeGuard([this] { Dropping = false; });
     if (!targetStillAgrees(*drag, node))
         return;
     TDropKeys keys;
     keys.sibling =
         node ? (hit.node == node && hit.hitType == htIcon) || modifiers.testFlag(Qt::ShiftModifier) : true;
     keys.ctrl = modifiers.testFlag(Qt::ControlModifier);
-    keys.alt = t.AltDropMode || modifiers.testFlag(Qt::AltModifier);
+    keys.alt = AltDropMode || modifiers.testFlag(Qt::AltModifier);
 
     if (button && button->ToolbarTreeList() == &t)
         dropFromToolbar(*drag, node, keys.sibling);
@@ -671,15 +671,15 @@ void TQelTreeListDragDrop::afterMove(TdxTreeListNode *branch, bool childDrop)
     };
     const int type = GetNodeType(branch);
     if (type == pmeTemplateFolder1Type && childDrop) {
-        if (t.ExpandAfterMove)
+        if (ExpandAfterMove)
             reloadLazily(branch);
         return;
     }
     if (type == pmeFOLDER) {
-        if (t.RefreshFolderAfterMove)
+        if (RefreshFolderAfterMove)
             t.RefreshNode(branch, true, true, true);
-        if (t.ExpandAfterMove) {
-            if (t.RefreshFolderAfterMove) {
+        if (ExpandAfterMove) {
+            if (RefreshFolderAfterMove) {
                 branch->SetHasChildren(true);
                 t.ExpandNode(branch);
             } else {
@@ -693,7 +693,7 @@ void TQelTreeListDragDrop::afterMove(TdxTreeListNode *branch, bool childDrop)
         return;
     }
     t.RefreshNode(branch, true, true, true);
-    if (t.ExpandAfterMove) {
+    if (ExpandAfterMove) {
         branch->SetHasChildren(true);
         t.ExpandNode(branch);
     }

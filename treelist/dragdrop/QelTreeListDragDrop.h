@@ -23,6 +23,14 @@ public:
     TQelTreeListDragDrop(const TQelTreeListDragDrop &) = delete;
     TQelTreeListDragDrop &operator=(const TQelTreeListDragDrop &) = delete;
 
+    // The tree list's drop settings: Alt held for every drop, expand a branch after a move into it,
+    // reload a folder that received a move.
+    bool AltDropMode = false;
+    bool ExpandAfterMove = true;
+    bool RefreshFolderAfterMove = false;
+    // Set while a drop is being carried out.
+    bool Dropping = false;
+
     void DragOver(TDragObject *source, int x, int y, TDragState state, bool &accept);
     void DragDrop(TDragObject *source, int x, int y);
 

@@ -350,3 +350,51 @@ TEST_F(TreeDropStore, ASourceTreeListFreedMidDragEndsTheDragCleanly)
     EXPECT_EQ(stored(s), QStringList({"P3"}));
     EXPECT_EQ(stored(b), QStringList());
 }
+
+namespace
+{
+// The drop settings set on the tree list decide how a folder that received a move shows it.
+struct FolderAfterMoveRow {
+    const char *name;
+    bool expandAfterMove;
+    bool refreshFolderAfterMove;
+    bool expanded;   // the folder is open afterwards
+    bool showsMoved; // and holds the moved node (a refresh frees the children until the folder opens)
+    bool readsAgain; // the folder's node is refreshed from the server
+};
+
+class TreeDropStoreFolderAfterMove : public TreeDropStore,
+                                     public ::testing::WithParamInterface<FolderAfterMoveRow>
+{
+};
+
+TEST_P(TreeDropStoreFolderAfterMove, TheDropSettingsDecideHowTheFolderShowsTheMove)
+{
+    const FolderAfterMoveRow &row = GetParam();
+    tree.ExpandAfterMove = row.expandAfterMove;
+    tree.RefreshFolderAfterMove = row.refreshFolderAfterMove;
+    int refreshes = 0;
+    tree.OnBeforeRefreshNode = [&](QObject *, TdxTreeListNode *node, bool) {
+        refreshes += GetNodeData(node)->Uid == b;
+    };
+    beginDrag(tree, nodeOf(tree, p1));
+    dropAt(tree, label(tree, nodeOf(tree, b)));
+    EXPECT_EQ(stored(b), QStringList({"P1"}));
+    TdxTreeListNode *folder = nodeOf(tree, b);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->Expanded(), row.expanded);
+    EXPECT_EQ(childrenShown(folder), row.showsMoved ? QStringList({"P1"}) : QStringList());
+    EXPECT_EQ(refreshes > 0, row.readsAgain);
+    EXPECT_EQ(childrenShown(nodeOf(tree, a)), QStringList({"S"}));
+}
+
+const FolderAfterMoveRow folderAfterMoveRows[] = {
+    {"ExpandOnly", true, false, true, true, false},
+    {"ExpandAndRefresh", true, true, true, true, true},
+    {"RefreshOnly", false, true, false, false, true},
+    {"Neither", false, false, false, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, TreeDropStoreFolderAfterMove, ::testing::ValuesIn(folderAfterMoveRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+} // namespace
