@@ -571,8 +571,6 @@ public:
     int TempWritableColumn = -1;
     Variant EditStartValue;
     bool Deleting = false;
-    bool MultiSelectDeleting = false;
-    bool MultiSelectDeleteAll = false;
     bool Dragging = false;
     bool FocusGuard = false;
     bool DeferFocus = false;
