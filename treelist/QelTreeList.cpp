@@ -29,8 +29,8 @@ TQelTreeList::TQelTreeList(QWidget *parent)
       m_dragDrop(std::make_unique<TQelTreeListDragDrop>(*this)), Dropping(m_dragDrop->Dropping),
       AltDropMode(m_dragDrop->AltDropMode), ExpandAfterMove(m_dragDrop->ExpandAfterMove),
       RefreshFolderAfterMove(m_dragDrop->RefreshFolderAfterMove), HintPause(m_hints->Pause),
-      m_filterState(std::make_unique<TQelTreeListFilterState>(*this)), Filter(m_filterState->Filter),
-      FilterValues(m_filterState->FilterValues)
+      HScrollStep(m_hints->ScrollStep), m_filterState(std::make_unique<TQelTreeListFilterState>(*this)),
+      Filter(m_filterState->Filter), FilterValues(m_filterState->FilterValues)
 {
     m_scheduleHost = std::make_unique<TQelTreeListScheduleHost>(*this);
     SetInfiniteScroll(true);

@@ -998,7 +998,8 @@ public:
     QRect HintCellRect() const;
     // The pause before the own hint window shows, kept by the tool tips (1000 ms).
     int &HintPause;
-    int HScrollStep = 20;
+    // The step of the horizontal scroll bar's arrows, kept by the tool tips' scroll handling (20 pixels).
+    int &HScrollStep;
     void GetNodeTooltipText(TdxTreeListNode *node, int columnIndex, QString &text, bool &isSummary);
     void GetHeaderTooltipText(int columnIndex, QString &text);
     void GetBandCaption(int bandIndex, QString &text);

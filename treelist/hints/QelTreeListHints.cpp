@@ -687,12 +687,12 @@ void TQelTreeListHints::InstallEventHandling()
     QObject::connect(tree->View()->verticalScrollBar(), &QScrollBar::valueChanged, context, hideOnScroll);
     QObject::connect(tree->View()->horizontalScrollBar(), &QScrollBar::valueChanged, context, hideOnScroll);
     QObject::connect(tree->View()->horizontalScrollBar(), &QScrollBar::actionTriggered, context,
-                     [tree](int action) {
+                     [this, tree](int action) {
                          QScrollBar *bar = tree->View()->horizontalScrollBar();
                          if (action == QAbstractSlider::SliderSingleStepSub)
-                             bar->setSliderPosition(bar->value() - tree->HScrollStep + bar->singleStep());
+                             bar->setSliderPosition(bar->value() - ScrollStep + bar->singleStep());
                          else if (action == QAbstractSlider::SliderSingleStepAdd)
-                             bar->setSliderPosition(bar->value() + tree->HScrollStep - bar->singleStep());
+                             bar->setSliderPosition(bar->value() + ScrollStep - bar->singleStep());
                      });
     QObject::connect(qApp, &QApplication::focusChanged, context, [tree](QWidget *old, QWidget *now) {
         const bool wasInside = old && (old == tree || tree->isAncestorOf(old));

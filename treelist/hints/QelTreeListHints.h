@@ -24,6 +24,8 @@ public:
 
     // The pause before the own hint window shows; the tree list's HintPause.
     int Pause = 1000;
+    // The step of the horizontal scroll bar's arrows; the tree list's HScrollStep.
+    int ScrollStep = 20;
 
     // Armed for Pause; the tree list runs its HintTimerFired when it fires. None after Shutdown.
     QTimer *Timer() const { return m_timer.get(); }
