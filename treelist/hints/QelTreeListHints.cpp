@@ -688,11 +688,13 @@ void TQelTreeListHints::InstallEventHandling()
     QObject::connect(tree->View()->horizontalScrollBar(), &QScrollBar::valueChanged, context, hideOnScroll);
     QObject::connect(tree->View()->horizontalScrollBar(), &QScrollBar::actionTriggered, context,
                      [this, tree](int action) {
+                         // The bar has moved the position by its own single step before it tells the
+                         // action; the value is still the one before the arrow.
                          QScrollBar *bar = tree->View()->horizontalScrollBar();
                          if (action == QAbstractSlider::SliderSingleStepSub)
-                             bar->setSliderPosition(bar->value() - ScrollStep + bar->singleStep());
+                             bar->setSliderPosition(bar->value() - ScrollStep);
                          else if (action == QAbstractSlider::SliderSingleStepAdd)
-                             bar->setSliderPosition(bar->value() + ScrollStep - bar->singleStep());
+                             bar->setSliderPosition(bar->value() + ScrollStep);
                      });
     QObject::connect(qApp, &QApplication::focusChanged, context, [tree](QWidget *old, QWidget *now) {
         const bool wasInside = old && (old == tree || tree->isAncestorOf(old));

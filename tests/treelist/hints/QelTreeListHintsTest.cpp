@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -412,4 +413,36 @@ TEST(TreeHintWindow, AnHourGridCellUsesTheOwnWindowUnlessItsGridDisablesHints)
     t.hover(t.cell(t.n, 1));
     EXPECT_FALSE(t.tree.HintTimer()->isActive());
     EXPECT_EQ(t.webCalls.size(), 1) << "like an ordinary cell";
+}
+
+TEST(TreeHorizontalScroll, TheArrowsMoveByHScrollStepAndStopAtTheEnds)
+{
+    HintTree t;
+    t.value->SetWidth(3000);
+    QScrollBar *bar = t.tree.View()->horizontalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->maximum() > 400; })) << bar->maximum();
+    const int end = bar->maximum();
+    struct Row {
+        const char *name;
+        int step; // 0: the default
+        int from;
+        QAbstractSlider::SliderAction action;
+        int to;
+    } rows[] = {
+        {"default step, right arrow", 0, 200, QAbstractSlider::SliderSingleStepAdd, 220},
+        {"default step, left arrow", 0, 200, QAbstractSlider::SliderSingleStepSub, 180},
+        {"step 50, right arrow", 50, 200, QAbstractSlider::SliderSingleStepAdd, 250},
+        {"step 50, left arrow", 50, 200, QAbstractSlider::SliderSingleStepSub, 150},
+        {"step 50, left arrow to the start", 50, 50, QAbstractSlider::SliderSingleStepSub, 0},
+        {"step 50, left arrow past the start", 50, 10, QAbstractSlider::SliderSingleStepSub, 0},
+        {"step 50, right arrow past the end", 50, end - 10, QAbstractSlider::SliderSingleStepAdd, end},
+    };
+    EXPECT_EQ(t.tree.HScrollStep, 20);
+    for (const Row &row : rows) {
+        if (row.step)
+            t.tree.HScrollStep = row.step;
+        bar->setValue(row.from);
+        bar->triggerAction(row.action);
+        EXPECT_EQ(bar->value(), row.to) << row.name;
+    }
 }
