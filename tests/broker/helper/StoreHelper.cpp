@@ -39,6 +39,15 @@
 namespace
 {
 
+// Tells the word on its own line, then waits for a line on standard input.
+void tellAndWait(const char *word)
+{
+    std::printf("%s\n", word);
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+}
+
 int hold(const char *path)
 {
     sqlite3 *db = nullptr;
@@ -47,10 +56,7 @@ int hold(const char *path)
     if (sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE meta SET value = value WHERE key = 'schema_version';",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         return 4;
-    std::printf("ready\n");
-    std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
+    tellAndWait("ready");
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
     return 0;
@@ -83,10 +89,7 @@ int writeMark(const char *path)
                      "BEGIN IMMEDIATE; INSERT INTO settings(key, setting_value) VALUES('RAW_MARK', 'raw');",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         return 4;
-    std::printf("ready\n");
-    std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
+    tellAndWait("ready");
     const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     std::printf(rc == SQLITE_OK ? "committed\n" : "failed\n");
     std::fflush(stdout);
@@ -103,10 +106,7 @@ int idle(const char *path)
     if (sqlite3_exec(db, "INSERT INTO settings(key, setting_value) VALUES('RAW_IDLE', 'raw')", nullptr,
                      nullptr, nullptr) != SQLITE_OK)
         return 4;
-    std::printf("ready\n");
-    std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
+    tellAndWait("ready");
     sqlite3_close_v2(db);
     return 0;
 }
@@ -190,10 +190,7 @@ int lock(const char *path, bool exclusive)
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
         return 3;
-    std::printf("ready\n");
-    std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
+    tellAndWait("ready");
     ::close(fd);
     return 0;
 }
@@ -356,10 +353,7 @@ int edit(char **argv)
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK)
         return 4;
-    std::printf("ready\n");
-    std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
+    tellAndWait("ready");
     const int count = std::stoi(argv[4]);
     for (int n = 1; n <= count; ++n) {
         b.call("update", {QStringLiteral("%%e%1").arg(n % Elements + 1), "DESCRIPTION",
@@ -388,10 +382,7 @@ int readOnce(const char *path)
     sqlite3_busy_timeout(db, 20000);
     if (sqlite3_step(read) != SQLITE_ROW) // the statement stepped to its row holds the transaction
         return 4;
-    std::printf("reading\n");
-    std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
+    tellAndWait("reading");
     sqlite3_finalize(read);
     sqlite3_close_v2(db);
     return 0;
