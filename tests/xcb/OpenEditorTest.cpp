@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/MainFrame.h"
 #include "columns/typed/QelColumns.h"
@@ -25,6 +26,25 @@
 namespace
 {
 const QString OnScreenKey = QStringLiteral("DESCRIPTION");
+
+struct ListWindow {
+    ListWindow()
+    {
+        window = new QWidget;
+        layout = new QVBoxLayout(window);
+        window->resize(520, 340);
+    }
+    ~ListWindow() { delete window.data(); }
+    void add(QWidget *tree)
+    {
+        layout->addWidget(tree);
+        button = new QPushButton(QStringLiteral("Apply"), window);
+        layout->addWidget(button);
+    }
+    QPointer<QWidget> window;
+    QVBoxLayout *layout = nullptr;
+    QPushButton *button = nullptr;
+};
 
 class OpenEditorOnScreen : public LogOnFixture
 {
@@ -86,6 +106,31 @@ protected:
         ASSERT_TRUE(tree.Editing());
     }
 
+    // A list of one typed column in w, the stored value loaded and "3" typed into the cell's editor.
+    template <class Column>
+    TQelTreeList *typedInto(ListWindow &w, Column *&column, const QString &value,
+                            const std::function<void(Column &)> &setUp = {})
+    {
+        TQelTreeList *tree = makeList(w.window, column);
+        if (setUp)
+            setUp(*column);
+        w.add(tree);
+        openEditor(*tree, column, value);
+        typeKeys(tree, "3");
+        dialogs.ClearRecord();
+        return tree;
+    }
+
+    // The edit is left as a user leaves it: the window closed through the window system, or a click on the
+    // window's button.
+    static void leave(bool close, ListWindow &w)
+    {
+        if (close)
+            realmouse::windowOf(w.button)->close();
+        else
+            realmouse::click(w.button, w.button->rect().center());
+    }
+
     static void typeKeys(QWidget *widget, const QString &keys)
     {
         for (const QChar c : keys)
@@ -94,25 +139,6 @@ protected:
 
     QString folder, other;
     TDialogScript dialogs;
-};
-
-struct ListWindow {
-    ListWindow()
-    {
-        window = new QWidget;
-        layout = new QVBoxLayout(window);
-        window->resize(520, 340);
-    }
-    ~ListWindow() { delete window.data(); }
-    void add(QWidget *tree)
-    {
-        layout->addWidget(tree);
-        button = new QPushButton(QStringLiteral("Apply"), window);
-        layout->addWidget(button);
-    }
-    QPointer<QWidget> window;
-    QVBoxLayout *layout = nullptr;
-    QPushButton *button = nullptr;
 };
 
 } // namespace
@@ -124,17 +150,10 @@ TEST_F(OpenEditorOnScreen, AClickOnAButtonOrTheWindowsClosePostsTheTypedHoursOrK
         {
             ListWindow w;
             QelHourColumn *hour = nullptr;
-            TQelTreeList *tree = makeList(w.window, hour);
-            hour->SetShowHours(true);
-            w.add(tree);
+            TQelTreeList *tree =
+                typedInto<QelHourColumn>(w, hour, "90", [](QelHourColumn &c) { c.SetShowHours(true); });
             QSignalSpy clicked(w.button, &QPushButton::clicked);
-            openEditor(*tree, hour, "90");
-            typeKeys(tree, "3");
-            dialogs.ClearRecord();
-            if (close)
-                realmouse::windowOf(tree)->close();
-            else
-                realmouse::click(w.button, w.button->rect().center());
+            leave(close, w);
             EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == QStringLiteral("180"); }, 2000))
                 << qPrintable(stored());
             EXPECT_EQ(clicked.count(), close ? 0 : 1);
@@ -145,16 +164,9 @@ TEST_F(OpenEditorOnScreen, AClickOnAButtonOrTheWindowsClosePostsTheTypedHoursOrK
         {
             ListWindow w;
             QelTreeListDateColumn *date = nullptr;
-            TQelTreeList *tree = makeList(w.window, date);
-            w.add(tree);
+            TQelTreeList *tree = typedInto(w, date, "2024-03-05 13:14:15");
             QSignalSpy clicked(w.button, &QPushButton::clicked);
-            openEditor(*tree, date, "2024-03-05 13:14:15");
-            typeKeys(tree, "3");
-            dialogs.ClearRecord();
-            if (close)
-                realmouse::windowOf(tree)->close();
-            else
-                realmouse::click(w.button, w.button->rect().center());
+            leave(close, w);
             QTest::qWait(50);
             EXPECT_EQ(dialogs.Shown().size(), 1) << "the refusal says why";
             EXPECT_TRUE(w.window->isVisible());
