@@ -182,25 +182,31 @@ using TOnChangeBandName = std::function<void(QObject *sender, int bandIdx)>;
 
 class TQelCheckInTreeListFlags;
 
-// The check-in controller's reads of the load flags (IQelCheckInTreeList). The fields they read are
+// The check-in controller's reads of the load flags (IQelCheckInTreeList) and its writes of the node
+// data it hands over and of the project it loaded the tree for. The fields are
 // TQelCheckInTreeListFlags', the only class derived from this one, whose fields of the same names hide
 // the reads from the tree list's own users.
-class TQelCheckInTreeListFlagReads : public IQelCheckInTreeList
+class TQelCheckInTreeListAnswers : public IQelCheckInTreeList
 {
 public:
     bool LoadOncePerLogin() const final;
     bool LoadOncePerProjectID() const final;
     bool DontLoadOnSwitchNode() const final;
     bool DontEnableOnCheckout() const final;
+    void SetControllerNodeData(IQelControllerNodeData *nodeData) final;
+    QString LastProjectId() const final;
+    void SetLastProjectId(const QString &id) final;
 
 private:
     friend class TQelCheckInTreeListFlags;
-    TQelCheckInTreeListFlagReads() = default;
+    TQelCheckInTreeListAnswers() = default;
     const TQelCheckInTreeListFlags &flags() const;
+    TQelCheckInTreeListFlags &flags();
 };
 
-// The load flags by which the check-in controller decides whether to reload the tree list.
-class TQelCheckInTreeListFlags : public TQelCheckInTreeListFlagReads
+// The load flags by which the check-in controller decides whether to reload the tree list, and what
+// it leaves on the tree list.
+class TQelCheckInTreeListFlags : public TQelCheckInTreeListAnswers
 {
 public:
     bool LoadOncePerLogin = false;
@@ -209,27 +215,47 @@ public:
     bool DontLoadOnCheckout = false;
     bool DontLoadOnSwitchNode = false;
     bool DontEnableOnCheckout = false;
+    // Handed over by the check-in controller before a load, not owned.
+    TQelNodeData *ControllerNodeData = nullptr;
+    // The "PROJECT_ID" of the element the controller last loaded the tree for; empty at first.
+    QString LastProjectId;
 };
 
-inline const TQelCheckInTreeListFlags &TQelCheckInTreeListFlagReads::flags() const
+inline const TQelCheckInTreeListFlags &TQelCheckInTreeListAnswers::flags() const
 {
     return static_cast<const TQelCheckInTreeListFlags &>(*this);
 }
-inline bool TQelCheckInTreeListFlagReads::LoadOncePerLogin() const
+inline TQelCheckInTreeListFlags &TQelCheckInTreeListAnswers::flags()
+{
+    return static_cast<TQelCheckInTreeListFlags &>(*this);
+}
+inline bool TQelCheckInTreeListAnswers::LoadOncePerLogin() const
 {
     return flags().LoadOncePerLogin;
 }
-inline bool TQelCheckInTreeListFlagReads::LoadOncePerProjectID() const
+inline bool TQelCheckInTreeListAnswers::LoadOncePerProjectID() const
 {
     return flags().LoadOncePerProjectID;
 }
-inline bool TQelCheckInTreeListFlagReads::DontLoadOnSwitchNode() const
+inline bool TQelCheckInTreeListAnswers::DontLoadOnSwitchNode() const
 {
     return flags().DontLoadOnSwitchNode;
 }
-inline bool TQelCheckInTreeListFlagReads::DontEnableOnCheckout() const
+inline bool TQelCheckInTreeListAnswers::DontEnableOnCheckout() const
 {
     return flags().DontEnableOnCheckout;
+}
+inline void TQelCheckInTreeListAnswers::SetControllerNodeData(IQelControllerNodeData *nodeData)
+{
+    flags().ControllerNodeData = nodeData ? nodeData->AsQelNodeData() : nullptr;
+}
+inline QString TQelCheckInTreeListAnswers::LastProjectId() const
+{
+    return flags().LastProjectId;
+}
+inline void TQelCheckInTreeListAnswers::SetLastProjectId(const QString &id)
+{
+    flags().LastProjectId = id;
 }
 
 class TQelTreeList : public TdxTreeList,
@@ -562,7 +588,6 @@ public:
     Variant Broker = Variant::null();
     std::unique_ptr<TQelNodeData> RootNodeData;
     std::unique_ptr<TSecurityObject> RootSecurity;
-    TQelNodeData *ControllerNodeData = nullptr; // handed over by the check-in controller, not owned
     bool FirstLoad = true;
     bool RefreshOneNode = false;
     TdxTreeListNode *ExpandingNode = nullptr;
@@ -589,14 +614,7 @@ public:
     // get the largest one.
     void PrepareColumnsForController() override;
     int ControllerBrokerKind() const override { return int(m_qelBroker); }
-    void SetControllerNodeData(IQelControllerNodeData *nodeData) override
-    {
-        ControllerNodeData = nodeData ? nodeData->AsQelNodeData() : nullptr;
-    }
     bool PendingFirstLoad() const override { return FirstLoad; }
-    // The "PROJECT_ID" of the element the controller last loaded the tree for.
-    QString LastProjectId() const override { return m_lastProjectId; }
-    void SetLastProjectId(const QString &id) override { m_lastProjectId = id; }
     TQelRightsBytes TreeRights() const override;
     void ClearNodesForController() override { ClearNodes(true); }
     void SetTableTypeNone() override { TableType = pttNONE; }
@@ -1075,7 +1093,6 @@ private:
 
     TQelEnumBroker m_qelBroker = pebNONE;
     Variant m_globalID = Variant::null();
-    QString m_lastProjectId;
     QPointer<QMenu> m_popupMenu;
     QMetaObject::Connection m_popupConnection;
     QMenu *m_headerMenu = nullptr; // child of the tree list
