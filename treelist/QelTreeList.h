@@ -840,12 +840,9 @@ private:
                     bool doublePress);
     bool isFirstColumnFocused() const;
     void updateTabStop();
-    // The click-to-edit timer, the editor watch and the context of this block's connections.
+    // The click-to-edit timer with the click step's decision and the press and release state it reads,
+    // the editor watch and the context of this block's connections.
     std::unique_ptr<TQelTreeListMouseEditing> m_mouseEditing;
-    bool m_leftPressPending = false;     // a left press on the rows waits for its release
-    bool m_releaseOnFocusedCell = false; // the last release landed on the focused cell
-    QPoint m_releasePos;                 // where, in the list's coordinates
-    bool m_pressKeptRefusedEdit = false; // the last press left a refused text in its editor
     // ================================================================ end of mouse, focus and editing
 
     // ================================================================ delete, copy and move

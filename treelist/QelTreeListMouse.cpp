@@ -12,10 +12,8 @@
 #include "core/QelElementUtils.h"
 #include "platform/treelistbase/TdxTreeListModel.h"
 #include "platform/treelistbase/TdxTreeListView.h"
-#include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCursor>
 #include <QPainter>
 #include <QScopeGuard>
@@ -62,26 +60,6 @@ QPixmap nodeDragImage(const TQelTreeList &tree, TdxTreeListNode *node)
     return pixmap;
 }
 
-// A click on the box of an editable check cell ticks or clears it at once, as a check box does; a click
-// elsewhere in the cell only selects the row.
-bool toggleCheckCell(TQelTreeList &tree, const QPoint &clickedAt)
-{
-    const int column = tree.FocusedColumn();
-    if (column < 0 || column >= tree.ColumnCount() ||
-        !dynamic_cast<TdxTreeListCheckColumn *>(tree.Columns(column)) || tree.Columns(column)->ReadOnly)
-        return false;
-    if (!TdxTreeListCheckColumn::CheckBoxRect(tree.CellRect(tree.FocusedNode(), column), &tree)
-             .contains(clickedAt))
-        return false;
-    if (!tree.Editing() && !tree.ShowEditor())
-        return false;
-    auto *box = tree.InplaceEditor() ? qobject_cast<QCheckBox *>(tree.InplaceEditor()->Widget()) : nullptr;
-    if (!box)
-        return false;
-    box->click();
-    tree.PostEdit();
-    return true;
-}
 } // namespace
 
 void TQelTreeList::initMouseEditing()
@@ -132,7 +110,7 @@ void TQelTreeList::pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton but
                               Qt::KeyboardModifiers modifiers, bool doublePress)
 {
     if (RefuseInvalidDate()) {
-        m_pressKeptRefusedEdit = true;
+        m_mouseEditing->PressKeptRefusedEdit = true;
         return;
     }
     if (HintTimer()->isActive())
@@ -140,7 +118,7 @@ void TQelTreeList::pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton but
 
     PressPoint = hit.pos;
     DeferFocus = !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) && button != Qt::RightButton;
-    m_leftPressPending = button == Qt::LeftButton;
+    m_mouseEditing->LeftPressPending = button == Qt::LeftButton;
 
     TdxTreeListHitInfo at = hit;
     if (NamingNewNode || Editing()) {
@@ -150,8 +128,8 @@ void TQelTreeList::pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton but
         KeyPress(Qt::Key_Return, modifiers & ~Qt::ControlModifier, QString());
         DeferFocus = false;
         // A refused text keeps its editor, and the press goes no further: its message was shown once.
-        m_pressKeptRefusedEdit = editor && InplaceEditor() == editor && FocusedNode() == edited;
-        if (m_pressKeptRefusedEdit)
+        m_mouseEditing->PressKeptRefusedEdit = editor && InplaceEditor() == editor && FocusedNode() == edited;
+        if (m_mouseEditing->PressKeptRefusedEdit)
             return;
         // Ending the edit may have rebuilt the rows: the point is tested again.
         if (hit.hasPos)
@@ -245,12 +223,12 @@ void TQelTreeList::MouseMoveWithButtons(const TdxTreeListHitInfo &hit, Qt::Mouse
 
 void TQelTreeList::MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton button)
 {
-    m_releaseOnFocusedCell = false;
+    m_mouseEditing->ReleaseOnFocusedCell = false;
     if (Dragging) {
         DeferFocus = false;
         return;
     }
-    if (button == Qt::LeftButton && m_leftPressPending && DeferFocus && isNodeRowHit(hit)) {
+    if (button == Qt::LeftButton && m_mouseEditing->LeftPressPending && DeferFocus && isNodeRowHit(hit)) {
         DeferFocus = false;
         TdxTreeListNode *before = FocusedNode();
         ChangeFocus(hit.node, hit.column >= 0 ? hit.column : FocusedColumn(), true, false);
@@ -265,11 +243,11 @@ void TQelTreeList::MouseRelease(const TdxTreeListHitInfo &hit, Qt::MouseButton b
             SelectNode(hit.node, true);
         }
     }
-    m_leftPressPending = false;
+    m_mouseEditing->LeftPressPending = false;
     TdxTreeList::MouseRelease(hit, button);
-    m_releaseOnFocusedCell =
+    m_mouseEditing->ReleaseOnFocusedCell =
         isNodeRowHit(hit) && hit.node == FocusedNode() && hit.column >= 0 && hit.column == FocusedColumn();
-    m_releasePos = hit.pos;
+    m_mouseEditing->ReleasePos = hit.pos;
     if (OnAfterSelection)
         QTimer::singleShot(0, m_mouseEditing->Context(), [this] {
             if (OnAfterSelection)
@@ -284,28 +262,8 @@ void TQelTreeList::Click(Qt::KeyboardModifiers modifiers)
         TheWebHint->CancelHint();
     if (Dragging || !FocusedNode())
         return;
-    if (Editable) {
-        const bool shiftOrCtrl = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
-        const int column = FocusedColumn();
-        const bool columnFocused = column >= 0 && column < ColumnCount();
-        // Only a click on the cell itself ticks it or opens its editor, never one below the rows.
-        const bool onCell = std::exchange(m_releaseOnFocusedCell, false);
-        if (std::exchange(m_pressKeptRefusedEdit, false) && Editing()) {
-            // the press's post was refused and said so: the editor stays open with its text
-        } else if (!shiftOrCtrl && onCell && toggleCheckCell(*this, m_releasePos)) {
-            // the cell is ticked or cleared and posted
-        } else if (!onCell) {
-            if (Editing())
-                PostEdit();
-        } else if (ImmediateEdit && !isFirstColumnFocused() && !shiftOrCtrl) {
-            ShowEditor();
-        } else if (FocusedNode() == LastFocusedNode) {
-            if (!shiftOrCtrl && columnFocused && !Columns(column)->ReadOnly)
-                ClickEditTimer()->start();
-        } else if (Editing()) {
-            PostEdit();
-        }
-    }
+    if (Editable)
+        m_mouseEditing->EditableClick(modifiers, isFirstColumnFocused());
     TdxTreeList::Click(modifiers);
 }
 
@@ -567,7 +525,7 @@ void TQelTreeList::EndDrag(TDragObject *, QWidget *, int, int)
     SkipNextFocusChange = false;
     Dragging = false;
     DeferFocus = false; // the release went to the drag
-    m_leftPressPending = false;
+    m_mouseEditing->LeftPressPending = false;
     ResetOptions();
     ClearDropHighlight();
     TdxTreeList::EndNodeDrag();

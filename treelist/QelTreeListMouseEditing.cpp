@@ -2,7 +2,10 @@
 #include "treelist/QelTreeListMouseEditing.h"
 #include "treelist/QelTreeList.h"
 
+#include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -23,6 +26,27 @@ public:
 private:
     std::function<bool(QObject *, QEvent *)> m_filter;
 };
+
+// A click on the box of an editable check cell ticks or clears it at once, as a check box does; a click
+// elsewhere in the cell only selects the row.
+bool toggleCheckCell(TQelTreeList &tree, const QPoint &clickedAt)
+{
+    const int column = tree.FocusedColumn();
+    if (column < 0 || column >= tree.ColumnCount() ||
+        !dynamic_cast<TdxTreeListCheckColumn *>(tree.Columns(column)) || tree.Columns(column)->ReadOnly)
+        return false;
+    if (!TdxTreeListCheckColumn::CheckBoxRect(tree.CellRect(tree.FocusedNode(), column), &tree)
+             .contains(clickedAt))
+        return false;
+    if (!tree.Editing() && !tree.ShowEditor())
+        return false;
+    auto *box = tree.InplaceEditor() ? qobject_cast<QCheckBox *>(tree.InplaceEditor()->Widget()) : nullptr;
+    if (!box)
+        return false;
+    box->click();
+    tree.PostEdit();
+    return true;
+}
 } // namespace
 
 TQelTreeListMouseEditing::TQelTreeListMouseEditing(TQelTreeList &tree)
@@ -62,6 +86,31 @@ void TQelTreeListMouseEditing::ClickEditTimerFired()
 void TQelTreeListMouseEditing::StopClickEditTimer()
 {
     m_clickEditTimer->stop();
+}
+
+void TQelTreeListMouseEditing::EditableClick(Qt::KeyboardModifiers modifiers, bool firstColumnFocused)
+{
+    TQelTreeList &t = m_tree;
+    const bool shiftOrCtrl = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
+    const int column = t.FocusedColumn();
+    const bool columnFocused = column >= 0 && column < t.ColumnCount();
+    // Only a click on the cell itself ticks it or opens its editor, never one below the rows.
+    const bool onCell = std::exchange(ReleaseOnFocusedCell, false);
+    if (std::exchange(PressKeptRefusedEdit, false) && t.Editing()) {
+        // the press's post was refused and said so: the editor stays open with its text
+    } else if (!shiftOrCtrl && onCell && toggleCheckCell(t, ReleasePos)) {
+        // the cell is ticked or cleared and posted
+    } else if (!onCell) {
+        if (t.Editing())
+            t.PostEdit();
+    } else if (t.ImmediateEdit && !firstColumnFocused && !shiftOrCtrl) {
+        t.ShowEditor();
+    } else if (t.FocusedNode() == t.LastFocusedNode) {
+        if (!shiftOrCtrl && columnFocused && !t.Columns(column)->ReadOnly)
+            m_clickEditTimer->start();
+    } else if (t.Editing()) {
+        t.PostEdit();
+    }
 }
 
 void TQelTreeListMouseEditing::focusChangedInApp(QWidget *old, QWidget *now)

@@ -1,9 +1,12 @@
-// The in-place editing side of one tree list's mouse and focus handling: the click-to-edit timer, the
-// watch that posts an open editor before its list is left, closed or pressed away from, and the
-// context object of the mouse and focus connections. Owned by the tree list, which forwards its
-// click-to-edit members here.
+// The in-place editing side of one tree list's mouse and focus handling: what a click on the focused
+// node does to its cell with the click-to-edit timer and the press and release state that click
+// reads, the watch that posts an open editor before its list is left, closed or pressed away from,
+// and the context object of the mouse and focus connections. Owned by the tree list, which forwards
+// its click-to-edit members here.
 #pragma once
 
+#include <QPoint>
+#include <Qt>
 #include <memory>
 
 class QEvent;
@@ -35,6 +38,16 @@ public:
     QTimer *ClickEditTimer() const { return m_clickEditTimer.get(); }
     void ClickEditTimerFired();
     void StopClickEditTimer();
+
+    // What the tree list's press and release steps leave for the click that follows them.
+    bool LeftPressPending = false;     // a left press on the rows waits for its release
+    bool ReleaseOnFocusedCell = false; // the last release landed on the focused cell
+    QPoint ReleasePos;                 // where, in the list's coordinates
+    bool PressKeptRefusedEdit = false; // the last press left a refused text in its editor
+    // A click on the focused node of an editable tree list: only a click on the cell itself ticks a
+    // check cell or opens the editor (at once with ImmediateEdit off the first column, else on a
+    // second click after the click-to-edit delay); a click elsewhere posts the open edit.
+    void EditableClick(Qt::KeyboardModifiers modifiers, bool firstColumnFocused);
 
     // Posts the open editor before the list is left, reloaded or destroyed; false when its text was
     // refused, which keeps the editor open with the text.
