@@ -69,6 +69,7 @@ TQelTreeList::TQelTreeList(QWidget *parent)
 
 TQelTreeList::~TQelTreeList()
 {
+    m_goingAway = true;
     // The text of an editor still open reaches the store through its column's rules; a refused one
     // has said why. A new row being named is not created from a list that goes away (DestroyWnd).
     try {
@@ -108,6 +109,10 @@ void TQelTreeList::forgetInteractionNode(TdxTreeListNode *node)
 {
     m_dragDrop->ForgetNode(node);
     m_hints->ForgetNode(node);
+    if (node == m_refusedEdit.Node)
+        m_refusedEdit = {};
+    if (node == m_reopeningNode)
+        m_reopeningNode = nullptr;
 }
 
 void TQelTreeList::ensureLoaded()

@@ -891,7 +891,8 @@ public:
     // The end of every posted cell edit.
     void EndCellEdit(TdxTreeListNode *node) override;
     // Sends the node's value in a typed column, converted by column kind, as an update of its key.
-    void SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *column, bool useOverrides);
+    // False when the server refused the update; the cell then shows the server's value.
+    bool SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *column, bool useOverrides);
     bool UpdateValue(const QString &uid, const QString &key, Variant value, bool useOverrides,
                      TdxTreeListNode *node, int columnIndex);
     void InsertElement(const QString &uid, Variant parentId, QString name, int elementType,
@@ -918,6 +919,17 @@ private:
     QString namedNodeText(TdxTreeListNode *node) const;
     // After a refused update: the cell shows the value the server holds.
     void showServerValue(TdxTreeListNode *node, TdxTreeListColumn *column, const QString &key);
+    // After the post that the server refused has finished, the editor opens again on the cell with
+    // the text the user typed. Nothing opens in a list that is gone, hidden or going away.
+    void reopenRefusedEdit(TdxTreeListNode *node, TdxTreeListColumn *column, const QString &typed);
+    struct TRefusedEdit {
+        TdxTreeListNode *Node = nullptr; // cleared when the node is freed
+        QPointer<TdxTreeListColumn> Column;
+        QString Typed;
+    };
+    TRefusedEdit m_refusedEdit;
+    TdxTreeListNode *m_reopeningNode = nullptr; // the node of the edit opening again, while it stands
+    bool m_goingAway = false;
     // ================================================================ end of editing through the broker
 
     // ================================================================ sorting

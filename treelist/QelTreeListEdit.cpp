@@ -15,7 +15,9 @@
 #include "platform/window/ScreenCursors.h"
 #include "platform/window/WindowSystem.h"
 
+#include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 
 bool TQelTreeList::InsertFailed = false;
 
@@ -131,8 +133,11 @@ void TQelTreeList::EndCellEdit(TdxTreeListNode *node)
         return;
     if (Variant(node->Strings(column)) == EditStartValue)
         return;
-    if (!IgnoreUpdate)
-        SaveCellValue(node, Columns(column), true);
+    if (!IgnoreUpdate) {
+        const QString typed = node->Strings(column);
+        if (!SaveCellValue(node, Columns(column), true))
+            reopenRefusedEdit(node, Columns(column), typed);
+    }
     if (OnEdited)
         OnEdited(this, node);
 }
@@ -316,12 +321,12 @@ void TQelTreeList::AssignElement(const QString &uid, const Variant &parentId, co
         ShowServerError(servercodes::ConnectionLost);
 }
 
-void TQelTreeList::SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *column, bool useOverrides)
+bool TQelTreeList::SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *column, bool useOverrides)
 {
     TQelSecuredColumnInfo info;
     const auto *rules = dynamic_cast<const IQelColumnValues *>(column);
     if (!node || !rules || !GetSecuredColumn(column, info))
-        return;
+        return true;
     const int index = column->Index();
     QString text = node->Strings(index);
     TQelCellValueContext context;
@@ -334,13 +339,55 @@ void TQelTreeList::SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *colum
     if (text != node->Strings(index))
         node->SetStrings(index, text);
     if (!value || !dynamic_cast<TQelNodeData *>(node->Data()))
-        return;
+        return true;
     QString uid;
     GetNodeUid(node, uid);
     const bool ok = UpdateValue(uid, info.Key, *value, useOverrides, node, index);
     NoFocusReturnOnClick = !ok;
     if (!ok)
         showServerValue(node, column, info.Key);
+    return ok;
+}
+
+void TQelTreeList::reopenRefusedEdit(TdxTreeListNode *node, TdxTreeListColumn *column, const QString &typed)
+{
+    if (m_goingAway || !isVisible())
+        return;
+    m_refusedEdit = {node, column, typed};
+    // The refusal is found inside the post: the editor opens once the post and its event are done.
+    QTimer::singleShot(0, this, [self = QPointer<TQelTreeList>(this)] {
+        if (!self || self->m_goingAway)
+            return;
+        const TRefusedEdit refused = std::exchange(self->m_refusedEdit, {});
+        // Forgotten when the node is freed meanwhile.
+        self->m_reopeningNode = refused.Node;
+        const auto done = qScopeGuard([&self] { self->m_reopeningNode = nullptr; });
+        const auto onTheCell = [&] {
+            return self->m_reopeningNode && refused.Column && self->FocusedNode() == refused.Node &&
+                   self->FocusedColumn() == refused.Column->Index();
+        };
+        if (!refused.Node || !refused.Column || !self->isVisible())
+            return;
+        // An editor opened since on another cell is the user's too: it is posted, and kept when refused.
+        if (self->Editing() && !onTheCell())
+            self->PostEdit();
+        if (self->Editing() && !onTheCell())
+            return;
+        if (!self->Editing()) {
+            if (!self->m_reopeningNode || !refused.Column)
+                return;
+            {
+                const auto restoreDefer = qScopeGuard(
+                    [&self, defer = std::exchange(self->DeferFocus, false)] { self->DeferFocus = defer; });
+                self->ChangeFocus(refused.Node, refused.Column->Index(), true, false);
+            }
+            if (!onTheCell() || !self->ShowEditor())
+                return;
+        }
+        TdxInplaceEdit *editor = self->InplaceEditor();
+        editor->SetText(refused.Typed);
+        editor->MoveCursorToEnd();
+    });
 }
 
 void TQelTreeList::showServerValue(TdxTreeListNode *node, TdxTreeListColumn *column, const QString &key)

@@ -127,8 +127,10 @@ void TQelTreeList::pressSteps(const TdxTreeListHitInfo &hit, Qt::MouseButton but
         // The press ends the edit as Enter would.
         KeyPress(Qt::Key_Return, modifiers & ~Qt::ControlModifier, QString());
         DeferFocus = false;
-        // A refused text keeps its editor, and the press goes no further: its message was shown once.
-        m_mouseEditing->PressKeptRefusedEdit = editor && InplaceEditor() == editor && FocusedNode() == edited;
+        // A refused text keeps its editor, or gets it back once the press is done when the server
+        // refused it, and the press goes no further: its message was shown once.
+        m_mouseEditing->PressKeptRefusedEdit =
+            (editor && InplaceEditor() == editor && FocusedNode() == edited) || m_refusedEdit.Node;
         if (m_mouseEditing->PressKeptRefusedEdit)
             return;
         // Ending the edit may have rebuilt the rows: the point is tested again.

@@ -252,6 +252,7 @@ public:
     void SetText(const QString &text) override;
     void SetMaxLength(int bytes) override;
     void SelectAll() override;
+    void MoveCursorToEnd() override;
     int MaxLength() const { return m_maxBytes; }
     void SetSingleLine(bool singleLine) { m_edit->SingleLine = singleLine; }
     bool SingleLine() const { return m_edit->SingleLine; }

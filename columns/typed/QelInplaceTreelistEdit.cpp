@@ -130,6 +130,12 @@ void QelInplaceTreelistEdit::SelectAll()
     m_edit->selectAll();
 }
 
+void QelInplaceTreelistEdit::MoveCursorToEnd()
+{
+    m_edit->moveCursor(QTextCursor::End);
+    saveSelection();
+}
+
 void QelInplaceTreelistEdit::textChanged()
 {
     if (Loading || m_creating || m_applying)

@@ -8,6 +8,23 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+
+void TdxInplaceEdit::MoveCursorToEnd()
+{
+    QWidget *widget = Widget();
+    if (!widget)
+        return;
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
+        plain->moveCursor(QTextCursor::End);
+        return;
+    }
+    auto *line = qobject_cast<QLineEdit *>(widget);
+    if (!line)
+        line = widget->findChild<QLineEdit *>();
+    if (line)
+        line->end(false);
+}
 
 void TdxInplaceEdit::TypeKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
 {

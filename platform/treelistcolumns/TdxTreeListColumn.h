@@ -30,6 +30,9 @@ public:
     // Maximum length in UTF-8 bytes; 0 means none.
     virtual void SetMaxLength(int bytes) = 0;
     virtual void SelectAll() = 0;
+    // Nothing selected, the cursor after the last character (a line or plain text editor, or one
+    // with a line editor inside).
+    virtual void MoveCursorToEnd();
     // A key typed on the list that opened the editor: the whole text is replaced through the
     // editor's own key handling, as if the key had been typed into it. Never a load of the text.
     virtual void TypeKey(int key, Qt::KeyboardModifiers modifiers, const QString &text);

@@ -9,6 +9,7 @@
 #include "columns/typed/QelColumnsPick.h"
 #include "core/QelBusyCursor.h"
 #include "core/messages/QelServerMessages.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 #include "platform/window/Application.h"
 #include "platform/window/DialogScript.h"
@@ -18,7 +19,11 @@
 #include "treelist/QelTreeList.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace
@@ -375,6 +380,180 @@ TEST_F(TreeEdit, AFailedUpdateIsShownTheCellShowsTheServerValueAgainAndFalseIsRe
     // A plain column is never sent.
     tree.SaveCellValue(node, tree.Columns(2), true);
     EXPECT_EQ(results.size(), 2u);
+}
+
+namespace refusededit
+{
+// How a text gets into the open editor: typed keys, a paste, an input method's commit.
+enum class Typing { Keys, Paste, InputMethod };
+
+const char *typingName(Typing typing)
+{
+    switch (typing) {
+    case Typing::Keys:
+        return "typed";
+    case Typing::Paste:
+        return "pasted";
+    case Typing::InputMethod:
+        return "committed";
+    }
+    return "";
+}
+
+// Replaces the editor's text (F2 selected all of it) the way the user does.
+void enterText(QWidget *editor, Typing typing, const QString &text)
+{
+    switch (typing) {
+    case Typing::Keys:
+        QTest::keyClicks(editor, text);
+        break;
+    case Typing::Paste:
+        QApplication::clipboard()->setText(text);
+        QTest::keySequence(editor, QKeySequence::Paste);
+        break;
+    case Typing::InputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(editor, &commit);
+        break;
+    }
+    }
+}
+
+QPlainTextEdit *openNameEditor(TQelTreeList &tree, TdxTreeListNode *node)
+{
+    tree.SetFocusedNode(node);
+    tree.SetFocusedColumn(0);
+    tree.View()->setFocus();
+    QTest::keyClick(tree.View(), Qt::Key_F2);
+    return tree.InplaceEditor() ? qobject_cast<QPlainTextEdit *>(tree.InplaceEditor()->Widget()) : nullptr;
+}
+} // namespace refusededit
+
+TEST_F(TreeEdit, ANameTheServerRefusesComesBackInTheEditorToCorrectPostAgainOrDrop)
+{
+    using namespace refusededit;
+    tree.resize(400, 300);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    QApplication::setActiveWindow(&tree);
+    tree.ResetOptions();
+    tree.Columns(0)->EditLimit = 300; // the editor takes more than the server does
+    const QString tooLong(241, 'n');  // the longest name is 240 bytes
+    enum class Then { Escape, Correct };
+    const std::vector<std::pair<Typing, Then>> rows = {
+        {Typing::Keys, Then::Escape},
+        {Typing::Keys, Then::Correct},
+        {Typing::Paste, Then::Escape},
+        {Typing::InputMethod, Then::Correct},
+    };
+    std::vector<bool> results;
+    tree.OnAfterUpdate = [&](bool ok) { results.push_back(ok); };
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const auto [typing, then] = rows[r];
+        SCOPED_TRACE(std::string(typingName(typing)) + (then == Then::Escape ? ", Escape" : ", corrected"));
+        results.clear();
+        const QString before = stored(folder)->value("ELEMENT_NAME");
+        TdxTreeListNode *node = tree.TopNode();
+        QPlainTextEdit *edit = openNameEditor(tree, node);
+        ASSERT_TRUE(edit);
+        enterText(edit, typing, tooLong);
+        ASSERT_EQ(edit->toPlainText(), tooLong);
+        TDialogScript script;
+        script.Press("OK");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        ASSERT_TRUE(tree.Editing()) << "the refused text comes back in its editor";
+        EXPECT_EQ(tree.FocusedNode(), node);
+        EXPECT_EQ(tree.FocusedColumn(), 0);
+        edit = qobject_cast<QPlainTextEdit *>(tree.InplaceEditor()->Widget());
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->toPlainText(), tooLong);
+        EXPECT_EQ(edit->textCursor().position(), tooLong.size());
+        EXPECT_FALSE(edit->textCursor().hasSelection());
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_EQ(script.Shown()[0].Title, QString::number(storecodes::TextTooLong));
+        EXPECT_EQ(results, std::vector<bool>({false}));
+        EXPECT_EQ(stored(folder)->value("ELEMENT_NAME"), before);
+
+        QString expected;
+        if (then == Then::Escape) {
+            QTest::keyClick(edit, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(tree.Editing());
+            EXPECT_EQ(node->Strings(0), before);
+            EXPECT_EQ(results, std::vector<bool>({false}));
+            // The next name the server takes is stored.
+            expected = QString(240, QChar(char16_t(u'a' + r)));
+            edit = openNameEditor(tree, node);
+            ASSERT_TRUE(edit);
+            enterText(edit, typing, expected);
+        } else {
+            // One byte fewer is a name the server takes.
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            expected = QString(240, 'n');
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(tree.Editing());
+        EXPECT_EQ(script.Shown().size(), 1) << "no second message";
+        EXPECT_EQ(results.back(), true);
+        EXPECT_EQ(node->Strings(0), expected);
+        EXPECT_EQ(stored(folder)->value("ELEMENT_NAME"), expected);
+        // The name of the next row is not the same one: the server refuses names taken already.
+        if (then == Then::Correct) {
+            edit = openNameEditor(tree, node);
+            ASSERT_TRUE(edit);
+            QTest::keyClicks(edit, "Folder " + QString::number(r));
+            QTest::keyClick(edit, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(stored(folder)->value("ELEMENT_NAME"), "Folder " + QString::number(r));
+        }
+    }
+}
+
+TEST_F(TreeEdit, ARefusedEditOpensNothingOnAClosedListOrAFreedNodeNorAfterADirectSave)
+{
+    using refusededit::openNameEditor;
+    tree.Columns(0)->EditLimit = 300;
+    enum class After { CloseList, FreeNode, DirectSave };
+    for (After after : {After::CloseList, After::FreeNode, After::DirectSave}) {
+        SCOPED_TRACE(int(after));
+        tree.resize(400, 300);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        tree.ResetOptions();
+        if (tree.Count() == 0)
+            tree.LoadTree(nullptr, true);
+        TdxTreeListNode *node = tree.TopNode();
+        ASSERT_TRUE(node);
+        TDialogScript script;
+        script.Press("OK");
+        if (after == After::DirectSave) {
+            tree.SetFocusedNode(node);
+            tree.SetFocusedColumn(0);
+            node->SetStrings(0, QString(241, 'n'));
+            EXPECT_FALSE(tree.SaveCellValue(node, tree.Columns(0), true));
+        } else {
+            QPlainTextEdit *edit = openNameEditor(tree, node);
+            ASSERT_TRUE(edit);
+            QTest::keyClicks(edit, QString(241, 'n'));
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (after == After::CloseList)
+                tree.close();
+            else
+                tree.DeleteNode(node);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(tree.Editing());
+        EXPECT_EQ(script.Shown().size(), 1);
+        EXPECT_EQ(stored(folder)->value("ELEMENT_NAME"), "Folder");
+        if (after != After::FreeNode) {
+            EXPECT_EQ(tree.TopNode()->Strings(0), "Folder");
+        }
+    }
 }
 
 TEST_F(TreeEdit, CellTextsAreConvertedByTheirColumnsRuleBeforeTheyAreSent)

@@ -1,6 +1,7 @@
 // An open editor of a tree list on a real X server: the window closed through the window system, a button
-// of the window clicked with the pointer, the main window's exit question, and a click on a check cell at
-// its box and beside it. Typed with key events sent to the window, as the X server delivers them.
+// of the window clicked with the pointer, the main window's exit question, a click on a check cell at
+// its box and beside it, and a name the server refuses when a click on another row posts it. Typed with key
+// events sent to the window, as the X server delivers them.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -248,4 +249,46 @@ TEST_F(OpenEditorOnScreen, AClickTicksACheckCellOnlyOnItsBox)
         EXPECT_TRUE(node->Selected());
         tree->HideEditor();
     }
+}
+
+TEST_F(OpenEditorOnScreen, ANameRefusedByAClickOnAnotherRowComesBackInItsEditor)
+{
+    ListWindow w;
+    QelTreelistColumn *description = nullptr;
+    TQelTreeList *tree = makeList(w.window, description);
+    w.add(tree);
+    TdxTreeListColumn *name = tree->Columns(0);
+    name->EditLimit = 300; // the editor takes more than the server does
+    openEditor(*tree, name, QString());
+    TdxTreeListNode *node = nodeOf(*tree, folder);
+    ASSERT_EQ(tree->FocusedNode(), node);
+    const QString tooLong(241, 'n'); // the longest name is 240 bytes
+    typeKeys(tree, tooLong);
+    ASSERT_EQ(tree->InplaceEditor()->Text(), tooLong);
+    dialogs.ClearRecord();
+    dialogs.Press(QStringLiteral("OK"));
+
+    QWidget *viewport = tree->View()->viewport();
+    const QRect otherCell = tree->CellRect(nodeOf(*tree, other), name->Index());
+    realmouse::click(viewport, viewport->mapFrom(tree, otherCell.center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->Editing(); }, 2000)) << "the refused name comes back";
+    // The click goes no further: no editor opens later on the row clicked.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    ASSERT_TRUE(tree->Editing());
+    EXPECT_EQ(tree->FocusedNode(), node);
+    EXPECT_EQ(tree->FocusedColumn(), name->Index());
+    EXPECT_EQ(tree->InplaceEditor()->Text(), tooLong);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->InplaceEditor()->Widget()->hasFocus(); }, 2000));
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+    EXPECT_EQ(dialogs.Shown()[0].Title, QString::number(storecodes::TextTooLong));
+    EXPECT_EQ(EmbeddedStore::open(storePath())->element(folder)->value("ELEMENT_NAME"),
+              QStringLiteral("Folder"));
+
+    // Escape drops it: the cell shows the stored name, and the next click moves as a click does.
+    QTest::keyClick(realmouse::windowOf(tree), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->Editing(); }, 2000));
+    EXPECT_EQ(node->Strings(name->Index()), QStringLiteral("Folder"));
+    realmouse::click(viewport, viewport->mapFrom(tree, otherCell.center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() == nodeOf(*tree, other); }, 2000));
+    EXPECT_EQ(dialogs.Shown().size(), 1);
 }
