@@ -906,8 +906,6 @@ public:
     bool PositionAfterInsert = false;
     // Set when PostNode discards a new node; cleared by drag and drop before it inserts.
     static bool InsertFailed;
-    // Set after a failed cell update: the next mouse click does not bring the focus back.
-    bool NoFocusReturnOnClick = false;
 
 protected:
     // Removes an element that a discarded new node may have left on the server: OverrideDelete, or

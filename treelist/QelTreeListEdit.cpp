@@ -343,7 +343,7 @@ bool TQelTreeList::SaveCellValue(TdxTreeListNode *node, TdxTreeListColumn *colum
     QString uid;
     GetNodeUid(node, uid);
     const bool ok = UpdateValue(uid, info.Key, *value, useOverrides, node, index);
-    NoFocusReturnOnClick = !ok;
+    SetNoFocusReturnOnClick(!ok);
     if (!ok)
         showServerValue(node, column, info.Key);
     return ok;

@@ -265,7 +265,7 @@ void TQelTreeList::Click(Qt::KeyboardModifiers modifiers)
     if (Dragging || !FocusedNode())
         return;
     if (Editable)
-        m_mouseEditing->EditableClick(modifiers, isFirstColumnFocused());
+        m_mouseEditing->EditableClick(modifiers, isFirstColumnFocused(), !ClickLeavesFocus());
     TdxTreeList::Click(modifiers);
 }
 

@@ -88,7 +88,8 @@ void TQelTreeListMouseEditing::StopClickEditTimer()
     m_clickEditTimer->stop();
 }
 
-void TQelTreeListMouseEditing::EditableClick(Qt::KeyboardModifiers modifiers, bool firstColumnFocused)
+void TQelTreeListMouseEditing::EditableClick(Qt::KeyboardModifiers modifiers, bool firstColumnFocused,
+                                             bool mayOpenEditor)
 {
     TQelTreeList &t = m_tree;
     const bool shiftOrCtrl = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
@@ -103,6 +104,8 @@ void TQelTreeListMouseEditing::EditableClick(Qt::KeyboardModifiers modifiers, bo
     } else if (!onCell) {
         if (t.Editing())
             t.PostEdit();
+    } else if (!mayOpenEditor) {
+        // the click leaves the focus where it is
     } else if (t.ImmediateEdit && !firstColumnFocused && !shiftOrCtrl) {
         t.ShowEditor();
     } else if (t.FocusedNode() == t.LastFocusedNode) {

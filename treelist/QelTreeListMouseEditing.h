@@ -46,8 +46,9 @@ public:
     bool PressKeptRefusedEdit = false; // the last press left a refused text in its editor
     // A click on the focused node of an editable tree list: only a click on the cell itself ticks a
     // check cell or opens the editor (at once with ImmediateEdit off the first column, else on a
-    // second click after the click-to-edit delay); a click elsewhere posts the open edit.
-    void EditableClick(Qt::KeyboardModifiers modifiers, bool firstColumnFocused);
+    // second click after the click-to-edit delay); a click elsewhere posts the open edit. With
+    // mayOpenEditor false the click ticks a check cell at most and opens no editor.
+    void EditableClick(Qt::KeyboardModifiers modifiers, bool firstColumnFocused, bool mayOpenEditor);
 
     // Posts the open editor before the list is left, reloaded or destroyed; false when its text was
     // refused, which keeps the editor open with the text.

@@ -147,6 +147,13 @@ public:
 
     // In-place editing
     bool Editing() const { return m_editor != nullptr; }
+    // Set after a refused update: the next click on the rows leaves the focus where it is (the rows
+    // stop taking it by click), and that click clears it.
+    bool NoFocusReturnOnClick() const { return m_noFocusReturnOnClick; }
+    void SetNoFocusReturnOnClick(bool on);
+    // From the press to the click step of the click that the flag above kept out: it opens no editor
+    // either, which would take the focus.
+    bool ClickLeavesFocus() const { return m_clickLeavesFocus; }
     TdxInplaceEdit *InplaceEditor() const { return m_editor.get(); }
     bool ShowEditor();
     virtual void HideEditor(); // drops the edit
@@ -627,6 +634,9 @@ private:
     std::unique_ptr<TdxTreeListModel> m_model;
     TdxTreeListBandHeader *m_bandHeader = nullptr;
     TdxTreeListView *m_view = nullptr;
+    bool m_noFocusReturnOnClick = false;
+    bool m_clickFocusWithheld = false; // the view's policy lost ClickFocus for the flag
+    bool m_clickLeavesFocus = false;
     TdxTreeListHeader *m_header = nullptr;
     TdxTreeListStatusBar *m_statusBar = nullptr;
     QPointer<TdxTreeListCustomizeForm> m_customizeForm;

@@ -595,6 +595,21 @@ void TCustomdxTreeList::HideEditor()
         m_view->setFocus();
 }
 
+void TCustomdxTreeList::SetNoFocusReturnOnClick(bool on)
+{
+    m_noFocusReturnOnClick = on;
+    if (!m_view)
+        return;
+    const Qt::FocusPolicy policy = m_view->focusPolicy();
+    if (on && !m_clickFocusWithheld && (policy & Qt::ClickFocus)) {
+        m_view->setFocusPolicy(Qt::FocusPolicy(policy & ~Qt::ClickFocus));
+        m_clickFocusWithheld = true;
+    } else if (!on && m_clickFocusWithheld) {
+        m_view->setFocusPolicy(Qt::FocusPolicy(policy | Qt::ClickFocus));
+        m_clickFocusWithheld = false;
+    }
+}
+
 bool TCustomdxTreeList::CanShowEditor()
 {
     if (m_focusedColumn < 0 || m_focusedColumn >= ColumnCount())

@@ -111,9 +111,15 @@ void TdxTreeListView::mousePressEvent(QMouseEvent *event)
     const TdxTreeListHitInfo hit = m_owner->GetHitInfo(pos);
     // A press on a node's expand button only expands or collapses it: it makes no click.
     m_clickArmed = event->button() == Qt::LeftButton && hit.hitType != htButton;
+    // The click after a refused update leaves the focus where it is, once. A click that ends an open
+    // edit is not that click: the focus is in the list already.
+    const bool keepFocus = m_owner->NoFocusReturnOnClick() && !m_owner->Editing();
+    if (keepFocus)
+        m_owner->SetNoFocusReturnOnClick(false);
+    m_owner->m_clickLeavesFocus = keepFocus;
     QPointer<TdxTreeListView> self(this);
     m_owner->MousePress(hit, event->button(), event->modifiers());
-    if (self && !m_owner->Editing())
+    if (self && !m_owner->Editing() && !keepFocus)
         setFocus();
 }
 
@@ -126,6 +132,8 @@ void TdxTreeListView::mouseReleaseEvent(QMouseEvent *event)
     m_owner->MouseRelease(m_owner->GetHitInfo(pos), event->button());
     if (self && click)
         m_owner->Click(event->modifiers());
+    if (self)
+        m_owner->m_clickLeavesFocus = false;
 }
 
 void TdxTreeListView::mouseMoveEvent(QMouseEvent *event)

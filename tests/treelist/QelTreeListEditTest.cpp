@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace
@@ -368,14 +369,14 @@ TEST_F(TreeEdit, AFailedUpdateIsShownTheCellShowsTheServerValueAgainAndFalseIsRe
     EXPECT_EQ(script.Shown()[0].Title, QString::number(storecodes::TextTooLong));
     EXPECT_EQ(script.Shown()[0].Message, GetServerErrorText(storecodes::TextTooLong));
     EXPECT_EQ(node->Strings(0), "Folder"); // the refused text is gone from the cell
-    EXPECT_TRUE(tree.NoFocusReturnOnClick);
+    EXPECT_TRUE(tree.NoFocusReturnOnClick());
     EXPECT_EQ(stored(folder)->value("ELEMENT_NAME"), "Folder");
 
     // The dropped change does not ride along with the next one.
     node->SetStrings(0, "Better");
     tree.SaveCellValue(node, tree.Columns(0), true);
     EXPECT_EQ(results, std::vector<bool>({false, true}));
-    EXPECT_FALSE(tree.NoFocusReturnOnClick);
+    EXPECT_FALSE(tree.NoFocusReturnOnClick());
     EXPECT_EQ(stored(folder)->value("ELEMENT_NAME"), "Better");
     // A plain column is never sent.
     tree.SaveCellValue(node, tree.Columns(2), true);
@@ -554,6 +555,60 @@ TEST_F(TreeEdit, ARefusedEditOpensNothingOnAClosedListOrAFreedNodeNorAfterADirec
             EXPECT_EQ(tree.TopNode()->Strings(0), "Folder");
         }
     }
+}
+
+TEST_F(TreeEdit, AfterARefusedUpdateTheNextClickOnTheRowsLeavesTheFocusWhereItIs)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    auto *list = new TQelTreeList(&window);
+    layout->addWidget(field);
+    layout->addWidget(list);
+    list->SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
+    list->AutoSubmit = true;
+    (new QelTreelistColumn(list))->QelKey = "ELEMENT_NAME";
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    list->LoadTree(nullptr, true);
+    TdxTreeListNode *node = list->TopNode();
+    ASSERT_TRUE(node);
+    QWidget *viewport = list->View()->viewport();
+    const QPoint row = viewport->mapFrom(list, list->CellRect(node, 0).center());
+    TDialogScript script;
+    script.Press("OK");
+
+    // Refused: one click leaves the focus in the field, the next one takes it into the list.
+    // Accepted: the first click takes it.
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "accepted");
+        node->SetStrings(0, refused ? QString(241, 'n') : QString(240, 'n'));
+        EXPECT_EQ(list->SaveCellValue(node, list->Columns(0), true), !refused);
+        EXPECT_EQ(list->NoFocusReturnOnClick(), refused);
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, row);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(list->NoFocusReturnOnClick());
+        EXPECT_EQ(field->hasFocus(), refused);
+        EXPECT_EQ(list->View()->hasFocus(), !refused);
+        EXPECT_EQ(list->FocusedNode(), node) << "the click still focuses its row";
+        if (refused) {
+            // Nor does an editor open after the click-to-edit delay.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            EXPECT_TRUE(field->hasFocus());
+            EXPECT_FALSE(list->Editing());
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, row);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(list->isAncestorOf(QApplication::focusWidget()));
+        }
+        list->HideEditor();
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+    EXPECT_EQ(script.Shown().size(), 1);
+    EXPECT_EQ(stored(folder)->value("ELEMENT_NAME"), QString(240, 'n'));
 }
 
 TEST_F(TreeEdit, CellTextsAreConvertedByTheirColumnsRuleBeforeTheyAreSent)

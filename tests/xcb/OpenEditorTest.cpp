@@ -1,6 +1,7 @@
 // An open editor of a tree list on a real X server: the window closed through the window system, a button
 // of the window clicked with the pointer, the main window's exit question, a click on a check cell at
-// its box and beside it, and a name the server refuses when a click on another row posts it. Typed with key
+// its box and beside it, a name the server refuses when a click on another row posts it, and the click
+// after a refused update, which leaves the focus where it is. Typed with key
 // events sent to the window, as the X server delivers them.
 #define BROKER_FIXTURE_QUALIFIED_KINDS
 #include <QMdiArea>
@@ -288,7 +289,44 @@ TEST_F(OpenEditorOnScreen, ANameRefusedByAClickOnAnotherRowComesBackInItsEditor)
     QTest::keyClick(realmouse::windowOf(tree), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->Editing(); }, 2000));
     EXPECT_EQ(node->Strings(name->Index()), QStringLiteral("Folder"));
+    EXPECT_TRUE(tree->NoFocusReturnOnClick()) << "the editor's press and Escape kept the flag";
     realmouse::click(viewport, viewport->mapFrom(tree, otherCell.center()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() == nodeOf(*tree, other); }, 2000));
+    EXPECT_FALSE(tree->NoFocusReturnOnClick());
+    EXPECT_TRUE(tree->View()->hasFocus());
     EXPECT_EQ(dialogs.Shown().size(), 1);
+}
+
+TEST_F(OpenEditorOnScreen, AfterARefusedUpdateOneClickOnTheRowsLeavesTheFocusOnTheButton)
+{
+    ListWindow w;
+    QelTreelistColumn *description = nullptr;
+    TQelTreeList *tree = makeList(w.window, description);
+    w.add(tree);
+    ASSERT_TRUE(realkeys::shownActive(w.window));
+    tree->ResetOptions();
+    tree->Refresh(nullptr);
+    TdxTreeListNode *node = nodeOf(*tree, folder);
+    ASSERT_TRUE(node);
+    dialogs.Press(QStringLiteral("OK"));
+    node->SetStrings(0, QString(241, 'n')); // longer than a name may be
+    EXPECT_FALSE(tree->SaveCellValue(node, tree->Columns(0), true));
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+    w.button->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.button->hasFocus(); }, 2000));
+
+    QWidget *viewport = tree->View()->viewport();
+    const QPoint row = viewport->mapFrom(tree, tree->CellRect(node, 0).center());
+    realmouse::click(viewport, row);
+    QTest::qWait(100);
+    EXPECT_TRUE(w.button->hasFocus());
+    EXPECT_EQ(tree->FocusedNode(), node);
+    EXPECT_FALSE(tree->NoFocusReturnOnClick());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_TRUE(w.button->hasFocus());
+    EXPECT_FALSE(tree->Editing());
+    realmouse::click(viewport, row);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->isAncestorOf(QApplication::focusWidget()); }, 2000))
+        << "the next click takes it";
+    tree->HideEditor();
 }
