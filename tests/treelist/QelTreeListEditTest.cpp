@@ -442,17 +442,22 @@ TEST_F(TreeEdit, ANameTheServerRefusesComesBackInTheEditorToCorrectPostAgainOrDr
     tree.Columns(0)->EditLimit = 300; // the editor takes more than the server does
     const QString tooLong(241, 'n');  // the longest name is 240 bytes
     enum class Then { Escape, Correct };
-    const std::vector<std::pair<Typing, Then>> rows = {
-        {Typing::Keys, Then::Escape},
-        {Typing::Keys, Then::Correct},
-        {Typing::Paste, Then::Escape},
-        {Typing::InputMethod, Then::Correct},
+    struct Row {
+        Typing typing;
+        Qt::Key post; // Return, or Tab on to the next cell
+        Then then;
+    };
+    const std::vector<Row> rows = {
+        {Typing::Keys, Qt::Key_Return, Then::Escape},  {Typing::Keys, Qt::Key_Return, Then::Correct},
+        {Typing::Paste, Qt::Key_Return, Then::Escape}, {Typing::InputMethod, Qt::Key_Return, Then::Correct},
+        {Typing::Keys, Qt::Key_Tab, Then::Correct},
     };
     std::vector<bool> results;
     tree.OnAfterUpdate = [&](bool ok) { results.push_back(ok); };
     for (size_t r = 0; r < rows.size(); ++r) {
-        const auto [typing, then] = rows[r];
-        SCOPED_TRACE(std::string(typingName(typing)) + (then == Then::Escape ? ", Escape" : ", corrected"));
+        const auto [typing, post, then] = rows[r];
+        SCOPED_TRACE(std::string(typingName(typing)) + (post == Qt::Key_Tab ? ", Tab" : ", Return") +
+                     (then == Then::Escape ? ", Escape" : ", corrected"));
         results.clear();
         const QString before = stored(folder)->value("ELEMENT_NAME");
         TdxTreeListNode *node = tree.TopNode();
@@ -462,10 +467,10 @@ TEST_F(TreeEdit, ANameTheServerRefusesComesBackInTheEditorToCorrectPostAgainOrDr
         ASSERT_EQ(edit->toPlainText(), tooLong);
         TDialogScript script;
         script.Press("OK");
-        QTest::keyClick(edit, Qt::Key_Return);
-        QCoreApplication::processEvents();
-
-        ASSERT_TRUE(tree.Editing()) << "the refused text comes back in its editor";
+        QTest::keyClick(edit, post);
+        // Tab posts from a step of its own, after the key.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !script.Shown().isEmpty() && tree.Editing(); }, 1000))
+            << "the refused text comes back in its editor";
         EXPECT_EQ(tree.FocusedNode(), node);
         EXPECT_EQ(tree.FocusedColumn(), 0);
         edit = qobject_cast<QPlainTextEdit *>(tree.InplaceEditor()->Widget());
