@@ -4,7 +4,11 @@
 
 #include "platform/window/DialogScript.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QString>
+#include <QTest>
 #include <optional>
 
 namespace typingtable
@@ -16,6 +20,41 @@ inline const QString Refused = QStringLiteral("<refused>");
 inline const QString Emptied = QStringLiteral("<emptied>");
 // The keys of a case that types nothing (a check cell).
 inline const QString NoKeys = QString();
+
+// How a text gets into an open editor: typed keys, a paste from the clipboard, an input method's commit.
+enum class Entry { Keys, Paste, InputMethod };
+inline const char *entryName(Entry entry)
+{
+    switch (entry) {
+    case Entry::Keys:
+        return "typed";
+    case Entry::Paste:
+        return "pasted";
+    case Entry::InputMethod:
+        return "committed";
+    }
+    return "";
+}
+
+// Puts the text into the editor's widget, over what it has selected, the way the user does.
+inline void enterText(QWidget *editor, Entry entry, const QString &text)
+{
+    switch (entry) {
+    case Entry::Keys:
+        QTest::keyClicks(editor, text);
+        break;
+    case Entry::Paste:
+        QApplication::clipboard()->setText(text);
+        QTest::keySequence(editor, QKeySequence::Paste);
+        break;
+    case Entry::InputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(editor, &commit);
+        break;
+    }
+    }
+}
 
 enum class Ending { Enter, Tab, OtherRow, EmptyArea, OwnCell };
 inline const char *endingName(Ending ending)

@@ -16,6 +16,7 @@
 #include "platform/window/ScreenCursors.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/TreeNodeData.h"
+#include "tests/support/TypingTable.h"
 #include "treelist/QelTreeList.h"
 
 #include <QCheckBox>
@@ -385,41 +386,9 @@ TEST_F(TreeEdit, AFailedUpdateIsShownTheCellShowsTheServerValueAgainAndFalseIsRe
 
 namespace refusededit
 {
-// How a text gets into the open editor: typed keys, a paste, an input method's commit.
-enum class Typing { Keys, Paste, InputMethod };
-
-const char *typingName(Typing typing)
-{
-    switch (typing) {
-    case Typing::Keys:
-        return "typed";
-    case Typing::Paste:
-        return "pasted";
-    case Typing::InputMethod:
-        return "committed";
-    }
-    return "";
-}
-
-// Replaces the editor's text (F2 selected all of it) the way the user does.
-void enterText(QWidget *editor, Typing typing, const QString &text)
-{
-    switch (typing) {
-    case Typing::Keys:
-        QTest::keyClicks(editor, text);
-        break;
-    case Typing::Paste:
-        QApplication::clipboard()->setText(text);
-        QTest::keySequence(editor, QKeySequence::Paste);
-        break;
-    case Typing::InputMethod: {
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QApplication::sendEvent(editor, &commit);
-        break;
-    }
-    }
-}
+using typingtable::enterText;
+using typingtable::Entry;
+using typingtable::entryName;
 
 QPlainTextEdit *openNameEditor(TQelTreeList &tree, TdxTreeListNode *node)
 {
@@ -443,20 +412,20 @@ TEST_F(TreeEdit, ANameTheServerRefusesComesBackInTheEditorToCorrectPostAgainOrDr
     const QString tooLong(241, 'n');  // the longest name is 240 bytes
     enum class Then { Escape, Correct };
     struct Row {
-        Typing typing;
+        Entry typing;
         Qt::Key post; // Return, or Tab on to the next cell
         Then then;
     };
     const std::vector<Row> rows = {
-        {Typing::Keys, Qt::Key_Return, Then::Escape},  {Typing::Keys, Qt::Key_Return, Then::Correct},
-        {Typing::Paste, Qt::Key_Return, Then::Escape}, {Typing::InputMethod, Qt::Key_Return, Then::Correct},
-        {Typing::Keys, Qt::Key_Tab, Then::Correct},
+        {Entry::Keys, Qt::Key_Return, Then::Escape},  {Entry::Keys, Qt::Key_Return, Then::Correct},
+        {Entry::Paste, Qt::Key_Return, Then::Escape}, {Entry::InputMethod, Qt::Key_Return, Then::Correct},
+        {Entry::Keys, Qt::Key_Tab, Then::Correct},
     };
     std::vector<bool> results;
     tree.OnAfterUpdate = [&](bool ok) { results.push_back(ok); };
     for (size_t r = 0; r < rows.size(); ++r) {
         const auto [typing, post, then] = rows[r];
-        SCOPED_TRACE(std::string(typingName(typing)) + (post == Qt::Key_Tab ? ", Tab" : ", Return") +
+        SCOPED_TRACE(std::string(entryName(typing)) + (post == Qt::Key_Tab ? ", Tab" : ", Return") +
                      (then == Then::Escape ? ", Escape" : ", corrected"));
         results.clear();
         const QString before = stored(folder)->value("ELEMENT_NAME");

@@ -35,20 +35,8 @@ using typingtable::Refused;
 
 const QString OpenEditorKey = QStringLiteral("DESCRIPTION");
 
-// How the text gets into the editor: typed keys, a paste from the clipboard, an input method's commit.
-enum class Entry { Keys, Paste, InputMethod };
-const char *entryName(Entry entry)
-{
-    switch (entry) {
-    case Entry::Keys:
-        return "typed";
-    case Entry::Paste:
-        return "pasted";
-    case Entry::InputMethod:
-        return "committed";
-    }
-    return "";
-}
+using typingtable::Entry;
+using typingtable::entryName;
 
 enum class Leave { CloseWindow, ClickButton, CtrlF5, Refresh, DestroyWindow };
 const char *leaveName(Leave leave)
@@ -212,21 +200,7 @@ TEST_F(OpenEditor, TypedTextReachesTheStoreWhenTheListIsLeftOrIsRefusedWithTheEd
                 ASSERT_TRUE(tree.Editing());
                 // Over the text F2 selected.
                 QWidget *target = editorKeyTarget(tree);
-                switch (entry) {
-                case Entry::Keys:
-                    QTest::keyClicks(target, keys);
-                    break;
-                case Entry::Paste:
-                    QApplication::clipboard()->setText(keys);
-                    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
-                    break;
-                case Entry::InputMethod: {
-                    QInputMethodEvent commit;
-                    commit.setCommitString(keys);
-                    QApplication::sendEvent(target, &commit);
-                    break;
-                }
-                }
+                typingtable::enterText(target, entry, keys);
                 const QString inEditor = tree.InplaceEditor()->Text();
                 dialogs.ClearRecord();
 

@@ -446,8 +446,7 @@ void bring(Route route, QWidget *edit, const QString &text)
         typeText(edit, text);
         break;
     case Route::Paste:
-        QApplication::clipboard()->setText(text);
-        QTest::keySequence(edit, QKeySequence::Paste);
+        enterText(edit, Entry::Paste, text);
         break;
     case Route::Drop: {
         QTest::keyClick(edit, Qt::Key_Delete); // the whole text is selected: the editor empties
@@ -462,12 +461,9 @@ void bring(Route route, QWidget *edit, const QString &text)
         QApplication::sendEvent(edit, &drop);
         break;
     }
-    case Route::InputMethod: {
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QApplication::sendEvent(edit, &commit);
+    case Route::InputMethod:
+        enterText(edit, Entry::InputMethod, text);
         break;
-    }
     }
 }
 

@@ -786,14 +786,8 @@ TEST_F(GridValueTable, APastedOrCommittedTextIsCheckedAsTypedKeysAre)
                 g.grid.InplaceEditor()->SelectAll();
                 dialogs.ClearRecord();
                 testsupport::BeepCounter beeps;
-                if (paste) {
-                    QApplication::clipboard()->setText(text);
-                    QTest::keySequence(edit, QKeySequence::Paste);
-                } else {
-                    QInputMethodEvent commit;
-                    commit.setCommitString(text);
-                    QApplication::sendEvent(edit, &commit);
-                }
+                typingtable::enterText(
+                    edit, paste ? typingtable::Entry::Paste : typingtable::Entry::InputMethod, text);
                 QTest::keyClick(keyTarget(g.grid), Qt::Key_Return);
                 QCoreApplication::processEvents();
                 EXPECT_EQ(g.grid.Editing(), row.kept == typingtable::Refused);
