@@ -398,8 +398,12 @@ std::optional<QString> EmbeddedStore::judgeHeld(const struct stat &st, const sto
     // first page that is neither the one of the last look nor one of those frames was copied over the file
     // while it was written. After the log started again since, the frames of the old one are gone, and the
     // page is not judged.
+    // With no checkpoint since the last look the page is the one it read then.
+    const bool held = settledBeforeNs >= 0 && log.known;
+    const bool readFirst =
+        held && h.pageSize >= 512 && (m_lookedFirstPage.isEmpty() || !log.sameCheckpoints(m_lookedLog));
     QByteArray first;
-    if (settledBeforeNs >= 0 && log.known && h.pageSize >= 512) {
+    if (readFirst) {
         first.resize(qsizetype(h.pageSize));
         if (::pread(m_lockFd, first.data(), size_t(first.size()), 0) != first.size())
             first.clear();
@@ -423,7 +427,10 @@ std::optional<QString> EmbeddedStore::judgeHeld(const struct stat &st, const sto
     m_pageSize = h.pageSize;
     m_lookedSize = size;
     m_lookedLog = settledBeforeNs >= 0 ? log : storevfs::LogMark{};
-    m_lookedFirstPage = first;
+    if (!held)
+        m_lookedFirstPage.clear();
+    else if (readFirst)
+        m_lookedFirstPage = first;
     const FileStamp stamp{size, st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec,
                           st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec};
     if (settledBeforeNs >= 0 &&
