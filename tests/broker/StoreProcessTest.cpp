@@ -308,21 +308,6 @@ protected:
         return QString::fromUtf8(answer);
     }
 
-    // A commit left in the store's log by a program that ended without closing the store.
-    void leaveLog(const QString &path)
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        EXPECT_EQ(sqlite3_exec(db, "INSERT INTO settings(key, setting_value) VALUES('LEFT_MARK', 'kept')",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close_v2(db);
-        QFile::remove(path + "-shm");
-        ASSERT_GT(QFileInfo(path + "-wal").size(), 0);
-    }
-
     QString toolOut, toolErr, lastError, lastErrorText;
 
 private:
@@ -1482,18 +1467,7 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
 {
     CoQelBroker::ResetComponent();
     // A commit still in the log when the store turns read-only (the program that wrote it was killed).
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(
-            sqlite3_open_v2(QFile::encodeName(storePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-            SQLITE_OK);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        EXPECT_EQ(sqlite3_exec(db, "INSERT INTO settings(key, setting_value) VALUES('HOT_MARK', 'kept')",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close_v2(db);
-        QFile::remove(storePath() + "-shm");
-    }
+    ASSERT_NO_FATAL_FAILURE(leaveLog(storePath(), "HOT_MARK"));
     QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     auto writable = qScopeGuard(
         [&] { QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner); });

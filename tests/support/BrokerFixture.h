@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "broker/BrokerDataFolder.h"
 #include "broker/EmbeddedStore.h"
@@ -52,6 +55,22 @@ protected:
     }
 
     QString storePath() const { return StorePathForServer(QStringLiteral("test")); }
+
+    // A commit of the setting `mark` left in the store's log by a program that ended without closing the
+    // store (no checkpoint, no log index).
+    static void leaveLog(const QString &path, const char *mark = "LEFT_MARK")
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        const QByteArray insert =
+            QByteArray("INSERT INTO settings(key, setting_value) VALUES('") + mark + "', 'kept')";
+        EXPECT_EQ(sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close_v2(db);
+        QFile::remove(path + "-shm");
+        ASSERT_GT(QFileInfo(path + "-wal").size(), 0);
+    }
 
     // The log-on calls in order; returns the log-on broker.
     Variant logOn(const QString &user, const QString &password,

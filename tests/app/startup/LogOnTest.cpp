@@ -269,19 +269,7 @@ TEST_F(LogOn, AStoreLeftByAProgramThatEndedAbruptlySaysOnceThatItsLogWasApplied)
 {
     // A commit still in the log, and no program at the store: the last one ended without closing it.
     CoQelBroker::ResetComponent();
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(
-            sqlite3_open_v2(QFile::encodeName(storePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-            SQLITE_OK);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        EXPECT_EQ(sqlite3_exec(db, "INSERT INTO settings(key, setting_value) VALUES('LEFT_MARK', 'kept')",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close_v2(db);
-        QFile::remove(storePath() + "-shm");
-        ASSERT_GT(QFileInfo(storePath() + "-wal").size(), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(leaveLog(storePath()));
     writeTestProfile();
     for (int signInNo = 1; signInNo <= 2; ++signInNo) {
         SCOPED_TRACE(signInNo);
