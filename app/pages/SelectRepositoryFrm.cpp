@@ -3,7 +3,9 @@
 #include "core/messages/QelServerCodes.h"
 #include "treelist/QelGrid.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -14,6 +16,7 @@
 #include "core/QelBusyCursor.h"
 #include "core/messages/QelServerMessages.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/Translation.h"
 #include "ui/buttons/QelButtons.h"
 #include "ui/buttons/QelSpeedButtons.h"
@@ -40,6 +43,34 @@ void setUpGrid(TRepositoryGrid *frame, const char *name)
     frame->colHost->SetVisible(false);
     grid->CanDeleteNode = false;
 }
+
+// Delete in the chosen list, with no cell editor open, clicks Remove while it shows.
+class TDeleteKeyRemoves : public QObject
+{
+public:
+    TDeleteKeyRemoves(TQelGrid *list, QAbstractButton *remove) : QObject(list), m_list(list), m_remove(remove)
+    {
+        list->View()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && !m_list->Editing() &&
+                m_remove->isVisible()) {
+                m_remove->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TQelGrid *m_list;
+    QAbstractButton *m_remove;
+};
 
 // Splits the comma text of quoted items.
 QStringList commaItems(const QString &commaText)
@@ -146,13 +177,15 @@ TSelectRepositoryFrm::TSelectRepositoryFrm(QWidget *owner) : TQelModalForm(owner
     chosen->DontAutoLoad = true;
     new TListReturnPressesButton(top, cmdOk);
     new TListReturnPressesButton(chosen, cmdOk);
+    new TDeleteKeyRemoves(chosen, btnRemove);
 }
 
 TSelectRepositoryFrm::~TSelectRepositoryFrm() = default;
 
 void TSelectRepositoryFrm::SetupSelection(int elementType, const QString &list)
 {
-    btnRemove->setVisible(elementType != pmeRESOURCE);
+    // A single pick for a resource replaces its one repository by Add; a list is also taken back.
+    btnRemove->setVisible(!(SingleSelection && elementType == pmeRESOURCE));
     RepositoryGridTop->RepositoryGrid->Refresh(nullptr);
     SelectedList = list;
     if (SingleSelection && !list.isEmpty())

@@ -1,6 +1,7 @@
 // TSelectRepositoryFrm: the repository picker. The upper list offers the remote repositories of the
 // address book, the lower list holds the chosen ones (local only, nothing is sent); after OK
-// SelectedList holds the chosen names, each followed by ";".
+// SelectedList holds the chosen names, each followed by ";". Remove (also Delete and a double click in the
+// lower list) takes a chosen one back; it is hidden for a single pick for a resource, which Add replaces.
 #pragma once
 
 #include "ui/dialogs/QelModalFormUnit.h"

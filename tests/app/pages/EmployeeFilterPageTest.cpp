@@ -403,7 +403,7 @@ TEST_F(EmployeeFilterPage, TheRepositoryPickerStoresTheChosenList)
 
     EXPECT_EQ(offered, QStringList({"R1", "R2"})) << "only remote repositories";
     EXPECT_EQ(chosenAtStart, QStringList({"R1"}));
-    EXPECT_FALSE(removeVisible) << "a resource's list is only added to";
+    EXPECT_TRUE(removeVisible) << "a resource's repositories can be taken back";
     for (const TDialogRequest &r : script.Shown())
         codes << r.Title;
     EXPECT_EQ(codes, QStringList({"Select Repository", "300015"}));
@@ -411,6 +411,63 @@ TEST_F(EmployeeFilterPage, TheRepositoryPickerStoresTheChosenList)
     EXPECT_EQ(node->Strings(frame->colQelRepository->Index()), "R1;R2;");
     EXPECT_EQ(changesSince(before),
               QStringList({"+value|" + ann + "|DESCRIPTION|R1;R2;", "-value|" + ann + "|DESCRIPTION|R1;"}));
+}
+
+TEST_F(EmployeeFilterPage, TheRepositoryPickerTakesBackOneOfAResourcesRepositories)
+{
+    enum class Way { RemoveButton, DeleteKey, DoubleClick };
+    const struct {
+        const char *name;
+        Way way;
+    } ways[] = {
+        {"Remove", Way::RemoveButton}, {"Delete", Way::DeleteKey}, {"a double click", Way::DoubleClick}};
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.name);
+        openStore()->setValue(ann, "DESCRIPTION", "R1;R2;");
+        search(0, "Ann");
+        TdxTreeListNode *node = findNode(tree, "Ann Smith");
+        ASSERT_NE(node, nullptr);
+        const QSet<QString> before = snapshot();
+        TDialogScript script;
+        QStringList chosenAtStart, chosenAtOk;
+        script.Interact([&](QDialog &dialog) {
+            auto *picker = dynamic_cast<TSelectRepositoryFrm *>(&dialog);
+            ASSERT_NE(picker, nullptr);
+            chosenAtStart = picker->RepositoryGridBottom->Names();
+            TQelGrid *chosen = picker->RepositoryGridBottom->RepositoryGrid;
+            TdxTreeListNode *first = chosen->TopNode();
+            ASSERT_NE(first, nullptr);
+            chosen->SetFocusedNode(first);
+            QWidget *viewport = chosen->View()->viewport();
+            switch (w.way) {
+            case Way::RemoveButton:
+                QTest::mouseClick(picker->btnRemove, Qt::LeftButton);
+                break;
+            case Way::DeleteKey:
+                QTest::keyClick(chosen->View(), Qt::Key_Delete);
+                break;
+            case Way::DoubleClick:
+                QTest::mouseDClick(viewport, Qt::LeftButton, {},
+                                   viewport->mapFrom(chosen, chosen->CellRect(first, 0).center()));
+                break;
+            }
+            chosenAtOk = picker->RepositoryGridBottom->Names();
+            QTest::mouseClick(picker->cmdOk, Qt::LeftButton);
+        });
+        ASSERT_TRUE(edit(node, frame->colQelRepository));
+        auto *button = tree->InplaceEditor()->Widget()->findChild<QToolButton *>();
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script.PendingAnswers() == 0; }));
+        ASSERT_EQ(chosenAtStart.size(), 2);
+        const QString kept = chosenAtStart.last();
+        EXPECT_EQ(chosenAtOk, QStringList({kept})) << "the focused one is taken back";
+        EXPECT_EQ(script.Shown().size(), 1) << "no message";
+        EXPECT_EQ(node->Strings(frame->colQelRepository->Index()), kept + ";");
+        EXPECT_EQ(openStore()->element(ann)->value("DESCRIPTION"), kept + ";");
+        EXPECT_EQ(changesSince(before), QStringList({"+value|" + ann + "|DESCRIPTION|" + kept + ";",
+                                                     "-value|" + ann + "|DESCRIPTION|R1;R2;"}));
+    }
 }
 
 TEST_F(EmployeeFilterPage, TheRepositoryCellsButtonShowsItsEllipsis)
