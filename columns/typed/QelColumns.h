@@ -17,6 +17,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QKeyEvent;
@@ -230,13 +231,21 @@ public:
     explicit QelInplaceTreelistEditWidget(QWidget *parent);
     std::function<bool(QKeyEvent *)> OnTypedChar; // false refuses the character
     // While set, a paste, drop or input-method commit holding a line break is refused with a beep and
-    // the text stays.
+    // the text stays; a refused commit puts back the text and selection from before its composition.
     bool SingleLine = false;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    struct TBeforeComposition {
+        QString text;
+        int anchor = 0;
+        int position = 0;
+    };
+    std::optional<TBeforeComposition> m_beforeComposition;
 };
 
 // The text in-place editor of the typed columns. Its limit counts UTF-8 bytes: a typed character

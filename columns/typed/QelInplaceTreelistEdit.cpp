@@ -70,12 +70,33 @@ void QelInplaceTreelistEditWidget::insertFromMimeData(const QMimeData *source)
 
 void QelInplaceTreelistEditWidget::inputMethodEvent(QInputMethodEvent *event)
 {
+    if (!m_beforeComposition) {
+        const QTextCursor cursor = textCursor();
+        m_beforeComposition = TBeforeComposition{toPlainText(), cursor.anchor(), cursor.position()};
+    }
+    const bool composing = !event->preeditString().isEmpty();
     if (SingleLine && holdsLineBreak(event->commitString())) {
         MessageBeep();
         event->accept();
+        // The composition ends without its text; its pre-edit took the selected text away.
+        QInputMethodEvent end;
+        QPlainTextEdit::inputMethodEvent(&end);
+        const TBeforeComposition before = *m_beforeComposition;
+        m_beforeComposition.reset();
+        QTextCursor cursor(document());
+        if (toPlainText() != before.text) {
+            cursor.select(QTextCursor::Document);
+            cursor.insertText(before.text);
+        }
+        const int length = int(toPlainText().size());
+        cursor.setPosition(std::clamp(before.anchor, 0, length));
+        cursor.setPosition(std::clamp(before.position, 0, length), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
         return;
     }
     QPlainTextEdit::inputMethodEvent(event);
+    if (!composing)
+        m_beforeComposition.reset();
 }
 
 QelInplaceTreelistEdit::QelInplaceTreelistEdit(QWidget *parent)

@@ -2,6 +2,7 @@
 #include "platform/window/KeyChar.h"
 #include "platform/window/MessageBeep.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
@@ -14,8 +15,10 @@ public:
         if (!m_edit->CheckText)
             return Acceptable;
         const State state = m_edit->CheckText(input);
-        if (state == Invalid && m_edit->m_userChange)
+        if (state == Invalid && m_edit->m_userChange) {
             MessageBeep(); // the change is undone: the text stays as it was
+            m_edit->m_refused = true;
+        }
         return state;
     }
 
@@ -42,19 +45,46 @@ bool TdxInplaceLineEdit::event(QEvent *event)
         const QScopedValueRollback<bool> user(m_userChange, true);
         const QString before = text();
         const int cursor = cursorPosition();
+        const bool inputMethod = event->type() == QEvent::InputMethod;
+        if (inputMethod && !m_beforeComposition)
+            m_beforeComposition =
+                TBeforeComposition{before, selectionStart(), int(selectedText().size()), cursor};
+        m_refused = false;
         const bool handled = QLineEdit::event(event);
         // From a text that fails the check (one the editor set), the line edit keeps any change:
         // a change to a text that fails it is undone here, as the check undoes it from a good one.
         if (CheckText && text() != before && CheckText(text()) == QValidator::Invalid) {
             m_userChange = false; // beeped by the check already
+            m_refused = true;
             setText(before);
             setCursorPosition(cursor);
         }
+        if (inputMethod)
+            endComposition(*static_cast<QInputMethodEvent *>(event));
         return handled;
     }
     default:
         return QLineEdit::event(event);
     }
+}
+
+void TdxInplaceLineEdit::endComposition(const QInputMethodEvent &event)
+{
+    if (!event.preeditString().isEmpty() || !m_beforeComposition)
+        return; // still composing
+    const TBeforeComposition before = *m_beforeComposition;
+    m_beforeComposition.reset();
+    if (!m_refused)
+        return;
+    m_userChange = false;
+    if (text() != before.text)
+        setText(before.text);
+    if (before.selectionStart < 0)
+        setCursorPosition(before.cursor);
+    else if (before.cursor == before.selectionStart)
+        setSelection(before.selectionStart + before.selectionLength, -before.selectionLength);
+    else
+        setSelection(before.selectionStart, before.selectionLength);
 }
 
 void TdxInplaceLineEdit::keyPressEvent(QKeyEvent *event)

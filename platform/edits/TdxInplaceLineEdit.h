@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QValidator>
 #include <functional>
+#include <optional>
+
+class QInputMethodEvent;
 
 class TdxInplaceLineEdit : public QLineEdit
 {
@@ -25,5 +28,16 @@ protected:
 
 private:
     friend class TdxInplaceLineEditCheck;
+    // The text and selection from before an input method's composition, put back when its commit is
+    // refused (its pre-edit removed the selected text).
+    struct TBeforeComposition {
+        QString text;
+        int selectionStart = -1;
+        int selectionLength = 0;
+        int cursor = 0;
+    };
+    void endComposition(const QInputMethodEvent &event);
     bool m_userChange = false; // inside the handling of a user's input
+    bool m_refused = false;    // the last user's change was refused
+    std::optional<TBeforeComposition> m_beforeComposition;
 };

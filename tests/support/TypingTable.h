@@ -21,7 +21,8 @@ inline const QString Emptied = QStringLiteral("<emptied>");
 // The keys of a case that types nothing (a check cell).
 inline const QString NoKeys = QString();
 
-// How a text gets into an open editor: typed keys, a paste from the clipboard, an input method's commit.
+// How a text gets into an open editor: typed keys, a paste from the clipboard, an input method's
+// composition (its pre-edit, then its commit).
 enum class Entry { Keys, Paste, InputMethod };
 inline const char *entryName(Entry entry)
 {
@@ -48,6 +49,10 @@ inline void enterText(QWidget *editor, Entry entry, const QString &text)
         QTest::keySequence(editor, QKeySequence::Paste);
         break;
     case Entry::InputMethod: {
+        // The composition shows first as a pre-edit, which takes the selected text away; then the
+        // commit.
+        QInputMethodEvent preedit(text, {});
+        QApplication::sendEvent(editor, &preedit);
         QInputMethodEvent commit;
         commit.setCommitString(text);
         QApplication::sendEvent(editor, &commit);

@@ -30,7 +30,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDropEvent>
-#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSet>
 #include <QStyle>
@@ -763,8 +763,8 @@ TEST_F(TypingTable, APickStoresAndShowsTheIndexInTheItemsItOffers)
     }
 }
 
-// A single-line text cell refuses an input-method commit holding a line break with the text as it was;
-// a commit without one is taken, as typed keys are.
+// A single-line text cell refuses an input-method commit holding a line break with the text and
+// selection as they were before its pre-edit; a commit without one is taken, as typed keys are.
 TEST_F(TypingTable, ASingleLineTextCellRefusesAnInputMethodCommitWithALineBreak)
 {
     using namespace typingtable;
@@ -785,14 +785,60 @@ TEST_F(TypingTable, ASingleLineTextCellRefusesAnInputMethodCommitWithALineBreak)
         focusCell(tree, nodeOf(tree, folder), column);
         QTest::keyClick(tree.View(), Qt::Key_F2);
         ASSERT_TRUE(tree.Editing());
-        QInputMethodEvent commit;
-        commit.setCommitString(c.commit);
-        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        enterText(QApplication::focusWidget(), Entry::InputMethod, c.commit);
         EXPECT_EQ(tree.InplaceEditor()->Text(), c.sent);
+        if (c.sent == "old") {
+            auto *edit = dynamic_cast<QelInplaceTreelistEdit *>(tree.InplaceEditor());
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->SelText(), "old") << "the selection F2 made comes back";
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_FALSE(tree.Editing());
         EXPECT_EQ(stored(), c.sent);
+    }
+}
+
+// An input method composing over the text F2 selected in a number cell: its pre-edit takes the
+// selection away; a refused commit puts back the text and selection, and Enter keeps the value.
+TEST_F(TypingTable, ARefusedInputMethodCommitPutsBackTheNumberItComposedOver)
+{
+    using namespace typingtable;
+    const struct {
+        const char *name;
+        Factory make;
+        QString stored;
+    } cases[] = {
+        {"currency", column<QelTreeListCurrencyColumn>(), "12.5"},
+        {"multi-type numeric", column<QelTreeListMultyTypeColumn>([](QelTreeListMultyTypeColumn &c) {
+             c.SetQelMultyTypeColumnType(pmtNumeric);
+         }),
+         "12"},
+        {"hour", column<QelHourColumn>([](QelHourColumn &c) { c.SetShowHours(true); }), "90"},
+        {"spin", column<QelTreeListSpinColumn>(), "12"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TQelTreeList tree;
+        TdxTreeListColumn *column = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showList(tree, c.make, c.stored, false, column));
+        focusCell(tree, nodeOf(tree, folder), column);
+        QTest::keyClick(tree.View(), Qt::Key_F2);
+        ASSERT_TRUE(tree.Editing());
+        auto *line = qobject_cast<QLineEdit *>(keyTarget(tree));
+        ASSERT_NE(line, nullptr);
+        const QString shown = line->text();
+        ASSERT_FALSE(shown.isEmpty());
+        ASSERT_EQ(line->selectedText(), shown) << "F2 selects the text";
+        testsupport::BeepCounter beeps;
+        enterText(line, Entry::InputMethod, "abc");
+        EXPECT_GE(beeps.count, 1);
+        EXPECT_EQ(line->text(), shown);
+        EXPECT_EQ(line->selectedText(), shown) << "the selection comes back";
+        QTest::keyClick(line, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(tree.Editing());
+        EXPECT_EQ(stored(), c.stored);
     }
 }
 
