@@ -3,6 +3,7 @@
 #include "core/messages/QelServerCodes.h"
 #include "treelist/QelGrid.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/GlobalFunctions.h"
@@ -72,7 +73,17 @@ TNameAndAddressBook::TNameAndAddressBook(QWidget *owner) : QWidget(owner)
     grid->OverrideCreationEx = [this](QObject *, QString &, int, bool &created, TdxTreeListNode *) {
         NabGridNabGridOverrideCreationEx(created);
     };
-    grid->OverrideAftercreation = [this](QObject *, const QString &, int) { btnRefreshClick(); };
+    // The new row takes the focus, in the list, once the creation is done.
+    grid->OverrideAftercreation = [this](QObject *, const QString &uid, int) {
+        btnRefreshClick();
+        QTimer::singleShot(0, this, [this, uid] {
+            TQelGrid *grid = NabGrid->NabGrid;
+            if (grid->Editing())
+                return;
+            if (focusRow(uid, -1) && isVisible())
+                grid->View()->setFocus();
+        });
+    };
     grid->OverrideUpdate = [this](QObject *, const QString &uid, const QString &key, const Variant &value) {
         NabGridNabGridOverrideUpdate(uid, key, value);
     };
@@ -175,8 +186,25 @@ void TNameAndAddressBook::NabGridNabGridEdited(TdxTreeListNode *node)
     }
     if (FlagUpdated) {
         FlagUpdated = false;
+        const TQelNodeData *data = GetNodeData(node);
+        const QString uid = data ? data->Uid : QString();
+        const int column = grid->FocusedColumn();
         grid->Refresh(nullptr);
+        focusRow(uid, column);
     }
+}
+
+bool TNameAndAddressBook::focusRow(const QString &uid, int column)
+{
+    TQelGrid *grid = NabGrid->NabGrid;
+    if (column < 0)
+        column = grid->FocusedColumn();
+    for (TdxTreeListNode *row = grid->TopNode(); row && !uid.isEmpty(); row = row->GetNext())
+        if (const TQelNodeData *data = GetNodeData(row); data && data->Uid == uid) {
+            grid->ChangeFocus(row, column, true, false);
+            return true;
+        }
+    return false;
 }
 
 void TNameAndAddressBook::NabGridcolDescriptionEditButtonClick()

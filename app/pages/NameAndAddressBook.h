@@ -40,6 +40,8 @@ public:
     void NabGridcolDescriptionEditButtonClick();
 
 private:
+    // Puts the grid's focus on the row of uid, in column (-1: the focused one); false when no row has it.
+    bool focusRow(const QString &uid, int column);
     bool FlagUpdated = false;
     QString OldWebServerPath;
 };

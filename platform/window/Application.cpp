@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "platform/base/SysUtils.h"
+#include "platform/window/DialogScreenFit.h"
 
 bool DeliverGuarded(const std::function<bool()> &deliver, const std::function<void(const QString &)> &onError)
 {
@@ -18,7 +19,10 @@ bool DeliverGuarded(const std::function<bool()> &deliver, const std::function<vo
     return false;
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    KeepDialogsOnScreen();
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

@@ -1,5 +1,6 @@
 // The application object: delivers events and shows what an event handler throws in a message box,
-// so that an exception never ends the program from the event loop.
+// so that an exception never ends the program from the event loop; every dialog opens inside its
+// screen (DialogScreenFit.h).
 #pragma once
 
 #include <QApplication>

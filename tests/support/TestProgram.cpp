@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include "platform/window/DialogScreenFit.h"
 #include "platform/window/DialogScript.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ThrowAwayHome.h"
@@ -30,6 +31,7 @@ int RunTestProgram(int argc, char **argv, const QByteArray &platform)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("SorvathTests");
+    KeepDialogsOnScreen(); // as the program's application object does
     if (QApplication::platformName().toUtf8() != platform) {
         std::fprintf(stderr, "the tests need the Qt platform %s, not %s\n", platform.constData(),
                      qPrintable(QApplication::platformName()));

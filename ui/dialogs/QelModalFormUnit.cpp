@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 
+#include "platform/window/DialogScreenFit.h"
 #include "platform/window/DialogScript.h"
 #include "ui/buttons/QelButtons.h"
 #include "ui/controls/QelSmallControls.h"
@@ -30,7 +31,7 @@ TQelButton *TQelModalForm::CancelButton() const
 
 void TQelModalForm::FindDialogButtons()
 {
-    for (QObject *child : children()) {
+    for (QObject *child : DialogContent(*this)->children()) {
         auto *button = qobject_cast<TQelButton *>(child);
         if (!button || !button->isVisibleTo(this) || !button->isEnabled())
             continue;
@@ -51,7 +52,7 @@ int TQelModalForm::ShowModal()
     if (m_defaultButton)
         m_defaultButton->setDefault(true);
     if (QApplication::layoutDirection() == Qt::RightToLeft)
-        for (QObject *child : children())
+        for (QObject *child : DialogContent(*this)->children())
             if (auto *label = qobject_cast<TQelLabel *>(child); label && label->Alignment() == taLeftJustify)
                 label->SetAlignment(taRightJustify);
     TDialogRequest request;

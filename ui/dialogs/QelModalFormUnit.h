@@ -13,7 +13,8 @@ class TQelModalForm : public QDialog
 public:
     explicit TQelModalForm(QWidget *owner = nullptr);
 
-    // Walks the direct child controls in order: a visible, enabled TQelButton that is Default or
+    // Walks the direct child controls in order (inside the scroll area of a dialog that did not fit its
+    // screen, DialogContent): a visible, enabled TQelButton that is Default or
     // Cancel becomes the remembered default or cancel button (a later one replaces an earlier one).
     virtual void FindDialogButtons();
     // Finds the buttons, right-justifies left-justified direct child labels in a right-to-left

@@ -1,0 +1,20 @@
+// Every dialog opens inside the available area of its screen: as it shows, one larger than that area
+// shrinks to it when its rows can take less room, and otherwise scrolls its content within it.
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+
+class QDialog;
+class QWidget;
+
+// Fits each dialog of the application as it shows; safe to call again.
+void KeepDialogsOnScreen();
+
+// Fits dialog, about to show, into room (the screen's available area), where frame is the window
+// frame the window system adds around it.
+void FitDialogIntoRoom(QDialog &dialog, const QRect &room, const QMargins &frame);
+
+// The widget whose children are the dialog's own controls: the dialog, or the content of the scroll
+// area that FitDialogIntoRoom put them in.
+QWidget *DialogContent(QDialog &dialog);
