@@ -16,10 +16,12 @@ namespace
 
 const QString ScrollAreaName = QStringLiteral("DialogScrollArea");
 
-// The window system adds the frame once the window maps; until then a shown window of the program
-// tells how large it is.
+// The frame the window system adds: known for the dialog's own window on some platforms, otherwise
+// (before the window maps) a shown window of the program tells how large it is.
 QMargins expectedFrame(const QDialog &dialog)
 {
+    if (const QWindow *own = dialog.windowHandle(); own && !own->frameMargins().isNull())
+        return own->frameMargins();
     const QWidget *owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
     for (const QWidget *window : {owner, static_cast<const QWidget *>(QApplication::activeWindow())})
         if (window && window != &dialog && window->isVisible() && window->windowHandle()) {

@@ -1,3 +1,4 @@
+#include "platform/window/DialogScreenFit.h"
 #include "platform/window/DialogScript.h"
 #include "ui/buttons/QelButtons.h"
 #include "ui/controls/QelEdits.h"
@@ -6,8 +7,10 @@
 #include "ui/dialogs/QelModalFormUnit.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QStringList>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace
@@ -153,3 +156,36 @@ TEST(TQelModalForm, RightToLeftJustifiesLeftLabelsToTheRight)
 }
 
 } // namespace
+
+// A form taller than its screen scrolls its controls; its default and cancel buttons still work,
+// also when it shows again.
+TEST(TQelModalForm, AFormTallerThanItsScreenKeepsItsDefaultAndCancelButtons)
+{
+    TFormFixture f;
+    auto *layout = new QVBoxLayout(&f.form);
+    auto *tall = new QWidget(&f.form);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    tall->setMinimumHeight(room.height() + 100);
+    layout->addWidget(tall);
+    layout->addWidget(f.ok);
+    layout->addWidget(f.cancel);
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Return");
+        f.clicks.clear();
+        bool found = false;
+        TDialogScript script;
+        script.Interact([&](QDialog &d) {
+            EXPECT_TRUE(room.contains(d.frameGeometry()));
+            EXPECT_NE(DialogContent(d), &d) << "the controls scroll";
+            found = f.form.DefaultButton() == f.ok && f.form.CancelButton() == f.cancel;
+            if (key == Qt::Key_Return)
+                f.ok->setFocus();
+            QTest::keyClick(&d, key);
+            if (d.isVisible())
+                d.reject();
+        });
+        f.form.ShowModal();
+        EXPECT_TRUE(found);
+        EXPECT_EQ(f.clicks, QStringList{key == Qt::Key_Escape ? "cancel" : "ok"});
+    }
+}
