@@ -98,27 +98,42 @@ TEST_F(PickAndDialogKeys, OneReturnInTheOpenListPicksTheTypeAndTheFocusStaysOnIt
     ASSERT_NE(page, nullptr);
     TQelGrid *grid = page->NabGrid->NabGrid;
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(grid, "R2")); }));
-    TdxTreeListNode *row = nodeNamed(grid, "R2");
     const int type = page->NabGrid->colFlag->Index();
-    realmouse::click(grid->View()->viewport(),
-                     grid->View()->viewport()->mapFrom(grid, grid->CellRect(row, type).center()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->FocusedNode() == row && grid->FocusedColumn() == type; }));
-    QTest::qWait(700); // past the click-to-edit pause: F2 opens the editor
-    if (!grid->Editing())
-        press(Qt::Key_F2);
-    ASSERT_TRUE(grid->Editing());
-    auto *combo = qobject_cast<QComboBox *>(grid->InplaceEditor()->Widget());
-    ASSERT_NE(combo, nullptr);
-    press(Qt::Key_Down, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }));
-    press(Qt::Key_Down);
-    press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); })) << "one Return picks and posts";
-    EXPECT_EQ(stored(openStore(), r2, "FLAG"), "1");
-    ASSERT_NE(grid->FocusedNode(), nullptr);
-    EXPECT_EQ(grid->FocusedNode()->Strings(0), "R2") << "the focus stays on the row";
-    EXPECT_EQ(grid->FocusedColumn(), type);
-    EXPECT_EQ(QApplication::focusWidget(), grid->View());
+    const struct {
+        const char *name;
+        Qt::Key open;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key move;
+        const char *stored;
+    } ways[] = {{"Alt+Down", Qt::Key_Down, Qt::AltModifier, Qt::Key_Down, "1"},
+                {"F4", Qt::Key_F4, Qt::NoModifier, Qt::Key_Up, "0"}};
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.name);
+        TdxTreeListNode *row = nodeNamed(grid, "R2");
+        ASSERT_NE(row, nullptr);
+        QWidget *viewport = grid->View()->viewport();
+        if (grid->FocusedNode() != row || grid->FocusedColumn() != type) {
+            realmouse::click(viewport, viewport->mapFrom(grid, grid->CellRect(row, type).center()));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return grid->FocusedNode() == row && grid->FocusedColumn() == type; }));
+            QTest::qWait(700); // past the click-to-edit pause: F2 opens the editor
+        }
+        if (!grid->Editing())
+            press(Qt::Key_F2);
+        ASSERT_TRUE(grid->Editing());
+        auto *combo = qobject_cast<QComboBox *>(grid->InplaceEditor()->Widget());
+        ASSERT_NE(combo, nullptr);
+        press(w.open, w.modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }));
+        press(w.move);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); })) << "one Return picks and posts";
+        EXPECT_EQ(stored(openStore(), r2, "FLAG"), w.stored);
+        ASSERT_NE(grid->FocusedNode(), nullptr);
+        EXPECT_EQ(grid->FocusedNode()->Strings(0), "R2") << "the focus stays on the row";
+        EXPECT_EQ(grid->FocusedColumn(), type);
+        EXPECT_EQ(QApplication::focusWidget(), grid->View());
+    }
 }
 
 TEST_F(PickAndDialogKeys, NewRepositorysOkLeavesTheFocusOnTheNewRowOfTheList)
