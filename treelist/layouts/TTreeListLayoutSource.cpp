@@ -1,6 +1,7 @@
 #include "treelist/layouts/TTreeListLayoutSource.h"
 
 #include "platform/base/IniFile.h"
+#include "platform/base/SafeFileSave.h"
 #include "platform/base/SysUtils.h"
 #include "platform/treelistbase/TCustomdxTreeList.h"
 #include "platform/window/Translation.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace
 {
@@ -60,10 +60,7 @@ QString copyReplacing(const QString &source, const QString &target)
     const QByteArray data = in.readAll();
     if (in.error() != QFileDevice::NoError)
         return in.errorString();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        return out.errorString();
-    return {};
+    return SaveFileSafely(target, data);
 }
 
 } // namespace

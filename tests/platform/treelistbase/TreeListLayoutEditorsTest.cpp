@@ -204,9 +204,10 @@ TEST_F(LayoutEditors, TheNameEditCoversTheNameAreaAndTurnsTypedNamesLocal)
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_FALSE(edit->isVisible());
 
-    // The save button then stores the typed name as a new local layout.
+    // The save button then stores the typed name as a new local layout; the rows are then as a reload
+    // lists them, local rows first.
     tree.SaveOrDeleteLayout();
-    EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Narrow"}));
+    EXPECT_EQ(rows(), (QStringList{"[Local] Narrow", "Default Layout"}));
     EXPECT_EQ(tree.LayoutState, lsStored);
 }
 
@@ -290,7 +291,7 @@ TEST_F(LayoutEditors, NamedLayoutScenarios)
              t.SetLayoutModified(true);
              t.SaveOrDeleteLayout();
          },
-         {"Default Layout", "Wide", "[Local] Wide"},
+         {"[Local] Wide", "Default Layout", "Wide"},
          lsStored,
          [&] {
              EXPECT_EQ(tree.GetCurrentLayoutFile(), tmp.filePath("Local/View_Layout_0010.qld"));
@@ -398,7 +399,7 @@ TEST_F(LayoutEditors, OverwritingKeepsTheOldLayoutUntilTheNewFileIsWritten)
         << script.Shown()[1].Message.toStdString();
     EXPECT_TRUE(QFileInfo::exists(oldFile));
     EXPECT_EQ(tree.GetCurrentLayoutFile(), oldFile);
-    EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Wide"}));
+    EXPECT_EQ(rows(), (QStringList{"[Local] Wide", "Default Layout"}));
     EXPECT_EQ(tree.LayoutState, lsModified);
     EXPECT_EQ(editorFileBytes(localList()), listBefore);
 
@@ -408,7 +409,7 @@ TEST_F(LayoutEditors, OverwritingKeepsTheOldLayoutUntilTheNewFileIsWritten)
     EXPECT_EQ(tree.LayoutState, lsStored);
     EXPECT_FALSE(QFileInfo::exists(oldFile));
     EXPECT_TRUE(QFileInfo::exists(tree.GetCurrentLayoutFile()));
-    EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Wide"}));
+    EXPECT_EQ(rows(), (QStringList{"[Local] Wide", "Default Layout"}));
 }
 
 // A name typed or pasted with a line break, a bracket or "=" is refused by the edit or read back
