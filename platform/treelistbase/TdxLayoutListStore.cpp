@@ -291,12 +291,29 @@ std::vector<TdxLayoutListStore::Row> TdxLayoutListStore::sessionEntries(bool loc
 void TdxLayoutListStore::writeListFile(const QString &file, bool local, bool onlyCurrent,
                                        QStringList &removed) const
 {
+    const bool exists = QFileInfo::exists(file);
+    {
+        // A list this write leaves as it is is not written, nor locked: a read-only global folder
+        // still takes the local layouts of a user without the global right.
+        TIniFile ini(file);
+        QStringList unused;
+        if (exists && !applyChanges(ini, local, onlyCurrent, unused))
+            return;
+    }
+    const TdxLayoutListLock lock(file);
+    TIniFile ini(file); // as it is now, with what other sessions wrote since this one read it
+    if (applyChanges(ini, local, onlyCurrent, removed) || !exists)
+        ini.UpdateFile();
+}
+
+bool TdxLayoutListStore::applyChanges(TIniFile &ini, bool local, bool onlyCurrent, QStringList &removed) const
+{
     const QString listSection = Section + QStringLiteral("_Layout");
     const QString currentKey = Section + QLatin1Char('_') + ItemId;
     const bool currentLocal = IsLocal(CurrentName);
-    const TdxLayoutListLock lock(file);
-    TIniFile ini(file); // as it is now, with what other sessions wrote since this one read it
     CheckEntries(ini, listSection);
+    const QString textBefore = ini.Text();
+    const QString file = ini.FileName();
     if (local) {
         ini.DeleteKey(Section, currentKey);
         if (currentLocal)
@@ -340,9 +357,12 @@ void TdxLayoutListStore::writeListFile(const QString &file, bool local, bool onl
             }
             entries.insert(at, row);
         }
-        WriteEntries(ini, listSection, entries);
+        const std::vector<Row> read = ReadEntries(ini, listSection);
+        const auto same = [](const Row &x, const Row &y) { return x.Name == y.Name && x.File == y.File; };
+        if (!std::equal(entries.begin(), entries.end(), read.begin(), read.end(), same))
+            WriteEntries(ini, listSection, entries);
     }
-    ini.UpdateFile();
+    return ini.Text() != textBefore;
 }
 
 bool TdxLayoutListStore::WriteList(bool onlyCurrent, QString *error)

@@ -110,6 +110,8 @@ private:
     // Reads the list file again, applies this session's changes and writes it; the files of rows it
     // replaced go into removed.
     void writeListFile(const QString &file, bool local, bool onlyCurrent, QStringList &removed) const;
+    // This session's changes applied to a list as read; whether its content changed.
+    bool applyChanges(TIniFile &ini, bool local, bool onlyCurrent, QStringList &removed) const;
 
     // The entries of each list as last read or written (Name and File as stored).
     std::vector<Row> m_readGlobal, m_readLocal;
