@@ -151,7 +151,7 @@ int TProfileConfig::ShowModal()
     const TProfileFile file(ProfileFileName());
     if (file.Unreadable()) {
         QVNDialogs::MessageDlg(file.SuspectReason(), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
-        return QVNDialogs::mrCancel;
+        return QDialog::Rejected;
     }
     if (file.Suspect())
         QVNDialogs::MessageDlg(file.SuspectReason() + QStringLiteral("\n") +
