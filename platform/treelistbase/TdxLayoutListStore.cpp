@@ -75,9 +75,10 @@ void TdxLayoutListStore::CheckEntries(const TIniFile &ini, const QString &listSe
     if (ini.ReadSection(listSection).isEmpty())
         return;
     if (ini.ReadInteger(listSection, CountKey, -1) < 0)
-        throw EInOutError(QStringLiteral("The layout list \"%1\" is damaged: its rows have no count. It is "
-                                         "left as it is; no layout of it is listed.")
-                              .arg(ini.FileName()));
+        throw EInOutError(
+            QStringLiteral("The layout list \"%1\" is damaged: its rows have no count that can be read. "
+                           "It is left as it is; no layout of it is listed.")
+                .arg(ini.FileName()));
 }
 
 TdxLayoutListLock::TdxLayoutListLock(const QString &listFile)
