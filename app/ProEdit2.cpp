@@ -146,6 +146,17 @@ TProfileConfig::~TProfileConfig() = default;
 
 int TProfileConfig::ShowModal()
 {
+    // A file that cannot be read, or not as text, is said with where it is; one that cannot be read at
+    // all opens no editor, which would show no profiles and could write over them.
+    const TProfileFile file(ProfileFileName());
+    if (file.Unreadable()) {
+        QVNDialogs::MessageDlg(file.SuspectReason(), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+        return QDialog::Rejected;
+    }
+    if (file.Suspect())
+        QVNDialogs::MessageDlg(file.SuspectReason() + QStringLiteral("\n") +
+                                   TranslateText(QStringLiteral("OK asks before it replaces the file.")),
+                               QVNDialogs::mtWarning, {QVNDialogs::mbOK}, 0);
     TDialogRequest request;
     request.Title = windowTitle();
     request.Buttons = {cmdOK->objectName(), cmdCancel->objectName()};
@@ -334,6 +345,12 @@ void TProfileConfig::cmdOKClick()
     }
     try {
         TProfileFile file(ProfileFileName());
+        if (file.Suspect() &&
+            QVNDialogs::MessageDlg(file.SuspectReason() + QStringLiteral("\n\n") +
+                                       TranslateText(QStringLiteral("Replace it with the profiles shown?")),
+                                   QVNDialogs::mtConfirmation, {QVNDialogs::mbYes, QVNDialogs::mbNo},
+                                   0) != QVNDialogs::mrYes)
+            return;
         const QString servers = QString::fromUtf16(ServerSettingsSection);
         file.Ini().EraseSection(servers);
         for (int r = 0; r < RowCount(); ++r) {
@@ -343,8 +360,8 @@ void TProfileConfig::cmdOKClick()
             file.Ini().WriteString(servers, Cell(r, colProfileNameIndex).trimmed(), JoinServerSettings(s));
         }
         file.Save();
-    } catch (const Exception &) {
-        ShowServerError(servercodes::FileCannotBeSaved);
+    } catch (const Exception &e) {
+        ShowServerError(servercodes::FileCannotBeSaved, e.message());
         return;
     }
     done(QVNDialogs::mrOk);

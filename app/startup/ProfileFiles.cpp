@@ -132,15 +132,18 @@ TProfileFile::TProfileFile(const QString &fileName) : m_fileName(fileName)
     QFile file(fileName);
     if (!file.exists())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_suspect = true;
+    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (file.error() != QFileDevice::NoError || !file.isOpen()) {
+        m_suspect = m_unreadable = true;
+        m_reason = QStringLiteral("The file \"%1\" cannot be read. %2").arg(fileName, file.errorString());
         return;
     }
-    const QByteArray data = file.readAll();
     auto decoder = QStringDecoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(data);
-    if (decoder.hasError())
+    if (decoder.hasError()) {
         m_suspect = true;
+        m_reason = TIniFile::NotTextMessage(fileName);
+    }
     m_ini.SetText(text);
     // Repeated sections are merged on reading: saving would change what another reader sees.
     QSet<QString> seen;
@@ -150,8 +153,12 @@ TProfileFile::TProfileFile(const QString &fileName) : m_fileName(fileName)
             continue;
         const qsizetype close = trimmed.indexOf(u']');
         const QString name = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed().toLower();
-        if (seen.contains(name))
+        if (seen.contains(name) && !m_suspect) {
             m_suspect = true;
+            m_reason =
+                QStringLiteral("The file \"%1\" holds the section [%2] more than once. It is left as it is.")
+                    .arg(fileName, trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed());
+        }
         seen.insert(name);
     }
 }
@@ -161,7 +168,8 @@ void TProfileFile::Save()
     TIniFile target(m_fileName); // EInOutError when the present file cannot be read
     target.SetText(m_ini.Text());
     target.UpdateFile();
-    m_suspect = false;
+    m_suspect = m_unreadable = false;
+    m_reason.clear();
 }
 
 void TProfileFile::SaveIfSound()
@@ -245,6 +253,8 @@ void SaveUserLanguage(const QString &typedUserName, int languageNumber)
         return;
     QDir(AppFormX.DataDir).mkpath(QStringLiteral("Settings"));
     TProfileFile file(LanguageFileName());
+    if (file.Suspect())
+        throw EInOutError(file.SuspectReason()); // not the user's asking: the file stays as it is
     file.Ini().EraseSection(typedUserName);
     file.Ini().WriteString(typedUserName, QStringLiteral("LANGUAGE"), QString::number(languageNumber));
     file.Save();

@@ -62,6 +62,10 @@ public:
 
     const QString &FileName() const { return m_fileName; }
     bool Suspect() const { return m_suspect; }
+    // Why the file is suspect, naming it; empty when it is not.
+    const QString &SuspectReason() const { return m_reason; }
+    // The file is there but could not be read at all: nothing of it is known.
+    bool Unreadable() const { return m_unreadable; }
     TIniFile &Ini() { return m_ini; }
     const TIniFile &Ini() const { return m_ini; }
 
@@ -77,6 +81,8 @@ private:
     QString m_fileName;
     TIniFile m_ini{QString()};
     bool m_suspect = false;
+    bool m_unreadable = false;
+    QString m_reason;
 };
 
 // The data folder's "user.qld".
@@ -93,6 +99,7 @@ void WriteShowOptions(TIniFile &ini, const QString &userSection, bool show);
 
 // The language number stored for a typed user name; empty when none. An unreadable file reads as none.
 QString ReadUserLanguage(const QString &typedUserName);
-// Replaces the typed user's section by "LANGUAGE" = number; throws EInOutError when it cannot write.
+// Replaces the typed user's section by "LANGUAGE" = number; throws EInOutError when it cannot write
+// or the file is suspect.
 void SaveUserLanguage(const QString &typedUserName, int languageNumber);
 QString LanguageFileName();

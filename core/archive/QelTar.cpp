@@ -1,10 +1,10 @@
 #include "core/archive/QelTar.h"
 
 #include "core/archive/QelZStream.h"
+#include "platform/base/SafeFileSave.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimeZone>
 #include <array>
 #include <cstring>
@@ -319,14 +319,12 @@ void TTarArchive::ReadStream(QIODevice *destination)
 
 void TTarArchive::ReadFile(const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ETarError(
-            QStringLiteral("The file \"%1\" could not be created: %2").arg(fileName, file.errorString()));
-    ReadStream(&file);
-    if (!file.commit())
-        throw ETarError(
-            QStringLiteral("The file \"%1\" could not be written: %2").arg(fileName, file.errorString()));
+    TSafeFileSave file(fileName);
+    if (!file.Open())
+        throw ETarError(file.Error());
+    ReadStream(&file.Device());
+    if (!file.Commit())
+        throw ETarError(file.Error());
 }
 
 TTarWriter::TTarWriter(QIODevice *stream) : m_stream(stream)

@@ -3,11 +3,11 @@
 #include "core/QelApplicationForm.h"
 #include "core/QelMessageBoxHook.h"
 #include "core/designinfo/QelLayoutDesignInfo.h"
+#include "platform/base/SafeFileSave.h"
 #include "platform/base/SysUtils.h"
 
 #include <QDesktopServices>
 #include <QObject>
-#include <QSaveFile>
 #include <QUrl>
 #include <map>
 
@@ -178,9 +178,8 @@ void TQelDesignInfoWriter::Save(const QString &fileName) const
         throw EInOutError(
             QStringLiteral("Cannot create file \"%1\". The design information could not be written as XML.")
                 .arg(fileName));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    if (const QString error = SaveFileSafely(fileName, data); !error.isEmpty())
+        throw EInOutError(error);
 }
 
 // ---------------------------------------------------------------- registry and export

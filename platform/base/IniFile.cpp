@@ -2,8 +2,10 @@
 
 #include "platform/base/SysUtils.h"
 
+#include "platform/base/SafeFileSave.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <QStringDecoder>
 
 namespace
 {
@@ -43,11 +45,18 @@ TIniFile::TIniFile(QString fileName) : m_fileName(std::move(fileName))
         return;
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(m_fileName, file.errorString()));
-    SetText(QString::fromUtf8(file.readAll()));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EInOutError(QStringLiteral("Cannot read file \"%1\". %2").arg(m_fileName, file.errorString()));
+    auto decoder = QStringDecoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(data);
+    SetText(text);
+    m_notText = decoder.hasError();
 }
 
 void TIniFile::SetText(const QString &text)
 {
+    m_notText = false;
     m_sections.clear();
     Section *current = nullptr;
     const QStringList lines = text.split(u'\n');
@@ -91,13 +100,16 @@ QString TIniFile::Text() const
 
 void TIniFile::UpdateFile() const
 {
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(m_fileName, file.errorString()));
-    const QByteArray data = Text().toUtf8();
-    if (file.write(data) != data.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, file.errorString()));
+    if (m_notText)
+        throw EInOutError(NotTextMessage(m_fileName));
+    if (const QString error = SaveFileSafely(m_fileName, Text().toUtf8()); !error.isEmpty())
+        throw EInOutError(error);
+}
+
+QString TIniFile::NotTextMessage(const QString &fileName)
+{
+    return QStringLiteral("The file \"%1\" could not be read as text (it is not UTF-8). It is left as it is.")
+        .arg(fileName);
 }
 
 const TIniFile::Section *TIniFile::findSection(const QString &section) const

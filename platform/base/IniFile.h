@@ -27,6 +27,10 @@ public:
     explicit TIniFile(QString fileName);
 
     const QString &FileName() const { return m_fileName; }
+    // The file read is not UTF-8: what could be read is there, and UpdateFile refuses to write it back
+    // until SetText gives the whole content.
+    bool IsText() const { return !m_notText; }
+    static QString NotTextMessage(const QString &fileName);
 
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     int ReadInteger(const QString &section, const QString &key, int def) const;
@@ -49,7 +53,8 @@ public:
     void SetText(const QString &text);
     QString Text() const;
 
-    // Writes the content through a safe save; throws EInOutError on failure, leaving the old file.
+    // Writes the content through a safe save (SaveFileSafely); throws EInOutError with the cause on
+    // failure, leaving the old file byte for byte.
     void UpdateFile() const;
 
 private:
@@ -68,4 +73,5 @@ private:
 
     QString m_fileName;
     std::vector<Section> m_sections;
+    bool m_notText = false;
 };

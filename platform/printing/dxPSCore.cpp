@@ -1,5 +1,6 @@
 #include "platform/printing/dxPSCore.h"
 
+#include "platform/base/SafeFileSave.h"
 #include "platform/dbgrid/TCustomdxDBGrid.h"
 #include "platform/inspector/TCustomdxInspector.h"
 #include "platform/orgchart/TdxOrgChart.h"
@@ -17,7 +18,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
@@ -676,30 +676,32 @@ bool TdxComponentPrinter::Print(TBasedxReportLink &link, QWidget *parent)
 bool TdxComponentPrinter::ExportToPdf(TBasedxReportLink &link, const QString &fileName, QString *error)
 {
     link.RebuildReport();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    TSafeFileSave file(fileName);
+    if (!file.Open()) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
+            *error = file.Error();
         return false;
     }
     QString reason;
     bool ok;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.Device());
         writer.setResolution(600);
         writer.setCreator(QStringLiteral("Sorvath"));
         ok = RenderReport(link, writer, &reason);
     }
-    if (ok && !file.commit()) {
-        ok = false;
-        reason = file.errorString();
-    }
     if (!ok) {
-        file.cancelWriting();
+        file.Cancel();
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, reason);
+            *error = QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason);
+        return false;
     }
-    return ok;
+    if (!file.Commit()) {
+        if (error)
+            *error = file.Error();
+        return false;
+    }
+    return true;
 }
 
 // ---- the platform's own links

@@ -113,15 +113,17 @@ bool TCustomdxTreeList::AddLayoutItem(const QString &name, int index)
     if (!LayoutStore.IsDefault(name) && !TdxLayoutListStore::IsStorableName(LayoutStore.StoredName(name))) {
         QString shown = LayoutStore.StoredName(name);
         for (QChar &c : shown)
-            if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f)
+            if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f || c.isSurrogate())
                 c = u'?';
         ShowLayoutError(
             TranslateText(QStringLiteral("The layout name \"%1\" cannot be stored: it is blank or holds a "
-                                         "line break or another control character."))
+                                         "line break, another control character or a lone surrogate."))
                 .arg(shown));
         return false;
     }
     const int at = LayoutStore.AddItem(name, index);
+    const TdxLayoutListStore::Row row = LayoutStore.Rows[size_t(at)];
+    const bool newFile = !QFileInfo::exists(row.File);
     LayoutChangedFlag = true; // a new named layout is always written
     QString error;
     if (!SaveCurrentLayoutFile(&error)) {
@@ -130,6 +132,14 @@ bool TCustomdxTreeList::AddLayoutItem(const QString &name, int index)
         return false;
     }
     if (!WriteLayoutList(false, &error)) {
+        // A list that does not hold the row drops it and its new file; one written before the
+        // failure keeps it, as a reload would.
+        if (!LayoutStore.ListsOnDisk(row)) {
+            std::erase_if(LayoutStore.Rows,
+                          [&](const TdxLayoutListStore::Row &r) { return r.File == row.File; });
+            if (newFile)
+                QFile::remove(row.File);
+        }
         ShowLayoutError(error);
         return false;
     }
@@ -259,10 +269,19 @@ void TCustomdxTreeList::SaveOrDeleteLayout()
         return;
     if (LayoutState == lsStored) {
         if (s.IndexOf(s.CurrentName) >= 0 && OnShowLayoutMessage && askLayoutMessage(1, true)) {
-            DeleteLayoutItem(s.CurrentName);
+            // The file goes only once the list no longer names it.
+            const int index = s.IndexOf(s.CurrentName);
+            const TdxLayoutListStore::Row old = s.Rows[size_t(index)];
+            const QString previous = s.CurrentName;
+            s.Rows.erase(s.Rows.begin() + index);
             s.CurrentName = s.DefaultText;
-            if (QString error; !WriteLayoutList(false, &error))
+            if (QString error; !WriteLayoutList(false, &error)) {
+                s.Rows.insert(s.Rows.begin() + index, old);
+                s.CurrentName = previous;
                 ShowLayoutError(error);
+                return;
+            }
+            QFile::remove(old.File);
             StatusButtonClick(true, QString());
             QString file;
             ApplyLayout(s.DefaultText, file);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRandomGenerator>
 
 const QString TdxLayoutListStore::DefaultLiteral = QStringLiteral("Default Layout");
@@ -65,6 +66,35 @@ std::vector<TdxLayoutListStore::Row> TdxLayoutListStore::ReadEntries(const TIniF
     }
     return entries;
 }
+
+void TdxLayoutListStore::CheckEntries(const TIniFile &ini, const QString &listSection)
+{
+    if (!ini.IsText())
+        throw EInOutError(TIniFile::NotTextMessage(ini.FileName()));
+    // The count is written after the rows: rows without a count that reads are a list cut short.
+    if (ini.ReadSection(listSection).isEmpty())
+        return;
+    if (ini.ReadInteger(listSection, CountKey, -1) < 0)
+        throw EInOutError(
+            QStringLiteral("The layout list \"%1\" is damaged: its rows have no count that can be read. "
+                           "It is left as it is; no layout of it is listed.")
+                .arg(ini.FileName()));
+}
+
+TdxLayoutListLock::TdxLayoutListLock(const QString &listFile)
+    : m_lock(std::make_unique<QLockFile>(listFile + QStringLiteral(".lock")))
+{
+    if (m_lock->tryLock(10000))
+        return;
+    if (m_lock->error() == QLockFile::LockFailedError)
+        throw EInOutError(
+            QStringLiteral("The layout list \"%1\" is being written by another session. Nothing was written.")
+                .arg(listFile));
+    throw EInOutError(
+        QStringLiteral("Cannot write file \"%1\". Its lock file cannot be created.").arg(listFile));
+}
+
+TdxLayoutListLock::~TdxLayoutListLock() = default;
 
 void TdxLayoutListStore::WriteEntries(TIniFile &ini, const QString &listSection,
                                       const std::vector<Row> &entries)
@@ -141,6 +171,8 @@ void TdxLayoutListStore::readLists()
         if (const QString refused = RefusedFileReason(file); !refused.isEmpty())
             throw EInOutError(refused);
     const TIniFile global(GlobalListFile());
+    CheckEntries(global, listSection);
+    m_readGlobal = ReadEntries(global, listSection);
     readEntries(global, [&](const QString &name, const QString &file) {
         const QString path = LayoutDir + QLatin1Char('/') + file;
         if (name.compare(DefaultLiteral, Qt::CaseInsensitive) == 0)
@@ -154,6 +186,8 @@ void TdxLayoutListStore::readLists()
 
     const QString localDir = LocalDir();
     const TIniFile local(LocalListFile());
+    CheckEntries(local, listSection);
+    m_readLocal = ReadEntries(local, listSection);
     readEntries(local, [&](const QString &name, const QString &file) {
         Rows.insert(Rows.begin(), {LocalPrefix + name, localDir + QLatin1Char('/') + file});
     });
@@ -169,7 +203,9 @@ int TdxLayoutListStore::IndexOf(const QString &name) const
     for (size_t i = 0; i < Rows.size(); ++i) {
         if (Rows[i].Name == name)
             return int(i);
-        if (found < 0 && Rows[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+        // A local name never finds a global row spelled with the prefix in another case, nor the reverse.
+        if (found < 0 && IsLocal(Rows[i].Name) == IsLocal(name) &&
+            Rows[i].Name.compare(name, Qt::CaseInsensitive) == 0)
             found = int(i);
     }
     return found;
@@ -179,9 +215,16 @@ bool TdxLayoutListStore::IsStorableName(const QString &storedName)
 {
     if (storedName.trimmed().isEmpty())
         return false;
-    for (QChar c : storedName)
+    for (qsizetype i = 0; i < storedName.size(); ++i) {
+        const QChar c = storedName[i];
         if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f)
             return false;
+        // A lone surrogate has no UTF-8 form: the file would hold "?" in its place.
+        if (c.isHighSurrogate() && i + 1 < storedName.size() && storedName[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
     return true;
 }
 
@@ -229,59 +272,143 @@ int TdxLayoutListStore::DeleteItem(const QString &name)
     return i;
 }
 
+std::vector<TdxLayoutListStore::Row> TdxLayoutListStore::sessionEntries(bool local) const
+{
+    std::vector<Row> entries;
+    for (const Row &r : Rows) {
+        if (IsLocal(r.Name) != local || r.File.isEmpty())
+            continue;
+        QString name = local ? r.Name.mid(LocalPrefix.size()) : r.Name;
+        if (!local && name == DefaultText)
+            name = DefaultLiteral;
+        entries.push_back({name, QFileInfo(r.File).fileName()});
+    }
+    // Local rows are listed newest-first; stored in reverse they keep their order over reloads.
+    if (local)
+        std::reverse(entries.begin(), entries.end());
+    return entries;
+}
+
+void TdxLayoutListStore::writeListFile(const QString &file, bool local, bool onlyCurrent,
+                                       QStringList &removed) const
+{
+    const bool exists = QFileInfo::exists(file);
+    {
+        // A list this write leaves as it is is not written, nor locked: a read-only global folder
+        // still takes the local layouts of a user without the global right.
+        TIniFile ini(file);
+        QStringList unused;
+        if (exists && !applyChanges(ini, local, onlyCurrent, unused))
+            return;
+    }
+    const TdxLayoutListLock lock(file);
+    TIniFile ini(file); // as it is now, with what other sessions wrote since this one read it
+    if (applyChanges(ini, local, onlyCurrent, removed) || !exists)
+        ini.UpdateFile();
+}
+
+bool TdxLayoutListStore::applyChanges(TIniFile &ini, bool local, bool onlyCurrent, QStringList &removed) const
+{
+    const QString listSection = Section + QStringLiteral("_Layout");
+    const QString currentKey = Section + QLatin1Char('_') + ItemId;
+    const bool currentLocal = IsLocal(CurrentName);
+    CheckEntries(ini, listSection);
+    const QString textBefore = ini.Text();
+    const QString file = ini.FileName();
+    if (local) {
+        ini.DeleteKey(Section, currentKey);
+        if (currentLocal)
+            ini.WriteString(Section, currentKey, CurrentName.mid(LocalPrefix.size()));
+    } else if (!currentLocal) {
+        ini.WriteString(Section, currentKey, CurrentName == DefaultText ? DefaultLiteral : CurrentName);
+    }
+    if (!onlyCurrent) {
+        const std::vector<Row> &before = local ? m_readLocal : m_readGlobal;
+        const std::vector<Row> mine = sessionEntries(local);
+        const auto holds = [](const std::vector<Row> &entries, const QString &fileName) {
+            return std::any_of(entries.begin(), entries.end(),
+                               [&](const Row &r) { return r.File == fileName; });
+        };
+        std::vector<Row> entries = ReadEntries(ini, listSection);
+        for (const Row &r : before)
+            if (!holds(mine, r.File))
+                std::erase_if(entries, [&](const Row &e) { return e.File == r.File; });
+        for (size_t i = 0; i < mine.size(); ++i) {
+            const Row &row = mine[i];
+            if (holds(before, row.File) || holds(entries, row.File))
+                continue;
+            // A row another session added under this name since: this save replaces it.
+            const auto same = std::find_if(entries.begin(), entries.end(), [&](const Row &e) {
+                return !holds(before, e.File) && e.Name.compare(row.Name, Qt::CaseInsensitive) == 0;
+            });
+            if (same != entries.end()) {
+                removed << QFileInfo(file).absolutePath() + QLatin1Char('/') + same->File;
+                *same = row;
+                continue;
+            }
+            // After the row that precedes it in this session, else first.
+            auto at = entries.begin();
+            for (size_t j = i; j-- > 0;) {
+                const auto previous = std::find_if(entries.begin(), entries.end(),
+                                                   [&](const Row &e) { return e.File == mine[j].File; });
+                if (previous != entries.end()) {
+                    at = previous + 1;
+                    break;
+                }
+            }
+            entries.insert(at, row);
+        }
+        const std::vector<Row> read = ReadEntries(ini, listSection);
+        const auto same = [](const Row &x, const Row &y) { return x.Name == y.Name && x.File == y.File; };
+        if (!std::equal(entries.begin(), entries.end(), read.begin(), read.end(), same))
+            WriteEntries(ini, listSection, entries);
+    }
+    return ini.Text() != textBefore;
+}
+
 bool TdxLayoutListStore::WriteList(bool onlyCurrent, QString *error)
 {
     if (ListFileName.isEmpty() || Section.isEmpty() || ItemId.isEmpty() || CurrentName.isEmpty() ||
         LayoutDir.isEmpty())
         return true;
-    const QString listSection = Section + QStringLiteral("_Layout");
-    const QString currentKey = Section + QLatin1Char('_') + ItemId;
     const bool currentLocal = IsLocal(CurrentName);
-    auto writeRows = [&](TIniFile &ini, bool local) {
-        ini.EraseSection(listSection);
-        std::vector<const Row *> rows;
-        for (const Row &r : Rows)
-            if (IsLocal(r.Name) == local && !r.File.isEmpty())
-                rows.push_back(&r);
-        // Local rows are listed newest-first; stored in reverse they keep their order over reloads.
-        if (local)
-            std::reverse(rows.begin(), rows.end());
-        int n = 0;
-        for (const Row *r : rows) {
-            QString name = local ? r->Name.mid(LocalPrefix.size()) : r->Name;
-            if (!local && name == DefaultText)
-                name = DefaultLiteral;
-            ini.WriteString(listSection, NameKey + QString::number(n), name);
-            ini.WriteString(listSection, FileKey + QString::number(n), QFileInfo(r->File).fileName());
-            ++n;
-        }
-        ini.WriteInteger(listSection, CountKey, n);
-    };
+    QStringList removed;
     try {
         for (const QString &file : {GlobalListFile(), LocalListFile()})
             if (const QString refused = RefusedFileReason(file); !refused.isEmpty())
                 throw EInOutError(refused);
-        if (!currentLocal || !onlyCurrent) {
-            TIniFile global(GlobalListFile());
-            if (!currentLocal)
-                global.WriteString(Section, currentKey,
-                                   CurrentName == DefaultText ? DefaultLiteral : CurrentName);
-            if (!onlyCurrent)
-                writeRows(global, false);
-            global.UpdateFile();
-        }
-        QDir().mkpath(LocalDir());
-        TIniFile local(LocalListFile());
-        local.DeleteKey(Section, currentKey);
-        if (currentLocal)
-            local.WriteString(Section, currentKey, CurrentName.mid(LocalPrefix.size()));
-        if (!onlyCurrent)
-            writeRows(local, true);
-        local.UpdateFile();
+        if (!currentLocal || !onlyCurrent)
+            writeListFile(GlobalListFile(), false, onlyCurrent, removed);
+        QDir().mkpath(LocalDir()); // a folder that cannot be made fails the list's lock below
+        writeListFile(LocalListFile(), true, onlyCurrent, removed);
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromUtf8(e.what());
         return false;
     }
+    for (const QString &file : removed)
+        QFile::remove(file);
+    // The session now shows the lists as they are.
+    TdxLayoutListStore next = *this;
+    try {
+        next.readLists();
+    } catch (const EInOutError &) {
+        return true; // written; the rows stay as this session has them
+    }
+    next.CurrentName = CurrentName;
+    next.NewName = NewName;
+    *this = std::move(next);
     return true;
+}
+
+bool TdxLayoutListStore::ListsOnDisk(const Row &row) const
+{
+    try {
+        const TIniFile ini(IsLocal(row.Name) ? LocalListFile() : GlobalListFile());
+        const QString fileName = QFileInfo(row.File).fileName();
+        const std::vector<Row> entries = ReadEntries(ini, Section + QStringLiteral("_Layout"));
+        return std::any_of(entries.begin(), entries.end(), [&](const Row &e) { return e.File == fileName; });
+    } catch (const EInOutError &) {
+        return false;
+    }
 }

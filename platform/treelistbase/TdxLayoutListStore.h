@@ -3,10 +3,25 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TIniFile;
+class QLockFile;
+
+// The lock file beside a list file, held while a session reads and writes the list; throws EInOutError
+// when it cannot be had (another session holds it past the wait, or the folder takes no file).
+class TdxLayoutListLock
+{
+public:
+    explicit TdxLayoutListLock(const QString &listFile);
+    ~TdxLayoutListLock();
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+};
 
 class TdxLayoutListStore
 {
@@ -41,6 +56,9 @@ public:
     static std::vector<Row> ReadEntries(const TIniFile &ini, const QString &listSection);
     // Replaces that section with the entries (Name and File as stored) and their count.
     static void WriteEntries(TIniFile &ini, const QString &listSection, const std::vector<Row> &entries);
+    // Throws EInOutError naming the file when the list cannot be read whole: not text, or rows without
+    // their count (a list cut short). Such a list is damaged, never empty, and is not written over.
+    static void CheckEntries(const TIniFile &ini, const QString &listSection);
 
     QString LocalDir() const { return MapLayoutPath(LayoutDir, GlobalFolder, LocalFolder); }
     QString GlobalListFile() const { return LayoutDir + QLatin1Char('/') + ListFileName; }
@@ -56,12 +74,13 @@ public:
     // or is a link also gives false, with the message in error; rows and names are then unchanged.
     bool Load(const QString &directory, const QString &section, const QString &itemId,
               QString *error = nullptr);
-    // A name is found ignoring letter case; a row spelled exactly so wins, so that rows whose names
-    // differ only in case (kept from older lists) each stay reachable. -1 when not listed.
+    // A name is found ignoring letter case, local names among local rows only; a row spelled exactly
+    // so wins, so that rows whose names differ only in case (kept from older lists) each stay
+    // reachable. -1 when not listed.
     int IndexOf(const QString &name) const;
     QString FileOf(const QString &name) const; // empty when not listed
-    // A name a list file holds and reads back (without the local prefix): not blank, and no control
-    // character but the tab.
+    // A name a list file holds and reads back (without the local prefix): not blank, no control
+    // character but the tab and no lone surrogate.
     static bool IsStorableName(const QString &storedName);
     // The name as a list file stores it: without the local prefix.
     QString StoredName(const QString &name) const
@@ -76,10 +95,24 @@ public:
     int AddItem(const QString &name, int index = -1);
     // Deletes the file and row IndexOf finds; its index, -1 when not listed.
     int DeleteItem(const QString &name);
-    // Writes the current name and, unless onlyCurrent, the lists. False with a message on a write error;
-    // a list file that is a link is not written.
+    // Writes the current name and, unless onlyCurrent, this session's changes of the rows since it last
+    // read or wrote the lists: each list is read again under its lock file, the rows this session added
+    // or deleted are changed in it and the rest is kept as it is on disk; a row another session added
+    // under a name this session saves is replaced. Rows then hold what the lists hold. False with a
+    // message on a read or write error, nothing changed; a list file that is a link is not written.
     bool WriteList(bool onlyCurrent, QString *error = nullptr);
+    // Whether the list file of the row holds it now (after a write that failed part way).
+    bool ListsOnDisk(const Row &row) const;
 
 private:
     void readLists(); // throws EInOutError for a list file that cannot be read
+    std::vector<Row> sessionEntries(bool local) const;
+    // Reads the list file again, applies this session's changes and writes it; the files of rows it
+    // replaced go into removed.
+    void writeListFile(const QString &file, bool local, bool onlyCurrent, QStringList &removed) const;
+    // This session's changes applied to a list as read; whether its content changed.
+    bool applyChanges(TIniFile &ini, bool local, bool onlyCurrent, QStringList &removed) const;
+
+    // The entries of each list as last read or written (Name and File as stored).
+    std::vector<Row> m_readGlobal, m_readLocal;
 };

@@ -10,6 +10,7 @@
 #include "columns/typed/QelDecimalTexts.h"
 #include "core/QelBusyCursor.h"
 #include "core/QelElementUtils.h"
+#include "platform/base/SafeFileSave.h"
 #include "platform/window/FileDialogs.h"
 #include "platform/window/MessageBoxCodes.h"
 #include "platform/window/Translation.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringEncoder>
 #include <cstring>
@@ -519,19 +519,20 @@ void TQelTreeListCsvExport::ExportToCsv()
     const QString unable =
         TranslateText(QStringLiteral("Unable to create file. File might be open by another application"));
     // Written beside the target and put in its place only when complete: a failure keeps an earlier file.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        QVNDialogs::MessageDlg(unable, QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+    TSafeFileSave file(fileName);
+    if (!file.Open()) {
+        QVNDialogs::MessageDlg(unable + QStringLiteral("\n") + file.Error(), QVNDialogs::mtError,
+                               {QVNDialogs::mbOK}, 0);
         return;
     }
     bool written = false;
     QString reason;
     {
         const TBusyCursorScope busy;
-        written = WriteCsv(file) && file.commit();
+        written = WriteCsv(file.Device()) && file.Commit();
         if (!written) {
-            reason = file.errorString();
-            file.cancelWriting();
+            reason = file.Error();
+            file.Cancel();
         }
     }
     if (!written) {

@@ -5,6 +5,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/IniFile.h"
+#include "platform/base/SafeFileSave.h"
 #include "platform/base/SysUtils.h"
 #include "platform/window/Translation.h"
 #include "ui/dialogs/QVNDialogs.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -174,17 +174,18 @@ int TLayoutSource::AddFile(const QString &path)
         names << f.Name;
     const QString stored = UniqueFileName(info.fileName(), names);
     QFile source(path);
-    QSaveFile target(PackageDir() + stored);
-    bool copied = source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly);
-    if (copied) {
+    QString error;
+    if (!source.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(path, source.errorString());
+    } else {
         const QByteArray data = source.readAll();
-        copied =
-            source.error() == QFileDevice::NoError && target.write(data) == data.size() && target.commit();
+        error = source.error() != QFileDevice::NoError
+                    ? QStringLiteral("%1: %2").arg(path, source.errorString())
+                    : SaveFileSafely(PackageDir() + stored, data);
     }
-    if (!copied) {
+    if (!error.isEmpty()) {
         if (m_exportError.isEmpty())
-            m_exportError = QStringLiteral("%1: %2").arg(
-                path, source.error() != QFileDevice::NoError ? source.errorString() : target.errorString());
+            m_exportError = error;
         return -1;
     }
     const int index = int(m_files.size());
@@ -273,11 +274,11 @@ QString TLayoutSource::pack()
         listed << f.SubFiles;
     }
     // Written beside the target and put in its place only when complete.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("%1: %2").arg(target, file.errorString());
+    TSafeFileSave file(target);
+    if (!file.Open())
+        return file.Error();
     try {
-        TZCompressionStream compressed(&file, 9);
+        TZCompressionStream compressed(&file.Device(), 9);
         TTarWriter writer(&compressed);
         for (const QString &name : listed) {
             writer.AddFile(PackageDir() + name, name);
@@ -287,11 +288,11 @@ QString TLayoutSource::pack()
         if (!compressed.Finish())
             return QStringLiteral("%1: %2").arg(target, compressed.errorString());
     } catch (const ETarError &e) {
-        file.cancelWriting();
+        file.Cancel();
         return e.message();
     }
-    if (!file.commit())
-        return QStringLiteral("%1: %2").arg(target, file.errorString());
+    if (!file.Commit())
+        return file.Error();
     return {};
 }
 

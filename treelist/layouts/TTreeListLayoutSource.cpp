@@ -1,6 +1,7 @@
 #include "treelist/layouts/TTreeListLayoutSource.h"
 
 #include "platform/base/IniFile.h"
+#include "platform/base/SafeFileSave.h"
 #include "platform/base/SysUtils.h"
 #include "platform/treelistbase/TCustomdxTreeList.h"
 #include "platform/window/Translation.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace
 {
@@ -51,18 +51,17 @@ qsizetype indexIgnoringCase(const QStringList &list, const QString &text)
     return -1;
 }
 
-// Replaces target with a copy of source in one step; the reason when that failed.
-QString copyReplacing(const QString &source, const QString &target)
+// Writes a copy of source beside target, put in place by its Commit; the reason when that failed.
+QString copyBeside(const QString &source, TSafeFileSave &target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return in.errorString();
+        return QStringLiteral("%1: %2").arg(source, in.errorString());
     const QByteArray data = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return in.errorString();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        return out.errorString();
+        return QStringLiteral("%1: %2").arg(source, in.errorString());
+    if (!target.Open() || !target.Write(data))
+        return target.Error();
     return {};
 }
 
@@ -165,14 +164,23 @@ void TTreeListLayoutSource::importPass(bool local)
     const QString listFile = local ? store.LocalListFile() : store.GlobalListFile();
     const QString listSection = store.Section + QStringLiteral("_Layout");
     QStringList created; // new files of this pass, removed again when the pass fails
-    bool added = false;  // overwriting listed layouts leaves the list as it is
+    // Layouts overwritten: each new content waits beside its file until the list is written.
+    std::vector<std::unique_ptr<TSafeFileSave>> replacing;
+    bool added = false; // overwriting listed layouts leaves the list as it is
     const auto fail = [&](const QString &message) {
+        replacing.clear();
         for (const QString &file : created)
             QFile::remove(file);
         ShowError(TranslateText(QStringLiteral("The layouts could not be imported.")) + u'\n' + message);
     };
     try {
-        TIniFile list(listFile);
+        if (const QString refused = TdxLayoutListStore::RefusedFileReason(listFile); !refused.isEmpty()) {
+            fail(refused);
+            return;
+        }
+        const TdxLayoutListLock lock(listFile);
+        TIniFile list(listFile); // as it is now
+        TdxLayoutListStore::CheckEntries(list, listSection);
         std::vector<TdxLayoutListStore::Row> entries = TdxLayoutListStore::ReadEntries(list, listSection);
         QStringList names, fileNames;
         for (const auto &entry : entries) {
@@ -220,9 +228,18 @@ void TTreeListLayoutSource::importPass(bool local)
                 newFile = fileNames[existing];
             }
             const QString target = directory + u'/' + newFile;
-            if (const QString reason = copyReplacing(PackageDir() + stored, target); !reason.isEmpty()) {
-                fail(QStringLiteral("%1: %2").arg(target, reason));
+            auto copy = std::make_unique<TSafeFileSave>(target);
+            if (const QString reason = copyBeside(PackageDir() + stored, *copy); !reason.isEmpty()) {
+                fail(reason);
                 return;
+            }
+            if (created.contains(target)) {
+                if (!copy->Commit()) {
+                    fail(copy->Error());
+                    return;
+                }
+            } else {
+                replacing.push_back(std::move(copy));
             }
         }
         if (added) {
@@ -231,7 +248,14 @@ void TTreeListLayoutSource::importPass(bool local)
         }
     } catch (const Exception &e) {
         fail(e.message());
+        return;
     }
+    for (const auto &copy : replacing)
+        if (!copy->Commit()) {
+            ShowError(TranslateText(QStringLiteral("The layouts could not be imported.")) + u'\n' +
+                      copy->Error());
+            return;
+        }
 }
 
 void TTreeListLayoutSource::FinishImport()

@@ -115,10 +115,6 @@ TEST_F(HostileLists, EntriesAreReadAsTheirLastNamePartOrSkipped)
         {"a control character", hostileList("canary\x01.qld"), defaultOnly},
         {"an escape character", hostileList("canary\x1b[2J.qld"), defaultOnly},
         {"a count far above the keys", hostileList("../canary.qld", "2147483647"), evilInside},
-        {"a negative count", hostileList("../canary.qld", "-3"), {}},
-        {"a count that is no number", hostileList("../canary.qld", "two"), {}},
-        {"binary noise", QByteArray("\x00\xff\xfe[View_Layout\n=\x01\n", 19) + hostileList("../canary.qld"),
-         evilInside},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,6 +135,67 @@ TEST_F(HostileLists, EntriesAreReadAsTheirLastNamePartOrSkipped)
         for (const QString &file : tree->read)
             EXPECT_TRUE(file.startsWith(global)) << file.toStdString();
         EXPECT_TRUE(script.Shown().isEmpty());
+        expectCanary();
+    }
+}
+
+// A list that cannot be read whole (cut short, no count that reads, not UTF-8) is damaged, never empty:
+// loading says so and lists nothing, no default row is written over it, and a save later is refused
+// the same way, leaving the list and the layout files as they are.
+TEST_F(HostileLists, ADamagedListIsShownAndNeverWrittenOver)
+{
+    const QByteArray listed =
+        "CustomLayoutItem0=Default Layout\nCustomLayoutItemFileName0=View_Layout_0000.qld\n"
+        "CustomLayoutItem1=Kept\nCustomLayoutItemFileName1=View_Layout_0001.qld\n";
+    struct Case {
+        const char *what;
+        QByteArray list;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"cut before its count", "[View]\nView_7=Kept\n[View_Layout]\n" + listed, "damaged"},
+        {"cut inside a row", "[View_Layout]\n" + listed + "CustomLayoutItem2=Ha", "damaged"},
+        {"a negative count", "[View_Layout]\nLayoutItemCout=-3\n" + listed, "damaged"},
+        {"a count that is no number", "[View_Layout]\nLayoutItemCout=two\n" + listed, "damaged"},
+        {"Latin-1",
+         "[View_Layout]\nLayoutItemCout=2\n" + listed +
+             "CustomLayoutItem2=Gr\xfc\xdf"
+             "e\n",
+         "could not be read as text"},
+        {"binary noise", QByteArray("\x00\xff\xfe[View_Layout\n=\x01\n", 19) + hostileList("../canary.qld"),
+         "could not be read as text"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(global).removeRecursively();
+        put(listFile(), c.list);
+        put(global + "/View_Layout_0001.qld", "[View]\nkept=1\n");
+        makeTree();
+        {
+            TDialogScript script;
+            script.Press("OK");
+            load();
+            ASSERT_EQ(script.Shown().size(), 1);
+            EXPECT_TRUE(script.Shown()[0].Message.contains(c.said))
+                << script.Shown()[0].Message.toStdString();
+            EXPECT_TRUE(script.Shown()[0].Message.contains(listFile()))
+                << script.Shown()[0].Message.toStdString();
+        }
+        EXPECT_TRUE(rows().isEmpty());
+        EXPECT_EQ(bytes(listFile()), c.list);
+        EXPECT_FALSE(QFileInfo::exists(global + "/View_Layout_0000.qld"));
+
+        tree->SetLayoutModified(true);
+        tree->LayoutStore.NewName = "Mine";
+        TDialogScript script;
+        script.Press("OK");
+        tree->SaveOrDeleteLayout();
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_TRUE(script.Shown()[0].Message.contains(c.said)) << script.Shown()[0].Message.toStdString();
+        EXPECT_EQ(tree->LayoutState, lsModified);
+        EXPECT_TRUE(rows().isEmpty());
+        EXPECT_EQ(bytes(listFile()), c.list);
+        EXPECT_EQ(QDir(global).entryList(QDir::Files), (QStringList{"Layouts.ini", "View_Layout_0001.qld"}));
         expectCanary();
     }
 }

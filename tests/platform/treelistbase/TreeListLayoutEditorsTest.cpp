@@ -204,9 +204,10 @@ TEST_F(LayoutEditors, TheNameEditCoversTheNameAreaAndTurnsTypedNamesLocal)
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_FALSE(edit->isVisible());
 
-    // The save button then stores the typed name as a new local layout.
+    // The save button then stores the typed name as a new local layout; the rows are then as a reload
+    // lists them, local rows first.
     tree.SaveOrDeleteLayout();
-    EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Narrow"}));
+    EXPECT_EQ(rows(), (QStringList{"[Local] Narrow", "Default Layout"}));
     EXPECT_EQ(tree.LayoutState, lsStored);
 }
 
@@ -290,7 +291,7 @@ TEST_F(LayoutEditors, NamedLayoutScenarios)
              t.SetLayoutModified(true);
              t.SaveOrDeleteLayout();
          },
-         {"Default Layout", "Wide", "[Local] Wide"},
+         {"[Local] Wide", "Default Layout", "Wide"},
          lsStored,
          [&] {
              EXPECT_EQ(tree.GetCurrentLayoutFile(), tmp.filePath("Local/View_Layout_0010.qld"));
@@ -398,7 +399,7 @@ TEST_F(LayoutEditors, OverwritingKeepsTheOldLayoutUntilTheNewFileIsWritten)
         << script.Shown()[1].Message.toStdString();
     EXPECT_TRUE(QFileInfo::exists(oldFile));
     EXPECT_EQ(tree.GetCurrentLayoutFile(), oldFile);
-    EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Wide"}));
+    EXPECT_EQ(rows(), (QStringList{"[Local] Wide", "Default Layout"}));
     EXPECT_EQ(tree.LayoutState, lsModified);
     EXPECT_EQ(editorFileBytes(localList()), listBefore);
 
@@ -408,7 +409,7 @@ TEST_F(LayoutEditors, OverwritingKeepsTheOldLayoutUntilTheNewFileIsWritten)
     EXPECT_EQ(tree.LayoutState, lsStored);
     EXPECT_FALSE(QFileInfo::exists(oldFile));
     EXPECT_TRUE(QFileInfo::exists(tree.GetCurrentLayoutFile()));
-    EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Wide"}));
+    EXPECT_EQ(rows(), (QStringList{"[Local] Wide", "Default Layout"}));
 }
 
 // A name typed or pasted with a line break, a bracket or "=" is refused by the edit or read back
@@ -673,4 +674,90 @@ TEST_F(LayoutEditors, ARefusedNameLeavesNoRowAndTheNextSaveSurvivesARestart)
         EXPECT_EQ(QDir(tmp.filePath("Local")).entryList({"*.qld"}, QDir::Files),
                   QStringList{"View_Layout_0010.qld"});
     }
+}
+
+// A lone surrogate has no UTF-8 form: the list would hold "?" in its place, so a second such name
+// could not be reached after a reload. Pasted into the name, it is refused with the list kept; a
+// whole surrogate pair (the nearest name that must pass) is stored and read back.
+TEST_F(LayoutEditors, ALoneSurrogateInANameIsRefusedAndAPairIsStored)
+{
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    struct Case {
+        const char *what;
+        QString pasted;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"a high surrogate alone", QString(QChar(0xD83D)), false},
+        {"a low surrogate alone", QString(QChar(0xDE00)), false},
+        {"a low surrogate before a high one", QString(QChar(0xDE00)) + QChar(0xD83D), false},
+        {"a pair", pair, true},
+    };
+    tree.mayEditGlobal = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeList(global + "/Layouts.ini",
+                  "[View_Layout]\nLayoutItemCout=1\nCustomLayoutItem0=Default Layout\n"
+                  "CustomLayoutItemFileName0=View_Layout_0000.qld\n");
+        load();
+        const QByteArray before = editorFileBytes(global + "/Layouts.ini");
+        tree.EditLayoutName(0);
+        TRzEdit *edit = tree.LayoutNameEdit();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, "Budget");
+        QApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(edit->text(), "Budget" + c.pasted);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        TDialogScript script;
+        if (!c.stored)
+            script.Press("OK");
+        tree.SaveOrDeleteLayout();
+        if (c.stored) {
+            EXPECT_TRUE(script.Shown().isEmpty());
+            load();
+            EXPECT_EQ(rows(), (QStringList{"Default Layout", "Budget" + pair}));
+            continue;
+        }
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_TRUE(script.Shown()[0].Message.contains("lone surrogate"))
+            << script.Shown()[0].Message.toStdString();
+        EXPECT_EQ(tree.LayoutState, lsModified);
+        EXPECT_EQ(rows(), QStringList{"Default Layout"});
+        EXPECT_EQ(editorFileBytes(global + "/Layouts.ini"), before);
+        EXPECT_TRUE(QDir(global).entryList({"*.qld"}, QDir::Files).isEmpty()) << "no layout file is left";
+    }
+}
+
+// A global layout whose name begins with the local prefix in another case is not the local name a
+// user without the global right types: the save is a new local layout, and the global one, its list
+// and its file stay as they are.
+TEST_F(LayoutEditors, AUserWithoutTheGlobalRightNeverOverwritesAGlobalLayoutSpelledLikeALocalOne)
+{
+    writeList(global + "/Layouts.ini",
+              "[View_Layout]\nLayoutItemCout=2\nCustomLayoutItem0=Default Layout\n"
+              "CustomLayoutItemFileName0=View_Layout_0000.qld\nCustomLayoutItem1=[local] Budget\n"
+              "CustomLayoutItemFileName1=View_Layout_0005.qld\n");
+    {
+        QFile f(global + "/View_Layout_0005.qld");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[View]\r\nglobal=1\r\n");
+    }
+    load();
+    const QByteArray before = editorFileBytes(global + "/Layouts.ini");
+    answerLayoutMessages(tree);
+    tree.SetLayoutModified(true);
+    typeLayoutName(tree, "Budget");
+    ASSERT_EQ(tree.LayoutStore.NewName, "[Local] Budget");
+    TDialogScript script;
+    script.Press("Yes"); // were it asked as an overwrite
+    tree.SaveOrDeleteLayout();
+    EXPECT_TRUE(script.Shown().isEmpty()) << "no overwrite is asked";
+    EXPECT_EQ(tree.LayoutState, lsStored);
+    EXPECT_EQ(editorFileBytes(global + "/Layouts.ini"), before);
+    EXPECT_EQ(editorFileBytes(global + "/View_Layout_0005.qld"), "[View]\r\nglobal=1\r\n");
+    load();
+    EXPECT_EQ(tree.LayoutStore.FileOf("[local] Budget"), global + "/View_Layout_0005.qld");
+    EXPECT_EQ(QFileInfo(tree.LayoutStore.FileOf("[Local] Budget")).absolutePath(), tmp.filePath("Local"));
 }

@@ -84,7 +84,7 @@ TEST_F(NamedLayouts, AChangedLayoutIsSavedAsANewLocalOneAndTheListReadsItBack)
     tree.LayoutStore.NewName = "[Local] Wide";
     tree.SaveOrDeleteLayout();
     EXPECT_EQ(tree.LayoutState, lsStored);
-    EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Wide"}));
+    EXPECT_EQ(rows(), (QStringList{"[Local] Wide", "Default Layout"}));
     EXPECT_EQ(tree.GetCurrentLayoutName(), "Wide");
     EXPECT_TRUE(tree.IsLocalLayout());
     const QString wideFile = tree.GetCurrentLayoutFile();
@@ -124,7 +124,7 @@ TEST_F(NamedLayouts, OverwritingAListedNameNeedsTheMessageHandlerAndAYes)
     tree.SetLayoutModified(true);
     tree.LayoutStore.NewName = "[Local] Wide";
     tree.SaveOrDeleteLayout(); // Yes: same place, a new file
-    EXPECT_EQ(rows(), (QStringList{"Default Layout", "[Local] Wide"}));
+    EXPECT_EQ(rows(), (QStringList{"[Local] Wide", "Default Layout"}));
     EXPECT_FALSE(QFileInfo::exists(oldFile));
     EXPECT_NE(tree.GetCurrentLayoutFile(), oldFile);
     EXPECT_TRUE(QFileInfo::exists(tree.GetCurrentLayoutFile()));

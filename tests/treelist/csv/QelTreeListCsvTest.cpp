@@ -473,14 +473,15 @@ TEST(TreeListCsv, FailuresShowTheErrorKeepTheEarlierFileAndOfferNothing)
         EXPECT_EQ(dir.read("kept.csv"), old);
     }
     {
-        // A folder that does not exist: one message, no file, no offer.
+        // A folder that does not exist: one message with the cause, no file, no offer.
         CsvTree f(dotLocale());
         TDialogScript script;
         script.Enter(dir.file("missing/out.csv")).Press("OK");
         f.tree.ExportToCsv();
         ASSERT_EQ(script.Shown().size(), 2);
         EXPECT_EQ(script.Shown()[1].Message,
-                  "Unable to create file. File might be open by another application");
+                  "Unable to create file. File might be open by another application\nCannot write file \"" +
+                      dir.file("missing/out.csv") + "\". No such file or directory");
         EXPECT_FALSE(QFile::exists(dir.file("missing/out.csv")));
     }
     {

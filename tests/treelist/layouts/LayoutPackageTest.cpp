@@ -401,8 +401,8 @@ TEST_F(LayoutPackages, AFailedCopyIsShownWithItsFileAndThatPassWritesNoList)
     script.Enter(package).Press("No").Press("Yes").Press("OK");
     menuItem(*b, "mnuImportItems")->trigger();
     ASSERT_EQ(script.Shown().size(), 4);
-    EXPECT_TRUE(script.Shown()[3].Message.startsWith("The layouts could not be imported.\n" + b->global +
-                                                     "/View_Layout_0001.qld: "))
+    EXPECT_TRUE(script.Shown()[3].Message.startsWith(
+        "The layouts could not be imported.\nCannot write file \"" + b->global + "/View_Layout_0001.qld\". "))
         << script.Shown()[3].Message.toStdString();
     EXPECT_EQ(readFile(b->globalList()), listBefore);
     // The file the pass had already added went again; the local pass imported its layout.

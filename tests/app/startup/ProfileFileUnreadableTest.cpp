@@ -1,0 +1,132 @@
+// A profile file the editor cannot read, or not as text: the editor says so with where the file is,
+// opens no empty editor over a file it cannot read, and replaces one it could not read as text only
+// when asked; answered No, the file stays byte for byte and the editor stays open.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "app/ProEdit2.h"
+#include "app/startup/ProfileFiles.h"
+#include "platform/window/DialogScript.h"
+#include "tests/app/AppFixture.h"
+#include "ui/buttons/QelButtons.h"
+#include "ui/dialogs/QVNDialogs.h"
+
+namespace
+{
+
+class UnreadableProfiles : public AppFormsTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFormsTest::SetUp();
+        m_savedSettings = AppFormX.SettingsDir;
+        AppFormX.SettingsDir = AppFormX.DataDir;
+        QDir(AppFormX.DataDir).mkpath("Settings");
+    }
+    void TearDown() override
+    {
+        AppFormX.SettingsDir = m_savedSettings;
+        AppFormsTest::TearDown();
+    }
+    static void write(const QByteArray &text)
+    {
+        QFile f(ProfileFileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    static QByteArray text()
+    {
+        QFile f(ProfileFileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    QString m_savedSettings;
+};
+
+} // namespace
+
+TEST_F(UnreadableProfiles, AFileNotReadAsTextIsSaidAndReplacedOnlyWhenAsked)
+{
+    struct Case {
+        const char *what;
+        QByteArray file;
+        const char *said;
+        int rows;
+    };
+    const Case cases[] = {
+        {"Latin-1", "[Server_Settings]\r\nCaf\xe9=srv,https,APP,,,\r\nOther=o,http,APP,,,\r\n",
+         "could not be read as text", 2},
+        {"invalid UTF-8 in another section",
+         "[Server_Settings]\r\nOne=srv,https,APP,,,\r\n[u]\r\nNAME=b\xff\xfe\r\n",
+         "could not be read as text", 1},
+        {"a repeated section",
+         "[Server_Settings]\r\nOne=a,http,APP,,,\r\n[Server_Settings]\r\nTwo=b,http,APP,,,\r\n",
+         "more than once", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write(c.file);
+        for (const bool replace : {false, true}) {
+            TProfileConfig editor;
+            TDialogScript script;
+            int rows = -1;
+            bool openAfterNo = false;
+            script.Press("OK"); // the notice before the editor opens
+            script.Interact([&](QDialog &) {
+                rows = editor.RowCount();
+                editor.cmdOK->click();
+                openAfterNo = editor.isVisible();
+                if (editor.isVisible())
+                    editor.cmdCancel->click();
+            });
+            script.Press(replace ? "Yes" : "No");
+            const int result = editor.ShowModal();
+            ASSERT_EQ(script.Shown().size(), 3);
+            for (const int shown : {0, 2}) {
+                const QString message = script.Shown()[shown].Message;
+                EXPECT_TRUE(message.contains(c.said)) << message.toStdString();
+                EXPECT_TRUE(message.contains(ProfileFileName())) << message.toStdString();
+            }
+            EXPECT_EQ(rows, c.rows) << "the editor shows what could be read";
+            if (!replace) {
+                EXPECT_TRUE(openAfterNo);
+                EXPECT_EQ(result, QDialog::Rejected);
+                EXPECT_EQ(text(), c.file);
+                continue;
+            }
+            EXPECT_EQ(result, QVNDialogs::mrOk);
+            EXPECT_FALSE(TProfileFile(ProfileFileName()).Suspect());
+            EXPECT_EQ(TProfileFile(ProfileFileName()).ProfileNames().size(), c.rows);
+        }
+    }
+}
+
+TEST_F(UnreadableProfiles, AFileThatCannotBeReadOpensNoEditorAndStaysAsItIs)
+{
+    // A folder where the file belongs: it is there and cannot be read.
+    ASSERT_TRUE(QDir().mkpath(ProfileFileName()));
+    ASSERT_TRUE(QDir().mkpath(ProfileFileName() + "/inside"));
+    TProfileConfig editor;
+    TDialogScript script;
+    script.Press("OK");
+    EXPECT_EQ(editor.ShowModal(), QDialog::Rejected);
+    ASSERT_EQ(script.Shown().size(), 1);
+    EXPECT_TRUE(script.Shown()[0].Message.contains("cannot be read"))
+        << script.Shown()[0].Message.toStdString();
+    EXPECT_TRUE(script.Shown()[0].Message.contains(ProfileFileName()))
+        << script.Shown()[0].Message.toStdString();
+    EXPECT_EQ(script.PendingAnswers(), 0);
+    EXPECT_TRUE(QDir(ProfileFileName() + "/inside").exists());
+
+    // A readable file opens the editor without a word.
+    QDir(ProfileFileName()).removeRecursively();
+    write("[Server_Settings]\r\nOne=a,http,APP,,,\r\n");
+    TProfileConfig next;
+    TDialogScript plain;
+    plain.Interact([&](QDialog &) { next.cmdCancel->click(); });
+    EXPECT_EQ(next.ShowModal(), QDialog::Rejected);
+    EXPECT_EQ(plain.Shown().size(), 1);
+}
