@@ -332,6 +332,18 @@ void TProfileConfig::cmdOKClick()
             return;
         }
     }
+    // A "," in a field of the line would move the later fields.
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = colServerNameIndex; c <= colTalmoraServerIndex; ++c) {
+            const QString reason = RefusedProfileFieldReason(ProfileGrid->Columns(c)->Caption,
+                                                             Cell(r, TColumn(c)), c == colTalmoraServerIndex);
+            if (reason.isEmpty())
+                continue;
+            ProfileGrid->SetFocusedNode(ProfileGrid->Items(r));
+            ProfileGrid->SetFocusedColumn(c);
+            QVNDialogs::MessageDlg(TranslateText(reason), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+            return;
+        }
     try {
         TProfileFile file(ProfileFileName());
         const QString servers = QString::fromUtf16(ServerSettingsSection);

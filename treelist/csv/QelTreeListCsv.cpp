@@ -511,11 +511,12 @@ void TQelTreeListCsvExport::ExportToCsv()
     TSaveDialog dialog(&m_tree);
     dialog.Filter = QStringLiteral("*.csv|*.csv");
     dialog.Options = ofOverwritePrompt | ofHideReadOnly | ofEnableSizing;
+    // ".csv" is added to a name that does not end with it before the overwrite question, so that the
+    // question is about the file written.
+    dialog.RequiredExt = QStringLiteral(".csv");
     if (!dialog.Execute())
         return;
-    QString fileName = dialog.FileName;
-    if (fileName.right(4).toUpper() != QLatin1String(".CSV"))
-        fileName += QStringLiteral(".csv");
+    const QString fileName = dialog.FileName;
     const QString unable =
         TranslateText(QStringLiteral("Unable to create file. File might be open by another application"));
     // Written beside the target and put in its place only when complete: a failure keeps an earlier file.

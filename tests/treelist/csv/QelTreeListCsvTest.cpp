@@ -426,6 +426,53 @@ TEST(TreeListCsv, ExportNamesTheFileOffersItAndOpensItWithTheDesktop)
     EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(dir.file("list.txt.csv")));
 }
 
+// The overwrite question names the file the export writes: a name typed without its extension, with it
+// and in another letter case (another file here), answered No keeps the earlier file byte for byte.
+TEST(TreeListCsv, TheOverwriteQuestionNamesTheFileTheExportWrites)
+{
+    testsupport::ScratchDir dir;
+    const QByteArray old = "earlier export\r\n";
+    struct Case {
+        const char *typed;
+        QString asked; // empty: no question
+        QString answer;
+        QString written; // empty: nothing written
+    } cases[] = {
+        {"report", "report.csv", "No", ""},     {"report", "report.csv", "Yes", "report.csv"},
+        {"report.csv", "report.csv", "No", ""}, {"report.Csv", "", "", "report.Csv"},
+        {"list.txt", "list.txt.csv", "No", ""}, {"fresh", "", "", "fresh.csv"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (const char *earlier : {"report.csv", "list.txt.csv"})
+            dir.write(earlier, old);
+        QFile::remove(dir.file("report.Csv"));
+        QFile::remove(dir.file("fresh.csv"));
+        CsvTree f(dotLocale());
+        TDialogScript script;
+        script.Enter(dir.file(c.typed));
+        if (!c.asked.isEmpty())
+            script.Press(c.answer);
+        if (!c.written.isEmpty())
+            script.Press("Cancel"); // the offer to open it
+        f.tree.ExportToCsv();
+        EXPECT_EQ(script.PendingAnswers(), 0);
+        EXPECT_TRUE(script.Problems().isEmpty());
+        ASSERT_EQ(script.Shown().size(), 1 + !c.asked.isEmpty() + !c.written.isEmpty());
+        if (!c.asked.isEmpty()) {
+            EXPECT_EQ(script.Shown()[1].Message,
+                      dir.file(c.asked) + " already exists.\nDo you want to replace it?");
+        }
+        if (!c.written.isEmpty()) {
+            EXPECT_EQ(dir.read(c.written), f.exported());
+        }
+        for (const char *earlier : {"report.csv", "list.txt.csv"})
+            if (c.written != QLatin1String(earlier)) {
+                EXPECT_EQ(dir.read(earlier), old) << earlier;
+            }
+    }
+}
+
 // The headless platform has no program for documents: the launcher fails, as on a desktop without
 // one, and the user is told where the written file is.
 TEST(TreeListCsv, AnExportNoProgramOpensSaysWhereTheFileIs)
