@@ -99,10 +99,8 @@ TProfileConfig::TProfileConfig(QWidget *owner) : QDialog(owner)
     for (const TColumnLook &look : looks) {
         TdxTreeListColumn *column = nullptr;
         if (look.pickItems.isEmpty()) {
-            auto *text = new QelTreelistColumn(ProfileGrid);
-            // The profile name is a key of the profile file: one line.
-            text->SingleLine = look.field == &colProfileName;
-            column = text;
+            // Every cell is one line of the profile file (the text column's default).
+            column = new QelTreelistColumn(ProfileGrid);
         } else {
             auto *pick = new QelTreeListPickColumn(ProfileGrid);
             pick->Items = look.pickItems;

@@ -548,16 +548,18 @@ void TQelTreeListCsvExport::OfferToLaunch(const QString &fileName)
     if (QVNDialogs::AppMessageBox(TranslateText(QStringLiteral("Would you like to Launch your file?")),
                                   TranslateText(QStringLiteral("Launch Exported File")), MB_OKCANCEL) != IDOK)
         return;
-    // The launcher opens the document with the desktop's program for it, never through a shell.
+    // The launcher opens the document with the desktop's opener, never through a shell. A missing
+    // opener, or one that ends without opening the file, is told with the place of the file.
     auto *launcher = new TQelLauncher(&m_tree);
     launcher->FileName = fileName;
-    const bool started = launcher->Launch();
-    launcher->deleteLater();
-    if (!started)
+    launcher->OnError = [fileName](QObject *) {
         QVNDialogs::MessageDlg(
             TranslateText(QStringLiteral("The exported file could not be opened. It is saved as")) +
                 QStringLiteral("\n") + QDir::toNativeSeparators(fileName),
             QVNDialogs::mtWarning, {QVNDialogs::mbOK}, 0);
+    };
+    launcher->Launch();
+    launcher->Release();
 }
 
 void TQelTreeList::WriteCsvHeader(QIODevice &stream)

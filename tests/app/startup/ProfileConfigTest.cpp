@@ -367,9 +367,9 @@ TEST_F(ProfileEditor, HostileProfileNamesTypedOrPastedReadBackOrAreRefused)
         }
 }
 
-// The name cell takes no line break by any key: a paste holding one is refused with a beep while the
-// editor stays open with the typed text, and Enter with any modifier ends the edit instead of adding a
-// line. What OK then writes is the name as typed.
+// The name cell takes no line break by any key: a paste holding one before its end is refused with a
+// beep while the editor stays open with the typed text (a line end after it is dropped), and Enter with any
+// modifier ends the edit instead of adding a line. What OK then writes is the name as typed.
 TEST_F(ProfileEditor, TheNameCellRefusesLineBreaksFromKeysAndPastesAndWritesTheTypedName)
 {
     struct Case {
@@ -383,7 +383,8 @@ TEST_F(ProfileEditor, TheNameCellRefusesLineBreaksFromKeysAndPastesAndWritesTheT
     const QList<Case> cases = {
         {"pasted LF", "x\ny", Qt::Key_unknown, {}, "Budget!", 1},
         {"pasted CR", "x\ry", Qt::Key_unknown, {}, "Budget!", 1},
-        {"pasted CR LF only", "\r\n", Qt::Key_unknown, {}, "Budget!", 1},
+        {"pasted CR LF only", "\r\n", Qt::Key_unknown, {}, "Budget!", 0}, // a line end after nothing
+        {"pasted with a line end after it", "x\r\n", Qt::Key_unknown, {}, "Budgetx!", 0},
         {"pasted line separator", QStringLiteral("x\u2028y"), Qt::Key_unknown, {}, "Budget!", 1},
         {"pasted one line", "x y", Qt::Key_unknown, {}, "Budgetx y!", 0},
         {"Ctrl+Return", {}, Qt::Key_Return, Qt::ControlModifier, "Budget", 0},
