@@ -461,6 +461,9 @@ TEST_F(ProfileEditor, ACommaInAProfilesFieldIsRefusedByOkNamingTheCell)
         {TProfileConfig::colTalmoraServerIndex, "Talmora Server", "t1,t2", "srv,https,APP,,,t1,t2"},
         {TProfileConfig::colProfileNameIndex, "Profile Name", "Prod,EU", "srv,https,APP,,,"},
         {TProfileConfig::colServerNameIndex, "Server Name", "srv1;backup", "srv1;backup,https,APP,,,"},
+        // The pick cells take only their items: a typed "," never reaches them.
+        {TProfileConfig::colConnectionTypeIndex, "Connection Type", ",", "srv,https,APP,,,"},
+        {TProfileConfig::colReportServerTypeIndex, "Report Server Type", ",", "srv,https,APP,,,"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption + (" " + c.typed).toStdString());
@@ -487,7 +490,10 @@ TEST_F(ProfileEditor, ACommaInAProfilesFieldIsRefusedByOkNamingTheCell)
                 ASSERT_EQ(grid->FocusedColumn(), int(c.column));
                 key(Qt::Key_F2);
                 ASSERT_TRUE(grid->Editing());
-                key(Qt::Key_A, Qt::ControlModifier);
+                const bool pick = c.column == TProfileConfig::colConnectionTypeIndex ||
+                                  c.column == TProfileConfig::colReportServerTypeIndex;
+                if (!pick)
+                    key(Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(QApplication::focusWidget(), c.typed);
                 key(Qt::Key_Return);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
