@@ -99,10 +99,8 @@ TProfileConfig::TProfileConfig(QWidget *owner) : QDialog(owner)
     for (const TColumnLook &look : looks) {
         TdxTreeListColumn *column = nullptr;
         if (look.pickItems.isEmpty()) {
-            auto *text = new QelTreelistColumn(ProfileGrid);
-            // The profile name is a key of the profile file: one line.
-            text->SingleLine = look.field == &colProfileName;
-            column = text;
+            // Every cell is one line of the profile file (the text column's default).
+            column = new QelTreelistColumn(ProfileGrid);
         } else {
             auto *pick = new QelTreeListPickColumn(ProfileGrid);
             pick->Items = look.pickItems;
@@ -343,6 +341,18 @@ void TProfileConfig::cmdOKClick()
             return;
         }
     }
+    // A "," in a field of the line would move the later fields.
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = colServerNameIndex; c <= colTalmoraServerIndex; ++c) {
+            const QString reason = RefusedProfileFieldReason(ProfileGrid->Columns(c)->Caption,
+                                                             Cell(r, TColumn(c)), c == colTalmoraServerIndex);
+            if (reason.isEmpty())
+                continue;
+            ProfileGrid->SetFocusedNode(ProfileGrid->Items(r));
+            ProfileGrid->SetFocusedColumn(c);
+            QVNDialogs::MessageDlg(TranslateText(reason), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+            return;
+        }
     try {
         TProfileFile file(ProfileFileName());
         if (file.Suspect() &&

@@ -772,6 +772,8 @@ public:
     // The open editor is a date editor whose date fails its check: its text is selected and it
     // takes the focus when it can.
     bool RefuseInvalidDate();
+    // False, with a beep, when the open editor's one-line value holds a line break before its end.
+    bool takeSingleLineValue(TdxInplaceEdit &editor);
 
     // Overrides of the platform's mouse, focus and editing steps.
     void MousePress(const TdxTreeListHitInfo &hit, Qt::MouseButton button,

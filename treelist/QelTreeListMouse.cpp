@@ -7,7 +7,9 @@
 #include "ui/QelWebHint.h"
 
 #include "columns/typed/QelColumns.h"
+#include "platform/controls/SingleLineValidator.h"
 #include "platform/window/DragImage.h"
+#include "platform/window/MessageBeep.h"
 
 #include "core/QelElementUtils.h"
 #include "platform/treelistbase/TdxTreeListModel.h"
@@ -470,6 +472,34 @@ void TQelTreeList::HideEditor()
     TdxTreeList::HideEditor();
 }
 
+namespace
+{
+// The editor of a one-line value: a typed text column's editor that says so, or a line editor.
+bool holdsOneLine(TdxInplaceEdit &editor)
+{
+    if (auto *typed = dynamic_cast<QelInplaceTreelistEdit *>(&editor))
+        return typed->SingleLine();
+    return dynamic_cast<TdxInplaceTextEdit *>(&editor) != nullptr;
+}
+} // namespace
+
+bool TQelTreeList::takeSingleLineValue(TdxInplaceEdit &editor)
+{
+    // A one-line value drops a line end after it and refuses an inner one; a note keeps its lines. A
+    // text as loaded is left as it is: an editor opened and left sends nothing.
+    if (!holdsOneLine(editor))
+        return true;
+    QString value = editor.Text();
+    if (!HoldsLineBreak(value) || Variant(value) == EditStartValue)
+        return true;
+    if (!TakeSingleLine(value)) {
+        MessageBeep();
+        return false;
+    }
+    editor.SetText(value);
+    return true;
+}
+
 bool TQelTreeList::PostEditor()
 {
     TdxInplaceEdit *editor = InplaceEditor();
@@ -477,12 +507,8 @@ bool TQelTreeList::PostEditor()
         return true;
     if (RefuseInvalidDate())
         return false;
-    if (auto *text = dynamic_cast<TdxInplaceTextEdit *>(editor)) {
-        const QString value = text->Text();
-        const qsizetype cr = value.indexOf(QLatin1Char('\r'));
-        if (cr >= 0)
-            text->SetText(value.left(cr));
-    }
+    if (!takeSingleLineValue(*editor))
+        return false;
     const bool posted = TdxTreeList::PostEditor();
     if (TempWritableColumn >= 0) {
         if (TempWritableColumn < ColumnCount())

@@ -74,4 +74,5 @@ TNabGrid::TNabGrid(QWidget *owner) : QWidget(owner)
         column<QelTreelistColumn>(grid, "colWebserverPath", "Webserver Path", "WEB_SERVER_PATH");
     colUserNote = column<QelTreelistColumn>(grid, "colUserNote", "User Note", "USER_NOTES");
     colUserNote->MaxChar = 1024;
+    colUserNote->SingleLine = false; // a note of several lines
 }

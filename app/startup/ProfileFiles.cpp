@@ -47,6 +47,26 @@ bool isMemoryKey(const QString &key)
     return kept.contains(key, Qt::CaseInsensitive) || isLegacyProfileKey(key);
 }
 
+// The first half of a surrogate pair that has no other half; -1 when there is none.
+qsizetype loneSurrogateAt(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
+QString loneSurrogateReason(const QString &what, const QString &text, qsizetype at)
+{
+    QString shown = text;
+    shown[at] = u'?';
+    return QStringLiteral("%1 cannot hold the character U+%2 (half of a character): \"%3\"")
+        .arg(what, QString::number(text[at].unicode(), 16).toUpper(), shown);
+}
+
 } // namespace
 
 void ParseServerSettings(const QString &line, TServerSettings &out)
@@ -116,6 +136,23 @@ QString RefusedProfileNameReason(const QString &name)
         if (c == u'=' || c == u'[' || c == u']' || c == u'\r' || c == u'\n')
             return QStringLiteral("A profile name cannot contain \"=\", \"[\", \"]\" or a line break: \"%1\"")
                 .arg(QString(name).replace(u'\n', u' ').replace(u'\r', u' '));
+    // The file reads a line that starts with ";" as a comment.
+    if (name.trimmed().startsWith(u';'))
+        return QStringLiteral("A profile name cannot start with \";\": \"%1\"").arg(name);
+    if (const qsizetype at = loneSurrogateAt(name); at >= 0)
+        return loneSurrogateReason(QStringLiteral("A profile name"), name, at);
+    return {};
+}
+
+QString RefusedProfileFieldReason(const QString &caption, const QString &value, bool lastField)
+{
+    if (!lastField && value.contains(u','))
+        return QStringLiteral("The \"%1\" of a profile cannot contain \",\": \"%2\"").arg(caption, value);
+    if (value.contains(u'\r') || value.contains(u'\n'))
+        return QStringLiteral("The \"%1\" of a profile cannot contain a line break: \"%2\"")
+            .arg(caption, QString(value).replace(u'\n', u' ').replace(u'\r', u' '));
+    if (const qsizetype at = loneSurrogateAt(value); at >= 0)
+        return loneSurrogateReason(QStringLiteral("The \"%1\" of a profile").arg(caption), value, at);
     return {};
 }
 

@@ -51,6 +51,9 @@ extern std::function<QString()> WindowsUserName;
 
 // Why a profile name or a typed user name cannot be written to the files; empty when it can.
 QString RefusedProfileNameReason(const QString &name);
+// Why a field of a profile line, shown under caption, cannot be written: a "," would end it early
+// (the last field takes the rest of the line), a line break or half of a surrogate pair. Empty when it can.
+QString RefusedProfileFieldReason(const QString &caption, const QString &value, bool lastField);
 QString RefusedUserNameReason(const QString &name);
 
 // user.qld in memory. A file that is not UTF-8, has repeated sections or cannot be read is "suspect":

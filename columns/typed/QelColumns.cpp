@@ -53,6 +53,8 @@ void QelTreelistColumn::Assign(const TdxTreeListColumn &source)
 {
     TdxTreeListColumn::Assign(source);
     AssignKeyRights(source);
+    if (const auto *text = dynamic_cast<const QelTreelistColumn *>(&source))
+        SingleLine = text->SingleLine;
 }
 
 std::unique_ptr<TdxInplaceEdit> QelTreelistColumn::CreateInplaceEdit(QWidget *parent)

@@ -215,8 +215,9 @@ public:
     bool HideAllInFilter = false;
     QObject *LookupTranslations = nullptr; // kept for the host, not owned
     QString LookupQelKey;
-    // The cells hold one line (a name stored as a key): the editor refuses a pasted line break.
-    bool SingleLine = false;
+    // The cells hold one line: a line end after a pasted text is dropped and an inner one refused with
+    // a beep, in the editor and when it is posted. A note column clears it and keeps its lines.
+    bool SingleLine = true;
 
 private:
     bool m_needTranslate = false;

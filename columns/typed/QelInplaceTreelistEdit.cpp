@@ -1,5 +1,6 @@
 #include "columns/typed/QelColumns.h"
 #include "platform/base/UTF8Utils.h"
+#include "platform/controls/SingleLineValidator.h"
 #include "platform/window/KeyChar.h"
 #include "platform/window/MessageBeep.h"
 
@@ -62,7 +63,15 @@ void QelInplaceTreelistEditWidget::keyPressEvent(QKeyEvent *event)
 void QelInplaceTreelistEditWidget::insertFromMimeData(const QMimeData *source)
 {
     if (SingleLine && source && source->hasText() && holdsLineBreak(source->text())) {
-        MessageBeep();
+        // A line end after the text is dropped (a copied cell brings one); an inner one is refused.
+        QString line = source->text();
+        if (!TakeSingleLine(line)) {
+            MessageBeep();
+            return;
+        }
+        QMimeData taken;
+        taken.setText(line);
+        QPlainTextEdit::insertFromMimeData(&taken);
         return;
     }
     QPlainTextEdit::insertFromMimeData(source);

@@ -32,9 +32,17 @@ public:
     QString FileName;
     QStringList Parameters;
     QString StartDir;
-    // Starts FileName with Parameters in StartDir (a document opens with its program); False when
-    // it could not be started.
+    // Starts FileName with Parameters in StartDir when it is a program the system runs (executable,
+    // and a binary or a script that names its interpreter); any other file opens with the desktop's
+    // opener ("xdg-open" on the search path) whatever its mode. False when it could not be started.
     bool Launch();
-    // Raised after a failed start.
+    // Raised after a failed start, and when the desktop's opener ends without having opened the file.
     TNotifyEvent OnError;
+    // Frees the launcher: at once, or once the opener it started has ended (its failure is told).
+    void Release();
+
+private:
+    bool open(const QString &fileName);
+    int m_openersRunning = 0;
+    bool m_released = false;
 };

@@ -2,10 +2,23 @@
 
 #include "platform/window/DialogScript.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
+
+namespace
+{
+// The folder of the file the last save dialog of the session chose.
+QString &lastSaveFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
 
 QString TOpenDialog::QtFilter(const QString &filter)
 {
@@ -24,9 +37,23 @@ QString TOpenDialog::DefaultTitle() const
     return Title.isEmpty() ? (IsSave() ? QStringLiteral("Save As") : QStringLiteral("Open")) : Title;
 }
 
-QString TOpenDialog::withDefaultExt(const QString &chosen) const
+QString TOpenDialog::StartFolder() const
 {
-    if (DefaultExt.isEmpty() || chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+    if (!InitialDir.isEmpty() || !IsSave())
+        return InitialDir;
+    if (!lastSaveFolder().isEmpty() && QFileInfo(lastSaveFolder()).isDir())
+        return lastSaveFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString TOpenDialog::completed(const QString &chosen) const
+{
+    if (chosen.isEmpty())
+        return chosen;
+    if (!RequiredExt.isEmpty())
+        return chosen.endsWith(RequiredExt, Qt::CaseInsensitive) ? chosen : chosen + RequiredExt;
+    if (DefaultExt.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
         return chosen;
     return DefaultExt.startsWith(u'.') ? chosen + DefaultExt : chosen + u'.' + DefaultExt;
 }
@@ -35,6 +62,11 @@ bool TOpenDialog::confirmOverwrite(const QString &chosen)
 {
     if (!IsSave() || !Options.testFlag(ofOverwritePrompt) || !QFileInfo::exists(chosen))
         return true;
+    return askOverwrite(chosen);
+}
+
+bool TOpenDialog::askOverwrite(const QString &chosen)
+{
     TDialogRequest request;
     request.Title = DefaultTitle();
     request.Message = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(chosen);
@@ -42,8 +74,15 @@ bool TOpenDialog::confirmOverwrite(const QString &chosen)
     request.DefaultButton = QStringLiteral("No");
     request.CancelButton = QStringLiteral("No");
     request.HasIcon = true;
-    const auto answer = TDialogScript::Active()->Take(request);
-    return answer && answer->kind == TDialogScript::TAnswer::Press && answer->text == QLatin1String("Yes");
+    if (TDialogScript *script = TDialogScript::Active()) {
+        const auto answer = script->Take(request);
+        return answer && answer->kind == TDialogScript::TAnswer::Press &&
+               answer->text == QLatin1String("Yes");
+    }
+    QMessageBox box(QMessageBox::Warning, request.Title, request.Message, QMessageBox::Yes | QMessageBox::No,
+                    m_owner);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool TOpenDialog::scripted(QString &chosen)
@@ -74,7 +113,7 @@ bool TOpenDialog::scripted(QString &chosen)
                 QStringLiteral("no button \"%1\" on the dialog \"%2\"").arg(answer->text, request.Title));
         return false;
     case TDialogScript::TAnswer::Interact: {
-        QFileDialog dialog(m_owner, request.Title, InitialDir, QtFilter(Filter));
+        QFileDialog dialog(m_owner, request.Title, StartFolder(), QtFilter(Filter));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(IsSave() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -98,7 +137,7 @@ bool TOpenDialog::scripted(QString &chosen)
     case TDialogScript::TAnswer::Close:
         return false;
     }
-    chosen = withDefaultExt(chosen);
+    chosen = completed(chosen);
     if (chosen.isEmpty())
         return false;
     if (!IsSave() && Options.testFlag(ofFileMustExist) && !QFileInfo::exists(chosen))
@@ -112,22 +151,35 @@ bool TOpenDialog::Execute()
     if (TDialogScript::Active()) {
         if (!scripted(chosen))
             return false;
-        FileName = chosen;
-        return true;
+    } else if (!interactive(chosen)) {
+        return false;
     }
-    QFileDialog dialog(m_owner, DefaultTitle(), InitialDir, QtFilter(Filter));
+    FileName = chosen;
+    if (IsSave())
+        lastSaveFolder() = QFileInfo(chosen).absolutePath();
+    return true;
+}
+
+bool TOpenDialog::interactive(QString &chosen)
+{
+    QFileDialog dialog(m_owner, DefaultTitle(), StartFolder(), QtFilter(Filter));
     dialog.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(IsSave() || !Options.testFlag(ofFileMustExist) ? QFileDialog::AnyFile
                                                                       : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.testFlag(ofOverwritePrompt));
+    // The question below asks about the completed name, which the dialog does not know.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(Options.testFlag(ofEnableSizing));
     if (!DefaultExt.isEmpty())
         dialog.setDefaultSuffix(DefaultExt.startsWith(u'.') ? DefaultExt.mid(1) : DefaultExt);
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    FileName = dialog.selectedFiles().constFirst();
-    return true;
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        chosen = completed(dialog.selectedFiles().constFirst());
+        if (confirmOverwrite(chosen))
+            return true;
+        dialog.selectFile(chosen); // No: the dialog asks again
+    }
 }

@@ -25,12 +25,17 @@ public:
     QString Title;
     // Pairs of description and patterns, separated by "|": "Text files|*.txt;*.log|All|*".
     QString Filter;
+    // Empty: a save dialog starts in the folder of the last file a save dialog chose in this session,
+    // or in the user's documents folder.
     QString InitialDir;
     // The name shown when the dialog opens; the chosen one after Execute returned True.
     QString FileName;
     TOpenOptions Options;
     // Added to a chosen name that has no extension (".qvl"); empty adds nothing.
     QString DefaultExt;
+    // Added to a chosen name that does not end with it in any letter case (".csv", also after
+    // "list.txt"); empty adds nothing. The overwrite question asks about the completed name.
+    QString RequiredExt;
 
     // True with FileName set when the user chose a file; False, FileName unchanged, otherwise.
     // Under a dialog script: Enter(name) chooses name, Press("OK") keeps FileName, anything else
@@ -40,6 +45,8 @@ public:
 
     // The Qt form of Filter: "Text files (*.txt *.log);;All (*)".
     static QString QtFilter(const QString &filter);
+    // The folder a dialog with InitialDir starts in.
+    QString StartFolder() const;
 
 protected:
     virtual bool IsSave() const { return false; }
@@ -47,8 +54,10 @@ protected:
 
 private:
     bool scripted(QString &chosen);
+    bool interactive(QString &chosen);
     bool confirmOverwrite(const QString &chosen);
-    QString withDefaultExt(const QString &chosen) const;
+    bool askOverwrite(const QString &chosen);
+    QString completed(const QString &chosen) const;
     QWidget *m_owner;
 };
 

@@ -1,5 +1,5 @@
 // A test program's throw-away home: HOME and the XDG folders point into a temporary folder that goes with
-// the program, so no run reads or writes the user's own files.
+// the program, so no run reads or writes the user's own files or opens one with the desktop's programs.
 #pragma once
 
 #include <QByteArray>
@@ -21,5 +21,15 @@ inline void UseThrowAwayHome(const QTemporaryDir &home)
     QDir().mkpath(home.path() + QStringLiteral("/runtime"));
     QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // An opener that opens nothing comes first on the search path: no run opens a file with a program
+    // of the desktop.
+    QDir().mkpath(home.path() + QStringLiteral("/bin"));
+    QFile opener(home.path() + QStringLiteral("/bin/xdg-open"));
+    if (opener.open(QIODevice::WriteOnly)) {
+        opener.write("#!/bin/sh\nexit 0\n");
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    qputenv("PATH", root + "/bin:" + qgetenv("PATH"));
 }
 } // namespace testsupport

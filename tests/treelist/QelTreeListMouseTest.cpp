@@ -1,7 +1,9 @@
 // Mouse, focus and in-place editing of the tree list, driven by real mouse events on an offscreen
 // tree list.
+#include "columns/typed/QelColumns.h"
 #include "core/QelElementUtils.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/support/TestSupport.h"
 #include "treelist/QelTreeList.h"
 #include "treelist/QelTreeListHooks.h"
 
@@ -397,24 +399,70 @@ TEST(QelTreeListMouse, ANewTreeListIsATabStopOnceARowShows)
     EXPECT_FALSE(tree.View()->focusPolicy() & Qt::TabFocus);
 }
 
-TEST(QelTreeListMouse, PostCutsTheTextAtTheFirstCarriageReturnAndRestoresATemporarilyWritableColumn)
+// A one-line cell (a line editor, or a typed text column) posts its text without a line end after it
+// and refuses one before its end with a beep, the editor open; a note keeps its lines; a text as loaded
+// is posted as it is. A column made writable for the edit is read-only again after the post.
+TEST(QelTreeListMouse, PostTakesOneLineInAOneLineCellAndRestoresATemporarilyWritableColumn)
 {
     MouseTree t;
-    t.tree.SetFocusedNode(t.q);
-    t.tree.SetFocusedColumn(1);
-    t.tree.SetOptions(t.tree.Options() | aoEditing | aoRowSelect);
-    ASSERT_TRUE(t.tree.ShowEditor());
-    EXPECT_FALSE(t.tree.Options().testFlag(aoRowSelect)) << "editing drops row selection";
-    t.tree.InplaceEditor()->SetText("first\rsecond\rthird");
-    t.tree.TempWritableColumn = 1;
-    t.tree.PostEdit();
-    EXPECT_FALSE(t.tree.Editing());
-    EXPECT_EQ(t.q->Strings(1), "first");
-    EXPECT_TRUE(t.tree.Columns(1)->ReadOnly);
-    EXPECT_EQ(t.tree.TempWritableColumn, -1);
-    const TdxTreeListOptions reset{
-        aoEditing, aoTabs, aoTabThrough, aoMultiSelect, aoEnterThrough, aoEnterShowEditor, aoAutoSearch};
-    EXPECT_EQ(t.tree.Options() & reset, reset);
+    t.tree.IgnoreUpdate = true; // the cells alone: no store behind this tree
+    auto *oneLine = new QelTreelistColumn(&t.tree);
+    auto *note = new QelTreelistColumn(&t.tree);
+    note->SingleLine = false;
+    const int line = 1, typed = oneLine->Index(), notes = note->Index();
+    struct Case {
+        const char *name;
+        int column;
+        QString loaded;
+        QString typed;  // null: left as loaded
+        QString posted; // null: refused
+    };
+    const Case cases[] = {
+        {"line editor, inner CR", line, "old", "first\rsecond\rthird", QString()},
+        {"line editor, CR LF after", line, "old", "first\r\n", "first"},
+        {"line editor, LF after", line, "old", "first\n", "first"},
+        {"line editor, CR after", line, "old", "first\r", "first"},
+        {"line editor, LF alone", line, "old", "\n", ""},
+        {"line editor, two after", line, "old", "first\n\n", QString()},
+        {"typed, LF after", typed, "old", "x\n", "x"},
+        {"typed, inner LF", typed, "old", "two\nlines", QString()},
+        {"typed, as loaded", typed, "a\nb", QString(), "a\nb"},
+        {"note", notes, "old", "two\nlines\n", "two\nlines\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        t.q->SetStrings(c.column, c.loaded);
+        t.tree.SetFocusedNode(t.q);
+        t.tree.SetFocusedColumn(c.column);
+        t.tree.SetOptions(t.tree.Options() | aoEditing | aoRowSelect);
+        ASSERT_TRUE(t.tree.ShowEditor());
+        EXPECT_FALSE(t.tree.Options().testFlag(aoRowSelect)) << "editing drops row selection";
+        if (!c.typed.isNull())
+            t.tree.InplaceEditor()->SetText(c.typed);
+        t.tree.Columns(c.column)->ReadOnly = true;
+        t.tree.TempWritableColumn = c.column;
+        testsupport::BeepCounter beeps;
+        t.tree.PostEdit();
+        if (c.posted.isNull()) {
+            EXPECT_EQ(beeps.count, 1);
+            ASSERT_TRUE(t.tree.Editing()) << "the editor stays open";
+            EXPECT_EQ(t.tree.InplaceEditor()->Text(), c.typed);
+            EXPECT_EQ(t.q->Strings(c.column), c.loaded);
+            t.tree.InplaceEditor()->SetText("done");
+            t.tree.PostEdit();
+            EXPECT_EQ(t.q->Strings(c.column), "done");
+        } else {
+            EXPECT_EQ(beeps.count, 0);
+            EXPECT_EQ(t.q->Strings(c.column), c.posted);
+        }
+        EXPECT_FALSE(t.tree.Editing());
+        EXPECT_TRUE(t.tree.Columns(c.column)->ReadOnly);
+        EXPECT_EQ(t.tree.TempWritableColumn, -1);
+        const TdxTreeListOptions reset{
+            aoEditing, aoTabs, aoTabThrough, aoMultiSelect, aoEnterThrough, aoEnterShowEditor, aoAutoSearch};
+        EXPECT_EQ(t.tree.Options() & reset, reset);
+        t.tree.Columns(c.column)->ReadOnly = false;
+    }
 }
 
 TEST(QelTreeListMouse, OptionSwitchesAreLeftAloneWhenTheTreeMayNotResetThem)

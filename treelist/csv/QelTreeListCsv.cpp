@@ -511,11 +511,12 @@ void TQelTreeListCsvExport::ExportToCsv()
     TSaveDialog dialog(&m_tree);
     dialog.Filter = QStringLiteral("*.csv|*.csv");
     dialog.Options = ofOverwritePrompt | ofHideReadOnly | ofEnableSizing;
+    // ".csv" is added to a name that does not end with it before the overwrite question, so that the
+    // question is about the file written.
+    dialog.RequiredExt = QStringLiteral(".csv");
     if (!dialog.Execute())
         return;
-    QString fileName = dialog.FileName;
-    if (fileName.right(4).toUpper() != QLatin1String(".CSV"))
-        fileName += QStringLiteral(".csv");
+    const QString fileName = dialog.FileName;
     const QString unable =
         TranslateText(QStringLiteral("Unable to create file. File might be open by another application"));
     // Written beside the target and put in its place only when complete: a failure keeps an earlier file.
@@ -548,16 +549,18 @@ void TQelTreeListCsvExport::OfferToLaunch(const QString &fileName)
     if (QVNDialogs::AppMessageBox(TranslateText(QStringLiteral("Would you like to Launch your file?")),
                                   TranslateText(QStringLiteral("Launch Exported File")), MB_OKCANCEL) != IDOK)
         return;
-    // The launcher opens the document with the desktop's program for it, never through a shell.
+    // The launcher opens the document with the desktop's opener, never through a shell. A missing
+    // opener, or one that ends without opening the file, is told with the place of the file.
     auto *launcher = new TQelLauncher(&m_tree);
     launcher->FileName = fileName;
-    const bool started = launcher->Launch();
-    launcher->deleteLater();
-    if (!started)
+    launcher->OnError = [fileName](QObject *) {
         QVNDialogs::MessageDlg(
             TranslateText(QStringLiteral("The exported file could not be opened. It is saved as")) +
                 QStringLiteral("\n") + QDir::toNativeSeparators(fileName),
             QVNDialogs::mtWarning, {QVNDialogs::mbOK}, 0);
+    };
+    launcher->Launch();
+    launcher->Release();
 }
 
 void TQelTreeList::WriteCsvHeader(QIODevice &stream)

@@ -1,8 +1,10 @@
 // The Corvex address-book page signed in to a store made in the test: list, add through the dialog,
 // cell edits, the description note, remove, and the store lost in the middle.
 #include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -18,8 +20,10 @@
 #include "core/messages/QelServerMessages.h"
 #include "platform/controls/ToolBar.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/MessageBeep.h"
 #include "tests/app/pages/PageFixture.h"
+#include "tests/support/TestSupport.h"
 #include "treelist/QelGrid.h"
 #include "ui/buttons/QelToolbars.h"
 #include "ui/controls/QelComboBoxes.h"
@@ -259,6 +263,78 @@ TEST_F(AddressBookPage, TheDescriptionNoteIsStoredAndALostStoreKeepsTheOldOne)
     EXPECT_EQ(row("R1")->Strings(page->NabGrid->colDescription->Index()), "Second");
     EXPECT_EQ(changesSince(before),
               QStringList({"+value|" + r1 + "|DESCRIPTION|Second", "-value|" + r1 + "|DESCRIPTION|First"}));
+}
+
+// A paste into a one-line cell drops the line end after the text and refuses an inner one with a beep,
+// the editor open with its text; the user note keeps its lines. Each cell is reached by a click (F2
+// opens it when the click did not), and Ctrl+A and Ctrl+V replace its text; Return posts it.
+TEST_F(AddressBookPage, APastedLineEndReachesTheStoreOnlyInTheNote)
+{
+    host->resize(1600, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+    TNabGrid *nab = page->NabGrid;
+    const struct {
+        TdxTreeListColumn *column;
+        const char *key;
+        bool note;
+    } columns[] = {
+        {nab->colHost, "HOST_NAME", false},
+        {nab->colContact, "ADMIN_NAME", false},
+        {nab->colContactPhone, "ADMIN_PHONE", false},
+        {nab->colContactEmail, "ADMIN_E_MAIL", false},
+        {nab->colWebserverPath, "WEB_SERVER_PATH", false},
+        {nab->colUserNote, "USER_NOTES", true},
+    };
+    const struct {
+        QString pasted;
+        QString oneLine; // what a one-line cell stores; null: refused
+        QString note;    // what the note stores
+    } pastes[] = {
+        {"A\r\n", "A", "A\n"},
+        {"B\n", "B", "B\n"},
+        {"two\r\nlines", QString(), "two\nlines"},
+        {"C\r", "C", "C\n"},
+    };
+    QWidget *viewport = grid->View()->viewport();
+    const auto click = [&](TdxTreeListNode *node, TdxTreeListColumn *column) {
+        // Scrolled into sight as the user's scroll bar does.
+        QScrollBar *bar = grid->View()->horizontalScrollBar();
+        const QRect cell = grid->CellRect(node, column->Index());
+        if (!viewport->rect().contains(viewport->mapFrom(grid, cell.center())))
+            bar->setValue(bar->value() + viewport->mapFrom(grid, cell.center()).x() - viewport->width() / 2);
+        QTest::mouseClick(viewport, Qt::LeftButton, {},
+                          viewport->mapFrom(grid, grid->CellRect(node, column->Index()).center()));
+    };
+    for (const auto &col : columns)
+        for (const auto &p : pastes) {
+            SCOPED_TRACE((col.column->Caption + " " + p.pasted).toStdString());
+            const QString before = openStore()->element(r1)->value(col.key);
+            click(row("R2"), nab->colName); // another row first: the next click only focuses
+            click(row("R1"), col.column);
+            ASSERT_EQ(grid->FocusedColumn(), col.column->Index());
+            if (!grid->Editing()) // a click that opens no editor
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            ASSERT_TRUE(grid->Editing());
+            testsupport::BeepCounter beeps;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QApplication::clipboard()->setText(p.pasted);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            const bool refused = !col.note && p.oneLine.isNull();
+            EXPECT_EQ(beeps.count, refused ? 1 : 0);
+            if (refused) {
+                ASSERT_TRUE(grid->Editing()) << "the editor stays open";
+                EXPECT_EQ(grid->InplaceEditor()->Text(), before) << "with its text";
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+            const QString stored = refused ? before : col.note ? p.note : p.oneLine;
+            EXPECT_EQ(openStore()->element(r1)->value(col.key), stored);
+            EXPECT_EQ(row("R1")->Strings(col.column->Index()), stored) << "the cell shows what is stored";
+        }
 }
 
 TEST_F(AddressBookPage, RemoveDeletesTheFocusedRepositoryAfterTheQuestion)

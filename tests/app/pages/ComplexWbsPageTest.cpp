@@ -4,6 +4,8 @@
 // store. After each flow the store is opened afresh and exactly the expected rows have changed.
 #include "tests/app/startup/LogOnFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -25,6 +27,7 @@
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DragManager.h"
 #include "tests/support/ScopedClock.h"
+#include "tests/support/TestSupport.h"
 #include "treelist/QelTreeList.h"
 #include "treelist/toolbar/QelDDMenuToolbar.h"
 #include "treelist/toolbar/QelQuickEditView.h"
@@ -350,6 +353,61 @@ TEST_F(ComplexWbsPage, CancellingTheCreationDialogStoresNothing)
         nullptr);
     EXPECT_EQ(script.Shown().size(), 1);
     EXPECT_EQ(changed(before, snapshot()).size(), 1);
+}
+
+// A paste into the name or the project ID drops the line end after the text and refuses an inner one
+// with a beep, the editor open with its text. Each cell is reached by a click (F2 opens it when the
+// click did not), Ctrl+A and Ctrl+V replace its text and Return posts it.
+TEST_F(ComplexWbsPage, APastedLineEndNeverReachesTheStoreFromANameOrAProjectId)
+{
+    expandAll();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+    const struct {
+        TdxTreeListColumn *column;
+        const char *key;
+    } columns[] = {
+        {page->ComplexWBSTree->colName, "ELEMENT_NAME"},
+        {page->ComplexWBSTree->colProjectID, "REFERENCE_NUMBER"},
+    };
+    const struct {
+        QString pasted;
+        QString stored; // null: refused
+    } pastes[] = {{"X1\r\n", "X1"}, {"X2\n", "X2"}, {"two\r\nlines", QString()}, {"X3\r", "X3"}};
+    QWidget *viewport = tree->View()->viewport();
+    const auto click = [&](const QString &row, TdxTreeListColumn *column) {
+        TdxTreeListNode *node = nodeNamed(row);
+        ASSERT_NE(node, nullptr) << row.toStdString();
+        QTest::mouseClick(viewport, Qt::LeftButton, {},
+                          viewport->mapFrom(tree, tree->CellRect(node, column->Index()).center()));
+    };
+    for (const auto &col : columns)
+        for (const auto &p : pastes) {
+            SCOPED_TRACE((col.column->Caption + " " + p.pasted).toStdString());
+            const QString before = storedValue(wbs1, col.key);
+            const QString name = storedValue(wbs1, "ELEMENT_NAME");
+            click("WBS Three", page->ComplexWBSTree->colName); // another row first: the next click focuses
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            click(name, col.column);
+            ASSERT_EQ(tree->FocusedColumn(), col.column->Index());
+            if (!tree->Editing())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            ASSERT_TRUE(tree->Editing());
+            testsupport::BeepCounter beeps;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QApplication::clipboard()->setText(p.pasted);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(beeps.count, p.stored.isNull() ? 1 : 0);
+            if (p.stored.isNull()) {
+                ASSERT_TRUE(tree->Editing()) << "the editor stays open";
+                EXPECT_EQ(tree->InplaceEditor()->Text(), before) << "with its text";
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->Editing(); }));
+            EXPECT_EQ(storedValue(wbs1, col.key), p.stored.isNull() ? before : p.stored);
+        }
 }
 
 TEST_F(ComplexWbsPage, AnEditPendingAfterASecondClickGoesWithThePageHostTheWindowLetsGoOf)

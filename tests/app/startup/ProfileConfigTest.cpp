@@ -367,9 +367,9 @@ TEST_F(ProfileEditor, HostileProfileNamesTypedOrPastedReadBackOrAreRefused)
         }
 }
 
-// The name cell takes no line break by any key: a paste holding one is refused with a beep while the
-// editor stays open with the typed text, and Enter with any modifier ends the edit instead of adding a
-// line. What OK then writes is the name as typed.
+// The name cell takes no line break by any key: a paste holding one before its end is refused with a
+// beep while the editor stays open with the typed text (a line end after it is dropped), and Enter with any
+// modifier ends the edit instead of adding a line. What OK then writes is the name as typed.
 TEST_F(ProfileEditor, TheNameCellRefusesLineBreaksFromKeysAndPastesAndWritesTheTypedName)
 {
     struct Case {
@@ -383,7 +383,8 @@ TEST_F(ProfileEditor, TheNameCellRefusesLineBreaksFromKeysAndPastesAndWritesTheT
     const QList<Case> cases = {
         {"pasted LF", "x\ny", Qt::Key_unknown, {}, "Budget!", 1},
         {"pasted CR", "x\ry", Qt::Key_unknown, {}, "Budget!", 1},
-        {"pasted CR LF only", "\r\n", Qt::Key_unknown, {}, "Budget!", 1},
+        {"pasted CR LF only", "\r\n", Qt::Key_unknown, {}, "Budget!", 0}, // a line end after nothing
+        {"pasted with a line end after it", "x\r\n", Qt::Key_unknown, {}, "Budgetx!", 0},
         {"pasted line separator", QStringLiteral("x\u2028y"), Qt::Key_unknown, {}, "Budget!", 1},
         {"pasted one line", "x y", Qt::Key_unknown, {}, "Budgetx y!", 0},
         {"Ctrl+Return", {}, Qt::Key_Return, Qt::ControlModifier, "Budget", 0},
@@ -437,5 +438,153 @@ TEST_F(ProfileEditor, TheNameCellRefusesLineBreaksFromKeysAndPastesAndWritesTheT
         TIniFile ini(ProfileFileName());
         EXPECT_EQ(ini.ReadSection("Server_Settings"), QStringList({"Keep", c.stored}));
         EXPECT_EQ(ini.ReadString("Server_Settings", c.stored, ""), "srv,http,VARKONQVN71,,,");
+    }
+}
+
+// A "," in a field of the profile line would move the fields after it: OK refuses it in every field
+// but the last, which takes the rest of the line, naming the cell, and keeps the dialog and the file.
+// Each cell is reached by Tab from the name and typed by keys (the reporting band shown, as a layout
+// that shows it does).
+TEST_F(ProfileEditor, ACommaInAProfilesFieldIsRefusedByOkNamingTheCell)
+{
+    struct Case {
+        TProfileConfig::TColumn column;
+        const char *caption;
+        QString typed;
+        QString stored; // the line read back; empty: refused
+    };
+    const Case cases[] = {
+        {TProfileConfig::colServerNameIndex, "Server Name", "srv1,backup", ""},
+        {TProfileConfig::colApplicationNameIndex, "Application Name", "APP,X", ""},
+        {TProfileConfig::colApplicationNameIndex, "Application Name", ",", ""},
+        {TProfileConfig::colReportServerIndex, "Report Server", "rep,2", ""},
+        {TProfileConfig::colTalmoraServerIndex, "Talmora Server", "t1,t2", "srv,https,APP,,,t1,t2"},
+        {TProfileConfig::colProfileNameIndex, "Profile Name", "Prod,EU", "srv,https,APP,,,"},
+        {TProfileConfig::colServerNameIndex, "Server Name", "srv1;backup", "srv1;backup,https,APP,,,"},
+        // The pick cells take only their items: a typed "," never reaches them.
+        {TProfileConfig::colConnectionTypeIndex, "Connection Type", ",", "srv,https,APP,,,"},
+        {TProfileConfig::colReportServerTypeIndex, "Report Server Type", ",", "srv,https,APP,,,"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption + (" " + c.typed).toStdString());
+        write("[Server_Settings]\r\nProd=srv,https,APP,,,\r\n[winuser]\r\nNAME=bob\r\n");
+        const QByteArray before = text();
+        const bool refused = c.stored.isEmpty();
+        bool stayed = false;
+        QString cellAfter;
+        const int result = run(
+            [&](TProfileConfig &e) {
+                e.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+                TQelGrid *grid = e.ProfileGrid;
+                grid->Bands(1)->SetVisible(true);
+                grid->View()->setFocus();
+                const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+                    QTest::keyClick(QApplication::focusWidget(), k, m);
+                };
+                for (int i = 0; i < int(c.column); ++i) {
+                    key(Qt::Key_F2);
+                    key(Qt::Key_Tab);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+                }
+                ASSERT_EQ(grid->FocusedColumn(), int(c.column));
+                key(Qt::Key_F2);
+                ASSERT_TRUE(grid->Editing());
+                const bool pick = c.column == TProfileConfig::colConnectionTypeIndex ||
+                                  c.column == TProfileConfig::colReportServerTypeIndex;
+                if (!pick)
+                    key(Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(QApplication::focusWidget(), c.typed);
+                key(Qt::Key_Return);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+                e.cmdOK->click();
+                stayed = e.isVisible();
+                if (stayed) {
+                    EXPECT_EQ(grid->FocusedColumn(), int(c.column)) << "the refused cell is focused";
+                    cellAfter = e.Cell(0, c.column);
+                    e.cmdCancel->click();
+                }
+            },
+            refused ? 1 : 0);
+        EXPECT_EQ(stayed, refused);
+        if (refused) {
+            EXPECT_EQ(result, QDialog::Rejected);
+            ASSERT_EQ(shown.size(), 2);
+            EXPECT_EQ(shown[1].Message, QStringLiteral("The \"%1\" of a profile cannot contain \",\": \"%2\"")
+                                            .arg(c.caption, c.typed));
+            EXPECT_EQ(cellAfter, c.typed) << "the typed text stays";
+            EXPECT_EQ(text(), before);
+        } else {
+            EXPECT_EQ(result, QDialog::Accepted);
+            EXPECT_EQ(shown.size(), 1) << "no message";
+            const TIniFile ini(ProfileFileName());
+            const QString name = c.column == TProfileConfig::colProfileNameIndex ? c.typed : "Prod";
+            EXPECT_EQ(ini.ReadSection("Server_Settings"), QStringList{name});
+            EXPECT_EQ(ini.ReadString("Server_Settings", name, ""), c.stored);
+            TServerSettings read;
+            ParseServerSettings(c.stored, read);
+            EXPECT_EQ(read.ConnectionType, "https") << "the connection type keeps its place";
+        }
+    }
+}
+
+// The profile file cannot hold a name starting with ";" (a comment line) or half of a surrogate
+// pair (written as "?"): OK names the character and writes nothing; a whole pair is written.
+TEST_F(ProfileEditor, ANameTheProfileFileCannotHoldIsRefusedNamingTheCharacter)
+{
+    struct Case {
+        const char *what;
+        QString name;
+        QString message; // empty: stored
+    };
+    const QString high(QChar(0xD83D)), low(QChar(0xDE00));
+    const Case cases[] = {
+        {"leading semicolon", ";x", "A profile name cannot start with \";\": \";x\""},
+        {"semicolon after blanks", " ;x", "A profile name cannot start with \";\": \";x\""},
+        {"inner semicolon", "x;y", ""},
+        {"lone high half", "a" + high + "b",
+         "A profile name cannot hold the character U+D83D (half of a character): \"a?b\""},
+        {"lone low half", "a" + low,
+         "A profile name cannot hold the character U+DE00 (half of a character): \"a?\""},
+        {"halves swapped", low + high,
+         "A profile name cannot hold the character U+DE00 (half of a character): \"?" + high + "\""},
+        {"whole pair", "a" + high + low, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write("[Server_Settings]\r\nKeep=k,http,A,,,\r\n");
+        const QByteArray before = text();
+        const bool refused = !c.message.isEmpty();
+        const int result = run(
+            [&](TProfileConfig &e) {
+                e.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+                e.cmdAdd->click();
+                ASSERT_EQ(e.RowCount(), 2);
+                e.SetCell(1, TProfileConfig::colServerNameIndex, "srv");
+                e.ProfileGrid->View()->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2); // the new row's name
+                ASSERT_TRUE(e.ProfileGrid->Editing());
+                QApplication::clipboard()->setText(c.name);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !e.ProfileGrid->Editing(); }));
+                ASSERT_EQ(e.Cell(1, TProfileConfig::colProfileNameIndex), c.name);
+                e.cmdOK->click();
+                if (e.isVisible())
+                    e.cmdCancel->click();
+            },
+            refused ? 1 : 0);
+        if (refused) {
+            EXPECT_EQ(result, QDialog::Rejected);
+            ASSERT_EQ(shown.size(), 2);
+            EXPECT_EQ(shown[1].Message, c.message);
+            EXPECT_EQ(text(), before);
+        } else {
+            EXPECT_EQ(result, QDialog::Accepted);
+            const TIniFile ini(ProfileFileName());
+            EXPECT_EQ(ini.ReadSection("Server_Settings"), QStringList({"Keep", c.name}));
+            EXPECT_EQ(ini.ReadString("Server_Settings", c.name, ""), "srv,http,VARKONQVN71,,,");
+        }
     }
 }

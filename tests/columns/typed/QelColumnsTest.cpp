@@ -351,24 +351,31 @@ TEST(QelTreelistColumnEditing, TreeListEditsThroughTheTextEditorWithItsLimit)
     EXPECT_EQ(node->Strings(0), QStringLiteral("ab\u00e9"));
 }
 
-// A single-line column's editor refuses a pasted line break and keeps its text, caret and editor; a
-// column of several lines takes it as pasted. Both end in the node's cell.
+// A single-line column's editor drops a line end after a pasted text and refuses an inner one with a
+// beep, keeping its text, caret and editor; a column of several lines takes it as pasted. Both end in
+// the node's cell.
 TEST(QelTreelistColumnEditing, SingleLineCellsRefuseAPastedLineBreakOthersTakeIt)
 {
     struct Case {
         const char *name;
         QString pasted;
-        bool hasBreak;
+        QString oneLine; // what a single-line cell takes; null: refused
     };
     const Case cases[] = {
-        {"LF", "x\ny", true},
-        {"CR", "x\ry", true},
-        {"CR LF alone", "\r\n", true},
-        {"trailing LF", "xy\n", true},
-        {"line separator", QStringLiteral("x\u2028y"), true},
-        {"paragraph separator", QStringLiteral("x\u2029y"), true},
-        {"one line", "x y", false},
-        {"tab", "x\ty", false},
+        {"LF", "x\ny", QString()},
+        {"CR", "x\ry", QString()},
+        {"CR LF alone", "\r\n", ""},
+        {"trailing LF", "xy\n", "xy"},
+        {"trailing CR LF", "xy\r\n", "xy"},
+        {"trailing CR", "xy\r", "xy"},
+        {"trailing separator", QStringLiteral("xy\u2028"), "xy"},
+        {"two trailing LF", "xy\n\n", QString()},
+        {"LF CR", "xy\n\r", QString()},
+        {"leading LF", "\nxy", QString()},
+        {"line separator", QStringLiteral("x\u2028y"), QString()},
+        {"paragraph separator", QStringLiteral("x\u2029y"), QString()},
+        {"one line", "x y", "x y"},
+        {"tab", "x\ty", "x\ty"},
     };
     for (const bool singleLine : {true, false})
         for (const Case &c : cases) {
@@ -391,9 +398,9 @@ TEST(QelTreelistColumnEditing, SingleLineCellsRefuseAPastedLineBreakOthersTakeIt
             QTest::keyClick(widget, Qt::Key_Right);
             QApplication::clipboard()->setText(c.pasted);
             QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
-            const bool refused = singleLine && c.hasBreak;
+            const bool refused = singleLine && c.oneLine.isNull();
             // The plain-text edit gives every line end (CR, CR LF, the separators) back as one LF.
-            QString taken = c.pasted;
+            QString taken = singleLine ? c.oneLine : c.pasted;
             taken.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
             taken.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
             const QString shown = refused ? QStringLiteral("ab") : "a" + taken + "b";

@@ -5,8 +5,10 @@
 #include "platform/window/DialogScript.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -101,6 +103,105 @@ TEST(FileDialogs, TheRealDialogHandsBackTheFileATestChose)
     EXPECT_TRUE(dialog.Execute());
     EXPECT_EQ(dialog.FileName, dir.file("typed.csv"));
     EXPECT_TRUE(script.Problems().isEmpty());
+}
+
+// A required extension is added to every name that does not end with it in any letter case, and the
+// overwrite question asks about the completed name, typed in the real dialog or entered.
+TEST(FileDialogs, TheRequiredExtensionCompletesTheNameTheOverwriteQuestionAsksAbout)
+{
+    testsupport::ScratchDir dir;
+    dir.write("report.csv", "x");
+    dir.write("list.txt.csv", "x");
+    struct Case {
+        const char *typed;
+        bool realDialog;  // typed into the real dialog's name field, else entered by the script
+        QString asked;    // the file the question names; empty: no question
+        QString answer;   // to the question
+        QString fileName; // chosen; empty: nothing chosen
+    } cases[] = {
+        {"report", false, "report.csv", "No", ""},
+        {"report", false, "report.csv", "Yes", "report.csv"},
+        {"report", true, "report.csv", "No", ""},
+        {"report", true, "report.csv", "Yes", "report.csv"},
+        {"report.csv", false, "report.csv", "No", ""},
+        {"report.CSV", false, "", "", "report.CSV"}, // another file on this file system
+        {"REPORT.csv", true, "", "", "REPORT.csv"},
+        {"list.txt", false, "list.txt.csv", "Yes", "list.txt.csv"},
+        {"fresh", true, "", "", "fresh.csv"},
+        {"fresh.csv.bak", false, "", "", "fresh.csv.bak.csv"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.realDialog ? " in the dialog" : " entered"));
+        TDialogScript script;
+        if (c.realDialog) {
+            script.Interact([&](QDialog &dialog) {
+                auto *files = qobject_cast<QFileDialog *>(&dialog);
+                ASSERT_NE(files, nullptr);
+                auto *name = files->findChild<QLineEdit *>("fileNameEdit");
+                ASSERT_NE(name, nullptr);
+                name->setText(c.typed);
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+        } else {
+            script.Enter(dir.file(c.typed));
+        }
+        if (!c.asked.isEmpty())
+            script.Press(c.answer);
+        TSaveDialog dialog;
+        dialog.Filter = "*.csv|*.csv";
+        dialog.InitialDir = dir.path();
+        dialog.Options = ofOverwritePrompt;
+        dialog.RequiredExt = ".csv";
+        EXPECT_EQ(dialog.Execute(), !c.fileName.isEmpty());
+        if (!c.fileName.isEmpty()) {
+            EXPECT_EQ(dialog.FileName, dir.file(c.fileName));
+        }
+        EXPECT_EQ(script.PendingAnswers(), 0);
+        EXPECT_TRUE(script.Problems().isEmpty()) << script.Problems().join("; ").toStdString();
+        ASSERT_EQ(script.Shown().size(), c.asked.isEmpty() ? 1 : 2);
+        if (!c.asked.isEmpty()) {
+            EXPECT_EQ(script.Shown()[1].Message,
+                      dir.file(c.asked) + " already exists.\nDo you want to replace it?");
+        }
+    }
+}
+
+// A save dialog without a start folder opens in the user's documents folder, and after a save in the
+// folder of the file saved last, while that folder stands.
+TEST(FileDialogs, ASaveStartsInTheDocumentsFolderOrWhereTheLastSaveWent)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const auto startFolder = [] {
+        QString folder;
+        TDialogScript script;
+        script.Interact([&](QDialog &dialog) {
+            folder = qobject_cast<QFileDialog *>(&dialog)->directory().absolutePath();
+            dialog.reject();
+        });
+        TSaveDialog dialog;
+        dialog.Execute();
+        return folder;
+    };
+    {
+        testsupport::ScratchDir gone;
+        TDialogScript script;
+        script.Enter(gone.file("a.csv"));
+        TSaveDialog first;
+        ASSERT_TRUE(first.Execute());
+        EXPECT_EQ(startFolder(), QFileInfo(gone.path()).absoluteFilePath());
+    }
+    EXPECT_EQ(startFolder(), QDir(documents).absolutePath()) << "the last folder is gone";
+    testsupport::ScratchDir dir;
+    QDir(dir.path()).mkpath("sub");
+    TDialogScript script;
+    script.Enter(dir.file("sub/b.csv"));
+    TSaveDialog second;
+    ASSERT_TRUE(second.Execute());
+    EXPECT_EQ(startFolder(), QFileInfo(dir.file("sub")).absoluteFilePath());
+    TSaveDialog given;
+    given.InitialDir = dir.path();
+    EXPECT_EQ(given.StartFolder(), dir.path()) << "a folder given is kept";
 }
 
 TEST(FormatSettings, ListSeparatorFollowsTheDecimalSeparator)

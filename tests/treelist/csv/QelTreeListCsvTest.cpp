@@ -12,19 +12,20 @@
 #include "platform/base/SysUtils.h"
 #include "platform/window/DialogScript.h"
 #include "platform/window/Translation.h"
+#include "tests/support/FakeOpener.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "treelist/QelTreeList.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QTest>
 #include <QThread>
-#include <QUrl>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -32,15 +33,6 @@
 
 using testsupport::commaLocale;
 using testsupport::dotLocale;
-
-class FileOpenCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 // Descendants with names of their own, which the export takes through their cell steps.
 class DerivedHourSpinColumn : public QelTreeListHourSpinColumn
@@ -397,8 +389,7 @@ TEST(TreeListCsv, FormulaGuardLeavesNumbersOfTheLocale)
 TEST(TreeListCsv, ExportNamesTheFileOffersItAndOpensItWithTheDesktop)
 {
     testsupport::ScratchDir dir;
-    FileOpenCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    testsupport::ScopedFakeOpener opener(0);
     struct Case {
         const char *name;
         QString chosen;
@@ -421,25 +412,112 @@ TEST(TreeListCsv, ExportNamesTheFileOffersItAndOpensItWithTheDesktop)
         EXPECT_EQ(script.Shown()[1].Message, "Would you like to Launch your file?") << c.name;
         EXPECT_EQ(dir.read(c.written), f.exported()) << c.name;
     }
-    QDesktopServices::unsetUrlHandler("file");
-    ASSERT_EQ(catcher.opened.size(), 1);
-    EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(dir.file("list.txt.csv")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened().isEmpty(); }));
+    QTest::qWait(100); // no second opener comes
+    EXPECT_EQ(opener.opened(), QStringList{QFileInfo(dir.file("list.txt.csv")).absoluteFilePath()});
 }
 
-// The headless platform has no program for documents: the launcher fails, as on a desktop without
-// one, and the user is told where the written file is.
-TEST(TreeListCsv, AnExportNoProgramOpensSaysWhereTheFileIs)
+// An opener that is missing, or runs and ends without opening the file (exit code 3: no program
+// for it), is told with the place of the file; one that opens it is not. The file is opened with
+// the opener also on a mount that marks every file executable, never run.
+TEST(TreeListCsv, AnExportTheOpenerCannotOpenSaysWhereTheFileIs)
+{
+    const struct {
+        const char *name;
+        std::optional<int> opener;
+        bool executable;
+        bool told;
+    } cases[] = {
+        {"no opener", std::nullopt, false, true},
+        {"opener fails", 3, false, true},
+        {"opener fails on an executable file", 4, true, true},
+        {"opener opens", 0, false, false},
+        {"opener opens an executable file", 0, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir dir;
+        testsupport::ScopedFakeOpener opener(c.opener);
+        CsvTree f(dotLocale());
+        TDialogScript script;
+        script.Enter(dir.file("out.csv"));
+        if (c.executable) {
+            // As a FAT or SMB mount shows every file: the earlier export is replaced, its mode kept.
+            dir.write("out.csv", "old");
+            QFile::setPermissions(dir.file("out.csv"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            script.Press("Yes");
+        }
+        script.Press("OK"); // the offer to open it
+        if (c.told)
+            script.Press("OK");
+        f.tree.ExportToCsv();
+        EXPECT_EQ(QFileInfo(dir.file("out.csv")).isExecutable(), c.executable);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.PendingAnswers() == 0; }));
+        if (c.opener) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() == 1; }));
+        }
+        QTest::qWait(50); // nothing more is shown
+        EXPECT_EQ(script.PendingAnswers(), 0);
+        EXPECT_TRUE(script.Problems().isEmpty());
+        ASSERT_EQ(script.Shown().size(), 2 + int(c.executable) + int(c.told));
+        if (c.told) {
+            EXPECT_EQ(script.Shown().last().Message,
+                      "The exported file could not be opened. It is saved as\n" +
+                          QDir::toNativeSeparators(dir.file("out.csv")));
+        }
+        if (c.opener) {
+            EXPECT_EQ(opener.opened(), QStringList{QFileInfo(dir.file("out.csv")).absoluteFilePath()});
+        }
+        EXPECT_EQ(dir.read("out.csv"), f.exported());
+    }
+}
+
+// The overwrite question names the file the export writes: a name typed without its extension, with it
+// and in another letter case (another file here), answered No keeps the earlier file byte for byte.
+TEST(TreeListCsv, TheOverwriteQuestionNamesTheFileTheExportWrites)
 {
     testsupport::ScratchDir dir;
-    CsvTree f(dotLocale());
-    TDialogScript script;
-    script.Enter(dir.file("out.csv")).Press("OK").Press("OK");
-    f.tree.ExportToCsv();
-    EXPECT_EQ(script.PendingAnswers(), 0);
-    ASSERT_EQ(script.Shown().size(), 3);
-    EXPECT_EQ(script.Shown()[2].Message, "The exported file could not be opened. It is saved as\n" +
-                                             QDir::toNativeSeparators(dir.file("out.csv")));
-    EXPECT_EQ(dir.read("out.csv"), f.exported());
+    const QByteArray old = "earlier export\r\n";
+    struct Case {
+        const char *typed;
+        QString asked; // empty: no question
+        QString answer;
+        QString written; // empty: nothing written
+    } cases[] = {
+        {"report", "report.csv", "No", ""},     {"report", "report.csv", "Yes", "report.csv"},
+        {"report.csv", "report.csv", "No", ""}, {"report.Csv", "", "", "report.Csv"},
+        {"list.txt", "list.txt.csv", "No", ""}, {"fresh", "", "", "fresh.csv"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (const char *earlier : {"report.csv", "list.txt.csv"})
+            dir.write(earlier, old);
+        QFile::remove(dir.file("report.Csv"));
+        QFile::remove(dir.file("fresh.csv"));
+        CsvTree f(dotLocale());
+        TDialogScript script;
+        script.Enter(dir.file(c.typed));
+        if (!c.asked.isEmpty())
+            script.Press(c.answer);
+        if (!c.written.isEmpty())
+            script.Press("Cancel"); // the offer to open it
+        f.tree.ExportToCsv();
+        EXPECT_EQ(script.PendingAnswers(), 0);
+        EXPECT_TRUE(script.Problems().isEmpty());
+        ASSERT_EQ(script.Shown().size(), 1 + !c.asked.isEmpty() + !c.written.isEmpty());
+        if (!c.asked.isEmpty()) {
+            EXPECT_EQ(script.Shown()[1].Message,
+                      dir.file(c.asked) + " already exists.\nDo you want to replace it?");
+        }
+        if (!c.written.isEmpty()) {
+            EXPECT_EQ(dir.read(c.written), f.exported());
+        }
+        for (const char *earlier : {"report.csv", "list.txt.csv"})
+            if (c.written != QLatin1String(earlier)) {
+                EXPECT_EQ(dir.read(earlier), old) << earlier;
+            }
+    }
 }
 
 TEST(TreeListCsv, FailuresShowTheErrorKeepTheEarlierFileAndOfferNothing)

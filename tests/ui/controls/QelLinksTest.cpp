@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include "tests/support/FakeOpener.h"
 #include "ui/controls/QelLinks.h"
 
 namespace
@@ -64,6 +67,61 @@ TEST(QelLauncher, StartsAProgramAndReportsAFailedStart)
     launcher.FileName.clear();
     EXPECT_FALSE(launcher.Launch());
     EXPECT_EQ(errors, 2);
+}
+
+// A document opens with the desktop's opener whatever its mode; a script naming its interpreter runs.
+// An opener that ends with a failure raises OnError once it has ended, and a released launcher lives
+// until then.
+TEST(QelLauncher, OpensDocumentsWithTheOpenerAndTellsAnOpenerThatFailed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto file = [&](const char *name, const QByteArray &text, bool executable) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner;
+        if (executable)
+            mode |= QFile::ExeOwner;
+        f.setPermissions(mode);
+        return f.fileName();
+    };
+    const QString marker = dir.filePath("ran");
+    const struct {
+        const char *name;
+        QString fileName;
+        int openerExit;
+        bool opened; // by the opener, else run
+        int errors;
+    } cases[] = {
+        {"document", file("a.csv", "x,y\r\n", false), 0, true, 0},
+        {"executable document", file("b.csv", "x,y\r\n", true), 0, true, 0},
+        {"executable without a header", file("c.txt", "echo no", true), 0, true, 0},
+        {"opener fails", file("d.csv", "x", false), 3, true, 1},
+        {"script", file("e.sh", "#!/bin/sh\necho x > \"" + marker.toUtf8() + "\"\n", true), 3, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScopedFakeOpener opener(c.openerExit);
+        QFile::remove(marker);
+        QPointer<TQelLauncher> launcher = new TQelLauncher;
+        int errors = 0;
+        launcher->OnError = [&](QObject *) { ++errors; };
+        launcher->FileName = c.fileName;
+        ASSERT_TRUE(launcher->Launch());
+        launcher->Release();
+        if (c.opened) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return launcher.isNull(); })) << "freed once the opener ended";
+            EXPECT_EQ(opener.opened(), QStringList{c.fileName});
+            EXPECT_FALSE(QFile::exists(marker));
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); })) << "the script ran";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return launcher.isNull(); }));
+            EXPECT_TRUE(opener.opened().isEmpty());
+        }
+        EXPECT_EQ(errors, c.errors);
+    }
 }
 
 } // namespace
