@@ -103,6 +103,8 @@ public:
     TdxInplaceEdit *InplaceEditor() const { return m_editor.get(); }
     bool ShowEditor();
     void HideEditor(); // drops the edit
+    // Presses the open editor's button once the key under way is done.
+    void PressEditorButtonLater();
     // Takes the editor's value; false while the editor keeps itself open.
     bool PostEditor();
     // The open editor's text differs from the one it showed when it opened.

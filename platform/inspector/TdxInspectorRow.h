@@ -130,6 +130,8 @@ public:
 
     // The in-place editor of the row's value; the inspector owns it while it edits.
     virtual std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent);
+    // Whether the key presses the button of this row's editor, from the rows or in the editor.
+    virtual bool IsButtonKey(int, Qt::KeyboardModifiers) const { return false; }
 
     // Called before the value is painted with the colours it would get; a row may change them.
     virtual void BeforePaintValue(QColor &font, QColor &background) const

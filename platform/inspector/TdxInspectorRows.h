@@ -60,6 +60,8 @@ public:
     TdxInspectorRowKind RowKind() const override { return irkButton; }
     std::function<void(QObject *Sender)> OnEditButtonClick;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // Ctrl+Enter, F4 and Alt+Down press the ellipsis button.
+    bool IsButtonKey(int key, Qt::KeyboardModifiers modifiers) const override;
 };
 
 class TdxInspectorTextSpinRow : public TdxInspectorRow

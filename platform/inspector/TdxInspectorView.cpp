@@ -90,6 +90,13 @@ void TdxInspectorView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TdxInspectorView::keyPressEvent(QKeyEvent *event)
 {
+    if (const TdxInspectorRow *row = m_owner->FocusedRow();
+        row && !m_owner->Editing() && row->IsButtonKey(event->key(), event->modifiers())) {
+        // As a user does: the row's editor opens and its button is pressed.
+        if (m_owner->ShowEditor())
+            m_owner->PressEditorButtonLater();
+        return;
+    }
     if ((IsReturnOrEnter(event->key()) || event->key() == Qt::Key_F2) && !m_owner->Editing()) {
         // With no row focused the key starts at the first row.
         if (!m_owner->FocusedNode())
