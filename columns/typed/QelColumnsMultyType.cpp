@@ -486,6 +486,12 @@ bool QelTreeListMultyTypeColumn::IsButtonKey(int key, Qt::KeyboardModifiers modi
     return KindOf(nullptr) == pmtPopup && MatchesShortCut(ClickKey, key, modifiers);
 }
 
+bool QelTreeListMultyTypeColumn::HasDropDown() const
+{
+    const TQelMultyTypeColumnType kind = KindOf(nullptr);
+    return kind == pmtDate || kind == pmtDatafield;
+}
+
 void QelInplaceTreeListMultyTypeButtonEdit::ButtonClick()
 {
     if (m_column.OnEditButtonClick)

@@ -91,6 +91,8 @@ public:
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
     // The popup kind's button is pressed by ClickKey.
     bool IsButtonKey(int key, Qt::KeyboardModifiers modifiers) const override;
+    // Only the date and data-field kinds drop down.
+    bool HasDropDown() const override;
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
     // Not while an event picks a row's kind.
     bool CsvTextsByStoredText() const override;

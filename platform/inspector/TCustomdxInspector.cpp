@@ -478,6 +478,23 @@ void TCustomdxInspector::PressEditorButtonLater()
         Qt::QueuedConnection);
 }
 
+void TCustomdxInspector::SendKeyToEditorLater(int key, Qt::KeyboardModifiers modifiers)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<TCustomdxInspector>(this), widget = QPointer<QWidget>(m_editor->Widget()), key,
+         modifiers] {
+            if (!self || !self->m_editor || !widget || self->m_editor->Widget() != widget)
+                return;
+            QWidget *focus = QApplication::focusWidget();
+            QWidget *target =
+                focus && (focus == widget || widget->isAncestorOf(focus)) ? focus : widget.data();
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(target, &press);
+        },
+        Qt::QueuedConnection);
+}
+
 void TCustomdxInspector::HideEditor()
 {
     if (!m_editor)

@@ -24,6 +24,7 @@ class TdxInspectorTextDateRow : public TdxInspectorRow
     Q_OBJECT
 public:
     TdxInspectorRowKind RowKind() const override { return irkDate; }
+    bool HasDropDown() const override { return true; }
     TDateButtons DateButtons = btnToday | btnClear;
 };
 
@@ -79,6 +80,7 @@ class TdxInspectorTextPickRow : public TdxInspectorRow
     Q_OBJECT
 public:
     TdxInspectorRowKind RowKind() const override { return irkPick; }
+    bool HasDropDown() const override { return true; }
     QStringList Items;
     bool DropDownListStyle = false; // only the items may be chosen
     std::function<void(QObject *Sender)> OnCloseUp;

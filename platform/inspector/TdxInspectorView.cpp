@@ -97,6 +97,13 @@ void TdxInspectorView::keyPressEvent(QKeyEvent *event)
             m_owner->PressEditorButtonLater();
         return;
     }
+    if (const TdxInspectorRow *row = m_owner->FocusedRow();
+        row && !m_owner->Editing() && row->HasDropDown() && IsDropDownKey(event->key(), event->modifiers())) {
+        // The row's editor opens and the key opens its drop-down.
+        if (m_owner->ShowEditor())
+            m_owner->SendKeyToEditorLater(event->key(), event->modifiers());
+        return;
+    }
     if ((IsReturnOrEnter(event->key()) || event->key() == Qt::Key_F2) && !m_owner->Editing()) {
         // With no row focused the key starts at the first row.
         if (!m_owner->FocusedNode())

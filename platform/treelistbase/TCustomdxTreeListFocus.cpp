@@ -3,7 +3,9 @@
 
 #include "platform/treelistbase/TdxTreeListModel.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/KeyChar.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -600,15 +602,27 @@ bool TCustomdxTreeList::ShowEditor()
 
 bool TCustomdxTreeList::ButtonKeyPress(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (m_editor || !m_focused || m_focusedColumn < 0 || m_focusedColumn >= ColumnCount() ||
-        !Columns(m_focusedColumn)->IsButtonKey(key, modifiers))
+    if (m_editor || !m_focused || m_focusedColumn < 0 || m_focusedColumn >= ColumnCount())
         return false;
-    // As a user does: the cell's editor opens and its button is pressed, once the key is done.
+    const TdxTreeListColumn *column = Columns(m_focusedColumn);
+    const bool button = column->IsButtonKey(key, modifiers);
+    if (!button && !(column->HasDropDown() && IsDropDownKey(key, modifiers)))
+        return false;
+    // As a user does: the cell's editor opens, and once the key is done its button is pressed or the
+    // key reaches the editor, whose drop-down it opens.
     if (ShowEditor()) {
         QWidget *widget = m_editor->Widget();
-        QTimer::singleShot(0, m_view, [this, widget] {
-            if (m_editor && m_editor->Widget() == widget)
+        QTimer::singleShot(0, m_view, [this, widget, button, key, modifiers] {
+            if (!m_editor || m_editor->Widget() != widget)
+                return;
+            if (button) {
                 m_editor->PressButton();
+                return;
+            }
+            QWidget *focus = QApplication::focusWidget();
+            QWidget *target = focus && (focus == widget || widget->isAncestorOf(focus)) ? focus : widget;
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(target, &press);
         });
     }
     return true;

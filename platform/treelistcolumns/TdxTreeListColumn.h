@@ -159,6 +159,8 @@ public:
     virtual std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent);
     // Whether the key presses the button of this column's editor, from the rows or in the editor.
     virtual bool IsButtonKey(int, Qt::KeyboardModifiers) const { return false; }
+    // Whether a drop-down stands behind the cell, which F4 and Alt+Down open from the rows too.
+    virtual bool HasDropDown() const { return false; }
     // The column's step while a cell is painted, on its display text: the base raises OnCustomDrawCell.
     // colour is the cell background, fontColour the text colour; done stops the painting.
     virtual void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,

@@ -4,8 +4,11 @@
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/treelistcolumns/TdxTreeListButtonColumn.h"
+#include "platform/treelistcolumns/TdxTreeListPickColumn.h"
 #include "platform/window/KeyChar.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -423,4 +426,33 @@ TEST(TreeListCellNavigation, ButtonCellsArePressedByTheirKeys)
     g.focus(g.p, 0);
     g.key(Qt::Key_F4);
     EXPECT_FALSE(g.tree->Editing());
+}
+
+// A cell with a drop-down behind it: F4 and Alt+Down from the rows open its editor with the list
+// dropped down; a plain Down only moves the focus.
+TEST(TreeListCellNavigation, DropDownCellsOpenTheirListByKeysFromTheRows)
+{
+    for (const auto &[name, key, modifiers, opens] :
+         {std::tuple{"F4", Qt::Key_F4, Qt::KeyboardModifiers(), true},
+          {"Alt+Down", Qt::Key_Down, Qt::KeyboardModifiers(Qt::AltModifier), true},
+          {"Down", Qt::Key_Down, Qt::KeyboardModifiers(), false}}) {
+        SCOPED_TRACE(name);
+        CellGrid g(aoTabs);
+        auto *pick = new TdxTreeListPickColumn(g.tree);
+        pick->Items = QStringList{"http", "https"};
+        ASSERT_TRUE(g.shown());
+        g.focus(g.p, pick->Index());
+        g.key(key, modifiers);
+        if (!opens) {
+            EXPECT_FALSE(g.tree->Editing());
+            EXPECT_EQ(g.tree->FocusedNode(), g.q);
+            continue;
+        }
+        ASSERT_TRUE(g.tree->Editing());
+        auto *editor = dynamic_cast<TdxInplacePickEdit *>(g.tree->InplaceEditor());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->ComboBox()->view()->isVisible(); }))
+            << "the list is dropped down";
+        editor->ComboBox()->hidePopup();
+    }
 }
