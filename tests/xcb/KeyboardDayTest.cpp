@@ -239,6 +239,17 @@ TEST_F(KeyboardDay, ComplexWbsTreeMenuKeysAndThePropertiesDialog)
         EXPECT_EQ(properties->rowRepository->Text(), "");
         press(Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector->Editing(); }));
+        // Currency's list by Alt+Down from the row; Escape closes it, Escape again the editor.
+        press(Qt::Key_Down);
+        ASSERT_EQ(inspector->FocusedRow(), properties->rowCurrency);
+        press(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+            << "Alt+Down drops the list down";
+        ASSERT_TRUE(inspector->Editing());
+        ASSERT_TRUE(closedByEscape(QApplication::activePopupWidget()));
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector->Editing(); }));
+        ASSERT_TRUE(properties->isVisible());
         for (int i = 0; i < 10 && inspector->FocusedRow() != properties->rowStart; ++i)
             press(Qt::Key_Up);
         ASSERT_EQ(inspector->FocusedRow(), properties->rowStart);
@@ -365,6 +376,19 @@ TEST_F(KeyboardDay, AddressBookGridCellEditAndTheNewRepositoryFields)
                   order.begin() + 1)]);
     EXPECT_EQ(openStore()->element(repository)->value("ADMIN_PHONE"), "555-0100");
 
+    // Type's list by F4 from the cell; Escape closes the list, Escape again the editor: nothing stored.
+    const QSet<QString> beforeType = snapshot();
+    tabToColumn(grid, page->NabGrid->colFlag->Index());
+    press(Qt::Key_F4);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+        << "F4 drops the list down";
+    ASSERT_TRUE(grid->Editing());
+    ASSERT_TRUE(closedByEscape(QApplication::activePopupWidget()));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+    EXPECT_TRUE(changesSince(beforeType).isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), grid->View());
+
     // Description's button by F4 from the cell: its note dialog; Escape leaves it with nothing stored.
     for (int i = 0;
          i < grid->ColumnCount() && grid->FocusedColumn() != page->NabGrid->colDescription->Index(); ++i)
@@ -484,6 +508,15 @@ TEST_F(KeyboardDay, ComplexWbsRowIsWalkedByTabToItsLastColumn)
     EXPECT_NE(tree->FocusedColumn(), first);
     press(Qt::Key_Left);
     EXPECT_EQ(tree->FocusedColumn(), first);
+    // State is read-only here: F4 on it opens neither an editor nor its list.
+    tabToColumn(tree, wbs->colFS_STATE->Index());
+    ASSERT_TRUE(wbs->colFS_STATE->ReadOnly);
+    press(Qt::Key_F4);
+    QTest::qWait(100);
+    EXPECT_FALSE(tree->Editing());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), tree->View());
+
     tabToColumn(tree, wbs->colProjectID->Index());
     const QSet<QString> before = snapshot();
     press(Qt::Key_F2);
