@@ -483,6 +483,23 @@ TEST_F(KeyboardDay, EmployeeTreeAndXmlGridAreReachedByTabAndTheXmlMenuOpensByKey
     press(Qt::Key_Down);
     ASSERT_EQ(grid->FocusedNode(), grid->Items(1));
     menuKeysOpen(grid, xml->menuXMLMesssageHandler);
+
+    // The message grid selects whole rows and edits nothing: Right and Left move its column, and Tab
+    // leaves it for the next control although it tabs through (there is no cell of its own to visit).
+    ASSERT_TRUE(grid->Options().testFlag(aoRowSelect) && grid->Options().testFlag(aoTabThrough));
+    ASSERT_FALSE(grid->Options().testFlag(aoEditing));
+    const std::vector<int> order = grid->VisibleColumnOrder();
+    ASSERT_GT(order.size(), 2u);
+    for (size_t i = 0; i < order.size(); ++i)
+        press(Qt::Key_Left);
+    ASSERT_EQ(grid->FocusedColumn(), order.front());
+    press(Qt::Key_Right);
+    EXPECT_EQ(grid->FocusedColumn(), order[1]);
+    press(Qt::Key_Left);
+    EXPECT_EQ(grid->FocusedColumn(), order.front());
+    press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), grid->View());
+    EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(KeyboardDay, ComplexWbsRowIsWalkedByTabToItsLastColumn)
