@@ -424,9 +424,12 @@ void TdxTreeListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             rect.setLeft(rect.left() + NodeImageSpace);
         }
     }
-    const bool rowSelect = m_owner->Options().testFlag(aoRowSelect);
+    // A list that selects whole rows marks the whole focused row, unless it edits its cells: then the
+    // cell that keys and clicks reached shows as in any other list.
+    const TdxTreeListOptions options = m_owner->Options();
+    const bool wholeRow = options.testFlag(aoRowSelect) && !options.testFlag(aoEditing);
     const bool focusedCell =
-        node == m_owner->FocusedNode() && (rowSelect || column == m_owner->FocusedColumn());
+        node == m_owner->FocusedNode() && (wholeRow || column == m_owner->FocusedColumn());
     m_owner->DrawCell(*painter, rect, node, column, node->Selected(), focusedCell);
 }
 

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -454,5 +455,54 @@ TEST(TreeListCellNavigation, DropDownCellsOpenTheirListByKeysFromTheRows)
         EXPECT_TRUE(QTest::qWaitFor([&] { return editor->ComboBox()->view()->isVisible(); }))
             << "the list is dropped down";
         editor->ComboBox()->hidePopup();
+    }
+}
+
+namespace
+{
+// Records which cells were drawn as the focused cell.
+class TFocusDrawTree : public TdxTreeList
+{
+public:
+    QSet<int> focusedColumns;
+    void DrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, int column, bool selected,
+                  bool focused) override
+    {
+        if (focused)
+            focusedColumns << column;
+        TdxTreeList::DrawCell(painter, rect, node, column, selected, focused);
+    }
+};
+} // namespace
+
+// The focused cell shows where Tab and the arrows moved it; a list that selects whole rows and edits
+// nothing marks the whole row, one that edits its cells only the focused cell.
+TEST(TreeListCellNavigation, TheFocusedCellIsDrawnWhereTheKeysMovedIt)
+{
+    const struct {
+        const char *name;
+        TdxTreeListOptions options;
+        QSet<int> focused;
+    } cases[] = {
+        {"cells", aoEditing | aoTabs, {1}},
+        {"rows, editing", aoEditing | aoTabs | aoRowSelect, {1}},
+        {"rows, not editing", aoTabs | aoRowSelect, {0, 1, 2}},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.name);
+        TFocusDrawTree tree;
+        for (int i = 0; i < 3; ++i)
+            tree.CreateColumn()->SetWidth(60);
+        tree.AddChild(nullptr)->SetStrings(0, QStringLiteral("row"));
+        tree.SetOptions(t.options);
+        tree.resize(300, 120);
+        tree.ChangeFocus(tree.TopNode(), 0, true, false);
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        QTest::keyClick(tree.View(), Qt::Key_Right);
+        ASSERT_EQ(tree.FocusedColumn(), 1);
+        tree.focusedColumns.clear();
+        tree.View()->viewport()->repaint();
+        EXPECT_EQ(tree.focusedColumns, t.focused);
     }
 }
