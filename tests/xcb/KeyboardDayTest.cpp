@@ -361,33 +361,52 @@ TEST_F(KeyboardDay, AddressBookGridCellEditAndTheNewRepositoryFields)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
     EXPECT_EQ(openStore()->element(repository)->value("HOST_NAME"), "Q.ONE.NEW");
 
-    // Tab on to Contact Phone, F2, type, and Tab posts it and moves on: the next cell takes the focus.
-    tabToColumn(grid, page->NabGrid->colContactPhone->Index());
-    press(Qt::Key_F2);
-    ASSERT_TRUE(grid->Editing());
-    press(Qt::Key_A, Qt::ControlModifier);
-    realkeys::type("555-0100");
-    press(Qt::Key_Tab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
-    EXPECT_EQ(QApplication::focusWidget(), grid->View());
-    EXPECT_EQ(grid->FocusedColumn(),
-              grid->VisibleColumnOrder()[size_t(
-                  std::find(order.begin(), order.end(), page->NabGrid->colContactPhone->Index()) -
-                  order.begin() + 1)]);
-    EXPECT_EQ(openStore()->element(repository)->value("ADMIN_PHONE"), "555-0100");
-
-    // Type's list by F4 from the cell; Escape closes the list, Escape again the editor: nothing stored.
-    const QSet<QString> beforeType = snapshot();
-    tabToColumn(grid, page->NabGrid->colFlag->Index());
-    press(Qt::Key_F4);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
-        << "F4 drops the list down";
-    ASSERT_TRUE(grid->Editing());
-    ASSERT_TRUE(closedByEscape(QApplication::activePopupWidget()));
-    press(Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
-    EXPECT_TRUE(changesSince(beforeType).isEmpty());
-    EXPECT_EQ(QApplication::focusWidget(), grid->View());
+    // Every other text column of the row by Tab alone, in display order: F2, type, and Tab posts the
+    // cell and moves on to the next one; Type's list on the way by F4, left by Escape twice. The
+    // last cell of the last row: Tab posts it and leaves the grid.
+    TNabGrid *nab = page->NabGrid;
+    const struct {
+        TdxTreeListColumn *column;
+        const char *key, *typed;
+    } cells[] = {
+        {nab->colContact, "ADMIN_NAME", "Dana Reyes"},     {nab->colContactPhone, "ADMIN_PHONE", "555-0100"},
+        {nab->colContactEmail, "ADMIN_E_MAIL", "d@r.org"}, {nab->colFlag, nullptr, nullptr},
+        {nab->colWebserverPath, "WEB_SERVER_PATH", "/r1"}, {nab->colUserNote, "USER_NOTES", "by keys"},
+    };
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.column->Name().toStdString());
+        tabToColumn(grid, c.column->Index());
+        if (!c.key) {
+            const QSet<QString> beforeType = snapshot();
+            press(Qt::Key_F4);
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+                << "F4 drops the list down";
+            ASSERT_TRUE(grid->Editing());
+            ASSERT_TRUE(closedByEscape(QApplication::activePopupWidget()));
+            press(Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+            EXPECT_TRUE(changesSince(beforeType).isEmpty());
+            EXPECT_EQ(QApplication::focusWidget(), grid->View());
+            continue;
+        }
+        press(Qt::Key_F2);
+        ASSERT_TRUE(grid->Editing());
+        press(Qt::Key_A, Qt::ControlModifier);
+        realkeys::type(QString::fromLatin1(c.typed));
+        press(Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+        EXPECT_EQ(openStore()->element(repository)->value(QString::fromLatin1(c.key)), c.typed);
+        if (c.column->Index() == order.back()) {
+            EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget())) << "past the last cell Tab leaves";
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), grid->View());
+            EXPECT_NE(grid->FocusedColumn(), c.column->Index()) << "Tab moved on";
+        }
+    }
+    ASSERT_EQ(order.back(), nab->colUserNote->Index());
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), grid->View()) << "Shift+Tab comes back to the last cell";
+    EXPECT_EQ(grid->FocusedColumn(), nab->colUserNote->Index());
 
     // Description's button by F4 from the cell: its note dialog; Escape leaves it with nothing stored.
     for (int i = 0;
@@ -635,6 +654,32 @@ TEST_F(KeyboardDay, EmployeeRowToItsRepositoryCellAndThePickerByKeys)
     ASSERT_TRUE(QTest::qWaitFor([&] { return picked; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return openStore()->element(annUid)->value("DESCRIPTION") == "R1;"; }));
     EXPECT_EQ(tree->FocusedNode()->Strings(frame->colQelRepository->Index()), "R1;");
+
+    // The Access to Complex WBS bit by keys: Tab to it, F2, Space ticks it, Return stores it.
+    ASSERT_TRUE(realkeys::waitActive(host));
+    ASSERT_EQ(QApplication::focusWidget(), tree->View());
+    const int bit = frame->colCL6->Index();
+    const auto at = [&](int column) {
+        const std::vector<int> order = tree->VisibleColumnOrder();
+        return std::find(order.begin(), order.end(), column) - order.begin();
+    };
+    while (tree->FocusedColumn() != bit && at(tree->FocusedColumn()) > at(bit)) {
+        const int was = tree->FocusedColumn();
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_NE(tree->FocusedColumn(), was);
+    }
+    tabToColumn(tree, bit);
+    const QString was = openStore()->element(annUid)->value("CLEARANCE_LEVEL_6");
+    ASSERT_EQ(tree->FocusedNode()->Strings(bit), "N");
+    press(Qt::Key_F2);
+    ASSERT_TRUE(tree->Editing());
+    press(Qt::Key_Space);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->Editing(); }));
+    EXPECT_EQ(tree->FocusedNode()->Strings(bit), "Y");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return openStore()->element(annUid)->value("CLEARANCE_LEVEL_6") != was;
+    })) << "the ticked bit is stored";
 }
 
 TEST_F(KeyboardDay, EscapeInTheProfileGridClosesTheDialogAndKeepsTheFile)
