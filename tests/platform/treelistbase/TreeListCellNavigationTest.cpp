@@ -506,3 +506,26 @@ TEST(TreeListCellNavigation, TheFocusedCellIsDrawnWhereTheKeysMovedIt)
         EXPECT_EQ(tree.focusedColumns, t.focused);
     }
 }
+
+// A read-only column is a cell like any other for Tab (the focus shows it, its text can be read and
+// searched), but F2 opens no editor on it and Tab goes on from it.
+TEST(TreeListCellNavigation, AReadOnlyCellTakesTheFocusButNoEditor)
+{
+    CellGrid g(aoTabs);
+    g.tree->Columns(1)->ReadOnly = true;
+    ASSERT_TRUE(g.shown());
+    g.focus(g.p, 0);
+    g.key(Qt::Key_F2);
+    ASSERT_TRUE(g.tree->Editing());
+    g.tree->InplaceEditor()->SetText(QStringLiteral("posted"));
+    g.key(Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !g.tree->Editing(); }));
+    EXPECT_EQ(g.p->Strings(0), "posted");
+    EXPECT_EQ(g.tree->FocusedColumn(), 1);
+    g.key(Qt::Key_F2);
+    EXPECT_FALSE(g.tree->Editing()) << "no editor on the read-only cell";
+    g.key(Qt::Key_Tab);
+    EXPECT_EQ(g.tree->FocusedColumn(), 2);
+    g.key(Qt::Key_F2);
+    EXPECT_TRUE(g.tree->Editing());
+}
