@@ -502,6 +502,9 @@ public:
     virtual void CanEditNode(TdxTreeListNode *node, bool &allow);
     // Whether an editor may open on the focused column at all.
     virtual bool CanShowEditor();
+    // Whether the list edits its cells (aoEditing; a descendant may say no): a list that selects whole
+    // rows then shows and visits its cells one by one.
+    virtual bool EditsCells() const { return m_options.testFlag(aoEditing); }
     // The focus moved from oldNode to node; the base raises OnChangeNode.
     virtual void DoChangeNode(TdxTreeListNode *oldNode, TdxTreeListNode *node);
     // Whether the customize form offers a band.

@@ -480,7 +480,7 @@ bool TCustomdxTreeList::moveFocusedColumn(int step)
 bool TCustomdxTreeList::tabsThroughCells() const
 {
     // A list that selects whole rows has cells of its own only while it edits them.
-    const bool cells = !m_options.testFlag(aoRowSelect) || m_options.testFlag(aoEditing);
+    const bool cells = !m_options.testFlag(aoRowSelect) || EditsCells();
     return cells && (m_options.testFlag(aoTabs) || m_options.testFlag(aoTabThrough));
 }
 

@@ -426,8 +426,7 @@ void TdxTreeListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
     // A list that selects whole rows marks the whole focused row, unless it edits its cells: then the
     // cell that keys and clicks reached shows as in any other list.
-    const TdxTreeListOptions options = m_owner->Options();
-    const bool wholeRow = options.testFlag(aoRowSelect) && !options.testFlag(aoEditing);
+    const bool wholeRow = m_owner->Options().testFlag(aoRowSelect) && !m_owner->EditsCells();
     const bool focusedCell =
         node == m_owner->FocusedNode() && (wholeRow || column == m_owner->FocusedColumn());
     m_owner->DrawCell(*painter, rect, node, column, node->Selected(), focusedCell);

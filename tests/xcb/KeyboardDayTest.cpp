@@ -211,7 +211,15 @@ TEST_F(KeyboardDay, ComplexWbsTreeMenuKeysAndThePropertiesDialog)
             ASSERT_GT(realkeys::tabTo(frame->edtSoundsLike), 0);
             realkeys::type("Ann");
             press(Qt::Key_Return);
-            escapeFromList(picker, frame->EmployeeFilterTree);
+            // The picker's tree edits nothing: Tab leaves it at once, Shift+Tab comes back.
+            TQelTreeList *pmTree = frame->EmployeeFilterTree;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bool(pmTree->TopNode()); }));
+            ASSERT_GT(realkeys::tabTo(pmTree->View()), 0);
+            press(Qt::Key_Tab);
+            EXPECT_FALSE(pmTree->isAncestorOf(QApplication::focusWidget())) << "Tab leaves the picker's tree";
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            ASSERT_EQ(QApplication::focusWidget(), pmTree->View());
+            escapeFromList(picker, pmTree);
             pmLeft = true;
         });
         while (inspector->FocusedRow() != properties->rowPM) {
