@@ -790,6 +790,8 @@ public:
     void BeginNodeDrag() override;
     void CanEditNode(TdxTreeListNode *node, bool &allow) override;
     bool CanShowEditor() override;
+    // A list that is not Editable edits no cell, whatever its options.
+    bool EditsCells() const override { return TdxTreeList::EditsCells() && Editable; }
     void DoChangeNode(TdxTreeListNode *oldNode, TdxTreeListNode *node) override;
     bool CanCustomizeBand(int band) override;
     TdxScrollInfo GetVertScrollInfo() override;

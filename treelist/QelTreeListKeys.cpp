@@ -70,6 +70,8 @@ bool TQelTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const QStr
     const bool enter = IsReturnOrEnter(key);
     TdxTreeListNode *focused = FocusedNode();
 
+    if (!editorOpen && ButtonKeyPress(key, modifiers))
+        return true; // Ctrl+Enter among them, before Enter's own steps
     if (key == Qt::Key_F5) {
         if (!m_mouseEditing->PostOpenEditor())
             return true; // the refused text stays in its editor, the list as it is

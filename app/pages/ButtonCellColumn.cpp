@@ -1,6 +1,7 @@
 #include "app/pages/ButtonCellColumn.h"
 
 #include <QTimer>
+#include <QToolButton>
 
 #include "platform/edits/RzButtonEdit.h"
 
@@ -31,6 +32,11 @@ public:
     void SetText(const QString &text) override { m_edit->setText(text); }
     void SetMaxLength(int) override {}
     void SelectAll() override { m_edit->selectAll(); }
+    bool PressButton() override
+    {
+        m_edit->Button()->click();
+        return true;
+    }
 
 private:
     std::unique_ptr<TRzButtonEdit> m_edit;

@@ -1,5 +1,6 @@
-// A button column whose cell editor carries the ellipsis button; the button raises the column's
-// OnButtonClick once the editor has gone. With ButtonOnly the text cannot be typed.
+// A button column whose cell editor carries the ellipsis button; the button (or its click key, F4,
+// Alt+Down, also from the rows) raises the column's OnButtonClick once the editor has gone. With
+// ButtonOnly the text cannot be typed.
 #pragma once
 
 #include "columns/typed/QelColumnsPick.h"

@@ -6,6 +6,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/treelistbase/TCustomdxTreeList.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "platform/window/KeyChar.h"
 #include "platform/window/MessageBeep.h"
 
 #include <QApplication>
@@ -478,6 +479,17 @@ QelInplaceTreeListMultyTypeButtonEdit::QelInplaceTreeListMultyTypeButtonEdit(
 QelInplaceTreeListMultyTypeButtonEdit::~QelInplaceTreeListMultyTypeButtonEdit()
 {
     Widget()->removeEventFilter(m_keyFilter.get());
+}
+
+bool QelTreeListMultyTypeColumn::IsButtonKey(int key, Qt::KeyboardModifiers modifiers) const
+{
+    return KindOf(nullptr) == pmtPopup && MatchesShortCut(ClickKey, key, modifiers);
+}
+
+bool QelTreeListMultyTypeColumn::HasDropDown() const
+{
+    const TQelMultyTypeColumnType kind = KindOf(nullptr);
+    return kind == pmtDate || kind == pmtDatafield;
 }
 
 void QelInplaceTreeListMultyTypeButtonEdit::ButtonClick()

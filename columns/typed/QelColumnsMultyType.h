@@ -89,6 +89,10 @@ public:
     void Assign(const TdxTreeListColumn &source) override;
     // The editor of the kind asked with a nil node.
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // The popup kind's button is pressed by ClickKey.
+    bool IsButtonKey(int key, Qt::KeyboardModifiers modifiers) const override;
+    // Only the date and data-field kinds drop down.
+    bool HasDropDown() const override;
     void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override;
     // Not while an event picks a row's kind.
     bool CsvTextsByStoredText() const override;
@@ -266,6 +270,11 @@ public:
     QelInplaceTreeListMultyTypeButtonEdit(QWidget *parent, QelTreeListMultyTypeColumn &column);
     ~QelInplaceTreeListMultyTypeButtonEdit() override;
     void ButtonClick();
+    bool PressButton() override
+    {
+        ButtonClick();
+        return true;
+    }
 
 private:
     QelTreeListMultyTypeColumn &m_column;

@@ -443,6 +443,12 @@ bool TCustomdxInspector::eventFilter(QObject *watched, QEvent *event)
             m_view->setFocus();
             return true;
         }
+        const Qt::KeyboardModifiers modifiers = static_cast<QKeyEvent *>(event)->modifiers();
+        if ((widget == editor || editor->isAncestorOf(widget)) && m_editNode &&
+            m_editNode->Row()->IsButtonKey(key, modifiers)) {
+            PressEditorButtonLater();
+            return true;
+        }
         if ((widget == editor || editor->isAncestorOf(widget)) &&
             (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)) {
             // Posted after the key: the editor is not freed inside its own key event.
@@ -453,11 +459,40 @@ bool TCustomdxInspector::eventFilter(QObject *watched, QEvent *event)
                         self->PostEditor();
                 },
                 Qt::QueuedConnection);
-            // Enter goes on to the window too (a dialog's default button posts the editor itself).
-            return key == Qt::Key_Tab;
+            // The key ends here: a dialog's default button is pressed only from outside an editor.
+            return true;
         }
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void TCustomdxInspector::PressEditorButtonLater()
+{
+    // Pressed once the key is done: what the button opens may end the edit.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<TCustomdxInspector>(this), widget = QPointer<QWidget>(m_editor->Widget())] {
+            if (self && self->m_editor && widget && self->m_editor->Widget() == widget)
+                self->m_editor->PressButton();
+        },
+        Qt::QueuedConnection);
+}
+
+void TCustomdxInspector::SendKeyToEditorLater(int key, Qt::KeyboardModifiers modifiers)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<TCustomdxInspector>(this), widget = QPointer<QWidget>(m_editor->Widget()), key,
+         modifiers] {
+            if (!self || !self->m_editor || !widget || self->m_editor->Widget() != widget)
+                return;
+            QWidget *focus = QApplication::focusWidget();
+            QWidget *target =
+                focus && (focus == widget || widget->isAncestorOf(focus)) ? focus : widget.data();
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(target, &press);
+        },
+        Qt::QueuedConnection);
 }
 
 void TCustomdxInspector::HideEditor()

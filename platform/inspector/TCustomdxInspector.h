@@ -103,6 +103,10 @@ public:
     TdxInplaceEdit *InplaceEditor() const { return m_editor.get(); }
     bool ShowEditor();
     void HideEditor(); // drops the edit
+    // Presses the open editor's button once the key under way is done.
+    void PressEditorButtonLater();
+    // Hands the key to the open editor once the key under way is done (F4 opening its drop-down).
+    void SendKeyToEditorLater(int key, Qt::KeyboardModifiers modifiers);
     // Takes the editor's value; false while the editor keeps itself open.
     bool PostEditor();
     // The open editor's text differs from the one it showed when it opened.

@@ -2,6 +2,7 @@
 
 #include "platform/controls/EditButtonGlyphs.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "platform/window/KeyChar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -128,18 +129,42 @@ std::unique_ptr<TdxInplaceEdit> TdxInspectorTextCheckRow::CreateInplaceEdit(QWid
     return std::make_unique<TdxInplaceCheckEdit>(this, parent);
 }
 
+namespace
+{
+// A text editor with the ellipsis button inside its right edge.
+class TdxInplaceButtonTextEdit : public TdxInplaceTextEdit
+{
+public:
+    TdxInplaceButtonTextEdit(QWidget *parent, TdxInspectorTextButtonRow *row) : TdxInplaceTextEdit(parent)
+    {
+        auto *edit = static_cast<QLineEdit *>(Widget());
+        m_button = edit->addAction(EllipsisButtonIcon(edit), QLineEdit::TrailingPosition);
+        m_button->setText(QStringLiteral("..."));
+        m_button->setObjectName(QStringLiteral("EditButton"));
+        QObject::connect(m_button, &QAction::triggered, edit, [row] {
+            if (row->OnEditButtonClick)
+                row->OnEditButtonClick(row);
+        });
+    }
+    bool PressButton() override
+    {
+        m_button->trigger();
+        return true;
+    }
+
+private:
+    QAction *m_button;
+};
+} // namespace
+
 std::unique_ptr<TdxInplaceEdit> TdxInspectorTextButtonRow::CreateInplaceEdit(QWidget *parent)
 {
-    auto editor = std::make_unique<TdxInplaceTextEdit>(parent);
-    auto *edit = static_cast<QLineEdit *>(editor->Widget());
-    QAction *button = edit->addAction(EllipsisButtonIcon(edit), QLineEdit::TrailingPosition);
-    button->setText(QStringLiteral("..."));
-    button->setObjectName(QStringLiteral("EditButton"));
-    QObject::connect(button, &QAction::triggered, edit, [this] {
-        if (OnEditButtonClick)
-            OnEditButtonClick(this);
-    });
-    return editor;
+    return std::make_unique<TdxInplaceButtonTextEdit>(parent, this);
+}
+
+bool TdxInspectorTextButtonRow::IsButtonKey(int key, Qt::KeyboardModifiers modifiers) const
+{
+    return MatchesShortCut(DefaultButtonClickKey, key, modifiers) || IsDropDownKey(key, modifiers);
 }
 
 std::unique_ptr<TdxInplaceEdit> TdxInspectorTextPickRow::CreateInplaceEdit(QWidget *parent)

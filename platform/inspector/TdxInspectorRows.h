@@ -24,6 +24,7 @@ class TdxInspectorTextDateRow : public TdxInspectorRow
     Q_OBJECT
 public:
     TdxInspectorRowKind RowKind() const override { return irkDate; }
+    bool HasDropDown() const override { return true; }
     TDateButtons DateButtons = btnToday | btnClear;
 };
 
@@ -60,6 +61,8 @@ public:
     TdxInspectorRowKind RowKind() const override { return irkButton; }
     std::function<void(QObject *Sender)> OnEditButtonClick;
     std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent) override;
+    // Ctrl+Enter, F4 and Alt+Down press the ellipsis button.
+    bool IsButtonKey(int key, Qt::KeyboardModifiers modifiers) const override;
 };
 
 class TdxInspectorTextSpinRow : public TdxInspectorRow
@@ -77,6 +80,7 @@ class TdxInspectorTextPickRow : public TdxInspectorRow
     Q_OBJECT
 public:
     TdxInspectorRowKind RowKind() const override { return irkPick; }
+    bool HasDropDown() const override { return true; }
     QStringList Items;
     bool DropDownListStyle = false; // only the items may be chosen
     std::function<void(QObject *Sender)> OnCloseUp;

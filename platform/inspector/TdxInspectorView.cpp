@@ -90,6 +90,20 @@ void TdxInspectorView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TdxInspectorView::keyPressEvent(QKeyEvent *event)
 {
+    if (const TdxInspectorRow *row = m_owner->FocusedRow();
+        row && !m_owner->Editing() && row->IsButtonKey(event->key(), event->modifiers())) {
+        // As a user does: the row's editor opens and its button is pressed.
+        if (m_owner->ShowEditor())
+            m_owner->PressEditorButtonLater();
+        return;
+    }
+    if (const TdxInspectorRow *row = m_owner->FocusedRow();
+        row && !m_owner->Editing() && row->HasDropDown() && IsDropDownKey(event->key(), event->modifiers())) {
+        // The row's editor opens and the key opens its drop-down.
+        if (m_owner->ShowEditor())
+            m_owner->SendKeyToEditorLater(event->key(), event->modifiers());
+        return;
+    }
     if ((IsReturnOrEnter(event->key()) || event->key() == Qt::Key_F2) && !m_owner->Editing()) {
         // With no row focused the key starts at the first row.
         if (!m_owner->FocusedNode())

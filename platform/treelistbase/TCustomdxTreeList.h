@@ -391,6 +391,20 @@ public:
     // A user changed column widths: the layout counts as modified, then OnChangedColumnsWidth.
     virtual void ColumnWidthsChanged();
     virtual bool KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text);
+    // Cell navigation by Tab (aoTabs or aoTabThrough; with aoRowSelect only in an editing list): the
+    // cell Tab (back:
+    // Shift+Tab) moves to from the focused one, the next (previous) visible column of the row, and
+    // with aoTabThrough past the row's end the first (last) cell of the next (previous) visible row.
+    // False where Tab leaves the list: past its last (first) cell, without either option, without a
+    // focused row.
+    bool TabCell(bool back, TdxTreeListNode *&node, int &column) const;
+    // Tab on the rows: an open editor is posted (a refused one keeps the key), then the focus moves
+    // to the next cell or, past the last one, on along the window's focus chain. False when the list
+    // does not move through its cells by Tab, so that the key goes on as usual.
+    bool TabKey(bool back);
+    // A key that presses the focused cell's button (IsButtonKey of its column) with no editor open:
+    // the editor opens and its button is pressed. False for any other key.
+    bool ButtonKeyPress(int key, Qt::KeyboardModifiers modifiers);
 
     // The exact class name of this instance, as the platform compares it. It is the name of the
     // most derived class that declares Q_OBJECT: a descendant without Q_OBJECT reports (and so
@@ -488,6 +502,9 @@ public:
     virtual void CanEditNode(TdxTreeListNode *node, bool &allow);
     // Whether an editor may open on the focused column at all.
     virtual bool CanShowEditor();
+    // Whether the list edits its cells (aoEditing; a descendant may say no): a list that selects whole
+    // rows then shows and visits its cells one by one.
+    virtual bool EditsCells() const { return m_options.testFlag(aoEditing); }
     // The focus moved from oldNode to node; the base raises OnChangeNode.
     virtual void DoChangeNode(TdxTreeListNode *oldNode, TdxTreeListNode *node);
     // Whether the customize form offers a band.
@@ -575,6 +592,13 @@ private:
     void platformMoveFocus(TdxTreeListNode *node, int column, bool makeVisible);
     void announce(TdxTreeListNode *oldNode, TdxTreeListNode *node);
     void moveFocusBy(int rows, Qt::KeyboardModifiers modifiers);
+    bool tabsThroughCells() const;
+    // Focuses node's cell in column; a multi-select list then selects that row alone (unless Ctrl).
+    void focusRow(TdxTreeListNode *node, int column, Qt::KeyboardModifiers modifiers);
+    // Left and Right off the node's opening: the neighbouring visible column; false at the row's end.
+    bool moveFocusedColumn(int step);
+    // The step of Tab typed into an open editor, once the key is done: posts it and moves on.
+    void tabFromEditor(bool back, QWidget *editor);
     void applyLayout();
     bool childrenShown(const TdxTreeListNode *parent) const;
     int rowsBelow(const TdxTreeListNode *node) const;

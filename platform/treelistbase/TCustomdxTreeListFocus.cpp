@@ -3,8 +3,11 @@
 
 #include "platform/treelistbase/TdxTreeListModel.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/KeyChar.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
@@ -47,6 +50,31 @@ public:
 
 private:
     std::function<void(bool)> m_tab;
+};
+
+// The keys that press an open editor's button (its column's click key, F4, Alt+Down), before the
+// editor or its list take them.
+class TEditorButtonKeyWatch final : public QObject
+{
+public:
+    TEditorButtonKeyWatch(QObject *parent, TdxTreeListColumn *column, std::function<void()> press)
+        : QObject(parent), m_column(column), m_press(std::move(press))
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !m_column)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!m_column->IsButtonKey(key->key(), key->modifiers()))
+            return false;
+        m_press();
+        return true;
+    }
+
+private:
+    QPointer<TdxTreeListColumn> m_column;
+    std::function<void()> m_press;
 };
 } // namespace
 
@@ -542,20 +570,24 @@ bool TCustomdxTreeList::ShowEditor()
     const QModelIndex index =
         m_model->indexOf(m_focused, std::max(0, m_model->viewColumnOf(m_focusedColumn)));
     m_editor->Widget()->setGeometry(m_view->visualRect(index));
-    if (m_options.testFlag(aoTabThrough)) {
+    if (m_options.testFlag(aoTabs) || m_options.testFlag(aoTabThrough)) {
         // Tab posts the edit and moves to the next cell; the step runs after the key, whose editor
         // it frees. A refused edit keeps the editor and the cell.
         QWidget *widget = m_editor->Widget();
         auto *watch = new TEditorTabWatch(widget, [this, widget](bool back) {
-            QTimer::singleShot(0, m_view, [this, widget, back] {
-                if (!m_editor || m_editor->Widget() != widget || !PostEditor())
-                    return;
-                const std::vector<int> order = VisibleColumnOrder();
-                const auto at = std::find(order.begin(), order.end(), m_focusedColumn);
-                if (at == order.end())
-                    return;
-                if (back ? at != order.begin() : at + 1 != order.end())
-                    ChangeFocus(m_focused, back ? *(at - 1) : *(at + 1), true, false);
+            QTimer::singleShot(0, m_view, [this, widget, back] { tabFromEditor(back, widget); });
+        });
+        widget->installEventFilter(watch);
+        if (QWidget *proxy = widget->focusProxy())
+            proxy->installEventFilter(watch);
+    }
+    {
+        // The button is pressed once the key is done: what it opens may end the edit.
+        QWidget *widget = m_editor->Widget();
+        auto *watch = new TEditorButtonKeyWatch(widget, column, [this, widget] {
+            QTimer::singleShot(0, m_view, [this, widget] {
+                if (m_editor && m_editor->Widget() == widget)
+                    m_editor->PressButton();
             });
         });
         widget->installEventFilter(watch);
@@ -565,6 +597,34 @@ bool TCustomdxTreeList::ShowEditor()
     m_editor->Widget()->show();
     m_editor->Widget()->setFocus();
     m_editor->SelectAll();
+    return true;
+}
+
+bool TCustomdxTreeList::ButtonKeyPress(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (m_editor || !m_focused || m_focusedColumn < 0 || m_focusedColumn >= ColumnCount())
+        return false;
+    const TdxTreeListColumn *column = Columns(m_focusedColumn);
+    const bool button = column->IsButtonKey(key, modifiers);
+    if (!button && !(column->HasDropDown() && IsDropDownKey(key, modifiers)))
+        return false;
+    // As a user does: the cell's editor opens, and once the key is done its button is pressed or the
+    // key reaches the editor, whose drop-down it opens.
+    if (ShowEditor()) {
+        QWidget *widget = m_editor->Widget();
+        QTimer::singleShot(0, m_view, [this, widget, button, key, modifiers] {
+            if (!m_editor || m_editor->Widget() != widget)
+                return;
+            if (button) {
+                m_editor->PressButton();
+                return;
+            }
+            QWidget *focus = QApplication::focusWidget();
+            QWidget *target = focus && (focus == widget || widget->isAncestorOf(focus)) ? focus : widget;
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(target, &press);
+        });
+    }
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QStyleHints>
+#include <QTimer>
+#include <algorithm>
 
 // ---------------------------------------------------------------- mouse and keyboard
 
@@ -428,6 +430,18 @@ void TCustomdxTreeList::ColumnWidthsChanged()
         OnChangedColumnsWidth(this);
 }
 
+void TCustomdxTreeList::focusRow(TdxTreeListNode *node, int column, Qt::KeyboardModifiers modifiers)
+{
+    const bool keepSelection = m_options.testFlag(aoMultiSelect) && modifiers.testFlag(Qt::ControlModifier);
+    ChangeFocus(node, column, true, false);
+    if (!keepSelection && m_options.testFlag(aoMultiSelect) && m_focused == node) {
+        for (TdxTreeListNode *s : std::vector<TdxTreeListNode *>(m_selection))
+            if (s != node)
+                SelectNode(s, false);
+        SelectNode(node, true);
+    }
+}
+
 void TCustomdxTreeList::moveFocusBy(int rows, Qt::KeyboardModifiers modifiers)
 {
     TdxTreeListNode *n = m_focused ? m_focused : TopNode();
@@ -441,14 +455,93 @@ void TCustomdxTreeList::moveFocusBy(int rows, Qt::KeyboardModifiers modifiers)
             n = next;
         }
     }
-    const bool keepSelection = m_options.testFlag(aoMultiSelect) && modifiers.testFlag(Qt::ControlModifier);
-    ChangeFocus(n, m_focusedColumn, true, false);
-    if (!keepSelection && m_options.testFlag(aoMultiSelect) && m_focused == n) {
-        for (TdxTreeListNode *s : std::vector<TdxTreeListNode *>(m_selection))
-            if (s != n)
-                SelectNode(s, false);
-        SelectNode(n, true);
+    focusRow(n, m_focusedColumn, modifiers);
+}
+
+bool TCustomdxTreeList::moveFocusedColumn(int step)
+{
+    const std::vector<int> order = VisibleColumnOrder();
+    if (!m_focused || order.empty())
+        return false;
+    const auto at = std::find(order.begin(), order.end(), m_focusedColumn);
+    int to = -1;
+    if (at == order.end())
+        to = step > 0 ? order.front() : order.back();
+    else if (step > 0 && at + 1 != order.end())
+        to = *(at + 1);
+    else if (step < 0 && at != order.begin())
+        to = *(at - 1);
+    if (to < 0)
+        return false;
+    ChangeFocus(m_focused, to, true, false);
+    return true;
+}
+
+bool TCustomdxTreeList::tabsThroughCells() const
+{
+    // A list that selects whole rows has cells of its own only while it edits them.
+    const bool cells = !m_options.testFlag(aoRowSelect) || EditsCells();
+    return cells && (m_options.testFlag(aoTabs) || m_options.testFlag(aoTabThrough));
+}
+
+bool TCustomdxTreeList::TabCell(bool back, TdxTreeListNode *&node, int &column) const
+{
+    if (!m_focused || !tabsThroughCells())
+        return false;
+    const std::vector<int> order = VisibleColumnOrder();
+    if (order.empty())
+        return false;
+    const auto at = std::find(order.begin(), order.end(), m_focusedColumn);
+    // A hidden focused column counts as lying before the first visible one, or after the last.
+    if (at == order.end()) {
+        node = m_focused;
+        column = back ? order.back() : order.front();
+        return true;
     }
+    if (back ? at != order.begin() : at + 1 != order.end()) {
+        node = m_focused;
+        column = back ? *(at - 1) : *(at + 1);
+        return true;
+    }
+    if (!m_options.testFlag(aoTabThrough))
+        return false;
+    TdxTreeListNode *next = back ? m_focused->GetPrevVisible() : m_focused->GetNextVisible();
+    if (!next)
+        return false;
+    node = next;
+    column = back ? order.back() : order.front();
+    return true;
+}
+
+bool TCustomdxTreeList::TabKey(bool back)
+{
+    if (!tabsThroughCells())
+        return false;
+    if (m_editor) {
+        // Typed into a part of the editor the watch does not see: the same step, after the key.
+        QWidget *widget = m_editor->Widget();
+        QTimer::singleShot(0, m_view, [this, widget, back] { tabFromEditor(back, widget); });
+        return true;
+    }
+    m_searchText.clear();
+    TdxTreeListNode *node = nullptr;
+    int column = -1;
+    if (!TabCell(back, node, column))
+        return false;
+    focusRow(node, column, Qt::NoModifier);
+    return true;
+}
+
+void TCustomdxTreeList::tabFromEditor(bool back, QWidget *editor)
+{
+    if (!m_editor || m_editor->Widget() != editor || !PostEditor())
+        return;
+    TdxTreeListNode *node = nullptr;
+    int column = -1;
+    if (TabCell(back, node, column))
+        focusRow(node, column, Qt::NoModifier);
+    else if (m_view && m_view->hasFocus())
+        m_view->LeaveByTab(back);
 }
 
 bool TCustomdxTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const QString &text)
@@ -464,6 +557,8 @@ bool TCustomdxTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const
         }
         return false;
     }
+    if (ButtonKeyPress(key, modifiers))
+        return true;
     const int page = std::max(1, RowsPerPage() - 1);
     // With the immediate editor a sign typed on a row without children starts the edit with it: only a
     // node that can open or close takes "+" and "-" for that.
@@ -501,18 +596,30 @@ bool TCustomdxTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const
             ChangeFocus(last, m_focusedColumn, true, false);
         return true;
     }
-    case Qt::Key_Right:
     case Qt::Key_Plus:
         if (m_focused && !m_focused->Expanded())
             ExpandNode(m_focused);
-        else if (key == Qt::Key_Right && m_focused && m_focused->GetFirstChild())
-            ChangeFocus(m_focused->GetFirstChild(), m_focusedColumn, true, false);
         return true;
-    case Qt::Key_Left:
     case Qt::Key_Minus:
         if (m_focused && m_focused->Expanded())
             CollapseNode(m_focused);
-        else if (key == Qt::Key_Left && m_focused && m_focused->Parent())
+        return true;
+    case Qt::Key_Right:
+        // A closed node with children opens; elsewhere the focus moves to the next column, and from
+        // the row's last one an open node's first child takes it.
+        m_searchText.clear();
+        if (m_focused && m_focused->HasChildren() && !m_focused->Expanded())
+            ExpandNode(m_focused);
+        else if (!moveFocusedColumn(1) && m_focused && m_focused->Expanded() && m_focused->GetFirstChild())
+            ChangeFocus(m_focused->GetFirstChild(), m_focusedColumn, true, false);
+        return true;
+    case Qt::Key_Left:
+        // An open node closes; elsewhere the focus moves to the previous column, and from the row's
+        // first one the parent takes it.
+        m_searchText.clear();
+        if (m_focused && m_focused->Expanded())
+            CollapseNode(m_focused);
+        else if (!moveFocusedColumn(-1) && m_focused && m_focused->Parent())
             ChangeFocus(m_focused->Parent(), m_focusedColumn, true, false);
         return true;
     case Qt::Key_Space:
@@ -529,6 +636,10 @@ bool TCustomdxTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const
             return ShowEditor();
         return false;
     case Qt::Key_Escape:
+        // Escape ends an incremental search; with none under way it goes on to the window (a dialog's
+        // Cancel).
+        if (m_searchText.isEmpty())
+            return false;
         m_searchText.clear();
         return true;
     case Qt::Key_Backspace:

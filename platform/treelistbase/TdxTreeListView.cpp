@@ -162,6 +162,20 @@ void TdxTreeListView::keyPressEvent(QKeyEvent *event)
         QAbstractScrollArea::keyPressEvent(event);
 }
 
+bool TdxTreeListView::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            m_owner->TabKey(key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTreeView::event(event);
+}
+
 void TdxTreeListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
 {
@@ -410,9 +424,11 @@ void TdxTreeListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             rect.setLeft(rect.left() + NodeImageSpace);
         }
     }
-    const bool rowSelect = m_owner->Options().testFlag(aoRowSelect);
+    // A list that selects whole rows marks the whole focused row, unless it edits its cells: then the
+    // cell that keys and clicks reached shows as in any other list.
+    const bool wholeRow = m_owner->Options().testFlag(aoRowSelect) && !m_owner->EditsCells();
     const bool focusedCell =
-        node == m_owner->FocusedNode() && (rowSelect || column == m_owner->FocusedColumn());
+        node == m_owner->FocusedNode() && (wholeRow || column == m_owner->FocusedColumn());
     m_owner->DrawCell(*painter, rect, node, column, node->Selected(), focusedCell);
 }
 

@@ -24,6 +24,8 @@ public:
     void ApplyScrollRange();
     // Collapses every row, then expands the given ones in a single layout.
     void ResetExpansion(const QModelIndexList &expanded);
+    // Moves the keyboard focus on along the window's focus chain, as Tab out of the rows does.
+    void LeaveByTab(bool back) { QTreeView::focusNextPrevChild(!back); }
 
 protected:
     void updateGeometries() override;
@@ -32,6 +34,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Tab and Shift+Tab typed on the rows: through the cells where the list's options say so, else
+    // out of the list.
+    bool event(QEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                  const QModelIndex &index) const override;
 

@@ -40,6 +40,8 @@ public:
     virtual bool ValidateEdit() { return true; }
     // A date editor: ValidateEdit is the check its date must pass.
     virtual bool IsDateEditor() const { return false; }
+    // Presses the editor's button (its picker or drop-down opens); false for an editor without one.
+    virtual bool PressButton() { return false; }
 };
 
 // Plain text editor whose length limit counts UTF-8 bytes.
@@ -155,6 +157,10 @@ public:
     // Tool-tip text of a value; the base gives the text back.
     virtual void GetHintText(const QString &value, QString &text) const;
     virtual std::unique_ptr<TdxInplaceEdit> CreateInplaceEdit(QWidget *parent);
+    // Whether the key presses the button of this column's editor, from the rows or in the editor.
+    virtual bool IsButtonKey(int, Qt::KeyboardModifiers) const { return false; }
+    // Whether a drop-down stands behind the cell, which F4 and Alt+Down open from the rows too.
+    virtual bool HasDropDown() const { return false; }
     // The column's step while a cell is painted, on its display text: the base raises OnCustomDrawCell.
     // colour is the cell background, fontColour the text colour; done stops the painting.
     virtual void DoCustomDrawCell(QPainter &painter, const QRect &rect, TdxTreeListNode *node, bool selected,

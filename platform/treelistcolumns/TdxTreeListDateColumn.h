@@ -65,6 +65,7 @@ class TdxTreeListDateColumn : public TdxTreeListColumn
     Q_OBJECT
 public:
     explicit TdxTreeListDateColumn(TCustomdxTreeList *owner);
+    bool HasDropDown() const override { return true; }
 
     TDateButtons DateButtons = btnToday | btnClear;
 

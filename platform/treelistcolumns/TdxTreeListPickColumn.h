@@ -45,6 +45,7 @@ class TdxTreeListPickColumn : public TdxTreeListColumn
     Q_OBJECT
 public:
     explicit TdxTreeListPickColumn(TCustomdxTreeList *owner);
+    bool HasDropDown() const override { return true; }
 
     QStringList Items;
     bool DropDownListStyle = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QChar>
+#include <Qt>
 #include <functional>
 
 class QKeyEvent;
@@ -20,3 +21,11 @@ bool KeyPressChar(QKeyEvent &event, const std::function<void(QChar &)> &keyPress
 // Return, Enter and Escape belong to the list that hosts an in-place editor: it posts or cancels
 // the edit. For one of them the event is ignored, so that it goes on to the list, and true.
 bool PassEditKeyToList(QKeyEvent &event);
+
+// A shortcut value: the Shift (0x2000), Ctrl (0x4000) and Alt (0x8000) bits over a virtual key code
+// in the low byte. Ctrl+Enter, the click key of a cell's button.
+constexpr int DefaultButtonClickKey = 0x4000 | 13;
+// Whether the key pressed with modifiers (the keypad's flag aside) is the shortcut.
+bool MatchesShortCut(int shortCut, int key, Qt::KeyboardModifiers modifiers);
+// F4 or Alt+Down: the keys that open the drop-down or picker behind an edit.
+bool IsDropDownKey(int key, Qt::KeyboardModifiers modifiers);

@@ -387,7 +387,9 @@ TEST_F(ProjectCreationTest, TheEditButtonIsDrawnAndThePickedManagerIsWhatTheEdit
     EXPECT_EQ(stored("FULL_NAME"), "Admin User");
 }
 
-TEST_F(ProjectCreationTest, OkAndEnterPostTheOpenEditorFirst)
+// OK posts the open editor before it stores; Enter in the editor posts it and the dialog stays open
+// until OK.
+TEST_F(ProjectCreationTest, OkPostsTheOpenEditorFirstAndEnterPostsItAndStays)
 {
     const struct {
         const char *name;
@@ -423,10 +425,13 @@ TEST_F(ProjectCreationTest, OkAndEnterPostTheOpenEditorFirst)
             line->selectAll();
             QTest::keyClicks(line, "Bridge South");
         }
-        if (c.enter)
+        if (c.enter) {
             QTest::keyClick(editor, Qt::Key_Return);
-        else
-            QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->ProJDetailInsp->Editing(); }));
+            EXPECT_TRUE(dialog->isVisible()) << "Enter in a row's editor leaves the dialog open";
+            EXPECT_NE(dialog->result(), QDialog::Accepted);
+        }
+        QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_FALSE(dialog->isVisible());
         ASSERT_TRUE(submit());

@@ -4,6 +4,7 @@
 // no keyboard focus and no window stacking, so these run on Qt's X11 platform only.
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -14,13 +15,20 @@
 #include <optional>
 
 #include "app/ComplexWBSTree.h"
+#include "app/ProEdit2.h"
 #include "app/ProjectCreation.h"
+#include "app/pages/ButtonCellColumn.h"
 #include "app/pages/EmployeeFilterFrm.h"
 #include "app/pages/EmployeeFilteringTree.h"
 #include "app/pages/NabGrid.h"
 #include "app/pages/NameAndAddressBook.h"
 #include "app/pages/NewRepositoryFrm.h"
+#include "app/pages/PMSelection.h"
+#include "app/pages/RepositoryGrid.h"
+#include "app/pages/SelectRepositoryFrm.h"
+#include "app/pages/TimeSheetNoteEditForm.h"
 #include "app/pages/XMLMessagePivot.h"
+#include "app/startup/ProfileFiles.h"
 #include "columns/inspector/QelInspector.h"
 #include "columns/inspector/QelInspectorRows.h"
 #include "columns/typed/QelColumns.h"
@@ -34,6 +42,7 @@
 #include "treelist/QelGrid.h"
 #include "treelist/QelTreeList.h"
 #include "ui/buttons/QelButtons.h"
+#include "ui/buttons/QelSpeedButtons.h"
 #include "ui/controls/QelComboBoxes.h"
 #include "ui/controls/QelEdits.h"
 #include "ui/dialogs/QVNDialogs.h"
@@ -79,7 +88,7 @@ protected:
     // The popup the last key opened, or none.
     static QMenu *openedMenu()
     {
-        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000))
+        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
             return nullptr;
         return qobject_cast<QMenu *>(QApplication::activePopupWidget());
     }
@@ -87,7 +96,7 @@ protected:
     {
         QPointer<QWidget> guard = popup;
         press(Qt::Key_Escape);
-        return QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 2000) &&
+        return QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }) &&
                !QApplication::activePopupWidget();
     }
     // The menu key and Shift+F10 each open `menu` at the client origin of `list`; Escape closes it.
@@ -110,6 +119,32 @@ protected:
             ASSERT_TRUE(closedByEscape(shown));
             EXPECT_EQ(QApplication::focusWidget(), focused);
         }
+    }
+
+    // Tab along the focused row until column has the focus; every press keeps the focus in the list
+    // and moves it by one cell.
+    static void tabToColumn(TCustomdxTreeList *list, int column)
+    {
+        TdxTreeListNode *row = list->FocusedNode();
+        for (int i = 0; i < list->ColumnCount() && list->FocusedColumn() != column; ++i) {
+            const int was = list->FocusedColumn();
+            press(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), list->View()) << "Tab stays in the list along the row";
+            ASSERT_NE(list->FocusedColumn(), was);
+            ASSERT_EQ(list->FocusedNode(), row);
+        }
+        ASSERT_EQ(list->FocusedColumn(), column);
+    }
+    // Tab into `list` of the active dialog, then Escape there: the dialog closes.
+    static void escapeFromList(QDialog &dialog, TCustomdxTreeList *list)
+    {
+        ASSERT_TRUE(realkeys::waitActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(list->TopNode()); }));
+        ASSERT_TRUE(QApplication::focusWidget() == list->View() || realkeys::tabTo(list->View()) > 0)
+            << "Tab reaches the list";
+        ASSERT_FALSE(list->Editing());
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); })) << "Escape in the list closes it";
     }
 
     std::optional<TDialogScript> script; // made after the sign-in, which answers its own dialogs
@@ -148,18 +183,86 @@ TEST_F(KeyboardDay, ComplexWbsTreeMenuKeysAndThePropertiesDialog)
         ASSERT_TRUE(QApplication::focusWidget() == inspector->View() ||
                     realkeys::tabTo(inspector->View()) > 0)
             << "Tab reaches the rows";
-        // Return edits the first row; Tab posts it unchanged.
+        // Return edits the first row; Return in its editor posts it and the dialog stays; Tab posts it
+        // unchanged.
         press(Qt::Key_Home);
         press(Qt::Key_Return);
         ASSERT_TRUE(inspector->Editing());
         ASSERT_EQ(inspector->FocusedRow(), properties->ProJDetailInspRow1);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector->Editing(); }));
+        QTest::qWait(100);
+        ASSERT_TRUE(properties->isVisible()) << "Return in a row's editor leaves the dialog open";
+        EXPECT_EQ(QApplication::focusWidget(), inspector->View());
+        press(Qt::Key_Return);
+        ASSERT_TRUE(inspector->Editing());
         press(Qt::Key_Tab);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector->Editing(); }));
         EXPECT_EQ(QApplication::focusWidget(), inspector->View());
 
-        // Down to Start, F2, F4: the calendar takes the arrows and Return at once.
+        // The button rows by keys alone: F4 on Project Manager opens its picker, Ctrl+Enter in the
+        // Repository row's editor the repository picker; Escape in each picker's list closes it.
+        bool pmLeft = false, repositoryLeft = false;
+        script->Interact([&](QDialog &picker) {
+            auto *pm = dynamic_cast<TPMSelection *>(&picker);
+            ASSERT_NE(pm, nullptr);
+            ASSERT_TRUE(realkeys::waitActive(pm));
+            TEmployeeFilteringTree *frame = pm->EmployeeFilteringTree;
+            ASSERT_GT(realkeys::tabTo(frame->edtSoundsLike), 0);
+            realkeys::type("Ann");
+            press(Qt::Key_Return);
+            // The picker's tree edits nothing: Tab leaves it at once, Shift+Tab comes back.
+            TQelTreeList *pmTree = frame->EmployeeFilterTree;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bool(pmTree->TopNode()); }));
+            ASSERT_GT(realkeys::tabTo(pmTree->View()), 0);
+            press(Qt::Key_Tab);
+            EXPECT_FALSE(pmTree->isAncestorOf(QApplication::focusWidget())) << "Tab leaves the picker's tree";
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            ASSERT_EQ(QApplication::focusWidget(), pmTree->View());
+            escapeFromList(picker, pmTree);
+            pmLeft = true;
+        });
+        while (inspector->FocusedRow() != properties->rowPM) {
+            TdxInspectorRow *was = inspector->FocusedRow();
+            press(Qt::Key_Down);
+            ASSERT_NE(inspector->FocusedRow(), was);
+        }
+        press(Qt::Key_F4);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pmLeft; }));
+        ASSERT_TRUE(realkeys::waitActive(properties));
+        EXPECT_EQ(properties->rowPM->Text(), "");
+        script->Interact([&](QDialog &picker) {
+            auto *repositories = dynamic_cast<TSelectRepositoryFrm *>(&picker);
+            ASSERT_NE(repositories, nullptr);
+            escapeFromList(picker, repositories->RepositoryGridTop->RepositoryGrid);
+            repositoryLeft = true;
+        });
         press(Qt::Key_Down);
+        ASSERT_EQ(inspector->FocusedRow(), properties->rowRepository);
+        press(Qt::Key_F2);
+        ASSERT_TRUE(inspector->Editing());
+        press(Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return repositoryLeft; }));
+        ASSERT_TRUE(realkeys::waitActive(properties));
+        EXPECT_EQ(properties->rowRepository->Text(), "");
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector->Editing(); }));
+        // Currency's list by Alt+Down from the row; Escape closes it, Escape again the editor.
+        press(Qt::Key_Down);
+        ASSERT_EQ(inspector->FocusedRow(), properties->rowCurrency);
+        press(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+            << "Alt+Down drops the list down";
+        ASSERT_TRUE(inspector->Editing());
+        ASSERT_TRUE(closedByEscape(QApplication::activePopupWidget()));
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector->Editing(); }));
+        ASSERT_TRUE(properties->isVisible());
+        for (int i = 0; i < 10 && inspector->FocusedRow() != properties->rowStart; ++i)
+            press(Qt::Key_Up);
         ASSERT_EQ(inspector->FocusedRow(), properties->rowStart);
+
+        // On Start, F2, F4: the calendar takes the arrows and Return at once.
         press(Qt::Key_F2);
         ASSERT_TRUE(inspector->Editing());
         auto *date = dynamic_cast<TdxQelInspectorDateEdit *>(inspector->InplaceEditor());
@@ -222,7 +325,7 @@ TEST_F(KeyboardDay, ComplexWbsTreeMenuKeysAndThePropertiesDialog)
     }
     press(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return walked; }));
-    EXPECT_EQ(script->Shown().size(), 2);
+    EXPECT_EQ(script->Shown().size(), 4);
     EXPECT_TRUE(changesSince(before).isEmpty()) << "left by Escape, the dialog sends nothing";
 }
 
@@ -236,7 +339,17 @@ TEST_F(KeyboardDay, AddressBookGridCellEditAndTheNewRepositoryFields)
     ASSERT_GT(realkeys::tabTo(grid->View()), 0) << "Tab reaches the grid";
     press(Qt::Key_Home);
     ASSERT_EQ(grid->FocusedNode(), nodeNamed(grid, "R1"));
-    grid->SetFocusedColumn(page->NabGrid->colHost->Index());
+    // A flat grid: Right and Left move the focused column, at the row's ends it stays.
+    const std::vector<int> order = grid->VisibleColumnOrder();
+    for (size_t i = 0; i < order.size(); ++i)
+        press(Qt::Key_Left);
+    ASSERT_EQ(grid->FocusedColumn(), order.front());
+    press(Qt::Key_Left);
+    EXPECT_EQ(grid->FocusedColumn(), order.front());
+    for (int i = 0; i < grid->ColumnCount() && grid->FocusedColumn() != page->NabGrid->colHost->Index(); ++i)
+        press(Qt::Key_Right);
+    ASSERT_EQ(grid->FocusedColumn(), page->NabGrid->colHost->Index());
+    EXPECT_EQ(grid->FocusedNode(), nodeNamed(grid, "R1"));
 
     // F2, typing and Escape send nothing; F2, typing and Return store what was typed.
     const QSet<QString> before = snapshot();
@@ -255,6 +368,73 @@ TEST_F(KeyboardDay, AddressBookGridCellEditAndTheNewRepositoryFields)
     press(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
     EXPECT_EQ(openStore()->element(repository)->value("HOST_NAME"), "Q.ONE.NEW");
+
+    // Every other text column of the row by Tab alone, in display order: F2, type, and Tab posts the
+    // cell and moves on to the next one; Type's list on the way by F4, left by Escape twice. The
+    // last cell of the last row: Tab posts it and leaves the grid.
+    TNabGrid *nab = page->NabGrid;
+    const struct {
+        TdxTreeListColumn *column;
+        const char *key, *typed;
+    } cells[] = {
+        {nab->colContact, "ADMIN_NAME", "Dana Reyes"},     {nab->colContactPhone, "ADMIN_PHONE", "555-0100"},
+        {nab->colContactEmail, "ADMIN_E_MAIL", "d@r.org"}, {nab->colFlag, nullptr, nullptr},
+        {nab->colWebserverPath, "WEB_SERVER_PATH", "/r1"}, {nab->colUserNote, "USER_NOTES", "by keys"},
+    };
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.column->Name().toStdString());
+        tabToColumn(grid, c.column->Index());
+        if (!c.key) {
+            const QSet<QString> beforeType = snapshot();
+            press(Qt::Key_F4);
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+                << "F4 drops the list down";
+            ASSERT_TRUE(grid->Editing());
+            ASSERT_TRUE(closedByEscape(QApplication::activePopupWidget()));
+            press(Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+            EXPECT_TRUE(changesSince(beforeType).isEmpty());
+            EXPECT_EQ(QApplication::focusWidget(), grid->View());
+            continue;
+        }
+        press(Qt::Key_F2);
+        ASSERT_TRUE(grid->Editing());
+        press(Qt::Key_A, Qt::ControlModifier);
+        realkeys::type(QString::fromLatin1(c.typed));
+        press(Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+        EXPECT_EQ(openStore()->element(repository)->value(QString::fromLatin1(c.key)), c.typed);
+        if (c.column->Index() == order.back()) {
+            EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget())) << "past the last cell Tab leaves";
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), grid->View());
+            EXPECT_NE(grid->FocusedColumn(), c.column->Index()) << "Tab moved on";
+        }
+    }
+    ASSERT_EQ(order.back(), nab->colUserNote->Index());
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), grid->View()) << "Shift+Tab comes back to the last cell";
+    EXPECT_EQ(grid->FocusedColumn(), nab->colUserNote->Index());
+
+    // Description's button by F4 from the cell: its note dialog; Escape leaves it with nothing stored.
+    for (int i = 0;
+         i < grid->ColumnCount() && grid->FocusedColumn() != page->NabGrid->colDescription->Index(); ++i)
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(grid->FocusedColumn(), page->NabGrid->colDescription->Index());
+    ASSERT_EQ(QApplication::focusWidget(), grid->View());
+    const QSet<QString> beforeNote = snapshot();
+    bool noteLeft = false;
+    script->Interact([&](QDialog &dialog) {
+        auto *note = dynamic_cast<TTimeSheetNoteEditForm *>(&dialog);
+        ASSERT_NE(note, nullptr);
+        ASSERT_TRUE(realkeys::waitActive(note));
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !note->isVisible(); }));
+        noteLeft = true;
+    });
+    press(Qt::Key_F4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noteLeft; }));
+    EXPECT_TRUE(changesSince(beforeNote).isEmpty()) << "the note left by Escape stores nothing";
 
     // New Repository by keys: Tab walks every field, a memo included, and Return stores what was typed.
     bool filled = false;
@@ -330,4 +510,211 @@ TEST_F(KeyboardDay, EmployeeTreeAndXmlGridAreReachedByTabAndTheXmlMenuOpensByKey
     press(Qt::Key_Down);
     ASSERT_EQ(grid->FocusedNode(), grid->Items(1));
     menuKeysOpen(grid, xml->menuXMLMesssageHandler);
+
+    // The message grid selects whole rows and edits nothing: Right and Left move its column, and Tab
+    // leaves it for the next control although it tabs through (there is no cell of its own to visit).
+    ASSERT_TRUE(grid->Options().testFlag(aoRowSelect) && grid->Options().testFlag(aoTabThrough));
+    ASSERT_FALSE(grid->Options().testFlag(aoEditing));
+    const std::vector<int> order = grid->VisibleColumnOrder();
+    ASSERT_GT(order.size(), 2u);
+    for (size_t i = 0; i < order.size(); ++i)
+        press(Qt::Key_Left);
+    ASSERT_EQ(grid->FocusedColumn(), order.front());
+    press(Qt::Key_Right);
+    EXPECT_EQ(grid->FocusedColumn(), order[1]);
+    press(Qt::Key_Left);
+    EXPECT_EQ(grid->FocusedColumn(), order.front());
+    press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), grid->View());
+    EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST_F(KeyboardDay, ComplexWbsRowIsWalkedByTabToItsLastColumn)
+{
+    selectPage(TtabControlMain::ComplexWBS);
+    auto *page = dynamic_cast<TComplexWbsDragFrame *>(host->ComplexWbsDragFrame);
+    ASSERT_NE(page, nullptr);
+    TComplexWBSTree *wbs = page->ComplexWBSTree;
+    TQelTreeList *tree = wbs->ComplexWbsTree;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(tree, "Category 1")); }));
+    ASSERT_GT(realkeys::tabTo(tree->View()), 0) << "Tab reaches the tree";
+    press(Qt::Key_Home);
+    press(Qt::Key_Right);
+    ASSERT_TRUE(tree->FocusedNode()->Expanded());
+    press(Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() == nodeNamed(tree, "Complex WBS 001"); }));
+    const std::vector<int> order = tree->VisibleColumnOrder();
+    ASSERT_EQ(order.back(), wbs->colProjectID->Index()) << "Project ID is the row's last cell";
+
+    // Right on a leaf moves the column, Left back; then Tab along the row, past State, to Project ID.
+    const int first = tree->FocusedColumn();
+    press(Qt::Key_Right);
+    EXPECT_NE(tree->FocusedColumn(), first);
+    press(Qt::Key_Left);
+    EXPECT_EQ(tree->FocusedColumn(), first);
+    // State is read-only here: F4 on it opens neither an editor nor its list.
+    tabToColumn(tree, wbs->colFS_STATE->Index());
+    ASSERT_TRUE(wbs->colFS_STATE->ReadOnly);
+    press(Qt::Key_F4);
+    QTest::qWait(100);
+    EXPECT_FALSE(tree->Editing());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), tree->View());
+
+    tabToColumn(tree, wbs->colProjectID->Index());
+    const QSet<QString> before = snapshot();
+    press(Qt::Key_F2);
+    ASSERT_TRUE(tree->Editing());
+    realkeys::type("P-77");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->Editing(); }));
+    EXPECT_EQ(openStore()->element(wbs001)->value("REFERENCE_NUMBER"), "P-77");
+    EXPECT_FALSE(changesSince(before).isEmpty());
+
+    // The last row's last cell: Tab leaves the tree, Shift+Tab comes back to that cell.
+    ASSERT_EQ(tree->FocusedNode()->GetNextVisible(), nullptr) << "the last row";
+    press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), tree->View());
+    EXPECT_FALSE(tree->isAncestorOf(QApplication::focusWidget()));
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), tree->View());
+    EXPECT_EQ(tree->FocusedNode(), nodeNamed(tree, "Complex WBS 001"));
+    EXPECT_EQ(tree->FocusedColumn(), wbs->colProjectID->Index());
+
+    // Back along the row by Shift+Tab: over the row's start to the previous row's last cell.
+    for (size_t i = 1; i < order.size(); ++i)
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(tree->FocusedColumn(), order.front());
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(tree->FocusedNode(), nodeNamed(tree, "Category 1"));
+    EXPECT_EQ(tree->FocusedColumn(), order.back());
+    EXPECT_EQ(QApplication::focusWidget(), tree->View());
+}
+
+TEST_F(KeyboardDay, EmployeeRowToItsRepositoryCellAndThePickerByKeys)
+{
+    selectPage(TtabControlMain::EmployeesFiltering);
+    auto *employees = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
+    ASSERT_NE(employees, nullptr);
+    TEmployeeFilteringTree *frame = employees->EmployeeFilteringTree;
+    TQelTreeList *tree = frame->EmployeeFilterTree;
+    ASSERT_GT(realkeys::tabTo(frame->edtSoundsLike), 0);
+    realkeys::type("Ann");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tree->TopNode()); }));
+    ASSERT_GT(realkeys::tabTo(tree->View()), 0) << "Tab reaches the tree once it shows a row";
+    press(Qt::Key_Home);
+    for (int i = 0;
+         i < 20 && !QTest::qWaitFor([&] { return tree->FocusedNode() == nodeNamed(tree, "Ann Smith"); }, 200);
+         ++i) {
+        if (!tree->FocusedNode()->Expanded() && tree->FocusedNode()->HasChildren())
+            press(Qt::Key_Right);
+        else
+            press(Qt::Key_Down);
+    }
+    TdxTreeListNode *ann = nodeNamed(tree, "Ann Smith");
+    ASSERT_EQ(tree->FocusedNode(), ann);
+    const QString annUid = GetNodeData(ann)->Uid;
+
+    // Shift+Tab to the row's first cell, then Tab along it to the repository cell.
+    for (int i = 0; i < tree->ColumnCount() && tree->FocusedColumn() != tree->VisibleColumnOrder().front();
+         ++i)
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), tree->View());
+    tabToColumn(tree, frame->colQelRepository->Index());
+
+    // F4 opens the picker; Escape in its list closes it and nothing is stored.
+    const QSet<QString> before = snapshot();
+    bool left = false;
+    script->Interact([&](QDialog &dialog) {
+        auto *picker = dynamic_cast<TSelectRepositoryFrm *>(&dialog);
+        ASSERT_NE(picker, nullptr);
+        escapeFromList(dialog, picker->RepositoryGridTop->RepositoryGrid);
+        left = true;
+    });
+    press(Qt::Key_F4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left; }));
+    ASSERT_TRUE(realkeys::waitActive(host));
+    EXPECT_TRUE(changesSince(before).isEmpty()) << "a picker left by Escape stores nothing";
+    EXPECT_EQ(QApplication::focusWidget(), tree->View());
+
+    // Ctrl+Enter opens it again: R1 focused in the upper list, Tab to Add, Space, Tab to OK, Return.
+    bool picked = false;
+    script->Interact([&](QDialog &dialog) {
+        auto *picker = dynamic_cast<TSelectRepositoryFrm *>(&dialog);
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(realkeys::waitActive(picker));
+        TQelGrid *top = picker->RepositoryGridTop->RepositoryGrid;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(top, "R1")); }));
+        ASSERT_TRUE(QApplication::focusWidget() == top->View() || realkeys::tabTo(top->View()) > 0);
+        press(Qt::Key_Home);
+        ASSERT_EQ(top->FocusedNode(), nodeNamed(top, "R1"));
+        ASSERT_GT(realkeys::tabTo(picker->btnAdd), 0) << "Tab reaches Add";
+        press(Qt::Key_Space);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return picker->RepositoryGridBottom->RepositoryGrid->Count() == 1; }));
+        ASSERT_GT(realkeys::tabTo(picker->cmdOk), 0) << "Tab reaches OK";
+        press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->isVisible(); }));
+        picked = true;
+    });
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picked; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openStore()->element(annUid)->value("DESCRIPTION") == "R1;"; }));
+    EXPECT_EQ(tree->FocusedNode()->Strings(frame->colQelRepository->Index()), "R1;");
+
+    // The Access to Complex WBS bit by keys: Tab to it, F2, Space ticks it, Return stores it.
+    ASSERT_TRUE(realkeys::waitActive(host));
+    ASSERT_EQ(QApplication::focusWidget(), tree->View());
+    const int bit = frame->colCL6->Index();
+    const auto at = [&](int column) {
+        const std::vector<int> order = tree->VisibleColumnOrder();
+        return std::find(order.begin(), order.end(), column) - order.begin();
+    };
+    while (tree->FocusedColumn() != bit && at(tree->FocusedColumn()) > at(bit)) {
+        const int was = tree->FocusedColumn();
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_NE(tree->FocusedColumn(), was);
+    }
+    tabToColumn(tree, bit);
+    const QString was = openStore()->element(annUid)->value("CLEARANCE_LEVEL_6");
+    ASSERT_EQ(tree->FocusedNode()->Strings(bit), "N");
+    press(Qt::Key_F2);
+    ASSERT_TRUE(tree->Editing());
+    press(Qt::Key_Space);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->Editing(); }));
+    EXPECT_EQ(tree->FocusedNode()->Strings(bit), "Y");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return openStore()->element(annUid)->value("CLEARANCE_LEVEL_6") != was;
+    })) << "the ticked bit is stored";
+}
+
+TEST_F(KeyboardDay, EscapeInTheProfileGridClosesTheDialogAndKeepsTheFile)
+{
+    const QString file = ProfileFileName();
+    QFile before(file);
+    const QByteArray bytes = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+    TProfileConfig dialog(host);
+    bool left = false;
+    script->Interact([&](QDialog &shown) {
+        ASSERT_TRUE(realkeys::waitActive(&shown));
+        TQelGrid *grid = dialog.ProfileGrid;
+        ASSERT_TRUE(QApplication::focusWidget() == grid->View() || realkeys::tabTo(grid->View()) > 0);
+        // A cell typed into and Escape: the edit is dropped, the dialog stays; Escape again closes it.
+        press(Qt::Key_Home);
+        press(Qt::Key_F2);
+        ASSERT_TRUE(grid->Editing());
+        realkeys::type("x");
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+        QTest::qWait(100);
+        ASSERT_TRUE(shown.isVisible()) << "the first Escape ends only the edit";
+        escapeFromList(shown, grid);
+        left = true;
+    });
+    EXPECT_NE(dialog.ShowModal(), QDialog::Accepted);
+    EXPECT_TRUE(left);
+    QFile after(file);
+    EXPECT_EQ(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), bytes);
 }

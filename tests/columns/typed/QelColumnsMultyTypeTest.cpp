@@ -9,6 +9,7 @@
 #include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/TestSupport.h"
 #include <QCheckBox>
+#include <QTest>
 
 namespace
 {
@@ -254,3 +255,52 @@ TEST(QelTreeListMultyTypeColumn, ButtonAreaAndHint)
     EXPECT_EQ(hint, QStringLiteral("x#480"));
 }
 } // namespace
+
+// The popup kind's button by its ClickKey, from the rows (the editor opens) and in the editor; a
+// changed ClickKey takes over from Ctrl+Enter; another kind has no button to press.
+TEST(QelTreeListMultyTypeColumn, ThePopupKindsButtonIsPressedByItsClickKey)
+{
+    const struct {
+        const char *name;
+        TQelMultyTypeColumnType kind;
+        int clickKey;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool presses;
+    } cases[] = {
+        {"Ctrl+Enter, the default", pmtPopup, 16397, Qt::Key_Return, Qt::ControlModifier, true},
+        {"Enter alone", pmtPopup, 16397, Qt::Key_Return, Qt::NoModifier, false},
+        {"a changed key: Ctrl+B", pmtPopup, 0x4000 | 'B', Qt::Key_B, Qt::ControlModifier, true},
+        {"a changed key: Ctrl+Enter no more", pmtPopup, 0x4000 | 'B', Qt::Key_Return, Qt::ControlModifier,
+         false},
+        {"a text kind has no button", pmtText, 16397, Qt::Key_Return, Qt::ControlModifier, false},
+    };
+    for (const bool open : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(open ? "in the editor, " : "on the rows, ") + c.name);
+            TdxTreeList tree;
+            tree.SetOptions(tree.Options() | aoEditing);
+            QelTreeListMultyTypeColumn *column = newColumn(tree);
+            ASSERT_NE(column, nullptr);
+            column->SetWidth(100);
+            column->SetQelMultyTypeColumnType(c.kind);
+            column->ClickKey = c.clickKey;
+            int presses = 0;
+            column->OnEditButtonClick = [&](TdxTreeListColumn *) { ++presses; };
+            TdxTreeListNode *node = tree.Add();
+            node->SetStrings(column->Index(), QStringLiteral("value"));
+            tree.resize(200, 100);
+            tree.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+            tree.ChangeFocus(node, column->Index(), true, false);
+            QWidget *target = tree.View();
+            if (open) {
+                ASSERT_TRUE(tree.ShowEditor());
+                target = tree.InplaceEditor()->Widget();
+            }
+            QTest::keyClick(target, c.key, c.modifiers);
+            QTest::qWait(20);
+            EXPECT_EQ(presses, c.presses ? 1 : 0);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -552,6 +553,40 @@ TEST(DBGrid, ANodePerRecordAndOneResetPerControlsBracket)
     EXPECT_EQ(f.data.RecordText(0, 2), QStringLiteral("4.25"));
     f.grid.SetFocusedNode(f.grid.Items(2));
     EXPECT_EQ(f.data.RecNo(), 2);
+}
+
+// The grid's egoTabThrough: Tab along a record's cells and on to the next record, an open editor
+// posted to the data set on the way, and out of the grid past the last record's last cell.
+TEST(DBGrid, TabThroughWalksTheRecordsCellsAndPostsTheEditor)
+{
+    GridFixture f;
+    f.add(QStringLiteral("a"), 1);
+    f.add(QStringLiteral("b"), 2);
+    f.grid.SetGridOptions(TdxDBGridOptions(TdxDBGridOption::egoEditing) | TdxDBGridOption::egoTabThrough);
+    ASSERT_TRUE(f.grid.Options().testFlag(aoTabThrough));
+    f.grid.resize(300, 200);
+    f.grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.grid));
+    f.grid.ChangeFocus(f.grid.Items(0), f.name->Index(), true, false);
+    QTest::keyClick(f.grid.View(), Qt::Key_Tab);
+    EXPECT_EQ(f.grid.FocusedNode(), f.grid.Items(0));
+    EXPECT_EQ(f.grid.FocusedColumn(), f.amount->Index());
+    QTest::keyClick(f.grid.View(), Qt::Key_F2);
+    ASSERT_TRUE(f.grid.Editing());
+    f.grid.InplaceEditor()->SetText(QStringLiteral("7.5"));
+    QTest::keyClick(f.grid.InplaceEditor()->Widget(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.grid.Editing(); }));
+    EXPECT_EQ(f.data.RecordText(0, 2), QStringLiteral("7.5"));
+    EXPECT_EQ(f.grid.FocusedNode(), f.grid.Items(1)) << "on to the next record";
+    EXPECT_EQ(f.grid.FocusedColumn(), f.name->Index());
+    EXPECT_EQ(f.data.RecNo(), 1);
+    QTest::keyClick(f.grid.View(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(f.grid.FocusedNode(), f.grid.Items(0));
+    EXPECT_EQ(f.grid.FocusedColumn(), f.amount->Index());
+    f.grid.ChangeFocus(f.grid.Items(1), f.amount->Index(), true, false);
+    TdxTreeListNode *node = nullptr;
+    int column = -1;
+    EXPECT_FALSE(f.grid.TabCell(false, node, column)) << "past the last cell Tab leaves the grid";
 }
 
 // Every record's node is found by the record's id, and no other id has one, as records are appended

@@ -9,9 +9,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -423,3 +425,82 @@ TEST(InspectorLayout, RegistryStoreRoundTrip)
 }
 
 } // namespace
+
+// A button row's button by keys alone, from the row (its editor opens) and in its editor; a pick
+// row's list by F4 from the row; other keys press nothing. Return in an editor posts it and goes no
+// further: the window's default button is not pressed.
+TEST(InspectorEditing, ButtonAndDropDownRowsByKeysAndReturnStaysInTheWindow)
+{
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool presses;
+    } keys[] = {
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, true},
+        {"F4", Qt::Key_F4, Qt::NoModifier, true},
+        {"Alt+Down", Qt::Key_Down, Qt::AltModifier, true},
+        {"Ctrl+Shift+Enter", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {"Alt+Up", Qt::Key_Up, Qt::AltModifier, false},
+    };
+    for (const bool open : {false, true}) {
+        for (const auto &k : keys) {
+            SCOPED_TRACE(std::string(open ? "in the editor, " : "on the row, ") + k.name);
+            Sheet s;
+            auto *button = s.make<TdxInspectorTextButtonRow>("rowButton", nullptr);
+            int presses = 0;
+            button->OnEditButtonClick = [&](QObject *) { ++presses; };
+            s.inspector.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.inspector));
+            s.inspector.SetFocusedNode(button->Node());
+            QWidget *target = s.inspector.View();
+            if (open) {
+                ASSERT_TRUE(s.inspector.ShowEditor());
+                target = s.inspector.InplaceEditor()->Widget();
+            }
+            QTest::keyClick(target, k.key, k.modifiers);
+            QTest::qWait(20);
+            EXPECT_EQ(presses, k.presses ? 1 : 0);
+            if (k.presses) {
+                EXPECT_TRUE(s.inspector.Editing()) << "pressed on the row's open editor";
+            }
+        }
+    }
+
+    Sheet s;
+    s.inspector.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.inspector));
+    auto *pick = static_cast<TdxInspectorTextPickRow *>(s.c);
+    pick->Items = QStringList{"one", "two"};
+    s.inspector.SetFocusedNode(s.c->Node());
+    QTest::keyClick(s.inspector.View(), Qt::Key_F4);
+    ASSERT_TRUE(s.inspector.Editing());
+    auto *box = qobject_cast<QComboBox *>(s.inspector.InplaceEditor()->Widget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); })) << "F4 drops the list down";
+    box->hidePopup();
+    s.inspector.HideEditor();
+    s.inspector.SetFocusedNode(s.a->Node());
+    QTest::keyClick(s.inspector.View(), Qt::Key_F4);
+    EXPECT_FALSE(s.inspector.Editing()) << "a text row has nothing behind F4";
+
+    // Return in an editor: posted, and the key ends there.
+    int windowGotReturn = 0;
+    struct ReturnWatch : QObject {
+        int &count;
+        explicit ReturnWatch(int &c) : count(c) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return)
+                ++count;
+            return false;
+        }
+    } watch(windowGotReturn);
+    s.inspector.installEventFilter(&watch);
+    ASSERT_TRUE(s.inspector.ShowEditor());
+    s.inspector.InplaceEditor()->SetText(QStringLiteral("typed"));
+    QTest::keyClick(s.inspector.InplaceEditor()->Widget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.inspector.Editing(); }));
+    EXPECT_EQ(s.a->Text(), "typed");
+    EXPECT_EQ(windowGotReturn, 0) << "Return goes no further than the editor";
+}
