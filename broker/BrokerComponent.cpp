@@ -169,8 +169,6 @@ void BrokerComponent::commitNow(int kind, const QList<PendingOp> &ops)
     ctx.admin = (s.clearance1 & storekinds::AdministrationRight) != 0;
     ctx.extended = (s.clearance6 & storekinds::ExtendedRight) != 0;
     ctx.userId = s.userId;
-    if (!ctx.admin)
-        throw StoreError{NoAdministrationRights, {}};
     const qsizetype mapped = m_tempMap.size();
     try {
         store.commit(ops, ctx, m_tempMap);
