@@ -1254,9 +1254,9 @@ void EmbeddedStore::restartLog()
         sqlite3_busy_timeout(m_db, busyTimeoutMs);
         if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
             break;
-        // Another program's checkpoint under way kept this one from running at all (no frames told): that
-        // is no reader holding on.
-        if (waitMs > 0 && logFrames >= 0)
+        // Readers hold on to older frames when some could not be written into the file; not when another
+        // program's checkpoint under way kept this one from running at all (no frames told).
+        if (waitMs > 0 && logFrames >= 0 && written < logFrames)
             m_restartMissed = {m_logFrames, nowMs};
     }
     if (rc == SQLITE_OK)

@@ -1203,6 +1203,8 @@ TEST_F(StoreProcess, ReadersHoldingReadTransactionsCostWritersNoRefusalsAndLetTh
         // Readers that hold on keep older frames, and the log grows as long as they do.
         if (heldReaders) {
             EXPECT_GT(longest, 4 * Limit);
+        } else {
+            EXPECT_LE(longest, 4 * Limit);
         }
         // Once they are gone, the next commit starts the log again.
         ASSERT_TRUE(editDescription(++value));
