@@ -355,7 +355,7 @@ TEST_F(StoreMoveRights, WithoutTheComplexWbsRightNothingMovesOrIsCopied)
         EXPECT_EQ(send(k.member, k.target, k.uids, k.flag), "200347") << k.name;
     EXPECT_EQ(under(a), QStringList({"P"}));
     EXPECT_EQ(under(b), QStringList({"C"}));
-    // With the right, the right is no reason to refuse them.
+    // With the right, neither is refused for the right.
     logOnAdmin();
     ASSERT_TRUE(lastSubmit == Variant(true));
     EXPECT_NE(send("Copy", a, queue, 0), "200347");
