@@ -35,6 +35,7 @@ void BrokerComponent::reset()
 void BrokerComponent::clearSession()
 {
     m_session.reset();
+    m_callSession.reset();
     m_pending.clear();
     m_overlay = {};
     m_tempMap.clear();
@@ -116,6 +117,7 @@ StoreError BrokerComponent::explained(const StoreError &e)
 void BrokerComponent::endCall()
 {
     m_storeChecked = false;
+    m_callSession.reset();
     if (m_store)
         m_store->endRead();
 }
@@ -130,7 +132,12 @@ const EmbeddedStore::Session &BrokerComponent::session() const
 EmbeddedStore::Session BrokerComponent::currentSession()
 {
     EmbeddedStore &store = request();
-    return store.session(session().id);
+    if (m_callSession)
+        return *m_callSession;
+    EmbeddedStore::Session s = store.session(session().id);
+    if (m_callDepth > 0)
+        m_callSession = s; // the rest of the call: its rights were checked with it
+    return s;
 }
 
 const QList<PendingOp> &BrokerComponent::pending(int kind) const
@@ -163,14 +170,12 @@ void BrokerComponent::commitNow(int kind, const QList<PendingOp> &ops)
 {
     EmbeddedStore &store = request();
     // The store checks the session itself: a session ended elsewhere is refused.
-    const EmbeddedStore::Session s = store.session(session().id);
+    const EmbeddedStore::Session s = currentSession();
     CommitContext ctx;
     ctx.kind = kind;
     ctx.admin = (s.clearance1 & storekinds::AdministrationRight) != 0;
     ctx.extended = (s.clearance6 & storekinds::ExtendedRight) != 0;
     ctx.userId = s.userId;
-    if (!ctx.admin)
-        throw StoreError{NoAdministrationRights, {}};
     const qsizetype mapped = m_tempMap.size();
     try {
         store.commit(ops, ctx, m_tempMap);

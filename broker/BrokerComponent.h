@@ -61,10 +61,15 @@ public:
 
     // The session opened by the log-on; throws StoreError(100001) without one.
     const EmbeddedStore::Session &session() const;
-    // The session as the store holds it now (its user's rights of this moment); one request.
+    // The session as the store holds it now (its user's rights of this moment); one request, read once per
+    // call of a broker member.
     EmbeddedStore::Session currentSession();
     bool hasSession() const { return m_session.has_value(); }
-    void setSession(const EmbeddedStore::Session &session) { m_session = session; }
+    void setSession(const EmbeddedStore::Session &session)
+    {
+        m_session = session;
+        m_callSession.reset();
+    }
     // Forgets the session and the pending changes; endSession also ends it in the store.
     void clearSession();
     // Forgets a store whose file is no longer the one it wrote, and the session with it; throws 100012.
@@ -111,6 +116,7 @@ private:
     int m_callDepth = 0;
     bool m_storeChecked = false;
     std::optional<EmbeddedStore::Session> m_session;
+    std::optional<EmbeddedStore::Session> m_callSession; // as the store held it at this call's first look
     QHash<int, QList<PendingOp>> m_pending;
     Overlay m_overlay;
     QHash<QString, QString> m_tempMap;

@@ -1,6 +1,7 @@
 #include "broker/include/CoQelBroker.h"
 #include "broker/include/ColumnNames.h"
 
+#include "broker/BrokerCalls.h"
 #include "broker/BrokerComponent.h"
 #include "broker/PasswordHash.h"
 #include "broker/StoreKinds.h"
@@ -9,6 +10,9 @@
 #include "platform/base/UTF8Utils.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <optional>
+#include <stdexcept>
 
 using namespace storekinds;
 using namespace storecodes;
@@ -70,17 +74,25 @@ QString uidText(const Variant &v)
 
 class BrokerCore;
 
-// The data object of getData.
+// What a call needs of the session, as the table BrokerMembers says; BrokerCore::admit checks it once, at the
+// start of the call's request, so that a refusal fails the call as any failure of its request does.
+enum class Needs {
+    Nothing,        // answered by the broker, from the session or from the store without a session
+    Session,        // a session the store holds now: the reads of the log-on
+    Queueing,       // the administration right known from the log-on: the change queues in the program
+    Administration, // the administration right of the session's user as the store holds it now
+};
+
+// The data object of getData; its members need what the broker's reads need.
 class DataObject : public AutomationObject
 {
 public:
     explicit DataObject(std::shared_ptr<BrokerCore> core);
     QString className() const override { return QStringLiteral("QelBrokerData"); }
-    Variant invoke(const QString &member, DispatchKind kind, VariantArray &args) override
-    {
-        const BrokerComponent::CallScope scope;
-        return AutomationObject::invoke(member, kind, args);
-    }
+    Variant invoke(const QString &member, DispatchKind kind, VariantArray &args) override;
+
+private:
+    std::shared_ptr<BrokerCore> m_core;
 };
 
 class CacheObject : public AutomationObject
@@ -123,6 +135,28 @@ public:
 
     BrokerComponent &comp() { return BrokerComponent::instance(); }
 
+    // What the call under way still needs to be checked for (set where it is dispatched).
+    Needs needs = Needs::Nothing;
+    // Refuses the call under way unless the session has what it needs; once per call.
+    void admit()
+    {
+        switch (std::exchange(needs, Needs::Nothing)) {
+        case Needs::Nothing:
+            return;
+        case Needs::Session:
+            comp().currentSession();
+            return;
+        case Needs::Queueing:
+            if ((comp().session().clearance1 & AdministrationRight) == 0)
+                throw StoreError{NoAdministrationRights, {}};
+            return;
+        case Needs::Administration:
+            if ((comp().currentSession().clearance1 & AdministrationRight) == 0)
+                throw StoreError{NoAdministrationRights, {}};
+            return;
+        }
+    }
+
     void ok()
     {
         error = QStringLiteral("0");
@@ -151,6 +185,7 @@ public:
     template <class F> Variant request(F &&f, const Variant &onFail = Variant())
     {
         try {
+            admit();
             Variant r = f();
             ok();
             return r;
@@ -166,6 +201,7 @@ public:
     template <class F> Variant strictRequest(F &&f, const QString &what)
     {
         try {
+            admit();
             Variant r = f();
             ok();
             return r;
@@ -184,20 +220,7 @@ public:
         passwordhash::wipe(newPassword);
     }
 
-    // Every request but the log-on, the password change and the reads of settings and data-field
-    // definitions needs a session whose user holds the administration right now, as the store says.
-    void checkAccess()
-    {
-        const EmbeddedStore::Session s = comp().currentSession();
-        if ((s.clearance1 & AdministrationRight) == 0)
-            throw StoreError{NoAdministrationRights, {}};
-    }
-    EmbeddedStore &storeRequest()
-    {
-        EmbeddedStore &store = comp().request();
-        checkAccess();
-        return store;
-    }
+    EmbeddedStore &storeRequest() { return comp().request(); }
 
     Variant node(const RowPtr &row) { return row ? Variant(ServerNode::make(row)) : Variant(); }
     void indexChildren(const ServerNodePtr &node)
@@ -344,7 +367,6 @@ public:
         }
         if (kind == pebDATAFIELD) { // read at every log-on, by any user
             EmbeddedStore &store = comp().request();
-            comp().currentSession();
             return cursor({"LEVEL_ID", "TYPE_ID", "ELEMENT_ID", columnnames::ElementName, "DESCRIPTION",
                            "CONFIG_FLAG", "BLOB_ID"},
                           store.dataFields());
@@ -464,13 +486,7 @@ public:
         const Variant answer = strictRequest(
             [&]() -> Variant {
                 if (kind == pebSETTING) {
-                    // Any session reads settings; the password mask is read before one exists (expired
-                    // password).
-                    const QString key = args[0].toString();
-                    EmbeddedStore &store = comp().request();
-                    if (key != u"PASSWORD_MASK")
-                        comp().currentSession();
-                    const RowPtr row = store.setting(key);
+                    const RowPtr row = comp().request().setting(args[0].toString());
                     missingSetting = !row;
                     return row ? node(row) : absent;
                 }
@@ -488,15 +504,11 @@ public:
         return answer;
     }
 
-    // Queues one change; the session must exist and the kind must be open to it. Insert, Assign, Delete and
-    // UnAssign keep a refusal in the error state (their callers read it or submit next); update raises.
+    // Queues one change. Insert, Assign, Delete and UnAssign keep a refusal in the error state (their callers
+    // read it or submit next); update raises.
     Variant queue(const PendingOp &op, const Variant &answer = Variant(), bool strict = false)
     {
         auto f = [&]() -> Variant {
-            // Queueing stays in the program: the rights known from the log-on refuse it early, and the
-            // commit checks them again as the store holds them.
-            if ((comp().session().clearance1 & AdministrationRight) == 0)
-                throw StoreError{NoAdministrationRights, {}};
             comp().queue(kind, op);
             return answer;
         };
@@ -535,8 +547,6 @@ public:
         if (kind == pebSETTING) // settings are changed with the store tool only
             return strictRequest(
                 [&]() -> Variant {
-                    if ((comp().session().clearance1 & AdministrationRight) == 0)
-                        throw StoreError{NoAdministrationRights, {}};
                     throw StoreError{InvalidAction, {}};
                 },
                 QStringLiteral("Settings cannot be changed through the broker"));
@@ -605,10 +615,12 @@ public:
         if (kind == pebPASSWORD_UPDATE)
             return changePassword();
         try {
+            admit();
             comp().submit(kind);
             ok();
             return true;
         } catch (const StoreError &e) {
+            comp().clearPending(kind); // a refused submit drops its changes as a failed commit does
             fail(e);
             return false;
         }
@@ -679,7 +691,15 @@ public:
     Variant callIsCheckedOutByMe(VariantArray &args);
 };
 
-DataObject::DataObject(std::shared_ptr<BrokerCore> core)
+Variant DataObject::invoke(const QString &member, DispatchKind kind, VariantArray &args)
+{
+    const BrokerComponent::CallScope scope;
+    const Needs outer = std::exchange(m_core->needs, Needs::Administration);
+    const auto restore = qScopeGuard([&] { m_core->needs = outer; });
+    return AutomationObject::invoke(member, kind, args);
+}
+
+DataObject::DataObject(std::shared_ptr<BrokerCore> core) : m_core(core)
 {
     method(
         "getRootNode",
@@ -980,7 +1000,6 @@ Variant BrokerCore::callUpdateClob(VariantArray &a)
     op.value = a[2].toString();
     return strictRequest(
         [&]() -> Variant {
-            checkAccess();
             comp().commitNow(kind, {op});
             return {};
         },
@@ -1026,59 +1045,108 @@ Variant BrokerCore::callIsCheckedOutByMe(VariantArray &)
 
 namespace
 {
+// Calls that need something else on some kinds: the kind's need, or nothing for the row's own.
+using NeedsOfKind = std::optional<Needs> (*)(int kind, const VariantArray &args);
+
+// Settings are read by any session, the password mask before one exists (an expired password).
+std::optional<Needs> settingsForEverySession(int kind, const VariantArray &args)
+{
+    if (kind != pebSETTING)
+        return std::nullopt;
+    return args[0].toString() == u"PASSWORD_MASK" ? Needs::Nothing : Needs::Session;
+}
+// The data-field definitions are read at every log-on, by any user.
+std::optional<Needs> dataFieldsForEverySession(int kind, const VariantArray &)
+{
+    return kind == pebDATAFIELD ? std::optional(Needs::Session) : std::nullopt;
+}
+// The log-on and the password change take their values and submit them without a session.
+std::optional<Needs> credentialsForAnyone(int kind, const VariantArray &)
+{
+    return kind == pebLOGIN || kind == pebPASSWORD_UPDATE ? std::optional(Needs::Nothing) : std::nullopt;
+}
+
 struct BrokerMemberRow {
     const char *name;
     Variant (BrokerCore::*serve)(VariantArray &);
     int minArgs;
     int maxArgs;
+    Needs needs;
+    NeedsOfKind needsOfKind = nullptr;
 };
-// The late-bound members every broker face answers, each with the BrokerCore member that serves it.
+// The late-bound members every broker face answers, each with the BrokerCore member that serves it and what
+// it needs of the session. The complex-WBS right is the store's to check, inside the commit: only there are
+// the stored types of the elements a change touches known.
 const BrokerMemberRow BrokerMembers[] = {
-    {"getError", &BrokerCore::callGetError, 0, 0},
-    {"getRequestError", &BrokerCore::callGetRequestError, 0, 0},
-    {"getErrorText", &BrokerCore::callGetErrorText, 0, 0},
-    {"getNotice", &BrokerCore::callGetNotice, 0, 0},
-    {"setHttpConnection", &BrokerCore::callSetHttpConnection, 5, 5},
+    {"getError", &BrokerCore::callGetError, 0, 0, Needs::Nothing},
+    {"getRequestError", &BrokerCore::callGetRequestError, 0, 0, Needs::Nothing},
+    {"getErrorText", &BrokerCore::callGetErrorText, 0, 0, Needs::Nothing},
+    {"getNotice", &BrokerCore::callGetNotice, 0, 0, Needs::Nothing},
+    {"setHttpConnection", &BrokerCore::callSetHttpConnection, 5, 5, Needs::Nothing},
     // Accepted and ignored: a recording would hold the password in a file named by free text.
-    {"setRecordReplayOption", &BrokerCore::callSetRecordReplayOption, 0, 3},
-    {"submit", &BrokerCore::callSubmit, 0, 1},
-    {"getSessionID", &BrokerCore::callGetSessionId, 0, 0},
-    {"getuserid", &BrokerCore::callGetUserId, 0, 0},
-    {"getUserName", &BrokerCore::callGetUserName, 0, 0},
-    {clearance::FirstWordValue.latin1(), &BrokerCore::callClearanceLevel, 0, 0},
-    {clearance::SixthWordValue.latin1(), &BrokerCore::callClearanceLevel6, 0, 0},
-    {"loadSettings", &BrokerCore::callLoadSettings, 0, 0},
-    {"find", &BrokerCore::callFind, 1, 2},
+    {"setRecordReplayOption", &BrokerCore::callSetRecordReplayOption, 0, 3, Needs::Nothing},
+    {"submit", &BrokerCore::callSubmit, 0, 1, Needs::Administration, credentialsForAnyone},
+    {"getSessionID", &BrokerCore::callGetSessionId, 0, 0, Needs::Nothing},
+    {"getuserid", &BrokerCore::callGetUserId, 0, 0, Needs::Nothing},
+    {"getUserName", &BrokerCore::callGetUserName, 0, 0, Needs::Nothing},
+    {clearance::FirstWordValue.latin1(), &BrokerCore::callClearanceLevel, 0, 0, Needs::Nothing},
+    {clearance::SixthWordValue.latin1(), &BrokerCore::callClearanceLevel6, 0, 0, Needs::Nothing},
+    {"loadSettings", &BrokerCore::callLoadSettings, 0, 0, Needs::Nothing},
+    {"find", &BrokerCore::callFind, 1, 2, Needs::Administration, settingsForEverySession},
     // The tree list reads the error text after a child select (select1, and the select and selectOrgFilter of
     // page hooks that stand in for it): those answer Null and keep the error instead of raising.
-    {"select1", &BrokerCore::callSelect1, 1, 3},
-    {"select2", &BrokerCore::callSelect2, 1, 4},
-    {"select", &BrokerCore::callSelect, 2, 5},
+    {"select1", &BrokerCore::callSelect1, 1, 3, Needs::Administration},
+    {"select2", &BrokerCore::callSelect2, 1, 4, Needs::Administration},
+    {"select", &BrokerCore::callSelect, 2, 5, Needs::Administration},
     // (uid, key): the rich text of the table type put on this broker, else the column key.
-    {"selectRTF", &BrokerCore::callSelectRtf, 2, 2},
-    {"select5", &BrokerCore::callSelect5, 1, 7},
-    {"selectOrgFilter", &BrokerCore::callSelectOrgFilter, 4, 5},
-    {"selectNoCache", &BrokerCore::callSelectNoCache, 0, 3},
+    {"selectRTF", &BrokerCore::callSelectRtf, 2, 2, Needs::Administration},
+    {"select5", &BrokerCore::callSelect5, 1, 7, Needs::Administration},
+    {"selectOrgFilter", &BrokerCore::callSelectOrgFilter, 4, 5, Needs::Administration},
+    {"selectNoCache", &BrokerCore::callSelectNoCache, 0, 3, Needs::Administration, dataFieldsForEverySession},
     // A child tree's expansion reads the error text afterwards, as after select1.
-    {"getAssigned", &BrokerCore::callGetAssigned, 1, 2},
-    {"getData", &BrokerCore::callGetData, 0, 0},
-    {"getCache", &BrokerCore::callGetCache, 0, 0},
-    {"Insert", &BrokerCore::callInsert, 4, 4},
-    {"Assign", &BrokerCore::callAssign, 5, 5},
-    {"update", &BrokerCore::callUpdate, 3, 4},
-    {"Delete", &BrokerCore::callDelete, 1, 3},
-    {"UnAssign", &BrokerCore::callUnAssign, 2, 2},
-    {"Copy", &BrokerCore::callCopy, 2, 3},
-    {"Move", &BrokerCore::callMove, 2, 3},
+    {"getAssigned", &BrokerCore::callGetAssigned, 1, 2, Needs::Administration},
+    {"getData", &BrokerCore::callGetData, 0, 0, Needs::Nothing}, // its members need what reads need
+    {"getCache", &BrokerCore::callGetCache, 0, 0, Needs::Nothing},
+    // Changes queue with the rights known from the log-on; the submit checks them as the store holds them.
+    {"Insert", &BrokerCore::callInsert, 4, 4, Needs::Queueing},
+    {"Assign", &BrokerCore::callAssign, 5, 5, Needs::Queueing},
+    {"update", &BrokerCore::callUpdate, 3, 4, Needs::Queueing, credentialsForAnyone},
+    {"Delete", &BrokerCore::callDelete, 1, 3, Needs::Queueing},
+    {"UnAssign", &BrokerCore::callUnAssign, 2, 2, Needs::Queueing},
+    {"Copy", &BrokerCore::callCopy, 2, 3, Needs::Administration},
+    {"Move", &BrokerCore::callMove, 2, 3, Needs::Administration},
     // (uid, tableType, text): stored at once; no caller submits after it or reads its error.
-    {"UpdateClob", &BrokerCore::callUpdateClob, 3, 3},
+    {"UpdateClob", &BrokerCore::callUpdateClob, 3, 3, Needs::Administration},
     // (value uid, element uid, field key): queues a new value of the field for the element under a temporary
     // uid, on a custom-field broker; its update and submit follow.
-    {"insertCustomFields", &BrokerCore::callInsertCustomFields, 3, 3},
-    {"ClearShadow", &BrokerCore::callClearShadow, 0, 0},
-    {"ClearCache", &BrokerCore::callClearCache, 0, 0},
-    {"IsCheckedOutByMe", &BrokerCore::callIsCheckedOutByMe, 1, 1},
+    {"insertCustomFields", &BrokerCore::callInsertCustomFields, 3, 3, Needs::Queueing},
+    {"ClearShadow", &BrokerCore::callClearShadow, 0, 0, Needs::Nothing},
+    {"ClearCache", &BrokerCore::callClearCache, 0, 0, Needs::Nothing},
+    {"IsCheckedOutByMe", &BrokerCore::callIsCheckedOutByMe, 1, 1, Needs::Administration},
 };
+
+const BrokerMemberRow &memberRow(const char *name)
+{
+    for (const BrokerMemberRow &row : BrokerMembers)
+        if (qstrcmp(row.name, name) == 0)
+            return row;
+    throw std::logic_error(name);
+}
+
+// What a call of the row needs on the broker's kind.
+Needs needsOf(const BrokerCore &core, const BrokerMemberRow &row, const VariantArray &args)
+{
+    const std::optional<Needs> ofKind = row.needsOfKind ? row.needsOfKind(core.kind, args) : std::nullopt;
+    return ofKind.value_or(row.needs);
+}
+
+// Serves a call of the row, with what it needs left for the start of its request while the call lasts.
+Variant dispatch(BrokerCore &core, const BrokerMemberRow &row, VariantArray &args)
+{
+    const Needs outer = std::exchange(core.needs, needsOf(core, row, args));
+    const auto restore = qScopeGuard([&] { core.needs = outer; });
+    return (core.*row.serve)(args);
+}
 } // namespace
 
 void BrokerFacet::registerMembers()
@@ -1103,12 +1171,10 @@ void BrokerFacet::registerMembers()
 
     method(
         "getBroker", [this](VariantArray &) { return innerBroker(); }, 0, 0);
-    for (const BrokerMemberRow &row : BrokerMembers) {
-        const auto serve = row.serve;
+    for (const BrokerMemberRow &row : BrokerMembers)
         method(
-            QLatin1String(row.name), [c, serve](VariantArray &a) { return (c->*serve)(a); }, row.minArgs,
+            QLatin1String(row.name), [c, &row](VariantArray &a) { return dispatch(*c, row, a); }, row.minArgs,
             row.maxArgs);
-    }
 }
 
 // Early-bound row set over a cursor.
@@ -1162,6 +1228,8 @@ public:
     {
         core()->comp().noteCall(QStringLiteral("GetRowSet"));
         const BrokerComponent::CallScope scope;
+        const Needs outer = std::exchange(core()->needs, needsOf(*core(), memberRow("selectNoCache"), {}));
+        const auto restore = qScopeGuard([&] { core()->needs = outer; });
         const Variant r = core()->request([&]() { return core()->selectNoCache(); }, Variant::null());
         if (core()->error != u"0")
             return core()->requestError;
@@ -1210,6 +1278,14 @@ QString BrokerFailureDetail(const QString &text)
 {
     const QRegularExpressionMatch match = failureForm().match(text);
     return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QStringList BrokerCallNames()
+{
+    QStringList names;
+    for (const BrokerMemberRow &row : BrokerMembers)
+        names << QLatin1String(row.name);
+    return names;
 }
 
 Variant CoQelBroker::Create()

@@ -1,5 +1,6 @@
 #include "broker/EmbeddedStore.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -36,11 +37,13 @@ namespace
 
 constexpr qint64 SettledFileNs = 2'000'000'000; // coarser than any file system's time stamps
 int busyTimeoutMs = 5000;
-// A log of this many frames is written into the file after a commit; one that passes the limit is written
-// whole and started again, waiting a moment for the readers of older frames.
+// A log of this many frames is written into the file after a commit, as far as its readers let it, without
+// waiting for anyone. One that holds the limit is also started again: at once when no reader needs it and no
+// writer holds the lock; else, now and then, waiting a moment for the readers.
 constexpr int CheckpointFrames = 1000;
 qint64 logLimitBytes = 16 * 1024 * 1024;
-constexpr int LogRestartWaitMs = 250;
+constexpr int LogRestartWaitMs = 20;
+constexpr qint64 LogRestartPauseMs = 1000;
 constexpr int CheckpointWaitMs = 5;
 
 // A file-size limit ends a write with EFBIG, which the store answers, instead of ending the process.
@@ -1196,6 +1199,7 @@ void EmbeddedStore::begin()
 void EmbeddedStore::commitTransaction()
 {
     exec("COMMIT");
+    // Stored from here on: a checkpoint that fails now loses nothing and comes again after a later commit.
     checkpointIfDue();
 }
 
@@ -1212,23 +1216,51 @@ int EmbeddedStore::logHook(void *store, sqlite3 *, const char *, int frames)
 
 void EmbeddedStore::checkpointIfDue()
 {
-    const bool restart = qint64(m_logFrames) * std::max<quint32>(m_pageSize, 512) >= logLimitBytes;
-    if (m_lockFd < 0 || m_readOnly || (m_logFrames < CheckpointFrames && !restart))
+    const bool overLimit = qint64(m_logFrames) * std::max<quint32>(m_pageSize, 512) >= logLimitBytes;
+    if (m_lockFd < 0 || m_readOnly || (m_logFrames < CheckpointFrames && !overLimit))
         return;
     // The file is looked at before the checkpoint writes into it, and again after, so that the next look
     // knows what the checkpoint left.
     requireInPlace();
-    if (restart)
-        sqlite3_busy_timeout(m_db, LogRestartWaitMs);
-    const int rc = sqlite3_wal_checkpoint_v2(
-        m_db, nullptr, restart ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    if (restart)
-        sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    // A passive checkpoint takes no write lock and waits for no one. One that fails (readers, another
+    // checkpoint, a full disk) loses nothing and comes again after a later commit.
+    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK &&
+        overLimit)
+        restartLog();
     m_logFrames = 0;
     requireInPlace();
-    // A checkpoint that could not run (readers, another checkpoint) comes again after a later commit.
-    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
-        throw sqliteError(rc, m_db);
+}
+
+void EmbeddedStore::restartLog()
+{
+    // Readers of older frames keep the log from starting again. Those of the newest frames move on within
+    // moments once every frame is in the file, while the write lock keeps new frames out: a short wait with
+    // the lock held restarts a log that someone always reads. Readers that hold on longer keep it growing
+    // while they do; that wait comes again only once the log grew by the limit again and a second passed.
+    const qint64 limitFrames = logLimitBytes / std::max<quint32>(m_pageSize, 512);
+    const qint64 nowMs = QDeadlineTimer::current().deadline();
+    if (m_logFrames < m_restartMissed.frames)
+        m_restartMissed = {}; // another log since
+    const bool mayWait =
+        m_restartMissed.frames == 0 || (m_logFrames >= m_restartMissed.frames + limitFrames &&
+                                        nowMs - m_restartMissed.atMs >= LogRestartPauseMs);
+    int rc = SQLITE_BUSY;
+    for (const int waitMs : {0, LogRestartWaitMs}) {
+        if (waitMs > 0 && !mayWait)
+            break;
+        int logFrames = -1, written = -1;
+        sqlite3_busy_timeout(m_db, waitMs);
+        rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &written);
+        sqlite3_busy_timeout(m_db, busyTimeoutMs);
+        if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
+            break;
+        // Readers hold on to older frames when some could not be written into the file; not when another
+        // program's checkpoint under way kept this one from running at all (no frames told).
+        if (waitMs > 0 && logFrames >= 0 && written < logFrames)
+            m_restartMissed = {m_logFrames, nowMs};
+    }
+    if (rc == SQLITE_OK)
+        m_restartMissed = {};
 }
 
 void EmbeddedStore::rollback()

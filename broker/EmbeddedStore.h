@@ -244,6 +244,12 @@ private:
     int m_logFrames = 0;
     static int logHook(void *store, sqlite3 *, const char *, int frames);
     void checkpointIfDue();
+    // Writes the whole log into the file and starts it again when no reader needs it.
+    void restartLog();
+    // The log's frames and the time when a restart last waited for readers in vain.
+    struct RestartMissed {
+        qint64 frames = 0, atMs = 0;
+    } m_restartMissed;
     std::unique_ptr<storevfs::PathWatch> m_pathWatch;
     qint32 m_applicationId = 0, m_identity = 0;
     mutable quint32 m_changeCounter = 0, m_pageCount = 0, m_pageSize = 0; // of the header read last

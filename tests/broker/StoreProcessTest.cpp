@@ -1153,6 +1153,81 @@ TEST_F(StoreProcess, AReaderHoldingAnOlderStateKeepsNoWriteFromTheStore)
     EXPECT_TRUE(intact(storePath()));
 }
 
+TEST_F(StoreProcess, ReadersHoldingReadTransactionsCostWritersNoRefusalsAndLetTheLogShrinkOnceGone)
+{
+    // Two writers, this program and another that waits a second at most for a commit, while readers hold read
+    // transactions across the checkpoints: one reader, then a second beside it, each until told to end; or
+    // two that always read, taking turns.
+    constexpr qint64 Limit = 64 * 1024;
+    constexpr int Edits = 400, OtherEdits = 400;
+    ASSERT_NO_FATAL_FAILURE(repositoryToEdit(Limit, "%readers"));
+    int value = 0;
+    for (const bool heldReaders : {true, false}) {
+        SCOPED_TRACE(heldReaders ? "readers holding on" : "readers always reading");
+        QProcess other;
+        ASSERT_TRUE(startHelper(other,
+                                {"edit", m_dir.path(), "test", "admin", AdminPassword,
+                                 QString::number(OtherEdits), "1000", QString::number(Limit)},
+                                "ready"));
+        QProcess first, second;
+        ASSERT_TRUE(startHelper(first, {heldReaders ? "read" : "read-loop", storePath()}, "reading"));
+        other.write("go\n");
+        int edits = 0, refusals = 0;
+        qint64 longest = 0;
+        bool otherEnded = false;
+        while (edits < Edits && (edits < Edits / 2 || !(otherEnded = other.waitForFinished(0)))) {
+            ++edits;
+            refusals += editDescription(++value) ? 0 : 1;
+            longest = std::max(longest, QFileInfo(storePath() + "-wal").size());
+            if (edits == Edits / 4 && heldReaders) {
+                ASSERT_TRUE(startHelper(second, {"read", storePath()}, "reading"));
+            }
+            if (edits == Edits / 2 && heldReaders) {
+                first.write("done\n");
+                ASSERT_TRUE(first.waitForFinished(ProcessTimeoutMs));
+            }
+        }
+        ASSERT_TRUE(otherEnded || other.waitForFinished(ProcessTimeoutMs));
+        const QString told = QString::fromUtf8(other.readAllStandardOutput());
+        EXPECT_EQ(refusals, 0);
+        EXPECT_FALSE(told.contains("refused")) << told.right(200).toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("ok %1 ").arg(OtherEdits)))
+            << other.readAllStandardError().toStdString();
+        for (QProcess *reader : {&first, &second}) {
+            if (reader->state() == QProcess::NotRunning)
+                continue;
+            reader->write("done\n");
+            ASSERT_TRUE(reader->waitForFinished(ProcessTimeoutMs));
+            EXPECT_EQ(reader->exitCode(), 0);
+        }
+        // Readers that hold on keep older frames, and the log grows as long as they do.
+        if (heldReaders) {
+            EXPECT_GT(longest, 4 * Limit);
+        } else {
+            EXPECT_LE(longest, 4 * Limit);
+        }
+        // Once they are gone, the next commit starts the log again.
+        ASSERT_TRUE(editDescription(++value));
+        EXPECT_LE(QFileInfo(storePath() + "-wal").size(), Limit);
+    }
+    CoQelBroker::ResetComponent();
+    EXPECT_EQ(
+        count(storePath(), QStringLiteral("SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' "
+                                          "AND value = '%1'")
+                               .arg(value)
+                               .toUtf8()
+                               .constData()),
+        1);
+    EXPECT_EQ(
+        count(storePath(), QStringLiteral("SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' "
+                                          "AND value = 'edit %1'")
+                               .arg(OtherEdits)
+                               .toUtf8()
+                               .constData()),
+        2); // the other writer's last edit in each row
+    EXPECT_TRUE(intact(storePath()));
+}
+
 TEST_F(StoreProcess, RestoreChecksTheFileAndNeverReplacesAStoreInUse)
 {
     makeStore("life", "Life9Pass");
@@ -1512,6 +1587,29 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
     first.reset();
     other.write("go\n");
     ASSERT_TRUE(other.waitForFinished(ProcessTimeoutMs));
+}
+
+TEST_F(StoreProcess, ACommitWhoseCheckpointFailsIsStoredAndTheCheckpointComesAgain)
+{
+    // The commit's frames fit in the log; its checkpoint reaches the file-size limit in the store file.
+    QProcess writer;
+    writer.start(SORVATH_STORE_HELPER, {"checkpoint-full", m_dir.path(), "test", "admin", AdminPassword});
+    ASSERT_TRUE(writer.waitForFinished(ProcessTimeoutMs));
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    const QStringList answer = QString::fromUtf8(writer.readAllStandardOutput()).trimmed().split(u'\n');
+    EXPECT_EQ(answer.value(0), "stored 0") << answer.join(u'|').toStdString();
+    // Once the file may grow again, the next commit writes the log into it and starts it again.
+    EXPECT_EQ(answer.value(2), "stored 0") << answer.join(u'|').toStdString();
+    EXPECT_EQ(answer.value(4), "log 0") << answer.join(u'|').toStdString();
+    EXPECT_EQ(count(storePath(), "SELECT count(*) FROM elements WHERE name LIKE 'Limited %'"), 300);
+    EXPECT_EQ(count(storePath(), "SELECT count(*) FROM elements WHERE name LIKE 'Unlimited %'"), 1);
+    EXPECT_TRUE(intact(storePath()));
+    logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    // The program opens the store as it was left and reads every repository.
+    Variant b = brokerOf(pebFINSYS_REPOSITORIES);
+    EXPECT_GE(b.call("selectNoCache").as<RowCursor>()->rowCount(), 1301);
+    EXPECT_EQ(b.call("selectNoCache").as<RowCursor>()->rowCount(), repositories(storePath()).size());
 }
 
 TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)

@@ -332,6 +332,8 @@ protected:
 
 TEST_F(StoreMoveRights, WithoutTheComplexWbsRightNothingMovesOrIsCopied)
 {
+    // Into a complex WBS too: an element of another kind moved or copied under a folder.
+    const QString queue = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "Queue", pmeQUEUE);
     logOn("nowbs", "N0wbsSecret");
     ASSERT_TRUE(lastSubmit == Variant(true));
     struct Case {
@@ -346,11 +348,18 @@ TEST_F(StoreMoveRights, WithoutTheComplexWbsRightNothingMovesOrIsCopied)
         {"copy a project", "Copy", b, p, 0},
         {"move a folder beside another", "Move", c, a, 5},
         {"move a folder to the root", "Move", QString(), c, 4},
+        {"move a repository into a folder", "Move", a, queue, 0},
+        {"copy a repository into a folder", "Copy", a, queue, 0},
     };
     for (const Case &k : cases)
         EXPECT_EQ(send(k.member, k.target, k.uids, k.flag), "200347") << k.name;
     EXPECT_EQ(under(a), QStringList({"P"}));
     EXPECT_EQ(under(b), QStringList({"C"}));
+    // With the right, neither is refused for the right.
+    logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    EXPECT_NE(send("Copy", a, queue, 0), "200347");
+    EXPECT_NE(send("Move", a, queue, 0), "200347");
 }
 
 TEST_F(StoreMoveRights, WithoutTheComplexWbsRightNoRequestChangesAComplexWbsElement)
@@ -414,6 +423,11 @@ TEST_F(StoreMoveRights, WithoutTheComplexWbsRightNoRequestChangesAComplexWbsElem
              b.call("Insert", {"%n2", a, "New", pmePROJECT});
          },
          "200347"},
+        {"insert a repository under a folder", pebFINSYS_COMPLEXWBS,
+         [&](Variant &b) {
+             b.call("Insert", {"%n5", a, "Q", pmeQUEUE});
+         },
+         "200347"},
         {"insert a work item under an account", pebFINSYS_SHAREDFERROWACC,
          [&](Variant &b) {
              b.call("Insert", {"%n3", account, "Item", pmeWORKITEM});
@@ -427,6 +441,11 @@ TEST_F(StoreMoveRights, WithoutTheComplexWbsRightNoRequestChangesAComplexWbsElem
         {"unassign an account", pebFINSYS_SHAREDFERROWACC,
          [&](Variant &b) {
              b.call("UnAssign", {assigned, p});
+         },
+         "200347"},
+        {"unassign an account from a repository", pebFINSYS_SHAREDFERROWACC,
+         [&](Variant &b) {
+             b.call("UnAssign", {account, queue});
          },
          "200347"},
         {"a rich text of a project", pebFINSYS_COMPLEXWBS,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "broker/BrokerCalls.h"
 #include "broker/BrokerComponent.h"
 #include "broker/PasswordHash.h"
 #include "broker/StoreTool.h"
@@ -105,6 +106,255 @@ TEST_F(StoreSafety, SessionWithoutAdministrationRightIsRefusedEveryRequestOfEver
     EXPECT_TRUE(brokerOf(pebSETTING).call("find", {"REPOSITORY_TYPE"}).isObject());
     EXPECT_TRUE(
         brokerOf(pebDATAFIELD).call("getBroker").call("selectNoCache", {"", 0}).call("next").toBool());
+}
+
+TEST_F(StoreSafety, EveryCallIsRefusedWithoutTheAdministrationRightItNeedsAsItFailsOtherwise)
+{
+    logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    const QString queue = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "Queue", pmeQUEUE);
+    // Each call of the broker's table on a broker of a kind. A call that needs the right refuses a user
+    // without it as any failure of its request fails it: it raises with the text of its request, or keeps
+    // the code in the error state and answers refused (Null, Empty or False). A call that needs no right
+    // answers both users alike.
+    enum class Refused { NotAtAll, Raising, Answering };
+    struct Call {
+        const char *name;
+        int kind;
+        std::function<Variant(Variant &)> call;
+        Refused refused;
+        const char *request = ""; // the raised text's request
+        Variant answer = {};      // the refused answer
+    };
+    const Call calls[] = {
+        {"getError", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getError"); },
+         Refused::NotAtAll},
+        {"getRequestError", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getRequestError"); },
+         Refused::NotAtAll},
+        {"getErrorText", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getErrorText"); },
+         Refused::NotAtAll},
+        {"getNotice", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getNotice"); },
+         Refused::NotAtAll},
+        {"setRecordReplayOption", pebFINSYS_REPOSITORIES,
+         [](Variant &b) {
+             return b.call("setRecordReplayOption", {0, "", ""});
+         },
+         Refused::NotAtAll},
+        {"submit", pebFINSYS_REPOSITORIES,
+         [&](Variant &b) {
+             try { // refused to the user without the right: the submit alone is tried
+                 b.call("update", {queue, "HOST_NAME", "H", pebFINSYS_REPOSITORIES});
+             } catch (const EOleException &) {
+             }
+             return b.call("submit", {ByRef(b)});
+         },
+         Refused::Answering, "", Variant(false)},
+        {"getSessionID", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getSessionID"); },
+         Refused::NotAtAll},
+        {"getuserid", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getuserid"); },
+         Refused::NotAtAll},
+        {"getUserName", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getUserName"); },
+         Refused::NotAtAll},
+        {"CLEARANCE_LEVEL", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("CLEARANCE_LEVEL"); },
+         Refused::NotAtAll},
+        {"CLEARANCE_LEVEL6", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("CLEARANCE_LEVEL6"); },
+         Refused::NotAtAll},
+        {"loadSettings", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("loadSettings"); },
+         Refused::NotAtAll},
+        {"find", pebFINSYS_REPOSITORIES, [&](Variant &b) { return b.call("find", {queue}); },
+         Refused::Raising, "Find"},
+        {"find", pebSETTING, [](Variant &b) { return b.call("find", {"REPOSITORY_TYPE"}); },
+         Refused::NotAtAll},
+        {"select1", pebFINSYS_REPOSITORIES,
+         [](Variant &b) {
+             return b.call("select1", {Variant::null(), -1, 0});
+         },
+         Refused::Answering, "", Variant::null()},
+        {"select2", pebFINSYS_REPOSITORIES,
+         [](Variant &b) {
+             return b.call("select2", {Variant::null(), -1, 0, true});
+         },
+         Refused::Raising, "Select"},
+        {"select", pebFINSYS_REPOSITORIES,
+         [&](Variant &b) {
+             return b.call("select", {queue, "DESCRIPTION"});
+         },
+         Refused::Raising, "Select"},
+        {"select", pebFINSYS_REPOSITORIES,
+         [&](Variant &b) {
+             return b.call("select", {pttNONE, queue, "DESCRIPTION"});
+         },
+         Refused::Raising, "Select"},
+        {"select", pebFINSYS_REPOSITORIES,
+         [&](Variant &b) {
+             return b.call("select", {1, Variant::null(), "Queue", 0, false});
+         },
+         Refused::Answering, "", Variant::null()},
+        {"selectRTF", pebFINSYS_REPOSITORIES,
+         [&](Variant &b) {
+             return b.call("selectRTF", {queue, "DESCRIPTION"});
+         },
+         Refused::Raising, "Select"},
+        {"select5", pebFINSYS_REPOSITORIES, [&](Variant &b) { return b.call("select5", {queue}); },
+         Refused::Raising, "Select"},
+        {"selectOrgFilter", pebFINSYS_EMPLOYEE_FILTER,
+         [](Variant &b) {
+             return b.call("selectOrgFilter", {Variant(), "", "Org", 0});
+         },
+         Refused::Answering, "", Variant::null()},
+        {"selectNoCache", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("selectNoCache"); },
+         Refused::Raising, "Select"},
+        {"selectNoCache", pebCUSTOM_FIELDS, [](Variant &b) { return b.call("selectNoCache"); },
+         Refused::Raising, "Select"},
+        {"selectNoCache", pebDATAFIELD, [](Variant &b) { return b.call("selectNoCache"); },
+         Refused::NotAtAll},
+        {"GetRowSet", pebFINSYS_XML_MESSAGING,
+         [](Variant &b) {
+             std::shared_ptr<IQelRowSet> rows;
+             return Variant(b.as<IQelBroker>()->GetRowSet(rows));
+         },
+         Refused::Answering, "", Variant(400008)},
+        {"getAssigned", pebFINSYS_REPOSITORIES,
+         [&](Variant &b) {
+             return b.call("getAssigned", {queue, 0});
+         },
+         Refused::Answering, "", Variant::null()},
+        {"getAssigned", pebASSIGN_CUSTOM_FIELDS_BROKER,
+         [&](Variant &b) {
+             return b.call("getAssigned", {queue, 0});
+         },
+         Refused::Answering, "", Variant::null()},
+        {"getData", pebFINSYS_REPOSITORIES, [](Variant &b) { return Variant(b.call("getData").isObject()); },
+         Refused::NotAtAll},
+        {"getRootNode", pebFINSYS_REPOSITORIES,
+         [](Variant &b) { return b.call("getData").call("getRootNode"); }, Refused::Raising, "Select"},
+        {"findByUid", pebFINSYS_REPOSITORIES,
+         [&](Variant &b) { return b.call("getData").call("findByUid", {queue}); }, Refused::Raising, "Find"},
+        {"getCache", pebFINSYS_REPOSITORIES,
+         [](Variant &b) { return Variant(b.call("getCache").isObject()); }, Refused::NotAtAll},
+        {"Insert", pebFINSYS_REPOSITORIES,
+         [](Variant &b) {
+             return b.call("Insert", {"%new", Variant::null(), "New", pmeQUEUE});
+         },
+         Refused::Answering},
+        {"Assign", pebFINSYS_SHAREDFERROWACC,
+         [&](Variant &b) {
+             return b.call("Assign", {"%as", queue, "A", pmeSHAREDACCOUNT, queue});
+         },
+         Refused::Answering},
+        {"update", pebFINSYS_REPOSITORIES,
+         [&](Variant &b) {
+             return b.call("update", {queue, "HOST_NAME", "H", pebFINSYS_REPOSITORIES});
+         },
+         Refused::Raising, "Update"},
+        {"update", pebSETTING,
+         [](Variant &b) {
+             return b.call("update", {"PASSWORD_MASK", "DESCRIPTION", "", pebSETTING});
+         },
+         Refused::Raising, "Settings cannot be changed through the broker"},
+        {"Delete", pebFINSYS_REPOSITORIES, [&](Variant &b) { return b.call("Delete", {queue}); },
+         Refused::Answering},
+        {"UnAssign", pebFINSYS_SHAREDFERROWACC,
+         [&](Variant &b) {
+             return b.call("UnAssign", {queue, queue});
+         },
+         Refused::Answering},
+        {"Copy", pebFINSYS_REPOSITORIES,
+         [&](Variant &b) {
+             return b.call("Copy", {QString(), queue, 0});
+         },
+         Refused::Answering},
+        {"Move", pebFINSYS_REPOSITORIES,
+         [&](Variant &b) {
+             return b.call("Move", {QString(), queue, 4});
+         },
+         Refused::Answering},
+        {"UpdateClob", pebFINSYS_REPOSITORIES,
+         [&](Variant &b) {
+             return b.call("UpdateClob", {queue, pttNONE, "{\\rtf1 x}"});
+         },
+         Refused::Raising, "Rich text"},
+        {"insertCustomFields", pebASSIGN_CUSTOM_FIELDS_BROKER,
+         [&](Variant &b) {
+             return b.call("insertCustomFields", {"%cf", queue, "CF_TEXT"});
+         },
+         Refused::Raising, "Update"},
+        {"ClearShadow", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("ClearShadow"); },
+         Refused::NotAtAll},
+        {"ClearCache", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("ClearCache"); },
+         Refused::NotAtAll},
+        {"IsCheckedOutByMe", pebFINSYS_REPOSITORIES,
+         [&](Variant &b) { return b.call("IsCheckedOutByMe", {queue}); }, Refused::Raising, "Check-out"},
+        // Last: it ends the session.
+        {"setHttpConnection", pebFINSYS_REPOSITORIES,
+         [](Variant &b) {
+             Variant protocol("http"), server("test"), port(80), path(""), app("");
+             return b.call("setHttpConnection",
+                           {ByRef(protocol), ByRef(server), ByRef(port), ByRef(path), ByRef(app)});
+         },
+         Refused::NotAtAll},
+    };
+    QStringList named;
+    for (const Call &c : calls)
+        named << QString::fromLatin1(c.name);
+    for (const QString &name : BrokerCallNames())
+        EXPECT_TRUE(named.contains(name)) << "no row calls " << name.toStdString();
+
+    // What a call answered: its answer or the raised text, and the request error after it.
+    struct Answer {
+        bool raised = false;
+        QString text;
+        Variant answer;
+        int code = 0;
+    };
+    const auto answerOf = [](const Call &c) {
+        Variant b = brokerOf(c.kind);
+        Answer a;
+        try {
+            a.answer = c.call(b);
+        } catch (const EOleException &e) {
+            a.raised = true;
+            a.text = e.message();
+        }
+        a.code = b.call("getRequestError").toInt();
+        b.call("ClearShadow");
+        return a;
+    };
+    const auto queues = [&] {
+        int n = 0;
+        for (const RowPtr &row : EmbeddedStore::open(storePath())->children(QString(), {pmeQUEUE}))
+            n += row->value("ELEMENT_NAME") == u"Queue" ? 1 : 0;
+        return n;
+    };
+    for (const char *user : {"plain", "admin"}) {
+        CoQelBroker::ResetComponent();
+        logOn(user, qstrcmp(user, "admin") == 0 ? AdminPassword : PlainPassword);
+        ASSERT_TRUE(lastSubmit == Variant(true));
+        for (const Call &c : calls) {
+            SCOPED_TRACE(std::string(user) + " " + c.name + " on " + std::to_string(c.kind));
+            const Answer a = answerOf(c);
+            if (qstrcmp(user, "admin") == 0 || c.refused == Refused::NotAtAll) {
+                EXPECT_NE(a.code, 400008);
+                EXPECT_FALSE(a.raised && BrokerFailureCode(a.text) == 400008) << a.text.toStdString();
+            } else if (c.refused == Refused::Raising) {
+                EXPECT_TRUE(a.raised);
+                EXPECT_EQ(a.text, BrokerFailureText(QString::fromLatin1(c.request), 400008));
+                EXPECT_EQ(a.code, 400008);
+            } else {
+                EXPECT_FALSE(a.raised) << a.text.toStdString();
+                EXPECT_TRUE(a.answer == c.answer) << a.answer.toString().toStdString();
+                EXPECT_EQ(a.answer.isNull(), c.answer.isNull());
+                EXPECT_EQ(a.code, 400008);
+            }
+        }
+        // Nothing the user without the right called changed the store; the administrator's calls did.
+        const bool admin = qstrcmp(user, "admin") == 0;
+        auto store = EmbeddedStore::open(storePath());
+        EXPECT_EQ(store->element(queue)->value("HOST_NAME"), admin ? "H" : "");
+        EXPECT_EQ(store->element(queue)->value(EmbeddedStore::richTextKey(pttNONE)),
+                  admin ? "{\\rtf1 x}" : "");
+        EXPECT_EQ(queues(), admin ? 2 : 1); // the copy
+    }
 }
 
 TEST_F(StoreSafety, OnlyTheAdministrationBitOfTheFirstWordOpensTheRequests)

@@ -10,15 +10,20 @@
 // SERVER LOGIN PASSWORD" logs on and, until a line arrives, submits inserts and writes the log into the file
 // after each ("churning" after the first); "fill FOLDER SERVER LOGIN PASSWORD" logs on, lets the process
 // write no file further than 64 KiB past its files' sizes (a full disk) and submits large inserts, telling
-// the submit's error code; "open-full FOLDER SERVER LOGIN PASSWORD" logs on with no file allowed to grow,
-// telling the log-on's error code (and its text on standard error); "fill-limited FOLDER SERVER LOGIN
-// PASSWORD" is "fill" leaving the file-size signal as the process got it. "edit FOLDER SERVER LOGIN PASSWORD
-// COUNT" logs on, stores 20 repositories with a description, writes the log into the file, tells "ready" and,
-// once a line arrives, changes those descriptions one submit at a time, COUNT times at most, telling "ok N T"
-// for each stored one (T: the monotonic clock in nanoseconds when the submit answered) and ending at the
-// first refusal, told as "refused CODE TEXT". "read-loop PATH" keeps a read transaction of one of its two
-// connections open at every moment until a line arrives ("reading" once both have read); "read PATH" keeps
-// one read transaction open, on what the store held when it began, until a line arrives ("reading").
+// the submit's error code; "checkpoint-full FOLDER SERVER LOGIN PASSWORD" logs on with the log bounded at
+// 64 KiB, lets no file grow past the store file's size and submits inserts that need new pages in the file
+// (a checkpoint that fails after the commit), telling "stored" or "refused CODE" and the text, then lifts
+// the limit, submits once more and tells the same with the log's size; "open-full FOLDER SERVER LOGIN
+// PASSWORD" logs on with no file allowed to grow, telling the log-on's error code (and its text on standard
+// error); "fill-limited FOLDER SERVER LOGIN PASSWORD" is "fill" leaving the file-size signal as the process
+// got it. "edit FOLDER SERVER LOGIN PASSWORD COUNT [BUSY_MS LOG_LIMIT]" (how long a write waits for another's
+// commit, the log's bound) logs on, stores 20 repositories with a description, writes the log into the file,
+// tells "ready" and, once a line arrives, changes those descriptions one submit at a time, COUNT times at
+// most, telling "ok N T" for each stored one (T: the monotonic clock in nanoseconds when the submit answered)
+// and ending at the first refusal, told as "refused CODE TEXT". "read-loop PATH" keeps a read transaction of
+// one of its two connections open at every moment until a line arrives ("reading" once both have read); "read
+// PATH" keeps one read transaction open, on what the store held when it began, until a line arrives
+// ("reading").
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
@@ -33,6 +38,7 @@
 #include <unistd.h>
 
 #include "broker/BrokerDataFolder.h"
+#include "broker/EmbeddedStore.h"
 #include "broker/StoreKinds.h"
 #include "broker/include/CoQelBroker.h"
 
@@ -323,6 +329,50 @@ int fill(char **argv, bool ignoreSignal = true)
     return 0;
 }
 
+// Inserts count repositories with long names and submits them; "stored" or "refused CODE" and the text.
+bool submitLong(Variant &b, const QString &what, int count)
+{
+    const QString name(200, u'c');
+    for (int i = 0; i < count; ++i)
+        b.call("Insert", {QStringLiteral("%%1%2").arg(what).arg(i + 1), Variant::null(),
+                          QStringLiteral("%1 %2 ").arg(what).arg(i) + name, storekinds::pmeQUEUE});
+    const bool ok = b.call("submit", {ByRef(b)}).toBool();
+    std::printf("%s %d\n%s\n", ok ? "stored" : "refused", b.call("getRequestError").toInt(),
+                b.call("getErrorText").toString().toUtf8().constData());
+    std::fflush(stdout);
+    return ok;
+}
+
+int checkpointFull(char **argv)
+{
+    EmbeddedStore::setLogLimitBytes(64 * 1024);
+    Variant b = repositories(argv);
+    if (b.isEmpty())
+        return 5;
+    // A file of some hundred pages whose log starts again empty: later frames fit below the file's size.
+    const QString name(200, u'b');
+    for (int i = 0; i < 1000; ++i)
+        b.call("Insert", {QStringLiteral("%%1").arg(i + 1), Variant::null(),
+                          QStringLiteral("Bulk %1 ").arg(i) + name, storekinds::pmeQUEUE});
+    if (!b.call("submit", {ByRef(b)}).toBool())
+        return 6;
+    const QString store = StorePathForServer(QString::fromLocal8Bit(argv[1]));
+    if (QFileInfo(store + "-wal").size() != 0)
+        return 8;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const rlimit limit{rlim_t(QFileInfo(store).size()), saved.rlim_max};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 7;
+    submitLong(b, QStringLiteral("Limited"), 300);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    submitLong(b, QStringLiteral("Unlimited"), 1);
+    std::printf("log %lld\n", static_cast<long long>(QFileInfo(store + "-wal").size()));
+    std::fflush(stdout);
+    return 0;
+}
+
 qint64 monotonicNs()
 {
     timespec now{};
@@ -330,9 +380,13 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-int edit(char **argv)
+int edit(char **argv, int argc)
 {
     using namespace storekinds;
+    if (argc > 6) {
+        EmbeddedStore::setBusyTimeout(std::stoi(argv[5]));
+        EmbeddedStore::setLogLimitBytes(std::stoll(argv[6]));
+    }
     Variant b = repositories(argv);
     if (b.isEmpty())
         return 5;
@@ -447,10 +501,12 @@ int main(int argc, char **argv)
         return submit(argv + 2);
     if (cmd == "fill" && argc == 6)
         return fill(argv + 2);
+    if (cmd == "checkpoint-full" && argc == 6)
+        return checkpointFull(argv + 2);
     if (cmd == "fill-limited" && argc == 6)
         return fill(argv + 2, false);
-    if (cmd == "edit" && argc == 7)
-        return edit(argv + 2);
+    if (cmd == "edit" && (argc == 7 || argc == 9))
+        return edit(argv + 2, argc - 2);
     if (cmd == "read-loop" && argc == 3)
         return readLoop(argv[2]);
     if (cmd == "read" && argc == 3)
@@ -460,7 +516,8 @@ int main(int argc, char **argv)
                  "checkpoint PATH | "
                  "stop-in-checkpoint PATH ROWS | submit FOLDER SERVER LOGIN PASSWORD COUNT | churn FOLDER "
                  "SERVER LOGIN PASSWORD | fill FOLDER SERVER LOGIN PASSWORD | fill-limited FOLDER SERVER "
-                 "LOGIN PASSWORD | open-full FOLDER SERVER LOGIN PASSWORD | edit FOLDER SERVER LOGIN "
-                 "PASSWORD COUNT | read-loop PATH | read PATH\n");
+                 "LOGIN PASSWORD | checkpoint-full FOLDER SERVER LOGIN PASSWORD | open-full FOLDER SERVER "
+                 "LOGIN PASSWORD | edit FOLDER SERVER LOGIN "
+                 "PASSWORD COUNT [BUSY_MS LOG_LIMIT] | read-loop PATH | read PATH\n");
     return 2;
 }
