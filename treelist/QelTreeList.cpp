@@ -36,12 +36,6 @@ TQelTreeList::TQelTreeList(QWidget *parent)
     SetInfiniteScroll(true);
     SetOptions(Options());
     DrawCellQelStyleColor = palette().color(QPalette::Dark);
-    // Schedule views attached to a tree list hide its own tool tip.
-    if (!HideScheduleNodeHint)
-        HideScheduleNodeHint = [](TCustomdxTreeList *tree) {
-            if (auto *qel = dynamic_cast<TQelTreeList *>(tree))
-                qel->HideNodeHint();
-        };
 
     connect(m_hints->Timer(), &QTimer::timeout, this, &TQelTreeList::HintTimerFired);
 

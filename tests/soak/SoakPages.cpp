@@ -546,7 +546,9 @@ int main(int argc, char **argv)
             return 2;
         profiles.write("[Server_Settings]\r\nDemo=demo,http,VARKONQVN71,,,\r\n[soak]\r\nMOSTRECENT=Demo\r\n");
     }
-    WindowsUserName = [] { return QStringLiteral("soak"); };
+    TProfileFileHooks userHooks = ProfileFileHooks();
+    userHooks.WindowsUserName = [] { return QStringLiteral("soak"); };
+    const TProfileFileHooksScope user(std::move(userHooks));
     SetSavedPasswordStore(std::make_unique<TNoKeyringPasswordStore>());
 
     int failures = 0;
