@@ -65,7 +65,7 @@ ONE_SHIFTED = r"(?:\b(?:0x0*)?1" + INTEGER_SUFFIX + r"|\b\w+\s*(?:\(\s*1\s*\)|\{
 CLEARANCE_BIT_ANYWHERE = re.compile(r"\b(?:2097152|0x0*200000)" + INTEGER_SUFFIX + r"\b|" + ONE_SHIFTED + r"21\b", re.I)
 CLEARANCE_BIT_NEAR = re.compile(r"\b(?:4096|0x0*1000)" + INTEGER_SUFFIX + r"\b|" + ONE_SHIFTED + r"12\b", re.I)
 CLEARANCE_WORDS = re.compile(r"clearance|right|admin", re.I)
-COLUMN_NAME = re.compile(r'"ELEMENT_NAME"')
+COLUMN_NAME = re.compile(r'"(?:ELEMENT_NAME|ELEMENT_ID)"')
 TEST_CHECKS = ("qtest-macro",)
 QTEST_CHECK = re.compile(r"\b(?:QTRY_\w+|QVERIFY\w*|QCOMPARE\w*|QFAIL|QSKIP|QEXPECT_FAIL)\s*\(")
 NUMBER = re.compile(r"(?<![\w.])(\d{6})(?![\w.])")
@@ -396,6 +396,11 @@ SELF_TEST = [
     ("column-name", "a/x.cpp", "    colName->QelKey = QStringLiteral(\"ELEMENT_NAME\");\n", True),
     ("column-name", "a/x.cpp", "    if (key == u\"ELEMENT_NAME\")\n", True),
     ("column-name", "a/x.cpp", "    // the ELEMENT_NAME column\n    f(\"ELEMENT_NAME_X\");\n", False),
+    ("column-name", "a/x.cpp", "    return r->value(QStringLiteral(\"ELEMENT_ID\"));\n", True),
+    ("column-name", "a/x.cpp", "    row->cols = {{\"ELEMENT_ID\", op.uid}, {\"TYPE_ID\", \"0\"}};\n", True),
+    ("column-name", "a/x.cpp", "    if (name == u\"ELEMENT_ID\")\n", True),
+    ("column-name", "a/x.cpp", "    row->set(\"ELEMENT_IDS\", ids);\n    // ELEMENT_ID\n", False),
+    ("column-name", COLUMN_NAMES_HEADER, "constexpr QLatin1String ElementId(\"ELEMENT_ID\");\n", False),
     ("column-name", COLUMN_NAMES_HEADER, "constexpr QLatin1String ElementName(\"ELEMENT_NAME\");\n", False),
 ]
 
