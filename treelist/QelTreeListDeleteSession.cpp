@@ -1,5 +1,5 @@
-// Deleting nodes of the tree list (one, or several after "Yes to All" and "No to All"), un-assigning
-// them in assign mode, and copying and moving lists of elements under other nodes on the server.
+#include "treelist/QelTreeListDeleteSession.h"
+
 #include "core/messages/QelServerCodes.h"
 #include "treelist/QelTreeList.h"
 
@@ -71,9 +71,11 @@ const QString ConnectionLostError = QString::number(servercodes::ConnectionFaile
 
 } // namespace
 
-void TQelTreeList::DeleteSelection()
+TQelTreeListDeleteSession::TQelTreeListDeleteSession(TQelTreeList &tree) : m_tree(tree) {}
+
+void TQelTreeListDeleteSession::DeleteSelection()
 {
-    if (SelectedCount() > 1) {
+    if (m_tree.SelectedCount() > 1) {
         MultiSelectDelete();
         return;
     }
@@ -81,32 +83,32 @@ void TQelTreeList::DeleteSelection()
         raiseChangeNodeAfterDelete();
 }
 
-void TQelTreeList::raiseChangeNodeAfterDelete()
+void TQelTreeListDeleteSession::raiseChangeNodeAfterDelete()
 {
-    if (!NamingNewNode && OnChangeNode)
-        OnChangeNode(nullptr, FocusedNode(), FocusedNode());
+    if (!m_tree.NamingNewNode && m_tree.OnChangeNode)
+        m_tree.OnChangeNode(nullptr, m_tree.FocusedNode(), m_tree.FocusedNode());
 }
 
-bool TQelTreeList::DeleteSelectedNode()
+bool TQelTreeListDeleteSession::DeleteSelectedNode()
 {
-    if (InsertingNode || !CanDeleteNode)
+    if (m_tree.InsertingNode || !CanDeleteNode)
         return false;
     bool canDelete = true;
     bool handled = false;
-    TdxTreeListNode *node = FocusedNode();
-    if (!Editable) {
+    TdxTreeListNode *node = m_tree.FocusedNode();
+    if (!m_tree.Editable) {
         if (node)
             ShowServerError(servercodes::ItemCannotBeDeletedNow);
         return false;
     }
-    if (!MultiDeleting && SelectedCount() >= 2) {
+    if (!MultiDeleting && m_tree.SelectedCount() >= 2) {
         ShowServerError(servercodes::DeleteOneAtATime);
         return false;
     }
     if (!node || Deleting)
         return false;
 
-    TNodeWatch watch(*this);
+    TNodeWatch watch(m_tree);
     watch.Watch(node);
     TdxTreeListNode *parent = node->Parent();
     watch.Watch(parent);
@@ -114,28 +116,28 @@ bool TQelTreeList::DeleteSelectedNode()
 
     QString uid;
     GetNodeUid(node, uid);
-    if (OverrideBeforeDeleteEx)
-        OverrideBeforeDeleteEx(this, uid, canDelete, handled);
-    else if (OverrideBeforeDelete)
-        OverrideBeforeDelete(this, uid, canDelete);
+    if (m_tree.OverrideBeforeDeleteEx)
+        m_tree.OverrideBeforeDeleteEx(&m_tree, uid, canDelete, handled);
+    else if (m_tree.OverrideBeforeDelete)
+        m_tree.OverrideBeforeDelete(&m_tree, uid, canDelete);
     if (handled)
         return false;
 
-    if (OverrideDeleteSelectedNode && canDelete) {
-        PostEdit();
+    if (m_tree.OverrideDeleteSelectedNode && canDelete) {
+        m_tree.PostEdit();
         bool deleted = false;
-        OverrideDeleteSelectedNode(this, uid, deleted);
+        m_tree.OverrideDeleteSelectedNode(&m_tree, uid, deleted);
         SetBusyCursor(crDefault);
-        if (deleted || !AutoSubmit) {
+        if (deleted || !m_tree.AutoSubmit) {
             if (watch.Alive(node))
-                DeleteNode(node);
+                m_tree.DeleteNode(node);
             RemoveDuplicateNodes(uid);
             NotifyAfterDelete(parentOrNone());
         }
         return false;
     }
 
-    if (!IsNodeDeletable(node)) {
+    if (!m_tree.IsNodeDeletable(node)) {
         ShowServerError(servercodes::ItemsCannotBeDeleted);
         return false;
     }
@@ -144,7 +146,7 @@ bool TQelTreeList::DeleteSelectedNode()
         return false;
     }
 
-    PostEdit();
+    m_tree.PostEdit();
     if (!watch.Alive(node))
         return false;
     const QString name = node->Strings(0);
@@ -171,35 +173,35 @@ bool TQelTreeList::DeleteSelectedNode()
     RepaintMainWindow();
     const auto endDeleting = qScopeGuard([this] { Deleting = false; });
     Deleting = true;
-    Clipboard.RemoveUid(uid);
-    if (OnBeforeDeleteNode)
-        OnBeforeDeleteNode(this, node);
+    m_tree.Clipboard.RemoveUid(uid);
+    if (m_tree.OnBeforeDeleteNode)
+        m_tree.OnBeforeDeleteNode(&m_tree, node);
     parent = parentOrNone();
 
     QString parentId;
     if (const auto *parentData = parent ? dynamic_cast<const TQelNodeData *>(parent->Data()) : nullptr)
         parentId = parentData->Uid;
-    else if (!GlobalID().isEmptyOrNull())
-        parentId = GlobalID().toString();
+    else if (!m_tree.GlobalID().isEmptyOrNull())
+        parentId = m_tree.GlobalID().toString();
 
     bool result = false;
     {
         TBusyCursorScope busy;
-        result =
-            AssignMode ? UnAssignElement(uid, parentId) : DeleteElement(uid, parentId, QStringLiteral("X"));
+        result = m_tree.AssignMode ? UnAssignElement(uid, parentId)
+                                   : DeleteElement(uid, parentId, QStringLiteral("X"));
     }
-    if (result || !AutoSubmit) {
+    if (result || !m_tree.AutoSubmit) {
         if (watch.Alive(node))
-            DeleteNode(node);
+            m_tree.DeleteNode(node);
         RemoveDuplicateNodes(uid);
     }
     NotifyAfterDelete(parentOrNone());
     return result;
 }
 
-void TQelTreeList::MultiSelectDelete()
+void TQelTreeListDeleteSession::MultiSelectDelete()
 {
-    if (InsertingNode || !CanDeleteNode)
+    if (m_tree.InsertingNode || !CanDeleteNode)
         return;
     if (!AllowMultiSelectDelete) {
         ShowServerError(servercodes::DeleteOneAtATime);
@@ -208,19 +210,19 @@ void TQelTreeList::MultiSelectDelete()
     MultiDeleting = true;
     const auto endMulti = qScopeGuard([this] { MultiDeleting = YesToAll = NoToAll = false; });
 
-    if (OverrideBeforeMultiSelectDelete)
-        OverrideBeforeMultiSelectDelete(this, NoToAll);
+    if (m_tree.OverrideBeforeMultiSelectDelete)
+        m_tree.OverrideBeforeMultiSelectDelete(&m_tree, NoToAll);
     if (NoToAll)
         return;
 
     // A node below a selected node goes with that node and is not asked for.
     std::unordered_set<const TdxTreeListNode *> selected;
-    for (int i = 0; i < SelectedCount(); ++i)
-        selected.insert(SelectedNodes(i));
+    for (int i = 0; i < m_tree.SelectedCount(); ++i)
+        selected.insert(m_tree.SelectedNodes(i));
     std::vector<TdxTreeListNode *> nodes;
-    TNodeWatch watch(*this);
-    for (int i = 0; i < SelectedCount(); ++i) {
-        TdxTreeListNode *node = SelectedNodes(i);
+    TNodeWatch watch(m_tree);
+    for (int i = 0; i < m_tree.SelectedCount(); ++i) {
+        TdxTreeListNode *node = m_tree.SelectedNodes(i);
         bool underSelected = false;
         for (const TdxTreeListNode *p = node->Parent(); p && !underSelected; p = p->Parent())
             underSelected = selected.count(p) > 0;
@@ -233,21 +235,21 @@ void TQelTreeList::MultiSelectDelete()
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         if (!watch.Alive(*it))
             continue;
-        SetFocusedNode(*it);
-        if (FocusedNode() != *it)
+        m_tree.SetFocusedNode(*it);
+        if (m_tree.FocusedNode() != *it)
             continue; // the focus was refused: never delete another node in its place
         DeleteSelectedNode();
         if (NoToAll)
             break;
     }
 
-    if (OverrideAfterMultiSelectDelete)
-        OverrideAfterMultiSelectDelete(this);
+    if (m_tree.OverrideAfterMultiSelectDelete)
+        m_tree.OverrideAfterMultiSelectDelete(&m_tree);
     raiseChangeNodeAfterDelete();
 }
 
-int TQelTreeList::ConfirmDelete(const QString &name, QVNDialogs::TMsgDlgType dialogType,
-                                QVNDialogs::TMsgDlgButtons buttons)
+int TQelTreeListDeleteSession::ConfirmDelete(const QString &name, QVNDialogs::TMsgDlgType dialogType,
+                                             QVNDialogs::TMsgDlgButtons buttons)
 {
     QString text = QelTranslate(QStringLiteral("Are you sure you want to delete \"%s\"?"));
     const qsizetype at = text.indexOf(QStringLiteral("%s"));
@@ -266,17 +268,17 @@ int TQelTreeList::ConfirmDelete(const QString &name, QVNDialogs::TMsgDlgType dia
     return QVNDialogs::MessageDlg(text, dialogType, buttons, 0);
 }
 
-void TQelTreeList::RemoveDuplicateNodes(const QString &uid)
+void TQelTreeListDeleteSession::RemoveDuplicateNodes(const QString &uid)
 {
-    if (DontCheckForDuplicates || uid.isEmpty())
+    if (m_tree.DontCheckForDuplicates || uid.isEmpty())
         return;
-    TdxTreeListNode *node = TopNode();
+    TdxTreeListNode *node = m_tree.TopNode();
     while (node) {
         QString nodeUid;
         GetNodeUid(node, nodeUid);
         if (nodeUid == uid) {
             TdxTreeListNode *next = NextOutsideSubtree(node);
-            DeleteNode(node);
+            m_tree.DeleteNode(node);
             node = next;
         } else {
             node = node->GetNext();
@@ -284,22 +286,17 @@ void TQelTreeList::RemoveDuplicateNodes(const QString &uid)
     }
 }
 
-void TQelTreeList::NotifyAfterDelete(TdxTreeListNode *parentNode)
+void TQelTreeListDeleteSession::NotifyAfterDelete(TdxTreeListNode *parentNode)
 {
-    if (TdxTreeListNode *focused = FocusedNode())
-        SelectNode(focused, true);
-    if (OnAfterDelete)
-        OnAfterDelete(this);
-    if (OnAfterDeleteEx)
-        OnAfterDeleteEx(this, parentNode);
+    if (TdxTreeListNode *focused = m_tree.FocusedNode())
+        m_tree.SelectNode(focused, true);
+    if (m_tree.OnAfterDelete)
+        m_tree.OnAfterDelete(&m_tree);
+    if (m_tree.OnAfterDeleteEx)
+        m_tree.OnAfterDeleteEx(&m_tree, parentNode);
 }
 
-void TQelTreeList::refreshRowCount()
-{
-    updateStatusBar();
-}
-
-bool TQelTreeList::DeleteElement(const QString &uid, Variant parentId, const QString &deleteFlag)
+bool TQelTreeListDeleteSession::DeleteElement(const QString &uid, Variant parentId, const QString &deleteFlag)
 {
     if (!CanDeleteNode)
         return true;
@@ -311,63 +308,63 @@ bool TQelTreeList::DeleteElement(const QString &uid, Variant parentId, const QSt
     bool brokerRefused = false;
     Variant refusedCode;
     QString refusedError;
-    if (OverrideDelete) {
+    if (m_tree.OverrideDelete) {
         QString flag = deleteFlag;
-        OverrideDelete(this, uid, parentId.toString(), flag, result);
+        m_tree.OverrideDelete(&m_tree, uid, parentId.toString(), flag, result);
     } else {
-        ConnectBroker();
-        result = Broker.call(QStringLiteral("Delete"), {uid, parentId, deleteFlag}).toBool();
+        m_tree.ConnectBroker();
+        result = m_tree.Broker.call(QStringLiteral("Delete"), {uid, parentId, deleteFlag}).toBool();
         if (!result) {
             brokerRefused = true;
-            refusedCode = Broker.call(QStringLiteral("getRequestError"));
-            refusedError = ErrorText(Broker);
+            refusedCode = m_tree.Broker.call(QStringLiteral("getRequestError"));
+            refusedError = ErrorText(m_tree.Broker);
         }
     }
-    if (AutoSubmit) {
-        result = SubmitChanges(uid);
+    if (m_tree.AutoSubmit) {
+        result = m_tree.SubmitChanges(uid);
         // The submit had nothing of the refused delete to send: the refusal is the failure to report.
         if (result && brokerRefused) {
             result = false;
-            LastSubmitOk = false;
+            m_tree.LastSubmitOk = false;
             bool handled = false;
-            if (OverrideSubmitError)
-                OverrideSubmitError(this, uid, refusedCode.toString(), handled);
+            if (m_tree.OverrideSubmitError)
+                m_tree.OverrideSubmitError(&m_tree, uid, refusedCode.toString(), handled);
             if (!handled)
                 ShowServerError(refusedError == ConnectionLostError ? servercodes::ConnectionLost
                                                                     : refusedCode.toInt());
         }
     }
-    if (ShowQelRowCount && result)
-        refreshRowCount();
+    if (m_tree.ShowQelRowCount && result)
+        m_tree.updateStatusBar();
     return result;
 }
 
-bool TQelTreeList::UnAssignElement(const QString &uid, const QString &parentId)
+bool TQelTreeListDeleteSession::UnAssignElement(const QString &uid, const QString &parentId)
 {
     bool result = true;
-    if (OverrideUnAssign) {
-        OverrideUnAssign(this, uid, parentId, result);
+    if (m_tree.OverrideUnAssign) {
+        m_tree.OverrideUnAssign(&m_tree, uid, parentId, result);
     } else {
-        ConnectBroker();
-        Broker.call(QStringLiteral("UnAssign"), {uid, parentId});
+        m_tree.ConnectBroker();
+        m_tree.Broker.call(QStringLiteral("UnAssign"), {uid, parentId});
     }
     // A refused un-assignment keeps the node; the failure has been shown.
-    if (!SubmitChanges(QString()))
+    if (!m_tree.SubmitChanges(QString()))
         result = false;
-    if (AutoSubmit && Broker.isObject() && ErrorText(Broker) == ConnectionLostError)
+    if (m_tree.AutoSubmit && m_tree.Broker.isObject() && ErrorText(m_tree.Broker) == ConnectionLostError)
         ShowServerError(servercodes::ConnectionLost);
     return result;
 }
 
-void TQelTreeList::CopyNodes(const QString &target, TQelNodeDataList *sourceList, int bitflag,
-                             QString &result)
+void TQelTreeListDeleteSession::CopyNodes(const QString &target, TQelNodeDataList *sourceList, int bitflag,
+                                          QString &result)
 {
     TBusyCursorScope busy;
     Variant copyTarget(target);
-    if (OverrideCopy) {
+    if (m_tree.OverrideCopy) {
         bool handled = false;
         QString eventResult;
-        OverrideCopy(this, copyTarget, sourceList, bitflag, handled, eventResult);
+        m_tree.OverrideCopy(&m_tree, copyTarget, sourceList, bitflag, handled, eventResult);
         if (handled) {
             result = eventResult;
             return;
@@ -376,21 +373,22 @@ void TQelTreeList::CopyNodes(const QString &target, TQelNodeDataList *sourceList
     QString uids;
     if (sourceList)
         sourceList->ConcatUids(uids);
-    ConnectBroker();
-    Broker.call(QStringLiteral("Copy"), {copyTarget, uids, bitflag});
-    result = ErrorText(Broker);
+    m_tree.ConnectBroker();
+    m_tree.Broker.call(QStringLiteral("Copy"), {copyTarget, uids, bitflag});
+    result = ErrorText(m_tree.Broker);
     if (result != u"0")
-        ShowServerError(Broker.call(QStringLiteral("getRequestError")).toInt(), ServerErrorDetail(Broker));
-    Broker.call(QStringLiteral("ClearShadow"));
+        ShowServerError(m_tree.Broker.call(QStringLiteral("getRequestError")).toInt(),
+                        ServerErrorDetail(m_tree.Broker));
+    m_tree.Broker.call(QStringLiteral("ClearShadow"));
 }
 
-void TQelTreeList::MoveNodes(const QString &target, TQelNodeDataList *sourceList, int bitflag, bool confirm,
-                             QString &result)
+void TQelTreeListDeleteSession::MoveNodes(const QString &target, TQelNodeDataList *sourceList, int bitflag,
+                                          bool confirm, QString &result)
 {
-    if (OnMoveWithoutBroker) {
+    if (m_tree.OnMoveWithoutBroker) {
         QString moveResult;
         bool withoutBroker = false;
-        OnMoveWithoutBroker(moveResult, withoutBroker);
+        m_tree.OnMoveWithoutBroker(moveResult, withoutBroker);
         if (withoutBroker) {
             result = moveResult;
             return;
@@ -400,8 +398,8 @@ void TQelTreeList::MoveNodes(const QString &target, TQelNodeDataList *sourceList
     TBusyCursorScope busy;
     Variant moveTarget(target);
     bool handled = false;
-    if (OverrideMove)
-        OverrideMove(this, moveTarget, sourceList, bitflag, handled);
+    if (m_tree.OverrideMove)
+        m_tree.OverrideMove(&m_tree, moveTarget, sourceList, bitflag, handled);
     if (!handled && confirm) {
         const int answer = QVNDialogs::AppMessageBox(
             QelTranslate(GetServerErrorText(servercodes::MoveSelectedObjects)),
@@ -417,18 +415,18 @@ void TQelTreeList::MoveNodes(const QString &target, TQelNodeDataList *sourceList
     QString uids;
     if (sourceList)
         sourceList->ConcatUids(uids);
-    ConnectBroker();
-    Broker.call(QStringLiteral("Move"), {moveTarget, uids, bitflag | 4});
-    result = ErrorText(Broker);
+    m_tree.ConnectBroker();
+    m_tree.Broker.call(QStringLiteral("Move"), {moveTarget, uids, bitflag | 4});
+    result = ErrorText(m_tree.Broker);
     if (result != u"0") {
         // Read before a handler can make further requests.
-        const int code = Broker.call(QStringLiteral("getRequestError")).toInt();
-        const QString detail = ServerErrorDetail(Broker);
+        const int code = m_tree.Broker.call(QStringLiteral("getRequestError")).toInt();
+        const QString detail = ServerErrorDetail(m_tree.Broker);
         bool errorHandled = false;
-        if (OverrideMoveError)
-            OverrideMoveError(this, moveTarget, sourceList, bitflag, result, errorHandled);
+        if (m_tree.OverrideMoveError)
+            m_tree.OverrideMoveError(&m_tree, moveTarget, sourceList, bitflag, result, errorHandled);
         if (!errorHandled && result != u"0")
             ShowServerError(code, detail);
     }
-    Broker.call(QStringLiteral("ClearShadow"));
+    m_tree.Broker.call(QStringLiteral("ClearShadow"));
 }
