@@ -549,7 +549,7 @@ int main(int argc, char **argv)
     TProfileFileHooks userHooks = ProfileFileHooks();
     userHooks.WindowsUserName = [] { return QStringLiteral("soak"); };
     const TProfileFileHooksScope user(std::move(userHooks));
-    SetSavedPasswordStore(std::make_unique<TNoKeyringPasswordStore>());
+    const TSavedPasswordStoreScope passwords(std::make_unique<TNoKeyringPasswordStore>());
 
     int failures = 0;
     TDialogScript script;
@@ -636,7 +636,6 @@ int main(int argc, char **argv)
     FreeDataModule();
     FreeLookupLists();
     ClearSessionValues();
-    SetSavedPasswordStore({});
     Dictionary().Clear();
     CoQelBroker::ResetComponent();
     for (const QString &file : {storeFile, storeFile + QStringLiteral(".sessions")}) {

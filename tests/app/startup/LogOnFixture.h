@@ -40,7 +40,7 @@ protected:
         TProfileFileHooks hooks = ProfileFileHooks();
         hooks.WindowsUserName = [] { return QStringLiteral("winuser"); };
         m_user.emplace(std::move(hooks));
-        SetSavedPasswordStore(std::make_unique<TNoKeyringPasswordStore>());
+        m_passwords.emplace(std::make_unique<TNoKeyringPasswordStore>());
         ClearSessionValues();
         m_savedFormat = SystemFormatSettings();
         m_setUp = true;
@@ -60,7 +60,7 @@ protected:
         TTimeLetter::Day = "d";
         TTimeLetter::Week = "w";
         TTimeLetter::Month = "m";
-        SetSavedPasswordStore({});
+        m_passwords.reset();
         m_user.reset();
         Dictionary().Clear();
         AppFormX.ExeDir = m_savedExeDir;
@@ -119,6 +119,7 @@ protected:
 private:
     QString m_savedExeDir, m_savedDataDir;
     std::optional<TProfileFileHooksScope> m_user;
+    std::optional<TSavedPasswordStoreScope> m_passwords;
     bool m_setUp = false;
     TFormatSettings m_savedFormat;
 };
