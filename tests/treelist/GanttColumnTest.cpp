@@ -571,11 +571,16 @@ TEST(GanttMouse, ContextMenuOverACellOpensTheMenuAndHidesTheTreeListsToolTip)
     const QPoint name = f.tree.CellRect(f.tree.TopNode(), 0).center();
     f.tree.PrepareNodeHint(name.x(), name.y(), -1, f.tree.TopNode());
     ASSERT_TRUE(f.tree.HintTimer()->isActive());
+    // Hidden before the menu shows, not only by the leave its window causes.
+    bool armedAtMenu = true;
+    QObject::connect(f.gantt->Menu(), &QMenu::aboutToShow, &f.tree,
+                     [&] { armedAtMenu = f.tree.HintTimer()->isActive(); });
     QWidget *viewport = f.tree.View()->viewport();
     const QPoint local = viewport->mapFrom(&f.tree, cell.center());
     QContextMenuEvent event(QContextMenuEvent::Mouse, local, viewport->mapToGlobal(local));
     QApplication::sendEvent(viewport, &event);
     EXPECT_TRUE(f.gantt->Menu()->isVisible());
+    EXPECT_FALSE(armedAtMenu);
     EXPECT_FALSE(f.tree.HintTimer()->isActive());
     f.gantt->Menu()->hide();
 }
