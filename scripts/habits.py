@@ -6,6 +6,7 @@ scripts/habit-exceptions.txt by check, file, count and reason: offences beyond t
 on any offence or on a listed exception whose count is more than what it matches (the list stays short
 and true).
 """
+import bisect
 import re
 import subprocess
 import sys
@@ -144,11 +145,14 @@ NAMESPACE_OPENING = re.compile(r'(?:\bnamespace(?:\s+[\w:]+)?|\bextern\s*"C(?:\+
 
 
 def namespace_scope(text):
-    """For each position of text, whether it stands at namespace scope (every brace around it opens a
-    namespace or a linkage block, and no parenthesis is open: a parameter is no variable)."""
+    """A function that tells for a position of text whether it stands at namespace scope (every brace
+    around it opens a namespace or a linkage block, and no parenthesis is open: a parameter is no
+    variable)."""
     code = blank_literals(text)
-    inside, stack, start, parens = [], [], 0, 0
-    for i, c in enumerate(code):
+    marks, states = [0], [True]
+    stack, start, parens = [], 0, 0
+    for m in re.finditer(r"[{}();]", code):
+        i, c = m.start(), m.group(0)
         if c == "{":
             stack.append((bool(NAMESPACE_OPENING.search(code[start:i])), parens))
             start, parens = i + 1, 0
@@ -160,10 +164,11 @@ def namespace_scope(text):
             start = i + 1
         elif c == "(":
             parens += 1
-        elif c == ")":
+        else:
             parens = max(0, parens - 1)
-        inside.append(parens == 0 and all(kind for kind, _ in stack))
-    return inside
+        marks.append(i + 1)
+        states.append(parens == 0 and all(kind for kind, _ in stack))
+    return lambda pos: states[bisect.bisect_right(marks, pos) - 1]
 
 
 def template_end(text, i):
@@ -185,16 +190,15 @@ FUNCTION_TYPE = re.compile(r"\bstd::function\s*<")
 DECLARATOR = re.compile(r"\s*(?:const\s+)?(?:&\s*)?(\w+)\s*(?:;|=|\{|\[)")
 
 
-def namespace_functions(text, aliases):
+def namespace_functions(text, aliases, scope):
     """The positions of std::function variables (or of one of its aliases) declared at namespace scope:
-    global, extern, inline or in an anonymous or named namespace."""
-    scope = namespace_scope(text)
+    global, extern, inline or in an anonymous or named namespace; scope() is the text's namespace_scope."""
     starts = [(m.start(), template_end(text, m.end() - 1)) for m in FUNCTION_TYPE.finditer(text)]
     if aliases:
         names = "|".join(sorted(map(re.escape, aliases)))
         starts += [(m.start(), m.end()) for m in re.finditer(r"(?<![\w:])(?:" + names + r")\b", text)]
     for start, end in starts:
-        if end < 0 or not scope[start]:
+        if end < 0 or not scope(start):
             continue
         m = DECLARATOR.match(text, end)
         if m and m.group(1) not in ("operator",):
@@ -214,17 +218,23 @@ def check_static_function(path, text, aliases=frozenset()):
     found = {}
     for m in STATIC_FUNCTION.finditer(text):
         found.setdefault(line_of(text, m.start()), "static std::function seam: " + seam)
-    for start in namespace_functions(text, aliases):
+    scopes = []
+
+    def scope(pos):
+        if not scopes:
+            scopes.append(namespace_scope(text))
+        return scopes[0](pos)
+
+    for start in namespace_functions(text, aliases, scope):
         found.setdefault(line_of(text, start), "std::function variable at namespace scope, a process-wide seam: " + seam)
     names = "|".join(sorted(map(re.escape, aliases))) if aliases else r"(?!)"
     handler = r"(?:const\s+)?(?:(?:" + names + r")\b|std::function\s*<)"
     static_alias = re.compile(r"\bstatic\s+(?:inline\s+)?(?:const\s+)?(?:" + names + r")\s+(?:&\s*)?\w+\s*(?:;|=|\{)")
     for m in static_alias.finditer(text):
         found.setdefault(line_of(text, m.start()), "static std::function seam: " + seam)
-    scope = namespace_scope(text)
     free_setter = re.compile(r"^[ \t]*(?:inline\s+)?[\w:<>]+\s+(?:Set|Install)\w*\s*\((?:[^();{}]|\([^()]*\))*?" + handler, re.M)
     for m in free_setter.finditer(text):
-        if scope[m.start()]:
+        if scope(m.start()):
             found.setdefault(line_of(text, m.start()), "free setter of a process-wide handler: " + seam)
     setter = re.compile(r"^\s*(?:static\s+)?(" + names + r"|std::function\s*<[^;{]*?>)\s+(?:\w+::)?(?:Set|Install)\w*"
                         r"\(\s*" + handler, re.M)
