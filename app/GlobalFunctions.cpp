@@ -83,7 +83,7 @@ void LoadDataFieldDefinitions()
         check(rows->IntColumn(QStringLiteral("LEVEL_ID"), level), "Data-field definitions");
         row.LevelId = QString::number(level);
         row.TypeId = text(*rows, QStringLiteral("TYPE_ID"));
-        row.ElementId = text(*rows, QStringLiteral("ELEMENT_ID"));
+        row.ElementId = text(*rows, QString(columnnames::ElementId));
         row.ElementName = text(*rows, QString(columnnames::ElementName));
         row.Description = text(*rows, QStringLiteral("DESCRIPTION"));
         row.ConfigFlag = text(*rows, QStringLiteral("CONFIG_FLAG"));

@@ -1,7 +1,8 @@
 // The column filter over a 100,000-row tree: refreshing from the cache of the last server answer
 // under three criteria of 50 values each, beside the same refresh without criteria, for a flat tree
 // and for 1,000 parents of 100 rows; and filling the drop-down over 100,000 rows with 10,000
-// distinct texts. Every family must grow linearly, and the filtered refresh may take at most 1.5
+// distinct texts. Every family must grow linearly (its 25,000- and 100,000-row trees measured in
+// turns, the median per size over the repetitions), and the filtered refresh may take at most 1.5
 // times the unfiltered one and at most 1.5 times the unfiltered refresh of an answer that holds just
 // the passing rows (equal work), each measured in turns on two trees (the median of the
 // repetitions): the program checks these after the run and fails otherwise.
@@ -245,8 +246,67 @@ void BM_FillDropDown(benchmark::State &state)
     }
 }
 
-// Keeps the median CPU time per iteration of the repetitions of every run for the checks after the
-// run.
+// "name" -> the seconds per call at the small and at the large size, one each a repetition.
+struct GrowthTimes {
+    std::vector<double> small, large;
+};
+std::map<std::string, GrowthTimes> g_growthTimes;
+
+const int GrowthSmall = 25000, GrowthLarge = 100000;
+
+// What one family does to a tree in a round: a refresh from the cache (with or without the criteria)
+// or the filling of the drop-down; false when the rows or the list are not what they should be.
+struct GrowthSide {
+    Answer answer;
+    FilterTree tree;
+    GrowthSide(int rows, bool nested, bool filtered) : answer(::answer(rows, nested)), tree(answer)
+    {
+        if (filtered)
+            tree.addCriteria();
+    }
+};
+
+// A family's two sizes on two trees, in turns, each going first every other round, so that a slow
+// stretch of the machine falls on both.
+void BM_Growth(benchmark::State &state, const std::string &name, bool nested, bool filtered, bool dropDown)
+{
+    GrowthSide small(GrowthSmall, nested, filtered), large(GrowthLarge, nested, filtered);
+    if (dropDown) {
+        small.tree.tree.RefreshFromCache();
+        large.tree.tree.RefreshFromCache();
+    }
+    const auto run = [&](GrowthSide &side, int rows) {
+        if (dropDown) {
+            side.tree.tree.FillFilterList(3, false);
+            return side.tree.tree.FilterDropDown->count() == 1 + std::min(rows, 10000);
+        }
+        side.tree.tree.RefreshFromCache();
+        return side.tree.tree.AbsoluteCount() == (filtered ? side.answer.passing : side.answer.rows);
+    };
+    double smallTime = 0, largeTime = 0;
+    bool largeFirst = false;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool isLarge = (turn == 0) == largeFirst;
+            const double start = bench::ThreadSeconds();
+            const bool right = run(isLarge ? large : small, isLarge ? GrowthLarge : GrowthSmall);
+            (isLarge ? largeTime : smallTime) += bench::ThreadSeconds() - start;
+            if (!right) {
+                state.SkipWithError("the refresh did not build the expected rows");
+                return;
+            }
+        }
+        largeFirst = !largeFirst;
+    }
+    const double rounds = double(state.iterations());
+    state.counters["small_ms"] = smallTime * 1000 / rounds;
+    state.counters["large_ms"] = largeTime * 1000 / rounds;
+    GrowthTimes &times = g_growthTimes[name];
+    times.small.push_back(smallTime / rounds);
+    times.large.push_back(largeTime / rounds);
+}
+
+// Notes whether any run failed, for the checks after the run.
 class CheckingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -254,26 +314,10 @@ public:
     bool errors = false;
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs) {
+        for (const Run &run : runs)
             errors = errors || run.error_occurred;
-            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
-                continue;
-            const std::string key = run.run_name.function_name + "/" + run.run_name.args;
-            m_times[key].push_back(run.cpu_accumulated_time / double(run.iterations));
-        }
         ConsoleReporter::ReportRuns(runs);
     }
-    // "name/rows" -> the median seconds per iteration, -1 when not run.
-    double median(const std::string &key) const
-    {
-        const auto found = m_times.find(key);
-        if (found == m_times.end() || found->second.empty())
-            return -1;
-        return bench::Median(found->second);
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
 };
 
 const int Sizes[] = {25000, 50000, 100000};
@@ -311,15 +355,30 @@ int main(int argc, char **argv)
     for (int n : Sizes)
         fill->Arg(n);
     fill->Unit(benchmark::kMillisecond)->Repetitions(5);
+    struct Family {
+        const char *name;
+        bool nested, filtered, dropDown;
+    };
+    const Family families[] = {{"Refresh/flat/unfiltered", false, false, false},
+                               {"Refresh/flat/filtered", false, true, false},
+                               {"Refresh/nested/unfiltered", true, false, false},
+                               {"Refresh/nested/filtered", true, true, false},
+                               {"FillDropDown", false, false, true}};
+    for (const Family &f : families) {
+        const std::string name = std::string("Growth/") + f.name;
+        // A fixed round count, so that every repetition adds one time per size.
+        benchmark::RegisterBenchmark(name.c_str(), BM_Growth, std::string(f.name), f.nested, f.filtered,
+                                     f.dropDown)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(4)
+            ->Repetitions(5);
+    }
 
     CheckingReporter reporter;
     app.RunBenchmarks(&reporter);
 
     std::cout.flush(); // the reporter writes through the stream, the checks below through stdio
     bool ok = !reporter.errors;
-    auto time = [&](const std::string &name, int n) {
-        return reporter.median(name + "/" + std::to_string(n));
-    };
     // Each shape's worst median ratio over the sizes, beside its goal.
     const auto worst = [&](const std::map<std::string, std::vector<double>> &ratios, const char *shape,
                            const char *measure) {
@@ -342,15 +401,20 @@ int main(int argc, char **argv)
         worst(g_filterRatios, shape, "filtered over unfiltered refresh");
         worst(g_equalWorkRatios, shape, "filtered refresh over passing rows' refresh");
     }
-    // Linear: the time per row at 100,000 rows stays within 1.5 times that at 25,000.
+    // Linear: the time per row at 100,000 rows stays within 1.5 times that at 25,000, from the sizes
+    // measured in turns (the median per size).
     for (const char *name : {"Refresh/flat/unfiltered", "Refresh/flat/filtered", "Refresh/nested/unfiltered",
                              "Refresh/nested/filtered", "FillDropDown"}) {
-        const double small = time(name, Sizes[0]), large = time(name, Sizes[2]);
+        const auto found = g_growthTimes.find(name);
+        if (found == g_growthTimes.end() || found->second.small.empty())
+            continue; // not run (benchmark filter)
+        const double small = bench::Median(found->second.small), large = bench::Median(found->second.large);
         if (small <= 0 || large <= 0)
             continue;
-        const double growth = (large / Sizes[2]) / (small / Sizes[0]);
-        std::printf("%s: %.1f ms at %d rows, %.1f ms at %d rows, per-row growth %.2f\n", name, small * 1000,
-                    Sizes[0], large * 1000, Sizes[2], growth);
+        const double growth = (large / GrowthLarge) / (small / GrowthSmall);
+        std::printf(
+            "%s: %.1f ms at %d rows, %.1f ms at %d rows in turns (median of %zu), per-row growth %.2f\n",
+            name, small * 1000, GrowthSmall, large * 1000, GrowthLarge, found->second.small.size(), growth);
         const std::string line = std::string(name) + " per-row growth 25k to 100k";
         ok = bench::ReportGoal(line.c_str(), growth, 2, "at most 1.5", growth <= 1.5) && ok;
     }

@@ -203,7 +203,7 @@ void BrokerComponent::addToOverlay(const PendingOp &op)
     case PendingOp::Insert: {
         auto row = std::make_shared<RowData>();
         const QString parent = op.parentNull ? QString() : resolveUid(op.parent);
-        row->cols = {{"ELEMENT_ID", op.uid},
+        row->cols = {{columnnames::ElementId, op.uid},
                      {columnnames::ElementName, op.name},
                      {"TYPE_ID", QString::number(op.type)},
                      {"SUB_TYPE_ID", "0"},

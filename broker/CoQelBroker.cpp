@@ -39,10 +39,14 @@ QList<int> rootTypesOf(int kind)
 
 QStringList elementColumns()
 {
-    return {"ELEMENT_ID",  columnnames::ElementName,
-            "TYPE_ID",     "SUB_TYPE_ID",
-            "PARENT_ID",   "CHILD_COUNT",
-            "ORIGINAL_ID", "SECURITY_ID",
+    return {columnnames::ElementId,
+            columnnames::ElementName,
+            "TYPE_ID",
+            "SUB_TYPE_ID",
+            "PARENT_ID",
+            "CHILD_COUNT",
+            "ORIGINAL_ID",
+            "SECURITY_ID",
             "LEVEL_ID"};
 }
 
@@ -60,7 +64,8 @@ ServerNodePtr treeOf(QList<RowPtr> rows, RowPtr rootRow = {})
 {
     if (!rootRow) {
         rootRow = std::make_shared<RowData>();
-        rootRow->cols = {{"ELEMENT_ID", QString()}, {columnnames::ElementName, QString()}, {"TYPE_ID", "0"}};
+        rootRow->cols = {
+            {columnnames::ElementId, QString()}, {columnnames::ElementName, QString()}, {"TYPE_ID", "0"}};
     }
     auto root = ServerNode::make(std::move(rootRow));
     root->setChildren(nodesOf(std::move(rows)));
@@ -367,8 +372,8 @@ public:
         }
         if (kind == pebDATAFIELD) { // read at every log-on, by any user
             EmbeddedStore &store = comp().request();
-            return cursor({"LEVEL_ID", "TYPE_ID", "ELEMENT_ID", columnnames::ElementName, "DESCRIPTION",
-                           "CONFIG_FLAG", "BLOB_ID"},
+            return cursor({"LEVEL_ID", "TYPE_ID", columnnames::ElementId, columnnames::ElementName,
+                           "DESCRIPTION", "CONFIG_FLAG", "BLOB_ID"},
                           store.dataFields());
         }
         storeRequest();
@@ -378,7 +383,7 @@ public:
     // What is assigned to an element: the shared accounts of a complex WBS, the children of anything else.
     QList<RowPtr> assignedTo(const RowPtr &row)
     {
-        const QString id = row->value(QStringLiteral("ELEMENT_ID"));
+        const QString id = row->value(QString(columnnames::ElementId));
         if (row->value(QStringLiteral("TYPE_ID")).toInt() == pmePROJECT)
             return comp().request().assignedAccounts(comp().resolveUid(id));
         return comp().children(id, {});
@@ -449,13 +454,15 @@ public:
             if (op.kind == PendingOp::CustomFieldInsert && comp().resolveUid(op.parent) == id &&
                 !rowOf(QStringLiteral("FIELD_ID"), op.key)) {
                 auto row = std::make_shared<RowData>();
-                row->cols = {
-                    {"ELEMENT_ID", op.uid}, {"OWNER_ID", id}, {"FIELD_ID", op.key}, {"FIELD_VALUE", ""}};
+                row->cols = {{columnnames::ElementId, op.uid},
+                             {"OWNER_ID", id},
+                             {"FIELD_ID", op.key},
+                             {"FIELD_VALUE", ""}};
                 rows.append(row);
             } else if (op.kind == PendingOp::Update && op.key == u"FIELD_VALUE") {
-                RowData *r = rowOf(QStringLiteral("ELEMENT_ID"), comp().resolveUid(op.uid));
+                RowData *r = rowOf(QString(columnnames::ElementId), comp().resolveUid(op.uid));
                 if (!r)
-                    r = rowOf(QStringLiteral("ELEMENT_ID"), op.uid);
+                    r = rowOf(QString(columnnames::ElementId), op.uid);
                 if (r)
                     r->set(QStringLiteral("FIELD_VALUE"), op.value);
             }
@@ -928,7 +935,7 @@ Variant BrokerCore::callInsert(VariantArray &a)
     if (!op.uid.startsWith(u'%'))
         raise(InvalidParameter, QStringLiteral("Insert needs a temporary uid"));
     auto row = std::make_shared<RowData>();
-    row->cols = {{"ELEMENT_ID", op.uid},
+    row->cols = {{columnnames::ElementId, op.uid},
                  {columnnames::ElementName, op.name},
                  {"TYPE_ID", QString::number(op.type)},
                  {"SUB_TYPE_ID", "0"},
@@ -949,7 +956,7 @@ Variant BrokerCore::callAssign(VariantArray &a)
     op.type = a[3].toInt();
     op.dest = a[4].toString();
     auto row = std::make_shared<RowData>();
-    row->cols = {{"ELEMENT_ID", op.uid},
+    row->cols = {{columnnames::ElementId, op.uid},
                  {columnnames::ElementName, op.name},
                  {"TYPE_ID", QString::number(op.type)},
                  {"PARENT_ID", op.parent},

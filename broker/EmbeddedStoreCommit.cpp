@@ -21,8 +21,8 @@ constexpr int TableTypeCount = 24;
 
 bool isReservedKey(const QString &key)
 {
-    static const QStringList reserved = {"ELEMENT_ID",  "TYPE_ID",     "PARENT_ID", "CHILD_COUNT",
-                                         "ORIGINAL_ID", "SUB_TYPE_ID", "LEVEL_ID"};
+    static const QStringList reserved = {columnnames::ElementId, "TYPE_ID",     "PARENT_ID", "CHILD_COUNT",
+                                         "ORIGINAL_ID",          "SUB_TYPE_ID", "LEVEL_ID"};
     return reserved.contains(key, Qt::CaseInsensitive);
 }
 

@@ -7,6 +7,7 @@
 
 #include "broker/EmbeddedStoreParts.h"
 #include "broker/StoreKinds.h"
+#include "broker/include/ColumnNames.h"
 #include "platform/base/UTF8Utils.h"
 
 using namespace storekinds;
@@ -122,7 +123,7 @@ QList<RowPtr> EmbeddedStore::customFields()
 
 QStringList EmbeddedStore::customFieldValueColumns()
 {
-    return {"ELEMENT_ID", "OWNER_ID", "FIELD_ID", "FIELD_VALUE"};
+    return {columnnames::ElementId, "OWNER_ID", "FIELD_ID", "FIELD_VALUE"};
 }
 
 QList<RowPtr> EmbeddedStore::customFieldValues(const QString &elementId)

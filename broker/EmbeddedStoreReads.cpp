@@ -98,7 +98,7 @@ RowPtr rowFromElement(const Stmt &s, QString knownId, QString &knownParent)
     row->cols.reserve(12);
     row->cols.resize(8);
     auto *c = row->cols.data();
-    c[0].first = QStringLiteral("ELEMENT_ID");
+    c[0].first = QString(columnnames::ElementId);
     c[0].second = sharedText(s, 0, knownId);
     const QString &id = c[0].second;
     c[1].first = elementName;
@@ -437,7 +437,7 @@ RowPtr EmbeddedStore::setting(const QString &key)
     if (!s.step())
         return {};
     auto row = std::make_shared<RowData>();
-    row->cols = {{"ELEMENT_ID", s.text(0)},
+    row->cols = {{columnnames::ElementId, s.text(0)},
                  {columnnames::ElementName, s.text(0)},
                  {"TYPE_ID", QString::number(pmeSETTING)},
                  {"SETTING_VALUE", s.text(1)},
@@ -461,7 +461,7 @@ QList<RowPtr> EmbeddedStore::dataFields()
         auto row = std::make_shared<RowData>();
         row->cols = {{"LEVEL_ID", QString::number(s.int64(0))},
                      {"TYPE_ID", s.text(1)},
-                     {"ELEMENT_ID", s.text(2)},
+                     {columnnames::ElementId, s.text(2)},
                      {columnnames::ElementName, s.text(3)},
                      {"DESCRIPTION", s.text(4)},
                      {"CONFIG_FLAG", s.text(5)},

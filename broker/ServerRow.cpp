@@ -1,6 +1,7 @@
 #include "broker/include/ServerRow.h"
 
 #include "broker/BrokerComponent.h"
+#include "broker/include/ColumnNames.h"
 
 int RowData::indexOf(const QString &column) const
 {
@@ -191,7 +192,7 @@ Variant ServerNode::nextSibling()
 
 QString ServerNode::uid()
 {
-    return BrokerComponent::instance().resolveUid(m_row->value(QStringLiteral("ELEMENT_ID")));
+    return BrokerComponent::instance().resolveUid(m_row->value(QString(columnnames::ElementId)));
 }
 
 Variant ServerNode::invoke(const QString &member, DispatchKind kind, VariantArray &args)
@@ -220,7 +221,7 @@ Variant ServerNode::invoke(const QString &member, DispatchKind kind, VariantArra
             const int i = args.first().toInt();
             return i >= 0 && i < m_row->cols.size() ? Variant(m_row->cols[i].second) : Variant::null();
         }
-        if (args.first().toString() == u"ELEMENT_ID")
+        if (args.first().toString() == columnnames::ElementId)
             return uid();
         return textOrNull(*m_row, args.first().toString());
     case Member::GetIntColumn:
@@ -341,7 +342,8 @@ Variant RowCursor::invoke(const QString &member, DispatchKind, VariantArray &arg
     }
     case Member::GetUid: {
         const RowData *r = current();
-        return r ? BrokerComponent::instance().resolveUid(r->value(QStringLiteral("ELEMENT_ID"))) : QString();
+        return r ? BrokerComponent::instance().resolveUid(r->value(QString(columnnames::ElementId)))
+                 : QString();
     }
     case Member::GetBroker:
         return m_broker ? Variant(m_broker) : Variant::null();

@@ -602,9 +602,13 @@ TCursor TQelDragObject::GetDragCursor(bool, int, int)
     return DropAsChild ? crAcceptChild : crAcceptLevel;
 }
 
-TTreeListHook TreeListHook;
+TElementUtilsHooks TElementUtilsHooks::Defaults()
+{
+    return {};
+}
 
 int CallTreeListHook(QWidget *treeList, int a, int b)
 {
-    return TreeListHook ? TreeListHook(treeList, a, b) : 0;
+    const TTreeListHook &hook = ElementUtilsHooks().TreeListHook;
+    return hook ? hook(treeList, a, b) : 0;
 }

@@ -5,6 +5,7 @@
 
 #include "core/ColorUtils.h"
 #include "core/QelEnums.h"
+#include "platform/base/HooksScope.h"
 #include "platform/window/DragManager.h"
 
 #include <QString>
@@ -94,7 +95,26 @@ private:
     std::unique_ptr<TBaseElementEventObject> m_elementEvent;
 };
 
-// Application-wide hook that tree lists and pivot grids call; empty unless a host sets it.
+// Application-wide hook that tree lists and pivot grids call.
 using TTreeListHook = std::function<int(QWidget *treeList, int a, int b)>;
-extern TTreeListHook TreeListHook;
+
+// What the element utilities ask of the host, in one object; the program's answers are in force until
+// a scope installs others.
+struct TElementUtilsHooks {
+    TTreeListHook TreeListHook;
+
+    // The program's own answers: no tree-list hook.
+    static TElementUtilsHooks Defaults();
+};
+
+// Puts other hooks in force for its lifetime and then the ones it found.
+using TElementUtilsHooksScope = THooksScope<TElementUtilsHooks>;
+
+// The hooks in force.
+inline const TElementUtilsHooks &ElementUtilsHooks()
+{
+    return TElementUtilsHooksScope::InForce();
+}
+
+// The tree-list hook's answer; 0 without one.
 int CallTreeListHook(QWidget *treeList, int a, int b);

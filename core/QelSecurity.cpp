@@ -538,12 +538,17 @@ TSecurityCache &SecurityCache()
     return cache;
 }
 
-TSecurityLoader SecurityLoader;
 bool SecurityUnrestricted = false;
-TSecurityErrorHook SecurityErrorHook = [](const QString &caption, const QString &text) {
-    CallAppMessageBox(text, caption, MB_OK | MB_ICONERROR);
-};
-TSecurityTranslateHook SecurityTranslateHook = [](const QString &key) { return QelTranslate(key); };
+
+TSecurityHooks TSecurityHooks::Defaults()
+{
+    TSecurityHooks hooks;
+    hooks.SecurityErrorHook = [](const QString &caption, const QString &text) {
+        CallAppMessageBox(text, caption, MB_OK | MB_ICONERROR);
+    };
+    hooks.SecurityTranslateHook = [](const QString &key) { return QelTranslate(key); };
+    return hooks;
+}
 
 void ClearSecurityCache()
 {
@@ -608,7 +613,8 @@ bool mergeCached(TSecurityObject &rights, const QString &id)
 
 QString translate(const QString &key)
 {
-    return SecurityTranslateHook ? SecurityTranslateHook(key) : key;
+    const TSecurityTranslateHook &hook = SecurityHooks().SecurityTranslateHook;
+    return hook ? hook(key) : key;
 }
 
 std::unique_ptr<TSecurityObject> lookUp(const QString &ids)
@@ -646,16 +652,16 @@ std::unique_ptr<TSecurityObject> GetSecurity(const QString &ids, const TSecurity
     auto rights = lookUp(ids);
     if (!rights) {
         ClearSecurityCache();
-        if (SecurityLoader)
-            SecurityLoader(SecurityCache());
+        if (const TSecurityLoader &load = SecurityHooks().SecurityLoader)
+            load(SecurityCache());
         rights = lookUp(ids);
     }
     if (!rights) {
-        if (SecurityErrorHook)
-            SecurityErrorHook(translate(QStringLiteral("Error")),
-                              translate(QStringLiteral(
-                                  "Security ID not found, please contact your system administrator:")) +
-                                  QStringLiteral("\r\n") + ids);
+        if (const TSecurityErrorHook &show = SecurityHooks().SecurityErrorHook)
+            show(translate(QStringLiteral("Error")),
+                 translate(
+                     QStringLiteral("Security ID not found, please contact your system administrator:")) +
+                     QStringLiteral("\r\n") + ids);
         return nullptr;
     }
     rights->Merge(parent);

@@ -13,6 +13,7 @@
 
 #include "broker/include/ClearanceNames.h"
 #include "core/QelEnums.h"
+#include "platform/base/HooksScope.h"
 
 // Bit names of rights words 1 to 21: the value with ordinal k names bit k. The last value of each
 // (soBn_NONE) is a bit this program never grants.
@@ -403,20 +404,37 @@ private:
 };
 
 TSecurityCache &SecurityCache();
-// Refills the cache with an entry per id known to the server; set by the host program.
+// Refills the cache with an entry per id known to the server.
 using TSecurityLoader = std::function<void(TSecurityCache &cache)>;
-extern TSecurityLoader SecurityLoader;
 // While true every rights request is answered with full rights. A switch of the program's own
 // code only: nothing read from a file, a setting, the command line or the server sets it.
 extern bool SecurityUnrestricted;
 
-// Shows an error (caption, text); the message dialogs register themselves here. The default
-// writes the text as a warning.
+// Shows an error (caption, text).
 using TSecurityErrorHook = std::function<void(const QString &caption, const QString &text)>;
-extern TSecurityErrorHook SecurityErrorHook;
-// Dictionary lookup for the texts this unit shows; the default returns the key.
+// Dictionary lookup for the texts this unit shows.
 using TSecurityTranslateHook = std::function<QString(const QString &key)>;
-extern TSecurityTranslateHook SecurityTranslateHook;
+
+// What the rights lookup asks of the host, in one object; the program's answers are in force until a
+// scope installs others. An empty one is skipped (an empty translation keeps the key).
+struct TSecurityHooks {
+    TSecurityLoader SecurityLoader;
+    TSecurityErrorHook SecurityErrorHook;
+    TSecurityTranslateHook SecurityTranslateHook;
+
+    // The program's own answers: no loader, the error in the application's message box, the text
+    // through the dictionary.
+    static TSecurityHooks Defaults();
+};
+
+// Puts other hooks in force for its lifetime and then the ones it found.
+using TSecurityHooksScope = THooksScope<TSecurityHooks>;
+
+// The hooks in force.
+inline const TSecurityHooks &SecurityHooks()
+{
+    return TSecurityHooksScope::InForce();
+}
 
 // Frees every cached rights object and empties the cache.
 void ClearSecurityCache();

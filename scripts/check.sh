@@ -2,7 +2,7 @@
 # Checks that every C++ source, tracked or new and not ignored, follows .clang-format (Debian's
 # clang-format 14; other versions format differently), that the program keeps the written habits
 # (scripts/habits.py; accepted exceptions in scripts/habit-exceptions.txt) and that every path, class,
-# member and test the documents name exists (scripts/docrefs.py). Fails and names the lines that differ. To reformat the
+# member (in its class or bases) and test the documents name exists (scripts/docrefs.py). Fails and names the lines that differ. To reformat the
 # whole tree:
 #   git ls-files '*.h' '*.cpp' | xargs clang-format-14 -i
 set -euo pipefail

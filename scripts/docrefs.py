@@ -15,6 +15,147 @@ TEST = re.compile(r"^([A-Z]\w*)\.(\*|[A-Z]\w*)$")
 TEST_DECLARATION = re.compile(r"\b(?:TEST|TEST_F|TEST_P|TYPED_TEST)\(\s*(\w+)\s*,\s*(\w+)\s*\)")
 QT_CLASS = re.compile(r"^Q(?!el)[A-Z]")
 CLASS = re.compile(r"^[TIE][A-Z]\w*[a-z]\w*$")
+COMMENT_OR_LITERAL = re.compile(r"//[^\n]*|/\*.*?(?:\*/|$)|\"(?:\\.|[^\"\\\n])*\"?|(?<!\w)'(?:\\.|[^'\\\n])*'?", re.S)
+SCOPE_HEAD = re.compile(r"\b(class|struct|union|namespace|enum(?:\s+class|\s+struct)?)\s+(?:alignas\([^)]*\)\s*)?(\w+)"
+                        r"\s*(?:final\s*)?(?::\s*([^{;]*))?\{")
+ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*(?:typename\s+)?([\w:]+)")
+
+
+def code_of(text):
+    """The text with comments and literals blanked, line breaks kept."""
+    return COMMENT_OR_LITERAL.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+
+
+def braced(text, i):
+    """The end of the braced block that opens at text[i]."""
+    depth = 0
+    for j in range(i, len(text)):
+        if text[j] == "{":
+            depth += 1
+        elif text[j] == "}":
+            depth -= 1
+            if depth == 0:
+                return j + 1
+    return len(text)
+
+
+def declarations(body):
+    """A class body's own declarations: nested blocks left out but for enums, whose values are the
+    class's names too."""
+    out, depth, i = [], 0, 0
+    while i < len(body):
+        c = body[i]
+        if c == "{":
+            head = body[max(0, i - 200) : i]
+            if re.search(r"\benum\b[^;{}()]*$", head):
+                end = braced(body, i)
+                out.append(body[i:end])
+                i = end
+                continue
+            depth += 1
+        elif c == "}":
+            depth -= 1
+        elif depth == 0:
+            out.append(c)
+        i += 1
+    return "".join(out)
+
+
+class Scopes:
+    """The classes, structs, enums and namespaces of the sources with their own declarations and bases."""
+
+    def __init__(self, sources):
+        self.bodies, self.bases, self.aliases = {}, {}, {}
+        for text in sources:
+            code = code_of(text)
+            for m in SCOPE_HEAD.finditer(code):
+                kind, name, bases = m.groups()
+                start = m.end() - 1
+                body = code[start + 1 : braced(code, start) - 1]
+                own = body if kind == "namespace" else declarations(body)
+                self.bodies.setdefault(name, []).append(own)
+                for base in re.split(r",(?![^<]*>)", bases or ""):
+                    base = re.sub(r"<.*", "", base, flags=re.S)
+                    base = re.sub(r"\b(?:public|protected|private|virtual)\b", "", base).strip()
+                    if base:
+                        self.bases.setdefault(name, set()).add(base.split("::")[-1])
+            for m in ALIAS.finditer(code):
+                self.aliases.setdefault(m.group(1), m.group(2).split("::")[-1])
+
+    def known(self, name):
+        return name in self.bodies or name in self.aliases
+
+    def resolve(self, cls, member, seen=None):
+        """True when member is declared in cls or one of its bases; None when a base outside the sources
+        (a Qt class) might declare it."""
+        seen = seen if seen is not None else set()
+        if cls in seen:
+            return False
+        seen.add(cls)
+        if cls not in self.bodies and cls in self.aliases:
+            return self.resolve(self.aliases[cls], member, seen)
+        word = re.compile(r"(?<![\w~])" + re.escape(member) + r"\b" if not member.startswith("~")
+                          else r"~\s*" + re.escape(member[1:]) + r"\b")
+        if any(word.search(body) for body in self.bodies.get(cls, [])):
+            return True
+        outside = False
+        for base in self.bases.get(cls, ()):
+            if not self.known(base):
+                outside = True
+                continue
+            found = self.resolve(base, member, seen)
+            if found:
+                return True
+            outside = outside or found is None
+        return None if outside else False
+
+
+# Planted sources and the member references that must resolve in them or be refused.
+SELF_TEST_SOURCE = """
+template <class Hooks> class THooksScope
+{
+public:
+    static const Hooks &InForce();
+};
+class TBase : public QObject
+{
+public:
+    void Shown();
+    enum TKind { kOne, kTwo };
+    // void Commented();
+};
+class TTree final : public TBase, private THooksScope<int>
+{
+    void paint() { helper(); }
+    int m_count{0};
+};
+class TEditing
+{
+    bool filterWhileEditing(QObject *watched, QEvent *event);
+    ~TEditing();
+};
+using TEditingScope = THooksScope<TEditing>;
+namespace names
+{
+constexpr int Count = 1;
+}
+"""
+SELF_TEST = [
+    ("TTree", "Shown", True), ("TTree", "kTwo", True), ("TTree", "InForce", True), ("TTree", "m_count", True),
+    ("TEditing", "filterWhileEditing", True), ("TEditing", "~TEditing", True), ("TEditingScope", "InForce", True),
+    ("names", "Count", True),
+    ("TTree", "filterWhileEditing", False), ("TTree", "helper", False), ("TBase", "Commented", False),
+    ("TBase", "paint", False), ("TEditing", "Shown", False), ("names", "Other", False),
+]
+
+
+def self_test():
+    scopes = Scopes([SELF_TEST_SOURCE])
+    failures = [f"docrefs self-test: {cls}::{member} {'not found' if want else 'wrongly found'}"
+                for cls, member, want in SELF_TEST if bool(scopes.resolve(cls, member)) != want]
+    for line in failures:
+        print(line, file=sys.stderr)
+    return len(failures)
 
 
 def tracked():
@@ -31,6 +172,8 @@ def references(text):
 
 
 def main(argv):
+    if self_test():
+        return 1
     files = tracked()
     names = {Path(f).name for f in files}
     folders = {str(p) for f in files for p in Path(f).parents}
@@ -39,6 +182,7 @@ def main(argv):
     tests = {(m.group(1), m.group(2)) for f, t in sources.items() if f.startswith("tests/")
              for m in TEST_DECLARATION.finditer(t)}
     suites = {suite for suite, _ in tests}
+    scopes = Scopes(sources.values())
     docs = sorted(argv[1:]) if len(argv) > 1 else sorted(str(p.relative_to(ROOT)) for p in (ROOT / "docs").rglob("*.md"))
     missing = []
     for doc in docs:
@@ -58,11 +202,13 @@ def main(argv):
                     what = None if ref in names else "no file of that name"
                 elif MEMBER.match(ref) and not QT_CLASS.match(ref):
                     cls, member = MEMBER.match(ref).groups()
-                    declared = re.compile(r"\b(?:class|struct|using|namespace)\s+" + re.escape(cls) + r"\b")
-                    used = re.compile(r"\b" + re.escape(member.lstrip("~")) + r"\b")
-                    ok = any(declared.search(t) for t in sources.values()) and any(
-                        cls in t and used.search(t) for t in sources.values())
-                    what = None if ok else "no such class member"
+                    if not scopes.known(cls):
+                        what = "no such class"
+                    else:
+                        found = scopes.resolve(cls, member)
+                        what = None if found else (
+                            f"{cls} and its bases declare no {member}" if found is False else
+                            f"{cls} and its own bases declare no {member}; its Qt bases are not read")
                 elif TEST.match(ref):
                     suite, test = TEST.match(ref).groups()
                     ok = suite in suites if test == "*" else (suite, test) in tests

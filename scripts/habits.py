@@ -6,6 +6,7 @@ scripts/habit-exceptions.txt by check, file, count and reason: offences beyond t
 on any offence or on a listed exception whose count is more than what it matches (the list stays short
 and true).
 """
+import bisect
 import re
 import subprocess
 import sys
@@ -59,20 +60,25 @@ RETHROW = re.compile(r"\bthrow\s*;")
 STATIC_FUNCTION = re.compile(r"\bstatic\s+(?:inline\s+)?(?:const\s+)?std::function\s*<")
 FUNCTION_ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*std::function\s*<|\btypedef\s+std::function\s*<.*?>\s*(\w+)\s*;", re.S)
 CLEARANCE_KEY = re.compile(r"CLEARANCE_LEVEL\w*")
-CLEARANCE_BIT_ANYWHERE = re.compile(r"\b(?:2097152|0x0*200000)\b", re.I)
-CLEARANCE_BIT_NEAR = re.compile(r"\b(?:4096|0x0*1000)\b", re.I)
+# A bit as a number with any integer suffix or as a shift of one.
+INTEGER_SUFFIX = r"(?:[uU](?:ll|LL|l|L|z|Z)?|(?:ll|LL|l|L|z|Z)[uU]?)?"
+ONE_SHIFTED = r"(?:\b(?:0x0*)?1" + INTEGER_SUFFIX + r"|\b\w+\s*(?:\(\s*1\s*\)|\{\s*1\s*\}))\s*<<\s*"
+CLEARANCE_BIT_ANYWHERE = re.compile(r"\b(?:2097152|0x0*200000)" + INTEGER_SUFFIX + r"\b|" + ONE_SHIFTED + r"21\b", re.I)
+CLEARANCE_BIT_NEAR = re.compile(r"\b(?:4096|0x0*1000)" + INTEGER_SUFFIX + r"\b|" + ONE_SHIFTED + r"12\b", re.I)
 CLEARANCE_WORDS = re.compile(r"clearance|right|admin", re.I)
-COLUMN_NAME = re.compile(r'"ELEMENT_NAME"')
+COLUMN_NAME = re.compile(r'"(?:ELEMENT_NAME|ELEMENT_ID)"')
 TEST_CHECKS = ("qtest-macro",)
-QTEST_CHECK = re.compile(r"\b(?:QTRY_\w+|QVERIFY\w*|QCOMPARE\w*)\s*\(")
+QTEST_CHECK = re.compile(r"\b(?:QTRY_\w+|QVERIFY\w*|QCOMPARE\w*|QFAIL|QSKIP|QEXPECT_FAIL)\s*\(")
 NUMBER = re.compile(r"(?<![\w.])(\d{6})(?![\w.])")
 # Conversions between numbers and text that follow the C library's LC_NUMERIC (QApplication sets it
 # from the desktop); Qt's own QString::asprintf does not and is not matched.
-C_CALL = r"(?:(?<![\w:.>])|(?<=std::))"
+C_CALL = r"(?:(?<![\w:.>])|(?<=std::)|(?<=(?<![\w:>])::))"
 C_PRINTF = re.compile(C_CALL + r"(?:v?s?n?printf|v?fprintf|v?asprintf|v?sscanf|v?fscanf|v?scanf)\s*\(")
 C_FLOAT_CONVERSION = re.compile(r"%[-+ #0'*\d.]*(?:L|l|ll)?[eEfFgGaA]")
 C_PARSE = re.compile(C_CALL + r"(?:strto(?:d|f|ld)|atof|sto(?:d|f|ld)|to_string)\s*\(")
 C_STREAM = re.compile(r"\bstd::w?(?:i|o)?stringstream\s+(\w+)")
+# A stream made for one expression, which no imbue reaches: (std::ostringstream() << v).str().
+C_STREAM_TEMPORARY = re.compile(r"\bstd::w?(?:i|o)?stringstream\s*(?:\((?:[^();]|\([^()]*\))*\)|\{[^;{}]*\})\s*(?:<<|>>)")
 
 
 def server_codes():
@@ -126,26 +132,115 @@ def check_rethrow(path, text):
             yield line_of(text, m.start()), "catch (...) that rethrows: use qScopeGuard or a guard"
 
 
+def blank_literals(text):
+    """The text with the insides of string and character literals blanked, so that braces in them count
+    for nothing."""
+    def blank(m):
+        token = m.group(0)
+        return token if token.startswith("/") else token[0] + " " * (len(token) - 2) + token[-1]
+    return TOKENS.sub(blank, text)
+
+
+NAMESPACE_OPENING = re.compile(r'(?:\bnamespace(?:\s+[\w:]+)?|\bextern\s*"C(?:\+\+)?")\s*$')
+
+
+def namespace_scope(text):
+    """A function that tells for a position of text whether it stands at namespace scope (every brace
+    around it opens a namespace or a linkage block, and no parenthesis is open: a parameter is no
+    variable)."""
+    code = blank_literals(text)
+    marks, states = [0], [True]
+    stack, start, parens = [], 0, 0
+    for m in re.finditer(r"[{}();]", code):
+        i, c = m.start(), m.group(0)
+        if c == "{":
+            stack.append((bool(NAMESPACE_OPENING.search(code[start:i])), parens))
+            start, parens = i + 1, 0
+        elif c == "}":
+            if stack:
+                parens = stack.pop()[1]
+            start = i + 1
+        elif c == ";":
+            start = i + 1
+        elif c == "(":
+            parens += 1
+        else:
+            parens = max(0, parens - 1)
+        marks.append(i + 1)
+        states.append(parens == 0 and all(kind for kind, _ in stack))
+    return lambda pos: states[bisect.bisect_right(marks, pos) - 1]
+
+
+def template_end(text, i):
+    """The position after the '>' that closes the template argument list opened at text[i] ('<')."""
+    depth = 0
+    for j in range(i, len(text)):
+        if text[j] in "<([":
+            depth += 1
+        elif text[j] in ">)]":
+            depth -= 1
+            if depth == 0:
+                return j + 1
+        elif text[j] in ";{":
+            break
+    return -1
+
+
+FUNCTION_TYPE = re.compile(r"\bstd::function\s*<")
+DECLARATOR = re.compile(r"\s*(?:const\s+)?(?:&\s*)?(\w+)\s*(?:;|=|\{|\[)")
+
+
+def namespace_functions(text, aliases, scope):
+    """The positions of std::function variables (or of one of its aliases) declared at namespace scope:
+    global, extern, inline or in an anonymous or named namespace; scope() is the text's namespace_scope."""
+    starts = [(m.start(), template_end(text, m.end() - 1)) for m in FUNCTION_TYPE.finditer(text)]
+    if aliases:
+        names = "|".join(sorted(map(re.escape, aliases)))
+        starts += [(m.start(), m.end()) for m in re.finditer(r"(?<![\w:])(?:" + names + r")\b", text)]
+    for start, end in starts:
+        if end < 0 or not scope(start):
+            continue
+        m = DECLARATOR.match(text, end)
+        if m and m.group(1) not in ("operator",):
+            yield start
+
+
 def function_aliases(texts):
     """The names the sources give to std::function types."""
     return {a or b for t in texts for a, b in FUNCTION_ALIAS.findall(t)}
 
 
 def check_static_function(path, text, aliases=frozenset()):
-    """A process-wide std::function seam: a static std::function (or one of its aliases) variable, or a
-    setter that takes a handler and hands back the one it replaced."""
+    """A process-wide std::function seam: a static std::function (or one of its aliases) variable, one at
+    namespace scope (global, extern, in a namespace), a free setter that takes a handler, or a setter that
+    hands back the one it replaced."""
+    seam = "inject a hooks object with a restoring scope"
+    found = {}
     for m in STATIC_FUNCTION.finditer(text):
-        yield line_of(text, m.start()), "static std::function seam: inject a hooks object with a restoring scope"
-    if not aliases:
-        return
-    names = "|".join(sorted(map(re.escape, aliases)))
+        found.setdefault(line_of(text, m.start()), "static std::function seam: " + seam)
+    scopes = []
+
+    def scope(pos):
+        if not scopes:
+            scopes.append(namespace_scope(text))
+        return scopes[0](pos)
+
+    for start in namespace_functions(text, aliases, scope):
+        found.setdefault(line_of(text, start), "std::function variable at namespace scope, a process-wide seam: " + seam)
+    names = "|".join(sorted(map(re.escape, aliases))) if aliases else r"(?!)"
+    handler = r"(?:const\s+)?(?:(?:" + names + r")\b|std::function\s*<)"
     static_alias = re.compile(r"\bstatic\s+(?:inline\s+)?(?:const\s+)?(?:" + names + r")\s+(?:&\s*)?\w+\s*(?:;|=|\{)")
     for m in static_alias.finditer(text):
-        yield line_of(text, m.start()), "static std::function seam: inject a hooks object with a restoring scope"
+        found.setdefault(line_of(text, m.start()), "static std::function seam: " + seam)
+    free_setter = re.compile(r"^[ \t]*(?:inline\s+)?[\w:<>]+\s+(?:Set|Install)\w*\s*\((?:[^();{}]|\([^()]*\))*?" + handler, re.M)
+    for m in free_setter.finditer(text):
+        if scope(m.start()):
+            found.setdefault(line_of(text, m.start()), "free setter of a process-wide handler: " + seam)
     setter = re.compile(r"^\s*(?:static\s+)?(" + names + r"|std::function\s*<[^;{]*?>)\s+(?:\w+::)?(?:Set|Install)\w*"
-                        r"\(\s*(?:const\s+)?(?:(?:" + names + r")\b|std::function\s*<)", re.M)
+                        r"\(\s*" + handler, re.M)
     for m in setter.finditer(text):
-        yield line_of(text, m.start()), "setter seam that returns the handler it replaced: use a hooks object with a restoring scope"
+        found.setdefault(line_of(text, m.start()), "setter seam that returns the handler it replaced: use a hooks object with a restoring scope")
+    yield from sorted(found.items())
 
 
 def check_server_code(path, text, codes):
@@ -184,6 +279,9 @@ def check_c_locale(path, text):
         if not re.search(r"\b" + m.group(1) + r"\s*\.\s*imbue\s*\(\s*std::locale::classic\s*\(",
                          block_after(text, m.end()) or text[m.end() :]):
             yield line_of(text, m.start()), f"string stream {m.group(1)} without imbue(std::locale::classic())"
+    for m in C_STREAM_TEMPORARY.finditer(text):
+        yield line_of(text, m.start()), ("temporary string stream follows the C++ global locale: use std::to_chars "
+                                         "or a named stream with imbue(std::locale::classic())")
 def check_column_name(path, text):
     """A column name that has its named constant, spelled as a literal outside its home."""
     if path == COLUMN_NAMES_HEADER:
@@ -198,7 +296,7 @@ def check_qtest_macro(path, text):
         return
     for m in QTEST_CHECK.finditer(text):
         yield line_of(text, m.start()), (f"{m.group(0).rstrip('( ')} reports to QtTest, not GoogleTest: use "
-                                         "ASSERT_TRUE(QTest::qWaitFor(...)) or an ASSERT/EXPECT")
+                                         "ASSERT_TRUE(QTest::qWaitFor(...)), an ASSERT/EXPECT, FAIL() or GTEST_SKIP()")
 
 
 def load_exceptions():
@@ -230,12 +328,26 @@ SELF_TEST = [
     ("static-function", "a/x.h", "    static std::function<void()> OnClose;\n", True),
     ("static-function", "a/x.cpp", "    static const std::function<int()> source = f;\n", True),
     ("static-function", "a/x.h", "    static void Register(int id, std::function<void()> factory);\n", False),
-    ("static-function", "a/x.h", "    std::function<void()> OnClose;\n", False),
+    ("static-function", "a/x.h", "struct T {\n    std::function<void()> OnClose;\n};\n", False),
+    ("static-function", "a/x.cpp", "std::function<QString()> UserName = [] { return QString(); };\n", True),
+    ("static-function", "a/x.h", "extern std::function<void(TCustomdxTreeList *tree)> HideHint;\n", True),
+    ("static-function", "a/x.cpp", "namespace\n{\nstd::function<void(int, const QString &)> g_help;\n}\n", True),
+    ("static-function", "a/x.h", "namespace a::b\n{\ninline TTimerFactory factory;\n} // namespace a::b\n", True),
+    ("static-function", "a/x.cpp", "const char *open = \"{\";\nstd::function<void()> onClose{};\n", True),
+    ("static-function", "a/x.h", "void SetHelp(std::function<void(int context, const QString &file)> help);\n", True),
+    ("static-function", "a/x.h", "void InstallFactory(int id, const TTimerFactory &factory);\n", True),
+    ("static-function", "a/x.cpp", "void f()\n{\n    std::function<void()> done = [] {};\n}\n", False),
+    ("static-function", "a/x.cpp", "namespace\n{\nstruct TLink {\n    std::function<bool(QObject *)> take;\n};\n}\n",
+     False),
+    ("static-function", "a/x.h", "std::function<void()> MakeHandler(int id);\n", False),
+    ("static-function", "a/x.h", "void Run(std::function<void()> done = {}, TTimerFactory f = {});\n", False),
+    ("static-function", "a/x.h", "using TTimerFactory = std::function<void()>;\n", False),
+    ("static-function", "a/x.cpp", "void TFoo::SetOnClose(std::function<void()> handler)\n{\n}\n", False),
     ("static-function", "a/x.cpp", "    static TTimerFactory f;\n", True),
     ("static-function", "a/x.cpp", "    static const TTimerFactory open = [] {};\n", True),
     ("static-function", "a/x.h", "TTimerFactory SetTimerFactory(TTimerFactory factory);\n", True),
     ("static-function", "a/x.h", "std::function<void()> SetOnClose(std::function<void()> handler);\n", True),
-    ("static-function", "a/x.h", "void SetTimerFactory(TTimerFactory factory);\n", False),
+    ("static-function", "a/x.h", "class T\n{\npublic:\n    void SetTimerFactory(TTimerFactory factory);\n};\n", False),
     ("static-function", "a/x.h", "    static TTimerFactory Defaults();\n", False),
     ("static-function", "a/x.cpp", "    static TTimerHooks hooks;\n", False),
     ("server-code", "a/x.cpp", "    ShowServerError(300074);\n", True),
@@ -248,6 +360,14 @@ SELF_TEST = [
     ("clearance", "a/x.cpp", "constexpr int ClearanceComplexWbs = 2097152;\n", True),
     ("clearance", "a/x.h", "    static constexpr quint32 AdministrationClearance = 0x1000;\n", True),
     ("clearance", "a/x.cpp", "    {\"KEY\", n ? \"4096\" : \"0\"},\n", True),
+    ("clearance", "a/x.cpp", "constexpr quint32 ClearanceComplexWbs = 0x200000u;\n", True),
+    ("clearance", "a/x.cpp", "    if (word & 2097152UL)\n", True),
+    ("clearance", "a/x.cpp", "    const quint32 bit = 1u << 21;\n", True),
+    ("clearance", "a/x.cpp", "    const auto bit = quint32(1) << 21;\n", True),
+    ("clearance", "a/x.h", "    static constexpr quint32 AdministrationClearance = 0x1000u;\n", True),
+    ("clearance", "a/x.h", "    constexpr quint32 AdminRight = 1U << 12;\n", True),
+    ("clearance", "a/x.h", "    aoStoreToIniFile = 1 << 12,\n", False),
+    ("clearance", "a/x.cpp", "    const quint32 mask = 1u << 20 | 11u << 21;\n    const quint32 next = 0x2000000u;\n", False),
     ("clearance", "a/x.h", "    aoStoreToIniFile = 0x1000,\n", False),
     ("clearance", "a/x.cpp", "    if (known.size() >= 4096)\n", False),
     ("clearance", NAMES_HEADER, "constexpr int ExtendedRight = 0x200000;\n", False),
@@ -260,6 +380,14 @@ SELF_TEST = [
     ("c-locale", "a/x.cpp", "    return std::stod(text.toStdString());\n", True),
     ("c-locale", "a/x.cpp", "    return std::to_string(v);\n", True),
     ("c-locale", "a/x.cpp", "    std::ostringstream out;\n    out << v;\n", True),
+    ("c-locale", "a/x.cpp", "    ::snprintf(buf, sizeof buf, \"%g\", v);\n", True),
+    ("c-locale", "a/x.cpp", "    const double v = ::strtod(s, nullptr);\n", True),
+    ("c-locale", "a/x.cpp", "    return (std::ostringstream() << v).str();\n", True),
+    ("c-locale", "a/x.cpp", "    return (std::ostringstream{} << std::setprecision(17) << v).str();\n", True),
+    ("c-locale", "a/x.cpp", "    std::istringstream(text.toStdString()) >> v;\n", True),
+    ("c-locale", "a/x.cpp", "    ::snprintf(buf, sizeof buf, \"%s:%d\", file, line);\n", False),
+    ("c-locale", "a/x.cpp", "    text = QString::asprintf(\"%.2f\", v);\n", False),
+    ("c-locale", "a/x.cpp", "    void write(std::ostringstream &out, double v);\n", False),
     ("c-locale", "a/x.cpp", "    std::ostringstream out;\n    out.imbue(std::locale::classic());\n", False),
     ("c-locale", "a/x.cpp", "    std::snprintf(message, n, \"%s at %d\", text, line);\n", False),
     ("c-locale", "a/x.cpp", "    std::fprintf(stderr, \"100%% of %s\\n\", name);\n", False),
@@ -269,10 +397,20 @@ SELF_TEST = [
     ("c-locale", "a/x.cpp", "    std::to_chars(buf, end, v, std::chars_format::scientific, p);\n", False),
     ("qtest-macro", "tests/a/x.cpp", "    QTRY_VERIFY(edit->hasFocus());\n", True),
     ("qtest-macro", "tests/a/x.cpp", "    QCOMPARE(a, b);\n", True),
+    ("qtest-macro", "tests/a/x.cpp", "    if (!edit)\n        QFAIL(\"no editor\");\n", True),
+    ("qtest-macro", "tests/a/x.cpp", "    QSKIP(\"needs a display\");\n", True),
+    ("qtest-macro", "tests/a/x.cpp", "    QEXPECT_FAIL(\"\", \"known\", Continue);\n", True),
     ("qtest-macro", "tests/a/x.cpp", "    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));\n", False),
+    ("qtest-macro", "tests/a/x.cpp", "    GTEST_SKIP() << \"needs a display\";\n    FAIL() << \"no editor\";\n", False),
+    ("qtest-macro", "tests/a/x.cpp", "    const bool QFAILED = false;\n", False),
     ("column-name", "a/x.cpp", "    colName->QelKey = QStringLiteral(\"ELEMENT_NAME\");\n", True),
     ("column-name", "a/x.cpp", "    if (key == u\"ELEMENT_NAME\")\n", True),
     ("column-name", "a/x.cpp", "    // the ELEMENT_NAME column\n    f(\"ELEMENT_NAME_X\");\n", False),
+    ("column-name", "a/x.cpp", "    return r->value(QStringLiteral(\"ELEMENT_ID\"));\n", True),
+    ("column-name", "a/x.cpp", "    row->cols = {{\"ELEMENT_ID\", op.uid}, {\"TYPE_ID\", \"0\"}};\n", True),
+    ("column-name", "a/x.cpp", "    if (name == u\"ELEMENT_ID\")\n", True),
+    ("column-name", "a/x.cpp", "    row->set(\"ELEMENT_IDS\", ids);\n    // ELEMENT_ID\n", False),
+    ("column-name", COLUMN_NAMES_HEADER, "constexpr QLatin1String ElementId(\"ELEMENT_ID\");\n", False),
     ("column-name", COLUMN_NAMES_HEADER, "constexpr QLatin1String ElementName(\"ELEMENT_NAME\");\n", False),
 ]
 

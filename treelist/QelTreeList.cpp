@@ -1,4 +1,5 @@
 #include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListDeleteSession.h"
 #include "treelist/QelTreeListHooks.h"
 #include "treelist/QelTreeListMouseEditing.h"
 
@@ -26,8 +27,15 @@ bool TQelTreeList::SkipNextFocusChange = false;
 
 TQelTreeList::TQelTreeList(QWidget *parent)
     : TdxTreeList(parent), m_hints(std::make_unique<TQelTreeListHints>(*this)),
-      m_dragDrop(std::make_unique<TQelTreeListDragDrop>(*this)), Dropping(m_dragDrop->Dropping),
-      AltDropMode(m_dragDrop->AltDropMode), ExpandAfterMove(m_dragDrop->ExpandAfterMove),
+      m_dragDrop(std::make_unique<TQelTreeListDragDrop>(*this)),
+      m_deleteSession(std::make_unique<TQelTreeListDeleteSession>(*this)),
+      CanDeleteNode(m_deleteSession->CanDeleteNode),
+      AllowMultiSelectDelete(m_deleteSession->AllowMultiSelectDelete),
+      CopyAllowed(m_deleteSession->CopyAllowed), QelMultiSelectMove(m_deleteSession->QelMultiSelectMove),
+      Deleting(m_deleteSession->Deleting), Dropping(m_dragDrop->Dropping),
+      MultiDeleting(m_deleteSession->MultiDeleting), YesToAll(m_deleteSession->YesToAll),
+      NoToAll(m_deleteSession->NoToAll), AltDropMode(m_dragDrop->AltDropMode),
+      ExpandAfterMove(m_dragDrop->ExpandAfterMove),
       RefreshFolderAfterMove(m_dragDrop->RefreshFolderAfterMove), HintPause(m_hints->Pause),
       HScrollStep(m_hints->ScrollStep), m_filterState(std::make_unique<TQelTreeListFilterState>(*this)),
       Filter(m_filterState->Filter), FilterValues(m_filterState->FilterValues)
@@ -36,12 +44,6 @@ TQelTreeList::TQelTreeList(QWidget *parent)
     SetInfiniteScroll(true);
     SetOptions(Options());
     DrawCellQelStyleColor = palette().color(QPalette::Dark);
-    // Schedule views attached to a tree list hide its own tool tip.
-    if (!HideScheduleNodeHint)
-        HideScheduleNodeHint = [](TCustomdxTreeList *tree) {
-            if (auto *qel = dynamic_cast<TQelTreeList *>(tree))
-                qel->HideNodeHint();
-        };
 
     connect(m_hints->Timer(), &QTimer::timeout, this, &TQelTreeList::HintTimerFired);
 

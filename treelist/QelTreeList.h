@@ -48,6 +48,7 @@ class TQelTreeListHints;
 class TQelTreeListMouseEditing;
 class TQelTreeListCsvExport;
 class TQelTreeListScheduleHost;
+class TQelTreeListDeleteSession;
 class TQelTreeFilter;
 class TQelTreeFilterValues;
 class TdxfExpressionExplorer;
@@ -272,11 +273,12 @@ public:
     ~TQelTreeList() override;
 
 private:
-    // The schedule views' host (a child object), the tool tips and the drop side, declared first:
-    // members further down name their fields.
+    // The schedule views' host (a child object), the tool tips, the drop side and the delete session,
+    // declared first: members further down name their fields.
     std::unique_ptr<TQelTreeListScheduleHost> m_scheduleHost;
     std::unique_ptr<TQelTreeListHints> m_hints;
     std::unique_ptr<TQelTreeListDragDrop> m_dragDrop;
+    std::unique_ptr<TQelTreeListDeleteSession> m_deleteSession;
 
 public:
     // The owner has built the control: preference file name, fonts and highlight colour. Runs by
@@ -351,10 +353,11 @@ public:
     bool IgnoreUpdate = false;
     bool DontRefreshOnInsert = false;
     bool DontCheckForDuplicates = false;
-    bool CanDeleteNode = true;
-    bool AllowMultiSelectDelete = false;
-    bool CopyAllowed = false;
-    bool QelMultiSelectMove = false;
+    // Kept by the delete session.
+    bool &CanDeleteNode;
+    bool &AllowMultiSelectDelete;
+    bool &CopyAllowed;
+    bool &QelMultiSelectMove;
     bool SortNodeOnly = true;
     int QelFirstSortedNode = 0;
     bool UpdateParentOnExpand = true;
@@ -595,7 +598,7 @@ public:
     bool NamingNewNode = false;
     int TempWritableColumn = -1;
     Variant EditStartValue;
-    bool Deleting = false;
+    bool &Deleting; // kept by the delete session
     bool Dragging = false;
     bool FocusGuard = false;
     bool DeferFocus = false;
@@ -874,13 +877,13 @@ public:
     void CopyNodes(const QString &target, TQelNodeDataList *sourceList, int bitflag, QString &result);
     void MoveNodes(const QString &target, TQelNodeDataList *sourceList, int bitflag, bool confirm,
                    QString &result);
-    bool MultiDeleting = false; // a multi-select deletion is under way
-    bool YesToAll = false;      // "Yes to All" answered in the current multi-select deletion
-    bool NoToAll = false;       // "No to All" answered, or the multi-select deletion aborted
+    // The state of the multi-select deletion, kept by the delete session.
+    bool &MultiDeleting;
+    bool &YesToAll;
+    bool &NoToAll;
 
 private:
-    void raiseChangeNodeAfterDelete();
-    void refreshRowCount();
+    friend class TQelTreeListDeleteSession; // updates the row count of the status bar
     // ================================================================ end of delete, copy and move
 
     // ================================================================ editing through the broker

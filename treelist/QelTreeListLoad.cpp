@@ -23,7 +23,7 @@
 
 namespace
 {
-const QString ElementId = QStringLiteral("ELEMENT_ID");
+const QString ElementId = QString(columnnames::ElementId);
 const QString ElementName = columnnames::ElementName;
 const QString TypeId = QStringLiteral("TYPE_ID");
 const QString SubTypeId = QStringLiteral("SUB_TYPE_ID");

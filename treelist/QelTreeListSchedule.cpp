@@ -79,3 +79,8 @@ void TQelTreeListScheduleHost::ScheduleColumnHeaderBounds(int columnIndex, int &
 {
     m_tree.GetColumnHeaderBounds(columnIndex, left, width);
 }
+
+void TQelTreeListScheduleHost::HideScheduleNodeHint()
+{
+    m_tree.HideNodeHint();
+}

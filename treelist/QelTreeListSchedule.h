@@ -25,6 +25,7 @@ public:
     QColor ScheduleHideSelectionTextColor() override;
     void NotifyColumnWidthChanged(int columnIndex, int newWidth) override;
     void ScheduleColumnHeaderBounds(int columnIndex, int &left, int &width) override;
+    void HideScheduleNodeHint() override;
 
 private:
     TQelTreeList &m_tree;

@@ -294,7 +294,7 @@ void TLoginForm::LoadLogOnMemory()
     RenameOldProfileFile();
     TProfileFile file(ProfileFileName());
     m_languageApplied = true;
-    const QString rawUser = WindowsUserName().left(255);
+    const QString rawUser = ProfileFileHooks().WindowsUserName().left(255);
     const bool migrated = MigrateServerSettings(file.Ini(), rawUser);
     LogOnUserSection = LogOnUserSectionFor(rawUser);
     if (migrated)

@@ -9,12 +9,17 @@
 #include "core/QelApplicationForm.h"
 #include "platform/base/SysUtils.h"
 
-std::function<QString()> WindowsUserName = [] {
-    QString name = qEnvironmentVariable("USER");
-    if (name.isEmpty())
-        name = qEnvironmentVariable("LOGNAME");
-    return name;
-};
+TProfileFileHooks TProfileFileHooks::Defaults()
+{
+    TProfileFileHooks hooks;
+    hooks.WindowsUserName = [] {
+        QString name = qEnvironmentVariable("USER");
+        if (name.isEmpty())
+            name = qEnvironmentVariable("LOGNAME");
+        return name;
+    };
+    return hooks;
+}
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/HooksScope.h"
 #include "platform/base/IniFile.h"
 
 inline constexpr char16_t ServerSettingsSection[] = u"Server_Settings";
@@ -46,8 +47,24 @@ QString DecodeSavedPassword(const QString &value);
 // The Windows user's section: the name (at most 255 characters), "DefaultUser" when it is empty after
 // trimming or is "~".
 QString LogOnUserSectionFor(const QString &windowsUserName);
-// The account name of the person running the program; tests replace it.
-extern std::function<QString()> WindowsUserName;
+// What the log-on asks of the system, in one object; the program's answers are in force until a scope
+// installs others.
+struct TProfileFileHooks {
+    // The account name of the person running the program.
+    std::function<QString()> WindowsUserName;
+
+    // The program's own answers.
+    static TProfileFileHooks Defaults();
+};
+
+// Puts other hooks in force for its lifetime and then the ones it found.
+using TProfileFileHooksScope = THooksScope<TProfileFileHooks>;
+
+// The hooks in force.
+inline const TProfileFileHooks &ProfileFileHooks()
+{
+    return TProfileFileHooksScope::InForce();
+}
 
 // Why a profile name or a typed user name cannot be written to the files; empty when it can.
 QString RefusedProfileNameReason(const QString &name);

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
+#include <utility>
 
 namespace
 {
@@ -124,7 +125,12 @@ ISavedPasswordStore &SavedPasswords()
     return *store;
 }
 
-void SetSavedPasswordStore(std::unique_ptr<ISavedPasswordStore> store)
+TSavedPasswordStoreScope::TSavedPasswordStoreScope(std::unique_ptr<ISavedPasswordStore> store)
+    : m_previous(std::exchange(programStore(), std::move(store)))
 {
-    programStore() = std::move(store);
+}
+
+TSavedPasswordStoreScope::~TSavedPasswordStoreScope()
+{
+    programStore() = std::move(m_previous);
 }

@@ -46,6 +46,18 @@ public:
     void Remove(const QString &, const QString &) override {}
 };
 
-// The program's store (the keyring one unless replaced); tests set their own.
+// The store in force: the keyring one unless a scope put another in force.
 ISavedPasswordStore &SavedPasswords();
-void SetSavedPasswordStore(std::unique_ptr<ISavedPasswordStore> store);
+
+// Puts another store in force for its lifetime and then the one it found.
+class TSavedPasswordStoreScope
+{
+public:
+    explicit TSavedPasswordStoreScope(std::unique_ptr<ISavedPasswordStore> store);
+    ~TSavedPasswordStoreScope();
+    TSavedPasswordStoreScope(const TSavedPasswordStoreScope &) = delete;
+    TSavedPasswordStoreScope &operator=(const TSavedPasswordStoreScope &) = delete;
+
+private:
+    std::unique_ptr<ISavedPasswordStore> m_previous;
+};

@@ -5,6 +5,8 @@
 
 namespace columnnames
 {
+// The element's id.
+constexpr QLatin1String ElementId("ELEMENT_ID");
 // The element's name.
 constexpr QLatin1String ElementName("ELEMENT_NAME");
 } // namespace columnnames

@@ -3,6 +3,7 @@
 #include "columns/gantt/GanttHeaderMouse.h"
 
 #include "columns/gantt/GanttColumn.h"
+#include "columns/gantt/QelScheduleHost.h"
 #include "platform/treelistbase/TCustomdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 
@@ -194,8 +195,8 @@ bool TGanttHeaderMouse::Filter(QObject *watched, QEvent *event)
         const QPoint pos = tree->mapFromGlobal(e->globalPos());
         const TdxTreeListHitInfo hit = tree->GetHitInfo(pos);
         if (hit.node && hit.column == c.Index() && hit.hitType == htLabel) {
-            if (HideScheduleNodeHint)
-                HideScheduleNodeHint(tree);
+            if (IQelScheduleHost *host = ScheduleHostOf(tree))
+                host->HideScheduleNodeHint();
             c.RefreshMenuChecks();
             c.m_menu->popup(e->globalPos());
             return true;

@@ -4,8 +4,6 @@
 
 #include <QPointer>
 
-std::function<void(TCustomdxTreeList *tree)> HideScheduleNodeHint;
-
 IQelScheduleHost *ScheduleHostOf(TCustomdxTreeList *tree)
 {
     if (!tree)

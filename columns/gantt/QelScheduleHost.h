@@ -1,8 +1,8 @@
 // What the schedule views (the Gantt column and the hour grid) ask of the tree list they attach
 // to: the object hung on a node's node data, the node's element type and uid, the broker, the
-// node-object free handler, the link tool-tip drawing event, the colours of selected text and the
-// column-width notification. The broker-bound tree list's schedule-host child implements it; the
-// views find it through ScheduleHostOf and do without it on any other tree list.
+// node-object free handler, the link tool-tip drawing event, the colours of selected text, the
+// column-width notification and the hiding of the node tool tip. The broker-bound tree list's schedule-host
+// child implements it; the views find it through ScheduleHostOf and do without it on any other tree list.
 #pragma once
 
 #include "platform/base/Variant.h"
@@ -41,14 +41,12 @@ public:
     virtual void NotifyColumnWidthChanged(int columnIndex, int newWidth) = 0;
     // The column header's left and width (-1 and 0 for a hidden column).
     virtual void ScheduleColumnHeaderBounds(int columnIndex, int &left, int &width) = 0;
+    // Hides the tree list's node tool tip; a schedule view does so before it opens its menu.
+    virtual void HideScheduleNodeHint() = 0;
 };
 
 // The tree list's schedule host (the tree list itself or one of its direct children), or nil.
 IQelScheduleHost *ScheduleHostOf(TCustomdxTreeList *tree);
-
-// Hides the tree list's node tool tip before a schedule view opens its menu. The tool tips of the
-// tree list install it; unset it does nothing.
-extern std::function<void(TCustomdxTreeList *tree)> HideScheduleNodeHint;
 
 // Installs on the host a free handler that hands each object to take first and passes the objects
 // take refuses to the handler it replaced. Several schedule views chain in any order.

@@ -6,6 +6,7 @@
 #include "columns/pivotgrid/QelDxDBGridRunTimeColumns.h"
 
 #include "broker/include/CoQelBroker.h"
+#include "broker/include/ColumnNames.h"
 #include "broker/include/ServerRow.h"
 #include "columns/dbgrid/QelGrComs.h"
 #include "core/QelAnimationForm.h"
@@ -49,7 +50,7 @@ QString TQelDxDBGridLoad::ConvertValue(TdxTreeListColumn *column, const QString 
 
 namespace
 {
-const QString kElementId = QStringLiteral("ELEMENT_ID");
+const QString kElementId = QString(columnnames::ElementId);
 
 // The texts behind a server node or a cursor's current row, read by position; null for an object of
 // another kind, whose columns are asked for by name.

@@ -538,9 +538,14 @@ int SystemAnsiCodePage()
 {
     return g_ansiCodePage;
 }
-void SetSystemAnsiCodePage(int codePage)
+TSystemAnsiCodePageScope::TSystemAnsiCodePageScope(int codePage)
+    : m_previous(std::exchange(g_ansiCodePage, codePage))
 {
-    g_ansiCodePage = codePage;
+}
+
+TSystemAnsiCodePageScope::~TSystemAnsiCodePageScope()
+{
+    g_ansiCodePage = m_previous;
 }
 
 QString DecodeAnsi(const QByteArray &bytes, int codePage)

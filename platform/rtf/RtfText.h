@@ -11,9 +11,21 @@
 
 class QTextDocument;
 
-// The system's ANSI code page (1252 unless changed, for instance by a test).
+// The system's ANSI code page: 1252 unless a scope put another in force.
 int SystemAnsiCodePage();
-void SetSystemAnsiCodePage(int codePage);
+
+// Puts another ANSI code page in force for its lifetime and then the one it found.
+class TSystemAnsiCodePageScope
+{
+public:
+    explicit TSystemAnsiCodePageScope(int codePage);
+    ~TSystemAnsiCodePageScope();
+    TSystemAnsiCodePageScope(const TSystemAnsiCodePageScope &) = delete;
+    TSystemAnsiCodePageScope &operator=(const TSystemAnsiCodePageScope &) = delete;
+
+private:
+    int m_previous;
+};
 
 // Text of bytes in an ANSI code page. Code page 1252 and the single-byte pages Latin-1 covers are
 // built in; others go through the platform's converter when it knows them, else they read as 1252.

@@ -61,8 +61,6 @@ public:
     int IndexOfLanguage(int number) const;
     // Whether this system has fonts for the language's script.
     bool IsDisplayable(int index) const;
-    // Replaces the font check (tests, or a platform with a better answer); an empty test restores it.
-    void SetDisplayableTest(DisplayableTest test) { m_displayable = std::move(test); }
 
     // The current language's number; the key language after a load, -1 while nothing is loaded.
     int CurrentLanguage() const;
@@ -83,7 +81,8 @@ private:
     QHash<QString, QStringList> m_rows; // key -> translations for language columns 1..n-1
     int m_current = -1;
     QString m_fileName;
-    DisplayableTest m_displayable;
+    DisplayableTest m_displayable; // in place of the font check when set; tests set it
+    friend struct TTranslationDictionaryTestAccess;
 };
 
 // The program's dictionary; its file is DictionaryFileName() beside the program.

@@ -304,14 +304,17 @@ TEST(TreeListHookTest, ZeroWithoutHookElseTheHooksAnswer)
     EXPECT_EQ(CallTreeListHook(nullptr, 1, 2), 0);
     QWidget tree;
     QWidget *seen = nullptr;
-    TreeListHook = [&seen](QWidget *t, int a, int b) {
-        seen = t;
-        return a * 10 + b;
-    };
-    EXPECT_EQ(CallTreeListHook(&tree, 4, 2), 42);
-    EXPECT_EQ(seen, &tree);
-    TreeListHook = nullptr;
-    EXPECT_EQ(CallTreeListHook(&tree, 4, 2), 0);
+    {
+        TElementUtilsHooks hooks = ElementUtilsHooks();
+        hooks.TreeListHook = [&seen](QWidget *t, int a, int b) {
+            seen = t;
+            return a * 10 + b;
+        };
+        const TElementUtilsHooksScope scope(std::move(hooks));
+        EXPECT_EQ(CallTreeListHook(&tree, 4, 2), 42);
+        EXPECT_EQ(seen, &tree);
+    }
+    EXPECT_EQ(CallTreeListHook(&tree, 4, 2), 0) << "the scope's end restores the hooks it found";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/QelSecurity.h"
 
 namespace
@@ -237,23 +239,31 @@ protected:
     {
         ClearSecurityCache();
         fill(SecurityCache());
-        SecurityLoader = [this](TSecurityCache &cache) {
+        TSecurityHooks hooks = SecurityHooks();
+        hooks.SecurityLoader = [this](TSecurityCache &cache) {
             ++loads;
             fill(cache);
             for (auto &[id, word] : extraIds)
                 cache.Add(id, rights(word, 0x100));
         };
-        SecurityErrorHook = [this](const QString &caption, const QString &text) {
+        hooks.SecurityErrorHook = [this](const QString &caption, const QString &text) {
             messages << caption + "|" + text;
         };
+        hooks.SecurityTranslateHook = [](const QString &key) { return key; };
+        m_hooks.emplace(std::move(hooks));
+    }
+    // Puts the fixture's hooks in force with one changed.
+    template <class Change> static TSecurityHooks changed(Change change)
+    {
+        TSecurityHooks hooks = SecurityHooks();
+        change(hooks);
+        return hooks;
     }
 
     void TearDown() override
     {
         ClearSecurityCache();
-        SecurityLoader = nullptr;
-        SecurityErrorHook = nullptr;
-        SecurityTranslateHook = [](const QString &key) { return key; };
+        m_hooks.reset();
         SecurityUnrestricted = false;
     }
 
@@ -266,6 +276,7 @@ protected:
 
     int loads = 0;
     QStringList messages;
+    std::optional<TSecurityHooksScope> m_hooks;
     std::vector<std::pair<QString, int>> extraIds;
 };
 
@@ -326,7 +337,9 @@ TEST_F(SecurityIds, ElementRightsMergeTheParentAndAreTheCallersOwn)
 
 TEST_F(SecurityIds, MissingIdReloadsOnceThenTellsTheUser)
 {
-    SecurityTranslateHook = [](const QString &key) { return "<" + key + ">"; };
+    const TSecurityHooksScope scope(changed([](TSecurityHooks &hooks) {
+        hooks.SecurityTranslateHook = [](const QString &key) { return "<" + key + ">"; };
+    }));
     const QString ids = id('a') + id('x');
     EXPECT_EQ(GetSecurity(ids, nullptr), nullptr);
     EXPECT_EQ(loads, 1);
@@ -350,7 +363,7 @@ TEST_F(SecurityIds, MissingIdFoundAfterReload)
 
 TEST_F(SecurityIds, WithoutLoaderAReloadOnlyEmptiesTheCache)
 {
-    SecurityLoader = nullptr;
+    const TSecurityHooksScope scope(changed([](TSecurityHooks &hooks) { hooks.SecurityLoader = nullptr; }));
     EXPECT_EQ(GetSecurity(id('x'), nullptr), nullptr);
     EXPECT_EQ(SecurityCache().Count(), 0);
     EXPECT_EQ(GetSecurity(id('a'), nullptr), nullptr);

@@ -546,8 +546,10 @@ int main(int argc, char **argv)
             return 2;
         profiles.write("[Server_Settings]\r\nDemo=demo,http,VARKONQVN71,,,\r\n[soak]\r\nMOSTRECENT=Demo\r\n");
     }
-    WindowsUserName = [] { return QStringLiteral("soak"); };
-    SetSavedPasswordStore(std::make_unique<TNoKeyringPasswordStore>());
+    TProfileFileHooks userHooks = ProfileFileHooks();
+    userHooks.WindowsUserName = [] { return QStringLiteral("soak"); };
+    const TProfileFileHooksScope user(std::move(userHooks));
+    const TSavedPasswordStoreScope passwords(std::make_unique<TNoKeyringPasswordStore>());
 
     int failures = 0;
     TDialogScript script;
@@ -634,7 +636,6 @@ int main(int argc, char **argv)
     FreeDataModule();
     FreeLookupLists();
     ClearSessionValues();
-    SetSavedPasswordStore({});
     Dictionary().Clear();
     CoQelBroker::ResetComponent();
     for (const QString &file : {storeFile, storeFile + QStringLiteral(".sessions")}) {

@@ -554,25 +554,35 @@ TEST(GanttMouse, DraggingTheMiddleLeftPansLaterOncePerScrollPixels)
     f.gantt->EndMouse();
 }
 
-TEST(GanttMouse, ContextMenuOverACellOpensTheMenu)
+TEST(GanttMouse, ContextMenuOverACellOpensTheMenuAndHidesTheTreeListsToolTip)
 {
     GanttTree f;
-    int hides = 0;
-    HideScheduleNodeHint = [&](TCustomdxTreeList *) { ++hides; };
     f.task(nullptr, "T", 1, 2);
     f.tree.resize(600, 300);
     f.tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tree));
     const QRect cell = f.tree.CellRect(f.tree.TopNode(), f.gantt->Index());
     ASSERT_TRUE(cell.isValid());
+    // The row's summary tool tip is on its way.
+    f.tree.OnGetNodeTooltip = [](QObject *, TdxTreeListNode *, int, QString &text, bool &, bool &done) {
+        text = QStringLiteral("summary");
+        done = true;
+    };
+    const QPoint name = f.tree.CellRect(f.tree.TopNode(), 0).center();
+    f.tree.PrepareNodeHint(name.x(), name.y(), -1, f.tree.TopNode());
+    ASSERT_TRUE(f.tree.HintTimer()->isActive());
+    // Hidden before the menu shows, not only by the leave its window causes.
+    bool armedAtMenu = true;
+    QObject::connect(f.gantt->Menu(), &QMenu::aboutToShow, &f.tree,
+                     [&] { armedAtMenu = f.tree.HintTimer()->isActive(); });
     QWidget *viewport = f.tree.View()->viewport();
     const QPoint local = viewport->mapFrom(&f.tree, cell.center());
     QContextMenuEvent event(QContextMenuEvent::Mouse, local, viewport->mapToGlobal(local));
     QApplication::sendEvent(viewport, &event);
     EXPECT_TRUE(f.gantt->Menu()->isVisible());
-    EXPECT_EQ(hides, 1);
+    EXPECT_FALSE(armedAtMenu);
+    EXPECT_FALSE(f.tree.HintTimer()->isActive());
     f.gantt->Menu()->hide();
-    HideScheduleNodeHint = nullptr;
 }
 
 TEST(GanttPrinting, AFixturePrintsToPdfAtLineWidthThree)

@@ -55,7 +55,6 @@ protected:
         QDir().mkpath(global);
         setUpColumns(tree);
     }
-    void TearDown() override { TreeListHook = nullptr; }
     // A global list with the default layout and "Filtered" (current), whose file holds a criterion.
     void writeFilteredLayout()
     {
@@ -196,10 +195,12 @@ TEST_F(TreeLayoutHooks, LayoutFoldersAndWhoMayEditGlobalLayouts)
     EXPECT_TRUE(tree.GetCurrentLayoutFile().startsWith(tmp.filePath(GetLocalSettingsFolderName())));
 
     QWidget *asked = nullptr;
-    TreeListHook = [&](QWidget *t, int, int) {
+    TElementUtilsHooks hooks = ElementUtilsHooks();
+    hooks.TreeListHook = [&](QWidget *t, int, int) {
         asked = t;
         return 1;
     };
+    const TElementUtilsHooksScope scope(std::move(hooks));
     EXPECT_TRUE(tree.MayEditGlobalLayouts());
     EXPECT_EQ(asked, &tree);
 }

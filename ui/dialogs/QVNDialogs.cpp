@@ -37,7 +37,6 @@ const std::array<TButtonInfo, ButtonKindCount> kButtons{{
 }};
 
 std::array<int, ButtonKindCount> g_buttonWidths{};
-std::function<void(int, const QString &)> g_helpHandler;
 
 // Windows' MulDiv: a * b / c rounded to the nearest integer.
 int MulDiv(int a, int b, int c)
@@ -278,9 +277,9 @@ void TMessageForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void SetHelpHandler(std::function<void(int context, const QString &file)> handler)
+TMessageDialogHooks TMessageDialogHooks::Defaults()
 {
-    g_helpHandler = std::move(handler);
+    return {};
 }
 
 std::unique_ptr<TMessageForm> CreateMessageDialog(const QString &message, TMsgDlgType kind,
@@ -335,8 +334,8 @@ std::unique_ptr<TMessageForm> CreateMessageDialog(const QString &message, TMsgDl
             f->EscapeButton = button;
         if (kindOfButton == mbHelp) {
             QObject::connect(button, &QPushButton::clicked, f, [f] {
-                if (g_helpHandler)
-                    g_helpHandler(f->HelpContext, f->HelpFile);
+                if (const auto &help = MessageDialogHooks().ShowHelp)
+                    help(f->HelpContext, f->HelpFile);
             });
         } else {
             const int result = info.ModalResult;

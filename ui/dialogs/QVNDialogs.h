@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/HooksScope.h"
 #include "platform/window/MessageBoxCodes.h"
 
 class QAbstractButton;
@@ -138,8 +139,24 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
-// Calls the application's help with a help context and file; unassigned, help does nothing.
-void SetHelpHandler(std::function<void(int context, const QString &file)> handler);
+// What a message dialog asks of the application, in one object; the program's answers are in force
+// until a scope installs others.
+struct TMessageDialogHooks {
+    // Calls the application's help with a help context and file; unassigned, help does nothing.
+    std::function<void(int context, const QString &file)> ShowHelp;
+
+    // The program's own answers: no help.
+    static TMessageDialogHooks Defaults();
+};
+
+// Puts other hooks in force for its lifetime and then the ones it found.
+using TMessageDialogHooksScope = THooksScope<TMessageDialogHooks>;
+
+// The hooks in force.
+inline const TMessageDialogHooks &MessageDialogHooks()
+{
+    return TMessageDialogHooksScope::InForce();
+}
 
 // Builds the unshown dialog; the caller owns it. The message is shown as given.
 std::unique_ptr<TMessageForm> CreateMessageDialog(const QString &message, TMsgDlgType kind,

@@ -13,7 +13,6 @@ struct ThemeUnit {
     QMutex lock;
     std::unique_ptr<TWqThemeLibrary> library;
     int loadCount = 0;
-    TWqThemeLibraryLoader loader;
     std::array<HTHEME, 2> themeData{0, 0};
     QString nameBuffer;
 
@@ -85,11 +84,11 @@ int roundHundredths(int num)
 
 } // namespace
 
-void SetThemeLibraryLoader(TWqThemeLibraryLoader loader)
+TWqThemeHooks TWqThemeHooks::Defaults()
 {
-    ThemeUnit &u = unit();
-    QMutexLocker guard(&u.lock);
-    u.loader = std::move(loader);
+    TWqThemeHooks hooks;
+    hooks.LoadLibrary = &loadQtStyleLibrary;
+    return hooks;
 }
 
 bool LoadThemeLibrary()
@@ -97,8 +96,9 @@ bool LoadThemeLibrary()
     ThemeUnit &u = unit();
     QMutexLocker guard(&u.lock);
     ++u.loadCount;
-    if (!u.library)
-        u.library = u.loader ? u.loader() : loadQtStyleLibrary();
+    const TWqThemeLibraryLoader &load = WqThemeHooks().LoadLibrary;
+    if (!u.library && load)
+        u.library = load();
     return bool(u.library);
 }
 

@@ -1,7 +1,7 @@
 // Colours for the controls drawn in the XP style (splitter, size panel): those of the active visual
 // style when one of the three standard colour schemes is in use, otherwise colours derived from the
 // classic system colours. The visual-styles library is loaded at run time and may be missing; here
-// it answers from the application's Qt style, and tests may put a library of their own in its place.
+// it answers from the application's Qt style, and a hooks scope may put another library in its place.
 #pragma once
 
 #include <QString>
@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/ColorUtils.h"
+#include "platform/base/HooksScope.h"
 
 // Eighteen colours, slots 1 to 18.
 struct TWqColorScheme {
@@ -36,10 +37,26 @@ struct TWqThemeLibrary {
 
 // Loads the library: nullptr when it does not exist.
 using TWqThemeLibraryLoader = std::function<std::unique_ptr<TWqThemeLibrary>()>;
-// Replaces the loader used by the next load of the library; an empty one restores the default, which
-// reads the Qt style: the XP and Vista styles are themed with the "NormalColor" scheme, every other
-// style is not themed.
-void SetThemeLibraryLoader(TWqThemeLibraryLoader loader);
+
+// How the unit finds its library, in one object; the program's answers are in force until a scope
+// installs others.
+struct TWqThemeHooks {
+    // Used by the next load of the library.
+    TWqThemeLibraryLoader LoadLibrary;
+
+    // The program's own answers: a library that reads the Qt style, in which the XP and Vista styles
+    // are themed with the "NormalColor" scheme and every other style is not themed.
+    static TWqThemeHooks Defaults();
+};
+
+// Puts other hooks in force for its lifetime and then the ones it found.
+using TWqThemeHooksScope = THooksScope<TWqThemeHooks>;
+
+// The hooks in force.
+inline const TWqThemeHooks &WqThemeHooks()
+{
+    return TWqThemeHooksScope::InForce();
+}
 
 // Counted load of the library, under the unit's lock; True when it is loaded.
 bool LoadThemeLibrary();

@@ -25,10 +25,16 @@ protected:
         auto store = std::make_unique<TKeyringPasswordStore>(QStringLiteral("SorvathTest"));
         keyring = store.get();
         ASSERT_TRUE(keyring->Available());
-        SetSavedPasswordStore(std::move(store));
+        m_keyring.emplace(std::move(store));
         keyring->Remove("Test", "admin");
     }
+    void TearDown() override
+    {
+        m_keyring.reset();
+        LogOnFixture::TearDown();
+    }
     TKeyringPasswordStore *keyring = nullptr;
+    std::optional<TSavedPasswordStoreScope> m_keyring;
 };
 
 } // namespace

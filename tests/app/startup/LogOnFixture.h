@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <optional>
 
 #include "TestPaths.h"
 #include "app/GlobalFunctions.h"
@@ -36,9 +37,10 @@ protected:
         AppFormX.ExeDir = QStringLiteral(SORVATH_ASSETS_DIR) + u'/';
         AppFormX.DataDir = m_dir.path() + u'/';
         Dictionary().LoadFromFile(QStringLiteral(SORVATH_ASSETS_DIR "/QVNMulti.mld"));
-        m_savedUser = WindowsUserName;
-        WindowsUserName = [] { return QStringLiteral("winuser"); };
-        SetSavedPasswordStore(std::make_unique<TNoKeyringPasswordStore>());
+        TProfileFileHooks hooks = ProfileFileHooks();
+        hooks.WindowsUserName = [] { return QStringLiteral("winuser"); };
+        m_user.emplace(std::move(hooks));
+        m_passwords.emplace(std::make_unique<TNoKeyringPasswordStore>());
         ClearSessionValues();
         m_savedFormat = SystemFormatSettings();
         m_setUp = true;
@@ -58,8 +60,8 @@ protected:
         TTimeLetter::Day = "d";
         TTimeLetter::Week = "w";
         TTimeLetter::Month = "m";
-        SetSavedPasswordStore({});
-        WindowsUserName = m_savedUser;
+        m_passwords.reset();
+        m_user.reset();
         Dictionary().Clear();
         AppFormX.ExeDir = m_savedExeDir;
         AppFormX.DataDir = m_savedDataDir;
@@ -116,7 +118,8 @@ protected:
 
 private:
     QString m_savedExeDir, m_savedDataDir;
-    std::function<QString()> m_savedUser;
+    std::optional<TProfileFileHooksScope> m_user;
+    std::optional<TSavedPasswordStoreScope> m_passwords;
     bool m_setUp = false;
     TFormatSettings m_savedFormat;
 };

@@ -11,6 +11,14 @@
 #include "platform/window/Translation.h"
 #include "tests/support/TestSupport.h"
 
+// Puts a check of the test's own in place of the font check of a dictionary.
+struct TTranslationDictionaryTestAccess {
+    static void SetDisplayableTest(TTranslationDictionary &d, TTranslationDictionary::DisplayableTest test)
+    {
+        d.m_displayable = std::move(test);
+    }
+};
+
 namespace
 {
 
@@ -89,7 +97,8 @@ TEST(TranslationDictionary, DisplayableByFontsOrByTheInstalledTest)
     EXPECT_TRUE(d.IsDisplayable(0));
     EXPECT_TRUE(d.IsDisplayable(1));
     EXPECT_FALSE(d.IsDisplayable(3));
-    d.SetDisplayableTest([](const TDictionaryLanguage &l) { return !l.RightToLeft(); });
+    TTranslationDictionaryTestAccess::SetDisplayableTest(
+        d, [](const TDictionaryLanguage &l) { return !l.RightToLeft(); });
     EXPECT_TRUE(d.IsDisplayable(1));
     EXPECT_FALSE(d.IsDisplayable(2));
 }

@@ -72,6 +72,24 @@ private:
     const char *m_unit;
 };
 
+// A column of its own whose text draws on the row: the stored text and the unit of another column.
+class RowUnitColumn : public QelTreelistColumn
+{
+    Q_OBJECT
+public:
+    RowUnitColumn(TCustomdxTreeList *owner, int unitColumn)
+        : QelTreelistColumn(owner), m_unitColumn(unitColumn)
+    {
+    }
+    void GetDisplayText(TdxTreeListNode *node, const QString &value, QString &text) const override
+    {
+        text = value + u' ' + node->Strings(m_unitColumn);
+    }
+
+private:
+    int m_unitColumn;
+};
+
 namespace
 {
 
@@ -847,6 +865,58 @@ namespace
 {
 // A strict RFC 4180 reader: every field quoted or plain, a quote inside a quoted field doubled,
 // records ended by CR LF. Fails the test at the first byte outside the grammar.
+std::vector<QStringList> readStrictCsv(QByteArray bytes, char separator);
+
+// Two rows hold one stored text in a column whose text draws on the row (a column of its own that adds
+// the row's unit, a multi-type column whose kind the row picks): each row's line holds the text its
+// row shows, not the text the first row made of the same stored text.
+TEST(TreeListCsv, AColumnWhoseTextDrawsOnTheRowWritesEachRowsOwnText)
+{
+    for (const bool multiType : {false, true}) {
+        SCOPED_TRACE(multiType ? "multi-type column" : "column of its own");
+        const TFormatSettings fs = dotLocale();
+        TQelTreeList tree;
+        tree.CsvFormatSettings = fs;
+        auto *name = new QelTreelistColumn(&tree);
+        name->SetName("colName");
+        auto *unit = new QelTreelistColumn(&tree);
+        TdxTreeListColumn *drawn = nullptr;
+        if (multiType) {
+            auto *multy = new QelTreeListMultyTypeColumn(&tree);
+            multy->OnGetQelTreeListMultyType = [unit](QelTreeListMultyTypeColumn *, TdxTreeListNode *node) {
+                return node->Strings(unit->Index()) == u"check" ? pmtCheck : pmtText;
+            };
+            drawn = multy;
+        } else {
+            drawn = new RowUnitColumn(&tree, unit->Index());
+        }
+        const char *units[] = {"km", "check"};
+        std::vector<TdxTreeListNode *> nodes;
+        for (int r = 0; r < 2; ++r) {
+            TdxTreeListNode *node = tree.Add();
+            GetNodeData(node)->ElementType = pmeTASK;
+            node->SetStrings(name->Index(), QStringLiteral("Row %1").arg(r));
+            node->SetStrings(unit->Index(), QString::fromLatin1(units[r]));
+            node->SetStrings(drawn->Index(), QStringLiteral("1"));
+            nodes.push_back(node);
+        }
+        const QString first = tree.CellDisplayText(nodes[0], drawn->Index());
+        const QString second = tree.CellDisplayText(nodes[1], drawn->Index());
+        ASSERT_NE(first, second) << "one stored text, two shown texts";
+
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(tree.WriteCsv(out));
+        // The number, the type, then the columns in their order.
+        const std::vector<QStringList> records = readStrictCsv(out.data(), char(fs.ListSeparator.unicode()));
+        QStringList written;
+        for (const QStringList &record : records)
+            if (record.size() == 5 && record[0].startsWith(u'['))
+                written << record[4];
+        EXPECT_EQ(written, QStringList({first, second})) << out.data().constData();
+    }
+}
+
 std::vector<QStringList> readStrictCsv(QByteArray bytes, char separator)
 {
     std::vector<QStringList> records;

@@ -230,12 +230,12 @@ TEST(QelRichEdit, BulletsOfTheSystemCodePageGoWhenStreamedIn)
         {936, "\\'b7\\tab one", QStringLiteral("one")},
     };
     for (const auto &c : cases) {
-        SetSystemAnsiCodePage(c.codePage);
+        const TSystemAnsiCodePageScope codePage(c.codePage);
         TQelRichEdit e;
         e.LoadFromRTF(Rtf(c.body));
         EXPECT_EQ(e.document()->toRawText(), c.text) << c.codePage << " " << c.body.constData();
     }
-    SetSystemAnsiCodePage(1252);
+    EXPECT_EQ(SystemAnsiCodePage(), 1252) << "each scope's end restores the code page it found";
 }
 
 TEST(QelRichEdit, JournalStampTexts)

@@ -562,10 +562,12 @@ TEST(QVNDialogsWidget, HelpButtonCallsHelpAndPositionIsKept)
 {
     int helpContext = -1;
     QString helpFile;
-    SetHelpHandler([&](int context, const QString &file) {
+    TMessageDialogHooks hooks = MessageDialogHooks();
+    hooks.ShowHelp = [&](int context, const QString &file) {
         helpContext = context;
         helpFile = file;
-    });
+    };
+    const TMessageDialogHooksScope help(std::move(hooks));
     TDialogScript script;
     script.Interact([](QDialog &d) {
         EXPECT_EQ(d.pos(), QPoint(30, 40));
@@ -574,7 +576,6 @@ TEST(QVNDialogsWidget, HelpButtonCallsHelpAndPositionIsKept)
         QTest::mouseClick(d.findChild<QPushButton *>("OK"), Qt::LeftButton);
     });
     EXPECT_EQ(MessageDlgPosHelp("Need help?", mtInformation, {mbOK, mbHelp}, 77, 30, 40, "manual"), mrOk);
-    SetHelpHandler({});
     EXPECT_EQ(helpContext, 77);
     EXPECT_EQ(helpFile, "manual");
 }

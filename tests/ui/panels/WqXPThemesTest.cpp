@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
+#include <optional>
 
 #include "ui/panels/WqXPThemes.h"
 
@@ -27,7 +28,8 @@ protected:
     void SetUp() override
     {
         FinalizeXPThemes();
-        SetThemeLibraryLoader([this]() -> std::unique_ptr<TWqThemeLibrary> {
+        TWqThemeHooks hooks = WqThemeHooks();
+        hooks.LoadLibrary = [this]() -> std::unique_ptr<TWqThemeLibrary> {
             ++fake.loads;
             if (!fake.exists)
                 return nullptr;
@@ -45,12 +47,13 @@ protected:
                 return true;
             };
             return lib;
-        });
+        };
+        m_library.emplace(std::move(hooks));
     }
     void TearDown() override
     {
         FinalizeXPThemes();
-        SetThemeLibraryLoader({});
+        m_library.reset();
         LoadThemeLibrary(); // the unit's own load at start
     }
     static TWqColorScheme marked()
@@ -61,6 +64,7 @@ protected:
     }
 
     FakeTheme fake;
+    std::optional<TWqThemeHooksScope> m_library;
 };
 
 TEST_F(XPThemesTest, TheThreeStandardSchemesGiveTheirColours)
@@ -151,7 +155,7 @@ TEST_F(XPThemesTest, LoadsAreCountedAndTheLastUnloadFreesTheLibrary)
 
 TEST_F(XPThemesTest, WithoutAnXPStyleTheQtStyleGivesTheClassicScheme)
 {
-    SetThemeLibraryLoader({});
+    const TWqThemeHooksScope qtStyle(TWqThemeHooks::Defaults());
     ASSERT_TRUE(LoadThemeLibrary()) << "the Qt style always answers";
     TWqColorScheme s = marked();
     EXPECT_FALSE(GetXPColorScheme(s)) << QApplication::style()->name().toStdString();
