@@ -1,9 +1,9 @@
 #include "platform/edits/NumberTextCheck.h"
 
 QValidator::State ReadNumberText(const QString &text, const TNumberTextForm &form, double *value,
-                                 QString *unit)
+                                 QString *unit, QString *plain)
 {
-    switch (ScanNumberText(text, form, value, unit)) {
+    switch (ScanNumberText(text, form, value, unit, plain)) {
     case TNumberTextScan::Number:
         return QValidator::Acceptable;
     case TNumberTextScan::OnItsWay:

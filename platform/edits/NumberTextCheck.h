@@ -10,4 +10,4 @@
 // ScanNumberText's answer as a validator's: Acceptable for a number (with its value and unit text),
 // Intermediate for a number on its way, Invalid for anything else.
 QValidator::State ReadNumberText(const QString &text, const TNumberTextForm &form, double *value = nullptr,
-                                 QString *unit = nullptr);
+                                 QString *unit = nullptr, QString *plain = nullptr);

@@ -15,7 +15,7 @@ TdxInplaceTreeListCalcEdit::TdxInplaceTreeListCalcEdit(QWidget *parent, const TF
 
 QValidator::State TdxInplaceTreeListCalcEdit::TextState(const QString &text) const
 {
-    TNumberTextForm form = TNumberTextForm::Of(m_fs, false);
+    TNumberTextForm form = TNumberTextForm::Of(m_fs, true);
     form.Plus = true;
     form.Exponent = true;
     form.OpenExponent = true;

@@ -71,8 +71,7 @@ bool TdxInplaceCurrencyEdit::ValidateEdit()
 
 bool TdxInplaceCurrencyEdit::IsValidChar(QChar key) const
 {
-    return key.isDigit() || key == u'+' || key == u'-' || key == m_fs.DecimalSeparator ||
-           (!m_fs.ThousandSeparator.isNull() && key == m_fs.ThousandSeparator);
+    return key.isDigit() || key == u'+' || key == u'-' || IsNumberSeparatorKey(key, m_fs);
 }
 
 TNumberTextForm TdxInplaceCurrencyEdit::NumberForm() const

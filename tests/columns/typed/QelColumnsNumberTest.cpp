@@ -223,7 +223,14 @@ TEST(QelInplaceTreeListCurrencyEdit, TypedCharactersKeepTheTextANumberWithinTheD
         {"second decimal separator", false, "1.2", -1, 0, u'.', false},
         {"plus into empty does not convert", false, "", -1, 0, u'+', false},
         {"comma decimals", true, "1,23", -1, 0, u'4', false},
-        {"comma thousands", true, "1.234", -1, 0, u'5', true},
+        {"comma thousands", true, "1.23", -1, 0, u'4', true},
+        {"comma digit past the last group refused", true, "1.234", -1, 0, u'5', false},
+        {"thousand separator after four digits refused", false, "1234", -1, 0, u',', false},
+        {"thousand separator after three digits", false, "1,234", -1, 0, u',', true},
+        {"thousand separator after two digits of a group refused", false, "1,23", -1, 0, u',', false},
+        {"decimal separator after a short group refused", false, "1,23", -1, 0, u'.', false},
+        {"comma point after four digits refused", true, "1234", -1, 0, u'.', false},
+        {"plain space is no separator here", false, "1", -1, 0, u' ', false},
         {"dot is a thousand separator", true, "12", -1, 0, u'.', true},
     };
     TdxTreeList tree;
