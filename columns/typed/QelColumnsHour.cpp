@@ -287,6 +287,8 @@ QString QelInplaceHourSpinEdit::UnitText() const
 TNumberTextForm QelInplaceHourSpinEdit::NumberForm() const
 {
     TNumberTextForm form = TNumberTextForm::Of(FormatSettings(), true);
+    form.Blanks = false;
+    form.Limit = kSpinLimit;
     form.Units = {dayLetter(),       hourLetter(),        TTimeLetter::Day,
                   TTimeLetter::Hour, QStringLiteral("d"), QStringLiteral("h")};
     return form;

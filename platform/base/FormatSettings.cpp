@@ -62,7 +62,8 @@ QChar firstSeparator(const QString &pattern)
             quoted = !quoted;
             continue;
         }
-        if (!quoted && !c.isLetter())
+        // a direction mark (ar_EG's "d\u200F/M\u200F/yyyy") stands beside the separator
+        if (!quoted && !c.isLetter() && c.category() != QChar::Other_Format)
             return c;
     }
     return QChar();

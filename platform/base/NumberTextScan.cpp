@@ -56,7 +56,7 @@ TNumberTextScan ScanNumberText(const QString &text, const TNumberTextForm &form,
     const int firstGroup = std::max<int>(form.GroupSize, 1);
     const int nextGroup = std::max<int>(form.SecondaryGroupSize, 1);
     qsizetype i = 0;
-    while (i < n && text[i] == u' ')
+    while (form.Blanks && i < n && text[i] == u' ')
         ++i;
     QString sign;
     if (i < n && text[i] == u'-') {
@@ -80,6 +80,9 @@ TNumberTextScan ScanNumberText(const QString &text, const TNumberTextForm &form,
             ++current;
         } else if (isGroupSeparator(form, c)) {
             // A blank is a separator only between two digits: after the number it ends the number.
+            if (isSpaceSeparator(c) && !form.Blanks && current > 0 && i + 1 == n &&
+                (groups == 0 ? current <= nextGroup : current == nextGroup))
+                return TNumberTextScan::OnItsWay; // a group may follow
             if (isSpaceSeparator(c) && (current == 0 || i + 1 >= n || asciiDigit(text[i + 1]).isNull()))
                 break;
             if (current == 0 || (groups == 0 ? current > nextGroup : current != nextGroup))
@@ -135,7 +138,7 @@ TNumberTextScan ScanNumberText(const QString &text, const TNumberTextForm &form,
         plain += exponent;
     }
     qsizetype end = n;
-    while (end > i && text[end - 1] == u' ')
+    while (form.Blanks && end > i && text[end - 1] == u' ')
         --end;
     QString unitText;
     if (end > i) {
@@ -143,10 +146,11 @@ TNumberTextScan ScanNumberText(const QString &text, const TNumberTextForm &form,
         while (from < end && isSpaceSeparator(text[from]))
             ++from;
         unitText = text.mid(from, end - from);
-        bool known = false;
+        bool known = !unitText.isEmpty() && !isSpaceSeparator(unitText.back());
+        bool listed = false;
         for (const QString &candidate : form.Units)
-            known = known || (!candidate.isEmpty() && unitText.compare(candidate, Qt::CaseInsensitive) == 0);
-        if (!known)
+            listed = listed || (!candidate.isEmpty() && unitText.compare(candidate, Qt::CaseInsensitive) == 0);
+        if (!known || !listed)
             return TNumberTextScan::NotANumber;
     }
     bool ok = false;
@@ -158,10 +162,10 @@ TNumberTextScan ScanNumberText(const QString &text, const TNumberTextForm &form,
         bool fits = false;
         wholeText.toLongLong(&fits);
         if (!fits || std::fabs(number) >= 9223372036854775808.0)
-            return TNumberTextScan::NotANumber;
+            return TNumberTextScan::OutOfRange;
     }
     if (form.Limit > 0 && std::fabs(number) >= form.Limit)
-        return TNumberTextScan::NotANumber;
+        return TNumberTextScan::OutOfRange;
     if (value)
         *value = number;
     if (unit)

@@ -18,6 +18,7 @@ struct TNumberTextForm {
     bool OpenExponent = false; // "1e" and "1e-" are on their way to a number
     bool Whole64 = false;      // the whole part fits a 64-bit whole number
     double Limit = 0;          // above 0: the value's size stays below it
+    bool Blanks = true;        // blanks before and after the text (false: only before a unit)
     QStringList Units;         // unit texts taken after the number (and blanks), letter case ignored
 
     // The form of fs: its decimal separator and, when thousands is set, its thousand separator and
@@ -27,17 +28,18 @@ struct TNumberTextForm {
 
 enum class TNumberTextScan : quint8 {
     NotANumber,
-    OnItsWay, // no number yet, but typing on may make one
+    OnItsWay,   // no number yet, but typing on may make one
+    OutOfRange, // a number beyond the form's range
     Number,
 };
 
 // What a text reads as: Number with its value, the unit text it ends with (empty without) and its
 // plain form (ASCII digits, "-", "." and "e"; a leading "0" before a bare decimal separator); OnItsWay
 // for the empty text, "-", a lone decimal separator and "-" with one (".5" reads as 0.5), for a
-// whole part whose last group is not yet complete ("1,23") and for an open exponent when the form
-// takes one; NotANumber for anything else: a thousand separator where the grouping puts none or
-// among the decimals, more decimals than the form takes, a value beyond the form's range or no finite
-// number. The digits of every script are read (Arabic-Indic, full-width); where the thousand separator
+// whole part whose last group is not yet complete ("1,23"), for a space that may yet stand between
+// two groups ("1 ") and for an open exponent when the form takes one; OutOfRange for a number beyond
+// the form's range; NotANumber for anything else: a thousand separator where the grouping puts none
+// or among the decimals, more decimals than the form takes or no finite number. The digits of every script are read (Arabic-Indic, full-width); where the thousand separator
 // is a space of any kind, every space between two digits is one; where the decimal separator is no
 // ASCII character, "." is one too. Blanks may stand before the text and after it. The conversion does
 // not follow the C library's locale.

@@ -7,6 +7,7 @@ QValidator::State ReadNumberText(const QString &text, const TNumberTextForm &for
     case TNumberTextScan::Number:
         return QValidator::Acceptable;
     case TNumberTextScan::OnItsWay:
+    case TNumberTextScan::OutOfRange: // held, and refused when the editor is left
         return QValidator::Intermediate;
     case TNumberTextScan::NotANumber:
         break;

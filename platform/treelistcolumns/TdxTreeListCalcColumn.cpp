@@ -17,6 +17,7 @@ QValidator::State TdxInplaceTreeListCalcEdit::TextState(const QString &text) con
 {
     TNumberTextForm form = TNumberTextForm::Of(m_fs, true);
     form.Plus = true;
+    form.Blanks = false;
     form.Exponent = true;
     form.OpenExponent = true;
     return ReadNumberText(text, form);

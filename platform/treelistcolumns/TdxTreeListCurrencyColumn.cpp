@@ -78,6 +78,7 @@ TNumberTextForm TdxInplaceCurrencyEdit::NumberForm() const
 {
     TNumberTextForm form = TNumberTextForm::Of(m_fs, true);
     form.Plus = true;
+    form.Blanks = false;
     form.Exponent = true;
     form.MaxDecimals = std::max(DecimalPlaces, 0);
     return form;

@@ -60,6 +60,7 @@ TNumberTextForm TdxInplaceTreeListSpinEdit::NumberForm() const
 {
     TNumberTextForm form = TNumberTextForm::Of(m_fs, true);
     form.Plus = true;
+    form.Blanks = false;
     if (GetValueType() == svtInteger) {
         form.DecimalSeparator = QChar();
         form.Whole64 = true;

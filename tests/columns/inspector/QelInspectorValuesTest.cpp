@@ -11,6 +11,7 @@
 #include "tests/support/InspectorRows.h"
 #include "tests/support/LookupListFixtures.h"
 #include "tests/support/ScopedClock.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/TypingTable.h"
 
 #include <QCheckBox>
@@ -580,7 +581,7 @@ TEST_F(InspectorValues, TypedRowsLeftWithEnterTabOrAClickOnAnotherRowReachTheSto
                     auto *edit = qobject_cast<QLineEdit *>(w);
                     ASSERT_NE(edit, nullptr);
                     edit->selectAll();
-                    QTest::keyClicks(edit, typed);
+                    testsupport::typeKeys(edit, typed);
                 }
                 if (ending == 0) {
                     QTest::keyClick(w, Qt::Key_Return);
