@@ -161,7 +161,7 @@ TNumberTextScan ScanNumberText(const QString &text, const TNumberTextForm &form,
         // the whole part exactly, not its nearest double; an exponent may carry it past
         bool fits = false;
         wholeText.toLongLong(&fits);
-        if (!fits || std::fabs(number) >= 9223372036854775808.0)
+        if (!fits || (plain.contains(u'e') && std::fabs(number) >= 9223372036854775808.0))
             return TNumberTextScan::OutOfRange;
     }
     if (form.Limit > 0 && std::fabs(number) >= form.Limit)
