@@ -645,6 +645,9 @@ std::vector<TypingCase> typingCases()
         {"digit", "spin", "12.5", same("7"), "7"},
         {"negative", "spin", "12.5", same("-4"), "-4"},
         {"decimal separator", "spin", "12.5", number("7.25"), "7.25"},
+        // A leading decimal separator reads as "0.", as in the tree list.
+        {"leading decimal separator", "spin", "12.5", number(".5"), "0.5"},
+        {"negative leading decimal separator", "spin", "12.5", number("-.5"), "-0.5"},
         {"at the upper bound", "spin", "1", same("10"), "10", bounded},
         {"past the upper bound", "spin", "1", same("11"), "10", bounded},
         {"at the lower bound", "spin", "1", same("-10"), "-10", bounded},
