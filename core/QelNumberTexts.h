@@ -42,15 +42,18 @@ QString NumberTextToDotDecimal(const QString &text, const TFormatSettings &fs = 
 // no number (a thousand separator where the grouping puts none) comes back trimmed and unchanged.
 QString LocalNumberToServerText(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
 // The display form of a local number text (thousand separators where the grouping puts them): 15
-// significant digits, digits decimals, thousand separators when thousands is set. Raises EConvertError for a text that is not a number.
+// significant digits, digits decimals, thousand separators when thousands is set. Raises EConvertError for a
+// text that is not a number.
 QString FormatNumberText(const QString &text, int digits, bool thousands,
                          const TFormatSettings &fs = SystemFormatSettings());
 // A plain number text (ScanNumberText's "-1234.5", also with an exponent) in the local form with
 // exactly digits decimals (rounded half away from zero on its digits, never through a double) and the
 // settings' thousand separators: every digit as it stands, however long.
-QString PlainNumberToLocalText(const QString &plain, int digits, const TFormatSettings &fs = SystemFormatSettings());
-// The value of a shown currency text (thousand separators where the grouping puts them); negative by parentheses under negative currency formats 0,
-// 4, 14 and 15, by "-" under the others. A text that does not convert gives 0.
+QString PlainNumberToLocalText(const QString &plain, int digits,
+                               const TFormatSettings &fs = SystemFormatSettings());
+// The value of a shown currency text (thousand separators where the grouping puts them); negative by
+// parentheses under negative currency formats 0, 4, 14 and 15, by "-" under the others. A text that does not
+// convert gives 0.
 double CurrencyTextToFloat(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
 // The local number text of a value: the currency format without currency symbol, 15 significant
 // digits, digits decimals, thousand separators.

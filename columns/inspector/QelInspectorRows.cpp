@@ -1,6 +1,6 @@
 #include "columns/inspector/QelInspectorRows.h"
-#include "core/QelNumberTexts.h"
 #include "broker/include/ColumnNames.h"
+#include "core/QelNumberTexts.h"
 #include "core/messages/QelServerCodes.h"
 #include "platform/base/NodeWalk.h"
 

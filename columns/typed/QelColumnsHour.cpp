@@ -339,6 +339,8 @@ void QelInplaceHourSpinEdit::SetValue(double value)
 
 bool QelInplaceHourSpinEdit::ValidateEdit()
 {
+    if (Edited() && NothingTyped(EditText(), TextState(EditText())))
+        SetEditText(m_loadedEditText); // a sign alone: the duration stays as it was
     if (!Edited())
         return true;
     double minutes = 0;

@@ -399,8 +399,8 @@ QelInplaceTreeListMultyTypeNumericEdit::QelInplaceTreeListMultyTypeNumericEdit(
 
 bool QelInplaceTreeListMultyTypeNumericEdit::ValidateEdit()
 {
-    if (Untouched())
-        return true;
+    if (Untouched() || NothingTyped(Text(), TextState(Text())))
+        return QelInplaceTreeListCurrencyEdit::ValidateEdit(); // that one puts the loaded text back
     const QString text = Text();
     double value = 0;
     QString plain = QStringLiteral("0");

@@ -131,6 +131,10 @@ bool QelInplaceTreeListCurrencyEdit::ValidateEdit()
 {
     if (Untouched())
         return true;
+    if (NothingTyped(Text(), TextState(Text()))) {
+        SetValidatedText(m_loadedText); // a sign alone: the amount stays as it was
+        return true;
+    }
     const QString text = Text();
     double value = 0;
     QString plain = QStringLiteral("0");
@@ -140,8 +144,8 @@ bool QelInplaceTreeListCurrencyEdit::ValidateEdit()
         return false;
     }
     if (MinValue != MaxValue && (value < MinValue || value > MaxValue)) {
-        SetValidatedText(
-            FloatToStrF(value < MinValue ? MinValue : MaxValue, ffNumber, 15, DecimalPlaces, FormatSettings()));
+        SetValidatedText(FloatToStrF(value < MinValue ? MinValue : MaxValue, ffNumber, 15, DecimalPlaces,
+                                     FormatSettings()));
         return true;
     }
     // The typed digits as they stand, also for an amount past the 15 digits a double keeps.
@@ -191,6 +195,8 @@ QValidator::State QelInplaceTreeListSpinEdit::TextState(const QString &text) con
 
 bool QelInplaceTreeListSpinEdit::ValidateEdit()
 {
+    if (NothingTyped(EditText(), TextState(EditText())))
+        SetEditText(m_loadedText); // a sign alone: the value stays as it was
     if (EditText() == m_loadedText)
         return true;
     if (EditText().trimmed().isEmpty()) {
@@ -317,4 +323,12 @@ void QelTreeListCurrencyColumn::SearchText(TdxTreeListNode *, QString &text) con
 {
     if (const QChar separator = SystemFormatSettings().ThousandSeparator; !Thousands() && !separator.isNull())
         text.remove(separator);
+}
+
+bool QelInplaceTreeListCalcEdit::ValidateEdit()
+{
+    if (!Untouched() &&
+        NothingTyped(TdxInplaceTreeListCalcEdit::Text(), TextState(TdxInplaceTreeListCalcEdit::Text())))
+        RestoreLoadedText(); // a sign alone: the value stays as it was
+    return TQelLoadedTextEdit::ValidateEdit();
 }

@@ -121,7 +121,8 @@ TNumberTextScan ScanNumberText(const QString &text, const TNumberTextForm &form,
             return TNumberTextScan::OnItsWay;
         return TNumberTextScan::NotANumber;
     }
-    const QString wholeText = (sign == u'-' ? sign : QString()) + (whole.isEmpty() ? QStringLiteral("0") : whole);
+    const QString wholeText =
+        (sign == u'-' ? sign : QString()) + (whole.isEmpty() ? QStringLiteral("0") : whole);
     QString plain = wholeText;
     if (!decimals.isEmpty())
         plain += u'.' + decimals;
@@ -149,7 +150,8 @@ TNumberTextScan ScanNumberText(const QString &text, const TNumberTextForm &form,
         bool known = !unitText.isEmpty() && !isSpaceSeparator(unitText.back());
         bool listed = false;
         for (const QString &candidate : form.Units)
-            listed = listed || (!candidate.isEmpty() && unitText.compare(candidate, Qt::CaseInsensitive) == 0);
+            listed =
+                listed || (!candidate.isEmpty() && unitText.compare(candidate, Qt::CaseInsensitive) == 0);
         if (!known || !listed)
             return TNumberTextScan::NotANumber;
     }
@@ -190,10 +192,9 @@ QString RemoveDigitGrouping(const QString &text, const TFormatSettings &fs)
         if (!decimals && !asciiDigit(c).isNull()) {
             // One whole part: its digits and the separators between them.
             qsizetype end = i;
-            while (end < text.size() &&
-                   (!asciiDigit(text[end]).isNull() ||
-                    (isGroupSeparator(form, text[end]) && end + 1 < text.size() &&
-                     !asciiDigit(text[end + 1]).isNull())))
+            while (end < text.size() && (!asciiDigit(text[end]).isNull() ||
+                                         (isGroupSeparator(form, text[end]) && end + 1 < text.size() &&
+                                          !asciiDigit(text[end + 1]).isNull())))
                 ++end;
             const QString part = text.mid(i, end - i);
             if (ScanNumberText(part, form) != TNumberTextScan::Number)

@@ -39,10 +39,10 @@ enum class TNumberTextScan : quint8 {
 // whole part whose last group is not yet complete ("1,23"), for a space that may yet stand between
 // two groups ("1 ") and for an open exponent when the form takes one; OutOfRange for a number beyond
 // the form's range; NotANumber for anything else: a thousand separator where the grouping puts none
-// or among the decimals, more decimals than the form takes or no finite number. The digits of every script are read (Arabic-Indic, full-width); where the thousand separator
-// is a space of any kind, every space between two digits is one; where the decimal separator is no
-// ASCII character, "." is one too. Blanks may stand before the text and after it. The conversion does
-// not follow the C library's locale.
+// or among the decimals, more decimals than the form takes or no finite number. The digits of every script
+// are read (Arabic-Indic, full-width); where the thousand separator is a space of any kind, every space
+// between two digits is one; where the decimal separator is no ASCII character, "." is one too. Blanks may
+// stand before the text and after it. The conversion does not follow the C library's locale.
 TNumberTextScan ScanNumberText(const QString &text, const TNumberTextForm &form, double *value = nullptr,
                                QString *unit = nullptr, QString *plain = nullptr);
 

@@ -1,5 +1,7 @@
 #include "platform/edits/NumberTextCheck.h"
 
+#include <algorithm>
+
 QValidator::State ReadNumberText(const QString &text, const TNumberTextForm &form, double *value,
                                  QString *unit, QString *plain)
 {
@@ -13,4 +15,10 @@ QValidator::State ReadNumberText(const QString &text, const TNumberTextForm &for
         break;
     }
     return QValidator::Invalid;
+}
+
+bool NothingTyped(const QString &text, QValidator::State state)
+{
+    return state == QValidator::Intermediate && !text.trimmed().isEmpty() &&
+           std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }

@@ -12,3 +12,8 @@
 // it when left), Invalid for anything else.
 QValidator::State ReadNumberText(const QString &text, const TNumberTextForm &form, double *value = nullptr,
                                  QString *unit = nullptr, QString *plain = nullptr);
+
+// A text a number editor is left with that holds only the start of a number (a sign, a decimal
+// separator), whose check answered state: nothing typed, so the editor goes back to its loaded
+// text instead of refusing without a word.
+bool NothingTyped(const QString &text, QValidator::State state);

@@ -92,6 +92,13 @@ std::vector<TypingCase> typingCases()
         {"spin garbage", spin, "12.5", "abc", "12.5"},
         {"spin emptied", spin, "12.5", Emptied, ""},
         {"spin without negatives refuses the sign", unboundedSpin, "12.5", "-", "12.5"},
+        // A sign alone is nothing typed: the value stays, without a refusal.
+        {"spin sign alone", spin, "12.5", "-", "12.5"},
+        {"calculator sign alone", column<QelTreeListCalcColumn>(), "12.5", "-", "12.5"},
+        {"currency sign alone", column<QelTreeListCurrencyColumn>(), "12.5", "-", "12.5"},
+        {"hour-spin sign alone", column<QelTreeListHourSpinColumn>(), "90", "-", "90"},
+        {"percent sign alone", column<QelTreelistPercentColumn>(), "3330", "-", "3330"},
+        {"hour sign alone", hour, "90", "-", "90"},
         {"calculator digit", column<QelTreeListCalcColumn>(), "12.5", "7", "7"},
         {"calculator fraction", column<QelTreeListCalcColumn>(), "12.5", "{N:-7.5}", "-7.5"},
         {"currency digit", column<QelTreeListCurrencyColumn>(), "12.5", "3", "3.00"},
@@ -105,7 +112,8 @@ std::vector<TypingCase> typingCases()
         {"hour digit", hour, "90", "3", "180"},
         {"multi-type hours digit", hours, "90", "3", "180"},
         {"date in the user's form", column<QelTreeListDateColumn>(), stamp,
-         "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01", "2024-04-01"},
+         "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01",
+         "2024-04-01"},
         {"date digit", column<QelTreeListDateColumn>(), stamp, "3", Refused},
         {"date emptied", column<QelTreeListDateColumn>(), stamp, Emptied, ""},
         {"date-time in the user's form", column<QelTreeListDateTimeColumn>(), stamp,
@@ -116,8 +124,8 @@ std::vector<TypingCase> typingCases()
          "2024-04-01 08:30:00"},
         {"date-time garbage", column<QelTreeListDateTimeColumn>(), stamp, "garbage", Refused},
         // A time alone names no day: never stored as day 0 (1899-12-30).
-        {"date-time time alone", column<QelTreeListDateTimeColumn>(), stamp, "10:00|10.00|10:00|10:00|10:00|10:00|10:00|10:00",
-         Refused},
+        {"date-time time alone", column<QelTreeListDateTimeColumn>(), stamp,
+         "10:00|10.00|10:00|10:00|10:00|10:00|10:00|10:00", Refused},
         {"date-time time alone, 12-hour clock", column<QelTreeListDateTimeColumn>(), stamp, "2:00 PM",
          Refused},
         {"date-time day and month with a time", column<QelTreeListDateTimeColumn>(), stamp,
@@ -597,7 +605,8 @@ QString desktopText(const QString &spec, size_t settingsIndex, const TFormatSett
         for (qsizetype at = text.indexOf(QLatin1String(form.macro)); at >= 0;
              at = text.indexOf(QLatin1String(form.macro))) {
             const qsizetype end = text.indexOf(u'}', at);
-            text.replace(at, end - at + 1, writtenNumber(text.mid(at + 3, end - at - 3), fs, form.group, form.zero));
+            text.replace(at, end - at + 1,
+                         writtenNumber(text.mid(at + 3, end - at - 3), fs, form.group, form.zero));
         }
     }
     return routeText(text, settingsIndex, fs);
@@ -628,9 +637,9 @@ struct DesktopCase {
     std::string name;
     Factory make;
     QString stored;
-    QString text;    // desktopText's forms
-    QString sent;    // per settings (forSettings): the server text, Refused or Kept
-    QString emptied; // what Enter stores from the emptied editor
+    QString text;               // desktopText's forms
+    QString sent;               // per settings (forSettings): the server text, Refused or Kept
+    QString emptied;            // what Enter stores from the emptied editor
     QString byKeys = QString(); // per settings: typed, the refused keys drop out, each with a beep
 };
 
@@ -658,8 +667,8 @@ std::vector<DesktopCase> desktopCases()
     } kinds[] = {
         {"currency", column<QelTreeListCurrencyColumn>(), "12.5", "0.00", "1234567.5", "1234567.50", "7.5",
          "7.50", "1234567.00", "9999999999999.99", "9999999999999.99"},
-        {"calculated", column<QelTreeListCalculatedColumn>(), "12.5", "0.00", "1234567.5", "1234567.50", "7.5",
-         "7.50", "1234567.00", "9999999999999.99", "9999999999999.99"},
+        {"calculated", column<QelTreeListCalculatedColumn>(), "12.5", "0.00", "1234567.5", "1234567.50",
+         "7.5", "7.50", "1234567.00", "9999999999999.99", "9999999999999.99"},
         {"multi-type currency", multiType(pmtCurrency), "12.5", "0.00", "1234567.5", "1234567.50", "7.5",
          "7.50", "1234567.00", "99999999999999999999.00", "1000000000000000.00"},
         {"multi-type numeric", multiType(pmtNumeric), "12", "0", "1234567", "1234567", "7", "7", "1234567",
@@ -690,11 +699,12 @@ std::vector<DesktopCase> desktopCases()
         // "12,5" may still become "12,500": held, and refused when left
         cases.push_back({name("a group of two digits"), k.make, k.stored, whole ? "{N:12,34}" : "{N:12,5}",
                          Refused, k.emptied});
-        cases.push_back({name("in Arabic-Indic digits"), k.make, k.stored, "{A:" + k.number + "}", k.server,
-                         k.emptied});
+        cases.push_back(
+            {name("in Arabic-Indic digits"), k.make, k.stored, "{A:" + k.number + "}", k.server, k.emptied});
         cases.push_back({name("in full-width digits"), k.make, k.stored, "{F:" + k.small + "}", k.smallServer,
                          k.emptied});
-        cases.push_back({name("beyond 64 bits"), k.make, k.stored, "99999999999999999999", k.nines, k.emptied});
+        cases.push_back(
+            {name("beyond 64 bits"), k.make, k.stored, "99999999999999999999", k.nines, k.emptied});
         cases.push_back({name("of 10^15"), k.make, k.stored, "1000000000000000", k.quadrillion, k.emptied});
     }
     return cases;
@@ -912,6 +922,39 @@ TEST_F(TypingTable, ACheckCellTicksOnlyForAClickOnItsBox)
                 }
             }
         }
+    }
+}
+
+// A click on a check box that posts an open edit the server refuses goes no further: the box keeps its
+// value, on the edited row and on another, and the refused text opens again in its editor.
+TEST_F(TypingTable, AClickThatPostsAServerRefusedEditTicksNoCheckBox)
+{
+    using namespace typingtable;
+    const QString tooLong(241, u'n'); // past the server's 240 bytes of a name
+    for (const bool otherRow : {false, true}) {
+        SCOPED_TRACE(otherRow ? "another row's box" : "the edited row's box");
+        TQelTreeList tree;
+        TdxTreeListColumn *check = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showList(tree, column<QelTreeListCheckColumn>(), "False", false, check));
+        tree.Columns(0)->EditLimit = 300;
+        TdxTreeListNode *node = nodeOf(tree, folder);
+        ASSERT_TRUE(node);
+        focusCell(tree, node, tree.Columns(0));
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        dialogs.ClearRecord();
+        QTest::keyClick(tree.View(), Qt::Key_F2);
+        ASSERT_TRUE(tree.Editing());
+        enterText(tree.InplaceEditor()->Widget(), Entry::Paste, tooLong);
+        TdxTreeListNode *clicked = otherRow ? nodeOf(tree, other) : node;
+        const QRect box = TdxTreeListCheckColumn::CheckBoxRect(tree.CellRect(clicked, check->Index()), &tree);
+        click(tree, box.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree.Editing(); }, 1000)) << "the refused text comes back";
+        EXPECT_EQ(tree.InplaceEditor()->Text(), tooLong);
+        EXPECT_EQ(dialogs.Shown().size(), 1) << "the server's refusal says why, once";
+        EXPECT_EQ(stored(), "False");
+        EXPECT_EQ(EmbeddedStore::open(storePath())->element(other)->value(TypedValueKey), QString());
+        EXPECT_EQ(EmbeddedStore::open(storePath())->element(folder)->value("ELEMENT_NAME"), "Folder");
+        tree.HideEditor();
     }
 }
 

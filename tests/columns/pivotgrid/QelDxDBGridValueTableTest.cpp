@@ -12,8 +12,8 @@
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/FormatFixtures.h"
-#include "tests/support/TypingTable.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TypingTable.h"
 #include "tests/support/ValueTableFormats.h"
 
 #include <QApplication>
@@ -90,7 +90,8 @@ std::vector<ClassRow> classRows()
         text("TQelGridButtonColumn", "label"),
         {"TQelGridDateTimeColumn",
          none,
-         {"-1234.5", "12.5", "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24", ""},
+         {"-1234.5", "12.5",
+          "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24", ""},
          "12.5",
          "",
          "",
@@ -116,7 +117,8 @@ std::vector<ClassRow> classRows()
          asStored, "12.5", "", "", "", "-1234.5;12.5", ""},
         {"TQelGridDateColumn",
          none,
-         {"", "", "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24", ""},
+         {"", "", "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24",
+          ""},
          "",
          "",
          "",
