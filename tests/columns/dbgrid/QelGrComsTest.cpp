@@ -205,7 +205,7 @@ TEST(QelGrComs, DisplayTablesInBothLocales)
         std::function<void()> setup;
     };
     const std::vector<Row> rows = {
-        {currency, "1234.5", "1,234.50", "1.234,50", {}},  // the stored "." text the load writes
+        {currency, "1234.5", "1,234.50", "1.234,50", {}}, // the stored "." text the load writes
         // "," after four digits is no thousand separator of the dot locale: no amount, never 12,345.00
         {currency, "1234,5", "1234,5", "1.234,50", {}},
         {currency, "0", "", "", {}},
