@@ -707,6 +707,18 @@ std::vector<DesktopCase> desktopCases()
             {name("beyond 64 bits"), k.make, k.stored, "99999999999999999999", k.nines, k.emptied});
         cases.push_back({name("of 10^15"), k.make, k.stored, "1000000000000000", k.quadrillion, k.emptied});
     }
+    // The edges of the ranges: the largest whole number of 64 bits and the one past it; the largest
+    // number a spin keeps in its 15 digits.
+    const auto numeric = multiType(pmtNumeric), wholeSpin = unbounded(svtInteger), spin = unbounded(svtFloat);
+    const std::vector<DesktopCase> edges = {
+        {"multi-type numeric of 2^63 - 1", numeric, "12", "9223372036854775807", "9223372036854775807", "0"},
+        {"multi-type numeric of -2^63", numeric, "12", "-9223372036854775808", "-9223372036854775808", "0"},
+        {"multi-type numeric of 2^63", numeric, "12", "9223372036854775808", Refused, "0"},
+        {"whole-number spin of 2^63 - 1", wholeSpin, "12", "9223372036854775807", "9223372036854775807", ""},
+        {"whole-number spin of 2^63", wholeSpin, "12", "9223372036854775808", Refused, ""},
+        {"spin of 15 nines", spin, "12.5", "999999999999999", "999999999999999", ""},
+    };
+    cases.insert(cases.end(), edges.begin(), edges.end());
     return cases;
 }
 
