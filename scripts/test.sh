@@ -42,7 +42,7 @@ for desktop in de_DE fr_FR ru_RU ar_EG hi_IN; do
   for name in tests_platform tests_treelist tests_columns; do
     [ -x "$build/tests/$name" ] || continue
     filter='ValueTable*:TypingTable*:GridValueTable*:InspectorValues*'
-    [ "$name" = tests_platform ] && filter='FormatSettings.*'
+    [ "$name" = tests_platform ] && filter='FormatSettings.*:NumberTextScan.*'
     (cd "$logs" && SORVATH_TEST_DESKTOP_LOCALE=$desktop.UTF-8 TZ=UTC "$OLDPWD/$build/tests/$name" \
        --gtest_filter="$filter" --gtest_brief=1 >"${name}_$desktop.log" 2>&1 || echo "${name}_$desktop" >>failed) &
     pids+=($!)
