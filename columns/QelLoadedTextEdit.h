@@ -21,6 +21,8 @@ public:
 protected:
     // True while the editor shows what it showed when loaded.
     bool Untouched() const { return Editor::Text() == m_shown; }
+    // The editor shows the loaded text again.
+    void RestoreLoadedText() { Editor::SetText(m_loaded); }
 
 private:
     QString m_loaded;

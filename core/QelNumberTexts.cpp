@@ -1,5 +1,7 @@
 #include "core/QelNumberTexts.h"
 
+#include "platform/base/NumberTextScan.h"
+
 namespace
 {
 
@@ -10,10 +12,11 @@ void replaceFirst(QString &text, QChar from, QChar to)
         text[at] = to;
 }
 
-void removeAll(QString &text, QChar c)
+// The thousand separators go only where the grouping puts them: a text with one anywhere else keeps
+// it and so reads as no number.
+void removeGrouping(QString &text, const TFormatSettings &fs)
 {
-    if (!c.isNull())
-        text.remove(c);
+    text = RemoveDigitGrouping(text, fs);
 }
 
 double localDotTextToFloat(QString text, const TFormatSettings &fs)
@@ -47,15 +50,14 @@ double ServerTextToFloat(const QString &text, const TFormatSettings &fs)
     if (text.isEmpty())
         return 0;
     QString t = text;
-    removeAll(t, fs.ThousandSeparator);
+    removeGrouping(t, fs);
     return localDotTextToFloat(t, fs);
 }
 
 QString NumberTextToDotDecimal(const QString &text, const TFormatSettings &fs)
 {
     QString out = text;
-    if (out.size() > 4)
-        removeAll(out, fs.ThousandSeparator);
+    removeGrouping(out, fs);
     replaceFirst(out, fs.DecimalSeparator, u'.');
     return out;
 }
@@ -72,21 +74,22 @@ QString LocalNumberToServerText(const QString &text, const TFormatSettings &fs)
         t = t.trimmed();
         negative = true;
     }
-    if (t.size() > 4)
-        removeAll(t, fs.ThousandSeparator);
-    replaceFirst(t, fs.DecimalSeparator, u'.');
-    bool number = false;
-    t.toDouble(&number);
-    if (!number)
+    TNumberTextForm form = TNumberTextForm::Of(fs, true);
+    form.Plus = true;
+    form.Exponent = true;
+    QString plain;
+    if (t.isEmpty() || ScanNumberText(t, form, nullptr, nullptr, &plain) != TNumberTextScan::Number)
         return text.trimmed();
-    return negative ? u'-' + t : t;
+    plain = PlainWithoutExponent(plain);
+    if (negative)
+        plain = plain.startsWith(u'-') ? plain.mid(1) : u'-' + plain;
+    return plain;
 }
 
 QString FormatNumberText(const QString &text, int digits, bool thousands, const TFormatSettings &fs)
 {
     QString t = text;
-    if (t.size() > 4)
-        removeAll(t, fs.ThousandSeparator);
+    removeGrouping(t, fs);
     const double value = StrToFloat(t, fs);
     return FloatToStrF(value, thousands ? ffNumber : ffFixed, 15, digits, fs);
 }
@@ -96,7 +99,7 @@ double CurrencyTextToFloat(const QString &text, const TFormatSettings &fs)
     QString t = text;
     if (!fs.CurrencyString.isEmpty())
         t.remove(fs.CurrencyString);
-    removeAll(t, fs.ThousandSeparator);
+    removeGrouping(t, fs);
     replaceFirst(t, u'.', fs.DecimalSeparator);
     bool negative = false;
     switch (fs.NegCurrFormat) {
@@ -132,4 +135,45 @@ QString FloatToNumberText(int digits, double value, const TFormatSettings &fs)
     TFormatSettings plain = fs;
     plain.CurrencyString.clear();
     return FloatToStrF(value, ffCurrency, 15, digits, plain);
+}
+
+QString PlainNumberToLocalText(const QString &plain, int digits, const TFormatSettings &fs)
+{
+    const QString text = PlainWithoutExponent(plain);
+    const bool negative = text.startsWith(u'-');
+    const QString body = negative ? text.mid(1) : text;
+    const qsizetype dot = body.indexOf(u'.');
+    QString whole = dot < 0 ? body : body.left(dot);
+    QString fraction = dot < 0 ? QString() : body.mid(dot + 1);
+    digits = std::max(digits, 0);
+    if (fraction.size() > digits) {
+        const bool up = fraction[digits] >= u'5';
+        fraction.truncate(digits);
+        if (up) {
+            QString all = whole + fraction;
+            qsizetype i = all.size() - 1;
+            while (i >= 0 && all[i] == u'9')
+                all[i--] = u'0';
+            if (i >= 0)
+                all[i] = QChar(all[i].unicode() + 1);
+            else
+                all.prepend(u'1');
+            whole = all.left(all.size() - digits);
+            fraction = all.right(digits);
+        }
+    }
+    fraction = fraction.leftJustified(digits, u'0');
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    QString grouped;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && !fs.ThousandSeparator.isNull() && GroupSeparatorBefore(whole.size() - i, fs))
+            grouped += fs.ThousandSeparator;
+        grouped += whole[i];
+    }
+    if (!fraction.isEmpty())
+        grouped += fs.DecimalSeparator + fraction;
+    const bool zero = std::all_of(whole.begin(), whole.end(), [](QChar c) { return c == u'0'; }) &&
+                      std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; });
+    return negative && !zero ? u'-' + grouped : grouped;
 }

@@ -29,23 +29,31 @@ QString NormalizeDecimalText(const QString &text, const TFormatSettings &fs = Sy
 // A server number text as a number; 0 for the empty text. Raises EConvertError
 // "'%s' is not a valid floating point value".
 double DotTextToFloat(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
-// Like DotTextToFloat, after every local thousand separator is removed.
+// Like DotTextToFloat, after the local thousand separators are removed where the grouping puts them.
 double ServerTextToFloat(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
 
-// The server form of a number typed in the local form. Thousand separators go only from texts
-// longer than 4 characters; the first decimal separator becomes "."; nothing is validated.
+// The server form of a number typed in the local form. Thousand separators go only where the grouping
+// puts them (a text with one anywhere else keeps it); the first decimal separator becomes "."; nothing
+// is validated.
 QString NumberTextToDotDecimal(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
-// The server form of a number the user sees in the local form: thousand separators go (from texts
-// longer than 4 characters, as NumberTextToDotDecimal), the decimal
-// separator becomes "." and a negative amount written in parentheses or with a trailing minus gets
-// a leading "-". A text that is no number comes back trimmed and otherwise unchanged.
+// The server form of a number the user sees in the local form, as ScanNumberText reads it: ASCII
+// digits, "." and plain decimal digits for an exponent ("1E20" is "100000000000000000000"); a
+// negative amount written in parentheses or with a trailing minus gets a leading "-". A text that is
+// no number (a thousand separator where the grouping puts none) comes back trimmed and unchanged.
 QString LocalNumberToServerText(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
-// The display form of a local number text: 15 significant digits, digits decimals, thousand
-// separators when thousands is set. Raises EConvertError for a text that is not a number.
+// The display form of a local number text (thousand separators where the grouping puts them): 15
+// significant digits, digits decimals, thousand separators when thousands is set. Raises EConvertError for a
+// text that is not a number.
 QString FormatNumberText(const QString &text, int digits, bool thousands,
                          const TFormatSettings &fs = SystemFormatSettings());
-// The value of a shown currency text; negative by parentheses under negative currency formats 0,
-// 4, 14 and 15, by "-" under the others. A text that does not convert gives 0.
+// A plain number text (ScanNumberText's "-1234.5", also with an exponent) in the local form with
+// exactly digits decimals (rounded half away from zero on its digits, never through a double) and the
+// settings' thousand separators: every digit as it stands, however long.
+QString PlainNumberToLocalText(const QString &plain, int digits,
+                               const TFormatSettings &fs = SystemFormatSettings());
+// The value of a shown currency text (thousand separators where the grouping puts them); negative by
+// parentheses under negative currency formats 0, 4, 14 and 15, by "-" under the others. A text that does not
+// convert gives 0.
 double CurrencyTextToFloat(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
 // The local number text of a value: the currency format without currency symbol, 15 significant
 // digits, digits decimals, thousand separators.

@@ -36,13 +36,13 @@ if [ -x "$build/tests/tests_xcb" ]; then
      || echo tests_xcb >>failed) &
   pids+=($!)
 fi
-# The value and typing tables once more on a German and a French desktop: the process keeps that locale
-# for the C library and Qt (scripts/deps.sh generates both).
-for desktop in de_DE fr_FR; do
+# The value and typing tables once more on a German, French, Russian, Arabic and Hindi desktop: the
+# process keeps that locale for the C library and Qt (scripts/deps.sh generates them).
+for desktop in de_DE fr_FR ru_RU ar_EG hi_IN; do
   for name in tests_platform tests_treelist tests_columns; do
     [ -x "$build/tests/$name" ] || continue
     filter='ValueTable*:TypingTable*:GridValueTable*:InspectorValues*'
-    [ "$name" = tests_platform ] && filter='FormatSettings.*'
+    [ "$name" = tests_platform ] && filter='FormatSettings.*:NumberTextScan.*'
     (cd "$logs" && SORVATH_TEST_DESKTOP_LOCALE=$desktop.UTF-8 TZ=UTC "$OLDPWD/$build/tests/$name" \
        --gtest_filter="$filter" --gtest_brief=1 >"${name}_$desktop.log" 2>&1 || echo "${name}_$desktop" >>failed) &
     pids+=($!)

@@ -769,6 +769,8 @@ public:
     void EnsureEditOptions();
     // Posts the open in-place edit (the platform's post with the tree list's checks).
     void PostEdit() { PostEditor(); }
+    // A post the server refused waits to open its editor again with the typed text.
+    bool RefusedEditPending() const { return m_refusedEdit.Node != nullptr; }
     // The tab stop of the form data; the control is one only while it shows a node.
     bool TabStop() const;
     void SetTabStop(bool value);

@@ -150,11 +150,12 @@ void TQelTreeListMouseEditing::focusChangedInApp(QWidget *old, QWidget *now)
 bool TQelTreeListMouseEditing::PostOpenEditor()
 {
     if (!m_tree.Editing())
-        return true;
+        return !m_tree.RefusedEditPending();
     if (m_postingOpenEditor)
         return false; // a message of this post moved the focus: the post under way decides
     const QScopedValueRollback posting(m_postingOpenEditor, true);
-    return m_tree.PostEditor();
+    // A text the server refused opens again in its editor once the post is done: refused as well.
+    return m_tree.PostEditor() && !m_tree.RefusedEditPending();
 }
 
 void TQelTreeListMouseEditing::WatchWhileEditing()
@@ -168,8 +169,9 @@ void TQelTreeListMouseEditing::WatchWhileEditing()
 bool TQelTreeListMouseEditing::filterWhileEditing(QObject *watched, QEvent *event)
 {
     TQelTreeList &t = m_tree;
-    if (!t.Editing()) {
-        // Installed just before the editor opens; it leaves once that editor has closed.
+    if (!t.Editing() && !t.RefusedEditPending() && !m_postingOpenEditor) {
+        // Installed just before the editor opens; it leaves once that editor has closed (and a
+        // text the server refused is back in it), not while the post's message is shown.
         if (std::exchange(m_editWatchSawEditor, false)) {
             qApp->removeEventFilter(m_editWatch.get());
             m_leaveRefused = false;

@@ -51,7 +51,7 @@ public:
     void EditableClick(Qt::KeyboardModifiers modifiers, bool firstColumnFocused, bool mayOpenEditor);
 
     // Posts the open editor before the list is left, reloaded or destroyed; false when its text was
-    // refused, which keeps the editor open with the text.
+    // refused, by its column or by the server, which keeps (or opens again) the editor with the text.
     bool PostOpenEditor();
     // Watches the application while the editor about to open is open: a close of the list's window
     // or of a widget that holds the list, and a press on another control of its window, post the

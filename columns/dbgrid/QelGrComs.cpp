@@ -4,6 +4,7 @@
 #include "columns/typed/QelColumnsDate.h"
 #include "core/Kx7DateUtils.h"
 #include "core/QelTranslateHook.h"
+#include "platform/base/NumberTextScan.h"
 #include "platform/dbgrid/TCustomdxDBGrid.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
 #include "platform/edits/dxDateEdit.h"
@@ -30,10 +31,11 @@ void replaceFirst(QString &text, QChar from, QChar to)
         text[at] = to;
 }
 
+// The thousand separators go where the grouping puts them; a text with one anywhere else keeps it
+// and reads as no number.
 void removeThousands(QString &text, const TFormatSettings &fs)
 {
-    if (!fs.ThousandSeparator.isNull())
-        text.remove(fs.ThousandSeparator);
+    text = RemoveDigitGrouping(text, fs);
 }
 
 // A unit letter's translation, or the letter when the dictionary has none.

@@ -1,5 +1,6 @@
 #include "columns/inspector/QelInspectorRows.h"
 #include "broker/include/ColumnNames.h"
+#include "core/QelNumberTexts.h"
 #include "core/messages/QelServerCodes.h"
 #include "platform/base/NodeWalk.h"
 
@@ -134,11 +135,12 @@ QString TQelInspectorTextSpinRow::ServerText(const QString &text, const TFormatS
 {
     if (UseAsHourRow && ShowHours)
         return HoursTextToMinutes(text, fs);
-    // A local number in the server's "." form; any other text as it is.
+    // A local number in the server's "." form (".5" as "0.5", as the tree list sends it); any other
+    // text as it is.
     double value = 0;
-    if (fs.DecimalSeparator == u'.' || !TryStrToFloat(text, value, fs))
+    if (!TryStrToFloat(text, value, fs))
         return text;
-    return QString(text).replace(fs.DecimalSeparator, u'.');
+    return LocalNumberToServerText(text, fs);
 }
 
 // ---------------------------------------------------------------- date rows and editor

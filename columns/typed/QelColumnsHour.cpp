@@ -287,6 +287,8 @@ QString QelInplaceHourSpinEdit::UnitText() const
 TNumberTextForm QelInplaceHourSpinEdit::NumberForm() const
 {
     TNumberTextForm form = TNumberTextForm::Of(FormatSettings(), true);
+    form.Blanks = false;
+    form.Limit = kSpinLimit;
     form.Units = {dayLetter(),       hourLetter(),        TTimeLetter::Day,
                   TTimeLetter::Hour, QStringLiteral("d"), QStringLiteral("h")};
     return form;
@@ -337,6 +339,8 @@ void QelInplaceHourSpinEdit::SetValue(double value)
 
 bool QelInplaceHourSpinEdit::ValidateEdit()
 {
+    if (Edited() && NothingTyped(EditText(), TextState(EditText())))
+        SetEditText(m_loadedEditText); // a sign alone: the duration stays as it was
     if (!Edited())
         return true;
     double minutes = 0;

@@ -400,24 +400,28 @@ QelInplaceTreeListMultyTypeNumericEdit::QelInplaceTreeListMultyTypeNumericEdit(
 
 bool QelInplaceTreeListMultyTypeNumericEdit::ValidateEdit()
 {
-    if (Untouched())
-        return true;
+    if (Untouched() || NothingTyped(Text(), TextState(Text())))
+        return QelInplaceTreeListCurrencyEdit::ValidateEdit(); // that one puts the loaded text back
     const QString text = Text();
     double value = 0;
+    QString plain = QStringLiteral("0");
     if (!text.trimmed().isEmpty()) {
-        if (ReadNumberText(text, NumberForm(), &value) != QValidator::Acceptable) {
-            MessageBeep(); // no whole number: the editor stays open with it, never the minimum
+        TNumberTextForm form = NumberForm();
+        form.Whole64 = true;
+        if (ReadNumberText(text, form, &value, nullptr, &plain) != QValidator::Acceptable) {
+            // no whole number of 64 bits: the editor stays open with it, never the minimum or a wrap
+            MessageBeep();
             return false;
         }
-        value = std::trunc(value);
     }
-    if (MinValue != MaxValue) {
-        if (value < MinValue)
-            value = std::trunc(MinValue);
-        else if (value > MaxValue)
-            value = std::trunc(MaxValue);
+    if (MinValue != MaxValue && (value < MinValue || value > MaxValue)) {
+        SetValidatedText(QString::number(qint64(std::trunc(value < MinValue ? MinValue : MaxValue))));
+        return true;
     }
-    SetValidatedText(QString::number(qint64(value)));
+    // The typed whole digits, not their nearest double.
+    QString whole = PlainWithoutExponent(plain);
+    whole.truncate(whole.indexOf(u'.') < 0 ? whole.size() : whole.indexOf(u'.'));
+    SetValidatedText(whole == QLatin1String("-0") ? QStringLiteral("0") : whole);
     return true;
 }
 

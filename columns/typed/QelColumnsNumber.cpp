@@ -102,10 +102,8 @@ QelInplaceTreeListCurrencyEdit::QelInplaceTreeListCurrencyEdit(QWidget *parent,
 
 bool QelInplaceTreeListCurrencyEdit::IsValidChar(QChar key) const
 {
-    const TFormatSettings &fs = FormatSettings();
-    const bool thousand = !fs.ThousandSeparator.isNull() && key == fs.ThousandSeparator;
     if (!(key.isDigit() || key == u'+' || key == u'-' || key == u'E' || key == u'e' ||
-          key == fs.DecimalSeparator || thousand))
+          IsNumberSeparatorKey(key, FormatSettings())))
         return false;
     const QLineEdit *edit = LineEdit();
     QString text = edit->text();
@@ -133,19 +131,25 @@ bool QelInplaceTreeListCurrencyEdit::ValidateEdit()
 {
     if (Untouched())
         return true;
+    if (NothingTyped(Text(), TextState(Text()))) {
+        SetValidatedText(m_loadedText); // a sign alone: the amount stays as it was
+        return true;
+    }
     const QString text = Text();
     double value = 0;
-    if (!text.trimmed().isEmpty() && ReadNumberText(text, NumberForm(), &value) != QValidator::Acceptable) {
+    QString plain = QStringLiteral("0");
+    if (!text.trimmed().isEmpty() &&
+        ReadNumberText(text, NumberForm(), &value, nullptr, &plain) != QValidator::Acceptable) {
         MessageBeep(); // no amount: the editor stays open with it, never 0
         return false;
     }
-    if (MinValue != MaxValue) {
-        if (value < MinValue)
-            value = MinValue;
-        else if (value > MaxValue)
-            value = MaxValue;
+    if (MinValue != MaxValue && (value < MinValue || value > MaxValue)) {
+        SetValidatedText(FloatToStrF(value < MinValue ? MinValue : MaxValue, ffNumber, 15, DecimalPlaces,
+                                     FormatSettings()));
+        return true;
     }
-    SetValidatedText(FloatToStrF(value, ffNumber, 15, DecimalPlaces, FormatSettings()));
+    // The typed digits as they stand, also for an amount past the 15 digits a double keeps.
+    SetValidatedText(PlainNumberToLocalText(plain, DecimalPlaces, FormatSettings()));
     return true;
 }
 
@@ -191,6 +195,8 @@ QValidator::State QelInplaceTreeListSpinEdit::TextState(const QString &text) con
 
 bool QelInplaceTreeListSpinEdit::ValidateEdit()
 {
+    if (NothingTyped(EditText(), TextState(EditText())))
+        SetEditText(m_loadedText); // a sign alone: the value stays as it was
     if (EditText() == m_loadedText)
         return true;
     if (EditText().trimmed().isEmpty()) {
@@ -317,4 +323,12 @@ void QelTreeListCurrencyColumn::SearchText(TdxTreeListNode *, QString &text) con
 {
     if (const QChar separator = SystemFormatSettings().ThousandSeparator; !Thousands() && !separator.isNull())
         text.remove(separator);
+}
+
+bool QelInplaceTreeListCalcEdit::ValidateEdit()
+{
+    if (!Untouched() &&
+        NothingTyped(TdxInplaceTreeListCalcEdit::Text(), TextState(TdxInplaceTreeListCalcEdit::Text())))
+        RestoreLoadedText(); // a sign alone: the value stays as it was
+    return TQelLoadedTextEdit::ValidateEdit();
 }

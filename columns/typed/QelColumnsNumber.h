@@ -168,4 +168,6 @@ class QelInplaceTreeListCalcEdit : public TQelLoadedTextEdit<TdxInplaceTreeListC
 {
 public:
     using TQelLoadedTextEdit::TQelLoadedTextEdit;
+    // A sign alone is nothing typed: the loaded text stays.
+    bool ValidateEdit() override;
 };

@@ -1,5 +1,6 @@
 #include "columns/typed/QelDecimalTexts.h"
 
+#include "platform/base/NumberTextScan.h"
 #include "platform/base/SysUtils.h"
 
 #include <algorithm>
@@ -60,12 +61,16 @@ bool TruncDecimalTextTimes(const QString &text, qint64 factor, qint64 &result, c
     bool negative = false;
     QString digits;
     int decimals = 0;
-    if (plainDecimal(text, fs.DecimalSeparator, negative, digits, decimals))
-        return scaled(negative, digits, decimals, factor, result);
-    double value = 0;
-    if (!TryStrToFloat(text, value, fs))
+    // The digits as ScanNumberText reads them (grouped, of any script, with an exponent), never
+    // through a double.
+    TNumberTextForm form = TNumberTextForm::Of(fs, true);
+    form.Plus = true;
+    form.Exponent = true;
+    QString plain;
+    if (ScanNumberText(text, form, nullptr, nullptr, &plain) != TNumberTextScan::Number)
         return false;
-    return TruncDecimalTimes(value, factor, result);
+    return plainDecimal(PlainWithoutExponent(plain), u'.', negative, digits, decimals) &&
+           scaled(negative, digits, decimals, factor, result);
 }
 
 bool TruncDecimalTimes(double value, qint64 factor, qint64 &result)
@@ -108,7 +113,7 @@ QString DivisionText(qint64 numerator, qint64 denominator, int decimals, const T
         buffer[--at] = fs.DecimalSeparator.unicode();
     int digits = 0;
     do {
-        if (group && digits > 0 && digits % 3 == 0)
+        if (group && digits > 0 && GroupSeparatorBefore(digits, fs))
             buffer[--at] = fs.ThousandSeparator.unicode();
         buffer[--at] = char16_t(u'0' + int(scaled % 10));
         scaled /= 10;

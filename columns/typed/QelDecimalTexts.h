@@ -6,9 +6,9 @@
 
 #include <QString>
 
-// The number text (blanks around, optional sign, digits with one decimal separator, or any text
-// TryStrToFloat reads) times factor, truncated toward zero. False when the text is no number or
-// the result does not fit.
+// The number text, as ScanNumberText reads it in the settings' separators and grouping (an exponent
+// too), times factor, truncated toward zero. False when the text is no number or the result does not
+// fit.
 bool TruncDecimalTextTimes(const QString &text, qint64 factor, qint64 &result,
                            const TFormatSettings &fs = SystemFormatSettings());
 // The same for a number: its shortest text of at most 15 significant digits, scaled.

@@ -44,8 +44,9 @@ double QelInplaceUnitSpinEdit::GetValue() const
 
 bool QelInplaceUnitSpinEdit::ValidateEdit()
 {
-    if (EditText().trimmed().isEmpty())
-        SetEditText(InitialText); // emptied: the column holds no empty value, the stored one stays
+    if (EditText().trimmed().isEmpty() || NothingTyped(EditText(), TextState(EditText())))
+        SetEditText(
+            InitialText); // emptied or a sign alone: the column holds no empty value, the stored one stays
     if (EditText() == InitialText)
         return true;
     QString count;

@@ -138,8 +138,9 @@ void QelInplaceTreelistPercentEdit::SetText(const QString &text)
 
 bool QelInplaceTreelistPercentEdit::ValidateEdit()
 {
-    if (EditText().trimmed().isEmpty())
-        SetEditText(InitialText); // emptied: the column holds no empty value, the stored one stays
+    if (EditText().trimmed().isEmpty() || NothingTyped(EditText(), TextState(EditText())))
+        SetEditText(
+            InitialText); // emptied or a sign alone: the column holds no empty value, the stored one stays
     if (EditText() == InitialText) {
         Cancelled = true; // the stored value goes back untouched
         return true;

@@ -62,22 +62,22 @@ QChar firstSeparator(const QString &pattern)
             quoted = !quoted;
             continue;
         }
-        if (!quoted && !c.isLetter())
+        // a direction mark (ar_EG's "d\u200F/M\u200F/yyyy") stands beside the separator
+        if (!quoted && !c.isLetter() && c.category() != QChar::Other_Format)
             return c;
     }
     return QChar();
 }
 
-QString groupDigits(const QString &digits, QChar separator)
+QString groupDigits(const QString &digits, const TFormatSettings &fs)
 {
-    if (separator.isNull() || digits.size() <= 3)
+    if (fs.ThousandSeparator.isNull() || digits.size() <= fs.GroupSize)
         return digits;
     QString out;
-    out.reserve(digits.size() + digits.size() / 3);
-    const qsizetype lead = digits.size() % 3;
+    out.reserve(digits.size() * 2);
     for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (i - lead) % 3 == 0)
-            out += separator;
+        if (i > 0 && GroupSeparatorBefore(digits.size() - i, fs))
+            out += fs.ThousandSeparator;
         out += digits[i];
     }
     return out;
@@ -315,6 +315,15 @@ TFormatSettings TFormatSettings::fromLocale(const QLocale &locale)
     fs.DecimalSeparator = decimal.isEmpty() ? QChar(u'.') : decimal[0];
     const QString group = locale.groupSeparator();
     fs.ThousandSeparator = group.isEmpty() ? QChar() : group[0];
+    if (!fs.ThousandSeparator.isNull()) {
+        // The group sizes as the locale writes a long whole number ("1,23,45,67,890" in hi_IN).
+        const QStringList groups = locale.toString(qlonglong(1234567890)).split(group);
+        if (groups.size() >= 2 && groups.last().size() > 0)
+            fs.GroupSize = quint8(groups.last().size());
+        fs.SecondaryGroupSize = groups.size() >= 3 && groups[groups.size() - 2].size() > 0
+                                    ? quint8(groups[groups.size() - 2].size())
+                                    : fs.GroupSize;
+    }
     fs.CurrencyString = locale.currencySymbol(QLocale::CurrencySymbol);
     const QString marker = QStringLiteral("\u00A4\u00A4");
     fs.CurrencyFormat = quint8(formIndex(normalisedForm(locale.toCurrencyString(1.0, marker, 0), marker, {}),
@@ -374,6 +383,12 @@ TFormatSettings SetSystemFormatSettings(const TFormatSettings &settings)
     TFormatSettings old = systemSettings();
     systemSettings() = settings;
     return old;
+}
+
+bool GroupSeparatorBefore(qsizetype digitsAfter, const TFormatSettings &fs)
+{
+    const int first = std::max<int>(fs.GroupSize, 1), next = std::max<int>(fs.SecondaryGroupSize, 1);
+    return digitsAfter == first || (digitsAfter > first && (digitsAfter - first) % next == 0);
 }
 
 bool TryStrToFloat(const QString &text, double &value, const TFormatSettings &fs)
@@ -450,7 +465,7 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
         value < 0 && std::any_of(fixed.begin(), fixed.end(), [](char c) { return c >= '1' && c <= '9'; });
     QString amount = QString::fromLatin1(intPart);
     if (format != ffFixed)
-        amount = groupDigits(amount, fs.ThousandSeparator);
+        amount = groupDigits(amount, fs);
     if (!fracPart.isEmpty())
         amount += fs.DecimalSeparator + QString::fromLatin1(fracPart);
     if (format == ffCurrency)

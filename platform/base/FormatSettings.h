@@ -14,6 +14,9 @@ using TDateTime = double;
 struct TFormatSettings {
     QChar DecimalSeparator = u'.';
     QChar ThousandSeparator = u','; // a null QChar when the locale groups no digits
+    // Digits of the last group before the decimals, and of each group before it (hi_IN: 3, then 2).
+    quint8 GroupSize = 3;
+    quint8 SecondaryGroupSize = 3;
     QString CurrencyString = QStringLiteral("$");
     quint8 CurrencyFormat = 0; // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
     quint8 NegCurrFormat = 0;  // 0 to 15, the sixteen negative currency forms ("($1)", "-$1", ...)
@@ -45,6 +48,10 @@ const TFormatSettings &SystemFormatSettings();
 TFormatSettings SessionFormatSettings(TFormatSettings settings);
 // Replaces the program-wide settings (the log-on fixes the date form); returns the ones replaced.
 TFormatSettings SetSystemFormatSettings(const TFormatSettings &settings);
+
+// Whether the settings' grouping puts a thousand separator before the last `digitsAfter` digits of a
+// whole part.
+bool GroupSeparatorBefore(qsizetype digitsAfter, const TFormatSettings &fs);
 
 // Text to number: optional blanks and sign, digits with at most one decimal separator, an optional
 // exponent; no thousand separators.

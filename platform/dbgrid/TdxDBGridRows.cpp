@@ -1,5 +1,7 @@
 #include "platform/dbgrid/TdxDBGridRows.h"
 
+#include "platform/base/NumberTextScan.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 #include <algorithm>
@@ -242,8 +244,7 @@ std::optional<double> GridSummaryNumber(const QString &text, const TFormatSettin
         return -std::numeric_limits<double>::infinity();
     if (plain == u"NAN")
         return std::numeric_limits<double>::quiet_NaN();
-    if (!fs.ThousandSeparator.isNull())
-        plain.remove(fs.ThousandSeparator);
+    plain = RemoveDigitGrouping(plain, fs);
     double value = 0;
     return TryStrToFloat(plain, value, fs) ? std::optional<double>(value) : std::nullopt;
 }
@@ -260,8 +261,7 @@ std::optional<double> TdxFilterValueList::number(const QVariant &value) const
         return std::nullopt;
     const TFormatSettings &fs = Settings ? *Settings : SystemFormatSettings();
     QString text = value.toString().trimmed();
-    if (!fs.ThousandSeparator.isNull())
-        text.remove(fs.ThousandSeparator);
+    text = RemoveDigitGrouping(text, fs);
     double d = 0;
     if (TryStrToFloat(text, d, fs))
         return d;

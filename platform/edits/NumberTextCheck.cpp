@@ -1,15 +1,24 @@
 #include "platform/edits/NumberTextCheck.h"
 
+#include <algorithm>
+
 QValidator::State ReadNumberText(const QString &text, const TNumberTextForm &form, double *value,
-                                 QString *unit)
+                                 QString *unit, QString *plain)
 {
-    switch (ScanNumberText(text, form, value, unit)) {
+    switch (ScanNumberText(text, form, value, unit, plain)) {
     case TNumberTextScan::Number:
         return QValidator::Acceptable;
     case TNumberTextScan::OnItsWay:
+    case TNumberTextScan::OutOfRange: // held, and refused when the editor is left
         return QValidator::Intermediate;
     case TNumberTextScan::NotANumber:
         break;
     }
     return QValidator::Invalid;
+}
+
+bool NothingTyped(const QString &text, QValidator::State state)
+{
+    return state == QValidator::Intermediate && !text.trimmed().isEmpty() &&
+           std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }

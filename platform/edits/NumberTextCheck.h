@@ -8,6 +8,12 @@
 #include <QValidator>
 
 // ScanNumberText's answer as a validator's: Acceptable for a number (with its value and unit text),
-// Intermediate for a number on its way, Invalid for anything else.
+// Intermediate for a number on its way or beyond the form's range (the editor holds it and refuses
+// it when left), Invalid for anything else.
 QValidator::State ReadNumberText(const QString &text, const TNumberTextForm &form, double *value = nullptr,
-                                 QString *unit = nullptr);
+                                 QString *unit = nullptr, QString *plain = nullptr);
+
+// A text a number editor is left with that holds only the start of a number (a sign, a decimal
+// separator), whose check answered state: nothing typed, so the editor goes back to its loaded
+// text instead of refusing without a word.
+bool NothingTyped(const QString &text, QValidator::State state);

@@ -15,8 +15,9 @@ TdxInplaceTreeListCalcEdit::TdxInplaceTreeListCalcEdit(QWidget *parent, const TF
 
 QValidator::State TdxInplaceTreeListCalcEdit::TextState(const QString &text) const
 {
-    TNumberTextForm form = TNumberTextForm::Of(m_fs, false);
+    TNumberTextForm form = TNumberTextForm::Of(m_fs, true);
     form.Plus = true;
+    form.Blanks = false;
     form.Exponent = true;
     form.OpenExponent = true;
     return ReadNumberText(text, form);

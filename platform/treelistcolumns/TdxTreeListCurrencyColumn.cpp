@@ -71,14 +71,14 @@ bool TdxInplaceCurrencyEdit::ValidateEdit()
 
 bool TdxInplaceCurrencyEdit::IsValidChar(QChar key) const
 {
-    return key.isDigit() || key == u'+' || key == u'-' || key == m_fs.DecimalSeparator ||
-           (!m_fs.ThousandSeparator.isNull() && key == m_fs.ThousandSeparator);
+    return key.isDigit() || key == u'+' || key == u'-' || IsNumberSeparatorKey(key, m_fs);
 }
 
 TNumberTextForm TdxInplaceCurrencyEdit::NumberForm() const
 {
     TNumberTextForm form = TNumberTextForm::Of(m_fs, true);
     form.Plus = true;
+    form.Blanks = false;
     form.Exponent = true;
     form.MaxDecimals = std::max(DecimalPlaces, 0);
     return form;

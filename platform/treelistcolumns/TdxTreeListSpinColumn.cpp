@@ -58,13 +58,16 @@ double TdxInplaceTreeListSpinEdit::GetValue() const
 
 TNumberTextForm TdxInplaceTreeListSpinEdit::NumberForm() const
 {
-    TNumberTextForm form = TNumberTextForm::Of(m_fs, false);
+    TNumberTextForm form = TNumberTextForm::Of(m_fs, true);
     form.Plus = true;
+    form.Blanks = false;
     if (GetValueType() == svtInteger) {
         form.DecimalSeparator = QChar();
+        form.Whole64 = true;
     } else {
         form.Exponent = true;
         form.OpenExponent = true;
+        form.Limit = kSpinLimit;
     }
     return form;
 }
@@ -86,6 +89,13 @@ bool TdxInplaceTreeListSpinEdit::ValidateEdit()
 {
     double value = GetValue();
     const double lo = GetMinValue(), hi = GetMaxValue();
+    QString plain;
+    if (GetValueType() == svtInteger && !(lo < hi && (value < lo || value > hi)) &&
+        ReadNumberText(EditText(), NumberForm(), nullptr, nullptr, &plain) == QValidator::Acceptable) {
+        // the typed digits, not their nearest double
+        SetEditText(plain == QLatin1String("-0") ? QStringLiteral("0") : plain);
+        return true;
+    }
     if (lo < hi)
         value = std::clamp(value, lo, hi);
     SetValue(value);

@@ -44,7 +44,10 @@ public:
     // the text the editor is left with: a number of NumberForm, or on its way to one.
     virtual QValidator::State TextState(const QString &text) const;
     // Whole numbers for svtInteger; a sign, the local decimal separator and an exponent otherwise.
+    // The form of its texts: the settings' separators and grouping; a whole number of 64 bits, or a
+    // number below kSpinLimit (written with its 15 significant digits, never with an exponent).
     virtual TNumberTextForm NumberForm() const;
+    static constexpr double kSpinLimit = 1e15;
     // The number as the editor's text: whole numbers for svtInteger, 15 significant digits otherwise.
     virtual void SetValue(double value);
     virtual double GetMinValue() const { return MinValue; }

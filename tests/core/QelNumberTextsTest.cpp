@@ -103,7 +103,11 @@ TEST(QelNumberTexts, TypedTextsInTheServerForm)
         {"comma empty", true, "", ""},
         {"dot four characters keep commas", false, "1,23", "1,23"},
         {"dot thousands", false, "1,234", "1234"},
-        {"dot nothing validated", false, "12,ab.c", "12ab.c"},
+        {"dot separator out of place kept", false, "12,ab.c", "12,ab.c"},
+        {"dot separator after four digits kept", false, "1234,5", "1234,5"},
+        {"dot separators of a long number", false, "-12,345,678.5", "-12345678.5"},
+        {"comma point after four digits kept", true, "1234.5", "1234.5"},
+        {"comma point in the decimals kept", true, "1,234.5", "1.234.5"},
         {"dot zero", false, "0", "0"},
     };
     for (const TextCase &c : cases)
@@ -226,6 +230,120 @@ TEST(QelNumberTexts, NumberTextsOfValuesReadBackAsCurrency)
     const TFormatSettings fs = dotLocale();
     FloatToNumberText(2, 1, fs);
     EXPECT_EQ(fs.CurrencyString, QStringLiteral("$"));
+}
+
+// A thousand separator counts only where the grouping puts one; a text with one anywhere else is no
+// number, on every desktop's grouping, with every space a desktop groups by and digits of any script.
+TEST(QelNumberTexts, GroupSeparatorsCountOnlyWhereTheGroupingPutsThem)
+{
+    const TFormatSettings dot = dotLocale(), comma = commaLocale();
+    const TFormatSettings hindi = TFormatSettings::fromLocale(QLocale(QStringLiteral("hi_IN")));
+    const TFormatSettings french = TFormatSettings::fromLocale(QLocale(QStringLiteral("fr_FR")));
+    const TFormatSettings russian = TFormatSettings::fromLocale(QLocale(QStringLiteral("ru_RU")));
+    const TFormatSettings arabic = TFormatSettings::fromLocale(QLocale(QStringLiteral("ar_EG")));
+    ASSERT_EQ(hindi.GroupSize, 3);
+    ASSERT_EQ(hindi.SecondaryGroupSize, 2);
+    ASSERT_TRUE(french.ThousandSeparator.category() == QChar::Separator_Space);
+    ASSERT_TRUE(russian.ThousandSeparator.category() == QChar::Separator_Space);
+    ASSERT_NE(french.ThousandSeparator, u' ');
+    const QString nbsp = QString(QChar(0x00A0)), narrow = QString(QChar(0x202F));
+    const QString NoNumber = QStringLiteral("<no number>");
+    const struct {
+        const char *name;
+        const TFormatSettings &fs;
+        QString text;
+        QString server; // LocalNumberToServerText; NoNumber: the text comes back, no number
+    } cases[] = {
+        {"dot grouped", dot, "1,234,567.5", "1234567.5"},
+        {"dot first group of three", dot, "123,456", "123456"},
+        {"dot first group of four", dot, "1234,567", NoNumber},
+        {"dot last group of two", dot, "1,23", NoNumber},
+        {"dot last group of four", dot, "1,2345", NoNumber},
+        {"dot group of two inside", dot, "1,23,456", NoNumber},
+        {"dot separator first", dot, ",123", NoNumber},
+        {"dot separator last", dot, "123,", NoNumber},
+        {"dot two separators", dot, "1,,234", NoNumber},
+        {"dot separator in the decimals", dot, "1.234,5", NoNumber},
+        {"dot plain space is no separator", dot, "1 234.5", NoNumber},
+        {"comma grouped", comma, "-1.234.567,25", "-1234567.25"},
+        {"comma point after four digits", comma, "1234.5", NoNumber},
+        {"comma point between two digits", comma, "12.50", NoNumber},
+        {"hi_IN two-digit groups after the first three", hindi, "1,23,45,678.5", "12345678.5"},
+        {"hi_IN groups of three", hindi, "12,345,678", NoNumber},
+        {"hi_IN three before the last group", hindi, "123,456", NoNumber},
+        {"hi_IN first group of two", hindi, "12,345", "12345"},
+        {"fr_FR its own separator", french, "1" + narrow + "234,5", "1234.5"},
+        {"fr_FR a plain space", french, "1 234 567,5", "1234567.5"},
+        {"fr_FR a no-break space", french, "1" + nbsp + "234,5", "1234.5"},
+        {"fr_FR a plain space out of place", french, "12 34,5", NoNumber},
+        {"fr_FR a plain space in the decimals", french, "1,234 5", NoNumber},
+        {"ru_RU a plain space", russian, "-12 345,5", "-12345.5"},
+        {"ar_EG its own digits and separators", arabic, "\u0661\u066C\u0662\u0663\u0664\u066B\u0665",
+         "1234.5"},
+        {"ar_EG ASCII digits, its separators", arabic, "1\u066C234\u066B5", "1234.5"},
+        {"ar_EG a point for the decimal separator", arabic, "1234.5", "1234.5"},
+        {"ar_EG a group separator out of place", arabic, "\u0661\u0662\u0663\u0664\u066C\u0665", NoNumber},
+        {"full-width digits", dot, "\uFF11\uFF12.\uFF15", "12.5"},
+        {"an exponent in plain digits", dot, "1E20", "100000000000000000000"},
+        {"a negative exponent in plain digits", comma, "-1,5e-3", "-0.0015"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LocalNumberToServerText(c.text, c.fs), c.server == NoNumber ? c.text : c.server);
+        if (c.server == NoNumber) {
+            EXPECT_EQ(NumberTextToDotDecimal(c.text, c.fs).contains(c.fs.ThousandSeparator),
+                      c.text.contains(c.fs.ThousandSeparator))
+                << "a separator out of place stays";
+            EXPECT_THROW(FormatNumberText(c.text, 2, true, c.fs), EConvertError);
+        }
+    }
+    // A separator out of place reads as no amount, never as a ten times larger one.
+    EXPECT_DOUBLE_EQ(CurrencyTextToFloat(QStringLiteral("1.234,50 \u20AC"), comma), 1234.5);
+    EXPECT_DOUBLE_EQ(CurrencyTextToFloat(QStringLiteral("12.34,50 \u20AC"), comma), 0);
+    EXPECT_DOUBLE_EQ(CurrencyTextToFloat(QStringLiteral("1234.50 \u20AC"), comma), 1234.5); // "." as decimal
+    EXPECT_DOUBLE_EQ(CurrencyTextToFloat(QStringLiteral("$12,50"), dot), 0);
+}
+
+// The local form of the plain digits the editors keep: every digit, however long, grouped as the
+// desktop groups, rounded on the digits.
+TEST(QelNumberTexts, PlainNumbersInTheLocalFormKeepEveryDigit)
+{
+    const TFormatSettings hindi = TFormatSettings::fromLocale(QLocale(QStringLiteral("hi_IN")));
+    const struct {
+        const char *name;
+        TFormatSettings fs;
+        QString plain;
+        int digits;
+        QString local;
+    } cases[] = {
+        {"dot amount of 10^20", dotLocale(), "100000000000000000000", 2, "100,000,000,000,000,000,000.00"},
+        {"comma amount past 15 digits", commaLocale(), "-1234567890123456789.5", 2,
+         "-1.234.567.890.123.456.789,50"},
+        {"dot exponent", dotLocale(), "1e15", 0, "1,000,000,000,000,000"},
+        {"dot rounds half away from zero", dotLocale(), "-0.565", 2, "-0.57"},
+        {"dot rounds up through the nines", dotLocale(), "999.995", 2, "1,000.00"},
+        {"dot negative zero", dotLocale(), "-0.001", 2, "0.00"},
+        {"dot bare decimals", dotLocale(), "0.5", 0, "1"},
+        {"hi_IN grouping", hindi, "12345678.5", 2, "1,23,45,678.50"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PlainNumberToLocalText(c.plain, c.digits, c.fs), c.local) << c.name;
+}
+
+// The number-to-text forms keep 15 significant digits: 100/3 with 14 decimals is no 33.33333333333334
+// (16 digits), and 0.565 (0.56499999999999995 in binary) rounds to 0.57, not to 0.56 (17 digits).
+TEST(QelNumberTexts, NumberTextsKeepFifteenSignificantDigits)
+{
+    EXPECT_EQ(FloatToNumberText(14, 100.0 / 3, dotLocale()), QStringLiteral("33.33333333333330"));
+    EXPECT_EQ(FloatToNumberText(2, 0.565, dotLocale()), QStringLiteral("0.57"));
+    EXPECT_EQ(FloatToNumberText(2, 0.565, commaLocale()), QStringLiteral("0,57"));
+    EXPECT_EQ(FormatNumberText(QString::number(100.0 / 3, 'g', 17), 14, false, dotLocale()),
+              QStringLiteral("33.33333333333330"));
+    EXPECT_EQ(FormatNumberText(QStringLiteral("0,565"), 2, true, commaLocale()), QStringLiteral("0,57"));
+    EXPECT_EQ(FormatNumberText(QStringLiteral("1234567.565"), 2, true, dotLocale()),
+              QStringLiteral("1,234,567.57"));
+    const TFormatSettings hindi = TFormatSettings::fromLocale(QLocale(QStringLiteral("hi_IN")));
+    EXPECT_EQ(FloatToNumberText(2, 123456.5, hindi), QStringLiteral("1,23,456.50"));
 }
 
 } // namespace

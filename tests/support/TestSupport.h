@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 
 #include "platform/window/MessageBeep.h"
 #include <QTemporaryDir>
@@ -46,5 +47,9 @@ private:
         lastType = int(type);
     }}};
 };
+
+// One key press per character, with its text, as a keyboard sends it: a character that is no ASCII key
+// (an Arabic-Indic digit, a no-break space) comes as a key without a key code.
+void typeKeys(QWidget *target, const QString &text);
 
 } // namespace testsupport

@@ -20,7 +20,8 @@ struct Settings {
     TFormatSettings fs;
 };
 
-// The desktop whose locale the process keeps ("de_DE", "fr_FR"); empty in the pinned C run.
+// The desktop whose locale the process keeps ("de_DE", "fr_FR", "ru_RU", "ar_EG", "hi_IN"); empty in
+// the pinned C run.
 inline QString desktopLocale()
 {
     return qEnvironmentVariableIsEmpty("SORVATH_TEST_DESKTOP_LOCALE") ? QString() : QLocale::system().name();
@@ -63,23 +64,25 @@ inline const std::vector<Settings> &sessionSettings()
     return settings;
 }
 
-// Which alternative of "a|b|c|d|e" a settings index picks: its own for the four, and for the desktop
-// settings the one written for that desktop: a German desktop's are de_DE's, a French one's the fifth.
+// Which alternative of "a|b|c|d|e|f|g|h" a settings index picks: its own for the four, and for the
+// desktop settings the one written for that desktop: a German desktop's are de_DE's, a French one's
+// the fifth, a Russian one's the sixth, an Arabic (ar_EG) one's the seventh, a Hindi (hi_IN) one's the
+// eighth.
 inline qsizetype alternativeOf(size_t settingsIndex)
 {
     if (settingsIndex < 4)
         return qsizetype(settingsIndex);
     const QString desktop = desktopLocale();
-    if (desktop == QLatin1String("de_DE"))
-        return 3;
-    if (desktop == QLatin1String("fr_FR"))
-        return 4;
+    const char *const desktops[] = {"de_DE", "fr_FR", "ru_RU", "ar_EG", "hi_IN"};
+    for (qsizetype i = 0; i < qsizetype(std::size(desktops)); ++i)
+        if (desktop == QLatin1String(desktops[i]))
+            return i + 3;
     ADD_FAILURE() << "the tables hold no texts for the desktop " << desktop.toStdString();
     return 0;
 }
 
-// A text of a table for one format settings: "a|b|c|d|e" picks the settings' own alternative (e: a
-// French desktop's), and inside it {N:...} is a number written with "." and "," in the settings'
+// A text of a table for one format settings: "a|b|c|d|e|f|g|h" picks the settings' own alternative
+// (alternativeOf), and inside it {N:...} is a number written with "." and "," in the settings'
 // separators.
 inline QString expand(const QString &spec, size_t settingsIndex, const TFormatSettings &fs)
 {

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ const QString OpenEditorKey = QStringLiteral("DESCRIPTION");
 using typingtable::Entry;
 using typingtable::entryName;
 
-enum class Leave { CloseWindow, ClickButton, CtrlF5, Refresh, DestroyWindow };
+enum class Leave { CloseWindow, ClickButton, ClickToolButton, CtrlF5, Refresh, DestroyWindow };
 const char *leaveName(Leave leave)
 {
     switch (leave) {
@@ -46,6 +47,8 @@ const char *leaveName(Leave leave)
         return "the window closes";
     case Leave::ClickButton:
         return "a button of the window is clicked";
+    case Leave::ClickToolButton:
+        return "a tool button that takes no focus is clicked";
     case Leave::CtrlF5:
         return "Ctrl+F5";
     case Leave::Refresh:
@@ -87,6 +90,33 @@ std::vector<OpenEditorCase> openEditorCases()
          "2024-04-01", "04/01/2024|01.04.2024|2024-04-01|2024-04-01"},
         {"pick", pick, "0", "T", "2", "Two", {Entry::Keys}},
         {"date refused", column<QelTreeListDateColumn>(), stamp, "3", Refused, ""},
+        // Past the server's 4000 bytes: the server refuses it, and its editor opens again with it.
+        {"text the server refuses",
+         column<QelTreelistColumn>([](QelTreelistColumn &c) { c.EditLimit = 5000; }),
+         "old",
+         QString(4001, u'x'),
+         Refused,
+         "",
+         {Entry::Paste}},
+        // A sign alone is nothing typed: the stored value stays and the window closes.
+        {"spin sign alone",
+         column<QelTreeListSpinColumn>([](QelTreeListSpinColumn &c) {
+             c.ValueType = svtFloat;
+             c.MinValue = -100;
+             c.MaxValue = 100;
+         }),
+         "12.5",
+         "-",
+         "12.5",
+         "{N:12.5}",
+         {Entry::Keys}},
+        {"currency sign alone",
+         column<QelTreeListCurrencyColumn>(),
+         "12.5",
+         "-",
+         "12.5",
+         "{N:12.50}",
+         {Entry::Keys}},
     };
 }
 
@@ -139,6 +169,9 @@ struct OpenEditorWindow {
         layout->addWidget(tree);
         button = new QPushButton(QStringLiteral("Apply"), window);
         layout->addWidget(button);
+        toolButton = new QToolButton(window);
+        toolButton->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(toolButton);
         window->resize(500, 340);
     }
     ~OpenEditorWindow() { delete window.data(); }
@@ -147,6 +180,7 @@ struct OpenEditorWindow {
     QPointer<TQelTreeList> tree;
     TdxTreeListColumn *column = nullptr;
     QPushButton *button = nullptr;
+    QToolButton *toolButton = nullptr; // takes no focus: its press alone posts the editor
 };
 
 // Every way into the editor with every way out of it.
@@ -154,8 +188,8 @@ std::vector<std::pair<Entry, Leave>> entriesAndLeaves(const std::vector<Entry> &
 {
     std::vector<std::pair<Entry, Leave>> pairs;
     for (const Entry entry : entries)
-        for (const Leave leave :
-             {Leave::CloseWindow, Leave::ClickButton, Leave::CtrlF5, Leave::Refresh, Leave::DestroyWindow})
+        for (const Leave leave : {Leave::CloseWindow, Leave::ClickButton, Leave::ClickToolButton,
+                                  Leave::CtrlF5, Leave::Refresh, Leave::DestroyWindow})
             pairs.emplace_back(entry, leave);
     return pairs;
 }
@@ -181,10 +215,11 @@ TEST_F(OpenEditor, TypedTextReachesTheStoreWhenTheListIsLeftOrIsRefusedWithTheEd
                     continue; // a list that goes away keeps nothing open
                 const QString keys = expand(row.keys, s, settings.fs);
                 SCOPED_TRACE(std::string(settings.name) + ", " + row.name + ", " + entryName(entry) + " \"" +
-                             keys.toStdString() + "\", " + leaveName(leave));
+                             keys.left(40).toStdString() + "\", " + leaveName(leave));
                 OpenEditorWindow w(row.make);
                 TQelTreeList &tree = *w.tree;
                 QSignalSpy clicked(w.button, &QPushButton::clicked);
+                QSignalSpy toolClicked(w.toolButton, &QToolButton::clicked);
                 w.window->show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
                 QApplication::setActiveWindow(w.window);
@@ -203,6 +238,9 @@ TEST_F(OpenEditor, TypedTextReachesTheStoreWhenTheListIsLeftOrIsRefusedWithTheEd
                 typingtable::enterText(target, entry, keys);
                 const QString inEditor = tree.InplaceEditor()->Text();
                 dialogs.ClearRecord();
+                QString storedWhenToolActed; // what the store holds when the tool button acts
+                QObject::connect(w.toolButton, &QToolButton::clicked, w.toolButton,
+                                 [&] { storedWhenToolActed = stored(); });
 
                 switch (leave) {
                 case Leave::CloseWindow:
@@ -210,6 +248,9 @@ TEST_F(OpenEditor, TypedTextReachesTheStoreWhenTheListIsLeftOrIsRefusedWithTheEd
                     break;
                 case Leave::ClickButton:
                     QTest::mouseClick(w.button, Qt::LeftButton);
+                    break;
+                case Leave::ClickToolButton:
+                    QTest::mouseClick(w.toolButton, Qt::LeftButton);
                     break;
                 case Leave::CtrlF5:
                     QTest::keyClick(editorKeyTarget(tree), Qt::Key_F5, Qt::ControlModifier);
@@ -229,6 +270,7 @@ TEST_F(OpenEditor, TypedTextReachesTheStoreWhenTheListIsLeftOrIsRefusedWithTheEd
                     EXPECT_EQ(dialogs.Shown().size(), 1) << "a refusal says why, once";
                     EXPECT_TRUE(w.window->isVisible());
                     EXPECT_EQ(clicked.count(), 0) << "the button does not act over a refused text";
+                    EXPECT_EQ(toolClicked.count(), 0) << "the tool button does not act over a refused text";
                     EXPECT_EQ(stored(), row.stored);
                     EXPECT_EQ(tree.FocusedNode(), node) << "the list is not reloaded";
                     tree.HideEditor();
@@ -236,6 +278,10 @@ TEST_F(OpenEditor, TypedTextReachesTheStoreWhenTheListIsLeftOrIsRefusedWithTheEd
                 }
                 EXPECT_TRUE(dialogs.Shown().isEmpty());
                 EXPECT_EQ(stored(), row.sent);
+                if (leave == Leave::ClickToolButton) {
+                    EXPECT_EQ(toolClicked.count(), 1);
+                    EXPECT_EQ(storedWhenToolActed, row.sent) << "posted before the tool button acts";
+                }
                 if (leave == Leave::ClickButton) {
                     EXPECT_EQ(clicked.count(), 1);
                 }

@@ -92,6 +92,13 @@ std::vector<TypingCase> typingCases()
         {"spin garbage", spin, "12.5", "abc", "12.5"},
         {"spin emptied", spin, "12.5", Emptied, ""},
         {"spin without negatives refuses the sign", unboundedSpin, "12.5", "-", "12.5"},
+        // A sign alone is nothing typed: the value stays, without a refusal.
+        {"spin sign alone", spin, "12.5", "-", "12.5"},
+        {"calculator sign alone", column<QelTreeListCalcColumn>(), "12.5", "-", "12.5"},
+        {"currency sign alone", column<QelTreeListCurrencyColumn>(), "12.5", "-", "12.5"},
+        {"hour-spin sign alone", column<QelTreeListHourSpinColumn>(), "90", "-", "90"},
+        {"percent sign alone", column<QelTreelistPercentColumn>(), "3330", "-", "3330"},
+        {"hour sign alone", hour, "90", "-", "90"},
         {"calculator digit", column<QelTreeListCalcColumn>(), "12.5", "7", "7"},
         {"calculator fraction", column<QelTreeListCalcColumn>(), "12.5", "{N:-7.5}", "-7.5"},
         {"currency digit", column<QelTreeListCurrencyColumn>(), "12.5", "3", "3.00"},
@@ -105,25 +112,28 @@ std::vector<TypingCase> typingCases()
         {"hour digit", hour, "90", "3", "180"},
         {"multi-type hours digit", hours, "90", "3", "180"},
         {"date in the user's form", column<QelTreeListDateColumn>(), stamp,
-         "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01", "2024-04-01"},
+         "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01",
+         "2024-04-01"},
         {"date digit", column<QelTreeListDateColumn>(), stamp, "3", Refused},
         {"date emptied", column<QelTreeListDateColumn>(), stamp, Emptied, ""},
         {"date-time in the user's form", column<QelTreeListDateTimeColumn>(), stamp,
-         "04/01/2024 2:00 PM|01.04.2024 14.00|2024-04-01 2:00 PM|2024-04-01 14:00|2024-04-01 14:00",
+         "04/01/2024 2:00 PM|01.04.2024 14.00|2024-04-01 2:00 PM|2024-04-01 14:00|2024-04-01 14:00|"
+         "2024-04-01 14:00|2024-04-01 2:00 PM|2024-04-01 2:00 PM",
          "2024-04-01 14:00:00"},
         {"date-time in the server's form", column<QelTreeListDateTimeColumn>(), stamp, "2024-04-01 08:30",
          "2024-04-01 08:30:00"},
         {"date-time garbage", column<QelTreeListDateTimeColumn>(), stamp, "garbage", Refused},
         // A time alone names no day: never stored as day 0 (1899-12-30).
-        {"date-time time alone", column<QelTreeListDateTimeColumn>(), stamp, "10:00|10.00|10:00|10:00|10:00",
-         Refused},
+        {"date-time time alone", column<QelTreeListDateTimeColumn>(), stamp,
+         "10:00|10.00|10:00|10:00|10:00|10:00|10:00|10:00", Refused},
         {"date-time time alone, 12-hour clock", column<QelTreeListDateTimeColumn>(), stamp, "2:00 PM",
          Refused},
         {"date-time day and month with a time", column<QelTreeListDateTimeColumn>(), stamp,
-         "4/01 14:00|1.04 14.00|4-01 2:00 PM|4-01 14:00|4-01 14:00", "2025-04-01 14:00:00"},
+         "4/01 14:00|1.04 14.00|4-01 2:00 PM|4-01 14:00|4-01 14:00|4-01 14:00|4-01 2:00 PM|4-01 2:00 PM",
+         "2025-04-01 14:00:00"},
         {"date-time no such day", column<QelTreeListDateTimeColumn>(), stamp, "2024-02-30 10:00:00", Refused},
         {"time in the user's form", column<QelTreeListTimeColumn>(), stamp,
-         "2:00 PM|14.00|2:00 PM|14:00|14:00", "2024-03-05 14:00:00"},
+         "2:00 PM|14.00|2:00 PM|14:00|14:00|14:00|2:00 PM|2:00 PM", "2024-03-05 14:00:00"},
         {"time digit", column<QelTreeListTimeColumn>(), stamp, "3", Refused},
         {"time past the day", column<QelTreeListTimeColumn>(), stamp, "25:00", Refused},
         {"time garbage", column<QelTreeListTimeColumn>(), stamp, "abc", Refused},
@@ -264,12 +274,7 @@ QWidget *keyTarget(TQelTreeList &tree)
 // is no ASCII key).
 void typeText(QWidget *target, const QString &text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(target, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    testsupport::typeKeys(target, text);
 }
 
 // Each key to the widget it reaches: with ImmediateEdit the first key onto the list opens the editor.
@@ -312,20 +317,37 @@ const char *routeName(Route route)
 // emptied before a drop) and Enter stores that.
 const QString Kept = QStringLiteral("<kept>");
 
+// An expectation per settings: "fr_FR ru_RU=a;b" is a for the settings named fr_FR or ru_RU, b for
+// every other; a text without "=" holds for all.
+QString forSettings(const QString &spec, const std::string &name)
+{
+    const QStringList parts = spec.split(u';');
+    for (const QString &part : parts) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq < 0)
+            return part;
+        if (part.left(eq).split(u' ').contains(QString::fromStdString(name)))
+            return part.mid(eq + 1);
+    }
+    return parts.last();
+}
+
 struct RouteCase {
     std::string name;
     Factory make;
     QString stored;
     QString text;    // {N:...} a number in the local form, {O:...} in the other form ("." and "," swapped)
-    QString sent;    // the server text after Enter, Refused (the editor stays open) or Kept
+    QString sent;    // per settings (forSettings): the server text after Enter, Refused (the editor
+                     // stays open) or Kept
     QString emptied; // what Enter stores from the emptied editor (the drop's starting point)
-    std::optional<QString> byKeys = std::nullopt; // typed: the refused keys drop out, each with a beep
+    QString byKeys = QString(); // per settings: typed, the refused keys drop out, each with a beep
 };
 
 QString routeText(const QString &spec, size_t settingsIndex, const TFormatSettings &fs)
 {
     QString text = spec;
-    const QChar decimal = fs.DecimalSeparator == u'.' ? u',' : u'.';
+    // a desktop whose decimal separator is no ASCII character reads "." as one: its other form has ","
+    const QChar decimal = fs.DecimalSeparator == u'.' || fs.DecimalSeparator.unicode() >= 0x80 ? u',' : u'.';
     const QChar thousand = decimal == u'.' ? u',' : u'.';
     for (qsizetype at = text.indexOf(QLatin1String("{O:")); at >= 0;
          at = text.indexOf(QLatin1String("{O:"))) {
@@ -374,6 +396,8 @@ std::vector<RouteCase> routeCases()
         c.MinValue = -100000;
         c.MaxValue = 100000;
     });
+    // the desktops where the other form's separator is no separator at all: its key is refused
+    const QString spaced = QStringLiteral("fr_FR ru_RU ar_EG=");
     std::vector<RouteCase> cases;
     for (const auto &[kind, make] : {std::pair{"currency", currency}, std::pair{"calculated", calculated},
                                      std::pair{"multi-type currency", multiCurrency}}) {
@@ -392,7 +416,10 @@ std::vector<RouteCase> routeCases()
         {"multi-type numeric negative", numeric, "12", "-5", "-5", "0"},
         {"multi-type numeric garbage", numeric, "12", "abc", Kept, "0"},
         {"percent local form", percent, "3330", "{N:12.5}", "1250", "3330"},
-        {"percent other form", percent, "3330", "{O:12.5}", Kept, "3330", "12500"},
+        // A group of one digit is on its way to three: the editor holds it and refuses it when left;
+        // where "." is no separator at all, the key is refused.
+        {"percent other form", percent, "3330", "{O:12.5}", spaced + Kept + ";" + Refused, "3330",
+         spaced + "12500;"},
         {"percent leading separator", percent, "3330", "{N:.5}", "50", "3330"},
         {"percent negative leading separator", percent, "3330", "{N:-.5}", "-50", "3330"},
         {"percent garbage", percent, "3330", "abc", Kept, "3330"},
@@ -416,7 +443,8 @@ std::vector<RouteCase> routeCases()
         {"multi-type hours garbage", hours, "90", "abc", Kept, "0"},
         {"multi-type hours above 40 hours works in days", hours, "2401", "2d", "960", "0"},
         {"hour-spin local form", hourSpin, "90", "{N:12.5}", "750", "90"},
-        {"hour-spin other form", hourSpin, "90", "{O:12.5}", Kept, "90", "7500"},
+        {"hour-spin other form", hourSpin, "90", "{O:12.5}", spaced + Kept + ";" + Refused, "90",
+         spaced + "7500;"},
         {"hour-spin leading separator", hourSpin, "90", "{N:.5}", "30", "90"},
         {"hour-spin negative leading separator", hourSpin, "90", "{N:-.5}", "-30", "90"},
         {"hour-spin garbage", hourSpin, "90", "abc", Kept, "90"},
@@ -482,9 +510,11 @@ TEST_F(TypingTable, EveryRouteIntoANumberCellPassesTheEditorsCheck)
             for (const Route route :
                  {Route::Keys, Route::FirstKey, Route::Paste, Route::Drop, Route::InputMethod}) {
                 const QString text = routeText(row.text, s, settings.fs);
-                const bool keys = route == Route::Keys || route == Route::FirstKey;
-                QString expected = keys && row.byKeys ? *row.byKeys : row.sent;
-                const bool refusedAsMade = expected == Kept || (keys && row.byKeys);
+                const std::string settingsName = s < 4 ? settings.name : desktopLocale().toStdString();
+                const QString byKeys = forSettings(row.byKeys, settingsName);
+                const bool keysDrop = (route == Route::Keys || route == Route::FirstKey) && !byKeys.isEmpty();
+                QString expected = keysDrop ? byKeys : forSettings(row.sent, settingsName);
+                const bool refusedAsMade = expected == Kept || keysDrop;
                 if (expected == Kept)
                     expected = route == Route::Drop ? row.emptied : row.stored;
                 SCOPED_TRACE(std::string(settings.name) + ", " + row.name + ", " + routeName(route) + " \"" +
@@ -506,6 +536,256 @@ TEST_F(TypingTable, EveryRouteIntoANumberCellPassesTheEditorsCheck)
                     QTest::keyClick(tree.View(), Qt::Key_F2);
                     ASSERT_TRUE(tree.Editing());
                     bring(route, tree.InplaceEditor()->Widget(), text);
+                }
+                QTest::keyClick(keyTarget(tree), Qt::Key_Return);
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(dialogs.Shown().isEmpty());
+                if (expected == Refused) {
+                    EXPECT_TRUE(tree.Editing()) << "a refused text keeps its editor open";
+                    EXPECT_GE(beeps.count, 1) << "a refusal beeps";
+                    EXPECT_EQ(stored(), row.stored);
+                } else {
+                    EXPECT_FALSE(tree.Editing());
+                    EXPECT_EQ(stored(), expected);
+                    if (refusedAsMade)
+                        EXPECT_GE(beeps.count, 1) << "a refused change beeps";
+                    else
+                        EXPECT_EQ(beeps.count, 0);
+                }
+                tree.HideEditor();
+            }
+        }
+    }
+}
+
+namespace typingtable
+{
+
+// ---------------------------------------------------------------- every desktop's digits and groups
+
+// A number of a desktop table ("-1234567.5") written as a desktop writes it: its whole part grouped by
+// the settings' grouping with group (a null QChar: not grouped), its digits from zero on, the
+// settings' decimal separator.
+QString writtenNumber(const QString &number, const TFormatSettings &fs, QChar group, char16_t zero)
+{
+    const bool negative = number.startsWith(u'-');
+    const QString body = negative ? number.mid(1) : number;
+    const qsizetype dot = body.indexOf(u'.');
+    const QString whole = dot < 0 ? body : body.left(dot);
+    QString text = negative ? QStringLiteral("-") : QString();
+    const auto digit = [zero](QChar c) { return QChar(char16_t(zero + (c.unicode() - u'0'))); };
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && !group.isNull() && GroupSeparatorBefore(whole.size() - i, fs))
+            text += group;
+        text += digit(whole[i]);
+    }
+    if (dot >= 0) {
+        text += fs.DecimalSeparator;
+        for (const QChar c : body.mid(dot + 1))
+            text += digit(c);
+    }
+    return text;
+}
+
+// The text of a desktop row for one settings: {G:...} the desktop's own grouped form, {P:...} grouped
+// with plain spaces, {A:...} grouped with Arabic-Indic digits, {F:...} with full-width digits, and
+// the forms of routeText.
+QString desktopText(const QString &spec, size_t settingsIndex, const TFormatSettings &fs)
+{
+    QString text = spec;
+    const struct {
+        const char *macro;
+        QChar group;
+        char16_t zero;
+    } forms[] = {{"{G:", fs.ThousandSeparator, u'0'},
+                 {"{P:", u' ', u'0'},
+                 {"{A:", fs.ThousandSeparator, u'\u0660'},
+                 {"{F:", QChar(), u'\uFF10'}};
+    for (const auto &form : forms) {
+        for (qsizetype at = text.indexOf(QLatin1String(form.macro)); at >= 0;
+             at = text.indexOf(QLatin1String(form.macro))) {
+            const qsizetype end = text.indexOf(u'}', at);
+            text.replace(at, end - at + 1,
+                         writtenNumber(text.mid(at + 3, end - at - 3), fs, form.group, form.zero));
+        }
+    }
+    return routeText(text, settingsIndex, fs);
+}
+
+// A desktop row's routes: typed key by key into the editor F2 opened, pasted over the selected text,
+// dropped onto the emptied editor, composed by an input method (a pre-edit, then its commit) in the
+// emptied editor, and committed by an input method without a pre-edit over the selected text.
+enum class DesktopRoute { Keys, Paste, Drop, Compose, Commit };
+const char *desktopRouteName(DesktopRoute route)
+{
+    switch (route) {
+    case DesktopRoute::Keys:
+        return "typed";
+    case DesktopRoute::Paste:
+        return "pasted";
+    case DesktopRoute::Drop:
+        return "dropped";
+    case DesktopRoute::Compose:
+        return "composed";
+    case DesktopRoute::Commit:
+        return "committed";
+    }
+    return "";
+}
+
+struct DesktopCase {
+    std::string name;
+    Factory make;
+    QString stored;
+    QString text;               // desktopText's forms
+    QString sent;               // per settings (forSettings): the server text, Refused or Kept
+    QString emptied;            // what Enter stores from the emptied editor
+    QString byKeys = QString(); // per settings: typed, the refused keys drop out, each with a beep
+};
+
+std::vector<DesktopCase> desktopCases()
+{
+    const auto unbounded = [](TdxSpinValueType type) {
+        return column<QelTreeListSpinColumn>([type](QelTreeListSpinColumn &c) { c.ValueType = type; });
+    };
+    const auto hour = column<QelHourColumn>([](QelHourColumn &c) { c.SetShowHours(true); });
+    const auto hours = column<QelTreeListMultyTypeColumn>([](QelTreeListMultyTypeColumn &c) {
+        c.SetQelMultyTypeColumnType(pmtHours);
+        c.SetShowHours(true);
+    });
+    const auto multiType = [](TQelMultyTypeColumnType type) {
+        return column<QelTreeListMultyTypeColumn>(
+            [type](QelTreeListMultyTypeColumn &c) { c.SetQelMultyTypeColumnType(type); });
+    };
+    const QString spaced = QStringLiteral("fr_FR ru_RU");
+    // kind, column, stored, emptied, a number of it and its server text, a smaller one, the server
+    // text of 1234567, and those of 20 nines and of 10^15 (beyond its range: Refused)
+    const struct {
+        const char *kind;
+        Factory make;
+        QString stored, emptied, number, server, small, smallServer, million, nines, quadrillion;
+    } kinds[] = {
+        {"currency", column<QelTreeListCurrencyColumn>(), "12.5", "0.00", "1234567.5", "1234567.50", "7.5",
+         "7.50", "1234567.00", "9999999999999.99", "9999999999999.99"},
+        {"calculated", column<QelTreeListCalculatedColumn>(), "12.5", "0.00", "1234567.5", "1234567.50",
+         "7.5", "7.50", "1234567.00", "9999999999999.99", "9999999999999.99"},
+        {"multi-type currency", multiType(pmtCurrency), "12.5", "0.00", "1234567.5", "1234567.50", "7.5",
+         "7.50", "1234567.00", "99999999999999999999.00", "1000000000000000.00"},
+        {"multi-type numeric", multiType(pmtNumeric), "12", "0", "1234567", "1234567", "7", "7", "1234567",
+         Refused, "1000000000000000"},
+        {"spin", unbounded(svtFloat), "12.5", "", "1234567.5", "1234567.5", "7.5", "7.5", "1234567", Refused,
+         Refused},
+        {"whole-number spin", unbounded(svtInteger), "12", "", "1234567", "1234567", "7", "7", "1234567",
+         Refused, "1000000000000000"},
+        {"calculator", column<QelTreeListCalcColumn>(), "12.5", "", "1234567.5", "1234567.5", "7.5", "7.5",
+         "1234567", "99999999999999999999", "1000000000000000"},
+        {"percent", column<QelTreelistPercentColumn>(), "3330", "3330", "1234.5", "123450", "7.5", "750",
+         "123456700", Refused, Refused},
+        {"hour", hour, "90", "0", "1234.5", "74070", "7.5", "450", "74074020", Refused, Refused},
+        {"multi-type hours", hours, "90", "0", "1234.5", "74070", "7.5", "450", "74074020", Refused, Refused},
+        {"hour-spin", column<QelTreeListHourSpinColumn>(), "90", "90", "1234.5", "74070", "7.5", "450",
+         "74074020", Refused, Refused},
+    };
+    std::vector<DesktopCase> cases;
+    for (const auto &k : kinds) {
+        const auto name = [kind = std::string(k.kind)](const char *what) { return kind + " " + what; };
+        const bool whole = !k.number.contains(u'.');
+        cases.push_back({name("in the desktop's own grouped form"), k.make, k.stored, "{G:" + k.number + "}",
+                         k.server, k.emptied});
+        cases.push_back({name("a plain space as group"), k.make, k.stored, "{P:" + k.number + "}",
+                         spaced + "=" + k.server + ";" + Kept, k.emptied, spaced + "=;" + k.server});
+        cases.push_back({name("a separator after four digits"), k.make, k.stored, "{N:1234,567}", Kept,
+                         k.emptied, k.million});
+        // "12,5" may still become "12,500": held, and refused when left
+        cases.push_back({name("a group of two digits"), k.make, k.stored, whole ? "{N:12,34}" : "{N:12,5}",
+                         Refused, k.emptied});
+        cases.push_back(
+            {name("in Arabic-Indic digits"), k.make, k.stored, "{A:" + k.number + "}", k.server, k.emptied});
+        cases.push_back({name("in full-width digits"), k.make, k.stored, "{F:" + k.small + "}", k.smallServer,
+                         k.emptied});
+        cases.push_back(
+            {name("beyond 64 bits"), k.make, k.stored, "99999999999999999999", k.nines, k.emptied});
+        cases.push_back({name("of 10^15"), k.make, k.stored, "1000000000000000", k.quadrillion, k.emptied});
+    }
+    // The edges of the ranges: the largest whole number of 64 bits and the one past it; the largest
+    // number a spin keeps in its 15 digits.
+    const auto numeric = multiType(pmtNumeric), wholeSpin = unbounded(svtInteger), spin = unbounded(svtFloat);
+    const std::vector<DesktopCase> edges = {
+        {"multi-type numeric of 2^63 - 1", numeric, "12", "9223372036854775807", "9223372036854775807", "0"},
+        {"multi-type numeric of -2^63", numeric, "12", "-9223372036854775808", "-9223372036854775808", "0"},
+        {"multi-type numeric of 2^63", numeric, "12", "9223372036854775808", Refused, "0"},
+        {"whole-number spin of 2^63 - 1", wholeSpin, "12", "9223372036854775807", "9223372036854775807", ""},
+        {"whole-number spin of 2^63", wholeSpin, "12", "9223372036854775808", Refused, ""},
+        {"spin of 15 nines", spin, "12.5", "999999999999999", "999999999999999", ""},
+    };
+    cases.insert(cases.end(), edges.begin(), edges.end());
+    return cases;
+}
+
+// A pre-edit of the whole text, then its commit, as an input method composes it.
+void compose(QWidget *edit, const QString &text)
+{
+    QInputMethodEvent preedit(text, {});
+    QApplication::sendEvent(edit, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
+}
+
+} // namespace typingtable
+
+// On every desktop a number reaches the store as that desktop writes it, in its own grouping and
+// digits, through every route; a separator out of place, a group not yet complete and a value beyond
+// the column's range never reach it.
+TEST_F(TypingTable, ANumberInEveryDesktopsFormReachesTheStoreExactlyOrIsRefused)
+{
+    using namespace typingtable;
+    const std::vector<DesktopCase> cases = desktopCases();
+    for (size_t s = 0; s < sessionSettings().size(); ++s) {
+        const Settings &settings = sessionSettings()[s];
+        const std::string settingsName = s < 4 ? settings.name : desktopLocale().toStdString();
+        const testsupport::SystemFormatScope scope(settings.fs);
+        for (const DesktopCase &row : cases) {
+            const QString text = desktopText(row.text, s, settings.fs);
+            for (const DesktopRoute route : {DesktopRoute::Keys, DesktopRoute::Paste, DesktopRoute::Drop,
+                                             DesktopRoute::Compose, DesktopRoute::Commit}) {
+                const QString byKeys = forSettings(row.byKeys, settingsName);
+                const bool keysDrop = route == DesktopRoute::Keys && !byKeys.isEmpty();
+                QString expected = keysDrop ? byKeys : forSettings(row.sent, settingsName);
+                const bool refusedAsMade = expected == Kept || keysDrop;
+                const bool emptiedFirst = route == DesktopRoute::Drop || route == DesktopRoute::Compose;
+                if (expected == Kept)
+                    expected = emptiedFirst ? row.emptied : row.stored;
+                SCOPED_TRACE(settingsName + ", " + row.name + ", " + desktopRouteName(route) + " \"" +
+                             text.toStdString() + "\"");
+                TQelTreeList tree;
+                TdxTreeListColumn *column = nullptr;
+                ASSERT_NO_FATAL_FAILURE(showList(tree, row.make, row.stored, false, column));
+                TdxTreeListNode *node = nodeOf(tree, folder);
+                ASSERT_TRUE(node);
+                focusCell(tree, node, column);
+                dialogs.ClearRecord();
+                QTest::keyClick(tree.View(), Qt::Key_F2);
+                ASSERT_TRUE(tree.Editing());
+                QWidget *edit = tree.InplaceEditor()->Widget();
+                testsupport::BeepCounter beeps;
+                switch (route) {
+                case DesktopRoute::Keys:
+                    typeText(edit, text);
+                    break;
+                case DesktopRoute::Paste:
+                    enterText(edit, Entry::Paste, text);
+                    break;
+                case DesktopRoute::Drop:
+                    bring(Route::Drop, edit, text);
+                    break;
+                case DesktopRoute::Compose:
+                    QTest::keyClick(edit, Qt::Key_Delete);
+                    compose(edit, text);
+                    break;
+                case DesktopRoute::Commit:
+                    enterText(edit, Entry::InputMethod, text);
+                    break;
                 }
                 QTest::keyClick(keyTarget(tree), Qt::Key_Return);
                 QCoreApplication::processEvents();
@@ -654,6 +934,39 @@ TEST_F(TypingTable, ACheckCellTicksOnlyForAClickOnItsBox)
                 }
             }
         }
+    }
+}
+
+// A click on a check box that posts an open edit the server refuses goes no further: the box keeps its
+// value, on the edited row and on another, and the refused text opens again in its editor.
+TEST_F(TypingTable, AClickThatPostsAServerRefusedEditTicksNoCheckBox)
+{
+    using namespace typingtable;
+    const QString tooLong(241, u'n'); // past the server's 240 bytes of a name
+    for (const bool otherRow : {false, true}) {
+        SCOPED_TRACE(otherRow ? "another row's box" : "the edited row's box");
+        TQelTreeList tree;
+        TdxTreeListColumn *check = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showList(tree, column<QelTreeListCheckColumn>(), "False", false, check));
+        tree.Columns(0)->EditLimit = 300;
+        TdxTreeListNode *node = nodeOf(tree, folder);
+        ASSERT_TRUE(node);
+        focusCell(tree, node, tree.Columns(0));
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        dialogs.ClearRecord();
+        QTest::keyClick(tree.View(), Qt::Key_F2);
+        ASSERT_TRUE(tree.Editing());
+        enterText(tree.InplaceEditor()->Widget(), Entry::Paste, tooLong);
+        TdxTreeListNode *clicked = otherRow ? nodeOf(tree, other) : node;
+        const QRect box = TdxTreeListCheckColumn::CheckBoxRect(tree.CellRect(clicked, check->Index()), &tree);
+        click(tree, box.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree.Editing(); }, 1000)) << "the refused text comes back";
+        EXPECT_EQ(tree.InplaceEditor()->Text(), tooLong);
+        EXPECT_EQ(dialogs.Shown().size(), 1) << "the server's refusal says why, once";
+        EXPECT_EQ(stored(), "False");
+        EXPECT_EQ(EmbeddedStore::open(storePath())->element(other)->value(TypedValueKey), QString());
+        EXPECT_EQ(EmbeddedStore::open(storePath())->element(folder)->value("ELEMENT_NAME"), "Folder");
+        tree.HideEditor();
     }
 }
 

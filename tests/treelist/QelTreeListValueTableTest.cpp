@@ -20,6 +20,7 @@
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/LookupListFixtures.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/TreeListColumnFactory.h"
 #include "tests/support/ValueTableFormats.h"
 #include "treelist/QelTreeList.h"
@@ -69,10 +70,16 @@ Factory multyColumn(TQelMultyTypeColumnType kind)
     });
 }
 
-const QString NoZoneStamp = QStringLiteral(
-    "03/05/2024 13:14:15|05.03.2024 13.14.15|3/5/24 1:14:15 PM|05.03.24 13:14:15|05/03/2024 13:14:15");
-const QString TypedDate = QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024");
-const QString ShortDate = QStringLiteral("03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024");
+const QString NoZoneStamp = QStringLiteral("03/05/2024 13:14:15|05.03.2024 13.14.15|3/5/24 1:14:15 "
+                                           "PM|05.03.24 13:14:15|05/03/2024 13:14:15|05.03.2024 13:14:15|"
+                                           "5\u200F/3\u200F/2024 1:14:15 PM|5/3/24 1:14:15 PM");
+// As typed (no direction marks on a keyboard) and as shown.
+const QString TypedDate =
+    QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024|01.04.2024|1/4/2024|1/4/24");
+const QString ShownTypedDate =
+    QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024|01.04.2024|1\u200F/4\u200F/2024|1/4/24");
+const QString ShortDate =
+    QStringLiteral("03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24");
 
 std::vector<ClassRow> classRows()
 {
@@ -110,8 +117,10 @@ std::vector<ClassRow> classRows()
         {"translated", column<QelTreeListTranslatedColumn>(), raw, Keys, Fractional, "word", "word", "word"},
         {"date-time", column<QelTreeListDateTimeColumn>(), stamp, Keys, WithTime, "2024-04-01 08:30:00",
          "2024-04-01 08:30:00",
-         "04/01/2024 08:30:00|01.04.2024 08.30.00|4/1/24 8:30:00 AM|01.04.24 08:30:00|01/04/2024 08:30:00"},
-        {"date", column<QelTreeListDateColumn>(), date, Keys, WithTime, TypedDate, "2024-04-01", TypedDate},
+         "04/01/2024 08:30:00|01.04.2024 08.30.00|4/1/24 8:30:00 AM|01.04.24 08:30:00|01/04/2024 08:30:00|"
+         "01.04.2024 08:30:00|1\u200F/4\u200F/2024 8:30:00 AM|1/4/24 8:30:00 AM"},
+        {"date", column<QelTreeListDateColumn>(), date, Keys, WithTime, TypedDate, "2024-04-01",
+         ShownTypedDate},
         {"time", column<QelTreeListTimeColumn>(), time, Keys, WithTime, "14:00", "2024-03-05 14:00:00",
          "14:00:00"},
         {"currency", column<QelTreeListCurrencyColumn>(), amount, Keys, Fractional, "{N:-99.5}", "-99.50",
@@ -140,7 +149,8 @@ std::vector<ClassRow> classRows()
         {"multi-type currency", multyColumn(pmtCurrency), amount, Keys, Fractional, "{N:-5}", "-5.00",
          "{N:-5.00}"},
         {"multi-type numeric", multyColumn(pmtNumeric), number, Keys, Fractional, "8", "8", "8"},
-        {"multi-type date", multyColumn(pmtDate), date, Keys, WithTime, TypedDate, "2024-04-01", TypedDate},
+        {"multi-type date", multyColumn(pmtDate), date, Keys, WithTime, TypedDate, "2024-04-01",
+         ShownTypedDate},
         {"multi-type hours", multyColumn(pmtHours), nothing, Keys, Fractional, "{N:2}", "120", "{N:2.00} h"},
     };
 }
@@ -377,7 +387,7 @@ TEST_F(ValueTable, EveryTypedColumnClassKeepsStoredValuesInEveryFormat)
                     QWidget *editor = tree.InplaceEditor()->Widget();
                     tree.InplaceEditor()->SelectAll();
                     QTest::keyClick(editor, Qt::Key_Delete);
-                    QTest::keyClicks(editor, typed);
+                    testsupport::typeKeys(editor, typed);
                 }
                 tree.PostEdit();
                 EXPECT_EQ(sent, QStringList({TableValueKey + "=" + row.sent}));

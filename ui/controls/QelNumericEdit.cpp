@@ -1,5 +1,7 @@
 #include "ui/controls/QelNumericEdit.h"
 
+#include "platform/base/NumberTextScan.h"
+
 #include <QFocusEvent>
 #include <cmath>
 
@@ -23,8 +25,7 @@ QString TQelNumericEdit::formatted(double y) const
 bool TQelNumericEdit::TextValue(double &value) const
 {
     QString t = text().trimmed();
-    if (!FormatSettings.ThousandSeparator.isNull())
-        t.remove(FormatSettings.ThousandSeparator);
+    t = RemoveDigitGrouping(t, FormatSettings);
     value = 0;
     return TryStrToFloat(t, value, FormatSettings);
 }

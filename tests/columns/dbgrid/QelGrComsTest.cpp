@@ -169,7 +169,7 @@ TEST(QelGrComs, NumberTextsInBothLocales)
         const char *currency; // GridFormatCurrency(2, -1234.5)
     } cases[] = {
         {"dot", dotLocale(), "1,234.50", "$1,234.5", 1234.5, "(1,234.50)"},
-        {"comma", commaLocale(), "12.345,00", "1.234,5 \u20AC", 1234.5, "-1.234,50"},
+        {"comma", commaLocale(), "1.234,50", "1.234,5 \u20AC", 1234.5, "-1.234,50"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,8 +205,9 @@ TEST(QelGrComs, DisplayTablesInBothLocales)
         std::function<void()> setup;
     };
     const std::vector<Row> rows = {
-        {currency, "1234.5", "1,234.50", "1.234,50", {}},  // the stored "." text the load writes
-        {currency, "1234,5", "12,345.00", "1.234,50", {}}, // "," is the dot locale's thousand separator
+        {currency, "1234.5", "1,234.50", "1.234,50", {}}, // the stored "." text the load writes
+        // "," after four digits is no thousand separator of the dot locale: no amount, never 12,345.00
+        {currency, "1234,5", "1234,5", "1.234,50", {}},
         {currency, "0", "", "", {}},
         {currency, "", "", "", {}},
         {currency, "abc", "abc", "abc", {}}, // shown as it stands
@@ -232,7 +233,7 @@ TEST(QelGrComs, DisplayTablesInBothLocales)
         {percent, "0", "0.00 %", "0,00 %", [&] { percent->HideZeroPercent = false; }},
         {percent, "abc", "abc", "abc", {}},
         {numeric, "1234.5", "1234.50 kg", "1234,50 kg", {}}, // the stored "." text
-        {numeric, "1.234,5", "1.23 kg", "1234,50 kg", {}},   // a local text
+        {numeric, "1.234,5", "", "1234,50 kg", {}},          // a local text; "," out of place: no number
         {numeric, "0", "", "", {}},
         {numeric, "abc", "", "", {}}, // the numeric display reads it as 0
     };

@@ -11,6 +11,7 @@
 #include "tests/support/InspectorRows.h"
 #include "tests/support/LookupListFixtures.h"
 #include "tests/support/ScopedClock.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/TypingTable.h"
 
 #include <QCheckBox>
@@ -580,7 +581,7 @@ TEST_F(InspectorValues, TypedRowsLeftWithEnterTabOrAClickOnAnotherRowReachTheSto
                     auto *edit = qobject_cast<QLineEdit *>(w);
                     ASSERT_NE(edit, nullptr);
                     edit->selectAll();
-                    QTest::keyClicks(edit, typed);
+                    testsupport::typeKeys(edit, typed);
                 }
                 if (ending == 0) {
                     QTest::keyClick(w, Qt::Key_Return);
@@ -644,6 +645,9 @@ std::vector<TypingCase> typingCases()
         {"digit", "spin", "12.5", same("7"), "7"},
         {"negative", "spin", "12.5", same("-4"), "-4"},
         {"decimal separator", "spin", "12.5", number("7.25"), "7.25"},
+        // A leading decimal separator reads as "0.", as in the tree list.
+        {"leading decimal separator", "spin", "12.5", number(".5"), "0.5"},
+        {"negative leading decimal separator", "spin", "12.5", number("-.5"), "-0.5"},
         {"at the upper bound", "spin", "1", same("10"), "10", bounded},
         {"past the upper bound", "spin", "1", same("11"), "10", bounded},
         {"at the lower bound", "spin", "1", same("-10"), "-10", bounded},

@@ -12,6 +12,7 @@
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/FormatFixtures.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/TypingTable.h"
 #include "tests/support/ValueTableFormats.h"
 
@@ -89,7 +90,8 @@ std::vector<ClassRow> classRows()
         text("TQelGridButtonColumn", "label"),
         {"TQelGridDateTimeColumn",
          none,
-         {"-1234.5", "12.5", "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024", ""},
+         {"-1234.5", "12.5",
+          "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24", ""},
          "12.5",
          "",
          "",
@@ -115,7 +117,8 @@ std::vector<ClassRow> classRows()
          asStored, "12.5", "", "", "", "-1234.5;12.5", ""},
         {"TQelGridDateColumn",
          none,
-         {"", "", "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024", ""},
+         {"", "", "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24",
+          ""},
          "",
          "",
          "",
@@ -336,7 +339,7 @@ TEST_F(GridValueTable, EveryGridColumnClassKeepsStoredValuesInEveryFormat)
                 QWidget *editor = g.grid.InplaceEditor()->Widget();
                 g.grid.InplaceEditor()->SelectAll();
                 QTest::keyClick(editor, Qt::Key_Delete);
-                QTest::keyClicks(editor, expand(row.typed, s, settings.fs));
+                testsupport::typeKeys(editor, expand(row.typed, s, settings.fs));
                 g.grid.PostEditor();
                 const QString kept = expand(row.kept, s, settings.fs);
                 EXPECT_EQ(str(g.updates), str(QStringList{kept}));
@@ -390,7 +393,8 @@ TEST_F(GridValueTable, OnlyTheDateColumnGreysAndEditsTheDatesOfAGroupRow)
     const QString second =
         insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Folder", storekinds::pmeFOLDER);
     const QString DateClass = QStringLiteral("TQelGridDateColumn");
-    const QString TypedDate = QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024");
+    const QString TypedDate = QStringLiteral(
+        "04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024|01.04.2024|1\u200F/4\u200F/2024|1/4/24");
     const std::vector<ClassRow> rows = classRows();
     for (size_t s = 0; s < allSettings().size(); ++s) {
         const Settings &settings = allSettings()[s];
@@ -553,7 +557,7 @@ std::vector<GridTypingCase> gridTypingCases()
             {"date in the user's form",
              "TQelGridDateColumn",
              stamp,
-             "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01",
+             "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01",
              "2024-04-01",
              {Ending::Enter, Ending::Tab, Ending::OtherRow, Ending::EmptyArea},
              typedDates},
@@ -681,7 +685,7 @@ void GridValueTable::typeIntoGrid()
                         QTest::keyClick(keyTarget(g.grid), Qt::Key_Delete);
                     } else {
                         for (const QChar c : keys)
-                            QTest::keyClick(keyTarget(g.grid), c.toLatin1());
+                            testsupport::typeKeys(keyTarget(g.grid), QString(c));
                     }
                     if (!g.grid.Editing()) {
                         // A cell without an editor (a multi-type cell of no type) only keeps its value.
