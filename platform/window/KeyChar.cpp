@@ -7,6 +7,16 @@ bool IsReturnOrEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+bool IsKeyChord(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != Qt::NoModifier;
+}
+
+bool TypesText(Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    return !text.isEmpty() && text.at(0).isPrint() && !IsKeyChord(modifiers);
+}
+
 bool KeyPressChar(QKeyEvent &event, const std::function<void(QChar &)> &keyPress,
                   const std::function<void(QChar)> &type)
 {
