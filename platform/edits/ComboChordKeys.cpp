@@ -11,7 +11,10 @@ namespace
 class TChordKeys final : public QObject
 {
 public:
-    explicit TChordKeys(QComboBox *combo) : QObject(combo), m_combo(combo) { combo->installEventFilter(this); }
+    explicit TChordKeys(QComboBox *combo) : QObject(combo), m_combo(combo)
+    {
+        combo->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override

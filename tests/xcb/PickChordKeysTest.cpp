@@ -108,7 +108,8 @@ TEST_F(PickChordKeys, ACtrlOrAltChordInAPickCellLeavesItsItemOnScreen)
             }
             if (c.state == TCellState::ListOpen) {
                 press(Qt::Key_F4);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); })) << "F4 opens the list";
+                ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }))
+                    << "F4 opens the list";
             }
             press(c.key, c.modifiers);
             QTest::qWait(50);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -72,8 +73,10 @@ TEST(TreeListChordKeys, AChordNeverPicksAnItemByItsLetterNorTypesIntoTheCell)
         for (const bool open : {true, false}) {
             for (const Qt::Key letter : {Qt::Key_A, Qt::Key_N, Qt::Key_B}) {
                 for (const Qt::KeyboardModifiers chord : chords) {
-                    SCOPED_TRACE(std::string(c.name) + (open ? " open" : " closed") + " key " +
-                                 std::to_string(int(letter)) + " modifiers " + std::to_string(int(chord)));
+                    SCOPED_TRACE(QStringLiteral("%1 %2 key %3 modifiers %4")
+                                     .arg(c.name, open ? "open" : "closed", QKeySequence(letter).toString())
+                                     .arg(int(chord))
+                                     .toStdString());
                     ChordList list(c.cell, c.value);
                     if (open) {
                         ChordList::key(Qt::Key_F2);

@@ -210,8 +210,8 @@ TEST(FileDialogs, ASaveStartsInTheDocumentsFolderOrWhereTheLastSaveWent)
 // working folder. Each row chooses a file with one dialog and reads where the next ones start.
 TEST(FileDialogs, AnOpenStartsInTheDocumentsFolderOrWhereTheLastDialogChose)
 {
-    const QString documents = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .absolutePath();
+    const QString documents =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath();
     ASSERT_TRUE(QDir().mkpath(documents));
     testsupport::ScratchDir work;
     const QString oldWorking = QDir::currentPath();
