@@ -32,6 +32,18 @@ std::vector<const TQelTreeList *> &treesPostingNewNode()
     static std::vector<const TQelTreeList *> trees;
     return trees;
 }
+
+// The first node of the list whose data has uid; nil when none has.
+TdxTreeListNode *nodeOfUid(const TQelTreeList &tree, const QString &uid)
+{
+    for (TdxTreeListNode *node = tree.TopNode(); node && !uid.isEmpty(); node = node->GetNext()) {
+        QString nodeUid;
+        GetNodeUid(node, nodeUid);
+        if (nodeUid == uid)
+            return node;
+    }
+    return nullptr;
+}
 } // namespace
 
 // ---------------------------------------------------------------- new nodes
@@ -216,18 +228,26 @@ void TQelTreeList::PostNode(TdxTreeListNode *&node)
                 OverrideCacheInitialization(this, serverUid, elementType, row, node);
             prepareColumnInfo();
             FillNodeColumns(node, row);
-            if (OverrideAftercreation)
-                OverrideAftercreation(this, serverUid, elementType);
         }
         // A sibling dropped from the toolbar goes before the node it was dropped on, which follows it.
+        // Both are taken before the after-creation hook, which may reload the list and free them.
+        TQelNodeDataList moved;
+        QString moveTarget;
         if (created && PositionAfterInsert) {
-            TQelNodeDataList moved;
             moved.AddCopy(data);
             TdxTreeListNode *focused = FocusedNode();
-            if (TQelNodeData *target = focused ? GetNodeData(focused->GetNext()) : nullptr) {
-                QString result;
-                MoveNodes(target->Uid, &moved, 1, false, result);
-            }
+            if (const TQelNodeData *target = focused ? GetNodeData(focused->GetNext()) : nullptr)
+                moveTarget = target->Uid;
+        }
+        if (created && AutoSubmit && OverrideAftercreation) {
+            const QString createdUid = data->Uid;
+            OverrideAftercreation(this, createdUid, elementType);
+            // The hook may have reloaded the list: the new node is found again by its key.
+            node = nodeOfUid(*this, createdUid);
+        }
+        if (!moveTarget.isEmpty()) {
+            QString result;
+            MoveNodes(moveTarget, &moved, 1, false, result);
         }
         InsertingNode = false;
     } else if (node && !IgnoreUpdate) {

@@ -124,7 +124,7 @@ bool TQelTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const QStr
         if (!go)
             return true;
         const bool typing = c == 8 || c == 22 || c == 24 || (c >= 32 && c <= 255) || text.at(0).isPrint();
-        if (typing && !ctrl) {
+        if (typing && !IsKeyChord(modifiers)) {
             if (ImmediateEdit && !isFirstColumnFocused() && CanEditCell(focused, FocusedColumn())) {
                 if (ShowEditor()) {
                     InplaceEditor()->TypeKey(key, modifiers, text);

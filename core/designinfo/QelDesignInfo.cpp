@@ -5,10 +5,10 @@
 #include "core/designinfo/QelLayoutDesignInfo.h"
 #include "platform/base/SafeFileSave.h"
 #include "platform/base/SysUtils.h"
+#include "platform/edits/RzLinks.h"
 
-#include <QDesktopServices>
+#include <QDir>
 #include <QObject>
-#include <QUrl>
 #include <map>
 
 QString XmlEscape(const QString &text)
@@ -216,7 +216,19 @@ bool HasDesignDescriber(TQelDesignControlKind kind)
 TQelDesignInfoHooks TQelDesignInfoHooks::Defaults()
 {
     TQelDesignInfoHooks hooks;
-    hooks.Open = [](const QString &fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
+    // The launcher opens the file with the desktop's opener; a missing opener, or one that ends
+    // without opening it, is told with the place of the file.
+    hooks.Open = [](const QString &fileName) {
+        auto *launcher = new TRzLauncher;
+        launcher->FileName = fileName;
+        launcher->OnError = [fileName](QObject *) {
+            CallAppMessageBox(QStringLiteral("The design information could not be opened. It is saved as\n") +
+                                  QDir::toNativeSeparators(fileName),
+                              QString(), MB_OK | MB_ICONWARNING);
+        };
+        launcher->Launch();
+        launcher->Release();
+    };
     return hooks;
 }
 

@@ -81,7 +81,8 @@ struct TQelDesignInfoHooks {
     // Writes the rights export of an inspector; false for a control that is not one. None by default:
     // the inspector's layer puts its own in force.
     std::function<bool(QObject *control, TQelDesignInfoWriter &writer)> DescribeSecurity;
-    // Opens an exported file for viewing: hands a file URL to the desktop by default.
+    // Opens an exported file for viewing: by default with the desktop's opener, telling where the
+    // file is saved when it cannot be opened.
     std::function<void(const QString &fileName)> Open;
 
     static TQelDesignInfoHooks Defaults();

@@ -1,6 +1,7 @@
 #include "platform/inspector/TdxInspectorRows.h"
 
 #include "platform/controls/EditButtonGlyphs.h"
+#include "platform/edits/ComboChordKeys.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 #include "platform/window/KeyChar.h"
 
@@ -64,6 +65,7 @@ public:
     {
         m_box->setEditable(!row->DropDownListStyle);
         m_box->addItems(row->Items);
+        KeepChordsFromPicking(m_box.get());
     }
     QWidget *Widget() override { return m_box.get(); }
     QString Text() const override { return m_box->currentText(); }

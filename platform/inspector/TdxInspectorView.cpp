@@ -114,8 +114,8 @@ void TdxInspectorView::keyPressEvent(QKeyEvent *event)
     }
     // With the immediate editor a typed character opens the editor and is its first key.
     const QString text = event->text();
-    if (!m_owner->Editing() && m_owner->Options().testFlag(ioImmediateEditor) && !text.isEmpty() &&
-        text.at(0).isPrint() && !event->modifiers().testFlag(Qt::ControlModifier) && m_owner->ShowEditor()) {
+    if (!m_owner->Editing() && m_owner->Options().testFlag(ioImmediateEditor) &&
+        TypesText(event->modifiers(), text) && m_owner->ShowEditor()) {
         m_owner->InplaceEditor()->TypeKey(event->key(), event->modifiers(), text);
         return;
     }

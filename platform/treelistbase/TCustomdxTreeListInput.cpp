@@ -651,7 +651,7 @@ bool TCustomdxTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const
     default:
         break;
     }
-    if (!text.isEmpty() && text.at(0).isPrint() && !modifiers.testFlag(Qt::ControlModifier)) {
+    if (TypesText(modifiers, text)) {
         if (m_options.testFlag(aoImmediateEditor) && m_options.testFlag(aoEditing) && ShowEditor()) {
             m_editor->TypeKey(key, modifiers, text);
             return true;

@@ -1,11 +1,14 @@
 #include "platform/treelistcolumns/TdxTreeListImageColumn.h"
 
+#include "platform/edits/ComboChordKeys.h"
+
 #include <QComboBox>
 
 TdxInplaceImageEdit::TdxInplaceImageEdit(QWidget *parent, const TdxTreeListImageColumn &column)
     : m_values(column.Values), m_combo(std::make_unique<QComboBox>(parent))
 {
     m_combo->setFrame(false);
+    KeepChordsFromPicking(m_combo.get());
     for (qsizetype i = 0; i < m_values.size(); ++i) {
         const QString text = column.GetDisplayValue(nullptr, m_values.at(i));
         m_combo->addItem(i < column.Images.size() ? column.Images.at(i) : QIcon(), text);

@@ -1,6 +1,7 @@
 #include "platform/treelistcolumns/TdxTreeListPickColumn.h"
 
 #include "platform/base/UTF8Utils.h"
+#include "platform/edits/ComboChordKeys.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -56,6 +57,7 @@ TdxInplacePickEdit::TdxInplacePickEdit(QWidget *parent, TdxTreeListPickColumn *c
 {
     m_combo->setFrame(false);
     new TPickReturnEndsEdit(m_combo.get());
+    KeepChordsFromPicking(m_combo.get());
 }
 
 TdxInplacePickEdit::~TdxInplacePickEdit() = default;

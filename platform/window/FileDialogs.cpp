@@ -12,8 +12,8 @@
 
 namespace
 {
-// The folder of the file the last save dialog of the session chose.
-QString &lastSaveFolder()
+// The folder of the file the last open or save dialog of the session chose.
+QString &lastChosenFolder()
 {
     static QString folder;
     return folder;
@@ -39,10 +39,10 @@ QString TOpenDialog::DefaultTitle() const
 
 QString TOpenDialog::StartFolder() const
 {
-    if (!InitialDir.isEmpty() || !IsSave())
+    if (!InitialDir.isEmpty())
         return InitialDir;
-    if (!lastSaveFolder().isEmpty() && QFileInfo(lastSaveFolder()).isDir())
-        return lastSaveFolder();
+    if (!lastChosenFolder().isEmpty() && QFileInfo(lastChosenFolder()).isDir())
+        return lastChosenFolder();
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
@@ -155,8 +155,7 @@ bool TOpenDialog::Execute()
         return false;
     }
     FileName = chosen;
-    if (IsSave())
-        lastSaveFolder() = QFileInfo(chosen).absolutePath();
+    lastChosenFolder() = QFileInfo(chosen).absolutePath();
     return true;
 }
 

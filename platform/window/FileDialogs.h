@@ -25,8 +25,8 @@ public:
     QString Title;
     // Pairs of description and patterns, separated by "|": "Text files|*.txt;*.log|All|*".
     QString Filter;
-    // Empty: a save dialog starts in the folder of the last file a save dialog chose in this session,
-    // or in the user's documents folder.
+    // Empty: an open or save dialog starts in the folder of the last file an open or save dialog
+    // chose in this session, or in the user's documents folder.
     QString InitialDir;
     // The name shown when the dialog opens; the chosen one after Execute returned True.
     QString FileName;

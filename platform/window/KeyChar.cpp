@@ -58,6 +58,16 @@ bool IsDropDownKey(int key, Qt::KeyboardModifiers modifiers)
     return (key == Qt::Key_F4 && held == Qt::NoModifier) || (key == Qt::Key_Down && held == Qt::AltModifier);
 }
 
+bool IsKeyChord(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != Qt::NoModifier;
+}
+
+bool TypesText(Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    return !text.isEmpty() && text.at(0).isPrint() && !IsKeyChord(modifiers);
+}
+
 bool KeyPressChar(QKeyEvent &event, const std::function<void(QChar &)> &keyPress,
                   const std::function<void(QChar)> &type)
 {

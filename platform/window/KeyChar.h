@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
 #include <Qt>
 #include <functional>
 
@@ -10,6 +11,11 @@ class QKeyEvent;
 
 // Return or the keypad's Enter: the two keys that post an entry.
 bool IsReturnOrEnter(int key);
+
+// A key chord: Ctrl, Alt or Meta held. Its text is never typed, searched for or picked by.
+bool IsKeyChord(Qt::KeyboardModifiers modifiers);
+// The key types text: a printable character without a chord.
+bool TypesText(Qt::KeyboardModifiers modifiers, const QString &text);
 
 // Hands the character of event ('\r' for Return and Enter) to keyPress. When the step clears it the
 // key is eaten; when the step replaces it, a carriage return or printable replacement goes to type,

@@ -149,6 +149,54 @@ TEST_F(TreeEdit, ANodeUnderACollapsedParentExpandsItFirstAndIsCreatedUnderIt)
     EXPECT_EQ(row->value("PARENT_ID"), folder);
 }
 
+// A sibling dropped from the toolbar goes before the node it was dropped on, also when the page's
+// after-creation hook reloads the list (as the address book's does): the move names the new node and
+// that node, and the node handed back is the new one as the reloaded list holds it.
+TEST_F(TreeEdit, APositionedInsertWhoseAfterCreationHookReloadsMovesTheNewNodeBeforeItsSibling)
+{
+    const QString first = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "First", pmePROJECT);
+    const QString second = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "Second", pmePROJECT);
+    tree.Refresh(nullptr);
+    TdxTreeListNode *parent = tree.TopNode();
+    tree.ExpandNode(parent);
+    ASSERT_EQ(parent->Count(), 2);
+    TdxTreeListNode *before = parent->Items(1);
+    ASSERT_EQ(NodeDataOf(before)->Uid, second);
+    QStringList reloads;
+    tree.OverrideAftercreation = [&](QObject *, const QString &uid, int) {
+        reloads << uid;
+        tree.Refresh(nullptr);
+        tree.ExpandNode(tree.TopNode());
+    };
+    QStringList moves;
+    tree.OverrideMove = [&](QObject *, Variant &target, TQelNodeDataList *moved, int &, bool &handled) {
+        QString uids;
+        if (moved)
+            moved->ConcatUids(uids);
+        moves << target.toString() + " <- " + uids;
+        handled = false; // the move goes on to the server
+    };
+    TDialogScript script;
+    tree.PositionAfterInsert = true;
+    TdxTreeListNode *node =
+        tree.InsertNewNode(parent, Variant("New"), Variant(int(pmePROJECT)), false, before);
+    ASSERT_EQ(reloads.size(), 1);
+    const QString created = reloads[0];
+    ASSERT_EQ(created.size(), 32);
+    EXPECT_EQ(moves, QStringList{second + " <- " + created});
+    EXPECT_FALSE(tree.PositionAfterInsert);
+    EXPECT_FALSE(TQelTreeList::InsertFailed);
+    EXPECT_TRUE(script.Shown().isEmpty()) << "no server message";
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(NodeDataOf(node)->Uid, created);
+    EXPECT_EQ(node->Parent(), tree.TopNode());
+    const RowPtr row = stored(created);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value("PARENT_ID"), folder);
+    EXPECT_EQ(row->value("ELEMENT_NAME"), "New");
+    ASSERT_TRUE(stored(first));
+}
+
 TEST_F(TreeEdit, ARefusedCreationShowsTheServerMessageAndDiscardsTheNode)
 {
     // A project may not stand at root level: the store refuses the submit.

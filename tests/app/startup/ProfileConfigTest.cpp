@@ -528,6 +528,71 @@ TEST_F(ProfileEditor, ACommaInAProfilesFieldIsRefusedByOkNamingTheCell)
     }
 }
 
+// A key chord (Ctrl, Alt or Meta held) in a pick cell, with its list open by F2 or not, never picks
+// the item its letter starts: OK writes the profile as it was. A plain letter (the nearest case) still
+// picks by it.
+TEST_F(ProfileEditor, AKeyChordInAPickCellLeavesItsItem)
+{
+    const QString line = "srv,https,APP,rep,NT,";
+    struct Case {
+        TProfileConfig::TColumn column;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString stored;
+    };
+    const Case cases[] = {
+        {TProfileConfig::colReportServerTypeIndex, Qt::Key_A, Qt::ControlModifier, line},
+        {TProfileConfig::colReportServerTypeIndex, Qt::Key_A, Qt::AltModifier, line},
+        {TProfileConfig::colReportServerTypeIndex, Qt::Key_A, Qt::MetaModifier, line},
+        {TProfileConfig::colReportServerTypeIndex, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, line},
+        {TProfileConfig::colConnectionTypeIndex, Qt::Key_H, Qt::ControlModifier, line},
+        {TProfileConfig::colConnectionTypeIndex, Qt::Key_H, Qt::AltModifier, line},
+        {TProfileConfig::colConnectionTypeIndex, Qt::Key_A, Qt::ControlModifier, line},
+        {TProfileConfig::colReportServerTypeIndex, Qt::Key_A, Qt::NoModifier, "srv,https,APP,rep,AIX,"},
+        {TProfileConfig::colConnectionTypeIndex, Qt::Key_H, Qt::NoModifier, "srv,http,APP,rep,NT,"},
+    };
+    for (const Case &c : cases) {
+        for (const bool open : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("column %1 key %2 modifiers %3 %4")
+                             .arg(int(c.column))
+                             .arg(QKeySequence(c.key).toString())
+                             .arg(int(c.modifiers))
+                             .arg(open ? "list open" : "list closed")
+                             .toStdString());
+            write(("[Server_Settings]\r\nProd=" + line + "\r\n[winuser]\r\nNAME=bob\r\n").toUtf8());
+            const int result = run([&](TProfileConfig &e) {
+                e.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+                TQelGrid *grid = e.ProfileGrid;
+                grid->Bands(1)->SetVisible(true);
+                grid->View()->setFocus();
+                const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+                    QTest::keyClick(QApplication::focusWidget(), k, m);
+                };
+                for (int i = 0; i < int(c.column); ++i) {
+                    key(Qt::Key_F2);
+                    key(Qt::Key_Tab);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+                }
+                ASSERT_EQ(grid->FocusedColumn(), int(c.column));
+                if (open) {
+                    key(Qt::Key_F2);
+                    ASSERT_TRUE(grid->Editing());
+                }
+                key(c.key, c.modifiers);
+                if (grid->Editing())
+                    key(Qt::Key_Return);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+                e.cmdOK->click();
+            });
+            EXPECT_EQ(result, QDialog::Accepted);
+            EXPECT_EQ(shown.size(), 1) << "no message";
+            const TIniFile ini(ProfileFileName());
+            EXPECT_EQ(ini.ReadString("Server_Settings", "Prod", ""), c.stored);
+        }
+    }
+}
+
 // The profile file cannot hold a name starting with ";" (a comment line) or half of a surrogate
 // pair (written as "?"): OK names the character and writes nothing; a whole pair is written.
 TEST_F(ProfileEditor, ANameTheProfileFileCannotHoldIsRefusedNamingTheCharacter)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 #include <QXmlStreamReader>
 
 #include "core/QelApplicationForm.h"
@@ -11,6 +12,7 @@
 #include "core/designinfo/QelDesignInfo.h"
 #include "core/designinfo/QelLayoutDesignInfo.h"
 #include "platform/base/SysUtils.h"
+#include "tests/support/FakeOpener.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -213,6 +215,54 @@ TEST_F(ExportFixture, DescribedControlAsksAndOpensOnYes)
     answer = IDYES;
     ExportDesignInfo(&control, -1, dckLayoutControl, 7, 0, 0);
     EXPECT_EQ(opened, QStringList{file});
+    RegisterDesignDescriber(dckLayoutControl, &DescribeLayoutControl);
+}
+
+// The export opens its file with the desktop's opener. A missing opener, or one that ends without
+// opening the file (exit code 3: no program for it), is told with the place of the file; one that
+// opens it is not.
+TEST_F(ExportFixture, AnExportTheOpenerCannotOpenSaysWhereTheFileIs)
+{
+    QObject control;
+    RegisterDesignDescriber(dckLayoutControl, [](QObject *, int, int, int, int, TQelDesignInfoWriter &w) {
+        w.StartElement("DESCRIPTION");
+        w.EndElement();
+        return true;
+    });
+    TQelDesignInfoHooks desktop = DesignInfoHooks();
+    desktop.Open = TQelDesignInfoHooks::Defaults().Open;
+    const TQelDesignInfoHooksScope realOpener(desktop);
+    const QString file = dir.path() + "/InfoFile.xml";
+    const struct {
+        const char *name;
+        std::optional<int> opener;
+        bool told;
+    } cases[] = {
+        {"no opener", std::nullopt, true},
+        {"opener fails", 3, true},
+        {"opener opens", 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScopedFakeOpener opener(c.opener);
+        questions.clear();
+        answer = IDYES;
+        ExportDesignInfo(&control, -1, dckLayoutControl, 0, 0, 0);
+        if (c.opener) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() == 1; }));
+            EXPECT_EQ(opener.opened(), QStringList{file});
+        }
+        if (c.told) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return questions.size() == 2; }));
+        }
+        QTest::qWait(50); // nothing more is shown
+        ASSERT_EQ(questions.size(), c.told ? 2 : 1);
+        if (c.told) {
+            EXPECT_EQ(questions[1], "The design information could not be opened. It is saved as\n" +
+                                        QDir::toNativeSeparators(file));
+        }
+        EXPECT_EQ(dir.read("InfoFile.xml"), "<DESCRIPTION/>\r\n");
+    }
     RegisterDesignDescriber(dckLayoutControl, &DescribeLayoutControl);
 }
 

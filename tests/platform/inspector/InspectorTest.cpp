@@ -264,6 +264,47 @@ TEST(InspectorEditing, CheckAndPickRowsEditThroughTheirOwnEditors)
     EXPECT_EQ(pick->Text(), "two");
 }
 
+// A key chord in a pick row, its editor open by F2 or not, never picks the item its letter starts;
+// a plain letter (the nearest case) still does.
+TEST(InspectorKeys, AChordNeverPicksAPickRowsItemByItsLetter)
+{
+    const Qt::KeyboardModifiers chords[] = {Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier};
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+    };
+    for (const bool open : {true, false}) {
+        for (const Qt::KeyboardModifiers chord : {Qt::KeyboardModifiers(), chords[0], chords[1], chords[2]}) {
+            SCOPED_TRACE(QStringLiteral("%1 modifiers %2")
+                             .arg(open ? "open" : "closed")
+                             .arg(int(chord))
+                             .toStdString());
+            TdxInspector inspector;
+            inspector.SetOptions(inspector.Options() | ioImmediateEditor);
+            auto *pick = inspector.CreateRow<TdxInspectorTextPickRow>(nullptr);
+            pick->SetName("rowPick");
+            pick->Items = {"", "NT", "AIX"};
+            pick->DropDownListStyle = true;
+            pick->SetText("NT");
+            inspector.resize(300, 200);
+            inspector.show();
+            inspector.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&inspector));
+            inspector.View()->setFocus();
+            key(Qt::Key_Down);
+            if (open) {
+                key(Qt::Key_F2);
+                ASSERT_TRUE(inspector.Editing());
+            }
+            key(Qt::Key_A, chord);
+            const bool plain = chord == Qt::NoModifier;
+            ASSERT_EQ(inspector.Editing(), open || plain) << "only a plain letter opens the editor";
+            if (inspector.Editing()) {
+                EXPECT_EQ(inspector.InplaceEditor()->Text(), plain ? "AIX" : "NT");
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- layout
 
 TEST(InspectorLayout, RoundTripKeepsTreeOrderHeightsVisibilityAndExpansion)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -200,6 +201,81 @@ TEST(FileDialogs, ASaveStartsInTheDocumentsFolderOrWhereTheLastSaveWent)
     ASSERT_TRUE(second.Execute());
     EXPECT_EQ(startFolder(), QFileInfo(dir.file("sub")).absoluteFilePath());
     TSaveDialog given;
+    given.InitialDir = dir.path();
+    EXPECT_EQ(given.StartFolder(), dir.path()) << "a folder given is kept";
+}
+
+// An open dialog without a start folder follows the same rule as a save: the folder of the file the
+// last open or save dialog chose, while that folder stands, else the documents folder, never the
+// working folder. Each row chooses a file with one dialog and reads where the next ones start.
+TEST(FileDialogs, AnOpenStartsInTheDocumentsFolderOrWhereTheLastDialogChose)
+{
+    const QString documents =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(documents));
+    testsupport::ScratchDir work;
+    const QString oldWorking = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    const auto restoreWorking = qScopeGuard([&] { QDir::setCurrent(oldWorking); });
+    const auto startFolder = [](bool save) {
+        QString folder;
+        TDialogScript script;
+        script.Interact([&](QDialog &dialog) {
+            folder = qobject_cast<QFileDialog *>(&dialog)->directory().absolutePath();
+            dialog.reject();
+        });
+        if (save) {
+            TSaveDialog dialog;
+            dialog.Execute();
+        } else {
+            TOpenDialog dialog;
+            dialog.Execute();
+        }
+        return folder;
+    };
+    const auto choose = [](bool save, const QString &file) {
+        TDialogScript script;
+        script.Enter(file);
+        if (save) {
+            TSaveDialog dialog;
+            return dialog.Execute();
+        }
+        TOpenDialog dialog;
+        return dialog.Execute();
+    };
+    {
+        testsupport::ScratchDir gone;
+        ASSERT_TRUE(choose(false, gone.file("a.qvl")));
+        EXPECT_EQ(startFolder(false), QFileInfo(gone.path()).absoluteFilePath()) << "after an open";
+    }
+    EXPECT_EQ(startFolder(false), documents) << "the last folder is gone";
+    EXPECT_EQ(startFolder(true), documents) << "the last folder is gone";
+    testsupport::ScratchDir dir;
+    QDir(dir.path()).mkpath("opened");
+    QDir(dir.path()).mkpath("saved");
+    const QString opened = QFileInfo(dir.file("opened")).absoluteFilePath();
+    const QString saved = QFileInfo(dir.file("saved")).absoluteFilePath();
+    const struct {
+        bool save;
+        const char *file;
+        QString next;
+    } rows[] = {
+        {false, "opened/b.qvl", opened},
+        {true, "saved/c.csv", saved},
+        {false, "opened/d.qvl", opened},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        ASSERT_TRUE(choose(row.save, dir.file(row.file)));
+        EXPECT_EQ(startFolder(false), row.next) << "the next open";
+        EXPECT_EQ(startFolder(true), row.next) << "the next save";
+    }
+    TDialogScript cancelled;
+    cancelled.Press("Cancel");
+    TOpenDialog cancel;
+    EXPECT_FALSE(cancel.Execute());
+    EXPECT_EQ(startFolder(false), opened) << "a cancelled dialog keeps the folder";
+    TOpenDialog given;
     given.InitialDir = dir.path();
     EXPECT_EQ(given.StartFolder(), dir.path()) << "a folder given is kept";
 }
