@@ -2,6 +2,7 @@
 
 #include "platform/controls/EditButtonGlyphs.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "platform/window/ComboListReturn.h"
 #include "platform/window/KeyChar.h"
 
 #include <QAction>
@@ -64,6 +65,7 @@ public:
     {
         m_box->setEditable(!row->DropDownListStyle);
         m_box->addItems(row->Items);
+        PassListReturnToBox(m_box.get()); // one Return in the open list picks and posts the row
     }
     QWidget *Widget() override { return m_box.get(); }
     QString Text() const override { return m_box->currentText(); }
