@@ -21,6 +21,7 @@
 #include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
 #include "platform/window/Application.h"
 #include "tests/app/pages/PageFixture.h"
+#include "tests/support/CellKeys.h"
 #include "treelist/QelGrid.h"
 #include "treelist/QelTreeList.h"
 #include "ui/buttons/QelSpeedButtons.h"
@@ -92,12 +93,15 @@ protected:
         QTest::keyClick(frame->edtSoundsLike, Qt::Key_Return);
     }
 
-    // Opens the cell editor of a node's column; false when the cell is not editable.
+    // Reaches a node's cell by keys and opens its editor by F2; false when the cell is not editable.
     bool edit(TdxTreeListNode *node, TdxTreeListColumn *column)
     {
-        tree->SetFocusedNode(node);
-        tree->SetFocusedColumn(column->Index());
-        return tree->ShowEditor();
+        if (!testsupport::keyToCell(*tree, node, column->Index(), testsupport::keysToView(*tree))) {
+            ADD_FAILURE() << "the keys do not reach the cell";
+            return false;
+        }
+        QTest::keyClick(tree->View(), Qt::Key_F2);
+        return tree->Editing();
     }
 
     QString org, branch, ann;
