@@ -1,5 +1,6 @@
 // A cell of a list reached as a user reaches it: Home and Down to the row, then Right or Left along it
-// (Tab or Shift+Tab where the arrow would open or close the node instead). The keys go through `press`:
+// (Tab or Shift+Tab where the arrow would open or close the node instead, or where the list takes no Tab
+// along its cells, the arrow twice and + or - to put the node back). The keys go through `press`:
 // straight to the list's view (headless), or the window system's way (tests/xcb/RealKeys.h).
 #pragma once
 
@@ -55,10 +56,20 @@ inline bool keyToColumn(TCustomdxTreeList &list, int column, const KeyPress &pre
     for (size_t i = 0; i <= order.size() && list.FocusedColumn() != column; ++i) {
         const bool forward = place(list.FocusedColumn()) < target;
         const bool arrowToggles = row->HasChildren() && (forward ? !row->Expanded() : row->Expanded());
+        const int was = list.FocusedColumn();
+        const Qt::Key arrow = forward ? Qt::Key_Right : Qt::Key_Left;
         if (arrowToggles)
             press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
-        else
-            press(forward ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
+        if (arrowToggles && list.FocusedColumn() == was) {
+            // A list that takes no Tab along its cells: the first arrow opens or closes the node, the
+            // second moves, and + or - puts the node back as it was.
+            const bool expanded = row->Expanded();
+            press(arrow, Qt::NoModifier);
+            press(arrow, Qt::NoModifier);
+            press(expanded ? Qt::Key_Plus : Qt::Key_Minus, Qt::NoModifier);
+        } else if (!arrowToggles) {
+            press(arrow, Qt::NoModifier);
+        }
         if (list.FocusedNode() != row)
             return false;
     }
