@@ -17,6 +17,7 @@
 #include "core/messages/QelServerMessages.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/window/KeyChar.h"
 #include "platform/window/Translation.h"
 #include "ui/buttons/QelButtons.h"
 #include "ui/buttons/QelSpeedButtons.h"
@@ -70,6 +71,37 @@ protected:
 private:
     TQelGrid *m_list;
     QAbstractButton *m_remove;
+};
+
+// Return in the upper list, with no cell editor open, chooses its highlighted repository as a double
+// click does; on one already chosen, or with none highlighted, the key goes on (it presses OK).
+class TReturnAddsHighlighted : public QObject
+{
+public:
+    TReturnAddsHighlighted(TSelectRepositoryFrm *picker) : QObject(picker), m_picker(picker)
+    {
+        picker->RepositoryGridTop->RepositoryGrid->View()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            TQelGrid *top = m_picker->RepositoryGridTop->RepositoryGrid;
+            if (IsReturnOrEnter(key->key()) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                !top->Editing() && top->FocusedNode() && m_picker->btnAdd->isEnabled() &&
+                !m_picker->RepositoryGridBottom->FindName(
+                    top->FocusedNode()->Strings(m_picker->RepositoryGridTop->colName->Index()))) {
+                m_picker->btnAdd->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TSelectRepositoryFrm *m_picker;
 };
 
 // Splits the comma text of quoted items.
@@ -176,6 +208,7 @@ TSelectRepositoryFrm::TSelectRepositoryFrm(QWidget *owner) : TQelModalForm(owner
                                 Variant &) {};
     chosen->DontAutoLoad = true;
     new TListReturnPressesButton(top, cmdOk);
+    new TReturnAddsHighlighted(this); // asked before the button: the later filter comes first
     new TListReturnPressesButton(chosen, cmdOk);
     new TDeleteKeyRemoves(chosen, btnRemove);
 }

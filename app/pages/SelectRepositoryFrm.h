@@ -2,6 +2,8 @@
 // address book, the lower list holds the chosen ones (local only, nothing is sent); after OK
 // SelectedList holds the chosen names, each followed by ";". Remove (also Delete and a double click in the
 // lower list) takes a chosen one back; it is hidden for a single pick for a resource, which Add replaces.
+// Return in the upper list chooses its highlighted repository, as a double click does; where that one
+// is chosen already, Return presses OK.
 #pragma once
 
 #include "ui/dialogs/QelModalFormUnit.h"

@@ -3,6 +3,7 @@
 #include "platform/controls/EditButtonGlyphs.h"
 #include "platform/edits/ComboChordKeys.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "platform/window/ComboListReturn.h"
 #include "platform/window/KeyChar.h"
 
 #include <QAction>
@@ -66,6 +67,7 @@ public:
         m_box->setEditable(!row->DropDownListStyle);
         m_box->addItems(row->Items);
         KeepChordsFromPicking(m_box.get());
+        PassListReturnToBox(m_box.get()); // one Return in the open list picks and posts the row
     }
     QWidget *Widget() override { return m_box.get(); }
     QString Text() const override { return m_box->currentText(); }

@@ -1,6 +1,7 @@
 // The editable-cell style of the tree list painted on an image, the click-to-edit timer, best fit
 // with its notice, band column limits, the hot-node reset and the exit step.
 #include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "tests/support/CellKeys.h"
 #include "treelist/QelTreeList.h"
 #include "treelist/QelTreeListHooks.h"
 
@@ -137,8 +138,12 @@ TEST(TreeClickToEdit, TheTimerOpensTheEditorOnceAndADoubleClickStopsIt)
 {
     StyleTree t;
     t.tree.ResetOptions();
-    t.tree.SetFocusedNode(t.a);
-    t.tree.SetFocusedColumn(1);
+    // The row by a click on its name, the cell by keys.
+    QWidget *viewport = t.tree.View()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {},
+                      viewport->mapFrom(&t.tree, t.tree.CellRect(t.a, 0).center()));
+    ASSERT_EQ(t.tree.FocusedNode(), t.a);
+    ASSERT_TRUE(testsupport::keyToColumn(t.tree, 1, testsupport::keysToView(t.tree)));
     t.tree.ClickEditTimer()->start();
     t.tree.StopClickEditTimer();
     EXPECT_FALSE(t.tree.ClickEditTimer()->isActive());

@@ -15,6 +15,7 @@
 #include "platform/window/DialogScript.h"
 #include "platform/window/ScreenCursors.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/TreeNodeData.h"
 #include "tests/support/TypingTable.h"
 #include "treelist/QelTreeList.h"
@@ -353,9 +354,9 @@ TEST_F(TreeEdit, ACreationHookThatRaisesLeavesNoInsertBehindForTheNextEdit)
     tree.OverrideCreation = {};
 
     // A cell of the stored folder is then an update of the folder, not an insert of it.
-    tree.SetFocusedNode(tree.Items(0));
-    tree.SetFocusedColumn(1);
-    ASSERT_TRUE(tree.ShowEditor());
+    ASSERT_TRUE(testsupport::keyToCell(tree, tree.Items(0), 1, testsupport::keysToView(tree)));
+    QTest::keyClick(tree.View(), Qt::Key_F2);
+    ASSERT_TRUE(tree.Editing());
     tree.InplaceEditor()->SetText("About the folder");
     EXPECT_NO_THROW(tree.PostEdit());
     EXPECT_EQ(stored(folder)->value("DESCRIPTION"), "About the folder");
@@ -372,8 +373,9 @@ TEST_F(TreeEdit, ACellEditSendsOneUpdateOnlyWhenTheValueChanged)
     tree.OnAfterUpdateEx = [&](bool ok, const QString &uid, const QString &key, const Variant &value) {
         after.emplace_back(ok, uid, key, value);
     };
-    tree.SetFocusedColumn(1);
-    ASSERT_TRUE(tree.ShowEditor());
+    ASSERT_TRUE(testsupport::keyToCell(tree, tree.TopNode(), 1, testsupport::keysToView(tree)));
+    QTest::keyClick(tree.View(), Qt::Key_F2);
+    ASSERT_TRUE(tree.Editing());
     tree.PostEdit(); // unchanged: nothing is sent
     EXPECT_TRUE(after.empty());
     EXPECT_EQ(edited, 0);
@@ -440,9 +442,8 @@ using typingtable::entryName;
 
 QPlainTextEdit *openNameEditor(TQelTreeList &tree, TdxTreeListNode *node)
 {
-    tree.SetFocusedNode(node);
-    tree.SetFocusedColumn(0);
-    tree.View()->setFocus();
+    if (!testsupport::keyToCell(tree, node, 0, testsupport::keysToView(tree)))
+        return nullptr;
     QTest::keyClick(tree.View(), Qt::Key_F2);
     return tree.InplaceEditor() ? qobject_cast<QPlainTextEdit *>(tree.InplaceEditor()->Widget()) : nullptr;
 }
@@ -555,8 +556,7 @@ TEST_F(TreeEdit, ARefusedEditOpensNothingOnAClosedListOrAFreedNodeNorAfterADirec
         TDialogScript script;
         script.Press("OK");
         if (after == After::DirectSave) {
-            tree.SetFocusedNode(node);
-            tree.SetFocusedColumn(0);
+            ASSERT_TRUE(testsupport::keyToCell(tree, node, 0, testsupport::keysToView(tree)));
             node->SetStrings(0, QString(241, 'n'));
             EXPECT_FALSE(tree.SaveCellValue(node, tree.Columns(0), true));
         } else {
@@ -832,13 +832,16 @@ TEST_F(TreeEdit, TickingABitCellSetsOrClearsOnlyItsOwnBitsOfTheServerValue)
         tree.Refresh(nullptr);
         TdxTreeListNode *node = tree.TopNode();
         ASSERT_EQ(node->Strings(bit->Index()), c.shown);
-        tree.SetFocusedNode(node);
-        tree.SetFocusedColumn(bit->Index());
-        ASSERT_TRUE(tree.ShowEditor());
+        ASSERT_TRUE(testsupport::keyToCell(tree, node, bit->Index(), testsupport::keysToView(tree)));
+        QTest::keyClick(tree.View(), Qt::Key_F2);
+        ASSERT_TRUE(tree.Editing());
         auto *check = dynamic_cast<TdxInplaceCheckEdit *>(tree.InplaceEditor());
         ASSERT_NE(check, nullptr);
-        check->CheckBox()->setChecked(c.tick);
-        tree.PostEdit();
+        if (check->CheckBox()->isChecked() != c.tick)
+            QTest::keyClick(check->CheckBox(), Qt::Key_Space);
+        ASSERT_EQ(check->CheckBox()->isChecked(), c.tick);
+        QTest::keyClick(check->CheckBox(), Qt::Key_Return);
+        EXPECT_FALSE(tree.Editing());
         EXPECT_EQ(stored(folder)->value("DESCRIPTION"), c.sent);
     }
 }

@@ -3,6 +3,7 @@
 #include "columns/typed/QelColumns.h"
 #include "core/QelElementUtils.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/TestSupport.h"
 #include "treelist/QelTreeList.h"
 #include "treelist/QelTreeListHooks.h"
@@ -432,10 +433,14 @@ TEST(QelTreeListMouse, PostTakesOneLineInAOneLineCellAndRestoresATemporarilyWrit
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         t.q->SetStrings(c.column, c.loaded);
-        t.tree.SetFocusedNode(t.q);
-        t.tree.SetFocusedColumn(c.column);
+        if (t.tree.FocusedNode() != t.q)
+            if (t.tree.FocusedNode() != t.q)
+                t.click(t.at(t.q, 0)); // the row by a click on its name, the cell by keys
+        ASSERT_EQ(t.tree.FocusedNode(), t.q);
+        ASSERT_TRUE(testsupport::keyToColumn(t.tree, c.column, testsupport::keysToView(t.tree)));
         t.tree.SetOptions(t.tree.Options() | aoEditing | aoRowSelect);
-        ASSERT_TRUE(t.tree.ShowEditor());
+        QTest::keyClick(t.tree.View(), Qt::Key_F2);
+        ASSERT_TRUE(t.tree.Editing());
         EXPECT_FALSE(t.tree.Options().testFlag(aoRowSelect)) << "editing drops row selection";
         if (!c.typed.isNull())
             t.tree.InplaceEditor()->SetText(c.typed);
@@ -540,9 +545,13 @@ TEST(QelTreeListMouse, WriteRightsOfTheColumnDecideWhetherACellIsEdited)
                 editable = c.handlerEditable;
             };
         t.tree.SetOptions(t.tree.Options() | aoEditing);
-        t.tree.SetFocusedNode(t.q);
-        t.tree.SetFocusedColumn(1);
-        EXPECT_EQ(t.tree.ShowEditor(), c.edits);
+        if (t.tree.FocusedNode() != t.q)
+            if (t.tree.FocusedNode() != t.q)
+                t.click(t.at(t.q, 0)); // the row by a click on its name, the cell by keys
+        ASSERT_EQ(t.tree.FocusedNode(), t.q);
+        ASSERT_TRUE(testsupport::keyToColumn(t.tree, 1, testsupport::keysToView(t.tree)));
+        QTest::keyClick(t.tree.View(), Qt::Key_F2);
+        EXPECT_EQ(t.tree.Editing(), c.edits);
         if (c.overrideAssigned) {
             EXPECT_EQ(askedKey, "VALUE");
         }
@@ -558,8 +567,12 @@ TEST(QelTreeListMouse, NotEditableTreeOpensNoEditor)
     MouseTree t;
     t.tree.Editable = false;
     t.tree.SetOptions(t.tree.Options() | aoEditing);
-    t.tree.SetFocusedNode(t.q);
-    t.tree.SetFocusedColumn(1);
+    if (t.tree.FocusedNode() != t.q)
+        t.click(t.at(t.q, 0)); // the row by a click on its name, the cell by keys
+    ASSERT_EQ(t.tree.FocusedNode(), t.q);
+    ASSERT_TRUE(testsupport::keyToColumn(t.tree, 1, testsupport::keysToView(t.tree)));
+    QTest::keyClick(t.tree.View(), Qt::Key_F2);
+    EXPECT_FALSE(t.tree.Editing());
     EXPECT_FALSE(t.tree.ShowEditor());
     t.click(t.at(t.q));
     t.click(t.at(t.q));
@@ -573,9 +586,12 @@ TEST(QelTreeListMouse, InvalidDateKeepsTheEditorOpenAndFocused)
     other.show();
     t.tree.activateWindow();
     t.tree.SetOptions(t.tree.Options() | aoEditing);
-    t.tree.SetFocusedNode(t.q);
-    t.tree.SetFocusedColumn(1);
-    ASSERT_TRUE(t.tree.ShowEditor());
+    if (t.tree.FocusedNode() != t.q)
+        t.click(t.at(t.q, 0)); // the row by a click on its name, the cell by keys
+    ASSERT_EQ(t.tree.FocusedNode(), t.q);
+    ASSERT_TRUE(testsupport::keyToColumn(t.tree, 1, testsupport::keysToView(t.tree)));
+    QTest::keyClick(t.tree.View(), Qt::Key_F2);
+    ASSERT_TRUE(t.tree.Editing());
     QWidget *editor = t.tree.InplaceEditor()->Widget();
     t.tree.InplaceEditor()->SetText("2024-13-45");
 
@@ -746,8 +762,7 @@ TEST(QelTreeListMouse, ReleaseOnTheNodeImageForgetsTheLastFocusedNode)
 TEST(QelTreeListMouse, AClickOnTheFocusedNodesExpandButtonStartsNoRename)
 {
     MouseTree t;
-    t.tree.SetFocusedColumn(0);
-    t.click(t.at(t.p, 0));
+    t.click(t.at(t.p, 0)); // the click focuses the name cell
     ASSERT_EQ(t.tree.FocusedNode(), t.p);
     const QRect cell = t.tree.CellRect(t.p, 0);
     const QPoint button = t.viewport()->mapFrom(

@@ -12,6 +12,7 @@
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 #include "platform/window/DialogScript.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/TreeListColumnFactory.h"
 #include "tests/support/TypingTable.h"
 #include "tests/support/ValueTableFormats.h"
@@ -228,9 +229,8 @@ TEST_F(OpenEditor, TypedTextReachesTheStoreWhenTheListIsLeftOrIsRefusedWithTheEd
                 tree.Refresh(nullptr);
                 TdxTreeListNode *node = folderNode(tree);
                 ASSERT_TRUE(node);
-                tree.SetFocusedNode(node);
-                tree.SetFocusedColumn(w.column->Index());
-                tree.View()->setFocus();
+                ASSERT_TRUE(
+                    testsupport::keyToCell(tree, node, w.column->Index(), testsupport::keysToView(tree)));
                 QTest::keyClick(tree.View(), Qt::Key_F2);
                 ASSERT_TRUE(tree.Editing());
                 // Over the text F2 selected.

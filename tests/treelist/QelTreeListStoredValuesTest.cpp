@@ -11,6 +11,7 @@
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 #include "platform/window/DialogScript.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/ValueTableFormats.h"
 #include "treelist/QelTreeList.h"
@@ -83,9 +84,9 @@ protected:
     {
         TdxTreeListNode *node = folderNode();
         ASSERT_TRUE(node);
-        tree.SetFocusedNode(node);
-        tree.SetFocusedColumn(column->Index());
-        ASSERT_TRUE(tree.ShowEditor());
+        ASSERT_TRUE(testsupport::keyToCell(tree, node, column->Index(), testsupport::keysToView(tree)));
+        QTest::keyClick(tree.View(), Qt::Key_F2);
+        ASSERT_TRUE(tree.Editing());
         QWidget *editor = tree.InplaceEditor()->Widget();
         if (typed) {
             tree.InplaceEditor()->SelectAll();
@@ -314,9 +315,9 @@ TEST_F(StoredValues, ADateCellShowsANonDateServerTextWholeAndLeftUntouchedKeepsI
             date->GetDisplayText(node, node->Strings(date->Index()), shown);
             EXPECT_EQ(shown, QString::fromLatin1(text));
             dialogs.ClearRecord();
-            tree.SetFocusedNode(node);
-            tree.SetFocusedColumn(date->Index());
-            ASSERT_TRUE(tree.ShowEditor());
+            ASSERT_TRUE(testsupport::keyToCell(tree, node, date->Index(), testsupport::keysToView(tree)));
+            QTest::keyClick(tree.View(), Qt::Key_F2);
+            ASSERT_TRUE(tree.Editing());
             EXPECT_EQ(tree.InplaceEditor()->Text(), QString::fromLatin1(text));
             QTest::keyClick(tree.InplaceEditor()->Widget(), key);
             QCoreApplication::processEvents();

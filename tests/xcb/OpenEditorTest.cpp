@@ -21,6 +21,7 @@
 #include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
 #include "platform/window/DialogScript.h"
 #include "tests/app/startup/LogOnFixture.h"
+#include "tests/support/CellKeys.h"
 #include "tests/xcb/RealKeys.h"
 #include "tests/xcb/RealMouse.h"
 #include "treelist/QelTreeList.h"
@@ -94,16 +95,24 @@ protected:
         return tree;
     }
 
-    // Loads the stored value, shows the window active and opens the cell's editor with F2.
+    // Keys to the list's window, as the X server delivers them.
+    static testsupport::KeyPress windowKeys(TQelTreeList &tree)
+    {
+        return [&tree](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QTest::keyClick(realmouse::windowOf(&tree), key, modifiers);
+        };
+    }
+
+    // Loads the stored value, shows the window active, reaches the cell by keys and opens its editor with
+    // F2.
     void openEditor(TQelTreeList &tree, TdxTreeListColumn *column, const QString &value)
     {
         ASSERT_TRUE(realkeys::shownActive(tree.window()));
         tree.ResetOptions();
         store(value);
         tree.Refresh(nullptr);
-        tree.SetFocusedNode(nodeOf(tree, folder));
-        tree.SetFocusedColumn(column->Index());
         tree.View()->setFocus();
+        ASSERT_TRUE(testsupport::keyToCell(tree, nodeOf(tree, folder), column->Index(), windowKeys(tree)));
         QTest::keyClick(realmouse::windowOf(&tree), Qt::Key_F2);
         ASSERT_TRUE(tree.Editing());
     }
@@ -208,7 +217,7 @@ TEST_F(OpenEditorOnScreen, TheMainWindowsClosePostsTheEditBeforeItAsksOrStaysOpe
     EXPECT_EQ(closed.count(), 0);
 
     // A date that is refused keeps the window open without the question.
-    tree->SetFocusedColumn(date->Index());
+    ASSERT_TRUE(testsupport::keyToColumn(*tree, date->Index(), windowKeys(*tree)));
     QTest::keyClick(realmouse::windowOf(tree), Qt::Key_F2);
     ASSERT_TRUE(tree->Editing());
     typeKeys(tree, "3");
@@ -236,8 +245,8 @@ TEST_F(OpenEditorOnScreen, AClickTicksACheckCellOnlyOnItsBox)
         tree->ResetOptions();
         store("False");
         tree->Refresh(nullptr);
-        tree->SetFocusedNode(nodeOf(*tree, other));
-        tree->SetFocusedColumn(check->Index());
+        tree->View()->setFocus();
+        ASSERT_TRUE(testsupport::keyToCell(*tree, nodeOf(*tree, other), check->Index(), windowKeys(*tree)));
         TdxTreeListNode *node = nodeOf(*tree, folder);
         const QRect cell = tree->CellRect(node, check->Index());
         const QRect box = TdxTreeListCheckColumn::CheckBoxRect(cell, tree);

@@ -23,6 +23,7 @@
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/MessageBeep.h"
 #include "tests/app/pages/PageFixture.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/TestSupport.h"
 #include "treelist/QelGrid.h"
 #include "ui/buttons/QelToolbars.h"
@@ -73,9 +74,9 @@ protected:
     // Types into a cell's editor and posts it.
     void editCell(TdxTreeListNode *node, TdxTreeListColumn *column, const QString &text)
     {
-        grid->SetFocusedNode(node);
-        grid->SetFocusedColumn(column->Index());
-        ASSERT_TRUE(grid->ShowEditor());
+        ASSERT_TRUE(testsupport::keyToCell(*grid, node, column->Index(), testsupport::keysToView(*grid)));
+        QTest::keyClick(grid->View(), Qt::Key_F2);
+        ASSERT_TRUE(grid->Editing());
         grid->InplaceEditor()->SetText(text);
         grid->PostEdit();
     }
@@ -217,9 +218,10 @@ TEST_F(AddressBookPage, AnEmptiedWebServerPathIsRefusedAndTheOldOneStaysStored)
 
 TEST_F(AddressBookPage, TheDescriptionCellsButtonShowsItsEllipsis)
 {
-    grid->SetFocusedNode(row("R1"));
-    grid->SetFocusedColumn(page->NabGrid->colDescription->Index());
-    ASSERT_TRUE(grid->ShowEditor());
+    ASSERT_TRUE(testsupport::keyToCell(*grid, row("R1"), page->NabGrid->colDescription->Index(),
+                                       testsupport::keysToView(*grid)));
+    QTest::keyClick(grid->View(), Qt::Key_F2);
+    ASSERT_TRUE(grid->Editing());
     auto *button = grid->InplaceEditor()->Widget()->findChild<QToolButton *>();
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isVisibleTo(grid));
@@ -245,9 +247,10 @@ TEST_F(AddressBookPage, TheDescriptionNoteIsStoredAndALostStoreKeepsTheOldOne)
             note->cmdOk->click();
         });
         script.Press("OK");
-        grid->SetFocusedNode(row("R1"));
-        grid->SetFocusedColumn(page->NabGrid->colDescription->Index());
-        EXPECT_TRUE(grid->ShowEditor());
+        EXPECT_TRUE(testsupport::keyToCell(*grid, row("R1"), page->NabGrid->colDescription->Index(),
+                                           testsupport::keysToView(*grid)));
+        QTest::keyClick(grid->View(), Qt::Key_F2);
+        EXPECT_TRUE(grid->Editing());
         auto *button = grid->InplaceEditor()->Widget()->findChild<QToolButton *>();
         EXPECT_NE(button, nullptr);
         if (button)

@@ -21,6 +21,7 @@
 #include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
 #include "platform/window/Application.h"
 #include "tests/app/pages/PageFixture.h"
+#include "tests/support/CellKeys.h"
 #include "treelist/QelGrid.h"
 #include "treelist/QelTreeList.h"
 #include "ui/buttons/QelSpeedButtons.h"
@@ -92,12 +93,15 @@ protected:
         QTest::keyClick(frame->edtSoundsLike, Qt::Key_Return);
     }
 
-    // Opens the cell editor of a node's column; false when the cell is not editable.
+    // Reaches a node's cell by keys and opens its editor by F2; false when the cell is not editable.
     bool edit(TdxTreeListNode *node, TdxTreeListColumn *column)
     {
-        tree->SetFocusedNode(node);
-        tree->SetFocusedColumn(column->Index());
-        return tree->ShowEditor();
+        if (!testsupport::keyToCell(*tree, node, column->Index(), testsupport::keysToView(*tree))) {
+            ADD_FAILURE() << "the keys do not reach the cell";
+            return false;
+        }
+        QTest::keyClick(tree->View(), Qt::Key_F2);
+        return tree->Editing();
     }
 
     QString org, branch, ann;
@@ -528,23 +532,43 @@ TEST_F(EmployeeFilterPage, TheProjectManagerPickerAcceptsOnlyAResource)
 
 TEST_F(EmployeeFilterPage, ReturnInAPickersListPressesOk)
 {
-    {
-        SCOPED_TRACE("repository picker");
+    // In the repository picker's upper list Return first chooses the highlighted repository; on one
+    // chosen already it presses OK.
+    const struct {
+        const char *name;
+        const char *highlighted;
+        bool firstReturnCloses;
+        const char *selected;
+    } repositoryCases[] = {{"a repository not chosen yet", "R2", false, "R1;R2;"},
+                           {"the one chosen already", "R1", true, "R1;"}};
+    for (const auto &c : repositoryCases) {
+        SCOPED_TRACE(c.name);
         TSelectRepositoryFrm picker;
         picker.SetupSelection(storekinds::pmePROJECT, "R1;");
         TDialogScript script;
+        bool closedByFirst = false;
         script.Interact([&](QDialog &dialog) {
             dialog.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
             TQelGrid *top = picker.RepositoryGridTop->RepositoryGrid;
-            top->SetFocusedNode(picker.RepositoryGridTop->FindName("R2"));
             top->View()->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(top->View(), Qt::Key_Home);
+            for (int i = 0; i < top->Count() && top->FocusedNode() &&
+                            top->FocusedNode()->Strings(0) != QLatin1String(c.highlighted);
+                 ++i)
+                QTest::keyClick(top->View(), Qt::Key_Down);
+            ASSERT_NE(top->FocusedNode(), nullptr);
+            ASSERT_EQ(top->FocusedNode()->Strings(0), c.highlighted);
+            QTest::keyClick(top->View(), Qt::Key_Return);
+            closedByFirst = !dialog.isVisible();
+            if (dialog.isVisible())
+                QTest::keyClick(top->View(), Qt::Key_Return);
             if (dialog.isVisible())
                 dialog.reject();
         });
         EXPECT_EQ(picker.ShowModal(), int(QVNDialogs::mrOk));
-        EXPECT_EQ(picker.SelectedList, "R1;");
+        EXPECT_EQ(closedByFirst, c.firstReturnCloses);
+        EXPECT_EQ(picker.SelectedList, c.selected);
     }
     {
         SCOPED_TRACE("project-manager picker");

@@ -12,6 +12,7 @@
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DialogScript.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/TestSupport.h"
 #include "treelist/QelGrid.h"
@@ -247,9 +248,8 @@ TEST_F(ProfileEditor, TabPostsTheCellAndMovesOnWhileEscapeClosesTheEditorFirst)
             e.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
             TQelGrid *grid = e.ProfileGrid;
-            grid->View()->setFocus();
-            grid->SetFocusedNode(grid->Items(0));
-            grid->SetFocusedColumn(TProfileConfig::colProfileNameIndex);
+            ASSERT_TRUE(testsupport::keyToCell(*grid, grid->Items(0), TProfileConfig::colProfileNameIndex,
+                                               testsupport::keysToView(*grid)));
             // Each key goes where the focus is by then, as a user's keys do.
             const auto keys = [](const QString &text) {
                 for (QChar c : text)
@@ -329,9 +329,11 @@ TEST_F(ProfileEditor, HostileProfileNamesTypedOrPastedReadBackOrAreRefused)
                     e.cmdAdd->click();
                     ASSERT_EQ(e.RowCount(), 2);
                     e.SetCell(1, TProfileConfig::colServerNameIndex, "srv");
-                    e.ProfileGrid->SetFocusedNode(e.ProfileGrid->Items(1));
-                    e.ProfileGrid->SetFocusedColumn(TProfileConfig::colProfileNameIndex);
-                    ASSERT_TRUE(e.ProfileGrid->ShowEditor());
+                    ASSERT_TRUE(testsupport::keyToCell(*e.ProfileGrid, e.ProfileGrid->Items(1),
+                                                       TProfileConfig::colProfileNameIndex,
+                                                       testsupport::keysToView(*e.ProfileGrid)));
+                    QTest::keyClick(e.ProfileGrid->View(), Qt::Key_F2);
+                    ASSERT_TRUE(e.ProfileGrid->Editing());
                     QWidget *edit = e.ProfileGrid->InplaceEditor()->Widget();
                     e.ProfileGrid->InplaceEditor()->SelectAll();
                     QTest::keyClicks(edit, "Budget");
@@ -404,9 +406,8 @@ TEST_F(ProfileEditor, TheNameCellRefusesLineBreaksFromKeysAndPastesAndWritesTheT
             ASSERT_EQ(e.RowCount(), 2);
             e.SetCell(1, TProfileConfig::colServerNameIndex, "srv");
             TQelGrid *grid = e.ProfileGrid;
-            grid->View()->setFocus();
-            grid->SetFocusedNode(grid->Items(1));
-            grid->SetFocusedColumn(TProfileConfig::colProfileNameIndex);
+            ASSERT_TRUE(testsupport::keyToCell(*grid, grid->Items(1), TProfileConfig::colProfileNameIndex,
+                                               testsupport::keysToView(*grid)));
             const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
                 QTest::keyClick(QApplication::focusWidget(), k, m);
             };

@@ -2,6 +2,7 @@
 #include "columns/typed/QelColumns.h"
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListBand.h"
+#include "tests/support/CellKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -89,9 +90,10 @@ TEST(CalculatedColumnParts, DeletingAColumnClosesTheEditorFirst)
     list.SetOptions(list.Options() | aoEditing);
     auto *column = new TdxTreeListColumn(&list);
     list.Add()->SetStrings(0, QStringLiteral("x"));
-    list.SetFocusedNode(list.Items(0));
-    list.SetFocusedColumn(0);
-    ASSERT_TRUE(list.ShowEditor());
+    list.show();
+    ASSERT_TRUE(testsupport::keyToCell(list, list.Items(0), 0, testsupport::keysToView(list)));
+    QTest::keyClick(list.View(), Qt::Key_F2);
+    ASSERT_TRUE(list.Editing());
     DeleteCalculatedColumn(list, column);
     EXPECT_FALSE(list.Editing());
     EXPECT_EQ(list.ColumnCount(), 0);

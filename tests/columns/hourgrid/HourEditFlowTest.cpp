@@ -5,6 +5,7 @@
 #include "platform/edits/TdxInplaceLineEdit.h"
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/FormatFixtures.h"
 
 #include "tests/support/TestSupport.h"
@@ -46,9 +47,9 @@ template <typename Column> void runCases(const char *columnName)
         tree.show();
         TdxTreeListNode *node = tree.Add();
         node->SetStrings(0, QString::fromUtf8(c.loaded));
-        tree.SetFocusedNode(node);
-        tree.SetFocusedColumn(0);
-        ASSERT_TRUE(tree.ShowEditor()) << columnName << ": " << c.name;
+        ASSERT_TRUE(testsupport::keyToCell(tree, node, 0, testsupport::keysToView(tree)));
+        QTest::keyClick(tree.View(), Qt::Key_F2);
+        ASSERT_TRUE(tree.Editing()) << columnName << ": " << c.name;
         auto *editor = dynamic_cast<QelInplaceHourSpinEdit *>(tree.InplaceEditor());
         ASSERT_NE(editor, nullptr) << columnName << ": " << c.name;
         if (c.typed) {

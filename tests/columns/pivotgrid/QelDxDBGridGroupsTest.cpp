@@ -5,6 +5,7 @@
 #include "platform/base/IniFile.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/FormatFixtures.h"
 
 #include "tests/support/BrokerFixture.h"
@@ -661,9 +662,11 @@ TEST(PivotGroupDateEdit, OnlyOneSharedDateInAnEditableColumnOpensTheEditor)
         f.when->EditableInGroupLevel = c.editableInGroup;
         f.when->SummaryGroupType = c.type;
         f.amount->SummaryGroupType = c.type;
-        f.grid.SetFocusedNode(f.group(c.group));
-        f.grid.SetFocusedColumn(c.column == 0 ? f.when->Index() : f.amount->Index());
-        EXPECT_EQ(f.grid.ShowEditor(), c.opens);
+        ASSERT_TRUE(testsupport::keyToCell(f.grid, f.group(c.group),
+                                           c.column == 0 ? f.when->Index() : f.amount->Index(),
+                                           testsupport::keysToView(f.grid)));
+        QTest::keyClick(f.grid.View(), Qt::Key_F2);
+        EXPECT_EQ(f.grid.Editing(), c.opens);
         f.grid.HideEditor();
     }
     // A data row stays editable, a group row not without Editable.
@@ -671,12 +674,18 @@ TEST(PivotGroupDateEdit, OnlyOneSharedDateInAnEditableColumnOpensTheEditor)
     f.fillRegions();
     f.when->EditableInGroupLevel = true;
     f.when->SummaryGroupType = dstCustomMax;
-    f.grid.SetFocusedNode(f.group("north"));
-    f.grid.SetFocusedColumn(f.when->Index());
-    EXPECT_FALSE(f.grid.ShowEditor());
+    ASSERT_TRUE(
+        testsupport::keyToCell(f.grid, f.group("north"), f.when->Index(), testsupport::keysToView(f.grid)));
+    QTest::keyClick(f.grid.View(), Qt::Key_F2);
+    EXPECT_FALSE(f.grid.Editing());
     f.grid.Editable = true;
-    f.grid.SetFocusedNode(f.group("south")->Items(0));
-    EXPECT_TRUE(f.grid.ShowEditor());
+    TdxTreeListNode *south = f.group("south");
+    ASSERT_TRUE(testsupport::keyToRow(f.grid, south, testsupport::keysToView(f.grid)));
+    if (!south->Expanded())
+        QTest::keyClick(f.grid.View(), Qt::Key_Right); // opens the group
+    ASSERT_TRUE(testsupport::keyToRow(f.grid, south->Items(0), testsupport::keysToView(f.grid)));
+    QTest::keyClick(f.grid.View(), Qt::Key_F2);
+    EXPECT_TRUE(f.grid.Editing());
 }
 
 TEST(PivotGroupDateEdit, TheNewDateReachesEveryRowOfTheGroup)
@@ -702,9 +711,9 @@ TEST(PivotGroupDateEdit, TheNewDateReachesEveryRowOfTheGroup)
     };
 
     // The editor opens on the group's date and stores into each of its rows.
-    f.grid.SetFocusedNode(f.group("north"));
-    f.grid.SetFocusedColumn(when);
-    ASSERT_TRUE(f.grid.ShowEditor());
+    ASSERT_TRUE(testsupport::keyToCell(f.grid, f.group("north"), when, testsupport::keysToView(f.grid)));
+    QTest::keyClick(f.grid.View(), Qt::Key_F2);
+    ASSERT_TRUE(f.grid.Editing());
     EXPECT_EQ(f.group("north")->Strings(when), QStringLiteral("03/05/2024"));
     f.grid.HideEditor();
     ASSERT_TRUE(f.grid.SetEditedText(f.group("north"), when, QStringLiteral("04/01/2024")));
@@ -717,9 +726,9 @@ TEST(PivotGroupDateEdit, TheNewDateReachesEveryRowOfTheGroup)
     updates.clear();
     std::vector<TdxTreeListNode *> edited;
     f.grid.OnEdited = [&](TCustomdxTreeList *, TdxTreeListNode *node) { edited.push_back(node); };
-    f.grid.SetFocusedNode(f.group("north"));
-    f.grid.SetFocusedColumn(when);
-    ASSERT_TRUE(f.grid.ShowEditor());
+    ASSERT_TRUE(testsupport::keyToCell(f.grid, f.group("north"), when, testsupport::keysToView(f.grid)));
+    QTest::keyClick(f.grid.View(), Qt::Key_F2);
+    ASSERT_TRUE(f.grid.Editing());
     f.grid.InplaceEditor()->SetText(QStringLiteral("04/02/2024"));
     EXPECT_TRUE(f.grid.PostEditor());
     EXPECT_EQ(edited, std::vector<TdxTreeListNode *>{f.group("north")});

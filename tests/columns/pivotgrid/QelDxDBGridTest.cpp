@@ -20,6 +20,7 @@
 #include "platform/treelistbase/TdxTreeListCustomizeForm.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 #include "platform/window/DialogScript.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/TestSupport.h"
 
@@ -479,11 +480,12 @@ TEST(QelDxDBGrid, EditingNeedsEditableAndStoredEditsRaiseOnUpdateEx)
     f.add("north", "a", "1");
     f.add("south", "b", "2");
     f.grid.ApplyPendingRefresh();
-    f.grid.SetFocusedNode(f.grid.Items(1));
-    f.grid.SetFocusedColumn(1);
-    EXPECT_FALSE(f.grid.ShowEditor());
+    ASSERT_TRUE(testsupport::keyToCell(f.grid, f.grid.Items(1), 1, testsupport::keysToView(f.grid)));
+    QTest::keyClick(f.grid.View(), Qt::Key_F2);
+    EXPECT_FALSE(f.grid.Editing());
     f.grid.Editable = true;
-    EXPECT_TRUE(f.grid.ShowEditor());
+    QTest::keyClick(f.grid.View(), Qt::Key_F2);
+    EXPECT_TRUE(f.grid.Editing());
     f.grid.HideEditor();
 
     QStringList updates;

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "platform/dbgrid/TdxDBGrid.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -82,8 +83,10 @@ TEST(DBGridGroupHooks, GroupRowsShowTheGroupSummariesAndNothingElse)
     QStringList amounts;
     f.grid.ForEachGroupDataRow(f.grid.Items(1), [&](TdxTreeListNode *row) { amounts << row->Strings(1); });
     EXPECT_EQ(amounts, (QStringList{"10", "5"}));
-    f.grid.SetFocusedNode(x);
-    f.grid.SetFocusedColumn(1);
+    ASSERT_TRUE(testsupport::keyToCell(f.grid, x, 1, testsupport::keysToView(f.grid)));
+    EXPECT_FALSE(x->Expanded()) << "the group is as it was";
+    QTest::keyClick(f.grid.View(), Qt::Key_F2);
+    EXPECT_FALSE(f.grid.Editing());
     EXPECT_FALSE(f.grid.ShowEditor());
     EXPECT_FALSE(f.grid.SetEditedText(x, 1, QStringLiteral("7")));
 }
