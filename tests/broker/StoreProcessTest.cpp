@@ -108,6 +108,20 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
+    // The file alone, read without its log and changing nothing.
+    static bool intactAlone(const QString &path)
+    {
+        sqlite3 *db = nullptr;
+        const QByteArray uri = "file:" + QFile::encodeName(path) + "?immutable=1";
+        sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        sqlite3_stmt *s = nullptr;
+        bool ok = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
+                  sqlite3_step(s) == SQLITE_ROW &&
+                  qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok") == 0;
+        sqlite3_finalize(s);
+        sqlite3_close_v2(db);
+        return ok;
+    }
     bool intact(const QString &path)
     {
         return count(path, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok'") == 1;
@@ -694,14 +708,14 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
         ASSERT_TRUE(submitRepository("Before"));
         ASSERT_TRUE(QFileInfo::exists(path + "-wal")); // the change is in the log beside the store
         c.mishap();
-        const QByteArray there = readAll(path);
+        const QByteArray there = readAll(path), log = readAll(path + "-wal");
         EXPECT_FALSE(submitRepository("Lost"));
         EXPECT_EQ(lastError, "100012");
         CoQelBroker::ResetComponent();
-        // Nothing went into the file there now, and the old store's log is gone with it.
+        // Nothing went into the file there now, and the old store's log is left as it was.
         EXPECT_EQ(readAll(path), there);
-        EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
-        EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+        EXPECT_EQ(readAll(path + "-wal"), log);
+        EXPECT_TRUE(QFileInfo::exists(path + "-shm"));
         if (c.otherStore) {
             EXPECT_TRUE(intact(path));
             logOn("admin", "Other9Pass", "481", "life");
@@ -998,12 +1012,12 @@ TEST_F(StoreProcess, AnOlderCopyPutBackUnderAProgramEditingValuesIsRefusedAndLef
         EXPECT_TRUE(refusal.contains("an older copy of the store was put over the store file " + path) ||
                     (!c.paused && refusal.contains("the store file " + path)))
             << refusal.toStdString();
-        // Nothing of the program went into the copy, which is intact; its log went with it.
+        // Nothing of the program went into the copy, which is intact alone; its log is left beside it.
         if (c.paused) {
             EXPECT_EQ(readAll(path), backup);
         }
-        EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
-        EXPECT_TRUE(intact(path));
+        EXPECT_TRUE(QFileInfo::exists(path + "-wal"));
+        EXPECT_TRUE(intactAlone(path));
     }
 }
 
