@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStorageInfo>
 #include <QThread>
 #include <csignal>
@@ -1638,3 +1639,84 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
 }
 
 } // namespace
+
+// The crash and fault table: another program fails, or ends, at each write and each sync of the store's file
+// and of its log over commits and checkpoints (its log is bounded small, so that checkpoints come often and
+// a closing one too). Afterwards every write it was told stored is in the store, which opens as it is,
+// intact, and takes writes; alone, and with this program at the store all along. Each run starts from the
+// same store.
+TEST_F(StoreProcess, EveryStoredWriteOutlivesAFaultOrAnEndAtEachWriteAndSyncOfTheFileAndItsLog)
+{
+    const QString path = storePath();
+    const QByteArray start = readAll(path);
+    ASSERT_FALSE(QFileInfo::exists(path + "-wal"));
+    int runs = 0, faultsMade = 0, storedCount = 0;
+    // One run of the other program; the names it was told stored, or for count the calls it counted.
+    const auto run = [&](const char *file, const char *mode, int n, int *counted = nullptr) {
+        QProcess p;
+        const QString tag = QStringLiteral("R%1").arg(++runs);
+        p.start(SORVATH_STORE_HELPER, {"faults", m_dir.path(), "test", "admin", AdminPassword, tag,
+                                       QLatin1String(file), QString::number(n), QLatin1String(mode)});
+        EXPECT_TRUE(p.waitForFinished(ProcessTimeoutMs));
+        QStringList names;
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("ok "))
+                names << QString::fromUtf8(line.mid(3));
+            if (line.startsWith("counted ") && counted)
+                *counted = line.mid(8).toInt();
+        }
+        EXPECT_TRUE(p.exitCode() == 0 || (qstrcmp(mode, "exit") == 0 && p.exitCode() == 9))
+            << file << " " << mode << " " << n << ": " << p.readAllStandardError().toStdString();
+        return names;
+    };
+    const auto startAgain = [&] {
+        CoQelBroker::ResetComponent();
+        for (const char *suffix : {"-wal", "-shm"})
+            QFile::remove(path + suffix);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(start), start.size());
+    };
+    for (const bool withProgram : {false, true}) {
+        for (const char *file : {"main-write", "main-sync", "log-write", "log-sync"}) {
+            int calls = 0;
+            ASSERT_NO_FATAL_FAILURE(startAgain());
+            run(file, "count", 0, &calls);
+            EXPECT_GT(calls, 0) << file;
+            for (const char *mode : {"fail", "exit"}) {
+                for (int n = 1; n <= calls; ++n) {
+                    SCOPED_TRACE(testing::Message() << file << " " << mode << " at " << n
+                                                    << (withProgram ? ", this program at the store" : ""));
+                    ASSERT_NO_FATAL_FAILURE(startAgain());
+                    if (withProgram) {
+                        logOnAdmin();
+                        ASSERT_TRUE(lastSubmit == Variant(true));
+                        ASSERT_TRUE(submitRepository("Before")) << lastErrorText.toStdString();
+                    }
+                    ++faultsMade;
+                    QStringList stored = run(file, mode, n);
+                    if (withProgram) {
+                        ASSERT_TRUE(submitRepository("After")) << lastErrorText.toStdString();
+                        stored << "Before"
+                               << "After";
+                    } else {
+                        std::unique_ptr<EmbeddedStore> store;
+                        ASSERT_NO_THROW(store = EmbeddedStore::open(path));
+                        store->begin();
+                        store->insertElement(pmeQUEUE, {}, QStringLiteral("After"));
+                        ASSERT_NO_THROW(store->commitTransaction());
+                        stored << "After";
+                    }
+                    storedCount += int(stored.size());
+                    const QStringList names = repositories(path);
+                    const QSet<QString> there(names.cbegin(), names.cend());
+                    for (const QString &name : std::as_const(stored))
+                        ASSERT_TRUE(there.contains(name)) << name.toStdString();
+                    ASSERT_TRUE(intact(path));
+                }
+            }
+        }
+    }
+    std::printf("[ crash table ] %d runs, %d with a fault, %d writes stored\n", runs, faultsMade,
+                storedCount);
+}
