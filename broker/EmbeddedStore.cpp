@@ -973,7 +973,7 @@ void EmbeddedStore::endRead()
 void EmbeddedStore::begin()
 {
     endRead();
-    m_sessionCache.reset();
+    ++m_writes;
     if (m_readOnly)
         throw StoreError{StoreReadOnly, QStringLiteral("the store is read-only: %1").arg(m_readOnlyReason)};
     // With the write lock held, nothing of this store writes but this transaction: the file is looked at
@@ -984,13 +984,18 @@ void EmbeddedStore::begin()
         try {
             if (m_lockFd >= 0)
                 requireInPlace();
-            if (m_judge && m_judge->takeFirstPageStale() && attempt == 0) {
-                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-                sqlite3_db_release_memory(m_db);
-                continue;
+            if (m_judge && m_judge->takeFirstPageStale()) {
+                m_firstPageTouched = false; // a checkpoint since: this commit moves the counter on
+                if (attempt == 0) {
+                    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+                    sqlite3_db_release_memory(m_db);
+                    continue;
+                }
             }
-            if (!m_touchFirstPage.isEmpty())
-                exec(m_touchFirstPage.constData());
+            if (!m_firstPageTouched && !m_touchFirstPage.isEmpty()) {
+                Stmt(prepareKept(m_touchFirstPage.constData())).run();
+                m_firstPageTouched = true;
+            }
             return;
         } catch (const StoreError &) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -1040,6 +1045,7 @@ void EmbeddedStore::checkpointIfDue()
 
 void EmbeddedStore::rollback()
 {
+    m_firstPageTouched = false; // the touch may have been rolled back with the rest
     endRead();
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }

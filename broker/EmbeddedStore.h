@@ -231,7 +231,10 @@ private:
     static int logHook(void *store, sqlite3 *, const char *, int frames);
     void checkpointIfDue();
     std::unique_ptr<storevfs::PathWatch> m_pathWatch;
-    QByteArray m_touchFirstPage; // a statement every commit runs, so that its first page moves with it
+    // A statement the first commit after each checkpoint runs, so that the first page moves with every
+    // checkpoint; whether a commit since the last checkpoint seen ran it.
+    QByteArray m_touchFirstPage;
+    bool m_firstPageTouched = false;
     bool m_readOnly = false;
     bool m_reading = false;
     sqlite3_stmt *m_readStatement = nullptr; // holds the read transaction from beginRead to endRead
@@ -262,8 +265,10 @@ private:
         qint64 dataVersion = -1;
         SessionsMark sessionsMark{};
         qint64 lastUsed = 0;
+        qint64 writes = 0; // this connection's write transactions when it was read
     };
     std::optional<SessionCache> m_sessionCache;
+    qint64 m_writes = 0;
     qint64 dataVersion();
     bool sessionsMark(SessionsMark &mark);
     QString m_standIn;

@@ -171,6 +171,21 @@ std::optional<QString> FileJudge::look(const struct stat &st, qint64 beforeNs)
     if (m_settledStamp && *m_settledStamp == stamp)
         return std::nullopt;
     m_settledStamp.reset();
+    // First without keeping checkpoints out, the log index read before the file: a look that finds the file
+    // in place stands (a checkpoint of another program since or under way makes it judge more leniently,
+    // never refuse), one that does not is made again with checkpoints kept out.
+    if (m_watchLog) {
+        const storevfs::LogMark log = m_watch->logMark();
+        struct stat now = st;
+        bool found = log.known;
+        if (found && !log.sameCheckpoints(m_lookedLog)) {
+            ++ownPathStats;
+            found = ::stat(m_encodedPath.constData(), &now) == 0 && quint64(now.st_dev) == m_device &&
+                    quint64(now.st_ino) == m_inode && now.st_nlink == 1;
+        }
+        if (found && !judgeHeld(now, log, beforeNs))
+            return std::nullopt;
+    }
     // Checkpoints of other programs are kept out while the file and the log index are looked at, so that
     // the two tell of one moment. The status taken before serves unless a checkpoint ran since the last look.
     // A checkpoint under way elsewhere is waited for only a moment (its program may be stopped): then the
