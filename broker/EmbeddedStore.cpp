@@ -788,19 +788,20 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
         // A busy, read-only or full store keeps its own answer; anything else is no usable store.
         const bool ownAnswer = e.code == StoreBusy || e.code == StoreReadOnly || e.code == DiskFull;
         // A store that cannot be read without writing beside it says what keeps it from that.
-        const QString why = e.code == StoreReadOnly && access.readOnly
-                                ? QStringLiteral("%1 (%2)").arg(access.reason, e.detail)
-                                : e.detail;
+        const QString why = e.code == StoreReadOnly && access.readOnly ? access.reason : e.detail;
         throw StoreError{ownAnswer ? e.code : ConnectionLost,
                          QStringLiteral("%1 is not a usable store: %2").arg(path, why)};
     }
     if (!appliedLog.isEmpty())
         store->m_notice =
             QStringLiteral(
-                "A program that had the store %1 open left changes in %2 that it had not written "
-                "into the store file (it ended abruptly, or its disk was full); they were applied "
-                "to the store now. A copy of the store put in place by hand since then has had its "
-                "values replaced by those changes: only \"sorvath-store restore\" puts a copy back.")
+                "A program that had the store %1 open left changes in %2 that were not yet written into "
+                "the store file (it ended before it wrote them, or a full disk or its file-size limit kept "
+                "it "
+                "from that); they were applied to the store now. A copy of the store put in place by hand "
+                "since then has had its values replaced by those changes: only \"sorvath-store restore\" "
+                "puts "
+                "a copy back.")
                 .arg(path, appliedLog);
     tidy.dismiss();
     unlock.dismiss();
@@ -818,8 +819,9 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::create(const QString &path, int ha
         throw std::runtime_error(QStringLiteral("%1 already exists").arg(path).toStdString());
     sqlite3 *db = nullptr;
     const QByteArray p = QFile::encodeName(path);
+    // Through the store's file layer, which tells a file-size limit from a failing disk.
     if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+                        storevfs::Name()) != SQLITE_OK) {
         const std::string msg = sqlite3_errmsg(db);
         sqlite3_close_v2(db);
         throw std::runtime_error("cannot create " + path.toStdString() + ": " + msg);

@@ -1598,6 +1598,26 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
         EXPECT_TRUE(said.contains("file-size limit")) << said.toStdString();
         EXPECT_FALSE(QFileInfo::exists(toolStore("limited")));
     }
+    // The same for a store with the demo data, whose writes reach the limit later.
+    {
+        QProcess limited;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", m_dir.path() + "/xdg");
+        limited.setProcessEnvironment(env);
+        limited.start("/bin/sh",
+                      {"-c", QStringLiteral("ulimit -f 200; exec '%1' init demo --demo --hash-iterations "
+                                            "100000")
+                                 .arg(SORVATH_STORE_TOOL)});
+        ASSERT_TRUE(limited.waitForStarted(ProcessTimeoutMs));
+        limited.write("Limit9Pass\n");
+        limited.closeWriteChannel();
+        ASSERT_TRUE(limited.waitForFinished(ProcessTimeoutMs));
+        EXPECT_EQ(limited.exitCode(), 1);
+        const QString said = QString::fromUtf8(limited.readAllStandardError());
+        EXPECT_TRUE(said.contains("file-size limit")) << said.toStdString();
+        EXPECT_FALSE(said.contains("disk I/O error")) << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(toolStore("demo")));
+    }
     // A damaged sessions file is set aside; the log-on starts a new one.
     {
         logOnAdmin(); // makes the sessions file
@@ -1611,6 +1631,29 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
         EXPECT_EQ(readAll(sessions + ".damaged"), garbage);
         EXPECT_EQ(count(sessions, "SELECT count(*) FROM sessions"), 1);
         CoQelBroker::ResetComponent();
+    }
+    // A folder without write permission and no log beside the store: its log index cannot be made, and
+    // the store says which folder keeps it from opening and what lets it open.
+    {
+        const QString folder = QFileInfo(storePath()).absolutePath();
+        ASSERT_FALSE(QFileInfo::exists(storePath() + "-shm"));
+        const QString said = asStranger(folder, {}, [&] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            QString out;
+            try {
+                EmbeddedStore::open(storePath());
+                out = QStringLiteral("opened");
+            } catch (const StoreError &e) {
+                out = QString::number(e.code) + u' ' + e.detail;
+            }
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            return out;
+        });
+        EXPECT_TRUE(said.startsWith("100014 ")) << said.toStdString();
+        EXPECT_TRUE(said.contains("the folder " + folder + " is not writable")) << said.toStdString();
+        EXPECT_TRUE(said.contains("give this user write permission on the folder")) << said.toStdString();
+        EXPECT_FALSE(said.contains("readonly database")) << said.toStdString();
     }
     // A folder without write permission: the store reads, the log-on says the folder keeps the sessions.
     {
@@ -1717,6 +1760,144 @@ TEST_F(StoreProcess, EveryStoredWriteOutlivesAFaultOrAnEndAtEachWriteAndSyncOfTh
             }
         }
     }
+    // Under a file-size limit that comes at a commit or at a checkpoint, the closing one included: a refusal
+    // names the limit, and the program that closed normally is not said to have ended abruptly.
+    for (const int room : {0, 4096, 16384, 65536, 262144}) {
+        SCOPED_TRACE(testing::Message() << "a file-size limit " << room << " bytes past the files");
+        ASSERT_NO_FATAL_FAILURE(startAgain());
+        QProcess p;
+        p.start(SORVATH_STORE_HELPER,
+                {"faults", m_dir.path(), "test", "admin", AdminPassword, QStringLiteral("L%1").arg(room),
+                 "main-write", QString::number(room), "limit"});
+        ASSERT_TRUE(p.waitForFinished(ProcessTimeoutMs));
+        ++runs;
+        ++faultsMade;
+        QStringList stored;
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("ok ")) {
+                stored << QString::fromUtf8(line.mid(3));
+            } else if (!line.isEmpty()) {
+                EXPECT_TRUE(line.startsWith("refused 100014 ") && line.contains("file-size limit"))
+                    << line.toStdString();
+            }
+        }
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        std::unique_ptr<EmbeddedStore> store;
+        ASSERT_NO_THROW(store = EmbeddedStore::open(path));
+        const QString notice = store->takeNotice();
+        EXPECT_FALSE(notice.contains("abruptly")) << notice.toStdString();
+        store.reset();
+        storedCount += int(stored.size());
+        const QStringList names = repositories(path);
+        const QSet<QString> there(names.cbegin(), names.cend());
+        for (const QString &name : std::as_const(stored))
+            ASSERT_TRUE(there.contains(name)) << name.toStdString();
+        ASSERT_TRUE(intact(path));
+    }
     std::printf("[ crash table ] %d runs, %d with a fault, %d writes stored\n", runs, faultsMade,
                 storedCount);
+}
+
+// The mishaps of a store's worst ordinary day, each while another program changes values one submit at a time
+// and writes its log into the file every few submits: its own older copy copied over the file, the file cut
+// by 8 KiB, and a copy edited elsewhere (its change counter higher, the same size) put over it. In every run
+// the program is refused with 100012 after at most the one submit under way, and leaves every file there.
+TEST_F(StoreProcess, EveryMishapUnderABusyWriterIsCaughtAfterAtMostTheSubmitUnderWay)
+{
+    const QString path = storePath();
+    const QByteArray start = readAll(path);
+    constexpr int Runs = 16;
+    const auto bigEndian = [](QByteArray &page, int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            page[at + i] = char(v >> (24 - 8 * i));
+    };
+    struct Mishap {
+        const char *name;
+        std::function<void(const QByteArray &older)> put;
+    };
+    const Mishap mishaps[] = {
+        {"its own older copy copied over it",
+         [&](const QByteArray &older) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // truncates and writes, as cp does
+             ASSERT_EQ(f.write(older), older.size());
+         }},
+        {"cut by 8 KiB",
+         [&](const QByteArray &) {
+             ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), QFileInfo(path).size() - 8192), 0);
+         }},
+        {"a copy edited elsewhere, its change counter higher and the same size",
+         [&](const QByteArray &) {
+             QByteArray edited = readAll(path);
+             const quint32 counter = quint32(quint8(edited[24])) << 24 | quint32(quint8(edited[25])) << 16 |
+                                     quint32(quint8(edited[26])) << 8 | quint8(edited[27]);
+             bigEndian(edited, 24, counter + 7);
+             bigEndian(edited, 92, counter + 7);
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_EQ(f.write(edited), edited.size());
+         }},
+    };
+    for (const Mishap &m : mishaps) {
+        int caught = 0, storedAfter = 0, storedBefore = 0;
+        for (int run = 0; run < Runs; ++run) {
+            SCOPED_TRACE(testing::Message() << m.name << ", run " << run);
+            CoQelBroker::ResetComponent();
+            for (const char *suffix : {"-wal", "-shm"})
+                QFile::remove(path + suffix);
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                ASSERT_EQ(f.write(start), start.size());
+            }
+            QProcess writer;
+            ASSERT_TRUE(startHelper(
+                writer, {"edit-often", m_dir.path(), "test", "admin", AdminPassword, "3000"}, "ready"));
+            const QByteArray older = readAll(path);
+            writer.write("go\n");
+            QByteArray said;
+            const auto stored = [&said] {
+                return int(said.count("\nok ")) + (said.startsWith("ok ") ? 1 : 0);
+            };
+            // Once a checkpoint wrote into the file, a few submits later (the runs land at other moments).
+            for (int i = 0; i < 3000 && readAll(path) == older && writer.state() == QProcess::Running; ++i) {
+                writer.waitForReadyRead(10);
+                said += writer.readAllStandardOutput();
+            }
+            ASSERT_NE(readAll(path), older) << "no checkpoint: " << said.right(200).toStdString();
+            for (const int seen = stored();
+                 stored() < seen + 1 + run % 5 && writer.state() == QProcess::Running;) {
+                writer.waitForReadyRead(10);
+                said += writer.readAllStandardOutput();
+            }
+            m.put(older);
+            const qint64 put = monotonicNs();
+            ASSERT_TRUE(writer.waitForFinished(ProcessTimeoutMs));
+            said += writer.readAllStandardOutput();
+            EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+            int after = 0;
+            QString refusal;
+            for (const QByteArray &line : said.split('\n')) {
+                const QList<QByteArray> words = line.split(' ');
+                if (words.value(0) == "ok")
+                    ++(words.value(2).toLongLong() > put ? after : storedBefore);
+                if (words.value(0) == "refused")
+                    refusal = QString::fromUtf8(line);
+            }
+            storedAfter += after;
+            EXPECT_LE(after, 1);
+            if (refusal.startsWith("refused 100012 ") && refusal.contains("the store file " + path))
+                ++caught;
+            else
+                ADD_FAILURE() << "not caught: " << refusal.toStdString() << " | "
+                              << said.right(300).toStdString();
+            // Every file is left there: the file the mishap put, and the log that belongs to the store it
+            // was.
+            EXPECT_TRUE(QFileInfo::exists(path));
+            EXPECT_TRUE(QFileInfo::exists(path + "-wal"));
+            EXPECT_TRUE(QFileInfo::exists(path + "-shm"));
+        }
+        std::printf("[ mishap ] %s: %d runs, %d caught, %d submits stored before it, %d after it\n", m.name,
+                    Runs, caught, storedBefore, storedAfter);
+    }
 }

@@ -16,9 +16,10 @@
 // COUNT" logs on, stores 20 repositories with a description, writes the log into the file, tells "ready" and,
 // once a line arrives, changes those descriptions one submit at a time, COUNT times at most, telling "ok N T"
 // for each stored one (T: the monotonic clock in nanoseconds when the submit answered) and ending at the
-// first refusal, told as "refused CODE TEXT". "read-loop PATH" keeps a read transaction of one of its two
-// connections open at every moment until a line arrives ("reading" once both have read); "read PATH" keeps
-// one read transaction open, on what the store held when it began, until a line arrives ("reading").
+// first refusal, told as "refused CODE TEXT"; "edit-often" does the same with the store's log bounded at
+// 64 KiB, so that a checkpoint comes every few submits. "read-loop PATH" keeps a read transaction of one of
+// its two connections open at every moment until a line arrives ("reading" once both have read); "read PATH"
+// keeps one read transaction open, on what the store held when it began, until a line arrives ("reading").
 // "faults FOLDER SERVER LOGIN PASSWORD RUN FILE N MODE" logs on with the store's log bounded at 64 KiB and
 // submits six repositories "RUN-i-j ..." at a time, 8 times, telling "ok NAME" for each stored and "refused
 // CODE TEXT" for each refused; FILE (main-write, main-sync, log-write, log-sync) names the calls counted:
@@ -585,6 +586,10 @@ int main(int argc, char **argv)
         return fill(argv + 2, false);
     if (cmd == "edit" && argc == 7)
         return edit(argv + 2);
+    if (cmd == "edit-often" && argc == 7) {
+        EmbeddedStore::setLogLimitBytes(64 * 1024);
+        return edit(argv + 2);
+    }
     if (cmd == "read-loop" && argc == 3)
         return readLoop(argv[2]);
     if (cmd == "read" && argc == 3)
