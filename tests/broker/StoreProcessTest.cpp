@@ -1896,6 +1896,14 @@ TEST_F(StoreProcess, EveryMishapUnderABusyWriterIsCaughtAfterAtMostTheSubmitUnde
             EXPECT_TRUE(QFileInfo::exists(path));
             EXPECT_TRUE(QFileInfo::exists(path + "-wal"));
             EXPECT_TRUE(QFileInfo::exists(path + "-shm"));
+            // The next open takes what is there with the log, intact, or refuses it as damaged and names the
+            // command that puts a backup back.
+            try {
+                EmbeddedStore::open(path);
+                EXPECT_TRUE(intact(path));
+            } catch (const StoreError &e) {
+                EXPECT_TRUE(e.detail.contains("sorvath-store restore")) << e.detail.toStdString();
+            }
         }
         std::printf("[ mishap ] %s: %d runs, %d caught, %d submits stored before it, %d after it\n", m.name,
                     Runs, caught, storedBefore, storedAfter);
