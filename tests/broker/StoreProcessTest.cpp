@@ -1909,3 +1909,59 @@ TEST_F(StoreProcess, EveryMishapUnderABusyWriterIsCaughtAfterAtMostTheSubmitUnde
                     Runs, caught, storedBefore, storedAfter);
     }
 }
+
+// The other program on a small disk that fills while it commits and writes its log into the file (a tmpfs of
+// a private mount namespace, with this much room left): every refusal names the full disk, and once there is
+// room again the store opens as it is, with every write that was told stored, intact.
+TEST_F(StoreProcess, EveryStoredWriteOutlivesAFullDisk)
+{
+    if (::geteuid() != 0 || QProcess::execute("unshare", {"-m", "true"}) != 0)
+        GTEST_SKIP() << "a private mount namespace (unshare -m, as root) is needed for a small disk";
+    const QString disk = m_dir.path() + "/disk";
+    ASSERT_TRUE(QDir().mkpath(disk));
+    for (const int room : {0, 98304, 114688, 131072, 147456, 196608}) {
+        SCOPED_TRACE(testing::Message() << room << " bytes left on the disk");
+        // The store and its users copied onto the disk, the disk filled up to the room, the program run, the
+        // filler removed and the store opened again, all in the namespace of the disk.
+        const QString script =
+            QStringLiteral("set -e; mount -t tmpfs -o size=2m tmpfs '%1'; mkdir '%1/stores'; "
+                           "cp '%2' '%1/stores/test.sqlite'; "
+                           "free=$(df --output=avail -B1 '%1' | tail -1); "
+                           "head -c $((free - %3)) /dev/zero > '%1/filler' || true; "
+                           "'%4' faults '%1' test admin '%5' D%3 main-write 0 count || true; rm '%1/filler'; "
+                           "echo reopened; '%4' names '%1' test")
+                .arg(disk, storePath())
+                .arg(room)
+                .arg(QStringLiteral(SORVATH_STORE_HELPER), QLatin1String(AdminPassword));
+        QProcess p;
+        p.start("unshare", {"-m", "sh", "-c", script});
+        ASSERT_TRUE(p.waitForFinished(ProcessTimeoutMs));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+        QStringList stored;
+        QSet<QString> there;
+        bool reopened = false, opened = false, intactThere = false;
+        for (const QByteArray &line : lines) {
+            if (line == "reopened")
+                reopened = true;
+            else if (!reopened && line.startsWith("ok "))
+                stored << QString::fromUtf8(line.mid(3));
+            else if (!reopened && line.startsWith("refused "))
+                EXPECT_TRUE(line.startsWith("refused 100014 ") &&
+                            line.contains("disk holding the store is full"))
+                    << line.toStdString();
+            else if (line == "opened")
+                opened = true;
+            else if (line.startsWith("name "))
+                there << QString::fromUtf8(line.mid(5));
+            else if (line == "intact 1")
+                intactThere = true;
+        }
+        EXPECT_TRUE(opened) << lines.join('|').right(400).toStdString();
+        EXPECT_TRUE(intactThere);
+        for (const QString &name : std::as_const(stored))
+            EXPECT_TRUE(there.contains(name)) << name.toStdString();
+        std::printf("[ full disk ] %d bytes left: %lld writes stored\n", room,
+                    static_cast<long long>(stored.size()));
+    }
+}

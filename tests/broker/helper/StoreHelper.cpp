@@ -32,6 +32,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <sqlite3.h>
 #include <string>
@@ -553,11 +554,45 @@ int faultRun(char **argv)
     return 0;
 }
 
+// Opens the store of FOLDER SERVER as a program does and tells "opened" and each repository's name as "name
+// NAME" and "intact 1" (or 0), or "refused CODE TEXT".
+int names(char **argv)
+{
+    SetBrokerDataFolder(QString::fromLocal8Bit(argv[0]));
+    const QString path = StorePathForServer(QString::fromLocal8Bit(argv[1]));
+    std::unique_ptr<EmbeddedStore> store;
+    try {
+        store = EmbeddedStore::open(path);
+    } catch (const StoreError &e) {
+        std::printf("refused %d %s\n", e.code, e.detail.toUtf8().constData());
+        return 0;
+    }
+    std::printf("opened\n");
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(db, "SELECT name FROM elements WHERE type = 219", -1, &s, nullptr) != SQLITE_OK)
+        return 3;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        std::printf("name %s\n", reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
+    const bool ok = sqlite3_step(s) == SQLITE_ROW &&
+                    qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok") == 0;
+    std::printf("intact %d\n", ok ? 1 : 0);
+    sqlite3_finalize(s);
+    sqlite3_close_v2(db);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const std::string cmd = argc > 1 ? argv[1] : "";
+    if (cmd == "names" && argc == 4)
+        return names(argv + 2);
     if (cmd == "faults" && argc == 10)
         return faultRun(argv + 2);
     if (cmd == "hold" && argc == 3)
