@@ -742,10 +742,9 @@ void EmbeddedStore::setUpConnection(const FileHeader &header)
         exec(QByteArray("PRAGMA journal_size_limit = " + QByteArray::number(logLimitBytes)).constData());
         sqlite3_wal_hook(m_db, logHook, this);
     }
-    // The first look: what this store's later looks compare with. From then on every write into the file
-    // is judged first.
-    requireInPlace();
+    // From now on every write into the file is judged first; the first look is what later looks compare with.
     m_judge->watch(m_pathWatch.get(), log);
+    requireInPlace();
 }
 
 std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)

@@ -355,6 +355,29 @@ void FileJudge::wrote(const void *buf, int n, qint64 at, bool done)
     }
 }
 
+void FileJudge::checkpointEnded(const storevfs::LogMark &now)
+{
+    if (!m_writing)
+        return;
+    m_writing = false;
+    // The file is what this checkpoint's writes left, and the log index tells of them: the next look compares
+    // with that, so that a file changed in the moment after the checkpoint is told apart too.
+    if (!now.known || m_writtenHeader.size() != StoreHeaderBytes)
+        return;
+    const FileHeader h = parseHeader(reinterpret_cast<const unsigned char *>(m_writtenHeader.constData()));
+    if (!h.valid)
+        return;
+    m_lookedLog = now;
+    m_lookedSize = m_writtenSize;
+    m_lookedHeader = m_writtenHeader;
+    m_lookedFirstPage.clear();
+    m_settledStamp.reset();
+    m_changeCounter = h.changeCounter;
+    m_pageCount = h.pageCount;
+    m_pageSize = h.pageSize;
+    m_rereadFirstPage = true;
+}
+
 void FileJudge::truncated(qint64 size, bool done)
 {
     if (!m_writing)

@@ -57,7 +57,7 @@ public:
     bool mayWrite(const storevfs::LogMark &checkpointStart) override;
     void wrote(const void *buf, int n, qint64 at, bool done) override;
     void truncated(qint64 size, bool done) override;
-    void checkpointEnded() override { m_writing = false; }
+    void checkpointEnded(const storevfs::LogMark &now) override;
 
 private:
     std::optional<QString> judgeHeld(const struct stat &st, const storevfs::LogMark &log,

@@ -171,13 +171,11 @@ int fileShmLock(sqlite3_file *f, int offset, int n, int flags)
     // The checkpoint's own mark taken before it sets out: what a judge of its first write compares with.
     const bool checkpointLock = file->guard && (flags & SQLITE_SHM_EXCLUSIVE) && offset <= CheckpointLock &&
                                 CheckpointLock < offset + n;
+    if (checkpointLock && !lock)
+        file->guard->checkpointEnded(markOf(file->real));
     const int rc = real(f)->pMethods->xShmLock(real(f), offset, n, flags);
-    if (checkpointLock && rc == SQLITE_OK) {
-        if (lock)
-            file->checkpointStart = markOf(file->real);
-        else
-            file->guard->checkpointEnded();
-    }
+    if (checkpointLock && lock && rc == SQLITE_OK)
+        file->checkpointStart = markOf(file->real);
     return rc;
 }
 void fileShmBarrier(sqlite3_file *f)

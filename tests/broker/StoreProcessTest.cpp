@@ -1896,13 +1896,15 @@ TEST_F(StoreProcess, EveryMishapUnderABusyWriterIsCaughtAfterAtMostTheSubmitUnde
             EXPECT_TRUE(QFileInfo::exists(path));
             EXPECT_TRUE(QFileInfo::exists(path + "-wal"));
             EXPECT_TRUE(QFileInfo::exists(path + "-shm"));
-            // The next open takes what is there with the log, intact, or refuses it as damaged and names the
-            // command that puts a backup back.
+            // The next open takes what is there with the log, intact, or refuses it (damaged, cut short) and
+            // leaves it so.
+            const QByteArray there = readAll(path);
             try {
                 EmbeddedStore::open(path);
                 EXPECT_TRUE(intact(path));
             } catch (const StoreError &e) {
-                EXPECT_TRUE(e.detail.contains("sorvath-store restore")) << e.detail.toStdString();
+                EXPECT_EQ(e.code, 100012) << e.detail.toStdString();
+                EXPECT_EQ(readAll(path), there);
             }
         }
         std::printf("[ mishap ] %s: %d runs, %d caught, %d submits stored before it, %d after it\n", m.name,
