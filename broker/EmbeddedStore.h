@@ -74,7 +74,8 @@ public:
     // Why the path no longer names the file this store last wrote, or nothing when it does: removed,
     // replaced, given a second name, copied over (by another store or an older copy of itself) or cut short.
     // One stat, and unless the file is unchanged since the last look a read of its header and of the log
-    // index, with checkpoints kept out meanwhile. Once the file was not in place, the answer stays.
+    // index (again with checkpoints kept out when it seems changed). Once the file was not in place, the
+    // answer stays (storefiles::FileJudge).
     std::optional<QString> displacement() const;
     bool fileInPlace() const { return !displacement(); }
     // The same check for a request that reads, with its read transaction opened: the status SQLite's size

@@ -43,7 +43,8 @@ public:
     void watch(storevfs::PathWatch *watch, bool log);
 
     // One stat and, unless the file is unchanged since the last look, a read of its header and of the log
-    // index with checkpoints kept out meanwhile. Once the file was not in place, the answer stays.
+    // index, made again with checkpoints kept out when the file seems changed. Once the file was not in
+    // place, the answer stays.
     std::optional<QString> look();
     // The same look for a status taken before nowNs (by the size call of SQLite's read transaction).
     std::optional<QString> look(const struct stat &st, qint64 nowNs);
