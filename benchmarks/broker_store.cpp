@@ -1,7 +1,7 @@
 // Broker over the embedded store beside the raw SQLite statements that do the same work on the same file:
-// selects, searches, finds with pending changes and submits on a 100,000-element tree. Every case runs
-// both sides in each of five repetitions, alternating which goes first, checks that both saw the same
-// rows, and reports the medians and their ratio (store / raw), with the machine's load.
+// selects, searches, finds with pending changes, submits and one-value commits on a 100,000-element tree.
+// Every case runs both sides in each of five repetitions, alternating which goes first, checks that both saw
+// the same rows, and reports the medians and their ratio (store / raw), with the machine's load.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -460,6 +460,75 @@ BENCHMARK(BM_SubmitUpdates)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// One value committed at a time: a submit of one update against a transaction of one upsert, each side
+// starting on an empty log (the queueing of the update is not timed).
+void BM_SubmitOneValue(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    constexpr int Commits = 200;
+    Variant b = employeeBroker();
+    sqlite3_stmt *up =
+        raw().prepare("INSERT INTO element_values(element_id, key, value) VALUES(?1, 'FS_CODE', ?2) "
+                      "ON CONFLICT(element_id, key) DO UPDATE SET value = ?2");
+    sqlite3_stmt *changed = raw().prepare("SELECT count(*) FROM element_values WHERE key = 'FS_CODE' AND "
+                                          "value LIKE ?1");
+    int round = 0;
+    const auto untimed = [](double &ms, const std::function<int()> &work) {
+        QElapsedTimer t;
+        t.start();
+        const int n = work();
+        ms += double(t.nsecsElapsed()) / 1e6;
+        return n;
+    };
+    const auto emptyLog = [&] {
+        return sqlite3_wal_checkpoint_v2(raw().db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+                       SQLITE_OK
+                   ? 0
+                   : -1;
+    };
+    const auto marked = [&](const QString &mark) {
+        bindText(changed, 1, mark + u'%');
+        sqlite3_step(changed);
+        const int n = sqlite3_column_int(changed, 0);
+        sqlite3_reset(changed);
+        return n;
+    };
+    compare(
+        state, "SubmitOneValue/" + std::to_string(Commits), 1,
+        [&](int, double &ms) {
+            const QString mark = QStringLiteral("O%1-").arg(++round);
+            if (untimed(ms, emptyLog) != 0)
+                return -1;
+            for (int i = 0; i < Commits; ++i) {
+                untimed(ms, [&] {
+                    b.call("update",
+                           {f.resources[i], "FS_CODE", mark + QString::number(i), pebFINSYS_EMPLOYEE_FILTER});
+                    return 0;
+                });
+                if (!b.call("submit", {ByRef(b)}).toBool())
+                    return -1;
+            }
+            return untimed(ms, [&] { return marked(mark); });
+        },
+        [&](int, double &ms) {
+            const QString mark = QStringLiteral("V%1-").arg(++round);
+            if (untimed(ms, emptyLog) != 0)
+                return -1;
+            for (int i = 0; i < Commits; ++i) {
+                sqlite3_exec(raw().db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                bindText(up, 1, f.resources[i]);
+                bindText(up, 2, mark + QString::number(i));
+                Raw::drain(up);
+                if (sqlite3_exec(raw().db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                    return -1;
+            }
+            return untimed(ms, [&] { return marked(mark); });
+        });
+    sqlite3_finalize(up);
+    sqlite3_finalize(changed);
+}
+BENCHMARK(BM_SubmitOneValue)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -487,8 +556,8 @@ int main(int argc, char **argv)
                     "%.2f | %s\n",
                     name.c_str(), runs.size(), ratio, GoalRatio, ok ? "met" : "NOT MET");
     }
-    const bool all = cases.size() == 8;
-    std::printf("goal | bench_broker_store | cases run | %zu | 8 | %s\n", cases.size(),
+    const bool all = cases.size() == 9;
+    std::printf("goal | bench_broker_store | cases run | %zu | 9 | %s\n", cases.size(),
                 all ? "met" : "NOT MET");
     std::printf("load after the runs: %.2f\n", loadAverage());
     return met && all ? 0 : 1;

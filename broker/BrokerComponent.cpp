@@ -66,14 +66,14 @@ void BrokerComponent::setConnection(const QString &, const QString &server, int,
     m_connected = true;
 }
 
-EmbeddedStore &BrokerComponent::request()
+EmbeddedStore &BrokerComponent::request(bool lookNow)
 {
     if (m_requestHook) {
         const std::function<void()> hook = m_requestHook; // the hook may remove itself
         hook();
     }
     const bool reading = m_callDepth > 0;
-    if (m_store && !m_storeChecked) {
+    if (m_store && !m_storeChecked && lookNow) {
         // Replaced, copied over, cut or removed under the program: never write into the file that is there
         // now.
         if (const auto why = reading ? m_store->readingDisplacement() : m_store->displacement())
@@ -168,9 +168,21 @@ void BrokerComponent::submit(int kind)
 
 void BrokerComponent::commitNow(int kind, const QList<PendingOp> &ops)
 {
-    EmbeddedStore &store = request();
+    // A commit is looked at inside the store's write lock; what the file says before counts only when it is
+    // the store's.
+    EmbeddedStore &store = request(ops.isEmpty());
+    const auto refuseDisplaced = [&] {
+        if (const auto why = store.displacement())
+            dropDisplacedStore(*why);
+    };
     // The store checks the session itself: a session ended elsewhere is refused.
-    const EmbeddedStore::Session s = currentSession();
+    EmbeddedStore::Session s;
+    try {
+        s = currentSession();
+    } catch (const StoreError &) {
+        refuseDisplaced();
+        throw;
+    }
     CommitContext ctx;
     ctx.kind = kind;
     ctx.admin = (s.clearance1 & storekinds::AdministrationRight) != 0;
@@ -180,9 +192,7 @@ void BrokerComponent::commitNow(int kind, const QList<PendingOp> &ops)
     try {
         store.commit(ops, ctx, m_tempMap);
     } catch (const StoreError &) {
-        // The store looks at its file again inside the write lock and before writing its log into it.
-        if (const auto why = store.displacement())
-            dropDisplacedStore(*why);
+        refuseDisplaced();
         throw;
     }
     if (m_tempMap.size() != mapped && !m_pending.isEmpty())

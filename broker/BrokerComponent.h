@@ -30,7 +30,9 @@ public:
     // Starts one request to the store: opens it on first use and makes sure its file is still the one
     // opened, once per call of a broker member. Throws StoreError (100012 when the store cannot be reached
     // or was replaced, copied over or removed).
-    EmbeddedStore &request();
+    // The store for a request, looked at first; a commit leaves the look to the store, which looks inside
+    // the write lock before it writes anything (lookNow false).
+    EmbeddedStore &request(bool lookNow = true);
     // One call of a broker member: the store file is checked at its first request only, and the call's
     // reads share one read transaction.
     class CallScope

@@ -31,11 +31,15 @@
 using namespace storekinds;
 using namespace storecodes;
 using namespace storeparts;
+using storefiles::bigEndian32;
+using storefiles::FileHeader;
+using storefiles::FileJudge;
+using storefiles::headerReason;
+using storefiles::readHeader;
 
 namespace
 {
 
-constexpr qint64 SettledFileNs = 2'000'000'000; // coarser than any file system's time stamps
 int busyTimeoutMs = 5000;
 // A log of this many frames is written into the file after a commit, as far as its readers let it, without
 // waiting for anyone. One that holds the limit is also started again: at once when no reader needs it and no
@@ -75,98 +79,6 @@ int execWaitingForLocks(sqlite3 *db, const char *sql)
 namespace
 {
 
-struct FileHeader {
-    bool valid = false;
-    qint32 applicationId = 0, identity = 0;
-    quint32 pageSize = 0, changeCounter = 0, pageCount = 0;
-};
-
-quint32 bigEndian32(const unsigned char *at)
-{
-    return quint32(at[0]) << 24 | quint32(at[1]) << 16 | quint32(at[2]) << 8 | at[3];
-}
-
-// The store header of an open file: the SQLite magic, the application id, the identity (user version), the
-// page size, the change counter and the page count (0 when the header does not vouch for it).
-FileHeader readHeader(int fd)
-{
-    unsigned char h[100];
-    if (fd < 0 || ::pread(fd, h, sizeof h, 0) != qint64(sizeof h) || memcmp(h, "SQLite format 3", 16) != 0)
-        return {};
-    const quint32 pageSize = quint32(h[16]) << 8 | h[17];
-    const quint32 counter = bigEndian32(h + 24);
-    return {true,
-            qint32(bigEndian32(h + 68)),
-            qint32(bigEndian32(h + 60)),
-            pageSize == 1 ? 65536u : pageSize,
-            counter,
-            bigEndian32(h + 92) == counter ? bigEndian32(h + 28) : 0};
-}
-
-// Whether `first` is the image of the first page in one of the frames (from, to] of the log beside
-// logPath with those salts: the frames a checkpoint since frame `from` may have written it from (a
-// checkpoint writes a page from its newest frame, and not at all while a reader keeps that frame from it).
-// Nothing when the log does not show those frames (another log now).
-std::optional<bool> firstPageAmongFrames(const QByteArray &logPath, quint32 salt1, quint32 salt2,
-                                         quint32 from, quint32 to, const QByteArray &first)
-{
-    constexpr int LogHeaderBytes = 32, FrameHeaderBytes = 24, StoreHeaderBytes = 100;
-    const int fd = ::open(logPath.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    const auto close = qScopeGuard([fd] { ::close(fd); });
-    unsigned char head[LogHeaderBytes];
-    // The log index keeps the salts as the bytes of the log's header.
-    const auto salts = [salt1, salt2](const unsigned char *at) {
-        return std::memcmp(at, &salt1, 4) == 0 && std::memcmp(at + 4, &salt2, 4) == 0;
-    };
-    if (::pread(fd, head, sizeof head, 0) != qint64(sizeof head) || !salts(head + 16))
-        return std::nullopt;
-    const quint32 pageSize = bigEndian32(head + 8);
-    if (pageSize < 512 || pageSize > 65536 || qsizetype(pageSize) != first.size())
-        return std::nullopt;
-    QByteArray image(qsizetype(pageSize), Qt::Uninitialized);
-    for (quint32 frame = to; frame > from; --frame) {
-        const qint64 at = LogHeaderBytes + qint64(frame - 1) * (FrameHeaderBytes + pageSize);
-        unsigned char frameHead[FrameHeaderBytes + StoreHeaderBytes];
-        if (::pread(fd, frameHead, sizeof frameHead, at) != qint64(sizeof frameHead) || !salts(frameHead + 8))
-            return std::nullopt;
-        // Every commit moves the change counter in the store's header: the header alone tells the frames
-        // apart, and the whole page is compared only for the one whose header matches.
-        if (bigEndian32(frameHead) != 1 ||
-            std::memcmp(frameHead + FrameHeaderBytes, first.constData(), StoreHeaderBytes) != 0)
-            continue;
-        if (::pread(fd, image.data(), pageSize, at + FrameHeaderBytes) != qint64(pageSize))
-            return std::nullopt;
-        if (image == first)
-            return true;
-    }
-    return false;
-}
-
-// A file is opened only when its header names a store: an SQLite file with the store's application id, or
-// with none (stores made before the id, or foreign files: those are checked further before opening).
-std::optional<QString> headerReason(const FileHeader &h)
-{
-    if (!h.valid || (h.applicationId != 0 && h.applicationId != EmbeddedStore::ApplicationId))
-        return QStringLiteral("not a store file");
-    return std::nullopt;
-}
-
-std::optional<std::pair<quint64, quint64>> fileId(const QByteArray &encodedPath)
-{
-    struct stat st {
-    };
-    if (::stat(encodedPath.constData(), &st) != 0)
-        return std::nullopt;
-    return std::pair<quint64, quint64>(quint64(st.st_dev), quint64(st.st_ino));
-}
-
-std::optional<std::pair<quint64, quint64>> fileId(const QString &path)
-{
-    return fileId(QFile::encodeName(path));
-}
-
 const char *const SideSuffixes[] = {"-wal", "-shm"};
 
 // Writable as its permissions say (the store keeps to them even where the user could write anyway).
@@ -188,9 +100,8 @@ EmbeddedStore::EmbeddedStore(sqlite3 *db, QString path)
 EmbeddedStore::~EmbeddedStore()
 {
     // A store removed, replaced or copied over: its connection writes nothing into the file now at the path,
-    // and the journal files it used are removed after closing when no other program holds the file.
-    const bool gone = m_lockFd >= 0 && !fileInPlace();
-    if (gone || m_keepFilesOnClose)
+    // and every file is left as it is.
+    if ((m_lockFd >= 0 && !fileInPlace()) || m_keepFilesOnClose)
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     for (sqlite3_stmt *s : std::as_const(m_statements))
         sqlite3_finalize(s);
@@ -199,16 +110,6 @@ EmbeddedStore::~EmbeddedStore()
     sqlite3_close_v2(m_db);
     if (m_live)
         sqlite3_close_v2(m_live);
-    // A file given a second name is still the one this store wrote: its log stays beside it for the next
-    // open, once the file has one name again.
-    if (gone && !m_namedTwice && soleHolder(m_lockFd)) {
-        for (const char *suffix : SideSuffixes) {
-            const QString side = m_path + QLatin1String(suffix);
-            const auto id = fileId(side);
-            if (id && m_sideFiles.contains(*id))
-                QFile::remove(side);
-        }
-    }
     releaseFileLock(m_lockFd);
 }
 
@@ -291,155 +192,14 @@ void EmbeddedStore::removeSideFiles(const QString &path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
-namespace
-{
-std::atomic<qint64> ownPathStats{0};
-}
-
 qint64 EmbeddedStore::ownPathChecks()
 {
-    return ownPathStats;
+    return storefiles::ownPathChecks();
 }
 
 std::optional<QString> EmbeddedStore::displacement() const
 {
-    if (m_displaced)
-        return m_displaced;
-    ++ownPathStats;
-    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000; // before the stat
-    struct stat st {
-    };
-    if (::stat(m_encodedPath.constData(), &st) != 0)
-        return m_displaced = QStringLiteral("the store file %1 was removed").arg(m_path);
-    return judge(st, nowNs);
-}
-
-std::optional<QString> EmbeddedStore::judge(const struct stat &st, qint64 nowNs) const
-{
-    if (m_displaced)
-        return m_displaced;
-    if (quint64(st.st_dev) != m_device || quint64(st.st_ino) != m_inode)
-        return m_displaced = QStringLiteral("the store file %1 was replaced by another file").arg(m_path);
-    if (st.st_nlink > 1) {
-        m_namedTwice = true;
-        return m_displaced =
-                   QStringLiteral("the store file %1 was given a second name (a hard link): a store "
-                                  "file has one name only")
-                       .arg(m_path);
-    }
-    // The status is the one of the last look, when the file's last change was already older than any file
-    // system's time resolution: a write since then, a copy over it or a truncation, would have moved its
-    // change time.
-    const FileStamp stamp{qint64(st.st_size), st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec,
-                          st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec};
-    if (m_settledStamp && *m_settledStamp == stamp)
-        return std::nullopt;
-    m_settledStamp.reset();
-    // Checkpoints of other programs are kept out while the file and the log index are looked at, so that
-    // the two tell of one moment. The status taken before serves unless a checkpoint ran since the last look.
-    // A checkpoint under way elsewhere is waited for only a moment (its program may be stopped): then the
-    // header alone is judged.
-    const bool held = m_watchLog && m_pathWatch->holdCheckpoints(CheckpointWaitMs);
-    const auto release = qScopeGuard([this, held] {
-        if (held)
-            m_pathWatch->releaseCheckpoints();
-    });
-    const storevfs::LogMark log = held ? m_pathWatch->logMark() : storevfs::LogMark{};
-    struct stat now = st;
-    if (!m_watchLog || !held || !log.sameCheckpoints(m_lookedLog)) {
-        ++ownPathStats;
-        if (::stat(m_encodedPath.constData(), &now) != 0)
-            return m_displaced = QStringLiteral("the store file %1 was removed").arg(m_path);
-        if (quint64(now.st_dev) != m_device || quint64(now.st_ino) != m_inode)
-            return m_displaced = QStringLiteral("the store file %1 was replaced by another file").arg(m_path);
-    }
-    if (auto why = judgeHeld(now, log, held || !m_watchLog ? nowNs : -1))
-        return m_displaced = why;
-    return std::nullopt;
-}
-
-// The look itself; settledBeforeNs is the time before the file's status was taken, -1 when checkpoints
-// could not be kept out (then the log index tells nothing and the look settles nothing).
-std::optional<QString> EmbeddedStore::judgeHeld(const struct stat &st, const storevfs::LogMark &log,
-                                                qint64 settledBeforeNs) const
-{
-    const FileHeader h = readHeader(m_lockFd);
-    if (!h.valid)
-        return QStringLiteral("the store file %1 was overwritten: it is no SQLite file now").arg(m_path);
-    if (h.applicationId != m_applicationId || h.identity != m_identity)
-        return QStringLiteral("another store was copied over the store file %1").arg(m_path);
-    const QString older =
-        QStringLiteral("an older copy of the store was put over the store file %1: what was "
-                       "written since is not in it")
-            .arg(m_path);
-    // The change counter and the page count of one store only grow: an older copy of it put over the file
-    // goes back. Every commit writes the first page, and after its checkpoints the store reads that page
-    // again, so that each of its checkpoints moves the counter on.
-    if (h.changeCounter < m_changeCounter || h.pageCount < m_pageCount)
-        return older;
-    // A file shorter than its pages was cut when it shrank since the last look (after a checkpoint cut
-    // short by an ended program, the log beside it still holds the pages it lacks).
-    const qint64 size = qint64(st.st_size);
-    if (h.pageCount > 0 && ((size < qint64(h.pageCount) * h.pageSize && size < m_lookedSize) ||
-                            (h.pageSize > 0 && size % h.pageSize != 0)))
-        return QStringLiteral("the store file %1 was cut short: %2 bytes, its pages need %3")
-            .arg(m_path)
-            .arg(size)
-            .arg(qint64(h.pageCount) * h.pageSize);
-    if (settledBeforeNs >= 0 && log.known && m_lookedLog.known) {
-        // Only a checkpoint writes into the file of a store with a log: a file that changed its size without
-        // one was cut or copied over.
-        const bool backfilled = log.backfilledSince(m_lookedLog);
-        if (!backfilled && m_lookedSize >= 0 && size != m_lookedSize)
-            return QStringLiteral("the store file %1 was changed outside the store (its size went from %2 "
-                                  "to %3 bytes with no checkpoint): cut short or copied over")
-                .arg(m_path)
-                .arg(m_lookedSize)
-                .arg(size);
-    }
-    // Only a checkpoint writes the first page into the file, from a frame it wrote since the last look: a
-    // first page that is neither the one of the last look nor one of those frames was copied over the file
-    // while it was written. After the log started again since, the frames of the old one are gone, and the
-    // page is not judged.
-    // With no checkpoint since the last look the page is the one it read then.
-    const bool held = settledBeforeNs >= 0 && log.known;
-    const bool readFirst =
-        held && h.pageSize >= 512 && (m_lookedFirstPage.isEmpty() || !log.sameCheckpoints(m_lookedLog));
-    QByteArray first;
-    if (readFirst) {
-        first.resize(qsizetype(h.pageSize));
-        if (::pread(m_lockFd, first.data(), size_t(first.size()), 0) != first.size())
-            first.clear();
-    }
-    if (!first.isEmpty() && !m_lookedFirstPage.isEmpty() && first != m_lookedFirstPage && m_lookedLog.known &&
-        log.salt1 == m_lookedLog.salt1 && log.salt2 == m_lookedLog.salt2 &&
-        log.backfilled > m_lookedLog.backfilled) {
-        const auto written = firstPageAmongFrames(m_encodedPath + "-wal", log.salt1, log.salt2,
-                                                  m_lookedLog.backfilled, log.backfilled, first);
-        if (written && !*written)
-            return QStringLiteral("the store file %1 was copied over while it was written: its first page "
-                                  "is not the one the store wrote")
-                .arg(m_path);
-    }
-    // After a checkpoint the file's first page may be the one this connection's commits write (it counts
-    // them on from the page as it last read it): the page is read again before the next commit.
-    if (settledBeforeNs < 0 || !log.sameCheckpoints(m_lookedLog))
-        m_rereadFirstPage = true;
-    m_changeCounter = h.changeCounter;
-    m_pageCount = h.pageCount;
-    m_pageSize = h.pageSize;
-    m_lookedSize = size;
-    m_lookedLog = settledBeforeNs >= 0 ? log : storevfs::LogMark{};
-    if (!held)
-        m_lookedFirstPage.clear();
-    else if (readFirst)
-        m_lookedFirstPage = first;
-    const FileStamp stamp{size, st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec,
-                          st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec};
-    if (settledBeforeNs >= 0 &&
-        std::max(stamp.changedNs, stamp.modifiedNs) <= settledBeforeNs - SettledFileNs)
-        m_settledStamp = stamp;
-    return std::nullopt;
+    return m_judge ? m_judge->look() : std::nullopt;
 }
 
 void EmbeddedStore::requireInPlace() const
@@ -450,8 +210,8 @@ void EmbeddedStore::requireInPlace() const
 
 std::optional<QString> EmbeddedStore::readingDisplacement()
 {
-    if (m_displaced)
-        return m_displaced;
+    if (!m_judge || m_judge->verdict())
+        return displacement();
     if (!m_pathWatch || !m_pathWatch->active() || m_reading || !sqlite3_get_autocommit(m_db)) {
         if (auto why = displacement())
             return why;
@@ -475,9 +235,9 @@ std::optional<QString> EmbeddedStore::readingDisplacement()
     if (!checked)
         why = displacement();
     else if (!status->found)
-        why = m_displaced = QStringLiteral("the store file %1 was removed").arg(m_path);
+        why = m_judge->removed();
     else
-        why = judge(status->named, nowNs);
+        why = m_judge->look(status->named, nowNs);
     if (why)
         endRead();
     return why;
@@ -783,21 +543,25 @@ bool EmbeddedStore::logIndexHeldElsewhere(const QString &path)
     return held;
 }
 
-std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
+namespace
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        throw StoreError{ConnectionLost, QStringLiteral("no store at %1").arg(path)};
-    // A store being replaced or restored is held exclusively for a moment; the replaced file is not the one
-    // to use.
+
+StoreError unusable(const QString &path, const QString &reason)
+{
+    return StoreError{ConnectionLost, QStringLiteral("%1 is not a usable store: %2").arg(path, reason)};
+}
+
+// A shared lock on the store file, held while it is open, and the file's status. A store being replaced or
+// restored is held exclusively for a moment; the replaced file is not the one to use.
+int lockStoreFile(const QString &path, struct stat &st)
+{
     int fd = -1;
-    struct stat st {
-    };
     for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
         int openError = 0;
-        fd = lockFile(path, false, 2000, &openError);
+        fd = EmbeddedStore::lockFile(path, false, 2000, &openError);
         if (fd < 0 && openError != 0)
             throw StoreError{ConnectionLost, QStringLiteral("this user cannot read the store file %1: %2")
-                                                 .arg(path, fileErrorCause(path, openError))};
+                                                 .arg(path, EmbeddedStore::fileErrorCause(path, openError))};
         if (fd < 0)
             throw StoreError{ConnectionLost,
                              QStringLiteral("the store %1 is held by another process (being replaced or "
@@ -807,180 +571,218 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
         };
         if (::fstat(fd, &st) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0 ||
             named.st_ino != st.st_ino || named.st_dev != st.st_dev) {
-            releaseFileLock(fd);
+            EmbeddedStore::releaseFileLock(fd);
             fd = -1;
         }
     }
     if (fd < 0)
         throw StoreError{ConnectionLost, QStringLiteral("the store %1 keeps changing").arg(path)};
-    auto unlock = qScopeGuard([&fd] { releaseFileLock(fd); });
-    const auto unusable = [&path](const QString &reason) {
-        return StoreError{ConnectionLost, QStringLiteral("%1 is not a usable store: %2").arg(path, reason)};
-    };
+    return fd;
+}
+
+// The file judged by its names and its header before anything opens it: a foreign file with a hot journal
+// stays exactly as it is.
+FileHeader judgeHeader(const QString &path, int fd, const struct stat &st)
+{
     // Under two names a store has two logs, one for each name, each writing the file as if alone.
     if (st.st_nlink > 1)
-        throw unusable(QStringLiteral("the file has %1 names (hard links); a store file has one name only: "
+        throw unusable(path,
+                       QStringLiteral("the file has %1 names (hard links); a store file has one name only: "
                                       "remove the other names, or use a symbolic link")
                            .arg(st.st_nlink));
-    keepFileSizeLimitFromEndingTheProcess();
-    // The file is judged by its header before anything opens it: a foreign file with a hot journal stays
-    // exactly as it is.
     const FileHeader header = readHeader(fd);
-    if (const auto reason = headerReason(header))
-        throw unusable(*reason);
+    if (const auto reason = headerReason(header, EmbeddedStore::ApplicationId))
+        throw unusable(path, *reason);
     // A file shorter than its pages, with no log beside it that may hold the rest, was cut short.
     if (header.valid && header.pageCount > 0 && header.pageSize > 0 &&
         (st.st_size % header.pageSize != 0 || (st.st_size < qint64(header.pageCount) * header.pageSize &&
                                                QFileInfo(path + QStringLiteral("-wal")).size() == 0)))
-        throw unusable(QStringLiteral("the file was cut short: %1 bytes, its pages need %2")
-                           .arg(st.st_size)
-                           .arg(qint64(header.pageCount) * header.pageSize));
-    // A refused file keeps the journal files it had, and no other is made beside it.
-    const unsigned sideBefore = presentSideFiles(path);
-    auto tidy = qScopeGuard([&] { removeMadeSideFiles(path, fd, sideBefore); });
-    // A file is judged read-only before anything opens it to write. A file without the store's id is
-    // refused when it is no store of this schema; one with it only when it names another schema version (a
-    // damaged one is told apart through the store's own connection, which reads through the log).
-    if (auto reason = readOnlyReason(path)) {
-        if (header.applicationId == 0 && reason == QStringLiteral("not a store file")) {
-            sqlite3 *through = openForCheck(path, false); // the file alone may have been read mid-checkpoint
-            reason = through ? schemaReason(through, false) : QStringLiteral("cannot open it");
-            sqlite3_close_v2(through);
-        }
-        if (reason && (header.applicationId == 0 || reason->startsWith(u"unsupported")))
-            throw unusable(*reason);
+        throw unusable(path, QStringLiteral("the file was cut short: %1 bytes, its pages need %2")
+                                 .arg(st.st_size)
+                                 .arg(qint64(header.pageCount) * header.pageSize));
+    return header;
+}
+
+// A file is judged read-only before anything opens it to write. A file without the store's id is refused
+// when it is no store of this schema; one with it only when it names another schema version (a damaged one
+// is told apart through the store's own connection, which reads through the log).
+void judgeSchemaReadOnly(const QString &path, const FileHeader &header)
+{
+    auto reason = readOnlyReason(path);
+    if (!reason)
+        return;
+    if (header.applicationId == 0 && reason == QStringLiteral("not a store file")) {
+        sqlite3 *through = openForCheck(path, false); // the file alone may have been read mid-checkpoint
+        reason = through ? schemaReason(through, false) : QStringLiteral("cannot open it");
+        sqlite3_close_v2(through);
     }
-    removeMadeSideFiles(path, fd, sideBefore);
-    const QByteArray p = QFile::encodeName(path);
+    if (reason && (header.applicationId == 0 || reason->startsWith(u"unsupported")))
+        throw unusable(path, *reason);
+}
+
+struct WriteAccess {
+    bool readOnly = false;
+    QString reason;
+};
+
+// Whether the store may be written: the file, its folder and the journal files beside it. Journal files left
+// without write permission (by a read-only time of the store) make it read-only for good: the shared-memory
+// file is made again from the log, the log gets its write permission back.
+WriteAccess writeAccess(const QString &path, int fd)
+{
     const QString folder = QFileInfo(path).absolutePath();
-    bool readOnly = !writable(path);
-    QString reason = readOnly ? QStringLiteral("the store file %1 is not writable").arg(path) : QString();
-    if (!readOnly && !writable(folder)) {
-        readOnly = true;
-        reason = QStringLiteral("the folder %1 is not writable").arg(folder);
+    WriteAccess access;
+    if (!writable(path)) {
+        access = {true, QStringLiteral("the store file %1 is not writable").arg(path)};
+    } else if (!writable(folder)) {
+        access = {true,
+                  QStringLiteral("the folder %1 is not writable: the store keeps its log and its sessions "
+                                 "there; give this user write permission on the folder to let the store "
+                                 "open")
+                      .arg(folder)};
     }
-    // Journal files left without write permission (by a read-only time of the store) make it read-only for
-    // good: the shared-memory file is made again from the log, the log gets its write permission back.
     for (const char *suffix : SideSuffixes) {
         const QString side = path + QLatin1String(suffix);
-        if (readOnly || !QFileInfo::exists(side) || writable(side))
+        if (access.readOnly || !QFileInfo::exists(side) || writable(side))
             continue;
-        const bool alone = soleHolder(fd);
+        const bool alone = EmbeddedStore::soleHolder(fd);
         if (alone) {
             if (qstrcmp(suffix, "-shm") == 0)
                 QFile::remove(side);
             else
                 QFile::setPermissions(side, QFile::permissions(side) | QFileDevice::WriteOwner);
         }
-        if (QFileInfo::exists(side) && !writable(side)) {
-            readOnly = true;
-            reason =
-                alone ? QStringLiteral("this user cannot write the file %1 beside it (%2)")
-                            .arg(side, fileErrorCause(side, EACCES))
-                      : QStringLiteral("the file %1 is not writable and another program has the store open")
-                            .arg(side);
-        }
+        if (QFileInfo::exists(side) && !writable(side))
+            access = {true, alone ? QStringLiteral("this user cannot write the file %1 beside it (%2)")
+                                        .arg(side, EmbeddedStore::fileErrorCause(side, EACCES))
+                                  : QStringLiteral("the file %1 is not writable and another program has the "
+                                                   "store open")
+                                        .arg(side)};
     }
-    // A journal file this user cannot read keeps the store from being read at all.
+    return access;
+}
+
+// A journal file this user cannot read keeps the store from being read at all.
+void requireReadableSideFiles(const QString &path)
+{
     for (const char *suffix : {"-wal", "-shm", "-journal"}) {
         const QString side = path + QLatin1String(suffix);
-        const QByteArray encoded = QFile::encodeName(side);
-        const int sideFd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
+        const int sideFd = ::open(QFile::encodeName(side).constData(), O_RDONLY | O_CLOEXEC);
         if (sideFd >= 0) {
             ::close(sideFd);
             continue;
         }
         const int error = errno;
         if (error != ENOENT)
-            throw unusable(QStringLiteral("this user cannot read the file %1 beside it: %2")
-                               .arg(side, fileErrorCause(side, error)));
+            throw unusable(path, QStringLiteral("this user cannot read the file %1 beside it: %2")
+                                     .arg(side, EmbeddedStore::fileErrorCause(side, error)));
     }
-    // A log beside a store that no program holds was left by one that ended abruptly: it is checked to
-    // belong to the file (held exclusively meanwhile) and set aside when it does not; one that belongs is
-    // applied, and the store says so once.
-    QString appliedLog;
-    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
-        const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        // Shared again afterwards: a refused exclusive lock may have let the shared one go too.
-        const auto shared = qScopeGuard([fd] { ::flock(fd, LOCK_SH); });
-        if (alone && !logIndexHeldElsewhere(path)) {
-            const LogFit fit = logFit(path, header);
-            const QString log = path + QStringLiteral("-wal"), aside = log + QStringLiteral(".foreign");
-            if (fit.verdict == LogFit::Damaged)
-                throw unusable(header.applicationId == ApplicationId && header.identity != 0
-                                   ? damagedText(path, fit.reason)
-                                   : fit.reason);
-            if (fit.verdict == LogFit::Foreign) {
-                if (readOnly)
-                    throw unusable(
-                        QStringLiteral("the log %1 beside it belongs to another file (%2); move it "
-                                       "and %3-shm away, or restore the store")
-                            .arg(log, fit.reason, path));
-                QFile::remove(aside);
-                if (!QFile::rename(log, aside))
-                    throw unusable(QStringLiteral("cannot set aside the log %1 of another file").arg(log));
-                QFile::remove(path + QStringLiteral("-shm"));
-            } else {
-                appliedLog = log;
-            }
-        }
+}
+
+// A log beside a store that no program holds was left by one that did not write it into the file: it is
+// checked to belong to the file (held exclusively meanwhile) and set aside when it does not. The log that
+// belongs and is applied now, or empty.
+QString takeLeftLog(const QString &path, int fd, const FileHeader &header, bool readOnly)
+{
+    if (QFileInfo(path + QStringLiteral("-wal")).size() == 0)
+        return {};
+    const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // Shared again afterwards: a refused exclusive lock may have let the shared one go too.
+    const auto shared = qScopeGuard([fd] { ::flock(fd, LOCK_SH); });
+    if (!alone || EmbeddedStore::logIndexHeldElsewhere(path))
+        return {};
+    const LogFit fit = logFit(path, header);
+    const QString log = path + QStringLiteral("-wal"), aside = log + QStringLiteral(".foreign");
+    if (fit.verdict == LogFit::Damaged)
+        throw unusable(path, header.applicationId == EmbeddedStore::ApplicationId && header.identity != 0
+                                 ? damagedText(path, fit.reason)
+                                 : fit.reason);
+    if (fit.verdict == LogFit::Fits)
+        return log;
+    if (readOnly)
+        throw unusable(path, QStringLiteral("the log %1 beside it belongs to another file (%2); move it "
+                                            "and %3-shm away, or restore the store")
+                                 .arg(log, fit.reason, path));
+    QFile::remove(aside);
+    if (!QFile::rename(log, aside))
+        throw unusable(path, QStringLiteral("cannot set aside the log %1 of another file").arg(log));
+    QFile::remove(path + QStringLiteral("-shm"));
+    return {};
+}
+
+} // namespace
+
+void EmbeddedStore::setUpConnection(const FileHeader &header)
+{
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    sqlite3_create_function_v2(m_db, "sorvath_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               containsFunction, nullptr, nullptr, nullptr);
+    // The schema as the store's connection reads it, through the log: nothing is written before.
+    QString version;
+    try {
+        version = meta(QStringLiteral("schema_version"));
+    } catch (const StoreError &e) {
+        if (e.code != InternalException)
+            throw;
+        // A file that names itself one of the store's files is a damaged store, not a foreign file.
+        throw StoreError{ConnectionLost, header.applicationId == ApplicationId && header.identity != 0
+                                             ? damagedText(m_path, e.detail)
+                                             : QStringLiteral("not a store file (%1)").arg(e.detail)};
     }
+    if (version != QString::number(SchemaVersion))
+        throw StoreError{ConnectionLost,
+                         QStringLiteral("unsupported store schema version \"%1\"").arg(version)};
+    if (!m_readOnly && journalMode() != u"wal") {
+        if (const int rc = execWaitingForLocks(m_db, "PRAGMA journal_mode = WAL"); rc != SQLITE_OK)
+            throw sqliteError(rc, m_db);
+    }
+    if (!m_readOnly && !hasCustomFieldSchema())
+        createCustomFieldSchema(); // a store made before custom fields were kept
+    exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
+    m_touchFirstPage = "PRAGMA user_version = " + QByteArray::number(header.identity);
+    const bool log = !m_readOnly && journalMode() == u"wal";
+    if (log) {
+        // The store writes its log into the file itself, looking at the file before and after.
+        exec(QByteArray("PRAGMA journal_size_limit = " + QByteArray::number(logLimitBytes)).constData());
+        sqlite3_wal_hook(m_db, logHook, this);
+    }
+    // From now on every write into the file is judged first; the first look is what later looks compare with.
+    m_judge->watch(m_pathWatch.get(), log);
+    requireInPlace();
+}
+
+std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw StoreError{ConnectionLost, QStringLiteral("no store at %1").arg(path)};
+    struct stat st {
+    };
+    int fd = lockStoreFile(path, st);
+    auto unlock = qScopeGuard([&fd] { releaseFileLock(fd); });
+    keepFileSizeLimitFromEndingTheProcess();
+    const FileHeader header = judgeHeader(path, fd, st);
+    // A refused file keeps the journal files it had, and no other is made beside it.
+    const unsigned sideBefore = presentSideFiles(path);
+    auto tidy = qScopeGuard([&] { removeMadeSideFiles(path, fd, sideBefore); });
+    judgeSchemaReadOnly(path, header);
+    removeMadeSideFiles(path, fd, sideBefore);
+    const WriteAccess access = writeAccess(path, fd);
+    requireReadableSideFiles(path);
+    const QString appliedLog = takeLeftLog(path, fd, header, access.readOnly);
     sqlite3 *db = nullptr;
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(p.constData(), &db, flags, storevfs::Name()) != SQLITE_OK) {
+    const int flags = (access.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, storevfs::Name()) != SQLITE_OK) {
         sqlite3_close_v2(db);
         throw StoreError{ConnectionLost, QStringLiteral("cannot open %1").arg(path)};
     }
     std::unique_ptr<EmbeddedStore> store(new EmbeddedStore(db, path));
     store->m_lockFd = fd;
-    store->m_device = quint64(st.st_dev);
-    store->m_inode = quint64(st.st_ino);
-    store->m_pathWatch = std::make_unique<storevfs::PathWatch>(db, store->m_device, store->m_inode);
-    store->m_applicationId = header.applicationId;
-    store->m_identity = header.identity;
-    store->m_changeCounter = header.changeCounter;
-    store->m_pageCount = header.pageCount;
-    store->m_readOnly = readOnly;
-    store->m_readOnlyReason = reason;
+    store->m_judge = std::make_unique<FileJudge>(path, fd, st, header);
+    store->m_pathWatch = std::make_unique<storevfs::PathWatch>(db, quint64(st.st_dev), quint64(st.st_ino));
+    store->m_readOnly = access.readOnly;
+    store->m_readOnlyReason = access.reason;
     try {
-        sqlite3_busy_timeout(db, busyTimeoutMs);
-        sqlite3_create_function_v2(db, "sorvath_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   containsFunction, nullptr, nullptr, nullptr);
-        // The schema as the store's connection reads it, through the log: nothing is written before.
-        QString version;
-        try {
-            version = store->meta(QStringLiteral("schema_version"));
-        } catch (const StoreError &e) {
-            if (e.code != InternalException)
-                throw;
-            // A file that names itself one of the store's files is a damaged store, not a foreign file.
-            throw StoreError{ConnectionLost, header.applicationId == ApplicationId && header.identity != 0
-                                                 ? damagedText(path, e.detail)
-                                                 : QStringLiteral("not a store file (%1)").arg(e.detail)};
-        }
-        if (version != QString::number(SchemaVersion))
-            throw StoreError{ConnectionLost,
-                             QStringLiteral("unsupported store schema version \"%1\"").arg(version)};
-        if (!readOnly && store->journalMode() != u"wal") {
-            if (const int rc = execWaitingForLocks(db, "PRAGMA journal_mode = WAL"); rc != SQLITE_OK)
-                throw sqliteError(rc, db);
-        }
-        if (!readOnly && !store->hasCustomFieldSchema())
-            store->createCustomFieldSchema(); // a store made before custom fields were kept
-        store->exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
-        for (const char *suffix : SideSuffixes)
-            if (const auto id = fileId(path + QLatin1String(suffix)))
-                store->m_sideFiles.append(*id);
-        store->m_touchFirstPage = "PRAGMA user_version = " + QByteArray::number(header.identity);
-        if (!readOnly && store->journalMode() == u"wal") {
-            // The store writes its log into the file itself, looking at the file before and after.
-            store->exec(
-                QByteArray("PRAGMA journal_size_limit = " + QByteArray::number(logLimitBytes)).constData());
-            sqlite3_wal_hook(db, logHook, store.get());
-            store->m_watchLog = store->m_pathWatch->active();
-        }
-        // The first look: what this store's later looks compare with.
-        store->requireInPlace();
+        store->setUpConnection(header);
     } catch (const StoreError &e) {
         // Closed before the journal files it made are removed; the lock is let go after that.
         store->m_keepFilesOnClose = true;
@@ -988,15 +790,21 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
         store.reset();
         // A busy, read-only or full store keeps its own answer; anything else is no usable store.
         const bool ownAnswer = e.code == StoreBusy || e.code == StoreReadOnly || e.code == DiskFull;
+        // A store that cannot be read without writing beside it says what keeps it from that.
+        const QString why = e.code == StoreReadOnly && access.readOnly ? access.reason : e.detail;
         throw StoreError{ownAnswer ? e.code : ConnectionLost,
-                         QStringLiteral("%1 is not a usable store: %2").arg(path, e.detail)};
+                         QStringLiteral("%1 is not a usable store: %2").arg(path, why)};
     }
     if (!appliedLog.isEmpty())
         store->m_notice =
-            QStringLiteral("A program that had the store %1 open ended abruptly; the changes it left in %2 "
-                           "were applied to the store now. A copy of the store put in place by hand since "
-                           "then has had its values replaced by those changes: after a crash, only "
-                           "\"sorvath-store restore\" puts a copy back.")
+            QStringLiteral(
+                "A program that had the store %1 open left changes in %2 that were not yet written into "
+                "the store file (it ended before it wrote them, or a full disk or its file-size limit kept "
+                "it "
+                "from that); they were applied to the store now. A copy of the store put in place by hand "
+                "since then has had its values replaced by those changes: only \"sorvath-store restore\" "
+                "puts "
+                "a copy back.")
                 .arg(path, appliedLog);
     tidy.dismiss();
     unlock.dismiss();
@@ -1014,8 +822,9 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::create(const QString &path, int ha
         throw std::runtime_error(QStringLiteral("%1 already exists").arg(path).toStdString());
     sqlite3 *db = nullptr;
     const QByteArray p = QFile::encodeName(path);
+    // Through the store's file layer, which tells a file-size limit from a failing disk.
     if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+                        storevfs::Name()) != SQLITE_OK) {
         const std::string msg = sqlite3_errmsg(db);
         sqlite3_close_v2(db);
         throw std::runtime_error("cannot create " + path.toStdString() + ": " + msg);
@@ -1169,7 +978,7 @@ void EmbeddedStore::endRead()
 void EmbeddedStore::begin()
 {
     endRead();
-    m_sessionCache.reset();
+    ++m_writes;
     if (m_readOnly)
         throw StoreError{StoreReadOnly, QStringLiteral("the store is read-only: %1").arg(m_readOnlyReason)};
     // With the write lock held, nothing of this store writes but this transaction: the file is looked at
@@ -1180,14 +989,18 @@ void EmbeddedStore::begin()
         try {
             if (m_lockFd >= 0)
                 requireInPlace();
-            if (m_rereadFirstPage && attempt == 0) {
-                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-                sqlite3_db_release_memory(m_db);
-                m_rereadFirstPage = false;
-                continue;
+            if (m_judge && m_judge->takeFirstPageStale()) {
+                m_firstPageTouched = false; // a checkpoint since: this commit moves the counter on
+                if (attempt == 0) {
+                    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+                    sqlite3_db_release_memory(m_db);
+                    continue;
+                }
             }
-            if (!m_touchFirstPage.isEmpty())
-                exec(m_touchFirstPage.constData());
+            if (!m_firstPageTouched && !m_touchFirstPage.isEmpty()) {
+                Stmt(prepareKept(m_touchFirstPage.constData())).run();
+                m_firstPageTouched = true;
+            }
             return;
         } catch (const StoreError &) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -1216,7 +1029,8 @@ int EmbeddedStore::logHook(void *store, sqlite3 *, const char *, int frames)
 
 void EmbeddedStore::checkpointIfDue()
 {
-    const bool overLimit = qint64(m_logFrames) * std::max<quint32>(m_pageSize, 512) >= logLimitBytes;
+    const bool overLimit =
+        qint64(m_logFrames) * std::max<quint32>(m_judge ? m_judge->pageSize() : 0, 512) >= logLimitBytes;
     if (m_lockFd < 0 || m_readOnly || (m_logFrames < CheckpointFrames && !overLimit))
         return;
     // The file is looked at before the checkpoint writes into it, and again after, so that the next look
@@ -1237,7 +1051,7 @@ void EmbeddedStore::restartLog()
     // moments once every frame is in the file, while the write lock keeps new frames out: a short wait with
     // the lock held restarts a log that someone always reads. Readers that hold on longer keep it growing
     // while they do; that wait comes again only once the log grew by the limit again and a second passed.
-    const qint64 limitFrames = logLimitBytes / std::max<quint32>(m_pageSize, 512);
+    const qint64 limitFrames = logLimitBytes / std::max<quint32>(m_judge ? m_judge->pageSize() : 0, 512);
     const qint64 nowMs = QDeadlineTimer::current().deadline();
     if (m_logFrames < m_restartMissed.frames)
         m_restartMissed = {}; // another log since
@@ -1265,6 +1079,7 @@ void EmbeddedStore::restartLog()
 
 void EmbeddedStore::rollback()
 {
+    m_firstPageTouched = false; // the touch may have been rolled back with the rest
     endRead();
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }

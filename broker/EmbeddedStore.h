@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "broker/PendingOp.h"
+#include "broker/StoreFileJudge.h"
 #include "broker/StorePathVfs.h"
 #include "broker/include/ServerRow.h"
 
@@ -73,7 +74,8 @@ public:
     // Why the path no longer names the file this store last wrote, or nothing when it does: removed,
     // replaced, given a second name, copied over (by another store or an older copy of itself) or cut short.
     // One stat, and unless the file is unchanged since the last look a read of its header and of the log
-    // index, with checkpoints kept out meanwhile. Once the file was not in place, the answer stays.
+    // index (again with checkpoints kept out when it seems changed). Once the file was not in place, the
+    // answer stays (storefiles::FileJudge).
     std::optional<QString> displacement() const;
     bool fileInPlace() const { return !displacement(); }
     // The same check for a request that reads, with its read transaction opened: the status SQLite's size
@@ -184,6 +186,8 @@ private:
     void exec(const char *sql);
     sqlite3 *live();
     sqlite3 *openLive(const QString &path, bool existed);
+    // The connection's settings and the schema check of open, ending with the first look at the file.
+    void setUpConnection(const storefiles::FileHeader &header);
     qint64 idleSeconds();
     const QString &standInHash();
     void createSchema();
@@ -219,25 +223,8 @@ private:
     sqlite3 *m_live = nullptr;
     QHash<QByteArray, sqlite3_stmt *> m_liveStatements;
     int m_lockFd = -1;
-    quint64 m_device = 0, m_inode = 0;
-    // The size, modification and change times of the file at the last read of its header, kept when its last
-    // change was long enough before that read.
-    struct FileStamp {
-        qint64 size = 0, modifiedNs = 0, changedNs = 0;
-        bool operator==(const FileStamp &) const = default;
-    };
-    mutable std::optional<FileStamp> m_settledStamp;
-    // The file's size and the log index's mark at the last look, and why the file was not in place.
-    mutable qint64 m_lookedSize = -1;
-    mutable storevfs::LogMark m_lookedLog;
-    mutable QByteArray m_lookedFirstPage; // empty when the look did not hold checkpoints out
-    mutable std::optional<QString> m_displaced;
-    mutable bool m_namedTwice = false;
-    mutable bool m_rereadFirstPage = false;
-    bool m_watchLog = false; // the connection reads through a log index that may be looked at
-    std::optional<QString> judge(const struct stat &st, qint64 nowNs) const;
-    std::optional<QString> judgeHeld(const struct stat &st, const storevfs::LogMark &log,
-                                     qint64 settledBeforeNs) const;
+    // Whether the file at the path is the one this store last wrote (absent for a store being created).
+    mutable std::unique_ptr<storefiles::FileJudge> m_judge;
     // Refuses with the reason once the file is not in place.
     void requireInPlace() const;
     // The frames in the log after the last commit, and the checkpoint they call for.
@@ -251,9 +238,10 @@ private:
         qint64 frames = 0, atMs = 0;
     } m_restartMissed;
     std::unique_ptr<storevfs::PathWatch> m_pathWatch;
-    qint32 m_applicationId = 0, m_identity = 0;
-    mutable quint32 m_changeCounter = 0, m_pageCount = 0, m_pageSize = 0; // of the header read last
-    QByteArray m_touchFirstPage; // a statement every commit runs, so that its first page moves with it
+    // A statement the first commit after each checkpoint runs, so that the first page moves with every
+    // checkpoint; whether a commit since the last checkpoint seen ran it.
+    QByteArray m_touchFirstPage;
+    bool m_firstPageTouched = false;
     bool m_readOnly = false;
     bool m_reading = false;
     sqlite3_stmt *m_readStatement = nullptr; // holds the read transaction from beginRead to endRead
@@ -273,9 +261,7 @@ private:
     QList<RootStatements> m_rootStatements;
     QString m_readOnlyReason;
     QString m_notice;
-    // The journal and shared-memory files this connection uses (device, inode), and whether closing must
-    // leave the files alone (a refused file: no checkpoint into it).
-    QList<std::pair<quint64, quint64>> m_sideFiles;
+    // Whether closing must leave the files alone (a refused file: no checkpoint into it).
     bool m_keepFilesOnClose = false;
     qint64 m_idleSeconds = -1;
     // The last session answer, valid while no connection has changed the store or the sessions and its use
@@ -286,8 +272,10 @@ private:
         qint64 dataVersion = -1;
         SessionsMark sessionsMark{};
         qint64 lastUsed = 0;
+        qint64 writes = 0; // this connection's write transactions when it was read
     };
     std::optional<SessionCache> m_sessionCache;
+    qint64 m_writes = 0;
     qint64 dataVersion();
     bool sessionsMark(SessionsMark &mark);
     QString m_standIn;

@@ -1,4 +1,5 @@
 #include "broker/EmbeddedStore.h"
+#include "broker/include/ClearanceNames.h"
 #include "broker/include/ColumnNames.h"
 
 #include <QRegularExpression>
@@ -447,6 +448,7 @@ void EmbeddedStore::commit(const QList<PendingOp> &ops, const CommitContext &ctx
     if (ops.isEmpty())
         return;
     QList<QString> added;
+    const qint64 writesBefore = m_writes;
     begin();
     auto undo = qScopeGuard([&] {
         rollback();
@@ -465,4 +467,13 @@ void EmbeddedStore::commit(const QList<PendingOp> &ops, const CommitContext &ctx
     }
     commitTransaction();
     undo.dismiss();
+    // A session's rights are read again after a commit that may have changed them (a clearance, or a user
+    // deleted with its element or an ancestor).
+    const bool rights = std::any_of(ops.cbegin(), ops.cend(), [](const PendingOp &op) {
+        return op.kind == PendingOp::Delete ||
+               (op.kind == PendingOp::Update &&
+                op.key.startsWith(clearance::FieldPrefix, Qt::CaseInsensitive));
+    });
+    if (!rights)
+        m_writes = writesBefore;
 }

@@ -101,10 +101,30 @@ EmbeddedStore::Session EmbeddedStore::session(const QString &sessionId)
         throw StoreError{UserNotLoggedIn, {}};
     const qint64 version = dataVersion();
     SessionsMark mark{};
+    // The user's rights as stored now.
+    const auto withRights = [this](Session out) {
+        Stmt s(prepare("SELECT u.logon_name, "
+                       "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = ?2), "
+                       "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = ?3) "
+                       "FROM users u WHERE u.element_id = ?1"));
+        s.bind(1, out.userId).bind(2, clearance::FirstWordField).bind(3, clearance::SixthWordField);
+        if (!s.step())
+            throw StoreError{UserNotLoggedIn, {}};
+        out.logonName = s.text(0);
+        out.clearance1 = s.text(1).toLongLong();
+        out.clearance6 = s.text(2).toLongLong();
+        return out;
+    };
     if (m_sessionCache && m_sessionCache->session.id == sessionId && m_sessionCache->dataVersion == version &&
         nowSecs() - m_sessionCache->lastUsed < SessionTouchSeconds && sessionsMark(mark) &&
-        mark == m_sessionCache->sessionsMark)
+        mark == m_sessionCache->sessionsMark) {
+        // This connection's own commits since may have changed the rights; the sessions are as they were.
+        if (m_sessionCache->writes != m_writes) {
+            m_sessionCache->session = withRights(m_sessionCache->session);
+            m_sessionCache->writes = m_writes;
+        }
         return m_sessionCache->session;
+    }
     m_sessionCache.reset();
     // Taken before the sessions are read: a commit after it is seen by the next request.
     live();
@@ -134,21 +154,12 @@ EmbeddedStore::Session EmbeddedStore::session(const QString &sessionId)
             }
         }
     }
-    Stmt s(prepare("SELECT u.logon_name, "
-                   "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = ?2), "
-                   "(SELECT value FROM element_values WHERE element_id = u.element_id AND key = ?3) "
-                   "FROM users u WHERE u.element_id = ?1"));
-    s.bind(1, userId).bind(2, clearance::FirstWordField).bind(3, clearance::SixthWordField);
-    if (!s.step())
-        throw StoreError{UserNotLoggedIn, {}};
     Session out;
     out.id = sessionId;
     out.userId = userId;
-    out.logonName = s.text(0);
-    out.clearance1 = s.text(1).toLongLong();
-    out.clearance6 = s.text(2).toLongLong();
+    out = withRights(out);
     if (marked)
-        m_sessionCache = SessionCache{out, version, mark, lastUsed};
+        m_sessionCache = SessionCache{out, version, mark, lastUsed, m_writes};
     return out;
 }
 

@@ -19,6 +19,8 @@ struct File {
     bool watched = false;       // the device and inode below are known
     quint64 device = 0, inode = 0;
     PathStatus status;
+    WriteGuard *guard = nullptr;
+    LogMark checkpointStart; // the log index's mark when the checkpoint lock was taken
 };
 
 namespace
@@ -62,13 +64,54 @@ int fileSize(sqlite3_file *f, sqlite3_int64 *size)
     return file->real->pMethods->xFileSize(file->real, size);
 }
 
+// The log index's layout (SQLite's file format): two copies of a 48-byte header in native byte order, then
+// the checkpoint information: the count of frames written into the database file, five read marks, eight
+// lock bytes and the last frame a checkpoint set out to write.
+constexpr int IndexHeaderBytes = 48, IndexBytes = 2 * IndexHeaderBytes + 40;
+constexpr int CheckpointLock = 1;
+
+LogMark markOf(sqlite3_file *f)
+{
+    void volatile *mapped = nullptr;
+    if (!f || !f->pMethods || f->pMethods->iVersion < 2 ||
+        f->pMethods->xShmMap(f, 0, 32 * 1024, 0, &mapped) != SQLITE_OK || !mapped)
+        return {};
+    const auto *index = static_cast<const volatile unsigned char *>(mapped);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char copy[IndexBytes];
+        for (int i = 0; i < IndexBytes; ++i)
+            copy[i] = index[i];
+        if (std::memcmp(copy, copy + IndexHeaderBytes, IndexHeaderBytes) != 0)
+            continue; // a writer is between the two copies
+        if (copy[12] == 0)
+            return {}; // not initialised
+        quint32 words[IndexBytes / 4];
+        std::memcpy(words, copy, sizeof words);
+        LogMark mark;
+        mark.known = true;
+        mark.frames = words[4];
+        mark.salt1 = words[8];
+        mark.salt2 = words[9];
+        mark.backfilled = words[24];
+        mark.attempted = words[32];
+        return mark;
+    }
+    return {};
+}
+
 int fileRead(sqlite3_file *f, void *buf, int n, sqlite3_int64 at)
 {
     return real(f)->pMethods->xRead(real(f), buf, n, at);
 }
 int fileWrite(sqlite3_file *f, const void *buf, int n, sqlite3_int64 at)
 {
+    File *file = reinterpret_cast<File *>(f);
+    if (file->guard && !file->guard->mayWrite(file->checkpointStart))
+        return SQLITE_IOERR_WRITE;
+    errno = 0;
     const int rc = real(f)->pMethods->xWrite(real(f), buf, n, at);
+    if (file->guard)
+        file->guard->wrote(buf, n, at, rc == SQLITE_OK);
     // A file-size limit or a quota ends a write as a full disk does, which the unix layer alone reports as
     // full; read here, before a later call can change errno.
     if ((rc & 0xff) == SQLITE_IOERR && (errno == EFBIG || errno == EDQUOT || errno == ENOSPC)) {
@@ -81,7 +124,13 @@ int fileWrite(sqlite3_file *f, const void *buf, int n, sqlite3_int64 at)
 }
 int fileTruncate(sqlite3_file *f, sqlite3_int64 size)
 {
-    return real(f)->pMethods->xTruncate(real(f), size);
+    File *file = reinterpret_cast<File *>(f);
+    if (file->guard && !file->guard->mayWrite(file->checkpointStart))
+        return SQLITE_IOERR_TRUNCATE;
+    const int rc = real(f)->pMethods->xTruncate(real(f), size);
+    if (file->guard)
+        file->guard->truncated(size, rc == SQLITE_OK);
+    return rc;
 }
 int fileSync(sqlite3_file *f, int flags)
 {
@@ -117,7 +166,17 @@ int fileShmMap(sqlite3_file *f, int region, int size, int extend, void volatile 
 }
 int fileShmLock(sqlite3_file *f, int offset, int n, int flags)
 {
-    return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+    File *file = reinterpret_cast<File *>(f);
+    const bool lock = (flags & SQLITE_SHM_LOCK) != 0;
+    // The checkpoint's own mark taken before it sets out: what a judge of its first write compares with.
+    const bool checkpointLock = file->guard && (flags & SQLITE_SHM_EXCLUSIVE) && offset <= CheckpointLock &&
+                                CheckpointLock < offset + n;
+    if (checkpointLock && !lock)
+        file->guard->checkpointEnded(markOf(file->real));
+    const int rc = real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+    if (checkpointLock && lock && rc == SQLITE_OK)
+        file->checkpointStart = markOf(file->real);
+    return rc;
 }
 void fileShmBarrier(sqlite3_file *f)
 {
@@ -311,7 +370,7 @@ const PathStatus *PathWatch::status() const
 
 bool LogMark::backfilledSince(const LogMark &before) const
 {
-    if (!known || !before.known)
+    if (!known || !before.known || unfinished())
         return true;
     // A log starts again only once it was written into the file whole, which may have taken frames
     // committed since the earlier mark.
@@ -320,41 +379,15 @@ bool LogMark::backfilledSince(const LogMark &before) const
     return true;
 }
 
-namespace
-{
-// The log index's layout (SQLite's file format): two copies of a 48-byte header in native byte order, then
-// the checkpoint information, which starts with the count of frames written into the database file.
-constexpr int IndexHeaderBytes = 48, IndexBytes = 2 * IndexHeaderBytes + 4;
-constexpr int CheckpointLock = 1;
-} // namespace
-
 LogMark PathWatch::logMark() const
 {
-    sqlite3_file *f = m_file ? m_file->real : nullptr;
-    void volatile *mapped = nullptr;
-    if (!f || !f->pMethods || f->pMethods->iVersion < 2 ||
-        f->pMethods->xShmMap(f, 0, 32 * 1024, 0, &mapped) != SQLITE_OK || !mapped)
-        return {};
-    const auto *index = static_cast<const volatile unsigned char *>(mapped);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char copy[IndexBytes];
-        for (int i = 0; i < IndexBytes; ++i)
-            copy[i] = index[i];
-        if (std::memcmp(copy, copy + IndexHeaderBytes, IndexHeaderBytes) != 0)
-            continue; // a writer is between the two copies
-        if (copy[12] == 0)
-            return {}; // not initialised
-        quint32 words[IndexBytes / 4];
-        std::memcpy(words, copy, sizeof words);
-        LogMark mark;
-        mark.known = true;
-        mark.frames = words[4];
-        mark.salt1 = words[8];
-        mark.salt2 = words[9];
-        mark.backfilled = words[24];
-        return mark;
-    }
-    return {};
+    return m_file ? markOf(m_file->real) : LogMark{};
+}
+
+void PathWatch::setWriteGuard(WriteGuard *guard)
+{
+    if (m_file)
+        m_file->guard = guard;
 }
 
 bool PathWatch::holdCheckpoints(int waitMs) const

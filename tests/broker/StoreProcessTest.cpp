@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStorageInfo>
 #include <QThread>
 #include <csignal>
@@ -107,6 +108,20 @@ protected:
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // The file alone, read without its log and changing nothing.
+    static bool intactAlone(const QString &path)
+    {
+        sqlite3 *db = nullptr;
+        const QByteArray uri = "file:" + QFile::encodeName(path) + "?immutable=1";
+        sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        sqlite3_stmt *s = nullptr;
+        bool ok = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
+                  sqlite3_step(s) == SQLITE_ROW &&
+                  qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok") == 0;
+        sqlite3_finalize(s);
+        sqlite3_close_v2(db);
+        return ok;
     }
     bool intact(const QString &path)
     {
@@ -694,14 +709,14 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
         ASSERT_TRUE(submitRepository("Before"));
         ASSERT_TRUE(QFileInfo::exists(path + "-wal")); // the change is in the log beside the store
         c.mishap();
-        const QByteArray there = readAll(path);
+        const QByteArray there = readAll(path), log = readAll(path + "-wal");
         EXPECT_FALSE(submitRepository("Lost"));
         EXPECT_EQ(lastError, "100012");
         CoQelBroker::ResetComponent();
-        // Nothing went into the file there now, and the old store's log is gone with it.
+        // Nothing went into the file there now, and the old store's log is left as it was.
         EXPECT_EQ(readAll(path), there);
-        EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
-        EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+        EXPECT_EQ(readAll(path + "-wal"), log);
+        EXPECT_TRUE(QFileInfo::exists(path + "-shm"));
         if (c.otherStore) {
             EXPECT_TRUE(intact(path));
             logOn("admin", "Other9Pass", "481", "life");
@@ -998,12 +1013,12 @@ TEST_F(StoreProcess, AnOlderCopyPutBackUnderAProgramEditingValuesIsRefusedAndLef
         EXPECT_TRUE(refusal.contains("an older copy of the store was put over the store file " + path) ||
                     (!c.paused && refusal.contains("the store file " + path)))
             << refusal.toStdString();
-        // Nothing of the program went into the copy, which is intact; its log went with it.
+        // Nothing of the program went into the copy, which is intact alone; its log is left beside it.
         if (c.paused) {
             EXPECT_EQ(readAll(path), backup);
         }
-        EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
-        EXPECT_TRUE(intact(path));
+        EXPECT_TRUE(QFileInfo::exists(path + "-wal"));
+        EXPECT_TRUE(intactAlone(path));
     }
 }
 
@@ -1681,6 +1696,26 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
         EXPECT_TRUE(said.contains("file-size limit")) << said.toStdString();
         EXPECT_FALSE(QFileInfo::exists(toolStore("limited")));
     }
+    // The same for a store with the demo data, whose writes reach the limit later.
+    {
+        QProcess limited;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", m_dir.path() + "/xdg");
+        limited.setProcessEnvironment(env);
+        limited.start("/bin/sh",
+                      {"-c", QStringLiteral("ulimit -f 200; exec '%1' init demo --demo --hash-iterations "
+                                            "100000")
+                                 .arg(SORVATH_STORE_TOOL)});
+        ASSERT_TRUE(limited.waitForStarted(ProcessTimeoutMs));
+        limited.write("Limit9Pass\n");
+        limited.closeWriteChannel();
+        ASSERT_TRUE(limited.waitForFinished(ProcessTimeoutMs));
+        EXPECT_EQ(limited.exitCode(), 1);
+        const QString said = QString::fromUtf8(limited.readAllStandardError());
+        EXPECT_TRUE(said.contains("file-size limit")) << said.toStdString();
+        EXPECT_FALSE(said.contains("disk I/O error")) << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(toolStore("demo")));
+    }
     // A damaged sessions file is set aside; the log-on starts a new one.
     {
         logOnAdmin(); // makes the sessions file
@@ -1694,6 +1729,29 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
         EXPECT_EQ(readAll(sessions + ".damaged"), garbage);
         EXPECT_EQ(count(sessions, "SELECT count(*) FROM sessions"), 1);
         CoQelBroker::ResetComponent();
+    }
+    // A folder without write permission and no log beside the store: its log index cannot be made, and
+    // the store says which folder keeps it from opening and what lets it open.
+    {
+        const QString folder = QFileInfo(storePath()).absolutePath();
+        ASSERT_FALSE(QFileInfo::exists(storePath() + "-shm"));
+        const QString said = asStranger(folder, {}, [&] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            QString out;
+            try {
+                EmbeddedStore::open(storePath());
+                out = QStringLiteral("opened");
+            } catch (const StoreError &e) {
+                out = QString::number(e.code) + u' ' + e.detail;
+            }
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            return out;
+        });
+        EXPECT_TRUE(said.startsWith("100014 ")) << said.toStdString();
+        EXPECT_TRUE(said.contains("the folder " + folder + " is not writable")) << said.toStdString();
+        EXPECT_TRUE(said.contains("give this user write permission on the folder")) << said.toStdString();
+        EXPECT_FALSE(said.contains("readonly database")) << said.toStdString();
     }
     // A folder without write permission: the store reads, the log-on says the folder keeps the sessions.
     {
@@ -1722,3 +1780,288 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
 }
 
 } // namespace
+
+// The crash and fault table: another program fails, or ends, at each write and each sync of the store's file
+// and of its log over commits and checkpoints (its log is bounded small, so that checkpoints come often and
+// a closing one too). Afterwards every write it was told stored is in the store, which opens as it is,
+// intact, and takes writes; alone, and with this program at the store all along. Each run starts from the
+// same store.
+TEST_F(StoreProcess, EveryStoredWriteOutlivesAFaultOrAnEndAtEachWriteAndSyncOfTheFileAndItsLog)
+{
+    const QString path = storePath();
+    const QByteArray start = readAll(path);
+    ASSERT_FALSE(QFileInfo::exists(path + "-wal"));
+    int runs = 0, faultsMade = 0, storedCount = 0;
+    // One run of the other program; the names it was told stored, or for count the calls it counted.
+    const auto run = [&](const char *file, const char *mode, int n, int *counted = nullptr) {
+        QProcess p;
+        const QString tag = QStringLiteral("R%1").arg(++runs);
+        p.start(SORVATH_STORE_HELPER, {"faults", m_dir.path(), "test", "admin", AdminPassword, tag,
+                                       QLatin1String(file), QString::number(n), QLatin1String(mode)});
+        EXPECT_TRUE(p.waitForFinished(ProcessTimeoutMs));
+        QStringList names;
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("ok "))
+                names << QString::fromUtf8(line.mid(3));
+            if (line.startsWith("counted ") && counted)
+                *counted = line.mid(8).toInt();
+        }
+        EXPECT_TRUE(p.exitCode() == 0 || (qstrcmp(mode, "exit") == 0 && p.exitCode() == 9))
+            << file << " " << mode << " " << n << ": " << p.readAllStandardError().toStdString();
+        return names;
+    };
+    const auto startAgain = [&] {
+        CoQelBroker::ResetComponent();
+        for (const char *suffix : {"-wal", "-shm"})
+            QFile::remove(path + suffix);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(start), start.size());
+    };
+    for (const bool withProgram : {false, true}) {
+        for (const char *file : {"main-write", "main-sync", "log-write", "log-sync"}) {
+            int calls = 0;
+            ASSERT_NO_FATAL_FAILURE(startAgain());
+            run(file, "count", 0, &calls);
+            EXPECT_GT(calls, 0) << file;
+            for (const char *mode : {"fail", "exit"}) {
+                for (int n = 1; n <= calls; ++n) {
+                    SCOPED_TRACE(testing::Message() << file << " " << mode << " at " << n
+                                                    << (withProgram ? ", this program at the store" : ""));
+                    ASSERT_NO_FATAL_FAILURE(startAgain());
+                    if (withProgram) {
+                        logOnAdmin();
+                        ASSERT_TRUE(lastSubmit == Variant(true));
+                        ASSERT_TRUE(submitRepository("Before")) << lastErrorText.toStdString();
+                    }
+                    ++faultsMade;
+                    QStringList stored = run(file, mode, n);
+                    if (withProgram) {
+                        ASSERT_TRUE(submitRepository("After")) << lastErrorText.toStdString();
+                        stored << "Before"
+                               << "After";
+                    } else {
+                        std::unique_ptr<EmbeddedStore> store;
+                        ASSERT_NO_THROW(store = EmbeddedStore::open(path));
+                        store->begin();
+                        store->insertElement(pmeQUEUE, {}, QStringLiteral("After"));
+                        ASSERT_NO_THROW(store->commitTransaction());
+                        stored << "After";
+                    }
+                    storedCount += int(stored.size());
+                    const QStringList names = repositories(path);
+                    const QSet<QString> there(names.cbegin(), names.cend());
+                    for (const QString &name : std::as_const(stored))
+                        ASSERT_TRUE(there.contains(name)) << name.toStdString();
+                    ASSERT_TRUE(intact(path));
+                }
+            }
+        }
+    }
+    // Under a file-size limit that comes at a commit or at a checkpoint, the closing one included: a refusal
+    // names the limit, and the program that closed normally is not said to have ended abruptly.
+    for (const int room : {0, 4096, 16384, 65536, 262144}) {
+        SCOPED_TRACE(testing::Message() << "a file-size limit " << room << " bytes past the files");
+        ASSERT_NO_FATAL_FAILURE(startAgain());
+        QProcess p;
+        p.start(SORVATH_STORE_HELPER,
+                {"faults", m_dir.path(), "test", "admin", AdminPassword, QStringLiteral("L%1").arg(room),
+                 "main-write", QString::number(room), "limit"});
+        ASSERT_TRUE(p.waitForFinished(ProcessTimeoutMs));
+        ++runs;
+        ++faultsMade;
+        QStringList stored;
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("ok ")) {
+                stored << QString::fromUtf8(line.mid(3));
+            } else if (!line.isEmpty()) {
+                EXPECT_TRUE(line.startsWith("refused 100014 ") && line.contains("file-size limit"))
+                    << line.toStdString();
+            }
+        }
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        std::unique_ptr<EmbeddedStore> store;
+        ASSERT_NO_THROW(store = EmbeddedStore::open(path));
+        const QString notice = store->takeNotice();
+        EXPECT_FALSE(notice.contains("abruptly")) << notice.toStdString();
+        store.reset();
+        storedCount += int(stored.size());
+        const QStringList names = repositories(path);
+        const QSet<QString> there(names.cbegin(), names.cend());
+        for (const QString &name : std::as_const(stored))
+            ASSERT_TRUE(there.contains(name)) << name.toStdString();
+        ASSERT_TRUE(intact(path));
+    }
+    std::printf("[ crash table ] %d runs, %d with a fault, %d writes stored\n", runs, faultsMade,
+                storedCount);
+}
+
+// The mishaps of a store's worst ordinary day, each while another program changes values one submit at a time
+// and writes its log into the file every few submits: its own older copy copied over the file, the file cut
+// by 8 KiB, and a copy edited elsewhere (its change counter higher, the same size) put over it. In every run
+// the program is refused with 100012 after at most the one submit under way, and leaves every file there.
+TEST_F(StoreProcess, EveryMishapUnderABusyWriterIsCaughtAfterAtMostTheSubmitUnderWay)
+{
+    const QString path = storePath();
+    const QByteArray start = readAll(path);
+    constexpr int Runs = 16;
+    const auto bigEndian = [](QByteArray &page, int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            page[at + i] = char(v >> (24 - 8 * i));
+    };
+    struct Mishap {
+        const char *name;
+        std::function<void(const QByteArray &older)> put;
+    };
+    const Mishap mishaps[] = {
+        {"its own older copy copied over it",
+         [&](const QByteArray &older) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // truncates and writes, as cp does
+             ASSERT_EQ(f.write(older), older.size());
+         }},
+        {"cut by 8 KiB",
+         [&](const QByteArray &) {
+             ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), QFileInfo(path).size() - 8192), 0);
+         }},
+        {"a copy edited elsewhere, its change counter higher and the same size",
+         [&](const QByteArray &) {
+             QByteArray edited = readAll(path);
+             const quint32 counter = quint32(quint8(edited[24])) << 24 | quint32(quint8(edited[25])) << 16 |
+                                     quint32(quint8(edited[26])) << 8 | quint8(edited[27]);
+             bigEndian(edited, 24, counter + 7);
+             bigEndian(edited, 92, counter + 7);
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_EQ(f.write(edited), edited.size());
+         }},
+    };
+    for (const Mishap &m : mishaps) {
+        int caught = 0, storedAfter = 0, storedBefore = 0;
+        for (int run = 0; run < Runs; ++run) {
+            SCOPED_TRACE(testing::Message() << m.name << ", run " << run);
+            CoQelBroker::ResetComponent();
+            for (const char *suffix : {"-wal", "-shm"})
+                QFile::remove(path + suffix);
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                ASSERT_EQ(f.write(start), start.size());
+            }
+            QProcess writer;
+            ASSERT_TRUE(startHelper(
+                writer, {"edit-often", m_dir.path(), "test", "admin", AdminPassword, "3000"}, "ready"));
+            const QByteArray older = readAll(path);
+            writer.write("go\n");
+            QByteArray said;
+            const auto stored = [&said] {
+                return int(said.count("\nok ")) + (said.startsWith("ok ") ? 1 : 0);
+            };
+            // Once a checkpoint wrote into the file, a few submits later (the runs land at other moments).
+            for (int i = 0; i < 3000 && readAll(path) == older && writer.state() == QProcess::Running; ++i) {
+                writer.waitForReadyRead(10);
+                said += writer.readAllStandardOutput();
+            }
+            ASSERT_NE(readAll(path), older) << "no checkpoint: " << said.right(200).toStdString();
+            for (const int seen = stored();
+                 stored() < seen + 1 + run % 5 && writer.state() == QProcess::Running;) {
+                writer.waitForReadyRead(10);
+                said += writer.readAllStandardOutput();
+            }
+            m.put(older);
+            const qint64 put = monotonicNs();
+            ASSERT_TRUE(writer.waitForFinished(ProcessTimeoutMs));
+            said += writer.readAllStandardOutput();
+            EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+            int after = 0;
+            QString refusal;
+            for (const QByteArray &line : said.split('\n')) {
+                const QList<QByteArray> words = line.split(' ');
+                if (words.value(0) == "ok")
+                    ++(words.value(2).toLongLong() > put ? after : storedBefore);
+                if (words.value(0) == "refused")
+                    refusal = QString::fromUtf8(line);
+            }
+            storedAfter += after;
+            EXPECT_LE(after, 1);
+            if (refusal.startsWith("refused 100012 ") && refusal.contains("the store file " + path))
+                ++caught;
+            else
+                ADD_FAILURE() << "not caught: " << refusal.toStdString() << " | "
+                              << said.right(300).toStdString();
+            // Every file is left there: the file the mishap put, and the log that belongs to the store it
+            // was.
+            EXPECT_TRUE(QFileInfo::exists(path));
+            EXPECT_TRUE(QFileInfo::exists(path + "-wal"));
+            EXPECT_TRUE(QFileInfo::exists(path + "-shm"));
+            // The next open takes what is there with the log, intact, or refuses it (damaged, cut short) and
+            // leaves it so.
+            const QByteArray there = readAll(path);
+            try {
+                EmbeddedStore::open(path);
+                EXPECT_TRUE(intact(path));
+            } catch (const StoreError &e) {
+                EXPECT_EQ(e.code, 100012) << e.detail.toStdString();
+                EXPECT_EQ(readAll(path), there);
+            }
+        }
+        std::printf("[ mishap ] %s: %d runs, %d caught, %d submits stored before it, %d after it\n", m.name,
+                    Runs, caught, storedBefore, storedAfter);
+    }
+}
+
+// The other program on a small disk that fills while it commits and writes its log into the file (a tmpfs of
+// a private mount namespace, with this much room left): every refusal names the full disk, and once there is
+// room again the store opens as it is, with every write that was told stored, intact.
+TEST_F(StoreProcess, EveryStoredWriteOutlivesAFullDisk)
+{
+    if (::geteuid() != 0 || QProcess::execute("unshare", {"-m", "true"}) != 0)
+        GTEST_SKIP() << "a private mount namespace (unshare -m, as root) is needed for a small disk";
+    const QString disk = m_dir.path() + "/disk";
+    ASSERT_TRUE(QDir().mkpath(disk));
+    for (const int room : {0, 98304, 114688, 131072, 147456, 196608}) {
+        SCOPED_TRACE(testing::Message() << room << " bytes left on the disk");
+        // The store and its users copied onto the disk, the disk filled up to the room, the program run, the
+        // filler removed and the store opened again, all in the namespace of the disk.
+        const QString script =
+            QStringLiteral("set -e; mount -t tmpfs -o size=2m tmpfs '%1'; mkdir '%1/stores'; "
+                           "cp '%2' '%1/stores/test.sqlite'; "
+                           "free=$(df --output=avail -B1 '%1' | tail -1); "
+                           "head -c $((free - %3)) /dev/zero > '%1/filler' || true; "
+                           "'%4' faults '%1' test admin '%5' D%3 main-write 0 count || true; rm '%1/filler'; "
+                           "echo reopened; '%4' names '%1' test")
+                .arg(disk, storePath())
+                .arg(room)
+                .arg(QStringLiteral(SORVATH_STORE_HELPER), QLatin1String(AdminPassword));
+        QProcess p;
+        p.start("unshare", {"-m", "sh", "-c", script});
+        ASSERT_TRUE(p.waitForFinished(ProcessTimeoutMs));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+        QStringList stored;
+        QSet<QString> there;
+        bool reopened = false, opened = false, intactThere = false;
+        for (const QByteArray &line : lines) {
+            if (line == "reopened")
+                reopened = true;
+            else if (!reopened && line.startsWith("ok "))
+                stored << QString::fromUtf8(line.mid(3));
+            else if (!reopened && line.startsWith("refused "))
+                EXPECT_TRUE(line.startsWith("refused 100014 ") &&
+                            line.contains("disk holding the store is full"))
+                    << line.toStdString();
+            else if (line == "opened")
+                opened = true;
+            else if (line.startsWith("name "))
+                there << QString::fromUtf8(line.mid(5));
+            else if (line == "intact 1")
+                intactThere = true;
+        }
+        EXPECT_TRUE(opened) << lines.join('|').right(400).toStdString();
+        EXPECT_TRUE(intactThere);
+        for (const QString &name : std::as_const(stored))
+            EXPECT_TRUE(there.contains(name)) << name.toStdString();
+        std::printf("[ full disk ] %d bytes left: %lld writes stored\n", room,
+                    static_cast<long long>(stored.size()));
+    }
+}

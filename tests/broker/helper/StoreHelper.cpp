@@ -20,16 +20,24 @@
 // commit, the log's bound) logs on, stores 20 repositories with a description, writes the log into the file,
 // tells "ready" and, once a line arrives, changes those descriptions one submit at a time, COUNT times at
 // most, telling "ok N T" for each stored one (T: the monotonic clock in nanoseconds when the submit answered)
-// and ending at the first refusal, told as "refused CODE TEXT". "read-loop PATH" keeps a read transaction of
-// one of its two connections open at every moment until a line arrives ("reading" once both have read); "read
-// PATH" keeps one read transaction open, on what the store held when it began, until a line arrives
-// ("reading").
+// and ending at the first refusal, told as "refused CODE TEXT"; "edit-often" does the same with the store's
+// log bounded at 64 KiB, so that a checkpoint comes every few submits. "read-loop PATH" keeps a read
+// transaction of one of its two connections open at every moment until a line arrives ("reading" once both
+// have read); "read PATH" keeps one read transaction open, on what the store held when it began, until a line
+// arrives ("reading").
+// "faults FOLDER SERVER LOGIN PASSWORD RUN FILE N MODE" logs on with the store's log bounded at 64 KiB and
+// submits six repositories "RUN-i-j ..." at a time, 8 times, telling "ok NAME" for each stored and "refused
+// CODE TEXT" for each refused; FILE (main-write, main-sync, log-write, log-sync) names the calls counted:
+// MODE fail fails the N-th, exit ends the process there, count tells "counted C" at the end; MODE limit
+// instead lets the process write no file further than N bytes past its files' sizes after the log-on.
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <poll.h>
 #include <sqlite3.h>
 #include <string>
@@ -474,11 +482,172 @@ int readLoop(const char *path)
     return 0;
 }
 
+// A file layer under every other of the process that counts the writes or syncs of one file of the store
+// (the main file or its log) and fails the N-th, or ends the process there.
+struct Faults {
+    std::string mainPath, logPath;
+    bool main = true, sync = false, exitThere = false;
+    int failAt = 0, seen = 0;
+    // The store's files open now, main file or not; the methods of each kind, SQLite's and the layer's.
+    std::map<const sqlite3_file *, bool> files;
+    const sqlite3_io_methods *real[2] = {nullptr, nullptr};
+    sqlite3_io_methods methods[2]{};
+    sqlite3_vfs vfs{};
+};
+Faults faults;
+
+const sqlite3_io_methods *realOf(const sqlite3_file *f)
+{
+    return faults.real[faults.files.at(f) ? 1 : 0];
+}
+// Whether this call of a counted file is the one to fail; ends the process there for exit.
+bool faultHere(const sqlite3_file *f, bool sync)
+{
+    if (faults.files.at(f) != faults.main || sync != faults.sync)
+        return false;
+    if (++faults.seen != faults.failAt)
+        return false;
+    if (faults.exitThere)
+        ::_exit(9);
+    return true;
+}
+int faultWrite(sqlite3_file *f, const void *buf, int n, sqlite3_int64 at)
+{
+    return faultHere(f, false) ? SQLITE_IOERR_WRITE : realOf(f)->xWrite(f, buf, n, at);
+}
+int faultSync(sqlite3_file *f, int flags)
+{
+    return faultHere(f, true) ? SQLITE_IOERR_FSYNC : realOf(f)->xSync(f, flags);
+}
+int faultClose(sqlite3_file *f)
+{
+    const sqlite3_io_methods *real = realOf(f);
+    faults.files.erase(f);
+    return real->xClose(f);
+}
+int faultOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *f, int flags, int *outFlags)
+{
+    sqlite3_vfs *real = static_cast<sqlite3_vfs *>(vfs->pAppData);
+    const int rc = real->xOpen(real, name, f, flags, outFlags);
+    if (rc != SQLITE_OK || !f->pMethods || !name)
+        return rc;
+    const bool main = faults.mainPath == name;
+    if (!main && faults.logPath != name)
+        return rc;
+    const int kind = main ? 1 : 0;
+    if (!faults.real[kind]) {
+        faults.real[kind] = f->pMethods;
+        faults.methods[kind] = *f->pMethods;
+        faults.methods[kind].xWrite = faultWrite;
+        faults.methods[kind].xSync = faultSync;
+        faults.methods[kind].xClose = faultClose;
+    }
+    if (f->pMethods == faults.real[kind]) {
+        f->pMethods = &faults.methods[kind];
+        faults.files[f] = main;
+    }
+    return rc;
+}
+
+int faultRun(char **argv)
+{
+    using namespace storekinds;
+    SetBrokerDataFolder(QString::fromLocal8Bit(argv[0]));
+    const QString store = StorePathForServer(QString::fromLocal8Bit(argv[1]));
+    const std::string file = argv[5], mode = argv[7];
+    const long long n = std::stoll(argv[6]);
+    faults.mainPath = QFile::encodeName(QFileInfo(store).canonicalFilePath()).toStdString();
+    faults.logPath = faults.mainPath + "-wal";
+    faults.main = file.rfind("main", 0) == 0;
+    faults.sync = file.size() > 5 && file.compare(file.size() - 5, 5, "-sync") == 0;
+    faults.exitThere = mode == "exit";
+    faults.vfs = *sqlite3_vfs_find(nullptr);
+    faults.vfs.pAppData = sqlite3_vfs_find(nullptr);
+    faults.vfs.zName = "faults";
+    faults.vfs.xOpen = faultOpen;
+    sqlite3_vfs_register(&faults.vfs, 1); // under every layer of the store's, its own included
+    EmbeddedStore::setLogLimitBytes(64 * 1024);
+    Variant b = repositories(argv);
+    if (b.isEmpty())
+        return 5;
+    b.call("select1", {Variant::null(), -1, 0}); // the store and its log are open before the counting
+    if (mode == "limit") {
+        std::signal(SIGXFSZ, SIG_IGN);
+        qint64 largest = 0;
+        for (const char *suffix : {"", "-wal", ".sessions", ".sessions-wal"})
+            largest = std::max(largest, QFileInfo(store + suffix).size());
+        const rlimit limit{rlim_t(largest + n), rlim_t(largest + n)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 7;
+    } else {
+        faults.seen = 0;
+        faults.failAt = mode == "count" ? 0 : int(n);
+    }
+    // Each submit grows the file by pages of its own, so that each checkpoint makes the file longer.
+    const QString padding(200, u'x');
+    for (int i = 0; i < 8; ++i) {
+        QStringList names;
+        for (int j = 0; j < 6; ++j) {
+            names << QStringLiteral("%1-%2-%3 ").arg(QString::fromLocal8Bit(argv[4])).arg(i).arg(j) + padding;
+            b.call("Insert",
+                   {QStringLiteral("%%1").arg(6 * i + j + 1), Variant::null(), names.last(), pmeQUEUE});
+        }
+        if (b.call("submit", {ByRef(b)}).toBool())
+            for (const QString &name : std::as_const(names))
+                std::printf("ok %s\n", name.toUtf8().constData());
+        else
+            std::printf("refused %s %s\n", b.call("getRequestError").toString().toUtf8().constData(),
+                        b.call("getErrorText").toString().toUtf8().constData());
+        std::fflush(stdout);
+    }
+    CoQelBroker::ResetComponent(); // closing the store writes its log into the file when no other has it
+    if (mode == "count")
+        std::printf("counted %d\n", faults.seen);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Opens the store of FOLDER SERVER as a program does and tells "opened" and each repository's name as "name
+// NAME" and "intact 1" (or 0), or "refused CODE TEXT".
+int names(char **argv)
+{
+    SetBrokerDataFolder(QString::fromLocal8Bit(argv[0]));
+    const QString path = StorePathForServer(QString::fromLocal8Bit(argv[1]));
+    std::unique_ptr<EmbeddedStore> store;
+    try {
+        store = EmbeddedStore::open(path);
+    } catch (const StoreError &e) {
+        std::printf("refused %d %s\n", e.code, e.detail.toUtf8().constData());
+        return 0;
+    }
+    std::printf("opened\n");
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(db, "SELECT name FROM elements WHERE type = 219", -1, &s, nullptr) != SQLITE_OK)
+        return 3;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        std::printf("name %s\n", reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
+    const bool ok = sqlite3_step(s) == SQLITE_ROW &&
+                    qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok") == 0;
+    std::printf("intact %d\n", ok ? 1 : 0);
+    sqlite3_finalize(s);
+    sqlite3_close_v2(db);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const std::string cmd = argc > 1 ? argv[1] : "";
+    if (cmd == "names" && argc == 4)
+        return names(argv + 2);
+    if (cmd == "faults" && argc == 10)
+        return faultRun(argv + 2);
     if (cmd == "hold" && argc == 3)
         return hold(argv[2]);
     if (cmd == "hold-for" && argc == 4)
@@ -507,6 +676,10 @@ int main(int argc, char **argv)
         return fill(argv + 2, false);
     if (cmd == "edit" && (argc == 7 || argc == 9))
         return edit(argv + 2, argc - 2);
+    if (cmd == "edit-often" && argc == 7) {
+        EmbeddedStore::setLogLimitBytes(64 * 1024);
+        return edit(argv + 2, argc - 2);
+    }
     if (cmd == "read-loop" && argc == 3)
         return readLoop(argv[2]);
     if (cmd == "read" && argc == 3)
