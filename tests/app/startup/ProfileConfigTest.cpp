@@ -11,9 +11,9 @@
 #include "app/startup/ProfileFiles.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DialogScript.h"
-#include "tests/app/AppFixture.h"
 #include "tests/support/CellKeys.h"
 #include "tests/support/KeyInput.h"
+#include "tests/support/ProfileFileFixture.h"
 #include "tests/support/TestSupport.h"
 #include "treelist/QelGrid.h"
 #include "ui/buttons/QelButtons.h"
@@ -21,33 +21,9 @@
 namespace
 {
 
-class ProfileEditor : public AppFormsTest
+class ProfileEditor : public ProfileFileTest
 {
 protected:
-    void SetUp() override
-    {
-        AppFormsTest::SetUp();
-        m_savedSettings = AppFormX.SettingsDir;
-        AppFormX.SettingsDir = AppFormX.DataDir;
-        QDir(AppFormX.DataDir).mkpath("Settings");
-    }
-    void TearDown() override
-    {
-        AppFormX.SettingsDir = m_savedSettings;
-        AppFormsTest::TearDown();
-    }
-    QString m_savedSettings;
-    void write(const QByteArray &text)
-    {
-        QFile f(ProfileFileName());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    }
-    QByteArray text() const
-    {
-        QFile f(ProfileFileName());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     // Opens the editor as the log-on dialog does, lets act work on it and returns the result.
     // Messages shown meanwhile are answered with OK (okPresses of them).
     int run(const std::function<void(TProfileConfig &)> &act, int okPresses = 0)
