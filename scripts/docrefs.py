@@ -6,6 +6,8 @@ import subprocess
 import sys
 from pathlib import Path
 
+from cxxtext import COMMENT_OR_LITERAL, braced
+
 ROOT = Path(__file__).resolve().parent.parent
 SOURCES = ("*.h", "*.cpp")
 PATH = re.compile(r"^\.?[\w.-]+(?:/[\w.*-]+)+/?$")
@@ -15,7 +17,6 @@ TEST = re.compile(r"^([A-Z]\w*)\.(\*|[A-Z]\w*)$")
 TEST_DECLARATION = re.compile(r"\b(?:TEST|TEST_F|TEST_P|TYPED_TEST)\(\s*(\w+)\s*,\s*(\w+)\s*\)")
 QT_CLASS = re.compile(r"^Q(?!el)[A-Z]")
 CLASS = re.compile(r"^[TIE][A-Z]\w*[a-z]\w*$")
-COMMENT_OR_LITERAL = re.compile(r"//[^\n]*|/\*.*?(?:\*/|$)|\"(?:\\.|[^\"\\\n])*\"?|(?<!\w)'(?:\\.|[^'\\\n])*'?", re.S)
 SCOPE_HEAD = re.compile(r"\b(class|struct|union|namespace|enum(?:\s+class|\s+struct)?)\s+(?:alignas\([^)]*\)\s*)?(\w+)"
                         r"\s*(?:final\s*)?(?::\s*([^{;]*))?\{")
 ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*(?:typename\s+)?([\w:]+)")
@@ -24,19 +25,6 @@ ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*(?:typename\s+)?([\w:]+)")
 def code_of(text):
     """The text with comments and literals blanked, line breaks kept."""
     return COMMENT_OR_LITERAL.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
-
-
-def braced(text, i):
-    """The end of the braced block that opens at text[i]."""
-    depth = 0
-    for j in range(i, len(text)):
-        if text[j] == "{":
-            depth += 1
-        elif text[j] == "}":
-            depth -= 1
-            if depth == 0:
-                return j + 1
-    return len(text)
 
 
 def declarations(body):

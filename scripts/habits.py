@@ -12,6 +12,8 @@ import subprocess
 import sys
 from pathlib import Path
 
+from cxxtext import COMMENT_OR_LITERAL, braced
+
 ROOT = Path(__file__).resolve().parent.parent
 PROGRAM = ("app/", "broker/", "columns/", "core/", "platform/", "treelist/", "ui/")
 EXCEPTIONS = ROOT / "scripts" / "habit-exceptions.txt"
@@ -22,31 +24,18 @@ NAMES_HEADER = "broker/include/ClearanceNames.h"
 COLUMN_NAMES_HEADER = "broker/include/ColumnNames.h"
 
 
-TOKENS = re.compile(r"//[^\n]*|/\*.*?(?:\*/|$)|\"(?:\\.|[^\"\\\n])*\"?|(?<!\w)'(?:\\.|[^'\\\n])*'?", re.S)
-
-
 def strip_comments(text):
     """The text with comments blanked (line breaks kept) and string literals kept."""
     def blank(m):
         token = m.group(0)
         return re.sub(r"[^\n]", " ", token) if token.startswith("/") else token
-    return TOKENS.sub(blank, text)
+    return COMMENT_OR_LITERAL.sub(blank, text)
 
 
 def block_after(text, start):
     """The braced block that begins at the first '{' from start (the whole rest when unbalanced)."""
     i = text.find("{", start)
-    if i < 0:
-        return ""
-    depth = 0
-    for j in range(i, len(text)):
-        if text[j] == "{":
-            depth += 1
-        elif text[j] == "}":
-            depth -= 1
-            if depth == 0:
-                return text[i : j + 1]
-    return text[i:]
+    return text[i : braced(text, i)] if i >= 0 else ""
 
 
 def line_of(text, pos):
@@ -138,7 +127,7 @@ def blank_literals(text):
     def blank(m):
         token = m.group(0)
         return token if token.startswith("/") else token[0] + " " * (len(token) - 2) + token[-1]
-    return TOKENS.sub(blank, text)
+    return COMMENT_OR_LITERAL.sub(blank, text)
 
 
 NAMESPACE_OPENING = re.compile(r'(?:\bnamespace(?:\s+[\w:]+)?|\bextern\s*"C(?:\+\+)?")\s*$')

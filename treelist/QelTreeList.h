@@ -856,26 +856,17 @@ private:
 
     // ================================================================ delete, copy and move
 public:
-    // Deletes the focused node, or every selected node when more than one is selected.
+    // The tree list's delete, copy and move calls, forwarded to its delete session, which says what each
+    // does (treelist/QelTreeListDeleteSession.h).
     void DeleteSelection();
-    // Deletes the selected nodes one after another, each confirmed unless "Yes to All" was answered.
     void MultiSelectDelete();
-    // Deletes the focused node after the delete events and the user's confirmation; true when the
-    // element was deleted (false also when a page's hook deleted it).
     bool DeleteSelectedNode();
-    // The server deletion of one element (an empty parent id is sent as Null), submitted with AutoSubmit.
     bool DeleteElement(const QString &uid, Variant parentId, const QString &deleteFlag);
-    // The server un-assignment of one element from its parent in assign mode.
     bool UnAssignElement(const QString &uid, const QString &parentId);
-    // The delete question for an element's name; the answer is the dialog's modal result.
     static int ConfirmDelete(const QString &name, QVNDialogs::TMsgDlgType dialogType,
                              QVNDialogs::TMsgDlgButtons buttons);
-    // Removes every node showing the element (unless DontCheckForDuplicates).
     void RemoveDuplicateNodes(const QString &uid);
-    // Selects the focused node and raises the after-delete events.
     void NotifyAfterDelete(TdxTreeListNode *parentNode);
-    // Copies or moves the listed elements under target on the server. result: "0" success, "-1" the
-    // move was taken over or declined, anything else the error.
     void CopyNodes(const QString &target, TQelNodeDataList *sourceList, int bitflag, QString &result);
     void MoveNodes(const QString &target, TQelNodeDataList *sourceList, int bitflag, bool confirm,
                    QString &result);

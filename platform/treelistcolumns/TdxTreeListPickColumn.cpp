@@ -2,61 +2,16 @@
 
 #include "platform/base/UTF8Utils.h"
 #include "platform/edits/ComboChordKeys.h"
+#include "platform/window/ComboListReturn.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
-#include <QTimer>
-
-namespace
-{
-
-// Return in the open list picks its item and ends the edit at once, as Return in the closed box does:
-// once the list has closed, the key goes on to the box, which hands it to the tree list.
-class TPickReturnEndsEdit : public QObject
-{
-public:
-    explicit TPickReturnEndsEdit(QComboBox *combo) : QObject(combo), m_combo(combo)
-    {
-        combo->view()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
-            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-            return false;
-        const Qt::Key which = Qt::Key(key->key());
-        const Qt::KeyboardModifiers modifiers = key->modifiers();
-        QTimer::singleShot(0, m_combo, [combo = m_combo, which, modifiers] {
-            if (!combo || !combo->isVisible() || combo->view()->isVisible())
-                return;
-            QWidget *focus = QApplication::focusWidget();
-            QWidget *target = focus && (focus == combo || combo->isAncestorOf(focus)) ? focus : combo.data();
-            QKeyEvent press(QEvent::KeyPress, which, modifiers);
-            QApplication::sendEvent(target, &press);
-        });
-        return false; // the list picks the item and closes
-    }
-
-private:
-    QPointer<QComboBox> m_combo;
-};
-
-} // namespace
 
 TdxInplacePickEdit::TdxInplacePickEdit(QWidget *parent, TdxTreeListPickColumn *column)
     : m_column(column), m_combo(std::make_unique<QComboBox>(parent))
 {
     m_combo->setFrame(false);
-    new TPickReturnEndsEdit(m_combo.get());
+    PassListReturnToBox(m_combo.get()); // Return in the open list picks and ends the edit
     KeepChordsFromPicking(m_combo.get());
 }
 

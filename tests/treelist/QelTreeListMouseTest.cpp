@@ -127,6 +127,14 @@ struct MouseTree {
         release(pos);
     }
     QString editorText() const { return tree.InplaceEditor() ? tree.InplaceEditor()->Text() : QString(); }
+    // Q's cell in column focused: the row by a click on its name, the cell by keys.
+    void toQCell(int column)
+    {
+        if (tree.FocusedNode() != q)
+            click(at(q, 0));
+        ASSERT_EQ(tree.FocusedNode(), q);
+        ASSERT_TRUE(testsupport::keyToColumn(tree, column, testsupport::keysToView(tree)));
+    }
 };
 
 } // namespace
@@ -433,11 +441,7 @@ TEST(QelTreeListMouse, PostTakesOneLineInAOneLineCellAndRestoresATemporarilyWrit
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         t.q->SetStrings(c.column, c.loaded);
-        if (t.tree.FocusedNode() != t.q)
-            if (t.tree.FocusedNode() != t.q)
-                t.click(t.at(t.q, 0)); // the row by a click on its name, the cell by keys
-        ASSERT_EQ(t.tree.FocusedNode(), t.q);
-        ASSERT_TRUE(testsupport::keyToColumn(t.tree, c.column, testsupport::keysToView(t.tree)));
+        ASSERT_NO_FATAL_FAILURE(t.toQCell(c.column));
         t.tree.SetOptions(t.tree.Options() | aoEditing | aoRowSelect);
         QTest::keyClick(t.tree.View(), Qt::Key_F2);
         ASSERT_TRUE(t.tree.Editing());
@@ -545,11 +549,7 @@ TEST(QelTreeListMouse, WriteRightsOfTheColumnDecideWhetherACellIsEdited)
                 editable = c.handlerEditable;
             };
         t.tree.SetOptions(t.tree.Options() | aoEditing);
-        if (t.tree.FocusedNode() != t.q)
-            if (t.tree.FocusedNode() != t.q)
-                t.click(t.at(t.q, 0)); // the row by a click on its name, the cell by keys
-        ASSERT_EQ(t.tree.FocusedNode(), t.q);
-        ASSERT_TRUE(testsupport::keyToColumn(t.tree, 1, testsupport::keysToView(t.tree)));
+        ASSERT_NO_FATAL_FAILURE(t.toQCell(1));
         QTest::keyClick(t.tree.View(), Qt::Key_F2);
         EXPECT_EQ(t.tree.Editing(), c.edits);
         if (c.overrideAssigned) {
@@ -567,10 +567,7 @@ TEST(QelTreeListMouse, NotEditableTreeOpensNoEditor)
     MouseTree t;
     t.tree.Editable = false;
     t.tree.SetOptions(t.tree.Options() | aoEditing);
-    if (t.tree.FocusedNode() != t.q)
-        t.click(t.at(t.q, 0)); // the row by a click on its name, the cell by keys
-    ASSERT_EQ(t.tree.FocusedNode(), t.q);
-    ASSERT_TRUE(testsupport::keyToColumn(t.tree, 1, testsupport::keysToView(t.tree)));
+    ASSERT_NO_FATAL_FAILURE(t.toQCell(1));
     QTest::keyClick(t.tree.View(), Qt::Key_F2);
     EXPECT_FALSE(t.tree.Editing());
     EXPECT_FALSE(t.tree.ShowEditor());
@@ -586,10 +583,7 @@ TEST(QelTreeListMouse, InvalidDateKeepsTheEditorOpenAndFocused)
     other.show();
     t.tree.activateWindow();
     t.tree.SetOptions(t.tree.Options() | aoEditing);
-    if (t.tree.FocusedNode() != t.q)
-        t.click(t.at(t.q, 0)); // the row by a click on its name, the cell by keys
-    ASSERT_EQ(t.tree.FocusedNode(), t.q);
-    ASSERT_TRUE(testsupport::keyToColumn(t.tree, 1, testsupport::keysToView(t.tree)));
+    ASSERT_NO_FATAL_FAILURE(t.toQCell(1));
     QTest::keyClick(t.tree.View(), Qt::Key_F2);
     ASSERT_TRUE(t.tree.Editing());
     QWidget *editor = t.tree.InplaceEditor()->Widget();

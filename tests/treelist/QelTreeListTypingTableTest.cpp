@@ -260,6 +260,11 @@ protected:
         return nullptr;
     }
 
+    // Return posts the open editor: a refused text keeps it open with a beep and the store as before;
+    // else the store holds expected, and a change refused as it was made has beeped.
+    void postAndExpect(TQelTreeList &tree, const QString &expected, bool refusedAsMade, const QString &before,
+                       const testsupport::BeepCounter &beeps);
+
     QString folder, other;
     TDialogScript dialogs;
 };
@@ -330,6 +335,25 @@ QString forSettings(const QString &spec, const std::string &name)
             return part.mid(eq + 1);
     }
     return parts.last();
+}
+
+// What a row of a route table leads to under the settings named settingsName: the server text or
+// Refused, and whether the change is refused as it is made. byKeys holds for a route that types key
+// by key; a change kept out stores the emptied text where the route empties the editor first.
+struct Outcome {
+    QString expected;
+    bool refusedAsMade;
+};
+template <class Row>
+Outcome outcomeOf(const Row &row, const std::string &settingsName, bool keyByKey, bool emptiedFirst)
+{
+    const QString byKeys = forSettings(row.byKeys, settingsName);
+    const bool keysDrop = keyByKey && !byKeys.isEmpty();
+    Outcome outcome{keysDrop ? byKeys : forSettings(row.sent, settingsName), false};
+    outcome.refusedAsMade = outcome.expected == Kept || keysDrop;
+    if (outcome.expected == Kept)
+        outcome.expected = emptiedFirst ? row.emptied : row.stored;
+    return outcome;
 }
 
 struct RouteCase {
@@ -495,6 +519,26 @@ void bring(Route route, QWidget *edit, const QString &text)
     }
 }
 
+void TypingTable::postAndExpect(TQelTreeList &tree, const QString &expected, bool refusedAsMade,
+                                const QString &before, const testsupport::BeepCounter &beeps)
+{
+    QTest::keyClick(keyTarget(tree), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.Shown().isEmpty());
+    if (expected == Refused) {
+        EXPECT_TRUE(tree.Editing()) << "a refused text keeps its editor open";
+        EXPECT_GE(beeps.count, 1) << "a refusal beeps";
+        EXPECT_EQ(stored(), before);
+    } else {
+        EXPECT_FALSE(tree.Editing());
+        EXPECT_EQ(stored(), expected);
+        if (refusedAsMade)
+            EXPECT_GE(beeps.count, 1) << "a refused change beeps";
+        else
+            EXPECT_EQ(beeps.count, 0);
+    }
+}
+
 } // namespace typingtable
 
 using typingtable::TypingTable;
@@ -511,12 +555,9 @@ TEST_F(TypingTable, EveryRouteIntoANumberCellPassesTheEditorsCheck)
                  {Route::Keys, Route::FirstKey, Route::Paste, Route::Drop, Route::InputMethod}) {
                 const QString text = routeText(row.text, s, settings.fs);
                 const std::string settingsName = s < 4 ? settings.name : desktopLocale().toStdString();
-                const QString byKeys = forSettings(row.byKeys, settingsName);
-                const bool keysDrop = (route == Route::Keys || route == Route::FirstKey) && !byKeys.isEmpty();
-                QString expected = keysDrop ? byKeys : forSettings(row.sent, settingsName);
-                const bool refusedAsMade = expected == Kept || keysDrop;
-                if (expected == Kept)
-                    expected = route == Route::Drop ? row.emptied : row.stored;
+                const auto [expected, refusedAsMade] =
+                    outcomeOf(row, settingsName, route == Route::Keys || route == Route::FirstKey,
+                              route == Route::Drop);
                 SCOPED_TRACE(std::string(settings.name) + ", " + row.name + ", " + routeName(route) + " \"" +
                              text.toStdString() + "\"");
                 TQelTreeList tree;
@@ -537,21 +578,7 @@ TEST_F(TypingTable, EveryRouteIntoANumberCellPassesTheEditorsCheck)
                     ASSERT_TRUE(tree.Editing());
                     bring(route, tree.InplaceEditor()->Widget(), text);
                 }
-                QTest::keyClick(keyTarget(tree), Qt::Key_Return);
-                QCoreApplication::processEvents();
-                EXPECT_TRUE(dialogs.Shown().isEmpty());
-                if (expected == Refused) {
-                    EXPECT_TRUE(tree.Editing()) << "a refused text keeps its editor open";
-                    EXPECT_GE(beeps.count, 1) << "a refusal beeps";
-                    EXPECT_EQ(stored(), row.stored);
-                } else {
-                    EXPECT_FALSE(tree.Editing());
-                    EXPECT_EQ(stored(), expected);
-                    if (refusedAsMade)
-                        EXPECT_GE(beeps.count, 1) << "a refused change beeps";
-                    else
-                        EXPECT_EQ(beeps.count, 0);
-                }
+                postAndExpect(tree, expected, refusedAsMade, row.stored, beeps);
                 tree.HideEditor();
             }
         }
@@ -722,16 +749,6 @@ std::vector<DesktopCase> desktopCases()
     return cases;
 }
 
-// A pre-edit of the whole text, then its commit, as an input method composes it.
-void compose(QWidget *edit, const QString &text)
-{
-    QInputMethodEvent preedit(text, {});
-    QApplication::sendEvent(edit, &preedit);
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(edit, &commit);
-}
-
 } // namespace typingtable
 
 // On every desktop a number reaches the store as that desktop writes it, in its own grouping and
@@ -749,13 +766,9 @@ TEST_F(TypingTable, ANumberInEveryDesktopsFormReachesTheStoreExactlyOrIsRefused)
             const QString text = desktopText(row.text, s, settings.fs);
             for (const DesktopRoute route : {DesktopRoute::Keys, DesktopRoute::Paste, DesktopRoute::Drop,
                                              DesktopRoute::Compose, DesktopRoute::Commit}) {
-                const QString byKeys = forSettings(row.byKeys, settingsName);
-                const bool keysDrop = route == DesktopRoute::Keys && !byKeys.isEmpty();
-                QString expected = keysDrop ? byKeys : forSettings(row.sent, settingsName);
-                const bool refusedAsMade = expected == Kept || keysDrop;
-                const bool emptiedFirst = route == DesktopRoute::Drop || route == DesktopRoute::Compose;
-                if (expected == Kept)
-                    expected = emptiedFirst ? row.emptied : row.stored;
+                const auto [expected, refusedAsMade] =
+                    outcomeOf(row, settingsName, route == DesktopRoute::Keys,
+                              route == DesktopRoute::Drop || route == DesktopRoute::Compose);
                 SCOPED_TRACE(settingsName + ", " + row.name + ", " + desktopRouteName(route) + " \"" +
                              text.toStdString() + "\"");
                 TQelTreeList tree;
@@ -781,27 +794,13 @@ TEST_F(TypingTable, ANumberInEveryDesktopsFormReachesTheStoreExactlyOrIsRefused)
                     break;
                 case DesktopRoute::Compose:
                     QTest::keyClick(edit, Qt::Key_Delete);
-                    compose(edit, text);
+                    enterText(edit, Entry::InputMethod, text); // a pre-edit, then its commit
                     break;
                 case DesktopRoute::Commit:
                     enterText(edit, Entry::InputMethod, text);
                     break;
                 }
-                QTest::keyClick(keyTarget(tree), Qt::Key_Return);
-                QCoreApplication::processEvents();
-                EXPECT_TRUE(dialogs.Shown().isEmpty());
-                if (expected == Refused) {
-                    EXPECT_TRUE(tree.Editing()) << "a refused text keeps its editor open";
-                    EXPECT_GE(beeps.count, 1) << "a refusal beeps";
-                    EXPECT_EQ(stored(), row.stored);
-                } else {
-                    EXPECT_FALSE(tree.Editing());
-                    EXPECT_EQ(stored(), expected);
-                    if (refusedAsMade)
-                        EXPECT_GE(beeps.count, 1) << "a refused change beeps";
-                    else
-                        EXPECT_EQ(beeps.count, 0);
-                }
+                postAndExpect(tree, expected, refusedAsMade, row.stored, beeps);
                 tree.HideEditor();
             }
         }

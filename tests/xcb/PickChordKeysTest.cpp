@@ -4,8 +4,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -13,7 +11,7 @@
 #include "app/startup/ProfileFiles.h"
 #include "platform/base/IniFile.h"
 #include "platform/window/DialogScript.h"
-#include "tests/app/AppFixture.h"
+#include "tests/support/ProfileFileFixture.h"
 #include "tests/xcb/RealKeys.h"
 #include "treelist/QelGrid.h"
 #include "ui/buttons/QelButtons.h"
@@ -22,31 +20,7 @@ namespace
 {
 using realkeys::press;
 
-class PickChordKeys : public AppFormsTest
-{
-protected:
-    void SetUp() override
-    {
-        AppFormsTest::SetUp();
-        m_savedSettings = AppFormX.SettingsDir;
-        AppFormX.SettingsDir = AppFormX.DataDir;
-        QDir(AppFormX.DataDir).mkpath("Settings");
-    }
-    void TearDown() override
-    {
-        AppFormX.SettingsDir = m_savedSettings;
-        AppFormsTest::TearDown();
-    }
-    static void write(const QByteArray &text)
-    {
-        QFile f(ProfileFileName());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    }
-
-private:
-    QString m_savedSettings;
-};
+using PickChordKeys = ProfileFileTest;
 
 enum class TCellState { Closed, EditorOpen, ListOpen };
 } // namespace

@@ -1,7 +1,6 @@
 // The Corvex address-book page signed in to a store made in the test: list, add through the dialog,
 // cell edits, the description note, remove, and the store lost in the middle.
 #include <QApplication>
-#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -24,6 +23,7 @@
 #include "platform/window/MessageBeep.h"
 #include "tests/app/pages/PageFixture.h"
 #include "tests/support/CellKeys.h"
+#include "tests/support/EditorPaste.h"
 #include "tests/support/TestSupport.h"
 #include "treelist/QelGrid.h"
 #include "ui/buttons/QelToolbars.h"
@@ -320,20 +320,8 @@ TEST_F(AddressBookPage, APastedLineEndReachesTheStoreOnlyInTheNote)
             if (!grid->Editing()) // a click that opens no editor
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
             ASSERT_TRUE(grid->Editing());
-            testsupport::BeepCounter beeps;
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-            QApplication::clipboard()->setText(p.pasted);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
             const bool refused = !col.note && p.oneLine.isNull();
-            EXPECT_EQ(beeps.count, refused ? 1 : 0);
-            if (refused) {
-                ASSERT_TRUE(grid->Editing()) << "the editor stays open";
-                EXPECT_EQ(grid->InplaceEditor()->Text(), before) << "with its text";
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            } else {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            }
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+            ASSERT_NO_FATAL_FAILURE(testsupport::pasteOverAndEnd(*grid, p.pasted, refused, before));
             const QString stored = refused ? before : col.note ? p.note : p.oneLine;
             EXPECT_EQ(openStore()->element(r1)->value(col.key), stored);
             EXPECT_EQ(row("R1")->Strings(col.column->Index()), stored) << "the cell shows what is stored";

@@ -5,7 +5,6 @@
 #include "tests/app/startup/LogOnFixture.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -26,6 +25,7 @@
 #include "columns/typed/QelColumnsPick.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DragManager.h"
+#include "tests/support/EditorPaste.h"
 #include "tests/support/ScopedClock.h"
 #include "tests/support/TestSupport.h"
 #include "treelist/QelTreeList.h"
@@ -393,19 +393,7 @@ TEST_F(ComplexWbsPage, APastedLineEndNeverReachesTheStoreFromANameOrAProjectId)
             if (!tree->Editing())
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
             ASSERT_TRUE(tree->Editing());
-            testsupport::BeepCounter beeps;
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-            QApplication::clipboard()->setText(p.pasted);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-            EXPECT_EQ(beeps.count, p.stored.isNull() ? 1 : 0);
-            if (p.stored.isNull()) {
-                ASSERT_TRUE(tree->Editing()) << "the editor stays open";
-                EXPECT_EQ(tree->InplaceEditor()->Text(), before) << "with its text";
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            } else {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            }
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->Editing(); }));
+            ASSERT_NO_FATAL_FAILURE(testsupport::pasteOverAndEnd(*tree, p.pasted, p.stored.isNull(), before));
             EXPECT_EQ(storedValue(wbs1, col.key), p.stored.isNull() ? before : p.stored);
         }
 }

@@ -11,9 +11,9 @@
 #include "app/startup/ProfileFiles.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DialogScript.h"
-#include "tests/app/AppFixture.h"
 #include "tests/support/CellKeys.h"
 #include "tests/support/KeyInput.h"
+#include "tests/support/ProfileFileFixture.h"
 #include "tests/support/TestSupport.h"
 #include "treelist/QelGrid.h"
 #include "ui/buttons/QelButtons.h"
@@ -21,32 +21,29 @@
 namespace
 {
 
-class ProfileEditor : public AppFormsTest
+class ProfileEditor : public ProfileFileTest
 {
 protected:
-    void SetUp() override
+    // A key to the focused widget, as a user's key goes where the focus is by then.
+    static void key(Qt::Key k, Qt::KeyboardModifiers m = {})
     {
-        AppFormsTest::SetUp();
-        m_savedSettings = AppFormX.SettingsDir;
-        AppFormX.SettingsDir = AppFormX.DataDir;
-        QDir(AppFormX.DataDir).mkpath("Settings");
+        QTest::keyClick(QApplication::focusWidget(), k, m);
     }
-    void TearDown() override
+    // The editor active with its second band shown, and the first row's cell in column reached by
+    // keys: F2 and Tab from the first cell on.
+    static void toColumn(TProfileConfig &e, TProfileConfig::TColumn column)
     {
-        AppFormX.SettingsDir = m_savedSettings;
-        AppFormsTest::TearDown();
-    }
-    QString m_savedSettings;
-    void write(const QByteArray &text)
-    {
-        QFile f(ProfileFileName());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    }
-    QByteArray text() const
-    {
-        QFile f(ProfileFileName());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        TQelGrid *grid = e.ProfileGrid;
+        grid->Bands(1)->SetVisible(true);
+        grid->View()->setFocus();
+        for (int i = 0; i < int(column); ++i) {
+            key(Qt::Key_F2);
+            key(Qt::Key_Tab);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+        }
+        ASSERT_EQ(grid->FocusedColumn(), int(column));
     }
     // Opens the editor as the log-on dialog does, lets act work on it and returns the result.
     // Messages shown meanwhile are answered with OK (okPresses of them).
@@ -255,9 +252,6 @@ TEST_F(ProfileEditor, TabPostsTheCellAndMovesOnWhileEscapeClosesTheEditorFirst)
                 for (QChar c : text)
                     QTest::keyClicks(QApplication::focusWidget(), QString(c));
             };
-            const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
-                QTest::keyClick(QApplication::focusWidget(), k, m);
-            };
             // Tab posts the cell's editor and the next typing goes to the next cell.
             key(Qt::Key_F2);
             key(Qt::Key_A, Qt::ControlModifier);
@@ -408,9 +402,6 @@ TEST_F(ProfileEditor, TheNameCellRefusesLineBreaksFromKeysAndPastesAndWritesTheT
             TQelGrid *grid = e.ProfileGrid;
             ASSERT_TRUE(testsupport::keyToCell(*grid, grid->Items(1), TProfileConfig::colProfileNameIndex,
                                                testsupport::keysToView(*grid)));
-            const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
-                QTest::keyClick(QApplication::focusWidget(), k, m);
-            };
             key(Qt::Key_F2);
             ASSERT_TRUE(grid->Editing());
             key(Qt::Key_A, Qt::ControlModifier);
@@ -475,20 +466,8 @@ TEST_F(ProfileEditor, ACommaInAProfilesFieldIsRefusedByOkNamingTheCell)
         QString cellAfter;
         const int result = run(
             [&](TProfileConfig &e) {
-                e.activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+                ASSERT_NO_FATAL_FAILURE(toColumn(e, c.column));
                 TQelGrid *grid = e.ProfileGrid;
-                grid->Bands(1)->SetVisible(true);
-                grid->View()->setFocus();
-                const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
-                    QTest::keyClick(QApplication::focusWidget(), k, m);
-                };
-                for (int i = 0; i < int(c.column); ++i) {
-                    key(Qt::Key_F2);
-                    key(Qt::Key_Tab);
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
-                }
-                ASSERT_EQ(grid->FocusedColumn(), int(c.column));
                 key(Qt::Key_F2);
                 ASSERT_TRUE(grid->Editing());
                 const bool pick = c.column == TProfileConfig::colConnectionTypeIndex ||
@@ -562,20 +541,8 @@ TEST_F(ProfileEditor, AKeyChordInAPickCellLeavesItsItem)
                              .toStdString());
             write(("[Server_Settings]\r\nProd=" + line + "\r\n[winuser]\r\nNAME=bob\r\n").toUtf8());
             const int result = run([&](TProfileConfig &e) {
-                e.activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+                ASSERT_NO_FATAL_FAILURE(toColumn(e, c.column));
                 TQelGrid *grid = e.ProfileGrid;
-                grid->Bands(1)->SetVisible(true);
-                grid->View()->setFocus();
-                const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
-                    QTest::keyClick(QApplication::focusWidget(), k, m);
-                };
-                for (int i = 0; i < int(c.column); ++i) {
-                    key(Qt::Key_F2);
-                    key(Qt::Key_Tab);
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
-                }
-                ASSERT_EQ(grid->FocusedColumn(), int(c.column));
                 if (open) {
                     key(Qt::Key_F2);
                     ASSERT_TRUE(grid->Editing());

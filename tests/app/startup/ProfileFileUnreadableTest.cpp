@@ -2,49 +2,19 @@
 // opens no empty editor over a file it cannot read, and replaces one it could not read as text only
 // when asked; answered No, the file stays byte for byte and the editor stays open.
 #include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 #include "app/ProEdit2.h"
 #include "app/startup/ProfileFiles.h"
 #include "platform/window/DialogScript.h"
-#include "tests/app/AppFixture.h"
+#include "tests/support/ProfileFileFixture.h"
 #include "ui/buttons/QelButtons.h"
 #include "ui/dialogs/QVNDialogs.h"
 
 namespace
 {
 
-class UnreadableProfiles : public AppFormsTest
-{
-protected:
-    void SetUp() override
-    {
-        AppFormsTest::SetUp();
-        m_savedSettings = AppFormX.SettingsDir;
-        AppFormX.SettingsDir = AppFormX.DataDir;
-        QDir(AppFormX.DataDir).mkpath("Settings");
-    }
-    void TearDown() override
-    {
-        AppFormX.SettingsDir = m_savedSettings;
-        AppFormsTest::TearDown();
-    }
-    static void write(const QByteArray &text)
-    {
-        QFile f(ProfileFileName());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    }
-    static QByteArray text()
-    {
-        QFile f(ProfileFileName());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-private:
-    QString m_savedSettings;
-};
+using UnreadableProfiles = ProfileFileTest;
 
 } // namespace
 

@@ -425,6 +425,16 @@ protected:
     {
         return BrokerComponent::instance().pending(storekinds::pebFINSYS_COMPLEXWBS).isEmpty();
     }
+    // An inspector of the folder in window, height high, whose edits wait for a submit of their own.
+    TQelInspector *inspectorIn(QWidget &window, int height) const
+    {
+        auto *inspector = new TQelInspector(&window);
+        inspector->resize(400, height);
+        inspector->QelBroker = storekinds::pebFINSYS_COMPLEXWBS;
+        inspector->Uid = folder;
+        inspector->AutoSubmit = false;
+        return inspector;
+    }
 
     QString folder;
 };
@@ -465,11 +475,7 @@ TEST_F(InspectorValues, EveryRowKindShowsKeepsAndWritesEachStoredValueInEveryFor
             const auto category = Category(cat);
             SCOPED_TRACE(std::string(kFormNames[form]) + " / " + kCategoryNames[cat]);
             QWidget window;
-            auto *inspector = new TQelInspector(&window);
-            inspector->resize(400, 900);
-            inspector->QelBroker = storekinds::pebFINSYS_COMPLEXWBS;
-            inspector->Uid = folder;
-            inspector->AutoSubmit = false;
+            auto *inspector = inspectorIn(window, 900);
             inspector->FormatSettings = formSettings(form);
             window.resize(400, 900);
             window.show();
@@ -546,11 +552,7 @@ TEST_F(InspectorValues, TypedRowsLeftWithEnterTabOrAClickOnAnotherRowReachTheSto
             const char *const endingNames[] = {"Enter", "Tab", "a click on another row"};
             SCOPED_TRACE(std::string(kFormNames[form]) + " / " + endingNames[ending]);
             QWidget window;
-            auto *inspector = new TQelInspector(&window);
-            inspector->resize(400, 900);
-            inspector->QelBroker = storekinds::pebFINSYS_COMPLEXWBS;
-            inspector->Uid = folder;
-            inspector->AutoSubmit = false;
+            auto *inspector = inspectorIn(window, 900);
             inspector->FormatSettings = formSettings(form);
             window.resize(400, 900);
             window.show();
@@ -708,11 +710,7 @@ TEST_F(InspectorValues, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOp
                                  endingNames[ending]);
                     const testsupport::SystemFormatScope scope(sessionForm(form));
                     QWidget window;
-                    auto *inspector = new TQelInspector(&window);
-                    inspector->resize(400, 300);
-                    inspector->QelBroker = storekinds::pebFINSYS_COMPLEXWBS;
-                    inspector->Uid = folder;
-                    inspector->AutoSubmit = false;
+                    auto *inspector = inspectorIn(window, 300);
                     inspector->FormatSettings = sessionForm(form);
                     if (immediate)
                         inspector->SetOptions(inspector->Options() | ioImmediateEditor);
@@ -801,11 +799,7 @@ TEST_F(InspectorValues, ARefusedInputMethodCommitPutsBackTheTextItComposedOver)
                                        [&c](const Kind &k) { return std::string(k.name) == c.kind; });
         ASSERT_NE(kind, all.end());
         QWidget window;
-        auto *inspector = new TQelInspector(&window);
-        inspector->resize(400, 300);
-        inspector->QelBroker = storekinds::pebFINSYS_COMPLEXWBS;
-        inspector->Uid = folder;
-        inspector->AutoSubmit = false;
+        auto *inspector = inspectorIn(window, 300);
         TdxInspectorRow *row = kind->make(*inspector, kind->key);
         window.resize(400, 300);
         window.show();

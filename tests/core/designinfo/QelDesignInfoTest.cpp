@@ -159,9 +159,19 @@ protected:
     }
     void TearDown() override
     {
+        RegisterDesignDescriber(dckLayoutControl, &DescribeLayoutControl); // the program's own again
         AppFormX.DataDir = m_oldDataDir;
         m_boxes.reset();
         m_design.reset();
+    }
+    // The layout control described by an empty DESCRIPTION element.
+    static void describeAsEmpty()
+    {
+        RegisterDesignDescriber(dckLayoutControl, [](QObject *, int, int, int, int, TQelDesignInfoWriter &w) {
+            w.StartElement("DESCRIPTION");
+            w.EndElement();
+            return true;
+        });
     }
     ScratchDir dir;
     QStringList questions, opened;
@@ -215,7 +225,6 @@ TEST_F(ExportFixture, DescribedControlAsksAndOpensOnYes)
     answer = IDYES;
     ExportDesignInfo(&control, -1, dckLayoutControl, 7, 0, 0);
     EXPECT_EQ(opened, QStringList{file});
-    RegisterDesignDescriber(dckLayoutControl, &DescribeLayoutControl);
 }
 
 // The export opens its file with the desktop's opener. A missing opener, or one that ends without
@@ -224,11 +233,7 @@ TEST_F(ExportFixture, DescribedControlAsksAndOpensOnYes)
 TEST_F(ExportFixture, AnExportTheOpenerCannotOpenSaysWhereTheFileIs)
 {
     QObject control;
-    RegisterDesignDescriber(dckLayoutControl, [](QObject *, int, int, int, int, TQelDesignInfoWriter &w) {
-        w.StartElement("DESCRIPTION");
-        w.EndElement();
-        return true;
-    });
+    describeAsEmpty();
     TQelDesignInfoHooks desktop = DesignInfoHooks();
     desktop.Open = TQelDesignInfoHooks::Defaults().Open;
     const TQelDesignInfoHooksScope realOpener(desktop);
@@ -263,7 +268,6 @@ TEST_F(ExportFixture, AnExportTheOpenerCannotOpenSaysWhereTheFileIs)
         }
         EXPECT_EQ(dir.read("InfoFile.xml"), "<DESCRIPTION/>\r\n");
     }
-    RegisterDesignDescriber(dckLayoutControl, &DescribeLayoutControl);
 }
 
 TEST_F(ExportFixture, XmlThatCannotBeWrittenRaisesKeepsTheOldFileAndAsksNothing)
@@ -279,21 +283,15 @@ TEST_F(ExportFixture, XmlThatCannotBeWrittenRaisesKeepsTheOldFileAndAsksNothing)
     EXPECT_THROW(ExportDesignInfo(&control, -1, dckLayoutControl, 0, 0, 0), EInOutError);
     EXPECT_EQ(dir.read("InfoFile.xml"), "old");
     EXPECT_TRUE(questions.isEmpty());
-    RegisterDesignDescriber(dckLayoutControl, &DescribeLayoutControl);
 }
 
 TEST_F(ExportFixture, UnwritableDataFolderRaisesAndAsksNothing)
 {
     QObject control;
-    RegisterDesignDescriber(dckLayoutControl, [](QObject *, int, int, int, int, TQelDesignInfoWriter &w) {
-        w.StartElement("DESCRIPTION");
-        w.EndElement();
-        return true;
-    });
+    describeAsEmpty();
     AppFormX.DataDir = dir.path() + "/gone/";
     EXPECT_THROW(ExportDesignInfo(&control, -1, dckLayoutControl, 0, 0, 0), EInOutError);
     EXPECT_TRUE(questions.isEmpty());
-    RegisterDesignDescriber(dckLayoutControl, &DescribeLayoutControl);
 }
 } // namespace
 

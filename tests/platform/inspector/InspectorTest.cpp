@@ -6,6 +6,7 @@
 #include "platform/inspector/TdxInspectorModel.h"
 #include "platform/inspector/TdxInspectorRows.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
+#include "tests/support/ButtonKeys.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -472,18 +473,8 @@ TEST(InspectorLayout, RegistryStoreRoundTrip)
 // further: the window's default button is not pressed.
 TEST(InspectorEditing, ButtonAndDropDownRowsByKeysAndReturnStaysInTheWindow)
 {
-    const struct {
-        const char *name;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        bool presses;
-    } keys[] = {
-        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, true},
-        {"F4", Qt::Key_F4, Qt::NoModifier, true},
-        {"Alt+Down", Qt::Key_Down, Qt::AltModifier, true},
-        {"Ctrl+Shift+Enter", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, false},
-        {"Alt+Up", Qt::Key_Up, Qt::AltModifier, false},
-    };
+    const std::vector<testsupport::ButtonKey> keys =
+        testsupport::buttonKeys({{"Alt+Up", Qt::Key_Up, Qt::AltModifier, false}});
     for (const bool open : {false, true}) {
         for (const auto &k : keys) {
             SCOPED_TRACE(std::string(open ? "in the editor, " : "on the row, ") + k.name);

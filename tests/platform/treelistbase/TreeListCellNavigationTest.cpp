@@ -6,6 +6,7 @@
 #include "platform/treelistcolumns/TdxTreeListButtonColumn.h"
 #include "platform/treelistcolumns/TdxTreeListPickColumn.h"
 #include "platform/window/KeyChar.h"
+#include "tests/support/ButtonKeys.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -385,18 +386,8 @@ TEST(TreeListCellNavigation, ButtonCellsArePressedByTheirKeys)
     auto *button = new TCountingButtonColumn(g.tree);
     g.p->SetStrings(button->Index(), QStringLiteral("R1"));
     ASSERT_TRUE(g.shown());
-    const struct {
-        const char *name;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        bool presses;
-    } keys[] = {
-        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, true},
-        {"F4", Qt::Key_F4, Qt::NoModifier, true},
-        {"Alt+Down", Qt::Key_Down, Qt::AltModifier, true},
-        {"Ctrl+Shift+Enter", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, false},
-        {"Down", Qt::Key_Down, Qt::NoModifier, false},
-    };
+    const std::vector<testsupport::ButtonKey> keys =
+        testsupport::buttonKeys({{"Down", Qt::Key_Down, Qt::NoModifier, false}});
     for (const bool open : {false, true}) {
         for (const auto &k : keys) {
             SCOPED_TRACE(std::string(open ? "in the editor, " : "on the rows, ") + k.name);
