@@ -671,13 +671,17 @@ TEST_F(KeyboardDay, EmployeeRowToItsRepositoryCellAndThePickerByKeys)
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tree->TopNode()); }));
     ASSERT_GT(realkeys::tabTo(tree->View()), 0) << "Tab reaches the tree once it shows a row";
     press(Qt::Key_Home);
-    for (int i = 0;
-         i < 20 && !QTest::qWaitFor([&] { return tree->FocusedNode() == nodeNamed(tree, "Ann Smith"); }, 200);
-         ++i) {
-        if (!tree->FocusedNode()->Expanded() && tree->FocusedNode()->HasChildren())
+    // Right opens a row, Down goes on; each key is seen done before the next.
+    for (int i = 0; i < 20 && tree->FocusedNode() != nodeNamed(tree, "Ann Smith"); ++i) {
+        TdxTreeListNode *at = tree->FocusedNode();
+        ASSERT_NE(at, nullptr);
+        if (!at->Expanded() && at->HasChildren()) {
             press(Qt::Key_Right);
-        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() == at && at->Expanded(); }));
+        } else {
             press(Qt::Key_Down);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() != at; }));
+        }
     }
     TdxTreeListNode *ann = nodeNamed(tree, "Ann Smith");
     ASSERT_EQ(tree->FocusedNode(), ann);
