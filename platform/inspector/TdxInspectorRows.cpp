@@ -64,7 +64,7 @@ public:
     {
         m_box->setEditable(!row->DropDownListStyle);
         m_box->addItems(row->Items);
-        m_box->view(); // the list is made now: the inspector watches its keys with the editor's
+        m_box->view(); // made now, so that the inspector watches the keys of the list too
     }
     QWidget *Widget() override { return m_box.get(); }
     QString Text() const override { return m_box->currentText(); }
