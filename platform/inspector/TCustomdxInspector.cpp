@@ -424,10 +424,34 @@ bool TCustomdxInspector::ShowEditor()
 
 bool TCustomdxInspector::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_editor && event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        QApplication::activePopupWidget()) {
+        // Escape in the editor's open list closes the list there; its key press may still reach the
+        // editor (pressed before the list had the keyboard), where it must not end the edit too.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QWidget *w = static_cast<QWidget *>(watched);
+        while (w && w != m_editor->Widget())
+            w = w->parentWidget();
+        if (w && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            m_escapeClosedList = true;
+            QMetaObject::invokeMethod(
+                this,
+                [self = QPointer<TCustomdxInspector>(this)] {
+                    if (self)
+                        self->m_escapeClosedList = false;
+                },
+                Qt::QueuedConnection);
+        }
+    }
     if (m_editor && event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         QWidget *editor = m_editor->Widget();
         auto *widget = static_cast<QWidget *>(watched);
         const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((widget == editor || editor->isAncestorOf(widget)) && key == Qt::Key_Escape &&
+            static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier && m_escapeClosedList) {
+            m_escapeClosedList = false;
+            return true;
+        }
         if ((widget == editor || editor->isAncestorOf(widget)) && key == Qt::Key_Escape &&
             static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
             // Escape drops the edit and leaves the window open; the next Escape reaches the window.

@@ -219,6 +219,7 @@ private:
     std::unique_ptr<TdxInplaceEdit> m_editor;
     TdxInspectorNode *m_editNode = nullptr;
     QString m_editorOpenText;
+    bool m_escapeClosedList = false; // the Escape being delivered has closed the editor's list
     TdxInspectorOptions m_options{ioAutoWidth, ioColumnSizing, ioEditing, ioTabThrough};
     TdxInspectorBorderStyle m_borderStyle = ibsSingle;
     QColor m_color = Qt::white;

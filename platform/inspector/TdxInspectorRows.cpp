@@ -66,6 +66,7 @@ public:
     {
         m_box->setEditable(!row->DropDownListStyle);
         m_box->addItems(row->Items);
+        m_box->view(); // made now, so that the inspector watches the keys of the list too
         KeepChordsFromPicking(m_box.get());
         PassListReturnToBox(m_box.get()); // one Return in the open list picks and posts the row
     }

@@ -64,10 +64,14 @@ void QtWindowSystem::enableWindow(QWidget *window, bool enable)
     if (!window)
         return;
     // Qt takes the focus from a disabled widget and gives it back to nobody: the window gets back the
-    // focus it had, as the host platform's windows keep it while they are disabled.
+    // focus it had, as the host platform's windows keep it while they are disabled. A window that is
+    // not the active one (a modal box just closed, the window system not yet back to it) keeps the
+    // widget that takes the focus once it is active again.
     std::vector<TFocusOfDisabledWindow> &kept = focusOfDisabledWindows();
     if (!enable && window->isEnabled()) {
         QWidget *focus = QApplication::focusWidget();
+        if (!focus || (focus != window && !window->isAncestorOf(focus)))
+            focus = window->focusWidget();
         if (focus && (focus == window || window->isAncestorOf(focus)))
             kept.push_back({window, focus});
     }

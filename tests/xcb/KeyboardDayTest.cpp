@@ -329,6 +329,73 @@ TEST_F(KeyboardDay, ComplexWbsTreeMenuKeysAndThePropertiesDialog)
     EXPECT_TRUE(changesSince(before).isEmpty()) << "left by Escape, the dialog sends nothing";
 }
 
+TEST_F(KeyboardDay, AnEscapeThatReachesAPickRowBeforeItsOpenListClosesOnlyTheList)
+{
+    selectPage(TtabControlMain::ComplexWBS);
+    auto *page = dynamic_cast<TComplexWbsDragFrame *>(host->ComplexWbsDragFrame);
+    ASSERT_NE(page, nullptr);
+    TComplexWBSTree *wbs = page->ComplexWBSTree;
+    TQelTreeList *tree = wbs->ComplexWbsTree;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(tree, "Category 1")); }));
+    ASSERT_GT(realkeys::tabTo(tree->View()), 0) << "Tab reaches the tree";
+    press(Qt::Key_Home);
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() == nodeNamed(tree, "Complex WBS 001"); }));
+
+    const QSet<QString> before = snapshot();
+    bool walked = false;
+    script->Interact([&](QDialog &dialog) {
+        auto *properties = dynamic_cast<TProjectCreation *>(&dialog);
+        ASSERT_NE(properties, nullptr);
+        ASSERT_TRUE(realkeys::waitActive(properties));
+        TQelInspector *inspector = properties->ProJDetailInsp;
+        ASSERT_TRUE(QApplication::focusWidget() == inspector->View() ||
+                    realkeys::tabTo(inspector->View()) > 0);
+        press(Qt::Key_Home);
+        while (inspector->FocusedRow() != properties->rowCurrency) {
+            TdxInspectorRow *was = inspector->FocusedRow();
+            press(Qt::Key_Down);
+            ASSERT_NE(inspector->FocusedRow(), was);
+        }
+        const QString currency = properties->rowCurrency->Text();
+        press(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        QPointer<QWidget> list = QApplication::activePopupWidget();
+        ASSERT_TRUE(inspector->Editing());
+        QPointer<QWidget> editor = inspector->InplaceEditor()->Widget();
+
+        // Escape pressed before the list has the keyboard: the window system hands it to the dialog.
+        QTest::keyClick(properties->windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list || !list->isVisible(); })) << "the list closes";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor && QApplication::focusWidget() == editor; }))
+            << "the focus is back in the row's editor";
+        ASSERT_TRUE(inspector->Editing()) << "the edit goes on";
+        ASSERT_TRUE(properties->isVisible());
+
+        // Escape again ends the edit and keeps the value; the next one leaves the dialog.
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !inspector->Editing(); }));
+        EXPECT_TRUE(properties->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), inspector->View());
+        EXPECT_EQ(properties->rowCurrency->Text(), currency);
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !properties->isVisible(); }));
+        walked = true;
+    });
+    realkeys::menuKey();
+    QMenu *menu = openedMenu();
+    ASSERT_EQ(menu, wbs->mnCW);
+    while (menu->activeAction() != wbs->mnEdit) {
+        const QAction *was = menu->activeAction();
+        press(Qt::Key_Down);
+        ASSERT_NE(menu->activeAction(), was);
+    }
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return walked; }));
+    EXPECT_TRUE(changesSince(before).isEmpty()) << "left by Escape, the dialog sends nothing";
+}
+
 TEST_F(KeyboardDay, AddressBookGridCellEditAndTheNewRepositoryFields)
 {
     selectPage(TtabControlMain::CorvexAddressBook);
@@ -604,13 +671,17 @@ TEST_F(KeyboardDay, EmployeeRowToItsRepositoryCellAndThePickerByKeys)
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tree->TopNode()); }));
     ASSERT_GT(realkeys::tabTo(tree->View()), 0) << "Tab reaches the tree once it shows a row";
     press(Qt::Key_Home);
-    for (int i = 0;
-         i < 20 && !QTest::qWaitFor([&] { return tree->FocusedNode() == nodeNamed(tree, "Ann Smith"); }, 200);
-         ++i) {
-        if (!tree->FocusedNode()->Expanded() && tree->FocusedNode()->HasChildren())
+    // Right opens a row, Down goes on; each key is seen done before the next.
+    for (int i = 0; i < 20 && tree->FocusedNode() != nodeNamed(tree, "Ann Smith"); ++i) {
+        TdxTreeListNode *at = tree->FocusedNode();
+        ASSERT_NE(at, nullptr);
+        if (!at->Expanded() && at->HasChildren()) {
             press(Qt::Key_Right);
-        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() == at && at->Expanded(); }));
+        } else {
             press(Qt::Key_Down);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() != at; }));
+        }
     }
     TdxTreeListNode *ann = nodeNamed(tree, "Ann Smith");
     ASSERT_EQ(tree->FocusedNode(), ann);

@@ -165,7 +165,7 @@ TEST_F(OpenEditorOnScreen, AClickOnAButtonOrTheWindowsClosePostsTheTypedHoursOrK
                 typedInto<QelHourColumn>(w, hour, "90", [](QelHourColumn &c) { c.SetShowHours(true); });
             QSignalSpy clicked(w.button, &QPushButton::clicked);
             leave(close, w);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == QStringLiteral("180"); }, 2000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == QStringLiteral("180"); }))
                 << qPrintable(stored());
             EXPECT_EQ(clicked.count(), close ? 0 : 1);
             EXPECT_EQ(w.window->isVisible(), !close);
@@ -184,7 +184,7 @@ TEST_F(OpenEditorOnScreen, AClickOnAButtonOrTheWindowsClosePostsTheTypedHoursOrK
             EXPECT_EQ(clicked.count(), 0);
             ASSERT_TRUE(tree->Editing());
             EXPECT_EQ(tree->InplaceEditor()->Text(), QStringLiteral("3"));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return tree->InplaceEditor()->Widget()->hasFocus(); }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return tree->InplaceEditor()->Widget()->hasFocus(); }));
             EXPECT_EQ(stored(), QStringLiteral("2024-03-05 13:14:15"));
             tree->HideEditor();
         }
@@ -210,7 +210,7 @@ TEST_F(OpenEditorOnScreen, TheMainWindowsClosePostsTheEditBeforeItAsksOrStaysOpe
     typeKeys(tree, "7");
     dialogs.Press(QStringLiteral("Cancel"));
     realmouse::windowOf(tree)->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.Shown().size() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.Shown().size() == 1; }));
     EXPECT_EQ(dialogs.Shown()[0].Message, QStringLiteral("Exit Sorvath?"));
     EXPECT_EQ(stored(), QStringLiteral("7.00")) << "posted before the question";
     EXPECT_TRUE(main.isVisible());
@@ -281,14 +281,14 @@ TEST_F(OpenEditorOnScreen, ANameRefusedByAClickOnAnotherRowComesBackInItsEditor)
     QWidget *viewport = tree->View()->viewport();
     const QRect otherCell = tree->CellRect(nodeOf(*tree, other), name->Index());
     realmouse::click(viewport, viewport->mapFrom(tree, otherCell.center()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->Editing(); }, 2000)) << "the refused name comes back";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->Editing(); })) << "the refused name comes back";
     // The click goes no further: no editor opens later on the row clicked.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     ASSERT_TRUE(tree->Editing());
     EXPECT_EQ(tree->FocusedNode(), node);
     EXPECT_EQ(tree->FocusedColumn(), name->Index());
     EXPECT_EQ(tree->InplaceEditor()->Text(), tooLong);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->InplaceEditor()->Widget()->hasFocus(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->InplaceEditor()->Widget()->hasFocus(); }));
     ASSERT_EQ(dialogs.Shown().size(), 1);
     EXPECT_EQ(dialogs.Shown()[0].Title, QString::number(storecodes::TextTooLong));
     EXPECT_EQ(EmbeddedStore::open(storePath())->element(folder)->value("ELEMENT_NAME"),
@@ -296,11 +296,11 @@ TEST_F(OpenEditorOnScreen, ANameRefusedByAClickOnAnotherRowComesBackInItsEditor)
 
     // Escape drops it: the cell shows the stored name, and the next click moves as a click does.
     QTest::keyClick(realmouse::windowOf(tree), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->Editing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->Editing(); }));
     EXPECT_EQ(node->Strings(name->Index()), QStringLiteral("Folder"));
     EXPECT_TRUE(tree->NoFocusReturnOnClick()) << "the editor's press and Escape kept the flag";
     realmouse::click(viewport, viewport->mapFrom(tree, otherCell.center()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() == nodeOf(*tree, other); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() == nodeOf(*tree, other); }));
     EXPECT_FALSE(tree->NoFocusReturnOnClick());
     EXPECT_TRUE(tree->View()->hasFocus());
     EXPECT_EQ(dialogs.Shown().size(), 1);
@@ -322,7 +322,7 @@ TEST_F(OpenEditorOnScreen, AfterARefusedUpdateOneClickOnTheRowsLeavesTheFocusOnT
     EXPECT_FALSE(tree->SaveCellValue(node, tree->Columns(0), true));
     ASSERT_EQ(dialogs.Shown().size(), 1);
     w.button->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.button->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.button->hasFocus(); }));
 
     QWidget *viewport = tree->View()->viewport();
     const QPoint row = viewport->mapFrom(tree, tree->CellRect(node, 0).center());
@@ -335,7 +335,7 @@ TEST_F(OpenEditorOnScreen, AfterARefusedUpdateOneClickOnTheRowsLeavesTheFocusOnT
     EXPECT_TRUE(w.button->hasFocus());
     EXPECT_FALSE(tree->Editing());
     realmouse::click(viewport, row);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->isAncestorOf(QApplication::focusWidget()); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->isAncestorOf(QApplication::focusWidget()); }))
         << "the next click takes it";
     tree->HideEditor();
 }

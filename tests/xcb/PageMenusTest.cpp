@@ -45,7 +45,7 @@ protected:
     static QWidget *rightClick(QWidget *widget, const QPoint &at)
     {
         realmouse::click(widget, at, Qt::RightButton);
-        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
             return nullptr;
         return QApplication::activePopupWidget();
     }
@@ -53,7 +53,7 @@ protected:
     {
         QPointer<QWidget> guard = popup;
         realmouse::escapePopup();
-        return QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 2000) &&
+        return QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }) &&
                !QApplication::activePopupWidget();
     }
 

@@ -12,8 +12,15 @@
 
 namespace realkeys
 {
+// The window that holds the keyboard focus, once it is a shown one: as the X server does, a key goes
+// to the window the focus is back in, never to a popup that has just closed.
 inline QWindow *focusWindow()
 {
+    if (!QTest::qWaitFor([] {
+            const QWindow *window = QGuiApplication::focusWindow();
+            return window && window->isVisible();
+        }))
+        return nullptr;
     return QGuiApplication::focusWindow();
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include "platform/window/WindowSystem.h"
@@ -104,6 +106,35 @@ TEST(WindowSystem, EnableAndTicks)
     const quint32 elapsed = ws.tickCount() - t0;
     EXPECT_GE(elapsed, 19u);
     EXPECT_LT(elapsed, 5000u);
+}
+
+// A window disabled and enabled again while it is not the active one (a modal box just closed) keeps the
+// widget that takes the focus when it is activated again.
+TEST(WindowSystem, AnInactiveWindowKeepsItsFocusWidgetWhileDisabled)
+{
+    QtWindowSystem ws;
+    QWidget w;
+    auto *first = new QLineEdit(&w); // first in the focus chain
+    auto *list = new QLineEdit(&w);
+    w.show();
+    list->setFocus();
+    QWidget box;
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    ASSERT_FALSE(w.isActiveWindow());
+    ASSERT_EQ(w.focusWidget(), list);
+    ws.enableWindow(&w, false);
+    EXPECT_FALSE(w.isEnabled());
+    ws.enableWindow(&w, true);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(w.focusWidget(), list);
+
+    box.hide();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(QApplication::focusWidget(), list) << "not the first of the focus chain";
+    EXPECT_NE(QApplication::focusWidget(), first);
 }
 
 TEST(WindowSystem, InstalledWindowSystemIsUsedUntilRestored)
