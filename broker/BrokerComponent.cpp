@@ -87,10 +87,19 @@ EmbeddedStore &BrokerComponent::request(bool lookNow)
             throw StoreError{ConnectionLost, QStringLiteral("invalid server name")};
         m_store = EmbeddedStore::open(path);
     }
-    if (reading && !m_storeChecked)
+    // A request without a look leaves the look to a later one of the call.
+    if (reading && !m_storeChecked && lookNow)
         m_store->beginRead();
-    m_storeChecked = reading;
+    m_storeChecked = reading && (m_storeChecked || lookNow);
     return *m_store;
+}
+
+void BrokerComponent::refuseIfDisplaced()
+{
+    if (!m_store)
+        return;
+    if (const auto why = m_store->displacement())
+        dropDisplacedStore(*why);
 }
 
 void BrokerComponent::dropDisplacedStore(const QString &why)
@@ -129,12 +138,19 @@ const EmbeddedStore::Session &BrokerComponent::session() const
     return *m_session;
 }
 
-EmbeddedStore::Session BrokerComponent::currentSession()
+EmbeddedStore::Session BrokerComponent::currentSession(bool lookNow)
 {
-    EmbeddedStore &store = request();
+    EmbeddedStore &store = request(lookNow);
     if (m_callSession)
         return *m_callSession;
-    EmbeddedStore::Session s = store.session(session().id);
+    EmbeddedStore::Session s;
+    try {
+        s = store.session(session().id);
+    } catch (const StoreError &) {
+        if (!lookNow)
+            refuseIfDisplaced();
+        throw;
+    }
     if (m_callDepth > 0)
         m_callSession = s; // the rest of the call: its rights were checked with it
     return s;
@@ -170,19 +186,11 @@ void BrokerComponent::commitNow(int kind, const QList<PendingOp> &ops)
 {
     // A commit is looked at inside the store's write lock; what the file says before counts only when it is
     // the store's.
-    EmbeddedStore &store = request(ops.isEmpty());
-    const auto refuseDisplaced = [&] {
-        if (const auto why = store.displacement())
-            dropDisplacedStore(*why);
-    };
-    // The store checks the session itself: a session ended elsewhere is refused.
-    EmbeddedStore::Session s;
-    try {
-        s = currentSession();
-    } catch (const StoreError &) {
-        refuseDisplaced();
-        throw;
-    }
+    const bool lookNow = ops.isEmpty();
+    EmbeddedStore &store = request(lookNow);
+    // The store checks the session itself: a session ended elsewhere is refused. Within a call, the session
+    // its rights were checked with.
+    const EmbeddedStore::Session s = currentSession(lookNow);
     CommitContext ctx;
     ctx.kind = kind;
     ctx.admin = (s.clearance1 & storekinds::AdministrationRight) != 0;
@@ -192,7 +200,7 @@ void BrokerComponent::commitNow(int kind, const QList<PendingOp> &ops)
     try {
         store.commit(ops, ctx, m_tempMap);
     } catch (const StoreError &) {
-        refuseDisplaced();
+        refuseIfDisplaced();
         throw;
     }
     if (m_tempMap.size() != mapped && !m_pending.isEmpty())

@@ -64,8 +64,10 @@ public:
     // The session opened by the log-on; throws StoreError(100001) without one.
     const EmbeddedStore::Session &session() const;
     // The session as the store holds it now (its user's rights of this moment); one request, read once per
-    // call of a broker member.
-    EmbeddedStore::Session currentSession();
+    // call of a broker member. For a commit (lookNow false) the file is not looked at first: the commit looks
+    // inside its write lock before it writes anything, and a failure to read the session is told as the
+    // file's displacement when it is one.
+    EmbeddedStore::Session currentSession(bool lookNow = true);
     bool hasSession() const { return m_session.has_value(); }
     void setSession(const EmbeddedStore::Session &session)
     {
@@ -76,6 +78,8 @@ public:
     void clearSession();
     // Forgets a store whose file is no longer the one it wrote, and the session with it; throws 100012.
     [[noreturn]] void dropDisplacedStore(const QString &why);
+    // Drops the store when its file is no longer the one it wrote (a full look); throws 100012 then.
+    void refuseIfDisplaced();
     // The failure as the user is told it: SQLite's damage found in the middle of a request, when the store's
     // file is no longer the one it wrote (a file put over it meanwhile), is that displacement (100012), and
     // the store is forgotten as for any displacement.

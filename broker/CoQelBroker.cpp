@@ -142,22 +142,27 @@ public:
 
     // What the call under way still needs to be checked for (set where it is dispatched).
     Needs needs = Needs::Nothing;
-    // Refuses the call under way unless the session has what it needs; once per call.
-    void admit()
+    // Refuses the call under way unless the session has what it needs; once per call. A commit's session is
+    // read without a look at the file first (lookFirst false): the commit looks inside its write lock, and a
+    // refusal is told as the file's displacement when it is one.
+    void admit(bool lookFirst = true)
     {
         switch (std::exchange(needs, Needs::Nothing)) {
         case Needs::Nothing:
             return;
         case Needs::Session:
-            comp().currentSession();
+            comp().currentSession(lookFirst);
             return;
         case Needs::Queueing:
             if ((comp().session().clearance1 & AdministrationRight) == 0)
                 throw StoreError{NoAdministrationRights, {}};
             return;
         case Needs::Administration:
-            if ((comp().currentSession().clearance1 & AdministrationRight) == 0)
+            if ((comp().currentSession(lookFirst).clearance1 & AdministrationRight) == 0) {
+                if (!lookFirst)
+                    comp().refuseIfDisplaced();
                 throw StoreError{NoAdministrationRights, {}};
+            }
             return;
         }
     }
@@ -622,7 +627,7 @@ public:
         if (kind == pebPASSWORD_UPDATE)
             return changePassword();
         try {
-            admit();
+            admit(comp().pending(kind).isEmpty());
             comp().submit(kind);
             ok();
             return true;

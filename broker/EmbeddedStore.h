@@ -278,6 +278,8 @@ private:
     qint64 m_writes = 0;
     qint64 dataVersion();
     bool sessionsMark(SessionsMark &mark);
+    // The sessions file's index as its connection mapped it; it stays mapped while the connection is open.
+    const volatile char *m_sessionsIndex = nullptr;
     QString m_standIn;
 
     void createCustomFieldSchema();

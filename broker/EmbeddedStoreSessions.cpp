@@ -178,17 +178,19 @@ bool EmbeddedStore::sessionsMark(SessionsMark &mark)
     // The header of the sessions file's shared-memory index, which every commit to the file rewrites. It is
     // read without a lock, as SQLite's readers read it first: a commit still writing it only makes the
     // sessions be read again. Nothing while the sessions connection has no index mapped.
-    sqlite3_file *file = nullptr;
-    if (!m_live || sqlite3_file_control(m_live, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-        !file || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
-        return false;
-    volatile void *index = nullptr;
-    if (file->pMethods->xShmMap(file, 0, WalIndexPageBytes, 0, &index) != SQLITE_OK || !index)
-        return false;
+    if (!m_sessionsIndex) {
+        sqlite3_file *file = nullptr;
+        if (!m_live || sqlite3_file_control(m_live, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+            !file || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+            return false;
+        volatile void *index = nullptr;
+        if (file->pMethods->xShmMap(file, 0, WalIndexPageBytes, 0, &index) != SQLITE_OK || !index)
+            return false;
+        m_sessionsIndex = static_cast<const volatile char *>(index);
+    }
     std::atomic_thread_fence(std::memory_order_acquire);
-    const auto *header = static_cast<const volatile char *>(index);
     for (size_t i = 0; i < mark.size(); ++i)
-        mark[i] = header[i];
+        mark[i] = m_sessionsIndex[i];
     return true;
 }
 

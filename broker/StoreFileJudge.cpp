@@ -302,6 +302,7 @@ std::optional<QString> FileJudge::judgeHeld(const struct stat &st, const storevf
 
 bool FileJudge::mayWrite(const storevfs::LogMark &checkpointStart)
 {
+    m_askedToWrite = true;
     if (m_displaced)
         return false;
     struct stat st {
@@ -355,10 +356,17 @@ void FileJudge::wrote(const void *buf, int n, qint64 at, bool done)
     }
 }
 
-void FileJudge::checkpointEnded(const storevfs::LogMark &now)
+void FileJudge::checkpointEnded(const storevfs::LogMark &start, const storevfs::LogMark &now)
 {
-    if (!m_writing)
+    const bool asked = std::exchange(m_askedToWrite, false);
+    if (!m_writing) {
+        // A checkpoint that neither wrote into the file nor asked to (one that only started the log again),
+        // with no checkpoint since the last look before it: the file is as that look saw it, and the next
+        // look compares with it still, so that a file put over it meanwhile is told apart.
+        if (!asked && !m_displaced && now.known && start.sameCheckpoints(m_lookedLog))
+            m_lookedLog = now;
         return;
+    }
     m_writing = false;
     // The file is what this checkpoint's writes left, and the log index tells of them: the next look compares
     // with that, so that a file changed in the moment after the checkpoint is told apart too.

@@ -58,7 +58,7 @@ public:
     bool mayWrite(const storevfs::LogMark &checkpointStart) override;
     void wrote(const void *buf, int n, qint64 at, bool done) override;
     void truncated(qint64 size, bool done) override;
-    void checkpointEnded(const storevfs::LogMark &now) override;
+    void checkpointEnded(const storevfs::LogMark &start, const storevfs::LogMark &now) override;
 
 private:
     std::optional<QString> judgeHeld(const struct stat &st, const storevfs::LogMark &log,
@@ -90,6 +90,7 @@ private:
     quint32 m_changeCounter = 0, m_pageCount = 0, m_pageSize = 0; // of the header read last
     // While a checkpoint writes: the size and header the file has after the writes so far.
     bool m_writing = false;
+    bool m_askedToWrite = false; // since the checkpoint lock was taken, a write or a size change was asked
     qint64 m_writtenSize = -1;
     QByteArray m_writtenHeader;
 };

@@ -172,7 +172,7 @@ int fileShmLock(sqlite3_file *f, int offset, int n, int flags)
     const bool checkpointLock = file->guard && (flags & SQLITE_SHM_EXCLUSIVE) && offset <= CheckpointLock &&
                                 CheckpointLock < offset + n;
     if (checkpointLock && !lock)
-        file->guard->checkpointEnded(markOf(file->real));
+        file->guard->checkpointEnded(file->checkpointStart, markOf(file->real));
     const int rc = real(f)->pMethods->xShmLock(real(f), offset, n, flags);
     if (checkpointLock && lock && rc == SQLITE_OK)
         file->checkpointStart = markOf(file->real);

@@ -61,9 +61,9 @@ public:
     virtual bool mayWrite(const LogMark &checkpointStart) = 0;
     virtual void wrote(const void *buf, int n, qint64 at, bool done) = 0;
     virtual void truncated(qint64 size, bool done) = 0;
-    // The connection lets the checkpoint lock go, the log index's mark as its checkpoint left it: its next
-    // write starts another checkpoint.
-    virtual void checkpointEnded(const LogMark &now) = 0;
+    // The connection lets the checkpoint lock go, the log index's mark as its checkpoint found it (start) and
+    // as it left it (now): its next write starts another checkpoint.
+    virtual void checkpointEnded(const LogMark &start, const LogMark &now) = 0;
 };
 
 class PathWatch

@@ -1188,12 +1188,21 @@ TEST_F(StoreProcess, ReadersHoldingReadTransactionsCostWritersNoRefusalsAndLetTh
         ASSERT_TRUE(startHelper(first, {heldReaders ? "read" : "read-loop", storePath()}, "reading"));
         other.write("go\n");
         int edits = 0, refusals = 0;
-        qint64 longest = 0;
+        qint64 longest = 0, last = 0;
+        int restarts = 0, sinceRestart = 0, longestStretch = 0; // the log seen shorter after a submit
         bool otherEnded = false;
         while (edits < Edits && (edits < Edits / 2 || !(otherEnded = other.waitForFinished(0)))) {
             ++edits;
             refusals += editDescription(++value) ? 0 : 1;
-            longest = std::max(longest, QFileInfo(storePath() + "-wal").size());
+            const qint64 size = QFileInfo(storePath() + "-wal").size();
+            longest = std::max(longest, size);
+            if (size < last) {
+                ++restarts;
+                sinceRestart = 0;
+            } else {
+                longestStretch = std::max(longestStretch, ++sinceRestart);
+            }
+            last = size;
             if (edits == Edits / 4 && heldReaders) {
                 ASSERT_TRUE(startHelper(second, {"read", storePath()}, "reading"));
             }
@@ -1215,11 +1224,16 @@ TEST_F(StoreProcess, ReadersHoldingReadTransactionsCostWritersNoRefusalsAndLetTh
             ASSERT_TRUE(reader->waitForFinished(ProcessTimeoutMs));
             EXPECT_EQ(reader->exitCode(), 0);
         }
-        // Readers that hold on keep older frames, and the log grows as long as they do.
+        // Readers that hold on keep older frames, and the log grows as long as they do. Readers that always
+        // read move on within moments, and the log starts again each time a restart finds them moved on; how
+        // long it grows in between depends on the machine's load, not on the store (a restart that waited for
+        // them in vain comes again once the log grew by the limit and a second passed). Even on a machine
+        // busy many times over it starts again more than once in every 30 submits.
         if (heldReaders) {
             EXPECT_GT(longest, 4 * Limit);
         } else {
-            EXPECT_LE(longest, 4 * Limit);
+            EXPECT_GE(restarts * 30, edits) << "the longest log " << longest << ", " << longestStretch
+                                            << " submits at most between restarts";
         }
         // Once they are gone, the next commit starts the log again.
         ASSERT_TRUE(editDescription(++value));
