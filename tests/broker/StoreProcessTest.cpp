@@ -719,6 +719,25 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
         EXPECT_TRUE(QFileInfo::exists(path + "-shm"));
         if (c.otherStore) {
             EXPECT_TRUE(intact(path));
+            // The old store's log refuses the other store, every file left as it is, until it is moved away.
+            const QByteArray index = readAll(path + "-shm");
+            Variant refused = logOn("admin", "Other9Pass", "481", "life");
+            EXPECT_TRUE(lastSubmit == Variant(false));
+            EXPECT_EQ(errorOf(refused), "100012");
+            const QString text = refused.call("getErrorText").toString();
+            EXPECT_TRUE(
+                text.contains(QString("the log %1-wal beside it belongs to another file (it names another "
+                                      "store); move it and %1-shm away, or restore the store")
+                                  .arg(path)))
+                << text.toStdString();
+            CoQelBroker::ResetComponent();
+            EXPECT_TRUE(readAll(path) == there);
+            EXPECT_TRUE(readAll(path + "-wal") == log);
+            EXPECT_TRUE(readAll(path + "-shm") == index);
+            QFile::remove(m_dir.path() + "/moved.sqlite-wal");
+            QFile::remove(m_dir.path() + "/moved.sqlite-shm");
+            ASSERT_TRUE(QFile::rename(path + "-wal", m_dir.path() + "/moved.sqlite-wal"));
+            ASSERT_TRUE(QFile::rename(path + "-shm", m_dir.path() + "/moved.sqlite-shm"));
             logOn("admin", "Other9Pass", "481", "life");
             EXPECT_TRUE(lastSubmit == Variant(true));
             CoQelBroker::ResetComponent();
