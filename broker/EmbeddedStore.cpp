@@ -385,10 +385,16 @@ std::optional<QString> schemaReason(sqlite3 *db, bool fullCheck)
 
 // A read-only connection that never writes into the file when it closes; immutable reads the file alone
 // (no lock, no log, nothing made beside it), otherwise it reads through the log as every connection does.
+// An index of the log that is beside the file and no program holds is left as it is: the log is read into
+// memory instead of the index being made again in the file.
 sqlite3 *openForCheck(const QString &path, bool immutable)
 {
+    const bool indexThere = !immutable && QFileInfo::exists(path + QStringLiteral("-shm")) &&
+                            !EmbeddedStore::logIndexHeldElsewhere(path);
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() +
-                           (immutable ? "?immutable=1" : "?mode=ro");
+                           (immutable    ? "?immutable=1"
+                            : indexThere ? "?mode=ro&readonly_shm=1"
+                                         : "?mode=ro");
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -680,9 +686,10 @@ void requireReadableSideFiles(const QString &path)
 }
 
 // A log beside a store that no program holds was left by one that did not write it into the file: it is
-// checked to belong to the file (held exclusively meanwhile) and set aside when it does not. The log that
-// belongs and is applied now, or empty.
-QString takeLeftLog(const QString &path, int fd, const FileHeader &header, bool readOnly)
+// checked to belong to the file (held exclusively meanwhile), and the open is refused when it does not, with
+// every file left as it is (the check may be wrong about a healthy store). The log that belongs and is
+// applied now, or empty.
+QString takeLeftLog(const QString &path, int fd, const FileHeader &header)
 {
     if (QFileInfo(path + QStringLiteral("-wal")).size() == 0)
         return {};
@@ -692,22 +699,16 @@ QString takeLeftLog(const QString &path, int fd, const FileHeader &header, bool 
     if (!alone || EmbeddedStore::logIndexHeldElsewhere(path))
         return {};
     const LogFit fit = logFit(path, header);
-    const QString log = path + QStringLiteral("-wal"), aside = log + QStringLiteral(".foreign");
+    const QString log = path + QStringLiteral("-wal");
     if (fit.verdict == LogFit::Damaged)
         throw unusable(path, header.applicationId == EmbeddedStore::ApplicationId && header.identity != 0
                                  ? damagedText(path, fit.reason)
                                  : fit.reason);
     if (fit.verdict == LogFit::Fits)
         return log;
-    if (readOnly)
-        throw unusable(path, QStringLiteral("the log %1 beside it belongs to another file (%2); move it "
-                                            "and %3-shm away, or restore the store")
-                                 .arg(log, fit.reason, path));
-    QFile::remove(aside);
-    if (!QFile::rename(log, aside))
-        throw unusable(path, QStringLiteral("cannot set aside the log %1 of another file").arg(log));
-    QFile::remove(path + QStringLiteral("-shm"));
-    return {};
+    throw unusable(path, QStringLiteral("the log %1 beside it belongs to another file (%2); move it "
+                                        "and %3-shm away, or restore the store")
+                             .arg(log, fit.reason, path));
 }
 
 } // namespace
@@ -768,7 +769,7 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::open(const QString &path)
     removeMadeSideFiles(path, fd, sideBefore);
     const WriteAccess access = writeAccess(path, fd);
     requireReadableSideFiles(path);
-    const QString appliedLog = takeLeftLog(path, fd, header, access.readOnly);
+    const QString appliedLog = takeLeftLog(path, fd, header);
     sqlite3 *db = nullptr;
     const int flags = (access.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, storevfs::Name()) != SQLITE_OK) {

@@ -35,7 +35,7 @@ public:
     // newer file throws StoreError(100012) and is left as it was (judged by its header, and a file without
     // the store's id over a read-only open); a file another process holds exclusively is 100012 too. A
     // file without write permission opens read-only (writes answer 100014). A log left beside a store no
-    // program holds is set aside when it belongs to another file.
+    // program holds refuses the open (100012) when it belongs to another file, every file left as it is.
     static std::unique_ptr<EmbeddedStore> open(const QString &path);
     // Checks a file with no journal beside it without changing it (the file alone is read): an SQLite file
     // of this schema with a store header, intact. The reason it is not, or nothing.

@@ -719,6 +719,25 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
         EXPECT_TRUE(QFileInfo::exists(path + "-shm"));
         if (c.otherStore) {
             EXPECT_TRUE(intact(path));
+            // The old store's log refuses the other store, every file left as it is, until it is moved away.
+            const QByteArray index = readAll(path + "-shm");
+            Variant refused = logOn("admin", "Other9Pass", "481", "life");
+            EXPECT_TRUE(lastSubmit == Variant(false));
+            EXPECT_EQ(errorOf(refused), "100012");
+            const QString text = refused.call("getErrorText").toString();
+            EXPECT_TRUE(
+                text.contains(QString("the log %1-wal beside it belongs to another file (it names another "
+                                      "store); move it and %1-shm away, or restore the store")
+                                  .arg(path)))
+                << text.toStdString();
+            CoQelBroker::ResetComponent();
+            EXPECT_TRUE(readAll(path) == there);
+            EXPECT_TRUE(readAll(path + "-wal") == log);
+            EXPECT_TRUE(readAll(path + "-shm") == index);
+            QFile::remove(m_dir.path() + "/moved.sqlite-wal");
+            QFile::remove(m_dir.path() + "/moved.sqlite-shm");
+            ASSERT_TRUE(QFile::rename(path + "-wal", m_dir.path() + "/moved.sqlite-wal"));
+            ASSERT_TRUE(QFile::rename(path + "-shm", m_dir.path() + "/moved.sqlite-shm"));
             logOn("admin", "Other9Pass", "481", "life");
             EXPECT_TRUE(lastSubmit == Variant(true));
             CoQelBroker::ResetComponent();
@@ -758,11 +777,11 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
         std::function<void()> mishap;
         const char *password; // of the store there now
         int bulk;             // of the killed writer's commit found in the store
-        bool logSetAside;
+        const char *foreign;  // why the log left beside it belongs to another file, or nothing
     };
     const Case cases[] = {
         {"a writer killed while it writes its log into the file", killedInCheckpoint, "Life9Pass", Bulk,
-         false},
+         nullptr},
         {"another store's backup copied in after a writer was killed",
          [&] {
              killedInCheckpoint();
@@ -770,13 +789,13 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
              ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // truncates, as a copy does
              f.write(readAll(otherBackup));
          },
-         "Other9Pass", 0, true},
+         "Other9Pass", 0, "it names another store"},
         {"a log of another file that leaves the header page alone",
          [&] {
              const quint32 pages = quint32(QFileInfo(path).size() / 4096);
              ASSERT_NO_FATAL_FAILURE(writeLog(path, 4096, 2, QByteArray(4096, '\0'), pages));
          },
-         "Life9Pass", 0, true},
+         "Life9Pass", 0, "the file is intact without it and damaged with it"},
         {"a sessions file of another make",
          [&] {
              sqlite3 *db = nullptr;
@@ -785,14 +804,47 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
              sqlite3_exec(db, "CREATE TABLE sessions(token TEXT)", nullptr, nullptr, nullptr);
              sqlite3_close_v2(db);
          },
-         "Life9Pass", 0, false},
+         "Life9Pass", 0, nullptr},
     };
+    // The store and its journal files byte for byte, and which of them are there.
+    const auto files = [&] {
+        QByteArray all;
+        for (const char *suffix : {"", "-wal", "-shm"})
+            all += QByteArray("[") + suffix + "]" +
+                   (QFileInfo::exists(path + suffix) ? readAll(path + suffix) : QByteArray("none"));
+        return all + filesNear(path);
+    };
+    const QString movedLog = m_dir.path() + "/moved.sqlite-wal",
+                  movedIndex = m_dir.path() + "/moved.sqlite-shm";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CoQelBroker::ResetComponent();
         ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
-        QFile::remove(path + "-wal.foreign");
         ASSERT_NO_FATAL_FAILURE(c.mishap());
+        if (c.foreign) {
+            // Refused with every file left as it is, until the user moves the log and its index away.
+            const QByteArray before = files();
+            const QString cause =
+                QString("the log %1-wal beside it belongs to another file (%2); move it and "
+                        "%1-shm away, or restore the store")
+                    .arg(path, c.foreign);
+            EXPECT_NE(tool({"list", "life"}), 0) << toolOut.toStdString();
+            EXPECT_TRUE(toolErr.contains(cause)) << toolErr.toStdString();
+            EXPECT_TRUE(files() == before); // byte for byte
+            Variant refused = logOn("admin", c.password, "481", "life");
+            EXPECT_TRUE(lastSubmit == Variant(false));
+            EXPECT_EQ(errorOf(refused), "100012");
+            const QString text = refused.call("getErrorText").toString();
+            EXPECT_TRUE(text.contains(cause)) << text.toStdString();
+            CoQelBroker::ResetComponent();
+            EXPECT_TRUE(files() == before); // byte for byte
+            QFile::remove(movedLog);
+            QFile::remove(movedIndex);
+            ASSERT_TRUE(QFile::rename(path + "-wal", movedLog));
+            if (QFileInfo::exists(path + "-shm")) {
+                ASSERT_TRUE(QFile::rename(path + "-shm", movedIndex));
+            }
+        }
         EXPECT_EQ(tool({"list", "life"}), 0) << toolErr.toStdString();
         Variant login = logOn("admin", c.password, "481", "life");
         EXPECT_TRUE(lastSubmit == Variant(true)) << errorOf(login).toStdString();
@@ -801,7 +853,7 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
         EXPECT_TRUE(intact(path));
         EXPECT_EQ(repositories(path), QStringList{"After"});
         EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key LIKE 'BULK_%'"), c.bulk);
-        EXPECT_EQ(QFileInfo::exists(path + "-wal.foreign"), c.logSetAside);
+        EXPECT_FALSE(QFileInfo::exists(path + "-wal.foreign"));
     }
     // The sessions table of another make was set aside whole.
     EXPECT_EQ(count(EmbeddedStore::sessionsPath(path) + ".damaged",
