@@ -324,11 +324,16 @@ TEST_F(GridValueTable, EveryGridColumnClassKeepsStoredValuesInEveryFormat)
                     EXPECT_EQ(str(loaded), str(expand(row.loaded, s, settings.fs)));
                 }
 
-                // Opened and left: nothing changes, nothing is handed on.
-                g.grid.SetFocusedNode(g.node());
-                g.grid.SetFocusedColumn(g.column->Index());
-                if (g.grid.ShowEditor())
-                    g.grid.PostEditor();
+                // Opened by F2 and left by Return: nothing changes, nothing is handed on.
+                // A hidden column (a multi-type column of no type) no key reaches.
+                const testsupport::KeyPress press = testsupport::keysToView(g.grid);
+                const bool reached = testsupport::keyToCell(g.grid, g.node(), g.column->Index(), press);
+                EXPECT_EQ(reached, g.column->Visible());
+                if (reached)
+                    QTest::keyClick(g.grid.View(), Qt::Key_F2);
+                if (g.grid.Editing())
+                    QTest::keyClick(g.grid.InplaceEditor()->Widget(), Qt::Key_Return);
+                EXPECT_FALSE(g.grid.Editing());
                 EXPECT_EQ(str(g.updates), str(QStringList()));
                 EXPECT_EQ(str(g.recordText()), str(loaded));
                 EXPECT_EQ(str(g.shown()), str(expand(row.shown[size_t(value)], s, settings.fs)));
@@ -336,7 +341,9 @@ TEST_F(GridValueTable, EveryGridColumnClassKeepsStoredValuesInEveryFormat)
 
                 if (value != Fractional || row.typed.isEmpty())
                     continue;
-                ASSERT_TRUE(g.grid.ShowEditor());
+                ASSERT_TRUE(testsupport::keyToCell(g.grid, g.node(), g.column->Index(), press));
+                QTest::keyClick(g.grid.View(), Qt::Key_F2);
+                ASSERT_TRUE(g.grid.Editing());
                 QWidget *editor = g.grid.InplaceEditor()->Widget();
                 g.grid.InplaceEditor()->SelectAll();
                 QTest::keyClick(editor, Qt::Key_Delete);
@@ -671,6 +678,14 @@ void GridValueTable::typeIntoGrid()
                             otherNode = g.grid.Items(i);
                     ASSERT_TRUE(otherNode);
                     const QString loaded = g.recordText();
+                    if (!g.column->Visible()) {
+                        // A multi-type column of no type is hidden: no key reaches its cell.
+                        EXPECT_TRUE(keys.isEmpty());
+                        EXPECT_FALSE(testsupport::keyToCell(g.grid, node, g.column->Index(),
+                                                            testsupport::keysToView(g.grid)));
+                        EXPECT_EQ(str(g.recordText()), str(loaded));
+                        continue;
+                    }
                     ASSERT_TRUE(testsupport::keyToCell(g.grid, node, g.column->Index(),
                                                        testsupport::keysToView(g.grid)));
                     dialogs.ClearRecord();
