@@ -442,9 +442,14 @@ TEST_F(GridValueTable, OnlyTheDateColumnGreysAndEditsTheDatesOfAGroupRow)
                                            fontColour, alignment, done);
                 EXPECT_EQ(fontColour != QColor(Qt::black), dated && mixed) << str(fontColour.name());
 
-                g.grid.SetFocusedNode(group);
-                g.grid.SetFocusedColumn(column);
-                const bool opened = g.grid.ShowEditor();
+                // The group row's cell reached by keys (a hidden column by none); F2 opens it where the
+                // group level edits.
+                const bool reached =
+                    testsupport::keyToCell(g.grid, group, column, testsupport::keysToView(g.grid));
+                EXPECT_EQ(reached, g.column->Visible());
+                if (reached)
+                    QTest::keyClick(g.grid.View(), Qt::Key_F2);
+                const bool opened = g.grid.Editing();
                 EXPECT_EQ(opened, dated && !mixed);
                 if (!opened)
                     continue;
