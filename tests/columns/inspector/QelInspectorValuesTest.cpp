@@ -439,11 +439,13 @@ protected:
     QString folder;
 };
 
-// Opens the row's in-place editor as a user does (focus, then the editor).
+// Opens the row's in-place editor as a user does: the row reached by keys, then F2.
 bool openEditor(TQelInspector &inspector, TdxInspectorRow *row)
 {
-    inspector.SetFocusedNode(row->Node());
-    return inspector.ShowEditor();
+    if (!testsupport::keyToRow(inspector, row->Node()))
+        return false;
+    QTest::keyClick(inspector.View(), Qt::Key_F2);
+    return inspector.Editing();
 }
 
 // Types into the open editor (or clicks its check box) and posts it.
@@ -724,8 +726,7 @@ TEST_F(InspectorValues, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOp
                     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
                     store({{kind->key, c.stored}, {QStringLiteral("V_OTHER"), QStringLiteral("x")}});
                     inspector->LoadElement(nullptr, true, Variant());
-                    inspector->SetFocusedNode(row->Node());
-                    inspector->View()->setFocus();
+                    ASSERT_TRUE(testsupport::keyToRow(*inspector, row->Node()));
                     dialogs.ClearRecord();
 
                     if (keys == kEmptied || !immediate)
@@ -808,8 +809,7 @@ TEST_F(InspectorValues, ARefusedInputMethodCommitPutsBackTheTextItComposedOver)
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
             store({{kind->key, c.stored}});
             inspector->LoadElement(nullptr, true, Variant());
-            inspector->SetFocusedNode(row->Node());
-            inspector->View()->setFocus();
+            ASSERT_TRUE(testsupport::keyToRow(*inspector, row->Node()));
             QTest::keyClick(inspector->View(), Qt::Key_F2);
             ASSERT_TRUE(inspector->Editing());
             QWidget *widget = inspector->InplaceEditor()->Widget();
