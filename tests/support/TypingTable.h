@@ -22,8 +22,9 @@ inline const QString Emptied = QStringLiteral("<emptied>");
 inline const QString NoKeys = QString();
 
 // How a text gets into an open editor: typed keys, a paste from the clipboard, an input method's
-// composition (its pre-edit, then its commit).
-enum class Entry { Keys, Paste, InputMethod };
+// composition over the selected text (its pre-edit, then its commit), or an input method's bare commit
+// (a commit string with no pre-edit before it, as a dictation or a character palette sends it).
+enum class Entry { Keys, Paste, InputMethod, Commit };
 inline const char *entryName(Entry entry)
 {
     switch (entry) {
@@ -32,6 +33,8 @@ inline const char *entryName(Entry entry)
     case Entry::Paste:
         return "pasted";
     case Entry::InputMethod:
+        return "composed";
+    case Entry::Commit:
         return "committed";
     }
     return "";
@@ -53,6 +56,12 @@ inline void enterText(QWidget *editor, Entry entry, const QString &text)
         // commit.
         QInputMethodEvent preedit(text, {});
         QApplication::sendEvent(editor, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(editor, &commit);
+        break;
+    }
+    case Entry::Commit: {
         QInputMethodEvent commit;
         commit.setCommitString(text);
         QApplication::sendEvent(editor, &commit);

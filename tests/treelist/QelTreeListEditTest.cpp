@@ -380,7 +380,9 @@ TEST_F(TreeEdit, ACellEditSendsOneUpdateOnlyWhenTheValueChanged)
     EXPECT_TRUE(after.empty());
     EXPECT_EQ(edited, 0);
 
-    ASSERT_TRUE(tree.ShowEditor());
+    ASSERT_TRUE(testsupport::keyToCell(tree, tree.TopNode(), 1, testsupport::keysToView(tree)));
+    QTest::keyClick(tree.View(), Qt::Key_F2);
+    ASSERT_TRUE(tree.Editing());
     tree.InplaceEditor()->SetText("About the folder");
     tree.PostEdit();
     ASSERT_EQ(after.size(), 1u);
@@ -390,7 +392,9 @@ TEST_F(TreeEdit, ACellEditSendsOneUpdateOnlyWhenTheValueChanged)
     EXPECT_TRUE(tree.EditStartValue.isEmpty());
 
     // Clearing the cell sends Null; the store keeps no text.
-    ASSERT_TRUE(tree.ShowEditor());
+    ASSERT_TRUE(testsupport::keyToCell(tree, tree.TopNode(), 1, testsupport::keysToView(tree)));
+    QTest::keyClick(tree.View(), Qt::Key_F2);
+    ASSERT_TRUE(tree.Editing());
     tree.InplaceEditor()->SetText("");
     tree.PostEdit();
     ASSERT_EQ(after.size(), 2u);
@@ -399,7 +403,9 @@ TEST_F(TreeEdit, ACellEditSendsOneUpdateOnlyWhenTheValueChanged)
 
     // IgnoreUpdate: the edit stays local but is still reported.
     tree.IgnoreUpdate = true;
-    ASSERT_TRUE(tree.ShowEditor());
+    ASSERT_TRUE(testsupport::keyToCell(tree, tree.TopNode(), 1, testsupport::keysToView(tree)));
+    QTest::keyClick(tree.View(), Qt::Key_F2);
+    ASSERT_TRUE(tree.Editing());
     tree.InplaceEditor()->SetText("Local");
     tree.PostEdit();
     EXPECT_EQ(after.size(), 2u);

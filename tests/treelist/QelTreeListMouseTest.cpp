@@ -785,7 +785,8 @@ TEST(QelTreeListMouse, APressOnAnotherRowPostsTheOpenEditorAndMovesThere)
         QStringList edited;
         t.tree.OnEdited = [&](TCustomdxTreeList *, TdxTreeListNode *node) { edited << node->Strings(0); };
         t.click(t.at(t.q));
-        ASSERT_TRUE(t.tree.ShowEditor());
+        QTest::keyClick(t.tree.View(), Qt::Key_F2);
+        ASSERT_TRUE(t.tree.Editing());
         t.tree.InplaceEditor()->SetText("changed");
         TdxTreeListNode *target = c.sameRow ? t.q : t.c1;
         t.click(t.at(target, c.sameRow ? 0 : 1));

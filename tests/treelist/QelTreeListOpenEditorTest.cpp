@@ -67,7 +67,7 @@ struct OpenEditorCase {
     QString keys;   // typed into the open editor; "a|b|c|d" per format settings, {N:...} a local number
     QString sent;   // the server text after, or Refused
     QString shown;  // what the reloaded cell shows
-    std::vector<Entry> entries = {Entry::Keys, Entry::Paste, Entry::InputMethod};
+    std::vector<Entry> entries = {Entry::Keys, Entry::Paste, Entry::InputMethod, Entry::Commit};
 };
 
 std::vector<OpenEditorCase> openEditorCases()

@@ -18,6 +18,7 @@
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 #include "platform/window/DialogScript.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/LookupListFixtures.h"
 #include "tests/support/ScopedClock.h"
 #include "tests/support/TestSupport.h"
@@ -244,12 +245,10 @@ protected:
         store(value);
         tree.Refresh(nullptr);
     }
-    // The cell of node's row in column focused, and the list's view.
-    static void focusCell(TQelTreeList &tree, TdxTreeListNode *node, const TdxTreeListColumn *column)
+    // The cell of node's row in column focused by keys to the list's view, which keeps the focus.
+    static bool focusCell(TQelTreeList &tree, TdxTreeListNode *node, const TdxTreeListColumn *column)
     {
-        tree.SetFocusedNode(node);
-        tree.SetFocusedColumn(column->Index());
-        tree.View()->setFocus();
+        return testsupport::keyToCell(tree, node, column->Index(), testsupport::keysToView(tree));
     }
 
     static TdxTreeListNode *nodeOf(TQelTreeList &tree, const QString &uid)
@@ -299,8 +298,9 @@ void click(TQelTreeList &tree, const QPoint &inTree)
 
 // How a text reaches an editor: typed key by key into the editor F2 opened, or with ImmediateEdit
 // onto the list, whose first key opens the editor; pasted from the clipboard with Ctrl+V, dropped
-// from another program onto the emptied editor, or committed by an input method.
-enum class Route { Keys, FirstKey, Paste, Drop, InputMethod };
+// from another program onto the emptied editor, composed by an input method over the text F2 selected
+// (a pre-edit, then the commit), or committed by an input method with no pre-edit.
+enum class Route { Keys, FirstKey, Paste, Drop, Compose, Commit };
 const char *routeName(Route route)
 {
     switch (route) {
@@ -312,7 +312,9 @@ const char *routeName(Route route)
         return "pasted";
     case Route::Drop:
         return "dropped";
-    case Route::InputMethod:
+    case Route::Compose:
+        return "composed by an input method";
+    case Route::Commit:
         return "committed by an input method";
     }
     return "";
@@ -513,8 +515,11 @@ void bring(Route route, QWidget *edit, const QString &text)
         QApplication::sendEvent(edit, &drop);
         break;
     }
-    case Route::InputMethod:
+    case Route::Compose:
         enterText(edit, Entry::InputMethod, text);
+        break;
+    case Route::Commit:
+        enterText(edit, Entry::Commit, text);
         break;
     }
 }
@@ -552,7 +557,7 @@ TEST_F(TypingTable, EveryRouteIntoANumberCellPassesTheEditorsCheck)
         const testsupport::SystemFormatScope scope(settings.fs);
         for (const RouteCase &row : cases) {
             for (const Route route :
-                 {Route::Keys, Route::FirstKey, Route::Paste, Route::Drop, Route::InputMethod}) {
+                 {Route::Keys, Route::FirstKey, Route::Paste, Route::Drop, Route::Compose, Route::Commit}) {
                 const QString text = routeText(row.text, s, settings.fs);
                 const std::string settingsName = s < 4 ? settings.name : desktopLocale().toStdString();
                 const auto [expected, refusedAsMade] =
@@ -566,7 +571,7 @@ TEST_F(TypingTable, EveryRouteIntoANumberCellPassesTheEditorsCheck)
                     showList(tree, row.make, row.stored, route == Route::FirstKey, column));
                 TdxTreeListNode *node = nodeOf(tree, folder);
                 ASSERT_TRUE(node);
-                focusCell(tree, node, column);
+                ASSERT_TRUE(focusCell(tree, node, column));
                 dialogs.ClearRecord();
                 testsupport::BeepCounter beeps;
                 if (route == Route::FirstKey) {
@@ -641,8 +646,9 @@ QString desktopText(const QString &spec, size_t settingsIndex, const TFormatSett
 
 // A desktop row's routes: typed key by key into the editor F2 opened, pasted over the selected text,
 // dropped onto the emptied editor, composed by an input method (a pre-edit, then its commit) in the
-// emptied editor, and committed by an input method without a pre-edit over the selected text.
-enum class DesktopRoute { Keys, Paste, Drop, Compose, Commit };
+// emptied editor and over the selected text, and committed by an input method without a pre-edit over
+// the selected text.
+enum class DesktopRoute { Keys, Paste, Drop, Compose, ComposeOver, Commit };
 const char *desktopRouteName(DesktopRoute route)
 {
     switch (route) {
@@ -654,6 +660,8 @@ const char *desktopRouteName(DesktopRoute route)
         return "dropped";
     case DesktopRoute::Compose:
         return "composed";
+    case DesktopRoute::ComposeOver:
+        return "composed over the selection";
     case DesktopRoute::Commit:
         return "committed";
     }
@@ -764,8 +772,9 @@ TEST_F(TypingTable, ANumberInEveryDesktopsFormReachesTheStoreExactlyOrIsRefused)
         const testsupport::SystemFormatScope scope(settings.fs);
         for (const DesktopCase &row : cases) {
             const QString text = desktopText(row.text, s, settings.fs);
-            for (const DesktopRoute route : {DesktopRoute::Keys, DesktopRoute::Paste, DesktopRoute::Drop,
-                                             DesktopRoute::Compose, DesktopRoute::Commit}) {
+            for (const DesktopRoute route :
+                 {DesktopRoute::Keys, DesktopRoute::Paste, DesktopRoute::Drop, DesktopRoute::Compose,
+                  DesktopRoute::ComposeOver, DesktopRoute::Commit}) {
                 const auto [expected, refusedAsMade] =
                     outcomeOf(row, settingsName, route == DesktopRoute::Keys,
                               route == DesktopRoute::Drop || route == DesktopRoute::Compose);
@@ -776,7 +785,7 @@ TEST_F(TypingTable, ANumberInEveryDesktopsFormReachesTheStoreExactlyOrIsRefused)
                 ASSERT_NO_FATAL_FAILURE(showList(tree, row.make, row.stored, false, column));
                 TdxTreeListNode *node = nodeOf(tree, folder);
                 ASSERT_TRUE(node);
-                focusCell(tree, node, column);
+                ASSERT_TRUE(focusCell(tree, node, column));
                 dialogs.ClearRecord();
                 QTest::keyClick(tree.View(), Qt::Key_F2);
                 ASSERT_TRUE(tree.Editing());
@@ -796,8 +805,11 @@ TEST_F(TypingTable, ANumberInEveryDesktopsFormReachesTheStoreExactlyOrIsRefused)
                     QTest::keyClick(edit, Qt::Key_Delete);
                     enterText(edit, Entry::InputMethod, text); // a pre-edit, then its commit
                     break;
-                case DesktopRoute::Commit:
+                case DesktopRoute::ComposeOver:
                     enterText(edit, Entry::InputMethod, text);
+                    break;
+                case DesktopRoute::Commit:
+                    enterText(edit, Entry::Commit, text);
                     break;
                 }
                 postAndExpect(tree, expected, refusedAsMade, row.stored, beeps);
@@ -827,7 +839,7 @@ TEST_F(TypingTable, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOpen)
                     ASSERT_NO_FATAL_FAILURE(showList(tree, row.make, row.stored, immediate, column));
                     TdxTreeListNode *node = nodeOf(tree, folder);
                     ASSERT_TRUE(node);
-                    focusCell(tree, node, column);
+                    ASSERT_TRUE(focusCell(tree, node, column));
                     dialogs.ClearRecord();
 
                     if (keys.isEmpty() || keys == Emptied || !immediate)
@@ -910,7 +922,7 @@ TEST_F(TypingTable, ACheckCellTicksOnlyForAClickOnItsBox)
                     TdxTreeListColumn *column = nullptr;
                     ASSERT_NO_FATAL_FAILURE(showList(tree, kind.make, kind.unticked, immediate, column));
                     TdxTreeListNode *clicked = nodeOf(tree, folder);
-                    focusCell(tree, otherRow ? nodeOf(tree, other) : clicked, column);
+                    ASSERT_TRUE(focusCell(tree, otherRow ? nodeOf(tree, other) : clicked, column));
                     // The click is no double click with the case before.
                     QTest::qWait(QApplication::doubleClickInterval() + 50);
 
@@ -950,7 +962,7 @@ TEST_F(TypingTable, AClickThatPostsAServerRefusedEditTicksNoCheckBox)
         tree.Columns(0)->EditLimit = 300;
         TdxTreeListNode *node = nodeOf(tree, folder);
         ASSERT_TRUE(node);
-        focusCell(tree, node, tree.Columns(0));
+        ASSERT_TRUE(focusCell(tree, node, tree.Columns(0)));
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         dialogs.ClearRecord();
         QTest::keyClick(tree.View(), Qt::Key_F2);
@@ -990,7 +1002,7 @@ TEST_F(TypingTable, AMultiTypeCheckCellChangesWithItsBox)
         TQelTreeList tree;
         TdxTreeListColumn *column = nullptr;
         ASSERT_NO_FATAL_FAILURE(showList(tree, check, c.stored, false, column));
-        focusCell(tree, nodeOf(tree, folder), column);
+        ASSERT_TRUE(focusCell(tree, nodeOf(tree, folder), column));
         QTest::keyClick(tree.View(), Qt::Key_F2);
         ASSERT_TRUE(tree.Editing());
         auto *box = qobject_cast<QCheckBox *>(tree.InplaceEditor()->Widget());
@@ -1062,7 +1074,7 @@ TEST_F(TypingTable, APickStoresAndShowsTheIndexInTheItemsItOffers)
             return text;
         };
         EXPECT_EQ(shownText(), c.shown);
-        focusCell(tree, nodeOf(tree, folder), column);
+        ASSERT_TRUE(focusCell(tree, nodeOf(tree, folder), column));
         QTest::keyClick(tree.View(), Qt::Key_F2);
         ASSERT_TRUE(tree.Editing());
         QTest::keyClicks(QApplication::focusWidget(), c.typed);
@@ -1090,29 +1102,32 @@ TEST_F(TypingTable, ASingleLineTextCellRefusesAnInputMethodCommitWithALineBreak)
                  {"a line separator", QString("new") + QChar::LineSeparator + "words", "old"}};
     const auto singleLine = column<QelTreelistColumn>([](QelTreelistColumn &c) { c.SingleLine = true; });
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        TQelTreeList tree;
-        TdxTreeListColumn *column = nullptr;
-        ASSERT_NO_FATAL_FAILURE(showList(tree, singleLine, "old", false, column));
-        focusCell(tree, nodeOf(tree, folder), column);
-        QTest::keyClick(tree.View(), Qt::Key_F2);
-        ASSERT_TRUE(tree.Editing());
-        enterText(QApplication::focusWidget(), Entry::InputMethod, c.commit);
-        EXPECT_EQ(tree.InplaceEditor()->Text(), c.sent);
-        if (c.sent == "old") {
-            auto *edit = dynamic_cast<QelInplaceTreelistEdit *>(tree.InplaceEditor());
-            ASSERT_NE(edit, nullptr);
-            EXPECT_EQ(edit->SelText(), "old") << "the selection F2 made comes back";
+        for (const Entry entry : {Entry::InputMethod, Entry::Commit}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + entryName(entry));
+            TQelTreeList tree;
+            TdxTreeListColumn *column = nullptr;
+            ASSERT_NO_FATAL_FAILURE(showList(tree, singleLine, "old", false, column));
+            ASSERT_TRUE(focusCell(tree, nodeOf(tree, folder), column));
+            QTest::keyClick(tree.View(), Qt::Key_F2);
+            ASSERT_TRUE(tree.Editing());
+            enterText(QApplication::focusWidget(), entry, c.commit);
+            EXPECT_EQ(tree.InplaceEditor()->Text(), c.sent);
+            if (c.sent == "old") {
+                auto *edit = dynamic_cast<QelInplaceTreelistEdit *>(tree.InplaceEditor());
+                ASSERT_NE(edit, nullptr);
+                EXPECT_EQ(edit->SelText(), "old") << "the selection F2 made stays";
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(tree.Editing());
+            EXPECT_EQ(stored(), c.sent);
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(tree.Editing());
-        EXPECT_EQ(stored(), c.sent);
     }
 }
 
 // An input method composing over the text F2 selected in a number cell: its pre-edit takes the
-// selection away; a refused commit puts back the text and selection, and Enter keeps the value.
+// selection away; a refused commit puts back the text and selection, and Enter keeps the value. A
+// refused commit with no pre-edit leaves them as they were.
 TEST_F(TypingTable, ARefusedInputMethodCommitPutsBackTheNumberItComposedOver)
 {
     using namespace typingtable;
@@ -1130,27 +1145,29 @@ TEST_F(TypingTable, ARefusedInputMethodCommitPutsBackTheNumberItComposedOver)
         {"spin", column<QelTreeListSpinColumn>(), "12"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        TQelTreeList tree;
-        TdxTreeListColumn *column = nullptr;
-        ASSERT_NO_FATAL_FAILURE(showList(tree, c.make, c.stored, false, column));
-        focusCell(tree, nodeOf(tree, folder), column);
-        QTest::keyClick(tree.View(), Qt::Key_F2);
-        ASSERT_TRUE(tree.Editing());
-        auto *line = qobject_cast<QLineEdit *>(keyTarget(tree));
-        ASSERT_NE(line, nullptr);
-        const QString shown = line->text();
-        ASSERT_FALSE(shown.isEmpty());
-        ASSERT_EQ(line->selectedText(), shown) << "F2 selects the text";
-        testsupport::BeepCounter beeps;
-        enterText(line, Entry::InputMethod, "abc");
-        EXPECT_GE(beeps.count, 1);
-        EXPECT_EQ(line->text(), shown);
-        EXPECT_EQ(line->selectedText(), shown) << "the selection comes back";
-        QTest::keyClick(line, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(tree.Editing());
-        EXPECT_EQ(stored(), c.stored);
+        for (const Entry entry : {Entry::InputMethod, Entry::Commit}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + entryName(entry));
+            TQelTreeList tree;
+            TdxTreeListColumn *column = nullptr;
+            ASSERT_NO_FATAL_FAILURE(showList(tree, c.make, c.stored, false, column));
+            ASSERT_TRUE(focusCell(tree, nodeOf(tree, folder), column));
+            QTest::keyClick(tree.View(), Qt::Key_F2);
+            ASSERT_TRUE(tree.Editing());
+            auto *line = qobject_cast<QLineEdit *>(keyTarget(tree));
+            ASSERT_NE(line, nullptr);
+            const QString shown = line->text();
+            ASSERT_FALSE(shown.isEmpty());
+            ASSERT_EQ(line->selectedText(), shown) << "F2 selects the text";
+            testsupport::BeepCounter beeps;
+            enterText(line, entry, "abc");
+            EXPECT_GE(beeps.count, 1);
+            EXPECT_EQ(line->text(), shown);
+            EXPECT_EQ(line->selectedText(), shown) << "the selection stays";
+            QTest::keyClick(line, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(tree.Editing());
+            EXPECT_EQ(stored(), c.stored);
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/printing/dxPSTLLnk.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/LookupListFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -370,16 +371,21 @@ TEST_F(ValueTable, EveryTypedColumnClassKeepsStoredValuesInEveryFormat)
                 if (stored == Unreadable)
                     expectNothingShownOutsideTheCell(tree, column, node);
 
-                tree.SetFocusedNode(node);
-                tree.SetFocusedColumn(column->Index());
-                if (tree.ShowEditor())
-                    tree.PostEdit();
+                // Opened by F2 and posted by Return: nothing is sent.
+                const testsupport::KeyPress press = testsupport::keysToView(tree);
+                ASSERT_TRUE(testsupport::keyToCell(tree, node, column->Index(), press));
+                QTest::keyClick(tree.View(), Qt::Key_F2);
+                if (tree.Editing())
+                    QTest::keyClick(tree.InplaceEditor()->Widget(), Qt::Key_Return);
+                EXPECT_FALSE(tree.Editing());
                 EXPECT_EQ(sent, QStringList());
                 EXPECT_EQ(this->stored(), StoredTexts[stored]);
 
                 if (row.typing == Typing::None || stored != row.typedOn)
                     continue;
-                ASSERT_TRUE(tree.ShowEditor());
+                ASSERT_TRUE(testsupport::keyToCell(tree, node, column->Index(), press));
+                QTest::keyClick(tree.View(), Qt::Key_F2);
+                ASSERT_TRUE(tree.Editing());
                 const QString typed = expand(row.typed, s, settings.fs);
                 if (row.typing == Typing::Choice) {
                     tree.InplaceEditor()->SetText(typed);

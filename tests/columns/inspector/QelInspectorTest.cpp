@@ -324,8 +324,9 @@ TEST_F(InspectorFixture, ACheckedParentLeavesReadOnlyAndHiddenChildrenAsTheyAre)
     ASSERT_FALSE(hiddenBit->Visible());
     EXPECT_EQ(parent->Text(), "N");
 
-    inspector.SetFocusedNode(parent->Node());
-    ASSERT_TRUE(inspector.ShowEditor());
+    ASSERT_TRUE(testsupport::keyToRow(inspector, parent->Node()));
+    QTest::keyClick(inspector.View(), Qt::Key_F2);
+    ASSERT_TRUE(inspector.Editing());
     auto *box = qobject_cast<QCheckBox *>(inspector.InplaceEditor()->Widget());
     ASSERT_NE(box, nullptr);
     box->click();

@@ -439,11 +439,13 @@ protected:
     QString folder;
 };
 
-// Opens the row's in-place editor as a user does (focus, then the editor).
+// Opens the row's in-place editor as a user does: the row reached by keys, then F2.
 bool openEditor(TQelInspector &inspector, TdxInspectorRow *row)
 {
-    inspector.SetFocusedNode(row->Node());
-    return inspector.ShowEditor();
+    if (!testsupport::keyToRow(inspector, row->Node()))
+        return false;
+    QTest::keyClick(inspector.View(), Qt::Key_F2);
+    return inspector.Editing();
 }
 
 // Types into the open editor (or clicks its check box) and posts it.
@@ -724,8 +726,7 @@ TEST_F(InspectorValues, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOp
                     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
                     store({{kind->key, c.stored}, {QStringLiteral("V_OTHER"), QStringLiteral("x")}});
                     inspector->LoadElement(nullptr, true, Variant());
-                    inspector->SetFocusedNode(row->Node());
-                    inspector->View()->setFocus();
+                    ASSERT_TRUE(testsupport::keyToRow(*inspector, row->Node()));
                     dialogs.ClearRecord();
 
                     if (keys == kEmptied || !immediate)
@@ -783,7 +784,8 @@ TEST_F(InspectorValues, TypedKeysReachTheStoreAsTypedOrAreRefusedWithTheEditorOp
 }
 
 // An input method that composes over the text F2 selected: its pre-edit takes the selection away, and
-// when the commit is refused the text and selection come back as they were; Enter sends nothing.
+// when the commit is refused the text and selection come back as they were; a refused commit with no
+// pre-edit leaves them as they were. Enter sends nothing.
 TEST_F(InspectorValues, ARefusedInputMethodCommitPutsBackTheTextItComposedOver)
 {
     TDialogScript dialogs;
@@ -794,41 +796,42 @@ TEST_F(InspectorValues, ARefusedInputMethodCommitPutsBackTheTextItComposedOver)
         QString stored, committed;
     } cases[] = {{"currency", "0.25", "abc"}, {"spin", "12.5", "abc"}, {"hour spin", "90", "x"}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.kind);
-        const auto kind = std::find_if(all.begin(), all.end(),
-                                       [&c](const Kind &k) { return std::string(k.name) == c.kind; });
-        ASSERT_NE(kind, all.end());
-        QWidget window;
-        auto *inspector = inspectorIn(window, 300);
-        TdxInspectorRow *row = kind->make(*inspector, kind->key);
-        window.resize(400, 300);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        store({{kind->key, c.stored}});
-        inspector->LoadElement(nullptr, true, Variant());
-        inspector->SetFocusedNode(row->Node());
-        inspector->View()->setFocus();
-        QTest::keyClick(inspector->View(), Qt::Key_F2);
-        ASSERT_TRUE(inspector->Editing());
-        QWidget *widget = inspector->InplaceEditor()->Widget();
-        auto *line = qobject_cast<QLineEdit *>(widget);
-        if (!line)
-            line = widget->findChild<QLineEdit *>();
-        ASSERT_NE(line, nullptr);
-        const QString shown = line->text();
-        ASSERT_FALSE(shown.isEmpty());
-        ASSERT_EQ(line->selectedText(), shown) << "F2 selects the text";
-        testsupport::BeepCounter beeps;
-        typingtable::enterText(line, typingtable::Entry::InputMethod, c.committed);
-        EXPECT_GE(beeps.count, 1) << "the refusal beeps";
-        EXPECT_EQ(line->text(), shown);
-        EXPECT_EQ(line->selectedText(), shown) << "the selection comes back";
-        QTest::keyClick(line, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(inspector->Editing());
-        EXPECT_TRUE(dialogs.Shown().isEmpty());
-        Variant broker = inspector->Broker;
-        ASSERT_TRUE(broker.call("submit", {ByRef(broker)}).toBool());
-        EXPECT_EQ(stored(kind->key), c.stored);
+        for (const typingtable::Entry entry : {typingtable::Entry::InputMethod, typingtable::Entry::Commit}) {
+            SCOPED_TRACE(std::string(c.kind) + ", " + typingtable::entryName(entry));
+            const auto kind = std::find_if(all.begin(), all.end(),
+                                           [&c](const Kind &k) { return std::string(k.name) == c.kind; });
+            ASSERT_NE(kind, all.end());
+            QWidget window;
+            auto *inspector = inspectorIn(window, 300);
+            TdxInspectorRow *row = kind->make(*inspector, kind->key);
+            window.resize(400, 300);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            store({{kind->key, c.stored}});
+            inspector->LoadElement(nullptr, true, Variant());
+            ASSERT_TRUE(testsupport::keyToRow(*inspector, row->Node()));
+            QTest::keyClick(inspector->View(), Qt::Key_F2);
+            ASSERT_TRUE(inspector->Editing());
+            QWidget *widget = inspector->InplaceEditor()->Widget();
+            auto *line = qobject_cast<QLineEdit *>(widget);
+            if (!line)
+                line = widget->findChild<QLineEdit *>();
+            ASSERT_NE(line, nullptr);
+            const QString shown = line->text();
+            ASSERT_FALSE(shown.isEmpty());
+            ASSERT_EQ(line->selectedText(), shown) << "F2 selects the text";
+            testsupport::BeepCounter beeps;
+            typingtable::enterText(line, entry, c.committed);
+            EXPECT_GE(beeps.count, 1) << "the refusal beeps";
+            EXPECT_EQ(line->text(), shown);
+            EXPECT_EQ(line->selectedText(), shown) << "the selection stays";
+            QTest::keyClick(line, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(inspector->Editing());
+            EXPECT_TRUE(dialogs.Shown().isEmpty());
+            Variant broker = inspector->Broker;
+            ASSERT_TRUE(broker.call("submit", {ByRef(broker)}).toBool());
+            EXPECT_EQ(stored(kind->key), c.stored);
+        }
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 #include "tests/support/BrokerFixture.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -323,11 +324,16 @@ TEST_F(GridValueTable, EveryGridColumnClassKeepsStoredValuesInEveryFormat)
                     EXPECT_EQ(str(loaded), str(expand(row.loaded, s, settings.fs)));
                 }
 
-                // Opened and left: nothing changes, nothing is handed on.
-                g.grid.SetFocusedNode(g.node());
-                g.grid.SetFocusedColumn(g.column->Index());
-                if (g.grid.ShowEditor())
-                    g.grid.PostEditor();
+                // Opened by F2 and left by Return: nothing changes, nothing is handed on.
+                // A hidden column (a multi-type column of no type) no key reaches.
+                const testsupport::KeyPress press = testsupport::keysToView(g.grid);
+                const bool reached = testsupport::keyToCell(g.grid, g.node(), g.column->Index(), press);
+                EXPECT_EQ(reached, g.column->Visible());
+                if (reached)
+                    QTest::keyClick(g.grid.View(), Qt::Key_F2);
+                if (g.grid.Editing())
+                    QTest::keyClick(g.grid.InplaceEditor()->Widget(), Qt::Key_Return);
+                EXPECT_FALSE(g.grid.Editing());
                 EXPECT_EQ(str(g.updates), str(QStringList()));
                 EXPECT_EQ(str(g.recordText()), str(loaded));
                 EXPECT_EQ(str(g.shown()), str(expand(row.shown[size_t(value)], s, settings.fs)));
@@ -335,7 +341,9 @@ TEST_F(GridValueTable, EveryGridColumnClassKeepsStoredValuesInEveryFormat)
 
                 if (value != Fractional || row.typed.isEmpty())
                     continue;
-                ASSERT_TRUE(g.grid.ShowEditor());
+                ASSERT_TRUE(testsupport::keyToCell(g.grid, g.node(), g.column->Index(), press));
+                QTest::keyClick(g.grid.View(), Qt::Key_F2);
+                ASSERT_TRUE(g.grid.Editing());
                 QWidget *editor = g.grid.InplaceEditor()->Widget();
                 g.grid.InplaceEditor()->SelectAll();
                 QTest::keyClick(editor, Qt::Key_Delete);
@@ -434,9 +442,14 @@ TEST_F(GridValueTable, OnlyTheDateColumnGreysAndEditsTheDatesOfAGroupRow)
                                            fontColour, alignment, done);
                 EXPECT_EQ(fontColour != QColor(Qt::black), dated && mixed) << str(fontColour.name());
 
-                g.grid.SetFocusedNode(group);
-                g.grid.SetFocusedColumn(column);
-                const bool opened = g.grid.ShowEditor();
+                // The group row's cell reached by keys (a hidden column by none); F2 opens it where the
+                // group level edits.
+                const bool reached =
+                    testsupport::keyToCell(g.grid, group, column, testsupport::keysToView(g.grid));
+                EXPECT_EQ(reached, g.column->Visible());
+                if (reached)
+                    QTest::keyClick(g.grid.View(), Qt::Key_F2);
+                const bool opened = g.grid.Editing();
                 EXPECT_EQ(opened, dated && !mixed);
                 if (!opened)
                     continue;
@@ -670,9 +683,16 @@ void GridValueTable::typeIntoGrid()
                             otherNode = g.grid.Items(i);
                     ASSERT_TRUE(otherNode);
                     const QString loaded = g.recordText();
-                    g.grid.SetFocusedNode(node);
-                    g.grid.SetFocusedColumn(g.column->Index());
-                    g.grid.View()->setFocus();
+                    if (!g.column->Visible()) {
+                        // A multi-type column of no type is hidden: no key reaches its cell.
+                        EXPECT_TRUE(keys.isEmpty());
+                        EXPECT_FALSE(testsupport::keyToCell(g.grid, node, g.column->Index(),
+                                                            testsupport::keysToView(g.grid)));
+                        EXPECT_EQ(str(g.recordText()), str(loaded));
+                        continue;
+                    }
+                    ASSERT_TRUE(testsupport::keyToCell(g.grid, node, g.column->Index(),
+                                                       testsupport::keysToView(g.grid)));
                     dialogs.ClearRecord();
 
                     if (keys.isEmpty() || keys == Emptied || keys == Down || !immediate)
@@ -736,9 +756,10 @@ void GridValueTable::typeIntoGrid()
     }
 }
 
-// A paste or an input method's commit passes the editor's check as typed keys do: what is no number
-// beeps and leaves the cell's value, a number on its way ("-") is refused with the editor open when the
-// edit ends, and a number reaches the data set as typed keys would bring it.
+// A paste, an input method's composition over the selected text and its bare commit (no pre-edit)
+// pass the editor's check as typed keys do: what is no number beeps and leaves the cell's value, a
+// number on its way ("-") is refused with the editor open when the edit ends, and a number reaches the
+// data set as typed keys would bring it.
 TEST_F(GridValueTable, APastedOrCommittedTextIsCheckedAsTypedKeysAre)
 {
     insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Other", storekinds::pmeFOLDER);
@@ -768,12 +789,13 @@ TEST_F(GridValueTable, APastedOrCommittedTextIsCheckedAsTypedKeysAre)
         const Settings &settings = sessionSettings()[s];
         const testsupport::SystemFormatScope scope(settings.fs);
         for (const auto &row : cases) {
-            for (const bool paste : {true, false}) {
+            for (const typingtable::Entry entry :
+                 {typingtable::Entry::Paste, typingtable::Entry::InputMethod, typingtable::Entry::Commit}) {
                 QString text = expand(QString::fromUtf8(row.text), s, settings.fs);
                 if (text.startsWith(u'.'))
                     text.replace(0, 1, settings.fs.DecimalSeparator);
-                SCOPED_TRACE(std::string(settings.name) + ", " + row.className +
-                             (paste ? " pasted \"" : " committed \"") + text.toStdString() + "\"");
+                SCOPED_TRACE(std::string(settings.name) + ", " + row.className + " " +
+                             typingtable::entryName(entry) + " \"" + text.toStdString() + "\"");
                 store("12.5");
                 Grid g(ClassRow{row.className, [](TdxTreeListColumn *) {}, {}, {}, {}, {}, {}, {}, {}});
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&g.grid));
@@ -781,17 +803,15 @@ TEST_F(GridValueTable, APastedOrCommittedTextIsCheckedAsTypedKeysAre)
                 TdxTreeListNode *node = g.node();
                 ASSERT_TRUE(node);
                 const QString loaded = g.recordText();
-                g.grid.SetFocusedNode(node);
-                g.grid.SetFocusedColumn(g.column->Index());
-                g.grid.View()->setFocus();
+                ASSERT_TRUE(
+                    testsupport::keyToCell(g.grid, node, g.column->Index(), testsupport::keysToView(g.grid)));
                 QTest::keyClick(g.grid.View(), Qt::Key_F2);
                 ASSERT_TRUE(g.grid.Editing());
                 QWidget *edit = g.grid.InplaceEditor()->Widget();
                 g.grid.InplaceEditor()->SelectAll();
                 dialogs.ClearRecord();
                 testsupport::BeepCounter beeps;
-                typingtable::enterText(
-                    edit, paste ? typingtable::Entry::Paste : typingtable::Entry::InputMethod, text);
+                typingtable::enterText(edit, entry, text);
                 QTest::keyClick(keyTarget(g.grid), Qt::Key_Return);
                 QCoreApplication::processEvents();
                 EXPECT_EQ(g.grid.Editing(), row.kept == typingtable::Refused);

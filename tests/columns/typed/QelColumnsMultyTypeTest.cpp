@@ -6,6 +6,7 @@
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/KeyInput.h"
 
+#include "tests/support/CellKeys.h"
 #include "tests/support/ColumnClassesRegistered.h"
 #include "tests/support/TestSupport.h"
 #include <QCheckBox>
@@ -292,10 +293,11 @@ TEST(QelTreeListMultyTypeColumn, ThePopupKindsButtonIsPressedByItsClickKey)
             tree.resize(200, 100);
             tree.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-            tree.ChangeFocus(node, column->Index(), true, false);
+            ASSERT_TRUE(testsupport::keyToCell(tree, node, column->Index(), testsupport::keysToView(tree)));
             QWidget *target = tree.View();
             if (open) {
-                ASSERT_TRUE(tree.ShowEditor());
+                QTest::keyClick(target, Qt::Key_F2);
+                ASSERT_TRUE(tree.Editing());
                 target = tree.InplaceEditor()->Widget();
             }
             QTest::keyClick(target, c.key, c.modifiers);

@@ -10,6 +10,7 @@
 #include "platform/treelistbase/TdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
+#include "tests/support/CellKeys.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -311,14 +312,18 @@ TEST_F(TextEditorLimit, ProgramTextAndLoadingAreNotChecked)
     EXPECT_EQ(beeps.count, 0);
 }
 
-// Adds a node holding "ab" to the tree, focuses it and opens the column's editor on it: the editor,
-// or null with a failure.
+// Adds a node holding "ab" to the tree, reaches it by keys and opens the column's editor on it by F2:
+// the editor, or null with a failure.
 QelInplaceTreelistEdit *editNewNode(TdxTreeList &tree, TdxTreeListNode *&node)
 {
     node = tree.Add();
     node->SetStrings(0, "ab");
-    tree.SetFocusedNode(node);
-    if (!tree.ShowEditor()) {
+    if (!testsupport::keyToCell(tree, node, 0, testsupport::keysToView(tree))) {
+        ADD_FAILURE() << "no key reached the node";
+        return nullptr;
+    }
+    QTest::keyClick(tree.View(), Qt::Key_F2);
+    if (!tree.Editing()) {
         ADD_FAILURE() << "the editor did not open";
         return nullptr;
     }
