@@ -93,6 +93,16 @@ private:
     bool m_askedToWrite = false; // since the checkpoint lock was taken, a write or a size change was asked
     qint64 m_writtenSize = -1;
     QByteArray m_writtenHeader;
+    // A page beyond the first that this store's checkpoint wrote last at its offset, valid while no other
+    // checkpoint ran since mark: a file put over the store just before a checkpoint's first write, which
+    // then carries the checkpoint's first page, does not hold it.
+    struct Witness {
+        qint64 at = -1;
+        QByteArray page;
+        storevfs::LogMark mark;
+    };
+    Witness m_witness, m_nextWitness;
+    std::optional<QString> checkWitness();
 };
 
 } // namespace storefiles
