@@ -58,6 +58,7 @@ public:
     bool mayWrite(const storevfs::LogMark &checkpointStart) override;
     void wrote(const void *buf, int n, qint64 at, bool done) override;
     void truncated(qint64 size, bool done) override;
+    bool judgedSize(qint64 size) const override { return m_writing && m_writtenSize == size; }
     void checkpointEnded(const storevfs::LogMark &start, const storevfs::LogMark &now) override;
 
 private:
