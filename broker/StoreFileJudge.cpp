@@ -321,6 +321,15 @@ bool FileJudge::mayWrite(const storevfs::LogMark &checkpointStart)
             refuse(*why);
             return false;
         }
+        // Another program's checkpoint since, or one stopped halfway (its next try writes again with the
+        // same mark), may have written the page.
+        if (!checkpointStart.sameCheckpoints(m_witness.mark) || checkpointStart.unfinished())
+            m_witness = {};
+        if (auto why = checkWitness()) {
+            refuse(*why);
+            return false;
+        }
+        m_nextWitness = {};
         m_settledStamp.reset();
         m_writing = true;
         m_writtenSize = qint64(st.st_size);
@@ -338,7 +347,21 @@ bool FileJudge::mayWrite(const storevfs::LogMark &checkpointStart)
         return !refuse(QStringLiteral("the store file %1 was copied over while the store wrote into it: its "
                                       "header is not the one the store wrote")
                            .arg(m_path));
+    if (auto why = checkWitness())
+        return !refuse(*why);
     return true;
+}
+
+std::optional<QString> FileJudge::checkWitness()
+{
+    if (m_witness.at < 0)
+        return std::nullopt;
+    QByteArray now(m_witness.page.size(), Qt::Uninitialized);
+    if (::pread(m_fd, now.data(), size_t(now.size()), m_witness.at) == now.size() && now == m_witness.page)
+        return std::nullopt;
+    return QStringLiteral("the store file %1 was copied over while the store wrote into it: a page it wrote "
+                          "is not in it")
+        .arg(m_path);
 }
 
 void FileJudge::wrote(const void *buf, int n, qint64 at, bool done)
@@ -347,8 +370,13 @@ void FileJudge::wrote(const void *buf, int n, qint64 at, bool done)
         return;
     if (!done) {
         m_writing = false; // what the file holds now is judged afresh at the next write
+        m_witness = m_nextWitness = {};
         return;
     }
+    if (m_witness.at >= 0 && at < m_witness.at + m_witness.page.size() && m_witness.at < at + n)
+        m_witness = {};
+    if (m_nextWitness.at < 0 && at >= m_pageSize && m_pageSize >= 512 && n >= 512)
+        m_nextWitness = {at, QByteArray(static_cast<const char *>(buf), n), {}};
     m_writtenSize = std::max(m_writtenSize, at + n);
     if (at < StoreHeaderBytes && m_writtenHeader.size() == StoreHeaderBytes) {
         const qint64 end = std::min<qint64>(StoreHeaderBytes, at + n);
@@ -365,16 +393,27 @@ void FileJudge::checkpointEnded(const storevfs::LogMark &start, const storevfs::
         // look compares with it still, so that a file put over it meanwhile is told apart.
         if (!asked && !m_displaced && now.known && start.sameCheckpoints(m_lookedLog))
             m_lookedLog = now;
+        if (!asked && !m_displaced && now.known && start.sameCheckpoints(m_witness.mark))
+            m_witness.mark = now;
+        else
+            m_witness = {};
         return;
     }
     m_writing = false;
+    if (m_nextWitness.at >= 0)
+        m_witness = std::exchange(m_nextWitness, {});
+    m_witness.mark = now;
     // The file is what this checkpoint's writes left, and the log index tells of them: the next look compares
     // with that, so that a file changed in the moment after the checkpoint is told apart too.
-    if (!now.known || m_writtenHeader.size() != StoreHeaderBytes)
+    if (!now.known || m_writtenHeader.size() != StoreHeaderBytes) {
+        m_witness = {};
         return;
+    }
     const FileHeader h = parseHeader(reinterpret_cast<const unsigned char *>(m_writtenHeader.constData()));
-    if (!h.valid)
+    if (!h.valid) {
+        m_witness = {};
         return;
+    }
     m_lookedLog = now;
     m_lookedSize = m_writtenSize;
     m_lookedHeader = m_writtenHeader;
@@ -390,10 +429,16 @@ void FileJudge::truncated(qint64 size, bool done)
 {
     if (!m_writing)
         return;
-    if (!done)
+    if (!done) {
         m_writing = false;
-    else
+        m_witness = m_nextWitness = {};
+    } else {
         m_writtenSize = size;
+        if (m_witness.at + m_witness.page.size() > size)
+            m_witness = {};
+        if (m_nextWitness.at + m_nextWitness.page.size() > size)
+            m_nextWitness = {};
+    }
 }
 
 } // namespace storefiles

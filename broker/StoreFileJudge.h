@@ -58,6 +58,7 @@ public:
     bool mayWrite(const storevfs::LogMark &checkpointStart) override;
     void wrote(const void *buf, int n, qint64 at, bool done) override;
     void truncated(qint64 size, bool done) override;
+    bool judgedSize(qint64 size) const override { return m_writing && m_writtenSize == size; }
     void checkpointEnded(const storevfs::LogMark &start, const storevfs::LogMark &now) override;
 
 private:
@@ -93,6 +94,16 @@ private:
     bool m_askedToWrite = false; // since the checkpoint lock was taken, a write or a size change was asked
     qint64 m_writtenSize = -1;
     QByteArray m_writtenHeader;
+    // A page beyond the first that this store's checkpoint wrote last at its offset, valid while no other
+    // checkpoint ran since mark: a file put over the store just before a checkpoint's first write, which
+    // then carries the checkpoint's first page, does not hold it.
+    struct Witness {
+        qint64 at = -1;
+        QByteArray page;
+        storevfs::LogMark mark;
+    };
+    Witness m_witness, m_nextWitness;
+    std::optional<QString> checkWitness();
 };
 
 } // namespace storefiles

@@ -127,6 +127,12 @@ int fileTruncate(sqlite3_file *f, sqlite3_int64 size)
     File *file = reinterpret_cast<File *>(f);
     if (file->guard && !file->guard->mayWrite(file->checkpointStart))
         return SQLITE_IOERR_TRUNCATE;
+    // A checkpoint sets the size it leaves even when the file has it: the size it was judged to have stays,
+    // so that a cut since stays a cut, which the next look tells, and is not filled back with a hole.
+    if (file->guard && file->guard->judgedSize(size)) {
+        file->guard->truncated(size, true);
+        return SQLITE_OK;
+    }
     const int rc = real(f)->pMethods->xTruncate(real(f), size);
     if (file->guard)
         file->guard->truncated(size, rc == SQLITE_OK);

@@ -61,6 +61,8 @@ public:
     virtual bool mayWrite(const LogMark &checkpointStart) = 0;
     virtual void wrote(const void *buf, int n, qint64 at, bool done) = 0;
     virtual void truncated(qint64 size, bool done) = 0;
+    // Whether the file was judged, at the write asked for last, to have this size already.
+    virtual bool judgedSize(qint64 size) const = 0;
     // The connection lets the checkpoint lock go, the log index's mark as its checkpoint found it (start) and
     // as it left it (now): its next write starts another checkpoint.
     virtual void checkpointEnded(const LogMark &start, const LogMark &now) = 0;
