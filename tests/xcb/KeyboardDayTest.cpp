@@ -66,24 +66,7 @@ protected:
         addElement(storekinds::pmeRESOURCE, office, "Ann Smith", {{"FS_CODE", "E100"}});
         repository = addElement(storekinds::pmeQUEUE, {}, "R1",
                                 {{"FLAG", "0"}, {"HOST_NAME", "Q.ONE"}, {"WEB_SERVER_PATH", "/one"}});
-        openPages();
-        script.emplace().OnProblem = [](const QString &problem) { ADD_FAILURE() << problem.toStdString(); };
-    }
-    void TearDown() override
-    {
-        script.reset();
-        PagesOnScreen::TearDown();
-    }
-
-    // Tab to the page tabs, then the arrows along them until the page shows.
-    void selectPage(TtabControlMain::TPage page)
-    {
-        QTabBar *bar = host->tabControl->tabBar();
-        ASSERT_TRUE(QApplication::focusWidget() == bar || realkeys::tabTo(bar) > 0) << "Tab reaches the tabs";
-        const Qt::Key toward = host->ActivePage() < page ? Qt::Key_Right : Qt::Key_Left;
-        for (int i = 0; i < TtabControlMain::PageCount && host->ActivePage() != page; ++i)
-            press(toward);
-        ASSERT_EQ(host->ActivePage(), page);
+        openPagesWithScript();
     }
     // The popup the last key opened, or none.
     static QMenu *openedMenu()
@@ -147,7 +130,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); })) << "Escape in the list closes it";
     }
 
-    std::optional<TDialogScript> script; // made after the sign-in, which answers its own dialogs
     QString wbs001, repository;
 };
 
@@ -155,7 +137,7 @@ protected:
 
 TEST_F(KeyboardDay, ComplexWbsTreeMenuKeysAndThePropertiesDialog)
 {
-    selectPage(TtabControlMain::ComplexWBS);
+    selectPageByKeys(TtabControlMain::ComplexWBS);
     auto *page = dynamic_cast<TComplexWbsDragFrame *>(host->ComplexWbsDragFrame);
     ASSERT_NE(page, nullptr);
     TComplexWBSTree *wbs = page->ComplexWBSTree;
@@ -331,7 +313,7 @@ TEST_F(KeyboardDay, ComplexWbsTreeMenuKeysAndThePropertiesDialog)
 
 TEST_F(KeyboardDay, AnEscapeThatReachesAPickRowBeforeItsOpenListClosesOnlyTheList)
 {
-    selectPage(TtabControlMain::ComplexWBS);
+    selectPageByKeys(TtabControlMain::ComplexWBS);
     auto *page = dynamic_cast<TComplexWbsDragFrame *>(host->ComplexWbsDragFrame);
     ASSERT_NE(page, nullptr);
     TComplexWBSTree *wbs = page->ComplexWBSTree;
@@ -398,7 +380,7 @@ TEST_F(KeyboardDay, AnEscapeThatReachesAPickRowBeforeItsOpenListClosesOnlyTheLis
 
 TEST_F(KeyboardDay, AddressBookGridCellEditAndTheNewRepositoryFields)
 {
-    selectPage(TtabControlMain::CorvexAddressBook);
+    selectPageByKeys(TtabControlMain::CorvexAddressBook);
     auto *page = dynamic_cast<TNameAndAddressBook *>(host->NameAndAddressBook);
     ASSERT_NE(page, nullptr);
     TQelGrid *grid = page->NabGrid->NabGrid;
@@ -549,7 +531,7 @@ TEST_F(KeyboardDay, AddressBookGridCellEditAndTheNewRepositoryFields)
 
 TEST_F(KeyboardDay, EmployeeTreeAndXmlGridAreReachedByTabAndTheXmlMenuOpensByKeys)
 {
-    selectPage(TtabControlMain::EmployeesFiltering);
+    selectPageByKeys(TtabControlMain::EmployeesFiltering);
     auto *employees = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
     ASSERT_NE(employees, nullptr);
     TQelTreeList *tree = employees->EmployeeFilteringTree->EmployeeFilterTree;
@@ -567,7 +549,7 @@ TEST_F(KeyboardDay, EmployeeTreeAndXmlGridAreReachedByTabAndTheXmlMenuOpensByKey
     press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), tree->View());
 
-    selectPage(TtabControlMain::XMLMessageHandler);
+    selectPageByKeys(TtabControlMain::XMLMessageHandler);
     auto *xml = dynamic_cast<TXMLMessagePivot *>(host->XMLMessagePivot);
     ASSERT_NE(xml, nullptr);
     TXMLMessageGrid *grid = xml->XMLMessagePivot;
@@ -598,7 +580,7 @@ TEST_F(KeyboardDay, EmployeeTreeAndXmlGridAreReachedByTabAndTheXmlMenuOpensByKey
 
 TEST_F(KeyboardDay, ComplexWbsRowIsWalkedByTabToItsLastColumn)
 {
-    selectPage(TtabControlMain::ComplexWBS);
+    selectPageByKeys(TtabControlMain::ComplexWBS);
     auto *page = dynamic_cast<TComplexWbsDragFrame *>(host->ComplexWbsDragFrame);
     ASSERT_NE(page, nullptr);
     TComplexWBSTree *wbs = page->ComplexWBSTree;
@@ -660,7 +642,7 @@ TEST_F(KeyboardDay, ComplexWbsRowIsWalkedByTabToItsLastColumn)
 
 TEST_F(KeyboardDay, EmployeeRowToItsRepositoryCellAndThePickerByKeys)
 {
-    selectPage(TtabControlMain::EmployeesFiltering);
+    selectPageByKeys(TtabControlMain::EmployeesFiltering);
     auto *employees = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
     ASSERT_NE(employees, nullptr);
     TEmployeeFilteringTree *frame = employees->EmployeeFilteringTree;

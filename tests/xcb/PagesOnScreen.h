@@ -4,11 +4,16 @@
 #pragma once
 
 #include <QApplication>
+#include <QTabBar>
+#include <optional>
 
+#include "app/tabControlMainForm.h"
 #include "platform/treelistbase/TCustomdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/window/DialogScript.h"
 #include "tests/app/pages/PageFixture.h"
 #include "tests/xcb/RealKeys.h"
+#include "ui/panels/QelPageControls.h"
 
 class PagesOnScreen : public PageFixture
 {
@@ -28,8 +33,16 @@ protected:
         ASSERT_NE(host, nullptr);
         ASSERT_TRUE(realkeys::shownActive(host));
     }
+    // openPages(), then a dialog script that fails the test on a dialog nobody told it of (made after the
+    // sign-in, which answers its own dialogs).
+    void openPagesWithScript()
+    {
+        openPages();
+        script.emplace().OnProblem = [](const QString &problem) { ADD_FAILURE() << problem.toStdString(); };
+    }
     void TearDown() override
     {
+        script.reset();
         while (QApplication::activePopupWidget())
             QApplication::activePopupWidget()->close();
         PageFixture::TearDown();
@@ -44,5 +57,17 @@ protected:
         return nullptr;
     }
 
+    // Tab to the page tabs, then the arrows along them until the page shows.
+    void selectPageByKeys(TtabControlMain::TPage page)
+    {
+        QTabBar *bar = host->tabControl->tabBar();
+        ASSERT_TRUE(QApplication::focusWidget() == bar || realkeys::tabTo(bar) > 0) << "Tab reaches the tabs";
+        const Qt::Key toward = host->ActivePage() < page ? Qt::Key_Right : Qt::Key_Left;
+        for (int i = 0; i < TtabControlMain::PageCount && host->ActivePage() != page; ++i)
+            realkeys::press(toward);
+        ASSERT_EQ(host->ActivePage(), page);
+    }
+
     TtabControlMain *host = nullptr;
+    std::optional<TDialogScript> script;
 };

@@ -44,28 +44,11 @@ protected:
                    {{"FLAG", "0"}, {"HOST_NAME", "Q.ONE"}, {"WEB_SERVER_PATH", "/one"}});
         r2 = addElement(storekinds::pmeQUEUE, {}, "R2",
                         {{"FLAG", "0"}, {"HOST_NAME", "Q.TWO"}, {"WEB_SERVER_PATH", "/two"}});
-        openPages();
-        script.emplace().OnProblem = [](const QString &problem) { ADD_FAILURE() << problem.toStdString(); };
-    }
-    void TearDown() override
-    {
-        script.reset();
-        PagesOnScreen::TearDown();
-    }
-
-    // Tab to the page tabs, then the arrows along them until the page shows.
-    void selectPage(TtabControlMain::TPage page)
-    {
-        QTabBar *bar = host->tabControl->tabBar();
-        ASSERT_TRUE(QApplication::focusWidget() == bar || realkeys::tabTo(bar) > 0) << "Tab reaches the tabs";
-        const Qt::Key toward = host->ActivePage() < page ? Qt::Key_Right : Qt::Key_Left;
-        for (int i = 0; i < TtabControlMain::PageCount && host->ActivePage() != page; ++i)
-            press(toward);
-        ASSERT_EQ(host->ActivePage(), page);
+        openPagesWithScript();
     }
     TNameAndAddressBook *addressBook()
     {
-        selectPage(TtabControlMain::CorvexAddressBook);
+        selectPageByKeys(TtabControlMain::CorvexAddressBook);
         auto *page = dynamic_cast<TNameAndAddressBook *>(host->NameAndAddressBook);
         EXPECT_NE(page, nullptr);
         return page;
@@ -86,7 +69,6 @@ protected:
         return store->element(id)->value(QString::fromLatin1(key));
     }
 
-    std::optional<TDialogScript> script;
     QString ann, r2;
 };
 
@@ -163,7 +145,7 @@ TEST_F(PickAndDialogKeys, NewRepositorysOkLeavesTheFocusOnTheNewRowOfTheList)
 
 TEST_F(PickAndDialogKeys, TheRepositoryPickerTakesAResourcesRepositoryBackByDeleteOrADoubleClick)
 {
-    selectPage(TtabControlMain::EmployeesFiltering);
+    selectPageByKeys(TtabControlMain::EmployeesFiltering);
     auto *employees = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
     ASSERT_NE(employees, nullptr);
     TEmployeeFilteringTree *frame = employees->EmployeeFilteringTree;

@@ -51,24 +51,7 @@ protected:
                    {{"FLAG", "0"}, {"HOST_NAME", "Q.ONE"}, {"WEB_SERVER_PATH", "/one"}});
         addElement(storekinds::pmeQUEUE, {}, "R2",
                    {{"FLAG", "0"}, {"HOST_NAME", "Q.TWO"}, {"WEB_SERVER_PATH", "/two"}});
-        openPages();
-        script.emplace().OnProblem = [](const QString &problem) { ADD_FAILURE() << problem.toStdString(); };
-    }
-    void TearDown() override
-    {
-        script.reset();
-        PagesOnScreen::TearDown();
-    }
-
-    // Tab to the page tabs, then the arrows along them until the page shows.
-    void selectPage(TtabControlMain::TPage page)
-    {
-        QTabBar *bar = host->tabControl->tabBar();
-        ASSERT_TRUE(QApplication::focusWidget() == bar || realkeys::tabTo(bar) > 0) << "Tab reaches the tabs";
-        const Qt::Key toward = host->ActivePage() < page ? Qt::Key_Right : Qt::Key_Left;
-        for (int i = 0; i < TtabControlMain::PageCount && host->ActivePage() != page; ++i)
-            press(toward);
-        ASSERT_EQ(host->ActivePage(), page);
+        openPagesWithScript();
     }
     // In the picker's upper list by Tab, Home and Down to `name`.
     static void highlight(TSelectRepositoryFrm *picker, const QString &name)
@@ -88,7 +71,6 @@ protected:
         return openStore()->element(id)->value(QString::fromLatin1(key));
     }
 
-    std::optional<TDialogScript> script;
     QString wbs, ann;
 };
 
@@ -96,7 +78,7 @@ protected:
 
 TEST_F(PickReturnKeys, OneReturnInAPropertiesRowsListPicksAndPostsAndTheFocusStaysOnTheRow)
 {
-    selectPage(TtabControlMain::ComplexWBS);
+    selectPageByKeys(TtabControlMain::ComplexWBS);
     auto *page = dynamic_cast<TComplexWbsDragFrame *>(host->ComplexWbsDragFrame);
     ASSERT_NE(page, nullptr);
     TComplexWBSTree *wbsTree = page->ComplexWBSTree;
@@ -201,7 +183,7 @@ TEST_F(PickReturnKeys, OneReturnInAPropertiesRowsListPicksAndPostsAndTheFocusSta
 
 TEST_F(PickReturnKeys, ReturnInTheRepositoryPickersUpperListChoosesTheHighlightedRepository)
 {
-    selectPage(TtabControlMain::EmployeesFiltering);
+    selectPageByKeys(TtabControlMain::EmployeesFiltering);
     auto *employees = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
     ASSERT_NE(employees, nullptr);
     TEmployeeFilteringTree *frame = employees->EmployeeFilteringTree;
