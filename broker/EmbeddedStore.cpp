@@ -283,7 +283,7 @@ sqlite3_stmt *EmbeddedStore::prepareLive(const char *sql)
     return s;
 }
 
-sqlite3 *EmbeddedStore::openLive(const QString &path, bool existed)
+sqlite3 *EmbeddedStore::openLive(const QString &path, bool existed, QString *why)
 {
     sqlite3 *db = nullptr;
     const QByteArray p = QFile::encodeName(path);
@@ -307,11 +307,15 @@ sqlite3 *EmbeddedStore::openLive(const QString &path, bool existed)
         if (ours)
             return db;
         rc = SQLITE_NOTADB;
+        *why = QStringLiteral("its sessions table is not the store's");
     }
     const StoreError e = sqliteError(rc, db);
     sqlite3_close_v2(db);
-    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+        if (why->isEmpty())
+            *why = e.detail;
         return nullptr;
+    }
     throw StoreError{(rc & 0xff) == SQLITE_BUSY ? StoreBusy : StoreReadOnly,
                      QStringLiteral("cannot keep sessions in %1: %2").arg(path, e.detail)};
 }
@@ -327,18 +331,14 @@ sqlite3 *EmbeddedStore::live()
                          QStringLiteral("the folder %1 is not writable: the store keeps its sessions there, "
                                         "so no one can log on")
                              .arg(folder)};
-    m_live = openLive(path, QFileInfo::exists(path));
-    if (!m_live) {
-        // A damaged sessions file holds nothing but sessions: it is set aside and a new one started.
-        const QString aside = path + QStringLiteral(".damaged");
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(aside + QLatin1String(suffix));
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
-        m_live = openLive(path, false);
-        if (!m_live)
-            throw StoreError{StoreReadOnly, QStringLiteral("cannot start a new sessions file %1").arg(path)};
-    }
+    QString why;
+    m_live = openLive(path, QFileInfo::exists(path), &why);
+    if (!m_live)
+        // The file is left as it is: the check may be wrong about it, and it is the user's to move.
+        throw StoreError{StoreReadOnly,
+                         QStringLiteral("cannot keep sessions in %1: %2; move it away to start a new one (it "
+                                        "holds only the log-on sessions)")
+                             .arg(path, why)};
     return m_live;
 }
 
@@ -631,9 +631,8 @@ struct WriteAccess {
     QString reason;
 };
 
-// Whether the store may be written: the file, its folder and the journal files beside it. Journal files left
-// without write permission (by a read-only time of the store) make it read-only for good: the shared-memory
-// file is made again from the log, the log gets its write permission back.
+// Whether the store may be written: the file, its folder and the journal files beside it. A journal file this
+// user cannot write makes it read-only, with every file left as it is and a text saying what lets it open.
 WriteAccess writeAccess(const QString &path, int fd)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -651,19 +650,19 @@ WriteAccess writeAccess(const QString &path, int fd)
         const QString side = path + QLatin1String(suffix);
         if (access.readOnly || !QFileInfo::exists(side) || writable(side))
             continue;
-        const bool alone = EmbeddedStore::soleHolder(fd);
-        if (alone) {
-            if (qstrcmp(suffix, "-shm") == 0)
-                QFile::remove(side);
-            else
-                QFile::setPermissions(side, QFile::permissions(side) | QFileDevice::WriteOwner);
-        }
-        if (QFileInfo::exists(side) && !writable(side))
-            access = {true, alone ? QStringLiteral("this user cannot write the file %1 beside it (%2)")
-                                        .arg(side, EmbeddedStore::fileErrorCause(side, EACCES))
-                                  : QStringLiteral("the file %1 is not writable and another program has the "
-                                                   "store open")
-                                        .arg(side)};
+        // The file is left as it is: whoever put it there may mean it, and it is the user's to change.
+        const bool index = qstrcmp(suffix, "-shm") == 0;
+        access = {
+            true,
+            EmbeddedStore::soleHolder(fd)
+                ? QStringLiteral("this user cannot write the file %1 beside it (%2); give this user write "
+                                 "permission on it%3 to let the store open")
+                      .arg(side, EmbeddedStore::fileErrorCause(side, EACCES),
+                           index ? QStringLiteral(", or remove this log index when no program has the "
+                                                  "store open,")
+                                 : QString())
+                : QStringLiteral("the file %1 is not writable and another program has the store open")
+                      .arg(side)};
     }
     return access;
 }

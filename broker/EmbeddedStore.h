@@ -185,7 +185,7 @@ private:
     sqlite3_stmt *prepareLive(const char *sql);
     void exec(const char *sql);
     sqlite3 *live();
-    sqlite3 *openLive(const QString &path, bool existed);
+    sqlite3 *openLive(const QString &path, bool existed, QString *why);
     // The connection's settings and the schema check of open, ending with the first look at the file.
     void setUpConnection(const storefiles::FileHeader &header);
     qint64 idleSeconds();

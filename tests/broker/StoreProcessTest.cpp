@@ -796,15 +796,6 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
              ASSERT_NO_FATAL_FAILURE(writeLog(path, 4096, 2, QByteArray(4096, '\0'), pages));
          },
          "Life9Pass", 0, "the file is intact without it and damaged with it"},
-        {"a sessions file of another make",
-         [&] {
-             sqlite3 *db = nullptr;
-             sqlite3_open_v2(QFile::encodeName(EmbeddedStore::sessionsPath(path)).constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-             sqlite3_exec(db, "CREATE TABLE sessions(token TEXT)", nullptr, nullptr, nullptr);
-             sqlite3_close_v2(db);
-         },
-         "Life9Pass", 0, nullptr},
     };
     // The store and its journal files byte for byte, and which of them are there.
     const auto files = [&] {
@@ -855,10 +846,6 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
         EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key LIKE 'BULK_%'"), c.bulk);
         EXPECT_FALSE(QFileInfo::exists(path + "-wal.foreign"));
     }
-    // The sessions table of another make was set aside whole.
-    EXPECT_EQ(count(EmbeddedStore::sessionsPath(path) + ".damaged",
-                    "SELECT count(*) FROM sessions WHERE token IS NULL"),
-              0);
 }
 
 TEST_F(StoreProcess, NoLogOnIsRefusedWhileOtherProgramsCommitAndWriteTheirLogIntoTheFile)
@@ -1635,16 +1622,48 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
     CoQelBroker::ResetComponent();
     writable.dismiss();
     QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // The files the read-only time left beside it do not keep the store read-only, and the log keeps its
-    // commit.
+    // The journal files the read-only time left without write permission keep the store read-only, named in
+    // the answer with what lets it open, and are left as they are (content and mode).
+    const auto state = [&](bool indexContent = true) {
+        QByteArray all;
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            const QString f = storePath() + suffix;
+            const bool content = indexContent || qstrcmp(suffix, "-shm") != 0;
+            all += QByteArray("[") + suffix + "]" +
+                   (QFileInfo::exists(f) ? QByteArray::number(int(QFile::permissions(f))) + ":" +
+                                               (content ? readAll(f) : QByteArray())
+                                         : QByteArray("none"));
+        }
+        return all;
+    };
+    QStringList unwritable;
+    for (const char *suffix : {"-wal", "-shm"})
+        if (QFileInfo::exists(storePath() + suffix) &&
+            !(QFile::permissions(storePath() + suffix) & QFileDevice::WriteOwner))
+            unwritable << storePath() + suffix;
+    ASSERT_FALSE(unwritable.isEmpty());
+    const QByteArray before = state();
+    logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    EXPECT_FALSE(submitRepository("Refused"));
+    EXPECT_EQ(lastError, "100014");
+    const QString &side = unwritable.front();
+    EXPECT_TRUE(lastErrorText.contains(
+        QString("this user cannot write the file %1 beside it (permission denied").arg(side)))
+        << lastErrorText.toStdString();
+    EXPECT_TRUE(lastErrorText.contains(
+        side.endsWith("-shm") ? "give this user write permission on it, or remove this log index "
+                                "when no program has the store open, to let the store open"
+                              : "give this user write permission on it to let the store open"))
+        << lastErrorText.toStdString();
+    CoQelBroker::ResetComponent();
+    EXPECT_EQ(state(), before);
+    // Given write permission as the text says, the store takes writes and the log keeps its commit.
+    for (const QString &f : unwritable)
+        QFile::setPermissions(f, QFile::permissions(f) | QFileDevice::WriteOwner);
     logOnAdmin();
     ASSERT_TRUE(lastSubmit == Variant(true));
     EXPECT_TRUE(submitRepository("Written")) << lastError.toStdString();
-    for (const char *suffix : {"-wal", "-shm"}) {
-        if (QFileInfo::exists(storePath() + suffix)) {
-            EXPECT_TRUE(QFile::permissions(storePath() + suffix) & QFileDevice::WriteOwner) << suffix;
-        }
-    }
     CoQelBroker::ResetComponent();
     EXPECT_EQ(repositories(storePath()), QStringList{"Written"});
     EXPECT_EQ(count(storePath(), "SELECT count(*) FROM settings WHERE key = 'HOT_MARK'"), 1);
@@ -1654,7 +1673,7 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
     ASSERT_TRUE(startHelper(other, {"share", storePath()}, "ready"));
     auto first = EmbeddedStore::open(storePath());
     first->element(office);
-    ASSERT_TRUE(QFileInfo::exists(storePath() + "-shm"));
+    m_dir.write("stores/test.sqlite-shm", QByteArray(32768, '\0')); // an index no program holds
     QFile::setPermissions(storePath() + "-shm", QFileDevice::ReadOwner);
     auto second = EmbeddedStore::open(storePath());
     try {
@@ -1668,6 +1687,35 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
     first.reset();
     other.write("go\n");
     ASSERT_TRUE(other.waitForFinished(ProcessTimeoutMs));
+    // With no other program at the store, the log index left unwritable keeps it read-only, as it is, until
+    // the user removes it as the text says.
+    CoQelBroker::ResetComponent();
+    ASSERT_NO_FATAL_FAILURE(leaveLog(storePath(), "LEFT_MARK"));
+    m_dir.write("stores/test.sqlite-shm", QByteArray(32768, '\0')); // an index no program holds
+    QFile::setPermissions(storePath() + "-shm", QFileDevice::ReadOwner);
+    // Root opens any file to write whatever its mode, and the database library then makes the index anew in
+    // it: as root, the index is compared by its mode alone.
+    const QByteArray indexLeft = state(::geteuid() != 0);
+    auto alone = EmbeddedStore::open(storePath());
+    try {
+        alone->begin();
+        ADD_FAILURE() << "a write began";
+    } catch (const StoreError &e) {
+        EXPECT_EQ(e.code, 100014);
+        EXPECT_TRUE(e.detail.contains(QString("this user cannot write the file %1-shm beside it (permission "
+                                              "denied")
+                                          .arg(storePath())))
+            << e.detail.toStdString();
+        EXPECT_TRUE(e.detail.contains("or remove this log index when no program has the store open"))
+            << e.detail.toStdString();
+    }
+    alone.reset();
+    EXPECT_EQ(state(::geteuid() != 0), indexLeft);
+    ASSERT_TRUE(QFile::remove(storePath() + "-shm"));
+    logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true));
+    EXPECT_TRUE(submitRepository("Again")) << lastError.toStdString();
+    EXPECT_TRUE(brokerOf(pebSETTING).call("find", {"LEFT_MARK"}).isObject());
 }
 
 TEST_F(StoreProcess, ACommitWhoseCheckpointFailsIsStoredAndTheCheckpointComesAgain)
@@ -1782,19 +1830,73 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
         EXPECT_FALSE(said.contains("disk I/O error")) << said.toStdString();
         EXPECT_FALSE(QFileInfo::exists(toolStore("demo")));
     }
-    // A damaged sessions file is set aside; the log-on starts a new one.
+    // A sessions file the store cannot open refuses the log-on, names the file and what lets the store start
+    // a new one, and is left as it is (content and mode) until the user moves it away.
     {
-        logOnAdmin(); // makes the sessions file
-        CoQelBroker::ResetComponent();
         const QString sessions = EmbeddedStore::sessionsPath(storePath());
-        EmbeddedStore::removeSideFiles(sessions);
-        const QByteArray garbage(8192, 'z');
-        m_dir.write("stores/test.sqlite.sessions", garbage);
-        logOnAdmin();
-        EXPECT_TRUE(lastSubmit == Variant(true));
-        EXPECT_EQ(readAll(sessions + ".damaged"), garbage);
-        EXPECT_EQ(count(sessions, "SELECT count(*) FROM sessions"), 1);
-        CoQelBroker::ResetComponent();
+        const QString moved = m_dir.path() + "/moved.sessions";
+        const auto state = [&] {
+            QByteArray all;
+            for (const char *suffix : {"", "-wal", "-shm"}) {
+                const QString f = sessions + suffix;
+                all +=
+                    QByteArray("[") + suffix + "]" +
+                    (QFileInfo::exists(f) ? QByteArray::number(int(QFile::permissions(f))) + ":" + readAll(f)
+                                          : QByteArray("none"));
+            }
+            return all;
+        };
+        struct Case {
+            const char *name;
+            std::function<void()> make;
+            const char *cause;
+        };
+        const Case cases[] = {
+            {"not a database", [&] { m_dir.write("stores/test.sqlite.sessions", QByteArray(8192, 'z')); },
+             "file is not a database"},
+            {"a sessions table of another make",
+             [&] {
+                 sqlite3 *db = nullptr;
+                 sqlite3_open_v2(QFile::encodeName(sessions).constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                 sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE sessions(token TEXT)", nullptr,
+                              nullptr, nullptr);
+                 sqlite3_close_v2(db);
+             },
+             "its sessions table is not the store's"},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            logOnAdmin(); // makes the sessions file
+            CoQelBroker::ResetComponent();
+            EmbeddedStore::removeSideFiles(sessions);
+            QFile::remove(sessions);
+            c.make();
+            QFile::setPermissions(sessions,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+            const QByteArray before = state();
+            Variant refused = logOnAdmin();
+            EXPECT_TRUE(lastSubmit == Variant(false));
+            const QString text = refused.call("getErrorText").toString();
+            EXPECT_TRUE(
+                text.contains(QString("cannot keep sessions in %1: %2; move it away to start a new one "
+                                      "(it holds only the log-on sessions)")
+                                  .arg(sessions, c.cause)))
+                << text.toStdString();
+            CoQelBroker::ResetComponent();
+            EXPECT_EQ(state(), before); // byte for byte, mode included
+            EXPECT_FALSE(QFileInfo::exists(sessions + ".damaged"));
+            // Moved away as the text says, the log-on starts a new one and the moved file is as it was.
+            const QByteArray content = readAll(sessions);
+            QFile::remove(moved);
+            ASSERT_TRUE(QFile::rename(sessions, moved));
+            EmbeddedStore::removeSideFiles(sessions);
+            logOnAdmin();
+            EXPECT_TRUE(lastSubmit == Variant(true));
+            EXPECT_EQ(count(sessions, "SELECT count(*) FROM sessions"), 1);
+            EXPECT_EQ(readAll(moved), content);
+            CoQelBroker::ResetComponent();
+        }
     }
     // A folder without write permission and no log beside the store: its log index cannot be made, and
     // the store says which folder keeps it from opening and what lets it open.
