@@ -82,7 +82,7 @@ void LoadDataFieldDefinitions()
         int level = 0;
         check(rows->IntColumn(QStringLiteral("LEVEL_ID"), level), "Data-field definitions");
         row.LevelId = QString::number(level);
-        row.TypeId = text(*rows, QStringLiteral("TYPE_ID"));
+        row.TypeId = text(*rows, QString(columnnames::TypeId));
         row.ElementId = text(*rows, QString(columnnames::ElementId));
         row.ElementName = text(*rows, QString(columnnames::ElementName));
         row.Description = text(*rows, QStringLiteral("DESCRIPTION"));

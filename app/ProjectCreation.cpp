@@ -17,7 +17,7 @@
 #include "platform/base/FormatSettings.h"
 #include "platform/window/Translation.h"
 #include "treelist/QelGrid.h"
-#include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListNodeData.h"
 #include "ui/controls/QelDataFieldLists.h"
 #include "ui/dialogs/QVNDialogs.h"
 

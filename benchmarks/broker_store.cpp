@@ -32,12 +32,12 @@ constexpr int FindsPerRound = 100;
 
 struct Fixture {
     QTemporaryDir dir;
+    TBrokerDataFolderScope folder{dir.path()};
     QString firstOrg;
     QStringList resources;
 
     Fixture()
     {
-        SetBrokerDataFolder(dir.path());
         auto store = EmbeddedStore::create(StorePathForServer(QStringLiteral("bench")), 1000);
         store->begin();
         SeedBaseData(*store);

@@ -46,7 +46,6 @@ class TBenchStore
 public:
     explicit TBenchStore(int resources, int messages)
     {
-        SetBrokerDataFolder(m_dir.path());
         CoQelBroker::ResetComponent();
         BrokerTestHooks::AllowWeakHashIterations(true);
         auto store = EmbeddedStore::create(StorePathForServer(QStringLiteral("bench")), 1000);
@@ -77,7 +76,6 @@ public:
     ~TBenchStore()
     {
         CoQelBroker::ResetComponent();
-        SetBrokerDataFolder({});
     }
 
 private:
@@ -95,6 +93,7 @@ private:
         m_logOn.call("submit", {ByRef(m_logOn)});
     }
     QTemporaryDir m_dir;
+    TBrokerDataFolderScope m_folder{m_dir.path()};
     Variant m_logOn;
 };
 

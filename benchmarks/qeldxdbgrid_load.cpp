@@ -559,7 +559,7 @@ int main(int argc, char **argv)
     bench::OffscreenApp app(argc, argv);
     const QString childFlag = QStringLiteral("--memory-child=");
     QTemporaryDir dir;
-    SetBrokerDataFolder(dir.path());
+    const TBrokerDataFolderScope folder(dir.path());
     CoQelBroker::ResetComponent();
     RegisterQelGridColumnClasses();
     TQelDxDBGridHooks untraced = DxDBGridHooks();
@@ -595,6 +595,5 @@ int main(int argc, char **argv)
         bench::ReportGoal("pivot load growth 100k to 200k (worst)", worstGrowth, 2, "at most 2.2", linear) &&
         goals;
     CoQelBroker::ResetComponent();
-    SetBrokerDataFolder({});
     return app.Finish(goals ? 0 : 1);
 }

@@ -29,6 +29,7 @@ void BrokerComponent::reset()
     m_server.clear();
     m_connected = false;
     m_requestHook = nullptr;
+    m_failNextRequest.reset();
     m_callObserver = nullptr;
 }
 
@@ -68,8 +69,10 @@ void BrokerComponent::setConnection(const QString &, const QString &server, int,
 
 EmbeddedStore &BrokerComponent::request(bool lookNow)
 {
+    if (const std::optional<int> failure = std::exchange(m_failNextRequest, std::nullopt))
+        throw StoreError{*failure, {}}; // the code alone, as a server that says nothing more
     if (m_requestHook) {
-        const std::function<void()> hook = m_requestHook; // the hook may remove itself
+        const std::function<void()> hook = m_requestHook; // a copy: the hook may end its own scope's call
         hook();
     }
     const bool reading = m_callDepth > 0;
@@ -223,7 +226,7 @@ void BrokerComponent::addToOverlay(const PendingOp &op)
         const QString parent = op.parentNull ? QString() : resolveUid(op.parent);
         row->cols = {{columnnames::ElementId, op.uid},
                      {columnnames::ElementName, op.name},
-                     {"TYPE_ID", QString::number(op.type)},
+                     {columnnames::TypeId, QString::number(op.type)},
                      {"SUB_TYPE_ID", "0"},
                      {"PARENT_ID", parent},
                      {"CHILD_COUNT", "0"},
@@ -301,7 +304,7 @@ QList<RowPtr> BrokerComponent::children(const QString &parentUid, const QList<in
         const RowPtr &r = o.inserts[temp];
         const bool here = r->value(QStringLiteral("PARENT_ID")) == parent &&
                           (!parent.isEmpty() || rootTypes.isEmpty() ||
-                           rootTypes.contains(r->value(QStringLiteral("TYPE_ID")).toInt()));
+                           rootTypes.contains(r->value(QString(columnnames::TypeId)).toInt()));
         if (here && !o.deleted.contains(temp))
             out.append(withUpdates(r, o.updates.value(temp)));
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "broker/EmbeddedStore.h"
 #include "broker/PendingOp.h"
@@ -47,8 +48,24 @@ public:
         CallScope(const CallScope &) = delete;
         CallScope &operator=(const CallScope &) = delete;
     };
-    // Runs before every request; a test-only library installs one to make requests fail.
-    void setRequestHook(std::function<void()> hook) { m_requestHook = std::move(hook); }
+    // Runs a hook before every request for its lifetime (tests: another program's write between two
+    // requests), then the hook it found.
+    class RequestHookScope
+    {
+    public:
+        explicit RequestHookScope(std::function<void()> hook)
+            : m_previous(std::exchange(instance().m_requestHook, std::move(hook)))
+        {
+        }
+        ~RequestHookScope() { instance().m_requestHook = std::move(m_previous); }
+        RequestHookScope(const RequestHookScope &) = delete;
+        RequestHookScope &operator=(const RequestHookScope &) = delete;
+
+    private:
+        std::function<void()> m_previous;
+    };
+    // The next request fails with this code (a test-only library's control); reset() forgets it.
+    void failNextRequest(int code) { m_failNextRequest = code; }
     // Told the name of every member called on a broker object (tests of call orders); no values.
     void setCallObserver(std::function<void(const QString &)> observer)
     {
@@ -116,6 +133,7 @@ private:
     QString m_server;
     bool m_connected = false;
     std::function<void()> m_requestHook;
+    std::optional<int> m_failNextRequest;
     std::function<void(const QString &)> m_callObserver;
     std::unique_ptr<EmbeddedStore> m_store;
     void endCall();

@@ -1,6 +1,7 @@
 #include "broker/BrokerDataFolder.h"
 
 #include <QStandardPaths>
+#include <utility>
 
 namespace
 {
@@ -22,9 +23,14 @@ QString BrokerDataFolder()
     return folder;
 }
 
-void SetBrokerDataFolder(const QString &folder)
+TBrokerDataFolderScope::TBrokerDataFolderScope(QString folder)
+    : m_previous(std::exchange(overrideFolder(), std::move(folder)))
 {
-    overrideFolder() = folder;
+}
+
+TBrokerDataFolderScope::~TBrokerDataFolderScope()
+{
+    overrideFolder() = std::move(m_previous);
 }
 
 bool IsValidStoreName(const QString &serverName)

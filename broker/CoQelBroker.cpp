@@ -41,7 +41,7 @@ QStringList elementColumns()
 {
     return {columnnames::ElementId,
             columnnames::ElementName,
-            "TYPE_ID",
+            columnnames::TypeId,
             "SUB_TYPE_ID",
             "PARENT_ID",
             "CHILD_COUNT",
@@ -64,8 +64,9 @@ ServerNodePtr treeOf(QList<RowPtr> rows, RowPtr rootRow = {})
 {
     if (!rootRow) {
         rootRow = std::make_shared<RowData>();
-        rootRow->cols = {
-            {columnnames::ElementId, QString()}, {columnnames::ElementName, QString()}, {"TYPE_ID", "0"}};
+        rootRow->cols = {{columnnames::ElementId, QString()},
+                         {columnnames::ElementName, QString()},
+                         {columnnames::TypeId, "0"}};
     }
     auto root = ServerNode::make(std::move(rootRow));
     root->setChildren(nodesOf(std::move(rows)));
@@ -377,7 +378,7 @@ public:
         }
         if (kind == pebDATAFIELD) { // read at every log-on, by any user
             EmbeddedStore &store = comp().request();
-            return cursor({"LEVEL_ID", "TYPE_ID", columnnames::ElementId, columnnames::ElementName,
+            return cursor({"LEVEL_ID", columnnames::TypeId, columnnames::ElementId, columnnames::ElementName,
                            "DESCRIPTION", "CONFIG_FLAG", "BLOB_ID"},
                           store.dataFields());
         }
@@ -389,7 +390,7 @@ public:
     QList<RowPtr> assignedTo(const RowPtr &row)
     {
         const QString id = row->value(QString(columnnames::ElementId));
-        if (row->value(QStringLiteral("TYPE_ID")).toInt() == pmePROJECT)
+        if (row->value(QString(columnnames::TypeId)).toInt() == pmePROJECT)
             return comp().request().assignedAccounts(comp().resolveUid(id));
         return comp().children(id, {});
     }
@@ -942,7 +943,7 @@ Variant BrokerCore::callInsert(VariantArray &a)
     auto row = std::make_shared<RowData>();
     row->cols = {{columnnames::ElementId, op.uid},
                  {columnnames::ElementName, op.name},
-                 {"TYPE_ID", QString::number(op.type)},
+                 {columnnames::TypeId, QString::number(op.type)},
                  {"SUB_TYPE_ID", "0"},
                  {"PARENT_ID", op.parent},
                  {"CHILD_COUNT", "0"},
@@ -963,7 +964,7 @@ Variant BrokerCore::callAssign(VariantArray &a)
     auto row = std::make_shared<RowData>();
     row->cols = {{columnnames::ElementId, op.uid},
                  {columnnames::ElementName, op.name},
-                 {"TYPE_ID", QString::number(op.type)},
+                 {columnnames::TypeId, QString::number(op.type)},
                  {"PARENT_ID", op.parent},
                  {"CHILD_COUNT", "0"},
                  {"ORIGINAL_ID", op.uid}};

@@ -22,8 +22,9 @@ constexpr int TableTypeCount = 24;
 
 bool isReservedKey(const QString &key)
 {
-    static const QStringList reserved = {columnnames::ElementId, "TYPE_ID",     "PARENT_ID", "CHILD_COUNT",
-                                         "ORIGINAL_ID",          "SUB_TYPE_ID", "LEVEL_ID"};
+    static const QStringList reserved = {
+        columnnames::ElementId, columnnames::TypeId, "PARENT_ID", "CHILD_COUNT",
+        "ORIGINAL_ID",          "SUB_TYPE_ID",       "LEVEL_ID"};
     return reserved.contains(key, Qt::CaseInsensitive);
 }
 
@@ -165,7 +166,7 @@ void EmbeddedStore::updateElement(const QString &id, const QString &key, const Q
     }
     if (key == u"MANAGER_ID" && !value.isEmpty()) {
         const RowPtr manager = element(value);
-        if (!manager || manager->value(QStringLiteral("TYPE_ID")).toInt() != pmeRESOURCE)
+        if (!manager || manager->value(QString(columnnames::TypeId)).toInt() != pmeRESOURCE)
             throw StoreError{ResourceNotFound, {}};
         setValue(id, QStringLiteral("FULL_NAME"), manager->value(QString(columnnames::ElementName)));
     }

@@ -103,7 +103,7 @@ RowPtr rowFromElement(const Stmt &s, QString knownId, QString &knownParent)
     const QString &id = c[0].second;
     c[1].first = elementName;
     c[1].second = s.text(1);
-    c[2].first = QStringLiteral("TYPE_ID");
+    c[2].first = QString(columnnames::TypeId);
     c[2].second = numberText(s.int64(2));
     c[3].first = QStringLiteral("SUB_TYPE_ID");
     c[3].second = numberText(s.int64(3));
@@ -439,7 +439,7 @@ RowPtr EmbeddedStore::setting(const QString &key)
     auto row = std::make_shared<RowData>();
     row->cols = {{columnnames::ElementId, s.text(0)},
                  {columnnames::ElementName, s.text(0)},
-                 {"TYPE_ID", QString::number(pmeSETTING)},
+                 {columnnames::TypeId, QString::number(pmeSETTING)},
                  {"SETTING_VALUE", s.text(1)},
                  {"DESCRIPTION", s.text(2)}};
     return row;
@@ -460,7 +460,7 @@ QList<RowPtr> EmbeddedStore::dataFields()
     while (s.step()) {
         auto row = std::make_shared<RowData>();
         row->cols = {{"LEVEL_ID", QString::number(s.int64(0))},
-                     {"TYPE_ID", s.text(1)},
+                     {columnnames::TypeId, s.text(1)},
                      {columnnames::ElementId, s.text(2)},
                      {columnnames::ElementName, s.text(3)},
                      {"DESCRIPTION", s.text(4)},

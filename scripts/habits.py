@@ -51,11 +51,23 @@ FUNCTION_ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*std::function\s*<|\btypedef\
 CLEARANCE_KEY = re.compile(r"CLEARANCE_LEVEL\w*")
 # A bit as a number with any integer suffix or as a shift of one.
 INTEGER_SUFFIX = r"(?:[uU](?:ll|LL|l|L|z|Z)?|(?:ll|LL|l|L|z|Z)[uU]?)?"
-ONE_SHIFTED = r"(?:\b(?:0x0*)?1" + INTEGER_SUFFIX + r"|\b\w+\s*(?:\(\s*1\s*\)|\{\s*1\s*\}))\s*<<\s*"
+ONE = r"(?:0x0*)?1" + INTEGER_SUFFIX
+# A one in any spelling: plain, cast (static_cast<T>(1), (T)1) or built (T(1), T{1}).
+ONE_SHIFTED = (r"(?:\b" + ONE + r"|\bstatic_cast\s*<\s*[\w:]+\s*>\s*\(\s*" + ONE + r"\s*\)|\(\s*[\w:]+\s*\)\s*" + ONE
+               + r"|\b\w+\s*(?:\(\s*" + ONE + r"\s*\)|\{\s*" + ONE + r"\s*\}))\s*<<\s*")
 CLEARANCE_BIT_ANYWHERE = re.compile(r"\b(?:2097152|0x0*200000)" + INTEGER_SUFFIX + r"\b|" + ONE_SHIFTED + r"21\b", re.I)
 CLEARANCE_BIT_NEAR = re.compile(r"\b(?:4096|0x0*1000)" + INTEGER_SUFFIX + r"\b|" + ONE_SHIFTED + r"12\b", re.I)
 CLEARANCE_WORDS = re.compile(r"clearance|right|admin", re.I)
-COLUMN_NAME = re.compile(r'"(?:ELEMENT_NAME|ELEMENT_ID)"')
+# The column names that have their named constant: every name the home header gives one.
+COLUMN_CONSTANT = re.compile(r'\bconstexpr\s+QLatin1String\s+\w+\s*[({]\s*"(\w+)"')
+
+
+def column_name_pattern(header_text):
+    names = sorted(set(COLUMN_CONSTANT.findall(header_text)))
+    return re.compile(r'"(?:' + "|".join(map(re.escape, names)) + r')"') if names else re.compile(r"(?!)")
+
+
+COLUMN_NAME = column_name_pattern((ROOT / COLUMN_NAMES_HEADER).read_text(encoding="utf-8"))
 TEST_CHECKS = ("qtest-macro",)
 QTEST_CHECK = re.compile(r"\b(?:QTRY_\w+|QVERIFY\w*|QCOMPARE\w*|QFAIL|QSKIP|QEXPECT_FAIL)\s*\(")
 NUMBER = re.compile(r"(?<![\w.])(\d{6})(?![\w.])")
@@ -176,60 +188,154 @@ def template_end(text, i):
 
 
 FUNCTION_TYPE = re.compile(r"\bstd::function\s*<")
-DECLARATOR = re.compile(r"\s*(?:const\s+)?(?:&\s*)?(\w+)\s*(?:;|=|\{|\[)")
+FUNCTION_ALIAS_POINTER = re.compile(r"\busing\s+(\w+)\s*=\s*[\w:<>\s*&,]*\(\s*\*\s*\)\s*\(")
+STORAGE_WORDS = re.compile(r"^(?:(?:static|inline|thread_local|extern|const|constexpr|constinit|mutable|volatile)\b\s*)*")
+# The head of a declaration: a type (qualified, with its template arguments, const, pointers and
+# references), then the first declarator's name and what follows it.
+TYPE_NAME = re.compile(r"(?:typename\s+)?(?:::)?\w+(?:\s*::\s*\w+)*")
 
 
-def namespace_functions(text, aliases, scope):
-    """The positions of std::function variables (or of one of its aliases) declared at namespace scope:
-    global, extern, inline or in an anonymous or named namespace; scope() is the text's namespace_scope."""
-    starts = [(m.start(), template_end(text, m.end() - 1)) for m in FUNCTION_TYPE.finditer(text)]
-    if aliases:
-        names = "|".join(sorted(map(re.escape, aliases)))
-        starts += [(m.start(), m.end()) for m in re.finditer(r"(?<![\w:])(?:" + names + r")\b", text)]
-    for start, end in starts:
-        if end < 0 or not scope(start):
-            continue
-        m = DECLARATOR.match(text, end)
-        if m and m.group(1) not in ("operator",):
-            yield start
+ACCESS_LABEL = re.compile(r"(?:\s*(?:(?:public|protected|private)(?:\s+(?:slots|Q_SLOTS))?|signals|Q_SIGNALS)\s*:(?!:))*")
+
+
+def statements(code):
+    """(start, text) of each statement of code (literals blanked): the text from the end of the previous
+    statement or brace to the next ';' or '{' (a declaration's initializer braces end it)."""
+    start = 0
+    for m in re.finditer(r"[;{}]", code):
+        # An access label before the statement is no part of it.
+        label = ACCESS_LABEL.match(code, start, m.start())
+        yield label.end(), code[label.end() : m.start()], m.group(0)
+        start = m.end()
+
+
+def declared_variable(statement, aliases):
+    """(type, name, initializer) when statement declares a variable (not a function, alias or class);
+    None otherwise. The type keeps its template arguments."""
+    text = re.sub(r"\[\[[^\]]*\]\]", " ", statement).strip()
+    text = re.sub(r"^(?:template\s*<[^;{]*?>\s*)", "", text)
+    if re.match(r"(?:using|typedef|friend|return|namespace|class|struct|union|enum|public|private|protected|case|"
+                r"goto|throw|delete|co_return|#)\b", text):
+        return None
+    head = STORAGE_WORDS.match(text).end()
+    m = TYPE_NAME.match(text, head)
+    if not m:
+        return None
+    end = m.end()
+    if text[m.start() : end] == "auto" or text[end : end + 1].isspace() or text[end : end + 1] in "<*&(":
+        pass
+    rest_start = end
+    k = end
+    while k < len(text) and text[k].isspace():
+        k += 1
+    if k < len(text) and text[k] == "<":
+        close = template_end(text, k)
+        if close < 0:
+            return None
+        rest_start = close
+    type_text = text[head:rest_start]
+    rest = text[rest_start:]
+    pointer = re.match(r"[\s*&]*\(\s*\*\s*(const\s+)?(\w+)\s*\)\s*\(", rest)
+    if pointer:
+        if pointer.group(1):
+            return None
+        return type_text + " (*)()", pointer.group(2), rest[pointer.end() :]
+    d = re.match(r"\s*(?:const\b\s*)?(?:[*&]\s*(?:const\b\s*)?)*(\w+)\s*(\[[^\]]*\]\s*)?([=,{]|$)", rest)
+    if not d or d.group(1) in ("operator", "const") or re.fullmatch(r"\d+", d.group(1)):
+        return None
+    if type_text.split()[0] in ("else", "do", "if", "while", "for", "switch", "new", "sizeof", "co_await"):
+        return None
+    return type_text, d.group(1), rest[d.end() - len(d.group(3)) :]
+
+
+def holds_handler(type_text, initializer, aliases):
+    """True when a variable of type_text (auto: its initializer's type) holds a std::function, one of its
+    aliases, or a function pointer, also inside another template."""
+    names = "|".join(sorted(map(re.escape, aliases))) if aliases else r"(?!)"
+    handler = re.compile(r"\bstd::function\s*<|(?<![\w:])(?:" + names + r")\b|\(\s*\*\s*\)")
+    if re.fullmatch(r"\s*auto\s*[*&]*\s*", type_text):
+        return bool(re.match(r"\s*=\s*(?:std::function\s*<|(?:" + names + r")\b)", initializer))
+    return bool(handler.search(type_text))
 
 
 def function_aliases(texts):
-    """The names the sources give to std::function types."""
-    return {a or b for t in texts for a, b in FUNCTION_ALIAS.findall(t)}
+    """The names the sources give to std::function types and to function pointer types."""
+    found = {a or b for t in texts for a, b in FUNCTION_ALIAS.findall(t)}
+    return found | {a for t in texts for a in FUNCTION_ALIAS_POINTER.findall(t)}
 
 
 def check_static_function(path, text, aliases=frozenset()):
-    """A process-wide std::function seam: a static std::function (or one of its aliases) variable, one at
-    namespace scope (global, extern, in a namespace), a free setter that takes a handler, or a setter that
-    hands back the one it replaced."""
+    """A process-wide handler seam, judged by the declaration: a variable holding a std::function (or one of
+    its aliases, or a function pointer; also inside another template: a vector, an optional, a map of them)
+    that is static (a class's, a function's, thread_local) or at namespace scope (global, extern, inline, in
+    a namespace), a free or static Set…/Install… function that takes a handler, or a setter that hands back
+    the one it replaced."""
     seam = "inject a hooks object with a restoring scope"
     found = {}
-    for m in STATIC_FUNCTION.finditer(text):
-        found.setdefault(line_of(text, m.start()), "static std::function seam: " + seam)
-    scopes = []
-
-    def scope(pos):
-        if not scopes:
-            scopes.append(namespace_scope(text))
-        return scopes[0](pos)
-
-    for start in namespace_functions(text, aliases, scope):
-        found.setdefault(line_of(text, start), "std::function variable at namespace scope, a process-wide seam: " + seam)
+    code = blank_literals(text)
+    scope = namespace_scope(code)
+    for start, statement, _ in statements(code):
+        if not FUNCTION_TYPE.search(statement) and "(" not in statement and not (
+                aliases and re.search(r"\b(?:" + "|".join(map(re.escape, aliases)) + r")\b", statement)):
+            continue
+        lead = len(statement) - len(statement.lstrip())
+        at = start + lead
+        static = re.match(r"\s*(?:\[\[[^\]]*\]\]\s*)?(?:(?:inline|const|constexpr|constinit)\s+)*(?:static|thread_local)\b",
+                          statement)
+        if not static and not scope(at):
+            continue
+        declared = declared_variable(statement, aliases)
+        if declared and holds_handler(declared[0], declared[2], aliases):
+            where = "static" if static else "at namespace scope"
+            found.setdefault(line_of(text, at), f"handler variable {declared[1]} {where}, a process-wide seam: " + seam)
     names = "|".join(sorted(map(re.escape, aliases))) if aliases else r"(?!)"
-    handler = r"(?:const\s+)?(?:(?:" + names + r")\b|std::function\s*<)"
-    static_alias = re.compile(r"\bstatic\s+(?:inline\s+)?(?:const\s+)?(?:" + names + r")\s+(?:&\s*)?\w+\s*(?:;|=|\{)")
-    for m in static_alias.finditer(text):
-        found.setdefault(line_of(text, m.start()), "static std::function seam: " + seam)
-    free_setter = re.compile(r"^[ \t]*(?:inline\s+)?[\w:<>]+\s+(?:Set|Install)\w*\s*\((?:[^();{}]|\([^()]*\))*?" + handler, re.M)
-    for m in free_setter.finditer(text):
-        if scope(m.start()):
-            found.setdefault(line_of(text, m.start()), "free setter of a process-wide handler: " + seam)
+    handler = r"(?:const\s+)?(?:(?:" + names + r")\b|std::function\s*<|[\w:<>]+\s*\(\s*\*)"
+    setter_params = r"\((?:[^();{}]|\([^()]*\))*?(?:" + handler + r"|\w+\s*<[^;{}]*?std::function\s*<)"
+    free_setter = re.compile(r"^[ \t]*((?:static\s+)?)(?:inline\s+)?[\w:<>]+\s+(?:Set|Install)\w*\s*" + setter_params, re.M)
+    for m in free_setter.finditer(code):
+        if m.group(1) or scope(m.start()):
+            what = "static setter" if m.group(1) else "free setter"
+            found.setdefault(line_of(text, m.start()), f"{what} of a process-wide handler: " + seam)
     setter = re.compile(r"^\s*(?:static\s+)?(" + names + r"|std::function\s*<[^;{]*?>)\s+(?:\w+::)?(?:Set|Install)\w*"
                         r"\(\s*" + handler, re.M)
-    for m in setter.finditer(text):
+    for m in setter.finditer(code):
         found.setdefault(line_of(text, m.start()), "setter seam that returns the handler it replaced: use a hooks object with a restoring scope")
     yield from sorted(found.items())
+
+
+def class_bodies(code):
+    """(name, start, body, default access) of each class, struct and union of code (literals blanked)."""
+    for m in re.finditer(r"\b(class|struct|union)\s+(?:alignas\s*\([^)]*\)\s*)?(\w+)\s*(?:final\s*)?(?::[^;{}()]*)?\{", code):
+        if re.search(r"\benum\s*$", code[max(0, m.start() - 12) : m.start()]):
+            continue
+        start = m.end() - 1
+        yield m.group(2), m.start(), code[start : braced(code, start)], "private" if m.group(1) == "class" else "public"
+
+
+def check_static_setting(path, text):
+    """A public static data member that is not const: process-wide state anyone may set (a test's setting
+    belongs in a restoring scope, a program's state behind the class's members)."""
+    code = blank_literals(text)
+    for name, start, body, access in class_bodies(code):
+        inner = top_level(body)
+        pos = 0
+        for m in re.finditer(r"\b(public|protected|private)\s*:(?!:)|;", inner):
+            piece = inner[pos : m.start()]
+            pos = m.end()
+            if m.group(1):
+                access = m.group(1)
+                piece = ""
+                continue
+            statement = re.sub(r"\b(?:public|protected|private)\s*:(?!:)", "", piece)
+            if access != "public" or not re.match(r"\s*(?:inline\s+)?static\b", statement):
+                continue
+            if re.search(r"\b(?:const|constexpr)\b", statement.split("=")[0]):
+                continue
+            declared = declared_variable(statement, frozenset())
+            if declared:
+                found = code.find(statement.strip(), start)
+                yield line_of(text, found if found >= 0 else start), (f"public static {declared[1]} of {name}: process-wide state anyone may set; keep it behind "
+                             "the class or give tests a restoring scope")
 
 
 def check_server_code(path, text, codes):
@@ -253,14 +359,70 @@ def check_clearance(path, text):
             yield lineno, "clearance bit as a literal: use " + NAMES_HEADER
 
 
+def call_arguments(text, open_paren):
+    """The arguments of the call whose '(' is text[open_paren], split at its top-level commas."""
+    args, depth, start = [], 0, open_paren + 1
+    code = blank_literals(text)
+    for j in range(open_paren, len(code)):
+        c = code[j]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                args.append(text[start:j].strip())
+                return args
+        elif c == "," and depth == 1:
+            args.append(text[start:j].strip())
+            start = j + 1
+        elif c == ";":
+            break
+    return args
+
+
+# Which argument of each printf-family call is its format.
+FORMAT_ARGUMENT = {"printf": 0, "scanf": 0, "vprintf": 0, "vscanf": 0, "snprintf": 2, "vsnprintf": 2}
+LITERALS = re.compile(r'\s*(?:(?:u8|u|U|L)?"(?:\\.|[^"\\\n])*"\s*)+$')
+# In the broker, which writes and reads the server's own forms: the user's locale, a double's shortest text.
+BROKER_LOCALE = re.compile(r"\bQLocale\s*(?:\(\s*(?!QLocale\s*::\s*C\b)|\{\s*(?!QLocale\s*::\s*C\b)|::\s*system\b)"
+                           r"|\bQLocale\s+\w+\s*(?:;|[({]\s*(?!QLocale\s*::\s*C\b))|%L\d")
+FLOATING_LITERAL = re.compile(r"^[-+]?(?:\d+\.\d*|\.\d+|\d+[eE][-+]?\d+)(?:[eE][-+]?\d+)?[fFlL]?$")
+
+
+def floating_names(text):
+    """The names text declares as floating (double, float, qreal, long double)."""
+    return set(re.findall(r"\b(?:double|float|qreal)\s*(?:const\s*)?[&*]?\s*(\w+)\s*(?=[=;,){\[])", text))
+
+
 def check_c_locale(path, text):
-    """A number converted to or from text by the C library's locale."""
+    """A number converted to or from text by the C library's locale (or, in the broker, by the user's)."""
     for m in C_PRINTF.finditer(text):
-        end = text.find(";", m.end())
-        literals = re.findall(r"\"(?:\\.|[^\"\\\n])*\"", text[m.end() : end if end >= 0 else len(text)])
-        if any(C_FLOAT_CONVERSION.search(lit) for lit in literals):
+        name = re.sub(r"^(?:std)?::", "", m.group(0).rstrip("( "))
+        args = call_arguments(text, m.end() - 1)
+        index = FORMAT_ARGUMENT.get(name, 1)
+        fmt = args[index] if index < len(args) else ""
+        if not LITERALS.match(fmt):
+            yield line_of(text, m.start()), (f"{m.group(0).rstrip('( ')} with a format that is not a literal: its "
+                                             "conversions cannot be told; use a literal format or std::to_chars")
+        elif C_FLOAT_CONVERSION.search(fmt):
             yield line_of(text, m.start()), (f"{m.group(0).rstrip('( ')} of a floating value follows the C library's "
                                              "locale: use std::to_chars, QByteArray::number or QString::number")
+    for m in re.finditer(r"\boperator\s*<<\s*\(\s*std::w?ostream\s*&", text):
+        yield line_of(text, m.start()), ("operator<< onto a caller's stream follows that stream's locale: write the "
+                                         "text with std::to_chars or QString::number and hand it over")
+    if path.startswith("broker/"):
+        for m in BROKER_LOCALE.finditer(text):
+            yield line_of(text, m.start()), ("the user's locale in the broker, which speaks the server's form: use "
+                                             "QLocale::c(), std::to_chars or ScanNumberText's plain form")
+        floating = floating_names(text)
+        for m in re.finditer(r"\b(?:QString|QByteArray)\s*::\s*number\s*\(", text):
+            args = call_arguments(text, m.end() - 1)
+            value = args[0] if args else ""
+            if (FLOATING_LITERAL.match(value) or re.match(r"(?:double|float|qreal)\s*\(|static_cast\s*<\s*(?:double|float)", value)
+                    or re.fullmatch(r"[\w.>-]*?(\w+)", value) and re.fullmatch(r"[\w.>-]*?(\w+)", value).group(1) in floating
+                    or len(args) > 1 and re.match(r"'[eEfFgG]'", args[1])):
+                yield line_of(text, m.start()), ("a double's text in the broker: QString::number rounds it to six digits "
+                                                 "or shortest form; write the server's plain form with std::to_chars")
     for m in C_PARSE.finditer(text):
         yield line_of(text, m.start()), (f"{m.group(0).rstrip('( ')} follows the C library's locale: use "
                                          "std::from_chars/std::to_chars, QString::toDouble or QString::number")
@@ -339,6 +501,27 @@ SELF_TEST = [
     ("static-function", "a/x.h", "class T\n{\npublic:\n    void SetTimerFactory(TTimerFactory factory);\n};\n", False),
     ("static-function", "a/x.h", "    static TTimerFactory Defaults();\n", False),
     ("static-function", "a/x.cpp", "    static TTimerHooks hooks;\n", False),
+    ("static-function", "a/x.cpp", "std::vector<std::function<void()>> g_listeners;\n", True),
+    ("static-function", "a/x.cpp", "namespace\n{\nstd::optional<std::function<void()>> g_hook;\n}\n", True),
+    ("static-function", "a/x.cpp", "void f()\n{\n    static std::map<int, std::function<void()>> handlers;\n}\n", True),
+    ("static-function", "a/x.cpp", "    static thread_local std::function<void()> hook;\n", True),
+    ("static-function", "a/x.cpp", "int count = 0, std::function<void()> unused;\nstd::function<void()> first, second;\n", True),
+    ("static-function", "a/x.h", "inline auto h = std::function<void(int)>();\n", True),
+    ("static-function", "a/x.h", "struct T {\n    static void SetHook(std::function<void()> hook);\n};\n", True),
+    ("static-function", "a/x.cpp", "void (*g_hook)(int) = nullptr;\n", True),
+    ("static-function", "a/x.h", "void SetHook(void (*hook)(int));\n", True),
+    ("static-function", "a/x.h", "class T\n{\npublic:\n    static std::vector<TTimerFactory> Factories;\n};\n", True),
+    ("static-function", "a/x.h", "struct T {\n    std::vector<std::function<void()>> listeners;\n};\n", False),
+    ("static-function", "a/x.cpp", "void f()\n{\n    std::optional<std::function<void()>> done;\n}\n", False),
+    ("static-function", "a/x.h", "void Walk(int (*visit)(int));\nstatic int Count(std::vector<int> v);\n", False),
+    ("static-function", "a/x.h", "inline auto n = std::vector<int>();\nstatic const char *const names[] = {\"a\"};\n", False),
+    ("static-function", "a/x.cpp", "int (*const g_pick)(int) = &pick;\n", False),
+    ("static-setting", "a/x.h", "class T\n{\npublic:\n    static QString FolderOverride;\n};\n", True),
+    ("static-setting", "a/x.h", "struct T {\n    int a;\n    inline static bool Failed = false;\n};\n", True),
+    ("static-setting", "a/x.h", "class T\n{\n    static QString folder;\n};\n", False),
+    ("static-setting", "a/x.h", "class T\n{\npublic:\n    static const QString Name;\n    static constexpr int Count = 2;\n"
+     "    static QString Folder();\n    QString Own;\n};\n", False),
+    ("static-setting", "a/x.h", "class T\n{\nprivate:\n    static int n;\n\npublic:\n    void f();\n};\n", False),
     ("server-code", "a/x.cpp", "    ShowServerError(300074);\n", True),
     ("server-code", "a/x.cpp", "    if (e == QLatin1String(\"100012\"))\n", True),
     ("server-code", "a/x.cpp", "    ShowServerError(servercodes::ConnectionLost); // 300074\n", False),
@@ -353,6 +536,8 @@ SELF_TEST = [
     ("clearance", "a/x.cpp", "    if (word & 2097152UL)\n", True),
     ("clearance", "a/x.cpp", "    const quint32 bit = 1u << 21;\n", True),
     ("clearance", "a/x.cpp", "    const auto bit = quint32(1) << 21;\n", True),
+    ("clearance", "a/x.cpp", "    const quint32 bit = static_cast<quint32>(1) << 21;\n", True),
+    ("clearance", "a/x.cpp", "    const auto bit = (quint32)1u << 21;\n", True),
     ("clearance", "a/x.h", "    static constexpr quint32 AdministrationClearance = 0x1000u;\n", True),
     ("clearance", "a/x.h", "    constexpr quint32 AdminRight = 1U << 12;\n", True),
     ("clearance", "a/x.h", "    aoStoreToIniFile = 1 << 12,\n", False),
@@ -374,6 +559,19 @@ SELF_TEST = [
     ("c-locale", "a/x.cpp", "    return (std::ostringstream() << v).str();\n", True),
     ("c-locale", "a/x.cpp", "    return (std::ostringstream{} << std::setprecision(17) << v).str();\n", True),
     ("c-locale", "a/x.cpp", "    std::istringstream(text.toStdString()) >> v;\n", True),
+    ("c-locale", "a/x.cpp", "    std::snprintf(buf, sizeof buf, format, v);\n", True),
+    ("c-locale", "a/x.cpp", "std::ostream &operator<<(std::ostream &out, const TMoney &m)\n{\n    return out << m.value;\n}\n",
+     True),
+    ("c-locale", "broker/x.cpp", "    const double v = row.number();\n    return QString::number(v);\n", True),
+    ("c-locale", "broker/x.cpp", "    return QString::number(0.5);\n", True),
+    ("c-locale", "broker/x.cpp", "    return QLocale().toString(v, 'f', 2);\n", True),
+    ("c-locale", "broker/x.cpp", "    const double v = QLocale().toDouble(text);\n", True),
+    ("c-locale", "broker/x.cpp", "    return QStringLiteral(\"%L1\").arg(v);\n", True),
+    ("c-locale", "broker/x.cpp", "    const int n = 3;\n    return QString::number(n) + QString::number(op.type);\n", False),
+    ("c-locale", "broker/x.cpp", "    return QLocale::c().toString(v);\n", False),
+    ("c-locale", "a/x.cpp", "    return QLocale().toString(v, 'f', 2) + QStringLiteral(\"%L1\").arg(v);\n", False),
+    ("c-locale", "a/x.cpp", "    std::snprintf(buf, sizeof buf, \"%s:\" \"%d\", file, line);\n", False),
+    ("c-locale", "a/x.cpp", "QDebug operator<<(QDebug d, const T &t);\n", False),
     ("c-locale", "a/x.cpp", "    ::snprintf(buf, sizeof buf, \"%s:%d\", file, line);\n", False),
     ("c-locale", "a/x.cpp", "    text = QString::asprintf(\"%.2f\", v);\n", False),
     ("c-locale", "a/x.cpp", "    void write(std::ostringstream &out, double v);\n", False),
@@ -398,6 +596,8 @@ SELF_TEST = [
     ("column-name", "a/x.cpp", "    return r->value(QStringLiteral(\"ELEMENT_ID\"));\n", True),
     ("column-name", "a/x.cpp", "    row->cols = {{\"ELEMENT_ID\", op.uid}, {\"TYPE_ID\", \"0\"}};\n", True),
     ("column-name", "a/x.cpp", "    if (name == u\"ELEMENT_ID\")\n", True),
+    ("column-name", "a/x.cpp", "    const int type = row->value(QStringLiteral(\"TYPE_ID\")).toInt();\n", True),
+    ("column-name", "a/x.cpp", "    row->set(\"SUB_TYPE_ID\", sub);\n", False),
     ("column-name", "a/x.cpp", "    row->set(\"ELEMENT_IDS\", ids);\n    // ELEMENT_ID\n", False),
     ("column-name", COLUMN_NAMES_HEADER, "constexpr QLatin1String ElementId(\"ELEMENT_ID\");\n", False),
     ("column-name", COLUMN_NAMES_HEADER, "constexpr QLatin1String ElementName(\"ELEMENT_NAME\");\n", False),
@@ -433,6 +633,7 @@ def main():
         "guard": check_guard,
         "rethrow": check_rethrow,
         "static-function": lambda p, t: check_static_function(p, t, aliases),
+        "static-setting": check_static_setting,
         "server-code": lambda p, t: check_server_code(p, t, codes),
         "clearance": check_clearance,
         "c-locale": check_c_locale,

@@ -16,7 +16,7 @@ namespace
 {
 const QString ElementId = QString(columnnames::ElementId);
 const QString ElementName = columnnames::ElementName;
-const QString TypeId = QStringLiteral("TYPE_ID");
+const QString TypeId = QString(columnnames::TypeId);
 const QString ChildCount = QStringLiteral("CHILD_COUNT");
 // The grid reads the original id under this fixed key, whatever OriginalIDColName says.
 const QString OriginalId = QStringLiteral("ORIGINAL_ID");

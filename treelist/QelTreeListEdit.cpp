@@ -58,6 +58,8 @@ TdxTreeListNode *TQelTreeList::InsertNewNode(TdxTreeListNode *parentNode, const 
                                              const Variant &elementType, bool edit,
                                              TdxTreeListNode *insertBefore)
 {
+    // Each insert tells only its own refusal.
+    InsertFailed = false;
     bool handled = false;
     if (OverrideBeforeAdd)
         OverrideBeforeAdd(this, parentNode, elementType, handled);

@@ -25,7 +25,7 @@ namespace
 {
 const QString ElementId = QString(columnnames::ElementId);
 const QString ElementName = columnnames::ElementName;
-const QString TypeId = QStringLiteral("TYPE_ID");
+const QString TypeId = QString(columnnames::TypeId);
 const QString SubTypeId = QStringLiteral("SUB_TYPE_ID");
 const QString ChildCount = QStringLiteral("CHILD_COUNT");
 const QString MinutePerDay = QStringLiteral("MINUTE_PER_DAY");

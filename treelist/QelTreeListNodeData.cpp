@@ -1,4 +1,4 @@
-#include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListNodeData.h"
 
 #include "core/QelTemporaryUid.h"
 

@@ -9,4 +9,6 @@ namespace columnnames
 constexpr QLatin1String ElementId("ELEMENT_ID");
 // The element's name.
 constexpr QLatin1String ElementName("ELEMENT_NAME");
+// The element's type (its kind of element).
+constexpr QLatin1String TypeId("TYPE_ID");
 } // namespace columnnames

@@ -89,7 +89,7 @@ public:
     Variant nextSibling() override;
     QString uid() override;
     QString name() override { return m_row->value(QString(columnnames::ElementName)); }
-    int elementType() override { return getInt(QStringLiteral("TYPE_ID")); }
+    int elementType() override { return getInt(QString(columnnames::TypeId)); }
     int getInt(const QString &column) override { return RowTextToInt(m_row->value(column)); }
     void setName(const QString &name) override { m_row->set(QString(columnnames::ElementName), name); }
 

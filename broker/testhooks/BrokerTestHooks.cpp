@@ -13,11 +13,7 @@ void FailNextRequest(const QString &code)
     bool ok = false;
     const int value = code.toInt(&ok);
     const int failure = ok ? value : storecodes::ConnectionLost;
-    BrokerComponent &component = BrokerComponent::instance();
-    component.setRequestHook([failure, &component] {
-        component.setRequestHook(nullptr);
-        throw StoreError{failure, {}}; // the code alone, as a server that says nothing more
-    });
+    BrokerComponent::instance().failNextRequest(failure);
 }
 
 void SetBusyTimeout(int milliseconds)

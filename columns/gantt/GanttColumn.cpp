@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -42,7 +43,21 @@ TColor ColorFromBGR(quint32 bgr)
     return TColor::Rgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
-QString TQelGanttColumn::SettingsFolderOverride;
+QString &TGanttSettingsFolderScope::inForce()
+{
+    static QString folder;
+    return folder;
+}
+
+TGanttSettingsFolderScope::TGanttSettingsFolderScope(QString folder)
+    : m_previous(std::exchange(inForce(), std::move(folder)))
+{
+}
+
+TGanttSettingsFolderScope::~TGanttSettingsFolderScope()
+{
+    inForce() = std::move(m_previous);
+}
 
 // ---------------------------------------------------------------- lifecycle
 

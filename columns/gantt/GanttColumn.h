@@ -36,6 +36,25 @@ using TDeleteExtraDataEvent = std::function<void(QObject *Sender, void *ExtraDat
 // A colour in the host's $00BBGGRR order.
 TColor ColorFromBGR(quint32 bgr);
 
+// Puts every Gantt column's settings file in another folder for its lifetime (tests), then the folder
+// it found; empty: the program's settings folder.
+class TGanttSettingsFolderScope
+{
+public:
+    explicit TGanttSettingsFolderScope(QString folder);
+    ~TGanttSettingsFolderScope();
+    TGanttSettingsFolderScope(const TGanttSettingsFolderScope &) = delete;
+    TGanttSettingsFolderScope &operator=(const TGanttSettingsFolderScope &) = delete;
+
+    // The folder in force.
+    static const QString &InForce() { return inForce(); }
+
+private:
+    static QString &inForce();
+
+    QString m_previous;
+};
+
 class TQelGanttColumn : public QelTreelistColumn, public IGanttRecordOwner
 {
     Q_OBJECT
@@ -203,7 +222,6 @@ public:
     bool FlushSettings();
     bool SettingsPending() const;
     int SettingsWrites = 0;
-    static QString SettingsFolderOverride; // tests point it at their folder
 
     // ---- printing
     void PrintCell(QObject *reportLink, QPainter &canvas, bool &handled, int unit, const QString &text,

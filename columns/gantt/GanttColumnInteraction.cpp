@@ -370,7 +370,7 @@ void TQelGanttColumn::MenuCommand(int tag)
 
 QString TQelGanttColumn::SettingsFileName() const
 {
-    QString folder = SettingsFolderOverride;
+    QString folder = TGanttSettingsFolderScope::InForce();
     if (folder.isEmpty()) {
         if (Designing)
             return QStringLiteral("Gantt.ini");

@@ -1,4 +1,5 @@
 #include "columns/inspector/QelInspector.h"
+#include "broker/include/ColumnNames.h"
 #include "core/messages/QelServerCodes.h"
 #include "platform/base/NodeWalk.h"
 
@@ -155,7 +156,7 @@ void TQelInspector::loadCustomFieldValues()
         CustomFieldValues = Variant::null();
         return;
     }
-    const int type = StrToIntDef(textOf(Element.call("getColumn", {"TYPE_ID"})), 0);
+    const int type = StrToIntDef(textOf(Element.call("getColumn", {QString(columnnames::TypeId)})), 0);
     Variant broker = CoQelBroker::Create();
     broker.put("brokerType", int(GetCustomFieldsBrokerType(quint16(type))));
     const Variant values = broker.call("getAssigned", {Uid, 0});
@@ -501,7 +502,9 @@ void TQelInspector::WriteCustomFieldValue(TdxInspectorRow *row, const QString &k
     Variant broker = values.isEmptyOrNull() ? Variant::null() : values.call("getBroker");
     if (broker.isEmptyOrNull()) {
         const int type =
-            Element.isEmptyOrNull() ? 0 : StrToIntDef(textOf(Element.call("getColumn", {"TYPE_ID"})), 0);
+            Element.isEmptyOrNull()
+                ? 0
+                : StrToIntDef(textOf(Element.call("getColumn", {QString(columnnames::TypeId)})), 0);
         broker = CoQelBroker::Create();
         broker.put("brokerType", int(GetCustomFieldsBrokerType(quint16(type))));
     }

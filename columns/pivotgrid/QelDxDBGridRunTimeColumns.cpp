@@ -20,7 +20,7 @@ const char *const OriginProperty = "QelNameOrigin";
 
 bool isSpecialColumn(const QString &name)
 {
-    return name == columnnames::ElementId || name == columnnames::ElementName || name == u"TYPE_ID";
+    return name == columnnames::ElementId || name == columnnames::ElementName || name == columnnames::TypeId;
 }
 
 // The position (from 1) of the first underscore, 0 when there is none.

@@ -1,4 +1,5 @@
 #include "core/checkin/QelCheckInControllerUnit.h"
+#include "broker/include/ColumnNames.h"
 
 #include <QScrollArea>
 #include <algorithm>
@@ -325,7 +326,7 @@ void TQelCheckInController::SetRecord(const Variant &row)
     m_record = row;
     m_typeId = 0;
     if (!row.isEmptyOrNull()) {
-        const QString type = row.call("getColumn", {"TYPE_ID"}).toString();
+        const QString type = row.call("getColumn", {QString(columnnames::TypeId)}).toString();
         if (!type.isEmpty())
             m_typeId = StrToInt(type);
     }

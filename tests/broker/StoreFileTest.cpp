@@ -49,9 +49,11 @@ TEST_F(StoreFile, StoreLivesInTheDataFolderInWalModeWithItsSchemaVersion)
     auto store = EmbeddedStore::open(storePath());
     EXPECT_EQ(store->journalMode(), "wal");
     EXPECT_EQ(store->meta("schema_version"), QString::number(EmbeddedStore::SchemaVersion));
-    SetBrokerDataFolder({});
-    EXPECT_TRUE(BrokerDataFolder().endsWith("/Varkon/Quorvane/"));
-    SetBrokerDataFolder(m_dir.path());
+    {
+        const TBrokerDataFolderScope defaultFolder({});
+        EXPECT_TRUE(BrokerDataFolder().endsWith("/Varkon/Quorvane/"));
+    }
+    EXPECT_TRUE(BrokerDataFolder().startsWith(m_dir.path())) << "the scope puts back the folder it found";
     for (const char *bad : {"", ".", "..", "a/b", "a b", "ä"})
         EXPECT_FALSE(IsValidStoreName(QString::fromUtf8(bad))) << bad;
     EXPECT_TRUE(IsValidStoreName("demo-1.local_x"));
@@ -60,7 +62,7 @@ TEST_F(StoreFile, StoreLivesInTheDataFolderInWalModeWithItsSchemaVersion)
 TEST_F(StoreFile, ForeignOrCorruptFileIsALostConnection)
 {
     m_dir.write("data/Varkon/Quorvane/stores/junk.sqlite", "this is not a database at all, just text......");
-    SetBrokerDataFolder(m_dir.file("data/Varkon/Quorvane"));
+    useDataFolder(m_dir.file("data/Varkon/Quorvane"));
     const QByteArray before = m_dir.read("data/Varkon/Quorvane/stores/junk.sqlite");
     Variant login = logOn("admin", AdminPassword, "481", "junk");
     EXPECT_TRUE(lastSubmit == Variant(false));

@@ -130,7 +130,7 @@ protected:
     // A store of the tool with the administrator's password, opened and written once by this program.
     void makeStore(const QString &name, const QString &password)
     {
-        SetBrokerDataFolder(m_dir.path() + "/xdg/Varkon/Quorvane");
+        useDataFolder(m_dir.path() + "/xdg/Varkon/Quorvane");
         ASSERT_EQ(tool({"init", name, "--hash-iterations", "100000"}, password.toUtf8() + "\n"), 0)
             << toolErr.toStdString();
     }
@@ -332,7 +332,7 @@ private:
 
 TEST_F(StoreProcess, ForceDoesNotReplaceAStoreInUseAndAReplacedStoreIsALostConnection)
 {
-    SetBrokerDataFolder(m_dir.path() + "/xdg/Varkon/Quorvane");
+    useDataFolder(m_dir.path() + "/xdg/Varkon/Quorvane");
     ASSERT_EQ(tool({"init", "live", "--hash-iterations", "100000"}, "First9Pass\r\n"), 0)
         << toolErr.toStdString();
     logOn("admin", "First9Pass", "481", "live"); // a CR LF from standard input is no part of the password
@@ -607,7 +607,7 @@ TEST_F(StoreProcess, AKilledSubmitLeavesAllOrNoneAndAnEndedProgramEndsItsSession
 
 TEST_F(StoreProcess, TheToolChecksEverythingBeforeItPrintsAPassword)
 {
-    SetBrokerDataFolder(m_dir.path() + "/xdg/Varkon/Quorvane");
+    useDataFolder(m_dir.path() + "/xdg/Varkon/Quorvane");
     struct Case {
         const char *name;
         QStringList args;
@@ -1476,7 +1476,7 @@ TEST_F(StoreProcess, AFileSizeLimitIsNamedWhenTheStoreIsInRollbackMode)
 
 TEST_F(StoreProcess, TwoInitsAtOnceLeaveOneStoreAndOnlyItsPassword)
 {
-    SetBrokerDataFolder(m_dir.path() + "/xdg/Varkon/Quorvane");
+    useDataFolder(m_dir.path() + "/xdg/Varkon/Quorvane");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", m_dir.path() + "/xdg");
     // What a killed init of the first store left, and a store whose name only begins like it.

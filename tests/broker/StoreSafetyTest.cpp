@@ -455,17 +455,19 @@ TEST_F(StoreSafety, OneCallReadsOneStateOfTheStoreAndTheNextCallSeesLaterCommits
     // Another program renames the office at every request of the call after its first.
     int requests = 0;
     QString lastName;
-    BrokerComponent::instance().setRequestHook([&] {
-        if (++requests < 2)
-            return;
-        lastName = QStringLiteral("Renamed %1").arg(requests);
-        sql(storePath(), QStringLiteral("UPDATE elements SET name = '%1' WHERE id = '%2'")
-                             .arg(lastName, office)
-                             .toUtf8()
-                             .constData());
-    });
-    const QString during = b.call("Find", {office}).call("getColumn", {"ELEMENT_NAME"}).toString();
-    BrokerComponent::instance().setRequestHook(nullptr);
+    QString during;
+    {
+        const BrokerComponent::RequestHookScope renames([&] {
+            if (++requests < 2)
+                return;
+            lastName = QStringLiteral("Renamed %1").arg(requests);
+            sql(storePath(), QStringLiteral("UPDATE elements SET name = '%1' WHERE id = '%2'")
+                                 .arg(lastName, office)
+                                 .toUtf8()
+                                 .constData());
+        });
+        during = b.call("Find", {office}).call("getColumn", {"ELEMENT_NAME"}).toString();
+    }
     ASSERT_GE(requests, 3); // the session is read before the element
     EXPECT_NE(during, lastName);
     EXPECT_EQ(during, before); // the state the call's first request met

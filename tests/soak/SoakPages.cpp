@@ -528,7 +528,7 @@ int main(int argc, char **argv)
 
     // The demo store and the program's folders.
     QDir(home.path()).mkpath(QStringLiteral("program"));
-    SetBrokerDataFolder(home.path() + QStringLiteral("/program"));
+    const TBrokerDataFolderScope dataFolder(home.path() + QStringLiteral("/program"));
     BrokerTestHooks::AllowWeakHashIterations(true);
     const QString storeFile = StorePathForServer(QStringLiteral("demo"));
     {
@@ -646,7 +646,6 @@ int main(int argc, char **argv)
         if (result != u"ok")
             ++failures;
     }
-    SetBrokerDataFolder({});
     settle();
     return failures == 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 
 #include "broker/BrokerDataFolder.h"
@@ -31,7 +32,7 @@ protected:
 
     void SetUp() override
     {
-        SetBrokerDataFolder(m_dir.path());
+        useDataFolder(m_dir.path());
         CoQelBroker::ResetComponent();
         BrokerTestHooks::AllowWeakHashIterations(true);
         auto store = EmbeddedStore::create(StorePathForServer(QStringLiteral("test")), 1000);
@@ -51,7 +52,14 @@ protected:
     void TearDown() override
     {
         CoQelBroker::ResetComponent();
-        SetBrokerDataFolder({});
+        m_dataFolder.reset();
+    }
+
+    // The data folder of the stores from now to the end of the test.
+    void useDataFolder(const QString &folder)
+    {
+        m_dataFolder.reset();
+        m_dataFolder.emplace(folder);
     }
 
     QString storePath() const { return StorePathForServer(QStringLiteral("test")); }
@@ -158,6 +166,7 @@ protected:
     QString errorOf(const Variant &b) const { return b.call("getBroker").call("getError").toString(); }
 
     testsupport::ScratchDir m_dir;
+    std::optional<TBrokerDataFolderScope> m_dataFolder;
     QString office, adminId, plainId;
     Variant lastSubmit;
     int m_counter = 0;

@@ -2,7 +2,7 @@
 // GetNodeData, which makes it).
 #pragma once
 
-#include "treelist/QelTreeList.h"
+#include "treelist/QelTreeListNodeData.h"
 
 namespace testsupport
 {

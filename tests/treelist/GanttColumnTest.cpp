@@ -400,7 +400,7 @@ TEST(GanttRecords, FreeHandlerCallsTheExtraDataEventAndChainsWithTheHourGrid)
 TEST(GanttSettings, FileRoundTripBadValuesAndAFailedWrite)
 {
     testsupport::ScratchDir dir;
-    TQelGanttColumn::SettingsFolderOverride = dir.path();
+    const TGanttSettingsFolderScope settingsFolder(dir.path());
     {
         GanttTree f;
         f.gantt->IniFileSection = "Plan";
@@ -432,27 +432,25 @@ TEST(GanttSettings, FileRoundTripBadValuesAndAFailedWrite)
         EXPECT_FALSE(f.gantt->SettingsPending()) << "reading writes nothing back";
         // A write that cannot be made (its folder is a file) reports failure and leaves the old
         // file alone.
-        TQelGanttColumn::SettingsFolderOverride = dir.file("blocker");
+        const TGanttSettingsFolderScope blocked(dir.file("blocker"));
         dir.write("blocker", "not a folder");
         f.gantt->SelectZoom(0);
         EXPECT_TRUE(f.gantt->SettingsPending());
         EXPECT_FALSE(f.gantt->FlushSettings());
         EXPECT_EQ(dir.read("blocker"), "not a folder");
         EXPECT_EQ(dir.read("Gantt.ini"), "[Plan]\nSelectedZoom=7\nHeaderMinDate=05/06/2024x\n");
-        TQelGanttColumn::SettingsFolderOverride = dir.path();
     }
     {
         GanttTree f; // no section: nothing read or written
         f.gantt->SelectZoom(0);
         EXPECT_FALSE(f.gantt->SettingsPending());
     }
-    TQelGanttColumn::SettingsFolderOverride.clear();
 }
 
 TEST(GanttSettings, ScrollStepsAndPaintingAreCoalescedIntoOneWrite)
 {
     testsupport::ScratchDir dir;
-    TQelGanttColumn::SettingsFolderOverride = dir.path();
+    const TGanttSettingsFolderScope settingsFolder(dir.path());
     GanttTree f;
     f.gantt->IniFileSection = "Plan";
     f.gantt->RecalcScale(f.gantt->Generation + 1);
@@ -469,7 +467,6 @@ TEST(GanttSettings, ScrollStepsAndPaintingAreCoalescedIntoOneWrite)
     EXPECT_EQ(f.gantt->SettingsWrites, 1) << "one write for all the steps";
     const QString expected = GanttDayOf(f.gantt->HeaderStart).toString("yyyy-MM-dd");
     EXPECT_TRUE(QString::fromUtf8(dir.read("Gantt.ini")).contains("HeaderMinDate=" + expected));
-    TQelGanttColumn::SettingsFolderOverride.clear();
 }
 
 TEST(GanttMenu, EntriesTagsAndCommands)

@@ -203,7 +203,6 @@ TEST_F(TreeEdit, ARefusedCreationShowsTheServerMessageAndDiscardsTheNode)
     // A project may not stand at root level: the store refuses the submit.
     TDialogScript script;
     script.Press("OK");
-    TQelTreeList::InsertFailed = false;
     EXPECT_EQ(tree.InsertNewNode(nullptr, Variant("P"), Variant(int(pmePROJECT)), false, nullptr), nullptr);
     ASSERT_EQ(script.Shown().size(), 1);
     EXPECT_EQ(script.Shown()[0].Title, QString::number(storecodes::CannotCreateUnder));

@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir data;
-    SetBrokerDataFolder(data.path());
+    const TBrokerDataFolderScope dataFolder(data.path());
     BrokerTestHooks::AllowWeakHashIterations(true);
     {
         auto store = EmbeddedStore::create(StorePathForServer(QStringLiteral("demo")), 1000);
@@ -115,6 +115,5 @@ int main(int argc, char **argv)
     }
     FreeDataModule();
     CoQelBroker::ResetComponent();
-    SetBrokerDataFolder({});
     return failures == 0 ? 0 : 1;
 }

@@ -502,7 +502,6 @@ void TQelTreeListDragDrop::dropFromToolbar(TQelDragObject &drag, TdxTreeListNode
     TQelTreeList &t = m_tree;
     const quint16 draggedType = drag.ElementEvent() ? drag.ElementEvent()->ElementType : 0;
     const QString name = QelTranslate(drag.Caption);
-    TQelTreeList::InsertFailed = false;
     const int first = firstVisibleColumn(t);
     if (node && first >= 0) {
         const int cellWidth = t.CellRect(node, first).width();

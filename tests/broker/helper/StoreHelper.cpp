@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <poll.h>
+#include <set>
 #include <sqlite3.h>
 #include <string>
 #include <sys/file.h>
@@ -212,7 +213,6 @@ int lock(const char *path, bool exclusive)
 Variant logOn(char **argv, Variant *broker = nullptr)
 {
     using namespace storekinds;
-    SetBrokerDataFolder(QString::fromLocal8Bit(argv[0]));
     Variant login = CoQelBroker::Create();
     Variant protocol("http"), server(QString::fromLocal8Bit(argv[1])), port(80), path(""), app("");
     login.call("setHttpConnection", {ByRef(protocol), ByRef(server), ByRef(port), ByRef(path), ByRef(app)});
@@ -552,7 +552,6 @@ int faultOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *f, int flags, in
 int faultRun(char **argv)
 {
     using namespace storekinds;
-    SetBrokerDataFolder(QString::fromLocal8Bit(argv[0]));
     const QString store = StorePathForServer(QString::fromLocal8Bit(argv[1]));
     const std::string file = argv[5], mode = argv[7];
     const long long n = std::stoll(argv[6]);
@@ -611,7 +610,6 @@ int faultRun(char **argv)
 // NAME" and "intact 1" (or 0), or "refused CODE TEXT".
 int names(char **argv)
 {
-    SetBrokerDataFolder(QString::fromLocal8Bit(argv[0]));
     const QString path = StorePathForServer(QString::fromLocal8Bit(argv[1]));
     std::unique_ptr<EmbeddedStore> store;
     try {
@@ -644,6 +642,10 @@ int names(char **argv)
 int main(int argc, char **argv)
 {
     const std::string cmd = argc > 1 ? argv[1] : "";
+    // The modes that name FOLDER first keep their stores there for the run.
+    const std::set<std::string> inFolder = {"names",        "faults",          "submit",       "churn", "open-full",
+                                            "fill",         "checkpoint-full", "fill-limited", "edit",  "edit-often"};
+    const TBrokerDataFolderScope folder(argc > 2 && inFolder.count(cmd) ? QString::fromLocal8Bit(argv[2]) : QString());
     if (cmd == "names" && argc == 4)
         return names(argv + 2);
     if (cmd == "faults" && argc == 10)
