@@ -12,19 +12,37 @@ ROOT = Path(__file__).resolve().parent.parent
 SOURCES = ("*.h", "*.cpp")
 PATH = re.compile(r"^\.?[\w.-]+(?:/[\w.*-]+)+/?$")
 BARE_FILE = re.compile(r"^[\w-]+\.(?:h|cpp|py|sh|txt|cmake)$")
-MEMBER = re.compile(r"^(~?[A-Z]\w*)::(~?\w+)\*?(?:\(\))?$")
-TEST = re.compile(r"^([A-Z]\w*)\.(\*|[A-Z]\w*)$")
+MEMBER = re.compile(r"^(~?[A-Za-z_]\w*)::(~?\w+)\*?(?:\(\))?$")
+# Scopes the tree does not declare: the standard library's, Qt's and GoogleTest's.
+OUTSIDE_SCOPES = {"std", "Qt", "QTest", "testing", "benchmark"}
+TEST = re.compile(r"^([A-Z]\w*)\.(\*|[A-Z]\w*\*?)$")
 TEST_DECLARATION = re.compile(r"\b(?:TEST|TEST_F|TEST_P|TYPED_TEST)\(\s*(\w+)\s*,\s*(\w+)\s*\)")
 QT_CLASS = re.compile(r"^Q(?!el)[A-Z]")
 CLASS = re.compile(r"^[TIE][A-Z]\w*[a-z]\w*$")
+# Any other name of code: a class, function or constant in CamelCase or camelCase, called or not.
+CODE_NAME = re.compile(r"^(?=\w*[a-z])(?=\w*[A-Z])[A-Za-z_]\w*(?:\(\))?$")
 SCOPE_HEAD = re.compile(r"\b(class|struct|union|namespace|enum(?:\s+class|\s+struct)?)\s+(?:alignas\([^)]*\)\s*)?(\w+)"
                         r"\s*(?:final\s*)?(?::\s*([^{;]*))?\{")
 ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*(?:typename\s+)?([\w:]+)")
 
 
+def code_literals(text):
+    """The text with comments blanked and literals kept."""
+    return COMMENT_OR_LITERAL.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)) if m.group(0).startswith("/") else m.group(0),
+                                  text)
+
+
 def code_of(text):
     """The text with comments and literals blanked, line breaks kept."""
     return COMMENT_OR_LITERAL.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+
+
+def without_parameters(text):
+    """The text with what parentheses hold left out: a parameter's name is no member."""
+    previous = None
+    while previous != text:
+        previous, text = text, re.sub(r"\([^()]*\)", "()", text)
+    return text
 
 
 def declarations(body):
@@ -60,7 +78,7 @@ class Scopes:
                 kind, name, bases = m.groups()
                 start = m.end() - 1
                 body = code[start + 1 : braced(code, start) - 1]
-                own = body if kind == "namespace" else declarations(body)
+                own = body if kind == "namespace" else without_parameters(declarations(body))
                 self.bodies.setdefault(name, []).append(own)
                 for base in re.split(r",(?![^<]*>)", bases or ""):
                     base = re.sub(r"<.*", "", base, flags=re.S)
@@ -159,51 +177,103 @@ def references(text):
         yield include.group(1) if include else token
 
 
+class Tree:
+    """What the documents may name: the files and folders, the sources' scopes, tests and words."""
+
+    def __init__(self, files, sources, build_texts=()):
+        self.files = set(files)
+        self.names = {Path(f).name for f in files}
+        self.folders = {str(p) for f in files for p in Path(f).parents}
+        self.tests = {(m.group(1), m.group(2)) for f, t in sources.items() if f.startswith("tests/")
+                      for m in TEST_DECLARATION.finditer(t)}
+        self.suites = {suite for suite, _ in self.tests}
+        self.scopes = Scopes(sources.values())
+        # Every word of the sources' code and literals (a late-bound name is a literal), comments left out.
+        self.words = {w for t in sources.values() for w in re.findall(r"\w+", code_literals(t))}
+        self.late_bound = {w.lower() for t in sources.values()
+                           for m in re.finditer(r'"(?:\\.|[^"\\\n])*"', code_literals(t))
+                           for w in re.findall(r"\w+", m.group(0))}
+        # The build's own names (its types and options) count as the tree's.
+        self.words |= {w for t in build_texts for w in re.findall(r"\w+", t)}
+
+    def judge(self, ref):
+        """Why ref names nothing in the tree; None when it names something (or is no name of the tree)."""
+        if PATH.match(ref) and not ref.startswith("build/"):
+            path = ref.rstrip("/")
+            if "*" in path:
+                ok = any(Path(f).match(path) for f in self.files) or any(Path(d).match(path) for d in self.folders)
+            else:
+                # a source named without its extension stands for its header and source
+                ok = path in self.files or path in self.folders or f"{path}.h" in self.files or f"{path}.cpp" in self.files
+            return None if ok else "no such file or folder"
+        if BARE_FILE.match(ref):
+            return None if ref in self.names else "no file of that name"
+        member = MEMBER.match(ref)
+        if member and not QT_CLASS.match(ref) and member.group(1) not in OUTSIDE_SCOPES:
+            cls, name = member.groups()
+            if not self.scopes.known(cls):
+                return "no such class or namespace"
+            found = self.scopes.resolve(cls, name)
+            return None if found else (f"{cls} and its bases declare no {name}" if found is False else
+                                       f"{cls} and its own bases declare no {name}; its Qt bases are not read")
+        test = TEST.match(ref)
+        if test:
+            suite, name = test.groups()
+            if name == "*":
+                ok = suite in self.suites
+            elif name.endswith("*"):
+                ok = any(s == suite and t.startswith(name[:-1]) for s, t in self.tests)
+            else:
+                ok = (suite, name) in self.tests
+            return None if ok else "no such test"
+        if CLASS.match(ref) or CODE_NAME.match(ref):
+            name = ref[:-2] if ref.endswith("()") else ref
+            # A late-bound name is found without regard to case; a short one may name a prefix.
+            ok = name in self.words or name.lower() in self.late_bound or (
+                len(name) <= 3 and any(w.startswith(name) for w in self.words))
+            return None if ok else "named nowhere in the sources' code or build"
+        return None
+
+
+# Planted references and whether they name something in the planted tree.
+SELF_TEST_REFS = [
+    ("names::Count", True), ("names::Other", False), ("TEditing::watched", False), ("TEditing::event", False),
+    ("Suite.Prefix*", True), ("Suite.Other*", False), ("Suite.*", True), ("Suite.PrefixedCase", True),
+    ("Other.*", False), ("EmbeddedThing", True), ("EmbeddedStore", False), ("scanNumber()", False),
+    ("BrokerCore", False), ("getAssigned", True), ("GetAssigned", True), ("TTree", True), ("TGone", False),
+    ("tests/a/x.cpp", True), ("tests/a/y.cpp", False),
+]
+SELF_TEST_TESTS = """
+TEST(Suite, PrefixedCase) {}
+class EmbeddedThing {};
+void call() { invoke("getAssigned"); } // BrokerCore, EmbeddedStore
+"""
+
+
+def self_test_references():
+    tree = Tree(["tests/a/x.cpp", "a/y.h"], {"tests/a/x.cpp": SELF_TEST_TESTS, "a/y.h": SELF_TEST_SOURCE})
+    failures = [f"docrefs self-test: `{ref}` {'refused' if want else 'passed'}"
+                for ref, want in SELF_TEST_REFS if (tree.judge(ref) is None) != want]
+    for line in failures:
+        print(line, file=sys.stderr)
+    return len(failures)
+
+
 def main(argv):
-    if self_test():
+    if self_test() or self_test_references():
         return 1
     files = tracked()
-    names = {Path(f).name for f in files}
-    folders = {str(p) for f in files for p in Path(f).parents}
     sources = {f: (ROOT / f).read_text(encoding="utf-8", errors="replace")
                for f in files if f.endswith((".h", ".cpp"))}
-    tests = {(m.group(1), m.group(2)) for f, t in sources.items() if f.startswith("tests/")
-             for m in TEST_DECLARATION.finditer(t)}
-    suites = {suite for suite, _ in tests}
-    scopes = Scopes(sources.values())
+    build = [(ROOT / f).read_text(encoding="utf-8", errors="replace")
+             for f in files if f.endswith(("CMakeLists.txt", ".cmake", ".sh"))]
+    tree = Tree(files, sources, build)
     docs = sorted(argv[1:]) if len(argv) > 1 else sorted(str(p.relative_to(ROOT)) for p in (ROOT / "docs").rglob("*.md"))
     missing = []
     for doc in docs:
         for lineno, line in enumerate((ROOT / doc).read_text(encoding="utf-8").split("\n"), 1):
             for ref in references(line):
-                what = None
-                if PATH.match(ref) and not ref.startswith("build/"):
-                    path = ref.rstrip("/")
-                    if "*" in path:
-                        ok = any(Path(f).match(path) for f in files) or any(
-                            Path(d).match(path) for d in folders)
-                    else:
-                        # a source named without its extension stands for its header and source
-                        ok = path in files or path in folders or f"{path}.h" in files or f"{path}.cpp" in files
-                    what = None if ok else "no such file or folder"
-                elif BARE_FILE.match(ref):
-                    what = None if ref in names else "no file of that name"
-                elif MEMBER.match(ref) and not QT_CLASS.match(ref):
-                    cls, member = MEMBER.match(ref).groups()
-                    if not scopes.known(cls):
-                        what = "no such class"
-                    else:
-                        found = scopes.resolve(cls, member)
-                        what = None if found else (
-                            f"{cls} and its bases declare no {member}" if found is False else
-                            f"{cls} and its own bases declare no {member}; its Qt bases are not read")
-                elif TEST.match(ref):
-                    suite, test = TEST.match(ref).groups()
-                    ok = suite in suites if test == "*" else (suite, test) in tests
-                    what = None if ok else "no such test"
-                elif CLASS.match(ref):
-                    word = re.compile(r"\b" + ref + r"\b")
-                    what = None if any(word.search(t) for t in sources.values()) else "named nowhere in the sources"
+                what = tree.judge(ref)
                 if what:
                     missing.append(f"{doc}:{lineno}: `{ref}`: {what}")
     for line in missing:

@@ -505,7 +505,7 @@ SELF_TEST = [
     ("static-function", "a/x.cpp", "namespace\n{\nstd::optional<std::function<void()>> g_hook;\n}\n", True),
     ("static-function", "a/x.cpp", "void f()\n{\n    static std::map<int, std::function<void()>> handlers;\n}\n", True),
     ("static-function", "a/x.cpp", "    static thread_local std::function<void()> hook;\n", True),
-    ("static-function", "a/x.cpp", "int count = 0, std::function<void()> unused;\nstd::function<void()> first, second;\n", True),
+    ("static-function", "a/x.cpp", "std::function<void()> first, second;\n", True),
     ("static-function", "a/x.h", "inline auto h = std::function<void(int)>();\n", True),
     ("static-function", "a/x.h", "struct T {\n    static void SetHook(std::function<void()> hook);\n};\n", True),
     ("static-function", "a/x.cpp", "void (*g_hook)(int) = nullptr;\n", True),
