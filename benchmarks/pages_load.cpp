@@ -73,10 +73,7 @@ public:
         store.reset();
         logOn();
     }
-    ~TBenchStore()
-    {
-        CoQelBroker::ResetComponent();
-    }
+    ~TBenchStore() { CoQelBroker::ResetComponent(); }
 
 private:
     void logOn()

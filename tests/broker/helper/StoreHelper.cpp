@@ -643,9 +643,11 @@ int main(int argc, char **argv)
 {
     const std::string cmd = argc > 1 ? argv[1] : "";
     // The modes that name FOLDER first keep their stores there for the run.
-    const std::set<std::string> inFolder = {"names",        "faults",          "submit",       "churn", "open-full",
-                                            "fill",         "checkpoint-full", "fill-limited", "edit",  "edit-often"};
-    const TBrokerDataFolderScope folder(argc > 2 && inFolder.count(cmd) ? QString::fromLocal8Bit(argv[2]) : QString());
+    const std::set<std::string> inFolder = {"names",     "faults",    "submit",          "churn",
+                                            "open-full", "fill",      "checkpoint-full", "fill-limited",
+                                            "edit",      "edit-often"};
+    const TBrokerDataFolderScope folder(argc > 2 && inFolder.count(cmd) ? QString::fromLocal8Bit(argv[2])
+                                                                        : QString());
     if (cmd == "names" && argc == 4)
         return names(argv + 2);
     if (cmd == "faults" && argc == 10)
