@@ -7,7 +7,7 @@
 #include "ui/QelWebHint.h"
 
 #include "columns/typed/QelColumns.h"
-#include "platform/controls/SingleLineValidator.h"
+#include "platform/controls/SingleLine.h"
 #include "platform/window/DragImage.h"
 #include "platform/window/MessageBeep.h"
 

@@ -187,7 +187,9 @@ void TLoginForm::buildRecordPanel()
     RadioButton2 = new QRadioButton(QStringLiteral("Play"), Panel1);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     RadioButton2->setGeometry(100, 4, 90, 20);
-    Edit1 = new QLineEdit(QStringLiteral("QELScript.scr"), Panel1);
+    Edit1 = new TRzEdit(Panel1);
+    Edit1->setText(QStringLiteral("QELScript.scr"));
+    Edit1->SetAutoSize(false);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(8, 30, 180, 22);
     CheckBox1 = new QCheckBox(QStringLiteral("Use Delay"), Panel1);

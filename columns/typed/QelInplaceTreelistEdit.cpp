@@ -1,6 +1,6 @@
 #include "columns/typed/QelColumns.h"
 #include "platform/base/UTF8Utils.h"
-#include "platform/controls/SingleLineValidator.h"
+#include "platform/controls/SingleLine.h"
 #include "platform/window/KeyChar.h"
 #include "platform/window/MessageBeep.h"
 
@@ -18,13 +18,6 @@ QString plainSelection(const QTextCursor &cursor)
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
-}
-
-// The line ends the plain-text edit turns into a new line.
-bool holdsLineBreak(const QString &text)
-{
-    return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar::LineSeparator) ||
-           text.contains(QChar::ParagraphSeparator);
 }
 
 // The text cut to the limit; 0 is no limit.
@@ -62,7 +55,7 @@ void QelInplaceTreelistEditWidget::keyPressEvent(QKeyEvent *event)
 
 void QelInplaceTreelistEditWidget::insertFromMimeData(const QMimeData *source)
 {
-    if (SingleLine && source && source->hasText() && holdsLineBreak(source->text())) {
+    if (SingleLine && source && source->hasText() && HoldsLineBreak(source->text())) {
         // A line end after the text is dropped (a copied cell brings one); an inner one is refused.
         QString line = source->text();
         if (!TakeSingleLine(line)) {
@@ -84,7 +77,7 @@ void QelInplaceTreelistEditWidget::inputMethodEvent(QInputMethodEvent *event)
         m_beforeComposition = TBeforeComposition{toPlainText(), cursor.anchor(), cursor.position()};
     }
     const bool composing = !event->preeditString().isEmpty();
-    if (SingleLine && holdsLineBreak(event->commitString())) {
+    if (SingleLine && HoldsLineBreak(event->commitString())) {
         MessageBeep();
         event->accept();
         // The composition ends without its text; its pre-edit took the selected text away.

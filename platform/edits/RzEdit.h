@@ -1,8 +1,14 @@
 // The framed one-line edit of the edit-control family: key-down, key-press and change events,
 // Enter as Tab, a flat frame switch, the frame look of the suite and a height that follows the font.
+// It holds one line: a text the user brings in whole (a paste by keys, the context menu or the
+// selection's middle click, a drop, an input method's commit) loses one line end after it, and a text
+// with a line break before its end is refused with a beep, the edit keeping its text and selection
+// (TakeSingleLine). A text the program sets is taken as it is.
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
+#include <optional>
 
 #include "platform/controls/FrameController.h"
 #include "platform/controls/NotifyEvent.h"
@@ -47,9 +53,25 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
+    // A paste of the clipboard's text under the one-line rule; false, nothing done, when the text holds
+    // no line break (the line edit's own paste then runs).
+    bool pasteOneLine(QClipboard::Mode mode);
     void adjustHeight();
+    // The text and selection from before an input method's composition, put back when its commit is
+    // refused (its pre-edit took the selected text away).
+    struct TBeforeComposition {
+        QString text;
+        int selectionStart = -1;
+        int selectionLength = 0;
+        int cursor = 0;
+    };
+    std::optional<TBeforeComposition> m_beforeComposition;
     TFrameSettings m_frame;
     bool m_frameFlat = false;
     bool m_autoSize = true;

@@ -1,6 +1,5 @@
 // Named layouts of the tree-list base: the name list and the name edit of the band header's
 // layout-name box, the two switches of the box and the message of a failed layout file.
-#include "platform/controls/SingleLineValidator.h"
 #include "platform/edits/RzEdit.h"
 #include "platform/edits/RzListBox.h"
 #include "platform/treelistbase/TCustomdxTreeList.h"
@@ -116,8 +115,6 @@ void TCustomdxTreeList::EditLayoutName(int band)
         m_layoutEdit->setParent(this);
         m_layoutEdit->setObjectName(QStringLiteral("LayoutNameEdit"));
         m_layoutEdit->hide();
-        // A name is a value of the layout list file, which ends it at a line break.
-        TSingleLineValidator::Install(m_layoutEdit);
         m_layoutEdit->OnChange = [this](QObject *) { layoutNameChanged(); };
         m_layoutEdit->OnKeyDown = [this](QObject *, int &key, Qt::KeyboardModifiers) {
             layoutNameKeyDown(key);

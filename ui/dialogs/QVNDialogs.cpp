@@ -6,13 +6,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
 
 #include "core/QelMessageBoxHook.h"
+#include "platform/edits/RzEdit.h"
 #include "platform/window/DialogScript.h"
 #include "platform/window/Translation.h"
 
@@ -488,8 +488,9 @@ bool InputQuery(const QString &caption, const QString &prompt, QString &value)
     form.setFixedSize(L.Client);
     label->move(L.Prompt);
 
-    auto *edit = new QLineEdit(&form);
+    auto *edit = new TRzEdit(&form);
     edit->setObjectName(QStringLiteral("Edit"));
+    edit->SetAutoSize(false); // the layout's height
     edit->setMaxLength(255);
     edit->setText(value);
     edit->selectAll();
