@@ -50,7 +50,8 @@ TEST(OneLineEdit, EveryEntryOfAUserTakesOneLineAndRefusesTwo)
             for (const TPaste &p : Pastes) {
                 SCOPED_TRACE(QString("%1, %2, %3")
                                  .arg(echo == QLineEdit::Password ? "password" : "text",
-                                      testsupport::lineEntryName(entry), QString(p.brought).toHtmlEscaped())
+                                      testsupport::lineEntryName(entry),
+                                      QString(p.brought).replace("\r", "\\r").replace("\n", "\\n"))
                                  .toStdString());
                 edit->setFocus();
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -62,10 +63,12 @@ TEST(OneLineEdit, EveryEntryOfAUserTakesOneLineAndRefusesTwo)
                 if (p.line.isNull()) {
                     EXPECT_EQ(beeps.count, 1);
                     EXPECT_EQ(edit->text(), "held") << "the edit keeps its text";
-                    if (entry != LineEntry::Drop)
+                    if (entry != LineEntry::Drop) {
                         EXPECT_EQ(edit->selectedText(), "held") << "and its selection";
-                    if (entry != LineEntry::InputMethod) // a pre-edit takes the selection away and back
+                    }
+                    if (entry != LineEntry::InputMethod) { // a pre-edit takes the selection away and back
                         EXPECT_EQ(changes, 0);
+                    }
                 } else {
                     EXPECT_EQ(beeps.count, 0);
                     EXPECT_EQ(edit->text(), testsupport::afterLineEntry(entry, "held", p.line));
