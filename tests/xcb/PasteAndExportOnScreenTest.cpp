@@ -2,6 +2,8 @@
 // cell of the address book reaches the store without it and an inner one is refused, the note keeps its
 // lines; the CSV export's Save As dialog, reached from the employee tree's header menu, starts in the
 // documents folder, takes a name typed without its extension and asks about the file that will be written.
+// New Repository's fields take a line pasted by keys, the context menu or the middle button without its
+// line end, and refuse two lines.
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -17,6 +19,9 @@
 #include "app/pages/EmployeeFilteringTree.h"
 #include "app/pages/NabGrid.h"
 #include "app/pages/NameAndAddressBook.h"
+#include "app/pages/NewRepositoryFrm.h"
+#include "columns/typed/QelColumns.h"
+#include "platform/controls/ToolBar.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DialogScript.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +30,7 @@
 #include "tests/xcb/RealMouse.h"
 #include "treelist/QelGrid.h"
 #include "treelist/QelTreeList.h"
+#include "ui/controls/QelEdits.h"
 
 namespace
 {
@@ -117,6 +123,71 @@ TEST_F(PasteAndExportOnScreen, APastedLineEndReachesTheStoreOnlyInTheNote)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
         EXPECT_EQ(openStore()->element(r1)->value(c.key), c.stored.isNull() ? before : c.stored);
     }
+}
+
+TEST_F(PasteAndExportOnScreen, NewRepositoryTakesAPastedLineByKeysTheMenuAndTheMiddleButton)
+{
+    selectPage(TtabControlMain::CorvexAddressBook);
+    bool filled = false;
+    script.Interact([&](QDialog &dialog) {
+        auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(realkeys::waitActive(d));
+        QClipboard *clipboard = QApplication::clipboard();
+        ASSERT_TRUE(clipboard->supportsSelection());
+        const auto enter = [](TQelEdit *field) {
+            realmouse::click(field, field->rect().center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+            press(Qt::Key_A, Qt::ControlModifier);
+        };
+        testsupport::BeepCounter beeps;
+        ASSERT_NO_FATAL_FAILURE(enter(d->edtHost));
+        clipboard->setText("FIN.Q8\r\n");
+        press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d->edtHost->text(), "FIN.Q8");
+
+        ASSERT_NO_FATAL_FAILURE(enter(d->edtContactName));
+        realkeys::type("Dana Smith");
+        press(Qt::Key_A, Qt::ControlModifier);
+        clipboard->setText("Dana\r\nSmith");
+        press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(beeps.count, 1) << "two lines are refused";
+        EXPECT_EQ(d->edtContactName->text(), "Dana Smith");
+
+        ASSERT_NO_FATAL_FAILURE(enter(d->edtContactEmail));
+        clipboard->setText("dana@example.org\n");
+        realkeys::menuKey();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_P); // &Paste
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        EXPECT_EQ(d->edtContactEmail->text(), "dana@example.org");
+
+        ASSERT_NO_FATAL_FAILURE(enter(d->edtContactPhone));
+        realkeys::type("555");
+        ASSERT_NO_FATAL_FAILURE(enter(d->edtWebserverPath));
+        press(Qt::Key_Delete);
+        clipboard->setText("/fin/q8\n", QClipboard::Selection);
+        realmouse::click(d->edtWebserverPath, d->edtWebserverPath->rect().center(), Qt::MiddleButton);
+        EXPECT_EQ(d->edtWebserverPath->text(), "/fin/q8");
+        EXPECT_EQ(beeps.count, 1);
+        realmouse::click(d->memoUserNote, d->memoUserNote->rect().center());
+        realkeys::type("note");
+        filled = true;
+        realmouse::click(d->cmdOK, d->cmdOK->rect().center());
+    });
+    realmouse::click(page->cmdAdd, page->cmdAdd->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filled && bool(nodeNamed(grid, "QELR")); }));
+    auto store = openStore();
+    RowPtr stored;
+    for (const RowPtr &r : store->children({}, {storekinds::pmeQUEUE}))
+        if (r->value("ELEMENT_NAME") == "QELR")
+            stored = store->element(r->value("ELEMENT_ID"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value("HOST_NAME"), "FIN.Q8");
+    EXPECT_EQ(stored->value("ADMIN_NAME"), "Dana Smith");
+    EXPECT_EQ(stored->value("ADMIN_E_MAIL"), "dana@example.org");
+    EXPECT_EQ(stored->value("ADMIN_PHONE"), "555");
+    EXPECT_EQ(stored->value("WEB_SERVER_PATH"), "/fin/q8");
 }
 
 TEST_F(PasteAndExportOnScreen, TheExportsSaveAsStartsInTheDocumentsAndAsksAboutTheFileWritten)
