@@ -738,7 +738,9 @@ void EmbeddedStore::setUpConnection(const FileHeader &header)
     }
     if (!m_readOnly && !hasCustomFieldSchema())
         createCustomFieldSchema(); // a store made before custom fields were kept
-    exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
+    // A commit is answered only once its log is synced: with NORMAL, a power cut or a crash of the system
+    // after the answer could take it back.
+    exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL;");
     m_touchFirstPage = "PRAGMA user_version = " + QByteArray::number(header.identity);
     const bool log = !m_readOnly && journalMode() == u"wal";
     if (log) {
@@ -842,7 +844,7 @@ std::unique_ptr<EmbeddedStore> EmbeddedStore::create(const QString &path, int ha
         store->exec(QByteArray("PRAGMA application_id = " + QByteArray::number(ApplicationId) +
                                "; PRAGMA user_version = " + QByteArray::number(identity) + ";")
                         .constData());
-        store->exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+        store->exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
         store->begin();
         store->createSchema();
         store->createCustomFieldSchema();

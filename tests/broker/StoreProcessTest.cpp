@@ -2233,3 +2233,65 @@ TEST_F(StoreProcess, EveryStoredWriteOutlivesAFullDisk)
                     static_cast<long long>(stored.size()));
     }
 }
+
+// A submit is answered True only once its log is on disk: each one syncs it, and one whose sync fails is
+// refused, with what was stored before it still there.
+TEST_F(StoreProcess, EverySubmitAnsweredTrueSyncedTheLogAndOneWhoseSyncFailsIsRefused)
+{
+    const QString path = storePath();
+    const QByteArray start = readAll(path);
+    const auto run = [&](const QString &tag, const QString &mode, int n) {
+        CoQelBroker::ResetComponent();
+        for (const char *suffix : {"-wal", "-shm"})
+            QFile::remove(path + suffix);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(start) == start.size());
+        f.close();
+        QProcess p;
+        p.start(SORVATH_STORE_HELPER, {"faults", m_dir.path(), "test", "admin", AdminPassword, tag,
+                                       "log-sync", QString::number(n), mode});
+        EXPECT_TRUE(p.waitForFinished(ProcessTimeoutMs));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return p.readAllStandardOutput().split('\n');
+    };
+    // The syncs counted before each submit; each submit answered True made at least one of its own.
+    QList<int> before{0};
+    int stored = 0;
+    for (const QByteArray &line : run("C", "count", 0)) {
+        stored += line.startsWith("ok ") ? 1 : 0;
+        if (line.startsWith("counted-after-submit ")) {
+            const int after = line.mid(21).toInt();
+            EXPECT_GT(after, before.last()) << "submit " << before.size() << " answered without a sync";
+            before << after;
+        }
+    }
+    ASSERT_EQ(before.size(), 9);
+    ASSERT_EQ(stored, 48);
+    // The first sync of each submit is its commit's: failing it refuses that submit.
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(testing::Message() << "the sync of submit " << i + 1 << " fails");
+        const QString tag = QStringLiteral("F%1").arg(i);
+        const QList<QByteArray> lines = run(tag, "fail", before[i] + 1);
+        // Each submit tells six "ok" lines or one "refused" line.
+        QStringList stored;
+        QList<QByteArray> answers;
+        int oks = 0;
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("ok ")) {
+                stored << QString::fromUtf8(line.mid(3));
+                if (++oks % 6 == 0)
+                    answers << "ok";
+            } else if (line.startsWith("refused ")) {
+                answers << line;
+            }
+        }
+        ASSERT_EQ(answers.size(), 8) << QByteArrayList(lines).join('|').toStdString();
+        const bool refusedThere = answers[i].startsWith("refused 100014 ");
+        EXPECT_TRUE(refusedThere) << answers[i].toStdString();
+        const QStringList names = repositories(path);
+        const QSet<QString> there(names.cbegin(), names.cend());
+        for (const QString &name : std::as_const(stored))
+            EXPECT_TRUE(there.contains(name)) << name.toStdString();
+        EXPECT_TRUE(intact(path));
+    }
+}

@@ -28,7 +28,8 @@
 // "faults FOLDER SERVER LOGIN PASSWORD RUN FILE N MODE" logs on with the store's log bounded at 64 KiB and
 // submits six repositories "RUN-i-j ..." at a time, 8 times, telling "ok NAME" for each stored and "refused
 // CODE TEXT" for each refused; FILE (main-write, main-sync, log-write, log-sync) names the calls counted:
-// MODE fail fails the N-th, exit ends the process there, count tells "counted C" at the end; MODE limit
+// MODE fail fails the N-th, exit ends the process there, count tells "counted C" at the end (and
+// "counted-after-submit C" after each submit); MODE limit
 // instead lets the process write no file further than N bytes past its files' sizes after the log-on.
 #include <QFileInfo>
 #include <csignal>
@@ -597,6 +598,8 @@ int faultRun(char **argv)
         else
             std::printf("refused %s %s\n", b.call("getRequestError").toString().toUtf8().constData(),
                         b.call("getErrorText").toString().toUtf8().constData());
+        if (mode == "count")
+            std::printf("counted-after-submit %d\n", faults.seen);
         std::fflush(stdout);
     }
     CoQelBroker::ResetComponent(); // closing the store writes its log into the file when no other has it
