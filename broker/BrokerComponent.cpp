@@ -1,6 +1,7 @@
 #include "broker/BrokerComponent.h"
 
 #include "broker/BrokerDataFolder.h"
+#include "broker/StoreClient.h"
 #include "broker/StoreKinds.h"
 #include "broker/include/ColumnNames.h"
 
@@ -67,7 +68,7 @@ void BrokerComponent::setConnection(const QString &, const QString &server, int,
     m_connected = true;
 }
 
-EmbeddedStore &BrokerComponent::request(bool lookNow)
+StoreAccess &BrokerComponent::request(bool lookNow)
 {
     if (const std::optional<int> failure = std::exchange(m_failNextRequest, std::nullopt))
         throw StoreError{*failure, {}}; // the code alone, as a server that says nothing more
@@ -88,7 +89,10 @@ EmbeddedStore &BrokerComponent::request(bool lookNow)
         const QString path = StorePathForServer(m_server);
         if (path.isEmpty())
             throw StoreError{ConnectionLost, QStringLiteral("invalid server name")};
-        m_store = EmbeddedStore::open(path);
+        if (m_route == StoreRoute::Owner)
+            m_store = StoreClient::open(path);
+        else
+            m_store = EmbeddedStore::open(path);
     }
     // A request without a look leaves the look to a later one of the call.
     if (reading && !m_storeChecked && lookNow)
@@ -143,7 +147,7 @@ const EmbeddedStore::Session &BrokerComponent::session() const
 
 EmbeddedStore::Session BrokerComponent::currentSession(bool lookNow)
 {
-    EmbeddedStore &store = request(lookNow);
+    StoreAccess &store = request(lookNow);
     if (m_callSession)
         return *m_callSession;
     EmbeddedStore::Session s;
@@ -190,7 +194,7 @@ void BrokerComponent::commitNow(int kind, const QList<PendingOp> &ops)
     // A commit is looked at inside the store's write lock; what the file says before counts only when it is
     // the store's.
     const bool lookNow = ops.isEmpty();
-    EmbeddedStore &store = request(lookNow);
+    StoreAccess &store = request(lookNow);
     // The store checks the session itself: a session ended elsewhere is refused. Within a call, the session
     // its rights were checked with.
     const EmbeddedStore::Session s = currentSession(lookNow);

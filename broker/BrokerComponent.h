@@ -27,13 +27,17 @@ public:
     void setConnection(const QString &protocol, const QString &server, int port, const QString &path,
                        const QString &application);
     QString serverName() const { return m_server; }
+    // Whether the store is opened in this process or reached through its owner (the store tool's serve
+    // mode, started when none serves the store); takes effect at the next opening.
+    enum class StoreRoute { InProcess, Owner };
+    void setStoreRoute(StoreRoute route) { m_route = route; }
 
     // Starts one request to the store: opens it on first use and makes sure its file is still the one
     // opened, once per call of a broker member. Throws StoreError (100012 when the store cannot be reached
     // or was replaced, copied over or removed).
     // The store for a request, looked at first; a commit leaves the look to the store, which looks inside
     // the write lock before it writes anything (lookNow false).
-    EmbeddedStore &request(bool lookNow = true);
+    StoreAccess &request(bool lookNow = true);
     // One call of a broker member: the store file is checked at its first request only, and the call's
     // reads share one read transaction.
     class CallScope
@@ -135,7 +139,8 @@ private:
     std::function<void()> m_requestHook;
     std::optional<int> m_failNextRequest;
     std::function<void(const QString &)> m_callObserver;
-    std::unique_ptr<EmbeddedStore> m_store;
+    std::unique_ptr<StoreAccess> m_store;
+    StoreRoute m_route = StoreRoute::InProcess;
     void endCall();
     int m_callDepth = 0;
     bool m_storeChecked = false;

@@ -231,7 +231,7 @@ public:
         passwordhash::wipe(newPassword);
     }
 
-    EmbeddedStore &storeRequest() { return comp().request(); }
+    StoreAccess &storeRequest() { return comp().request(); }
 
     Variant node(const RowPtr &row) { return row ? Variant(ServerNode::make(row)) : Variant(); }
     void indexChildren(const ServerNodePtr &node)
@@ -369,15 +369,15 @@ public:
     Variant selectNoCache()
     {
         if (kind == pebFINSYS_XML_MESSAGING) {
-            EmbeddedStore &store = storeRequest();
+            StoreAccess &store = storeRequest();
             return cursor(EmbeddedStore::xmlMessageColumns(), store.xmlMessages());
         }
         if (kind == pebCUSTOM_FIELDS) {
-            EmbeddedStore &store = storeRequest();
+            StoreAccess &store = storeRequest();
             return cursor(EmbeddedStore::customFieldColumns(), store.customFields());
         }
         if (kind == pebDATAFIELD) { // read at every log-on, by any user
-            EmbeddedStore &store = comp().request();
+            StoreAccess &store = comp().request();
             return cursor({"LEVEL_ID", columnnames::TypeId, columnnames::ElementId, columnnames::ElementName,
                            "DESCRIPTION", "CONFIG_FLAG", "BLOB_ID"},
                           store.dataFields());
@@ -446,7 +446,7 @@ public:
     // The custom-field values of an element, with this session's pending inserts and updates of the kind.
     Variant customFieldValues(const Variant &uid)
     {
-        EmbeddedStore &store = storeRequest();
+        StoreAccess &store = storeRequest();
         const QString id = comp().resolveUid(uidText(uid));
         QList<RowPtr> rows =
             id.isEmpty() || id.startsWith(u'%') ? QList<RowPtr>() : store.customFieldValues(id);
@@ -579,7 +579,7 @@ public:
         wipeCredentials();
         try {
             comp().endSession();
-            EmbeddedStore &store = comp().request();
+            StoreAccess &store = comp().request();
             notice.clear();
             comp().setSession(store.logOn(user, pass, ver));
             passwordhash::wipe(pass);

@@ -349,6 +349,14 @@ void EmbeddedStore::exec(const char *sql)
         throw sqliteError(rc, m_db);
 }
 
+void EmbeddedStore::holdExclusively()
+{
+    endRead();
+    exec("PRAGMA locking_mode = EXCLUSIVE");
+    // The lock is taken at the next transaction and kept: a read-only store holds its file shared.
+    exec(m_readOnly ? "BEGIN; SELECT count(*) FROM meta; COMMIT" : "BEGIN IMMEDIATE; COMMIT");
+}
+
 namespace
 {
 

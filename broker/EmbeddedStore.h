@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "broker/PendingOp.h"
+#include "broker/StoreAccess.h"
 #include "broker/StoreFileJudge.h"
 #include "broker/StorePathVfs.h"
 #include "broker/include/ServerRow.h"
@@ -21,7 +22,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 struct stat;
 
-class EmbeddedStore
+class EmbeddedStore final : public StoreAccess
 {
 public:
     static constexpr int SchemaVersion = 1;
@@ -69,19 +70,18 @@ public:
     QString path() const { return m_path; }
     // What the store has to say once of its opening (a log left by a program that ended abruptly was
     // applied); empty when nothing, and after it was taken.
-    QString takeNotice() { return std::exchange(m_notice, QString()); }
+    QString takeNotice() override { return std::exchange(m_notice, QString()); }
     bool isReadOnly() const { return m_readOnly; }
     // Why the path no longer names the file this store last wrote, or nothing when it does: removed,
     // replaced, given a second name, copied over (by another store or an older copy of itself) or cut short.
     // One stat, and unless the file is unchanged since the last look a read of its header and of the log
     // index (again with checkpoints kept out when it seems changed). Once the file was not in place, the
     // answer stays (storefiles::FileJudge).
-    std::optional<QString> displacement() const;
-    bool fileInPlace() const { return !displacement(); }
+    std::optional<QString> displacement() const override;
     // The same check for a request that reads, with its read transaction opened: the status SQLite's size
     // call for that transaction took at the path serves, and a stat of its own only when there was none.
     // Nothing stays open when the file is not in place.
-    std::optional<QString> readingDisplacement();
+    std::optional<QString> readingDisplacement() override;
     // A log longer than this is written into the file whole and started again (tests make it small).
     static void setLogLimitBytes(qint64 bytes);
     // How often a check looked at a store path itself (tests of the requests that need no look of their own).
@@ -97,16 +97,13 @@ public:
     QString journalMode();
 
     // Users and sessions.
-    struct Session {
-        QString id, userId, logonName;
-        qint64 clearance1 = 0, clearance6 = 0;
-    };
-    Session logOn(const QString &logonName, const QString &password, const QString &version);
+    Session logOn(const QString &logonName, const QString &password, const QString &version) override;
     // The session with its user's rights as stored now; an unknown session, or one idle longer than the
     // setting SESSION_IDLE_HOURS (12 by default), throws StoreError(100001).
-    Session session(const QString &sessionId);
-    void endSession(const QString &sessionId);
-    void changePassword(const QString &logonName, const QString &oldPassword, const QString &newPassword);
+    Session session(const QString &sessionId) override;
+    void endSession(const QString &sessionId) override;
+    void changePassword(const QString &logonName, const QString &oldPassword,
+                        const QString &newPassword) override;
     // Adds a resource with a log-on under parentId (an office or other organisation element); returns its id.
     QString addUser(const QString &logonName, const QString &displayName, const QString &parentId,
                     qint64 clearance1, qint64 clearance6, const QString &password,
@@ -121,30 +118,38 @@ public:
     QList<UserInfo> users();
 
     // Reads.
-    RowPtr element(const QString &id);
+    RowPtr element(const QString &id) override;
     // Children of parentId, or the root elements of the given types when parentId is empty.
-    QList<RowPtr> children(const QString &parentId, const QList<int> &rootTypes);
+    QList<RowPtr> children(const QString &parentId, const QList<int> &rootTypes) override;
     // Elements of the types whose column (ELEMENT_NAME or a value key) holds the words, case-insensitively,
     // in the order of the types and then of creation, at most limit rows.
-    enum class SearchMode { AllWords, AnyWord, AnyWordStart };
     QList<RowPtr> search(const QList<int> &types, const QString &column, const QStringList &words,
-                         SearchMode mode, int limit);
-    RowPtr setting(const QString &key);
+                         SearchMode mode, int limit) override;
+    RowPtr setting(const QString &key) override;
     void setSetting(const QString &key, const QString &value, const QString &description);
-    QList<RowPtr> dataFields();
+    QList<RowPtr> dataFields() override;
     static QStringList xmlMessageColumns();
-    QList<RowPtr> xmlMessages();
-    QList<RowPtr> assignedAccounts(const QString &wbsId);
+    QList<RowPtr> xmlMessages() override;
+    QList<RowPtr> assignedAccounts(const QString &wbsId) override;
     qint64 elementCount();
 
     // Commits the queued changes in order in one transaction, or none of them. Temporary uids are mapped to
     // the stored ids in tempMap; on failure the mappings added by this commit are removed again.
-    void commit(const QList<PendingOp> &ops, const CommitContext &ctx, QHash<QString, QString> &tempMap);
+    void commit(const QList<PendingOp> &ops, const CommitContext &ctx,
+                QHash<QString, QString> &tempMap) override;
+
+    // Whether a commit with this submit id was stored, and then the temporary uids it mapped (the newest
+    // ids are kept).
+    std::optional<QHash<QString, QString>> submitted(const QString &submitId);
+    static constexpr qint64 KeptSubmitIds = 10000;
+    // The owner's hold: no other connection opens the store's file with SQLite from now on (a reader gets
+    // "locked"). Throws StoreError (busy: 100019) when another connection has it open.
+    void holdExclusively();
 
     // The reads from beginRead to endRead see one snapshot of the store, in one read transaction; a write
     // transaction ends it first.
-    void beginRead();
-    void endRead();
+    void beginRead() override;
+    void endRead() override;
 
     // Seeding and tools: plain writes inside an explicit transaction.
     void begin();
@@ -168,10 +173,10 @@ public:
     };
     void addCustomField(const CustomFieldDefinition &field);
     static QStringList customFieldColumns();
-    QList<RowPtr> customFields();
+    QList<RowPtr> customFields() override;
     // ELEMENT_ID (the value's id), OWNER_ID, FIELD_ID, FIELD_VALUE of one element.
     static QStringList customFieldValueColumns();
-    QList<RowPtr> customFieldValues(const QString &elementId);
+    QList<RowPtr> customFieldValues(const QString &elementId) override;
 
     // The value key under which the rich text of a table type is kept (empty for a table type out of range).
     static QString richTextKey(int tableType);
@@ -281,6 +286,10 @@ private:
     // The sessions file's index as its connection mapped it; it stays mapped while the connection is open.
     const volatile char *m_sessionsIndex = nullptr;
     QString m_standIn;
+
+    void recordSubmit(const QString &submitId, const QHash<QString, QString> &tempMap,
+                      const QList<QString> &added);
+    bool m_submitsKept = false;
 
     void createCustomFieldSchema();
     bool hasCustomFieldSchema();

@@ -466,6 +466,8 @@ void EmbeddedStore::commit(const QList<PendingOp> &ops, const CommitContext &ctx
         if (s.step())
             checkName(s.text(0));
     }
+    if (!ctx.submitId.isEmpty())
+        recordSubmit(ctx.submitId, tempMap, added);
     commitTransaction();
     undo.dismiss();
     // A session's rights are read again after a commit that may have changed them (a clearance, or a user
@@ -477,4 +479,43 @@ void EmbeddedStore::commit(const QList<PendingOp> &ops, const CommitContext &ctx
     });
     if (!rights)
         m_writes = writesBefore;
+}
+
+void EmbeddedStore::recordSubmit(const QString &submitId, const QHash<QString, QString> &tempMap,
+                                 const QList<QString> &added)
+{
+    if (!m_submitsKept) {
+        exec("CREATE TABLE IF NOT EXISTS submits(seq INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, "
+             "mapped TEXT NOT NULL)");
+        m_submitsKept = true;
+    }
+    QStringList mapped;
+    for (const QString &uid : added)
+        mapped << uid + u'\t' + tempMap.value(uid);
+    Stmt s(prepare("INSERT INTO submits(id, mapped) VALUES(?1, ?2)"));
+    s.bind(1, submitId).bind(2, mapped.join(u'\n')).run();
+    // The newest ids are enough: a client asks only right after it lost an answer.
+    Stmt trim(prepare("DELETE FROM submits WHERE seq <= ?1"));
+    trim.bind(1, sqlite3_last_insert_rowid(m_db) - KeptSubmitIds).run();
+}
+
+std::optional<QHash<QString, QString>> EmbeddedStore::submitted(const QString &submitId)
+{
+    endRead();
+    {
+        Stmt kept(prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'submits'"));
+        if (!kept.step())
+            return std::nullopt;
+    }
+    Stmt s(prepare("SELECT mapped FROM submits WHERE id = ?1"));
+    if (!s.bind(1, submitId).step())
+        return std::nullopt;
+    QHash<QString, QString> mapped;
+    const QString text = s.text(0);
+    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab > 0)
+            mapped.insert(line.left(tab), line.mid(tab + 1));
+    }
+    return mapped;
 }

@@ -29,4 +29,6 @@ struct CommitContext {
     bool admin = false;
     bool extended = false; // the complex-WBS right
     QString userId;
+    // When not empty, stored with the commit, so that whoever lost the answer can ask whether it was stored.
+    QString submitId;
 };

@@ -19,6 +19,7 @@
 #include "broker/EmbeddedStoreParts.h"
 #include "broker/PasswordHash.h"
 #include "broker/StoreKinds.h"
+#include "broker/StoreOwner.h"
 #include "broker/StoreSeed.h"
 #include "broker/include/PasswordMask.h"
 #include "platform/base/IniFile.h"
@@ -41,6 +42,7 @@ const char *const Usage =
     "  sorvath-store set-setting NAME SETTING VALUE [--description TEXT]\n"
     "  sorvath-store list [NAME]\n"
     "  sorvath-store add-profile NAME PROFILE [--if-none]\n"
+    "  sorvath-store serve NAME\n"
     "init creates the administrator LOGIN (default admin), with the demo data when --demo is given;\n"
     "--force replaces a store that no program has open. restore puts a copy of the store file FILE in\n"
     "place of the store NAME when no program has it open; never copy a file over a store in use.\n"
@@ -49,6 +51,8 @@ const char *const Usage =
     "expires (default 90). --hash-iterations is at least 100000 (default 310000).\n"
     "add-profile writes the connection profile PROFILE for the store NAME into the program's user.qld;\n"
     "with --if-none only when the file holds no profile yet.\n"
+    "serve owns the store NAME (or the store file at the absolute path NAME) for the programs that use it\n"
+    "and ends two seconds after the last of them; the programs start it themselves.\n"
     "Stores live in ";
 
 struct UsageError : std::runtime_error {
@@ -604,6 +608,11 @@ int RunStoreTool(const QStringList &args, StoreToolIo &io)
             return cmdList(rest, io);
         if (cmd == u"add-profile")
             return cmdAddProfile(rest, io);
+        if (cmd == u"serve") {
+            if (rest.size() != 1)
+                throw UsageError("serve needs a store name");
+            return RunStoreOwner(rest.first().startsWith(u'/') ? rest.first() : storePath(rest.first()));
+        }
         if (cmd == u"--help" || cmd == u"help") {
             *io.out << Usage << BrokerDataFolder() << "stores/\n";
             return 0;

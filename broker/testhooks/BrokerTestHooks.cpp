@@ -29,7 +29,8 @@ void AllowWeakHashIterations(bool allow)
 
 int StoreStatementCount()
 {
-    return BrokerComponent::instance().request().statementCount();
+    const auto *store = dynamic_cast<const EmbeddedStore *>(&BrokerComponent::instance().request());
+    return store ? store->statementCount() : -1;
 }
 
 void ObserveCalls(std::function<void(const QString &call)> observer)

@@ -25,6 +25,8 @@
 // transaction of one of its two connections open at every moment until a line arrives ("reading" once both
 // have read); "read PATH" keeps one read transaction open, on what the store held when it began, until a line
 // arrives ("reading").
+// "owner PATH FILE N" owns the store at PATH as the store tool's serve mode does (ending 0.1 s after its last
+// client), and ends the process at the N-th write or sync of FILE (0: never).
 // "faults FOLDER SERVER LOGIN PASSWORD RUN FILE N MODE" logs on with the store's log bounded at 64 KiB and
 // submits six repositories "RUN-i-j ..." at a time, 8 times, telling "ok NAME" for each stored and "refused
 // CODE TEXT" for each refused; FILE (main-write, main-sync, log-write, log-sync) names the calls counted:
@@ -50,6 +52,7 @@
 #include "broker/BrokerDataFolder.h"
 #include "broker/EmbeddedStore.h"
 #include "broker/StoreKinds.h"
+#include "broker/StoreOwner.h"
 #include "broker/include/CoQelBroker.h"
 
 namespace
@@ -550,22 +553,40 @@ int faultOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *f, int flags, in
     return rc;
 }
 
+void installFaults(const QString &store, const std::string &file, bool exitThere)
+{
+    faults.mainPath = QFile::encodeName(QFileInfo(store).canonicalFilePath()).toStdString();
+    faults.logPath = faults.mainPath + "-wal";
+    faults.main = file.rfind("main", 0) == 0;
+    faults.sync = file.size() > 5 && file.compare(file.size() - 5, 5, "-sync") == 0;
+    faults.exitThere = exitThere;
+    faults.vfs = *sqlite3_vfs_find(nullptr);
+    faults.vfs.pAppData = sqlite3_vfs_find(nullptr);
+    faults.vfs.zName = "faults";
+    faults.vfs.xOpen = faultOpen;
+    sqlite3_vfs_register(&faults.vfs, 1); // under every layer of the store's, its own included
+}
+
+// "owner PATH FILE N": the owner of the store at PATH, ended at the N-th write or sync of FILE (0: never).
+int ownerRun(char **argv)
+{
+    const QString store = QString::fromLocal8Bit(argv[0]);
+    installFaults(store, argv[1], true);
+    faults.seen = 0;
+    faults.failAt = std::stoi(argv[2]);
+    StoreOwner owner(store);
+    if (owner.start())
+        owner.serve(100); // ends soon after its last client, so that a test need not wait
+    return 0;
+}
+
 int faultRun(char **argv)
 {
     using namespace storekinds;
     const QString store = StorePathForServer(QString::fromLocal8Bit(argv[1]));
     const std::string file = argv[5], mode = argv[7];
     const long long n = std::stoll(argv[6]);
-    faults.mainPath = QFile::encodeName(QFileInfo(store).canonicalFilePath()).toStdString();
-    faults.logPath = faults.mainPath + "-wal";
-    faults.main = file.rfind("main", 0) == 0;
-    faults.sync = file.size() > 5 && file.compare(file.size() - 5, 5, "-sync") == 0;
-    faults.exitThere = mode == "exit";
-    faults.vfs = *sqlite3_vfs_find(nullptr);
-    faults.vfs.pAppData = sqlite3_vfs_find(nullptr);
-    faults.vfs.zName = "faults";
-    faults.vfs.xOpen = faultOpen;
-    sqlite3_vfs_register(&faults.vfs, 1); // under every layer of the store's, its own included
+    installFaults(store, file, mode == "exit");
     EmbeddedStore::setLogLimitBytes(64 * 1024);
     Variant b = repositories(argv);
     if (b.isEmpty())
@@ -655,6 +676,8 @@ int main(int argc, char **argv)
         return names(argv + 2);
     if (cmd == "faults" && argc == 10)
         return faultRun(argv + 2);
+    if (cmd == "owner" && argc == 5)
+        return ownerRun(argv + 2);
     if (cmd == "hold" && argc == 3)
         return hold(argv[2]);
     if (cmd == "hold-for" && argc == 4)

@@ -1,0 +1,357 @@
+#include "broker/StoreOwner.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+#include "broker/EmbeddedStore.h"
+#include "broker/StoreKinds.h"
+#include "broker/StoreWire.h"
+
+using storewire::Op;
+using storewire::Status;
+
+struct StoreOwner::Client {
+    int fd = -1;
+    bool reading = false; // a read transaction of its call is open
+};
+
+namespace
+{
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+bool socketAddress(const QString &path, sockaddr_un &address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+// Whether an owner answers at the socket now.
+bool ownerAnswers(const QString &socket)
+{
+    sockaddr_un address;
+    if (!socketAddress(socket, address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answers = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answers;
+}
+
+// The peer runs as this user.
+bool sameUser(int fd)
+{
+    ucred peer{};
+    socklen_t n = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &n) == 0 && peer.uid == ::geteuid();
+}
+
+} // namespace
+
+StoreOwner::StoreOwner(QString storePath) : m_path(std::move(storePath)) {}
+
+StoreOwner::~StoreOwner()
+{
+    finish();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+bool StoreOwner::start(QString *why)
+{
+    const QString socket = storewire::socketPath(m_path);
+    const QByteArray lock = QFile::encodeName(storewire::ownerLockPath(m_path));
+    m_lockFd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lockFd < 0) {
+        if (why)
+            *why = QStringLiteral("cannot make the owner's lock file %1: %2")
+                       .arg(QFile::decodeName(lock),
+                            EmbeddedStore::fileErrorCause(QFile::decodeName(lock), errno));
+        return false;
+    }
+    // An owner that is ending still holds the lock while it writes its log into the file: the next one waits
+    // for it; one that serves answers at the socket.
+    const qint64 until = nowMs() + 10000;
+    while (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || ownerAnswers(socket) || nowMs() >= until) {
+            ::close(m_lockFd);
+            m_lockFd = -1;
+            return false;
+        }
+        ::usleep(5000);
+    }
+    sockaddr_un address;
+    if (!socketAddress(socket, address)) {
+        if (why)
+            *why = QStringLiteral("the path of the socket %1 is too long").arg(socket);
+        finish();
+        return false;
+    }
+    // With the lock held no owner serves: a socket there was left by one that ended abruptly.
+    ::unlink(address.sun_path);
+    m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const mode_t mask = ::umask(0077);
+    const bool bound =
+        m_listenFd >= 0 && ::bind(m_listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::umask(mask);
+    if (!bound || ::chmod(address.sun_path, 0600) != 0 || ::listen(m_listenFd, 64) != 0) {
+        if (why)
+            *why = QStringLiteral("cannot listen at %1: %2")
+                       .arg(socket, EmbeddedStore::fileErrorCause(socket, errno));
+        finish();
+        return false;
+    }
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return true;
+}
+
+void StoreOwner::stop()
+{
+    const quint64 one = 1;
+    if (m_wakeFd >= 0) [[maybe_unused]]
+        const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+}
+
+void StoreOwner::serve(int idleMs)
+{
+    if (m_listenFd < 0)
+        return;
+    try {
+        m_store = EmbeddedStore::open(m_path);
+        m_store->holdExclusively();
+    } catch (const StoreError &e) {
+        m_store.reset();
+        m_openCode = e.code;
+        m_openText = e.detail;
+    }
+    std::vector<Client> clients;
+    qint64 idleSince = nowMs();
+    for (;;) {
+        if (clients.empty() && nowMs() - idleSince >= idleMs)
+            break;
+        std::vector<pollfd> fds{{m_listenFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        for (const Client &c : clients)
+            fds.push_back({c.fd, POLLIN, 0});
+        const int timeout = clients.empty() ? int(std::max<qint64>(0, idleMs - (nowMs() - idleSince))) : -1;
+        if (::poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR)
+            break;
+        if (fds[1].revents)
+            break;
+        for (size_t i = 2; i < fds.size(); ++i) {
+            if (!fds[i].revents)
+                continue;
+            Client &c = clients[i - 2];
+            const auto request = (fds[i].revents & POLLIN) ? storewire::receiveFrame(c.fd) : std::nullopt;
+            if (!request || !storewire::sendFrame(c.fd, answer(c, *request))) {
+                if (c.reading && m_store)
+                    m_store->endRead();
+                ::close(c.fd);
+                c.fd = -1;
+            }
+        }
+        clients.erase(
+            std::remove_if(clients.begin(), clients.end(), [](const Client &c) { return c.fd < 0; }),
+            clients.end());
+        if (fds[0].revents & POLLIN) {
+            const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0 && sameUser(fd))
+                clients.push_back({fd, false});
+            else if (fd >= 0)
+                ::close(fd); // another user's process is refused
+        }
+        if (clients.empty() && fds.size() > 2)
+            idleSince = nowMs();
+    }
+    for (const Client &c : clients)
+        ::close(c.fd);
+    finish();
+}
+
+void StoreOwner::finish()
+{
+    // The socket goes first, so that no client reaches an owner that is ending; the lock last, once the
+    // store is closed (its log written into the file).
+    if (m_listenFd >= 0) {
+        ::unlink(QFile::encodeName(storewire::socketPath(m_path)).constData());
+        ::close(m_listenFd);
+        m_listenFd = -1;
+    }
+    m_store.reset();
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
+QByteArray StoreOwner::answer(Client &client, const QByteArray &request)
+{
+    QDataStream in(request);
+    const auto refused = [](int code, const QString &text) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << quint8(Status::Refused) << qint32(code) << text;
+        return bytes;
+    };
+    quint8 op = 0;
+    in >> op;
+    try {
+        if (!m_store)
+            throw StoreError{m_openCode, m_openText};
+        EmbeddedStore &store = *m_store;
+        QByteArray result;
+        QDataStream r(&result, QIODevice::WriteOnly);
+        r << quint8(Status::Done);
+        switch (Op(op)) {
+        case Op::Open:
+            break;
+        case Op::TakeNotice:
+            r << store.takeNotice();
+            break;
+        case Op::Displacement:
+            r << store.displacement();
+            break;
+        case Op::ReadingDisplacement:
+            r << store.readingDisplacement();
+            client.reading = true;
+            break;
+        case Op::BeginRead:
+            store.beginRead();
+            client.reading = true;
+            break;
+        case Op::EndRead:
+            store.endRead();
+            client.reading = false;
+            break;
+        case Op::LogOn: {
+            QString name, password, version;
+            in >> name >> password >> version;
+            r << store.logOn(name, password, version);
+            break;
+        }
+        case Op::Session: {
+            QString id;
+            in >> id;
+            r << store.session(id);
+            break;
+        }
+        case Op::EndSession: {
+            QString id;
+            in >> id;
+            store.endSession(id);
+            break;
+        }
+        case Op::ChangePassword: {
+            QString name, oldPassword, newPassword;
+            in >> name >> oldPassword >> newPassword;
+            store.changePassword(name, oldPassword, newPassword);
+            break;
+        }
+        case Op::Element: {
+            QString id;
+            in >> id;
+            r << store.element(id);
+            break;
+        }
+        case Op::Children: {
+            QString parent;
+            QList<int> types;
+            in >> parent >> types;
+            r << store.children(parent, types);
+            break;
+        }
+        case Op::Search: {
+            QList<int> types;
+            QString column;
+            QStringList words;
+            qint32 mode = 0, limit = 0;
+            in >> types >> column >> words >> mode >> limit;
+            r << store.search(types, column, words, StoreAccess::SearchMode(mode), limit);
+            break;
+        }
+        case Op::Setting: {
+            QString key;
+            in >> key;
+            r << store.setting(key);
+            break;
+        }
+        case Op::DataFields:
+            r << store.dataFields();
+            break;
+        case Op::XmlMessages:
+            r << store.xmlMessages();
+            break;
+        case Op::AssignedAccounts: {
+            QString id;
+            in >> id;
+            r << store.assignedAccounts(id);
+            break;
+        }
+        case Op::CustomFields:
+            r << store.customFields();
+            break;
+        case Op::CustomFieldValues: {
+            QString id;
+            in >> id;
+            r << store.customFieldValues(id);
+            break;
+        }
+        case Op::Commit: {
+            QList<PendingOp> ops;
+            CommitContext ctx;
+            QHash<QString, QString> tempMap;
+            in >> ops >> ctx >> tempMap;
+            client.reading = false;
+            store.commit(ops, ctx, tempMap);
+            r << tempMap;
+            break;
+        }
+        case Op::Submitted: {
+            QString id;
+            in >> id;
+            client.reading = false;
+            const auto mapped = store.submitted(id);
+            r << mapped.has_value() << mapped.value_or(QHash<QString, QString>());
+            break;
+        }
+        default:
+            throw StoreError{storecodes::InvalidAction, QStringLiteral("an unknown request of the store")};
+        }
+        return result;
+    } catch (const StoreError &e) {
+        return refused(e.code, e.detail);
+    } catch (const std::exception &e) {
+        return refused(storecodes::InternalException, QString::fromUtf8(e.what()));
+    }
+}
+
+int RunStoreOwner(const QString &storePath)
+{
+    StoreOwner owner(storePath);
+    QString why;
+    if (!owner.start(&why))
+        return why.isEmpty() ? 0 : 1; // another owner serves the store
+    owner.serve();
+    return 0;
+}

@@ -1,0 +1,42 @@
+// The one process that opens a store file: it holds the store exclusively and serves the store's operations
+// to the programs and store-tool commands of this user over a socket beside the store.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <memory>
+
+class EmbeddedStore;
+
+class StoreOwner
+{
+public:
+    explicit StoreOwner(QString storePath);
+    ~StoreOwner();
+    StoreOwner(const StoreOwner &) = delete;
+    StoreOwner &operator=(const StoreOwner &) = delete;
+
+    // Takes the owner's lock and listens on the socket (a socket left by an owner that ended abruptly is
+    // removed first). False when another owner serves the store, or with why when the socket cannot be made.
+    bool start(QString *why = nullptr);
+    // Opens the store and serves its clients until none was connected for idleMs; then closes the store,
+    // which writes its log into the file, and removes the socket.
+    void serve(int idleMs = 2000);
+    // Ends serve from another thread (tests host the owner in a thread).
+    void stop();
+
+private:
+    struct Client;
+    QByteArray answer(Client &client, const QByteArray &request);
+    void finish();
+
+    QString m_path;
+    int m_lockFd = -1, m_listenFd = -1, m_wakeFd = -1;
+    std::unique_ptr<EmbeddedStore> m_store;
+    // Why the store could not be opened: every client is told.
+    int m_openCode = 0;
+    QString m_openText;
+};
+
+// The store tool's serve mode: owns the store at the path until its last client left.
+int RunStoreOwner(const QString &storePath);
