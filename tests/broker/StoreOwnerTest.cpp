@@ -314,14 +314,16 @@ TEST_F(StoreOwnerRoute, AClientOfAnotherUserIsRefused)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// The owner as a process of its own, ended at each write and sync of the store's log and file: the submit
-// under way is answered as what the file holds once the next owner opened it.
+// The owner as a process of its own, ended at each write and sync of the store's log and file (and right
+// after each sync of the log): the submit under way is answered as what the file holds once the next owner
+// opened it.
 TEST_F(StoreOwnerRoute, AnOwnerKilledInACommitLeavesTheAnswerThatTheFileHolds)
 {
     const QString path = storePath();
     int hit = 0, stored = 0, refused = 0;
     std::vector<std::unique_ptr<QProcess>> owners;
-    for (const char *file : {"log-write", "log-sync", "main-write", "main-sync"}) {
+    int askedStored = 0; // ended right after the commit's sync, before it answered
+    for (const char *file : {"log-write", "log-sync", "log-synced", "main-write", "main-sync"}) {
         for (int n = 1; n <= 40; ++n) {
             SCOPED_TRACE(testing::Message() << file << " ends the owner at " << n);
             int started = 0;
@@ -364,8 +366,35 @@ TEST_F(StoreOwnerRoute, AnOwnerKilledInACommitLeavesTheAnswerThatTheFileHolds)
                 break; // the owner came through every write of this file
             ++hit;
             (answered ? stored : refused) += 1;
+            askedStored += answered && qstrcmp(file, "log-synced") == 0 ? 1 : 0;
         }
     }
     EXPECT_GT(hit, 0);
-    std::printf("[ owner crash table ] %d kills, %d answered stored, %d refused\n", hit, stored, refused);
+    EXPECT_GT(askedStored, 0);
+    std::printf(
+        "[ owner crash table ] %d kills, %d answered stored (%d asked of the next owner), %d refused\n", hit,
+        stored, askedStored, refused);
+}
+
+// Without a host of the test's own, a client starts the store tool's serve mode as a process of its own.
+TEST_F(StoreOwnerRoute, AClientStartsTheStoreToolsServeModeWhenNoOwnerAnswers)
+{
+    const StoreOwnerHooksScope toolStarts(StoreOwnerHooks{});
+    const QString path = storePath();
+    logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true)) << errorOf(brokerOf(pebLOGIN)).toStdString();
+    ASSERT_FALSE(insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "Served", pmeQUEUE).isEmpty());
+    EXPECT_EQ(ownersStarted, 0);
+    EXPECT_FALSE(ownerEnded(path));
+    CoQelBroker::ResetComponent();
+    for (int waited = 0; !ownerEnded(path) && waited < OwnerTimeoutMs; waited += 10)
+        QThread::msleep(10);
+    EXPECT_TRUE(ownerEnded(path));
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+    EXPECT_TRUE(intactStore(path));
+    auto store = EmbeddedStore::open(path);
+    bool served = false;
+    for (const RowPtr &row : store->children({}, {pmeQUEUE}))
+        served = served || row->value("ELEMENT_NAME") == "Served";
+    EXPECT_TRUE(served);
 }

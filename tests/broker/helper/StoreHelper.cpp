@@ -26,13 +26,13 @@
 // have read); "read PATH" keeps one read transaction open, on what the store held when it began, until a line
 // arrives ("reading").
 // "owner PATH FILE N" owns the store at PATH as the store tool's serve mode does (ending 0.1 s after its last
-// client), and ends the process at the N-th write or sync of FILE (0: never).
-// "faults FOLDER SERVER LOGIN PASSWORD RUN FILE N MODE" logs on with the store's log bounded at 64 KiB and
-// submits six repositories "RUN-i-j ..." at a time, 8 times, telling "ok NAME" for each stored and "refused
-// CODE TEXT" for each refused; FILE (main-write, main-sync, log-write, log-sync) names the calls counted:
-// MODE fail fails the N-th, exit ends the process there, count tells "counted C" at the end (and
-// "counted-after-submit C" after each submit); MODE limit
-// instead lets the process write no file further than N bytes past its files' sizes after the log-on.
+// client), and ends the process at the N-th write or sync of FILE (0: never; log-synced and main-synced:
+// right after the N-th sync). "faults FOLDER SERVER LOGIN PASSWORD RUN FILE N MODE" logs on with the store's
+// log bounded at 64 KiB and submits six repositories "RUN-i-j ..." at a time, 8 times, telling "ok NAME" for
+// each stored and "refused CODE TEXT" for each refused; FILE (main-write, main-sync, log-write, log-sync)
+// names the calls counted: MODE fail fails the N-th, exit ends the process there, count tells "counted C" at
+// the end (and "counted-after-submit C" after each submit); MODE limit instead lets the process write no file
+// further than N bytes past its files' sizes after the log-on.
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
@@ -491,6 +491,7 @@ int readLoop(const char *path)
 struct Faults {
     std::string mainPath, logPath;
     bool main = true, sync = false, exitThere = false;
+    bool afterSync = false; // ends the process right after the counted sync instead of in its place
     int failAt = 0, seen = 0;
     // The store's files open now, main file or not; the methods of each kind, SQLite's and the layer's.
     std::map<const sqlite3_file *, bool> files;
@@ -521,6 +522,11 @@ int faultWrite(sqlite3_file *f, const void *buf, int n, sqlite3_int64 at)
 }
 int faultSync(sqlite3_file *f, int flags)
 {
+    if (faults.afterSync) {
+        const int rc = realOf(f)->xSync(f, flags);
+        faultHere(f, true);
+        return rc;
+    }
     return faultHere(f, true) ? SQLITE_IOERR_FSYNC : realOf(f)->xSync(f, flags);
 }
 int faultClose(sqlite3_file *f)
@@ -558,7 +564,8 @@ void installFaults(const QString &store, const std::string &file, bool exitThere
     faults.mainPath = QFile::encodeName(QFileInfo(store).canonicalFilePath()).toStdString();
     faults.logPath = faults.mainPath + "-wal";
     faults.main = file.rfind("main", 0) == 0;
-    faults.sync = file.size() > 5 && file.compare(file.size() - 5, 5, "-sync") == 0;
+    faults.afterSync = file.size() > 7 && file.compare(file.size() - 7, 7, "-synced") == 0;
+    faults.sync = faults.afterSync || (file.size() > 5 && file.compare(file.size() - 5, 5, "-sync") == 0);
     faults.exitThere = exitThere;
     faults.vfs = *sqlite3_vfs_find(nullptr);
     faults.vfs.pAppData = sqlite3_vfs_find(nullptr);
