@@ -90,7 +90,7 @@ struct Raw {
         sqlite3_open_v2(QFile::encodeName(StorePathForServer(QStringLiteral("bench"))).constData(), &db,
                         SQLITE_OPEN_READWRITE, nullptr);
         // The settings the store's own connection runs with.
-        if (sqlite3_exec(db, "PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", nullptr, nullptr,
+        if (sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON", nullptr, nullptr,
                          nullptr) != SQLITE_OK)
             abort();
     }
