@@ -815,9 +815,10 @@ TEST_F(GridValueTable, APastedOrCommittedTextIsCheckedAsTypedKeysAre)
                 QTest::keyClick(keyTarget(g.grid), Qt::Key_Return);
                 QCoreApplication::processEvents();
                 EXPECT_EQ(g.grid.Editing(), row.kept == typingtable::Refused);
-                EXPECT_TRUE(dialogs.Shown().isEmpty());
                 if (row.kept == typingtable::Refused) {
                     EXPECT_GE(beeps.count, 1) << "a refusal beeps";
+                    EXPECT_EQ(dialogs.Shown().size(), 1) << "a refusal says why, once";
+                    EXPECT_TRUE(!dialogs.Shown().isEmpty() && dialogs.Shown().first().Message.contains(text));
                     EXPECT_EQ(str(g.recordText()), str(loaded));
                     auto *line = qobject_cast<QLineEdit *>(edit);
                     if (!line)
@@ -826,6 +827,7 @@ TEST_F(GridValueTable, APastedOrCommittedTextIsCheckedAsTypedKeysAre)
                         EXPECT_EQ(line->text(), text) << "the text stays as typed";
                     }
                 } else if (row.kept == Loaded) {
+                    EXPECT_TRUE(dialogs.Shown().isEmpty());
                     EXPECT_GE(beeps.count, 1) << "a refused text beeps";
                     EXPECT_EQ(str(g.recordText()), str(loaded));
                 } else {
