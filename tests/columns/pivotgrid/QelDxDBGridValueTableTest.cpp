@@ -92,7 +92,9 @@ std::vector<ClassRow> classRows()
         {"TQelGridDateTimeColumn",
          none,
          {"-1234.5", "12.5",
-          "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24", ""},
+          "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24|"
+          "5.03.2024|2024/3/5",
+          ""},
          "12.5",
          "",
          "",
@@ -118,7 +120,9 @@ std::vector<ClassRow> classRows()
          asStored, "12.5", "", "", "", "-1234.5;12.5", ""},
         {"TQelGridDateColumn",
          none,
-         {"", "", "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24",
+         {"", "",
+          "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24|"
+          "5.03.2024|2024/3/5",
           ""},
          "",
          "",
@@ -402,7 +406,8 @@ TEST_F(GridValueTable, OnlyTheDateColumnGreysAndEditsTheDatesOfAGroupRow)
         insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Folder", storekinds::pmeFOLDER);
     const QString DateClass = QStringLiteral("TQelGridDateColumn");
     const QString TypedDate = QStringLiteral(
-        "04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024|01.04.2024|1\u200F/4\u200F/2024|1/4/24");
+        "04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024|01.04.2024|1\u200F/4\u200F/2024|1/4/24|"
+        "1.04.2024|2024/4/1");
     const std::vector<ClassRow> rows = classRows();
     for (size_t s = 0; s < allSettings().size(); ++s) {
         const Settings &settings = allSettings()[s];
@@ -570,7 +575,8 @@ std::vector<GridTypingCase> gridTypingCases()
             {"date in the user's form",
              "TQelGridDateColumn",
              stamp,
-             "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01",
+             "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01|"
+             "2024-04-01|2024-04-01",
              "2024-04-01",
              {Ending::Enter, Ending::Tab, Ending::OtherRow, Ending::EmptyArea},
              typedDates},
