@@ -790,6 +790,9 @@ TEST_F(GridValueTable, APastedOrCommittedTextIsCheckedAsTypedKeysAre)
         {"TQelGridNumericColumn", "{N:-5.5}", "-5.5"},
         {"TQelGridPercentColumn", "abc", Loaded},
         {"TQelGridPercentColumn", "3", "300"},
+        // the form's own grouping, read as the check reads it: never 0
+        {"TQelGridNumericColumn", "{N:1,234.5}", "1234.5"},
+        {"TQelGridPercentColumn", "{N:1,234.5}", "123450"},
     };
     for (size_t s = 0; s < sessionSettings().size(); ++s) {
         const Settings &settings = sessionSettings()[s];
