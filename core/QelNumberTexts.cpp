@@ -47,11 +47,8 @@ double DotTextToFloat(const QString &text, const TFormatSettings &fs)
 
 double ServerTextToFloat(const QString &text, const TFormatSettings &fs)
 {
-    if (text.isEmpty())
-        return 0;
-    QString t = text;
-    removeGrouping(t, fs);
-    return localDotTextToFloat(t, fs);
+    // A server text holds no thousand separator: "2.125" is two and an eighth on every desktop.
+    return DotTextToFloat(text, fs);
 }
 
 QString NumberTextToDotDecimal(const QString &text, const TFormatSettings &fs)

@@ -29,7 +29,8 @@ QString NormalizeDecimalText(const QString &text, const TFormatSettings &fs = Sy
 // A server number text as a number; 0 for the empty text. Raises EConvertError
 // "'%s' is not a valid floating point value".
 double DotTextToFloat(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
-// Like DotTextToFloat, after the local thousand separators are removed where the grouping puts them.
+// A number text of the server as a number, as DotTextToFloat reads it: a server text holds no thousand
+// separator, so "." is its decimal separator on every desktop.
 double ServerTextToFloat(const QString &text, const TFormatSettings &fs = SystemFormatSettings());
 
 // The server form of a number typed in the local form. Thousand separators go only where the grouping

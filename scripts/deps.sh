@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test Sorvath (skips those already present) and
-# generates the desktop locales the German, French, Russian, Arabic and Hindi test runs keep (skips those
-# already generated).
+# generates the desktop locales the German, French, Russian, Arabic, Hindi, Turkish, Persian and American test
+# runs keep (skips those already generated).
 set -euo pipefail
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -14,7 +14,7 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-locales=(de_DE.UTF-8 fr_FR.UTF-8 ru_RU.UTF-8 ar_EG.UTF-8 hi_IN.UTF-8)
+locales=(de_DE.UTF-8 fr_FR.UTF-8 ru_RU.UTF-8 ar_EG.UTF-8 hi_IN.UTF-8 tr_TR.UTF-8 fa_IR.UTF-8 en_US.UTF-8)
 available=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | sed 's/utf-8/utf8/')
 wanted=()
 for l in "${locales[@]}"; do

@@ -2,8 +2,8 @@
 # Installs what is needed, builds Sorvath and runs every test: each test program once in shuffled order (no
 # test may lean on another's state or order), then through ctest with a process per test.
 # The tests that need a real window system (tests_xcb) run on a virtual X server of their own
-# (scripts/with-xserver.sh), never headless. The value and typing tables also run on a German and a French
-# desktop's locale.
+# (scripts/with-xserver.sh), never headless. The value and typing tables also run on other desktops' locales
+# (German, French, Russian, Arabic, Hindi, Turkish, Persian, American).
 # The shuffle seed is fixed (SORVATH_SHUFFLE_SEED, 1 by default) so that a run can be repeated; set another
 # seed to try other orders.
 set -euo pipefail
@@ -36,9 +36,10 @@ if [ -x "$build/tests/tests_xcb" ]; then
      || echo tests_xcb >>failed) &
   pids+=($!)
 fi
-# The value and typing tables once more on a German, French, Russian, Arabic and Hindi desktop: the
+# The value and typing tables once more on a German, French, Russian, Arabic, Hindi, Turkish, Persian and
+# American desktop: the
 # process keeps that locale for the C library and Qt (scripts/deps.sh generates them).
-for desktop in de_DE fr_FR ru_RU ar_EG hi_IN; do
+for desktop in de_DE fr_FR ru_RU ar_EG hi_IN tr_TR fa_IR en_US; do
   for name in tests_platform tests_treelist tests_columns; do
     [ -x "$build/tests/$name" ] || continue
     filter='ValueTable*:TypingTable*:GridValueTable*:InspectorValues*'

@@ -236,12 +236,13 @@ void TQelTreeList::EditCalculatedColumns()
 namespace
 {
 
-QString resultText(TdxfExpressionExplorer &explorer, const TFormatSettings &fs)
+// The result as text; a formula that fails gives failed (evaluation errors never reach the user).
+QString resultText(TdxfExpressionExplorer &explorer, const TFormatSettings &fs, const QString &failed)
 {
     try {
         return FloatToStrF(explorer.Evaluate(), ffGeneral, 15, 0, fs);
     } catch (...) {
-        return QStringLiteral("0"); // evaluation errors never reach the user
+        return failed;
     }
 }
 
@@ -255,7 +256,7 @@ void TQelTreeList::CalculateColumnValue(QObject *column, TdxTreeListNode *row, Q
     TCalcColumnsState &state = calcColumns();
     state.Explorer.SetExpression(calculated->QelFormula());
     state.EvalNode = row;
-    text = resultText(state.Explorer, state.Format);
+    text = resultText(state.Explorer, state.Format, QString()); // no number, never a 0 nobody computed
     state.EvalNode = nullptr;
 }
 
@@ -268,7 +269,7 @@ void TQelTreeList::CalculateImageColumnValue(QObject *column, TdxTreeListNode *r
     state.Explorer.SetExpression(image->QelFormula());
     state.EvalNode = row;
     state.EvalImageColumn = image;
-    text = resultText(state.Explorer, state.Format);
+    text = resultText(state.Explorer, state.Format, QStringLiteral("0"));
     state.EvalImageColumn = nullptr;
     state.EvalNode = nullptr;
 }

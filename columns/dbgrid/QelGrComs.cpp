@@ -1006,7 +1006,7 @@ bool TQelInplaceGridCurrencyEdit::ValidateEdit()
     if (!text.trimmed().isEmpty()) {
         const std::optional<double> read = GridCurrencyTextValue(text, FormatSettings());
         if (!read) {
-            MessageBeep(); // no amount (a paste or an input method's text): the editor stays open with it
+            RefuseNumberText(text, NumberForm()); // no amount: the editor stays open with it
             return false;
         }
         value = *read;
@@ -1036,7 +1036,7 @@ bool TQelGridPercentEdit::ValidateEdit()
 {
     const QString text = EditText();
     if (!text.trimmed().isEmpty() && TextState(text) != QValidator::Acceptable) {
-        MessageBeep(); // no number: the editor stays open with it, the loaded value untouched
+        RefuseNumberText(text, NumberForm()); // no number: the editor stays open, the loaded value untouched
         return false;
     }
     return TdxInplaceDBTreeListSpinEdit::ValidateEdit();
@@ -1071,13 +1071,20 @@ void TQelGridPercentEdit::EditValueLoaded()
     SetEditText(FloatToStrF(value, ffFixed, 15, m_steps.DecimalPlaces, FormatSettings()));
 }
 
+std::optional<double> TQelGridPercentEdit::TypedValue() const
+{
+    const QString text = EditText();
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    double value = 0;
+    if (ReadNumberText(text, NumberForm(), &value) != QValidator::Acceptable)
+        return std::nullopt;
+    return value;
+}
+
 double TQelGridPercentEdit::GetValue() const
 {
-    QString text = EditText();
-    if (text.isEmpty())
-        text = QStringLiteral("0");
-    double value = 0;
-    return TryStrToFloat(text, value, FormatSettings()) ? value : 0.0;
+    return TypedValue().value_or(0.0); // a step from no number starts at 0; leaving refuses it
 }
 
 void TQelGridPercentEdit::SetValue(double x)
@@ -1108,15 +1115,12 @@ void TQelGridPercentEdit::SetValue(double x)
 
 QString TQelGridPercentEdit::GetEditValueText() const
 {
-    const QString text = EditText();
-    if (text.isEmpty())
-        return QStringLiteral("0");
-    double value = 0;
-    if (!TryStrToFloat(text, value, FormatSettings()))
+    const std::optional<double> value = TypedValue();
+    if (!value)
         return m_stored; // no number: the loaded value comes back
     if (m_steps.Percent)
-        return StoredFromPercent(value);
-    return FloatToStrF(value, ffGeneral, 15, 0, TFormatSettings()); // "." decimals
+        return StoredFromPercent(*value);
+    return FloatToStrF(*value, ffGeneral, 15, 0, TFormatSettings()); // "." decimals
 }
 
 bool TQelGridPercentEdit::KeyPress(QKeyEvent *event)

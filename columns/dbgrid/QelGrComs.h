@@ -706,6 +706,9 @@ public:
     const QString &StoredValue() const { return m_stored; }
 
 private:
+    // The text as the check reads it, with its grouping: 0 for an empty text, none for no number.
+    std::optional<double> TypedValue() const;
+
     Steps m_steps;
     QString m_stored;
     bool m_typed = false;

@@ -407,7 +407,7 @@ bool TQelInspector::convertForWrite(TdxInspectorRow *row, const Variant &element
         return true;
     }
     if (auto *currency = dynamic_cast<TQelInspectorTextCurrencyRow *>(row)) {
-        value = NumberTextToDotDecimal(t, fs);
+        value = LocalNumberToServerText(t, fs); // ".5" as "0.5", as the other rows send it
         if (currency->UsePercent)
             value = QString::number(DotTextToFloat(value, fs) * 100.0, 'g', 15);
         return true;

@@ -115,7 +115,13 @@ QString TQelInspectorTextSpinRow::HoursTextToMinutes(const QString &hours, const
 {
     if (hours.trimmed().isEmpty())
         return QString();
-    return QString::number(qRound64(StrToFloat(hours.trimmed(), fs) * 60.0));
+    // The local form with its grouping, as the editor's check reads it.
+    TNumberTextForm form = TNumberTextForm::Of(fs, true);
+    form.Plus = true;
+    double value = 0;
+    if (ScanNumberText(hours.trimmed(), form, &value) != TNumberTextScan::Number)
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(hours));
+    return QString::number(qRound64(value * 60.0));
 }
 
 QString TQelInspectorTextSpinRow::ShownText(const QString &serverText, const TFormatSettings &fs) const
@@ -135,11 +141,8 @@ QString TQelInspectorTextSpinRow::ServerText(const QString &text, const TFormatS
 {
     if (UseAsHourRow && ShowHours)
         return HoursTextToMinutes(text, fs);
-    // A local number in the server's "." form (".5" as "0.5", as the tree list sends it); any other
-    // text as it is.
-    double value = 0;
-    if (!TryStrToFloat(text, value, fs))
-        return text;
+    // A local number, grouped or not, in the server's "." form (".5" as "0.5", as the tree list sends
+    // it); any other text as it is.
     return LocalNumberToServerText(text, fs);
 }
 
@@ -409,8 +412,8 @@ bool TQelInspectorNumberEdit::ValidateEdit()
         return true;
     }
     double value = 0;
-    if (!TryStrToFloat(EditText(), value, FormatSettings())) {
-        MessageBeep();
+    if (ReadNumberText(EditText(), NumberForm(), &value) != QValidator::Acceptable) {
+        RefuseNumberText(EditText(), NumberForm()); // the editor stays open with it
         return false;
     }
     if (MinValue < MaxValue && (value < MinValue || value > MaxValue))

@@ -82,8 +82,9 @@ std::optional<double> IQelColumnValues::GridCellNumber(QStringView stored) const
 double IQelColumnValues::CellNumber(TdxTreeListNode *, const QString &cellText,
                                     const TFormatSettings &fs) const
 {
+    // A local text with its thousand separators, else the server's "." form ("2.125" on a "," desktop).
     if (fs.DecimalSeparator == u'.' || cellText.contains(fs.DecimalSeparator))
-        return ServerTextToFloat(cellText, fs);
+        return QelLocalNumberOfCell(cellText, fs);
     return DotTextToFloat(cellText, fs);
 }
 

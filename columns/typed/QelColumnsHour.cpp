@@ -4,7 +4,6 @@
 #include "platform/base/SysUtils.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
-#include "platform/window/MessageBeep.h"
 #include "platform/window/Translation.h"
 
 #include <QHBoxLayout>
@@ -348,7 +347,7 @@ bool QelInplaceHourSpinEdit::ValidateEdit()
         SetEditText(QStringLiteral("0"));
     } else if (!typedMinutes(EditText(), minutes) || minutes / unitMinutes() < GetMinValue() ||
                minutes / unitMinutes() > GetMaxValue()) {
-        MessageBeep(); // no duration the column holds: the editor stays open with it
+        RefuseNumberText(EditText(), NumberForm()); // no duration the column holds: the editor stays open
         return false;
     }
     return TdxInplaceTreeListSpinEdit::ValidateEdit();

@@ -7,7 +7,6 @@
 #include "platform/treelistbase/TCustomdxTreeList.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
 #include "platform/window/KeyChar.h"
-#include "platform/window/MessageBeep.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -410,7 +409,7 @@ bool QelInplaceTreeListMultyTypeNumericEdit::ValidateEdit()
         form.Whole64 = true;
         if (ReadNumberText(text, form, &value, nullptr, &plain) != QValidator::Acceptable) {
             // no whole number of 64 bits: the editor stays open with it, never the minimum or a wrap
-            MessageBeep();
+            RefuseNumberText(text, form);
             return false;
         }
     }

@@ -6,7 +6,6 @@
 #include "platform/edits/NumberTextCheck.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
 #include "platform/treelistcolumns/TdxTreeListColumnClasses.h"
-#include "platform/window/MessageBeep.h"
 
 #include <QKeyEvent>
 
@@ -100,22 +99,6 @@ QelInplaceTreeListCurrencyEdit::QelInplaceTreeListCurrencyEdit(QWidget *parent,
 {
 }
 
-bool QelInplaceTreeListCurrencyEdit::IsValidChar(QChar key) const
-{
-    if (!(key.isDigit() || key == u'+' || key == u'-' || key == u'E' || key == u'e' ||
-          IsNumberSeparatorKey(key, FormatSettings())))
-        return false;
-    const QLineEdit *edit = LineEdit();
-    QString text = edit->text();
-    int start = edit->cursorPosition();
-    if (edit->hasSelectedText()) {
-        start = edit->selectionStart();
-        text.remove(start, edit->selectedText().size());
-    }
-    text.insert(start, key);
-    return TextState(text) != QValidator::Invalid;
-}
-
 QValidator::State QelInplaceTreeListCurrencyEdit::TextState(const QString &text) const
 {
     return ReadNumberText(text, NumberForm());
@@ -140,7 +123,7 @@ bool QelInplaceTreeListCurrencyEdit::ValidateEdit()
     QString plain = QStringLiteral("0");
     if (!text.trimmed().isEmpty() &&
         ReadNumberText(text, NumberForm(), &value, nullptr, &plain) != QValidator::Acceptable) {
-        MessageBeep(); // no amount: the editor stays open with it, never 0
+        RefuseNumberText(text, NumberForm()); // no amount: the editor stays open with it, never 0
         return false;
     }
     if (MinValue != MaxValue && (value < MinValue || value > MaxValue)) {
@@ -195,7 +178,7 @@ QValidator::State QelInplaceTreeListSpinEdit::TextState(const QString &text) con
 
 bool QelInplaceTreeListSpinEdit::ValidateEdit()
 {
-    if (NothingTyped(EditText(), TextState(EditText())))
+    if (NothingTyped(EditText(), ReadNumberText(EditText(), NumberForm())))
         SetEditText(m_loadedText); // a sign alone: the value stays as it was
     if (EditText() == m_loadedText)
         return true;
@@ -204,7 +187,7 @@ bool QelInplaceTreeListSpinEdit::ValidateEdit()
         return true;
     }
     if (ReadNumberText(EditText(), NumberForm()) != QValidator::Acceptable) {
-        MessageBeep(); // no number: the editor stays open with it
+        RefuseNumberText(EditText(), NumberForm()); // no number: the editor stays open with it
         return false;
     }
     return TdxInplaceTreeListSpinEdit::ValidateEdit();

@@ -84,8 +84,6 @@ class QelInplaceTreeListCurrencyEdit : public TdxInplaceCurrencyEdit
 public:
     QelInplaceTreeListCurrencyEdit(QWidget *parent, const QelTreeListCurrencyColumn &column);
     using TdxInplaceCurrencyEdit::TdxInplaceCurrencyEdit;
-    // One of the amount's characters whose text, at the cursor or over the selection, passes TextState.
-    bool IsValidChar(QChar key) const override;
     // An amount or its beginning; an exponent only when it converts.
     QValidator::State TextState(const QString &text) const override;
     // Keeps the loaded text: an editor left as loaded hands it back unchanged.

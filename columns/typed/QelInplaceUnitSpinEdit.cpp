@@ -3,7 +3,6 @@
 #include "columns/typed/QelKeyDownWatch.h"
 #include "platform/base/SysUtils.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
-#include "platform/window/MessageBeep.h"
 
 #include <QKeyEvent>
 #include <QStyle>
@@ -51,14 +50,14 @@ bool QelInplaceUnitSpinEdit::ValidateEdit()
         return true;
     QString count;
     if (TextState(EditText()) != QValidator::Acceptable || !WholeCount(EditText(), count)) {
-        MessageBeep(); // no number the store holds: the editor stays open with it, never 0
+        RefuseNumberText(EditText(), NumberForm()); // no number the store holds: the editor stays open
         return false;
     }
     const QString typed = EditText();
     TdxInplaceTreeListSpinEdit::ValidateEdit();
     if (!Cancelled && !WholeCount(EditText(), count)) {
         SetEditText(typed); // too large to be written back: refused as typed
-        MessageBeep();
+        RefuseNumberText(typed, NumberForm());
         return false;
     }
     if (Cancelled)

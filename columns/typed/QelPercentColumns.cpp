@@ -1,6 +1,7 @@
 #include "columns/typed/QelPercentColumns.h"
 
 #include "columns/typed/QelDecimalTexts.h"
+#include "core/QelNumberTexts.h"
 #include "core/checkin/QelCheckInTargets.h"
 #include "platform/base/SysUtils.h"
 #include "platform/edits/NumberTextCheck.h"
@@ -138,6 +139,10 @@ void QelInplaceTreelistPercentEdit::SetText(const QString &text)
 
 bool QelInplaceTreelistPercentEdit::ValidateEdit()
 {
+    // The percent sign the cell shows after the number: the number it follows.
+    QString unit;
+    if (ReadNumberText(EditText(), NumberForm(), nullptr, &unit) == QValidator::Acceptable && !unit.isEmpty())
+        SetEditText(EditText().left(EditText().size() - unit.size()).trimmed());
     if (EditText().trimmed().isEmpty() || NothingTyped(EditText(), TextState(EditText())))
         SetEditText(
             InitialText); // emptied or a sign alone: the column holds no empty value, the stored one stays
@@ -181,6 +186,7 @@ TNumberTextForm QelInplaceTreelistPercentEdit::NumberForm() const
 {
     TNumberTextForm form = QelInplaceUnitSpinEdit::NumberForm();
     form.MaxDecimals = std::max(m_column->DecimalPlaces, 0); // what is typed is what is kept
+    form.Units = {TTimeLetter::Percent};
     return form;
 }
 

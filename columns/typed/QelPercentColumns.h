@@ -61,7 +61,8 @@ public:
     QString GetEditValueText() const override;
     bool ValidateEdit() override;
     void SetValue(double value) override;
-    // No digit past the column's DecimalPlaces, so that what is typed is what is kept.
+    // No digit past the column's DecimalPlaces, so that what is typed is what is kept; the "%" the cell
+    // shows may follow the number.
     TNumberTextForm NumberForm() const override;
 
 protected:

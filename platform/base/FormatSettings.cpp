@@ -323,6 +323,8 @@ TFormatSettings TFormatSettings::fromLocale(const QLocale &locale)
         fs.SecondaryGroupSize = groups.size() >= 3 && groups[groups.size() - 2].size() > 0
                                     ? quint8(groups[groups.size() - 2].size())
                                     : fs.GroupSize;
+        const QStringList million = locale.toString(qlonglong(1234567)).split(group);
+        fs.JoinsLeadingDigit = million.size() >= 2 && million.first().size() > fs.SecondaryGroupSize;
     }
     fs.CurrencyString = locale.currencySymbol(QLocale::CurrencySymbol);
     const QString marker = QStringLiteral("\u00A4\u00A4");

@@ -17,6 +17,9 @@ struct TFormatSettings {
     // Digits of the last group before the decimals, and of each group before it (hi_IN: 3, then 2).
     quint8 GroupSize = 3;
     quint8 SecondaryGroupSize = 3;
+    // The locale writes a lone leading digit into the group after it ("1234.567" for 1.234.567, as Qt
+    // writes where grouping starts at five digits): that leading group is read too.
+    bool JoinsLeadingDigit = false;
     QString CurrencyString = QStringLiteral("$");
     quint8 CurrencyFormat = 0; // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
     quint8 NegCurrFormat = 0;  // 0 to 15, the sixteen negative currency forms ("($1)", "-$1", ...)

@@ -24,7 +24,9 @@ bool isSpaceSeparator(QChar c)
 bool isGroupSeparator(const TNumberTextForm &form, QChar c)
 {
     return !form.ThousandSeparator.isNull() &&
-           (c == form.ThousandSeparator || (isSpaceSeparator(form.ThousandSeparator) && isSpaceSeparator(c)));
+           (c == form.ThousandSeparator ||
+            (isSpaceSeparator(form.ThousandSeparator) && isSpaceSeparator(c)) ||
+            (form.ThousandSeparator == QChar(0x2019) && c == u'\''));
 }
 
 bool isDecimalSeparator(const TNumberTextForm &form, QChar c)
@@ -45,6 +47,7 @@ TNumberTextForm TNumberTextForm::Of(const TFormatSettings &fs, bool thousands)
         form.ThousandSeparator = fs.ThousandSeparator;
         form.GroupSize = fs.GroupSize;
         form.SecondaryGroupSize = fs.SecondaryGroupSize;
+        form.JoinsLeadingDigit = fs.JoinsLeadingDigit;
     }
     return form;
 }
@@ -55,6 +58,7 @@ TNumberTextScan ScanNumberText(const QString &text, const TNumberTextForm &form,
     const qsizetype n = text.size();
     const int firstGroup = std::max<int>(form.GroupSize, 1);
     const int nextGroup = std::max<int>(form.SecondaryGroupSize, 1);
+    const int leadingGroup = nextGroup + (form.JoinsLeadingDigit ? 1 : 0);
     qsizetype i = 0;
     while (form.Blanks && i < n && text[i] == u' ')
         ++i;
@@ -85,7 +89,7 @@ TNumberTextScan ScanNumberText(const QString &text, const TNumberTextForm &form,
                 return TNumberTextScan::OnItsWay; // a group may follow
             if (isSpaceSeparator(c) && (current == 0 || i + 1 >= n || asciiDigit(text[i + 1]).isNull()))
                 break;
-            if (current == 0 || (groups == 0 ? current > nextGroup : current != nextGroup))
+            if (current == 0 || (groups == 0 ? current > leadingGroup : current != nextGroup))
                 return TNumberTextScan::NotANumber;
             ++groups;
             current = 0;
@@ -94,6 +98,8 @@ TNumberTextScan ScanNumberText(const QString &text, const TNumberTextForm &form,
         }
         ++i;
     }
+    while (whole.size() > 1 && whole.startsWith(u'0'))
+        whole.remove(0, 1); // "010" is ten
     if (groups > 0 && current != firstGroup) {
         // "1,23" may still become "1,234"; "1,2345" or "1,23" followed by more never will
         if (current < firstGroup && i == n)
@@ -252,4 +258,37 @@ bool IsNumberSeparatorKey(QChar key, const TFormatSettings &fs)
 {
     const TNumberTextForm form = TNumberTextForm::Of(fs, true);
     return isDecimalSeparator(form, key) || isGroupSeparator(form, key);
+}
+
+bool IsNumberTextKey(QChar key, const TNumberTextForm &form)
+{
+    if (!asciiDigit(key).isNull() || key.category() == QChar::Separator_Space)
+        return true;
+    switch (key.unicode()) {
+    case u'+':
+    case u'-':
+    case 0x2212: // minus sign
+    case u'(':
+    case u')':
+    case u'.':
+    case u',':
+    case u'\'':
+    case 0x2019: // right single quotation mark, a Swiss group
+    case 0x066B: // Arabic decimal separator
+    case 0x066C: // Arabic thousands separator
+    case 0x200E: // the direction marks beside a sign
+    case 0x200F:
+    case 0x061C:
+        return true;
+    default:
+        break;
+    }
+    if (key == form.DecimalSeparator || key == form.ThousandSeparator)
+        return true;
+    if (form.Exponent && (key == u'e' || key == u'E'))
+        return true;
+    for (const QString &unit : form.Units)
+        if (unit.contains(key, Qt::CaseInsensitive))
+            return true;
+    return false;
 }

@@ -7,11 +7,12 @@
 #include <QStringList>
 
 struct TNumberTextForm {
-    QChar DecimalSeparator = u'.'; // a null QChar: whole numbers only
-    QChar ThousandSeparator;       // a null QChar: none taken
-    quint8 GroupSize = 3;          // digits of the last group before the decimals
-    quint8 SecondaryGroupSize = 3; // digits of each group before it
-    int MaxDecimals = -1;          // -1: any number of decimals
+    QChar DecimalSeparator = u'.';  // a null QChar: whole numbers only
+    QChar ThousandSeparator;        // a null QChar: none taken
+    quint8 GroupSize = 3;           // digits of the last group before the decimals
+    quint8 SecondaryGroupSize = 3;  // digits of each group before it
+    bool JoinsLeadingDigit = false; // the first group may hold one digit more (TFormatSettings)
+    int MaxDecimals = -1;           // -1: any number of decimals
     bool Negative = true;
     bool Plus = false;         // a leading "+" before digits
     bool Exponent = false;     // "e" or "E" and a whole exponent after the mantissa
@@ -41,10 +42,18 @@ enum class TNumberTextScan : quint8 {
 // the form's range; NotANumber for anything else: a thousand separator where the grouping puts none
 // or among the decimals, more decimals than the form takes or no finite number. The digits of every script
 // are read (Arabic-Indic, full-width); where the thousand separator is a space of any kind, every space
-// between two digits is one; where the decimal separator is no ASCII character, "." is one too. Blanks may
-// stand before the text and after it. The conversion does not follow the C library's locale.
+// between two digits is one; where it is U+2019, the apostrophe a keyboard types is one too; where the
+// decimal separator is no ASCII character, "." is one too. Blanks may stand before the text and after it. The
+// conversion does not follow the C library's locale.
 TNumberTextScan ScanNumberText(const QString &text, const TNumberTextForm &form, double *value = nullptr,
                                QString *unit = nullptr, QString *plain = nullptr);
+
+// Whether key may stand in a number text of some form, whether or not form reads it: a digit of any
+// script, a decimal or thousand separator of any desktop, a blank, a sign (also U+2212 and the direction
+// marks beside one), a parenthesis, the exponent letter where form takes one and a letter of its units.
+// A number editor takes such a key into its text and judges the whole text when it is left; it refuses
+// any other key on its own.
+bool IsNumberTextKey(QChar key, const TNumberTextForm &form);
 
 // Whether key is read as the decimal or the thousand separator of fs, as ScanNumberText reads them.
 bool IsNumberSeparatorKey(QChar key, const TFormatSettings &fs);

@@ -14,6 +14,14 @@ QString TimeFormatWithoutZone(const QString &format)
         }
         while (i + 1 < format.size() && format.at(i + 1) == u't')
             ++i;
+        // A zone in brackets ("(t)") takes its brackets with it.
+        if (!out.isEmpty() && i + 1 < format.size()) {
+            const QChar open = out.back(), close = format.at(i + 1);
+            if ((open == u'(' && close == u')') || (open == u'[' && close == u']')) {
+                out.chop(1);
+                ++i;
+            }
+        }
         while (!out.isEmpty() && out.back().isSpace())
             out.chop(1);
     }

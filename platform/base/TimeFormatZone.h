@@ -3,5 +3,6 @@
 
 #include <QString>
 
-// The format without its unquoted time-zone fields ("t" to "tttt") and the blanks before each one.
+// The format without its unquoted time-zone fields ("t" to "tttt"), the brackets right around one
+// ("(t)") and the blanks before each one.
 QString TimeFormatWithoutZone(const QString &format);

@@ -1,4 +1,11 @@
 #include "platform/edits/NumberTextCheck.h"
+#include "platform/window/DialogScript.h"
+#include "platform/window/MessageBeep.h"
+#include "platform/window/Translation.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -21,4 +28,24 @@ bool NothingTyped(const QString &text, QValidator::State state)
 {
     return state == QValidator::Intermediate && !text.trimmed().isEmpty() &&
            std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+void RefuseNumberText(const QString &text, const TNumberTextForm &form)
+{
+    MessageBeep();
+    const QString message = TranslateText(form.DecimalSeparator.isNull() || form.MaxDecimals == 0
+                                              ? QStringLiteral("'%s' is not a valid integer value")
+                                              : QStringLiteral("'%s' is not a valid floating point value"))
+                                .replace(QStringLiteral("%s"), text);
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), message,
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    box.addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("OK"));
+    TDialogRequest request;
+    request.Title = box.windowTitle();
+    request.Message = message;
+    request.Buttons = {QStringLiteral("OK")};
+    request.DefaultButton = QStringLiteral("OK");
+    request.CancelButton = QStringLiteral("OK");
+    request.HasIcon = true;
+    RunScriptableDialog(box, request);
 }

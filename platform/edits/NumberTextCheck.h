@@ -17,3 +17,7 @@ QValidator::State ReadNumberText(const QString &text, const TNumberTextForm &for
 // separator), whose check answered state: nothing typed, so the editor goes back to its loaded
 // text instead of refusing without a word.
 bool NothingTyped(const QString &text, QValidator::State state);
+
+// The refusal of a text a number editor is left with that form does not read as a number it holds:
+// a beep and a message naming the text. The editor stays open with it.
+void RefuseNumberText(const QString &text, const TNumberTextForm &form);

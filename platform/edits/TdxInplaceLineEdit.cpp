@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <algorithm>
 
 class TdxInplaceLineEditCheck : public QValidator
 {
@@ -12,7 +13,7 @@ public:
     explicit TdxInplaceLineEditCheck(TdxInplaceLineEdit *edit) : QValidator(edit), m_edit(edit) {}
     State validate(QString &input, int &) const override
     {
-        if (!m_edit->CheckText)
+        if (!m_edit->CheckText || m_edit->m_keyTaken)
             return Acceptable;
         const State state = m_edit->CheckText(input);
         if (state == Invalid && m_edit->m_userChange) {
@@ -42,6 +43,18 @@ bool TdxInplaceLineEdit::event(QEvent *event)
     case QEvent::MouseButtonRelease: // a paste of the selection
     case QEvent::ContextMenu:        // the menu's paste
     case QEvent::ShortcutOverride: {
+        if (event->type() == QEvent::KeyPress && TakesKey) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (!key->matches(QKeySequence::Paste)) {
+                if (!takeKey(*key)) {
+                    MessageBeep(); // no number text holds it: the text stays as it was
+                    key->accept();
+                    return true;
+                }
+                const QScopedValueRollback<bool> taken(m_keyTaken, true);
+                return QLineEdit::event(event);
+            }
+        }
         const QScopedValueRollback<bool> user(m_userChange, true);
         const QString before = text();
         const int cursor = cursorPosition();
@@ -66,6 +79,14 @@ bool TdxInplaceLineEdit::event(QEvent *event)
     default:
         return QLineEdit::event(event);
     }
+}
+
+bool TdxInplaceLineEdit::takeKey(QKeyEvent &event) const
+{
+    if (isReadOnly() || !TypesText(event.modifiers(), event.text()))
+        return true; // types nothing: a deletion, a move, a chord
+    const QString typed = event.text();
+    return std::all_of(typed.begin(), typed.end(), [this](QChar c) { return TakesKey(c); });
 }
 
 void TdxInplaceLineEdit::endComposition(const QInputMethodEvent &event)

@@ -2,7 +2,6 @@
 
 #include "platform/edits/NumberTextCheck.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
-#include "platform/window/MessageBeep.h"
 
 #include <QKeyEvent>
 
@@ -11,16 +10,22 @@ TdxInplaceTreeListCalcEdit::TdxInplaceTreeListCalcEdit(QWidget *parent, const TF
 {
     m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_edit->CheckText = [this](const QString &text) { return TextState(text); };
+    m_edit->TakesKey = [this](QChar key) { return IsNumberTextKey(key, NumberForm()); };
 }
 
-QValidator::State TdxInplaceTreeListCalcEdit::TextState(const QString &text) const
+TNumberTextForm TdxInplaceTreeListCalcEdit::NumberForm() const
 {
     TNumberTextForm form = TNumberTextForm::Of(m_fs, true);
     form.Plus = true;
     form.Blanks = false;
     form.Exponent = true;
     form.OpenExponent = true;
-    return ReadNumberText(text, form);
+    return form;
+}
+
+QValidator::State TdxInplaceTreeListCalcEdit::TextState(const QString &text) const
+{
+    return ReadNumberText(text, NumberForm());
 }
 
 TdxInplaceTreeListCalcEdit::~TdxInplaceTreeListCalcEdit() = default;
@@ -53,7 +58,7 @@ bool TdxInplaceTreeListCalcEdit::ValidateEdit()
     if (text.isEmpty())
         return true;
     if (TextState(text) != QValidator::Acceptable) {
-        MessageBeep(); // no number: the editor stays open with it
+        RefuseNumberText(text, NumberForm()); // the editor stays open with it
         return false;
     }
     // A leading decimal separator reads as "0.": written so.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/base/FormatSettings.h"
+#include "platform/base/NumberTextScan.h"
 #include "platform/treelistcolumns/TdxTreeListColumn.h"
 
 #include <QValidator>
@@ -20,13 +21,15 @@ public:
     void SetText(const QString &text) override;
     void SetMaxLength(int bytes) override;
     void SelectAll() override;
-    // A text that is not a number is refused with a beep and stays; a leading decimal separator
-    // gets its "0".
+    // A text that is not a number is refused with a beep and a message, and stays; a leading decimal
+    // separator gets its "0".
     bool ValidateEdit() override;
-    // The check of every text a user's change would leave (keys, paste, drop, input method) and of
-    // the text the editor is left with: a number with a sign, the local decimal separator and an
-    // exponent, or on its way to one.
+    // The check of every text a paste, a drop or an input method would leave and of the text the
+    // editor is left with: a number of NumberForm, or on its way to one. A typed key goes in when it
+    // may stand in a number text (IsNumberTextKey).
     QValidator::State TextState(const QString &text) const;
+    // A sign, the settings' separators and grouping, and an exponent.
+    TNumberTextForm NumberForm() const;
 
     TdxInplaceLineEdit *LineEdit() const { return m_edit.get(); }
 

@@ -2,9 +2,6 @@
 
 #include "platform/edits/NumberTextCheck.h"
 #include "platform/edits/TdxInplaceLineEdit.h"
-#include "platform/window/MessageBeep.h"
-
-#include <QKeyEvent>
 
 TdxInplaceCurrencyEdit::TdxInplaceCurrencyEdit(QWidget *parent, const TdxTreeListCurrencyColumn &column)
     : TdxInplaceCurrencyEdit(parent, column.DecimalPlaces, column.MinValue, column.MaxValue,
@@ -18,17 +15,8 @@ TdxInplaceCurrencyEdit::TdxInplaceCurrencyEdit(QWidget *parent, int decimalPlace
       m_edit(std::make_unique<TdxInplaceLineEdit>(parent))
 {
     m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_edit->OnKey = [this](QKeyEvent *event) {
-        const QString typed = event->text();
-        if (typed.isEmpty() || !typed.at(0).isPrint() ||
-            (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
-            return false; // a shortcut (a paste) is checked by TextState
-        if (IsValidChar(typed.at(0)))
-            return false;
-        MessageBeep(); // the text stays as it was
-        return true;
-    };
     m_edit->CheckText = [this](const QString &text) { return TextState(text); };
+    m_edit->TakesKey = [this](QChar key) { return IsValidChar(key); };
 }
 
 TdxInplaceCurrencyEdit::~TdxInplaceCurrencyEdit() = default;
@@ -60,7 +48,7 @@ bool TdxInplaceCurrencyEdit::ValidateEdit()
     const QString text = Text();
     double value = 0;
     if (!text.trimmed().isEmpty() && ReadNumberText(text, NumberForm(), &value) != QValidator::Acceptable) {
-        MessageBeep(); // no amount: the editor stays open with it
+        RefuseNumberText(text, NumberForm()); // no amount: the editor stays open with it
         return false;
     }
     if (MinValue < MaxValue)
@@ -71,7 +59,7 @@ bool TdxInplaceCurrencyEdit::ValidateEdit()
 
 bool TdxInplaceCurrencyEdit::IsValidChar(QChar key) const
 {
-    return key.isDigit() || key == u'+' || key == u'-' || IsNumberSeparatorKey(key, m_fs);
+    return IsNumberTextKey(key, NumberForm());
 }
 
 TNumberTextForm TdxInplaceCurrencyEdit::NumberForm() const

@@ -27,14 +27,14 @@ public:
     void SetMaxLength(int bytes) override;
     void SelectAll() override;
     // Rewrites the text as the amount within the range with DecimalPlaces decimals; a text that is
-    // no amount is refused with a beep and stays.
+    // no amount is refused with a beep and a message, and stays.
     bool ValidateEdit() override;
 
-    // Whether a typed character may go into the text; the base takes digits, signs and separators.
-    // A character it takes still passes TextState.
+    // Whether a typed character goes into the text: one that may stand in a number text
+    // (IsNumberTextKey of NumberForm); the whole text is judged when the editor is left.
     virtual bool IsValidChar(QChar key) const;
-    // The check of every text a user's change would leave (keys, paste, drop, input method) and of
-    // the text the editor is left with: an amount of NumberForm, or on its way to one.
+    // The check of every text a paste, a drop or an input method would leave and of the text the
+    // editor is left with: an amount of NumberForm, or on its way to one.
     virtual QValidator::State TextState(const QString &text) const;
     // Signs, digits, the local separators (thousands only before the decimals) and at most
     // DecimalPlaces decimals, none for 0.

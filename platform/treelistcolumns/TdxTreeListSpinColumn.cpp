@@ -12,6 +12,7 @@ TdxInplaceTreeListSpinEdit::TdxInplaceTreeListSpinEdit(QWidget *parent, const TF
     m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_edit->OnKey = [this](QKeyEvent *event) { return KeyPress(event); };
     m_edit->CheckText = [this](const QString &text) { return TextState(text); };
+    m_edit->TakesKey = [this](QChar key) { return IsNumberTextKey(key, NumberForm()); };
 }
 
 TdxInplaceTreeListSpinEdit::~TdxInplaceTreeListSpinEdit() = default;

@@ -40,8 +40,9 @@ public:
 
     // The text as a number; a text that does not convert gives 0.
     virtual double GetValue() const;
-    // The check of every text a user's change would leave (keys, paste, drop, input method) and of
-    // the text the editor is left with: a number of NumberForm, or on its way to one.
+    // The check of every text a paste, a drop or an input method would leave and of the text the
+    // editor is left with: a number of NumberForm, or on its way to one. A typed key goes in when it
+    // may stand in a number text (IsNumberTextKey of NumberForm).
     virtual QValidator::State TextState(const QString &text) const;
     // Whole numbers for svtInteger; a sign, the local decimal separator and an exponent otherwise.
     // The form of its texts: the settings' separators and grouping; a whole number of 64 bits, or a
@@ -60,7 +61,7 @@ public:
     virtual bool GetEditorEnabled() const { return true; }
     virtual QString GetEditValueText() const { return EditText(); }
     virtual void EditValueLoaded() {}
-    // A key press: True takes it. The base steps on Up and Down; TextState checks typed characters.
+    // A key press: True takes it. The base steps on Up and Down.
     virtual bool KeyPress(QKeyEvent *event);
 
     double MinValue = 0; // equal bounds leave the value unbounded

@@ -76,9 +76,12 @@ TEST(QelNumberTexts, ServerTextsAsNumbers)
     }
 
     const ValueCase serverCases[] = {
-        {"comma thousands and decimals", true, "1.234,5", true, 1234.5},
+        // A server text holds no thousand separator: "." is its decimal separator on every desktop.
+        {"comma three server decimals", true, "2.125", true, 2.125},
+        {"comma a server text is never grouped", true, "1.500", true, 1.5},
+        {"comma local grouping is no server text", true, "1.234,5", false, 0},
         {"comma server form without thousands", true, "1234,5", true, 1234.5},
-        {"dot thousands", false, "1,234.5", true, 1234.5},
+        {"dot grouping is no server text", false, "1,234.5", false, 0},
         {"dot empty", false, "", true, 0},
         {"dot zero", false, "0", true, 0},
         {"dot malformed", false, "1,2x", false, 0},

@@ -20,7 +20,8 @@ struct Settings {
     TFormatSettings fs;
 };
 
-// The desktop whose locale the process keeps ("de_DE", "fr_FR", "ru_RU", "ar_EG", "hi_IN"); empty in
+// The desktop whose locale the process keeps ("de_DE", "fr_FR", "ru_RU", "ar_EG", "hi_IN", "tr_TR", "fa_IR",
+// "en_US"); empty in
 // the pinned C run.
 inline QString desktopLocale()
 {
@@ -64,16 +65,18 @@ inline const std::vector<Settings> &sessionSettings()
     return settings;
 }
 
-// Which alternative of "a|b|c|d|e|f|g|h" a settings index picks: its own for the four, and for the
-// desktop settings the one written for that desktop: a German desktop's are de_DE's, a French one's
-// the fifth, a Russian one's the sixth, an Arabic (ar_EG) one's the seventh, a Hindi (hi_IN) one's the
-// eighth.
+// Which alternative of "a|b|c|d|e|f|g|h|i|j" a settings index picks: its own for the four, and for the
+// desktop settings the one written for that desktop: a German desktop's are de_DE's, an American one's
+// en_US's, a French one's the fifth, a Russian one's the sixth, an Arabic (ar_EG) one's the seventh, a
+// Hindi (hi_IN) one's the eighth, a Turkish (tr_TR) one's the ninth, a Persian (fa_IR) one's the tenth.
 inline qsizetype alternativeOf(size_t settingsIndex)
 {
     if (settingsIndex < 4)
         return qsizetype(settingsIndex);
     const QString desktop = desktopLocale();
-    const char *const desktops[] = {"de_DE", "fr_FR", "ru_RU", "ar_EG", "hi_IN"};
+    if (desktop == QLatin1String("en_US"))
+        return 2; // the third settings are en_US's
+    const char *const desktops[] = {"de_DE", "fr_FR", "ru_RU", "ar_EG", "hi_IN", "tr_TR", "fa_IR"};
     for (qsizetype i = 0; i < qsizetype(std::size(desktops)); ++i)
         if (desktop == QLatin1String(desktops[i]))
             return i + 3;
@@ -81,7 +84,7 @@ inline qsizetype alternativeOf(size_t settingsIndex)
     return 0;
 }
 
-// A text of a table for one format settings: "a|b|c|d|e|f|g|h" picks the settings' own alternative
+// A text of a table for one format settings: "a|b|c|d|e|f|g|h|i|j" picks the settings' own alternative
 // (alternativeOf), and inside it {N:...} is a number written with "." and "," in the settings'
 // separators.
 inline QString expand(const QString &spec, size_t settingsIndex, const TFormatSettings &fs)

@@ -247,8 +247,8 @@ TEST_F(CalcColumnsTree, ASectionNamingADesignedColumnIsRefusedAndNamed)
     EXPECT_EQ(list.ColumnCount(), columns + 1);
 }
 
-// Every bad input ends in "0"; good formulas give the same number in a "." and a "," locale, written
-// in that locale.
+// Every bad input ends in no number (an empty cell, never a 0 nobody computed); good formulas give the same
+// number in a "." and a "," locale, written in that locale.
 struct TBadInput {
     const char *name;
     QString formula;
@@ -299,22 +299,20 @@ INSTANTIATE_TEST_SUITE_P(
         TBadInput{"ThousandsRead", "Amount + 0.5", "1235", "1235"},
         TBadInput{"NamesIgnoreCase", "price * QTY", "50", "50"},
         TBadInput{"CyrillicName", QString::fromUtf16(u"\u0446\u0435\u043d\u0430 * 2"), "25", "25"},
-        TBadInput{"UnknownCyrillicName", QString::fromUtf16(u"\u0446\u0435\u043d\u044b * 2"), "0", "0"},
+        TBadInput{"UnknownCyrillicName", QString::fromUtf16(u"\u0446\u0435\u043d\u044b * 2"), "", ""},
         TBadInput{"ResultUpperCase", "RESULT := 1.5", "1.5", "1,5"},
         TBadInput{"TrailingSemicolon", "Result := Qty;", "4", "4"},
-        TBadInput{"UnbalancedParenthesis", "(Price * Qty", "0", "0"},
-        TBadInput{"ElseWithoutIf", "else Result := 1", "0", "0"},
-        TBadInput{"ResultAlone", "Result :=", "0", "0"},
-        TBadInput{"BareTemplate", TFormulaEdit::FormulaTemplate(), "0", "0"},
-        TBadInput{"TooLong", QString(4001, u'1'), "0", "0"},
-        TBadInput{"DeepestAllowed", nested(64), "4", "4"}, TBadInput{"TooDeep", nested(65), "0", "0"},
-        TBadInput{"DivisionByZero", "1/0", "0", "0"}, TBadInput{"Overflow", "1e999", "0", "0"},
-        TBadInput{"NonFinite", "1e308 * Qty", "0", "0"},
-        TBadInput{"LocaleDecimalInFormula", "Price * 1,5", "0", "0"},
-        TBadInput{"Nul", QString("Qty +") + QChar(0) + "1", "0", "0"},
-        TBadInput{"LoneSurrogate", QString("Qty + ") + QChar(0xD83D), "0", "0"},
-        TBadInput{"CellNoNumber", "Note + 1", "0", "0"}, TBadInput{"ValueNames", "Value 1 + 1", "0", "0"},
-        TBadInput{"NameInNoList", "Missing * 2", "0", "0"}),
+        TBadInput{"UnbalancedParenthesis", "(Price * Qty", "", ""},
+        TBadInput{"ElseWithoutIf", "else Result := 1", "", ""}, TBadInput{"ResultAlone", "Result :=", "", ""},
+        TBadInput{"BareTemplate", TFormulaEdit::FormulaTemplate(), "", ""},
+        TBadInput{"TooLong", QString(4001, u'1'), "", ""}, TBadInput{"DeepestAllowed", nested(64), "4", "4"},
+        TBadInput{"TooDeep", nested(65), "", ""}, TBadInput{"DivisionByZero", "1/0", "", ""},
+        TBadInput{"Overflow", "1e999", "", ""}, TBadInput{"NonFinite", "1e308 * Qty", "", ""},
+        TBadInput{"LocaleDecimalInFormula", "Price * 1,5", "", ""},
+        TBadInput{"Nul", QString("Qty +") + QChar(0) + "1", "", ""},
+        TBadInput{"LoneSurrogate", QString("Qty + ") + QChar(0xD83D), "", ""},
+        TBadInput{"CellNoNumber", "Note + 1", "", ""}, TBadInput{"ValueNames", "Value 1 + 1", "", ""},
+        TBadInput{"NameInNoList", "Missing * 2", "", ""}),
     [](const testing::TestParamInfo<TBadInput> &info) { return std::string(info.param.name); });
 
 TEST_F(CalcColumnsTree, ImageFormulasGiveTheSameIndexInBothLocales)
@@ -337,9 +335,9 @@ TEST_F(CalcColumnsTree, ImageFormulasGiveTheSameIndexInBothLocales)
     // Outside an image formula the descriptions are no names.
     auto *number = new QelTreeListCalculatedColumn(&list);
     number->SetQelFormula("Red");
-    QString text;
+    QString text = QStringLiteral("stale");
     list.CalculateColumnValue(number, row(0), text);
-    EXPECT_EQ(text, "0");
+    EXPECT_EQ(text, "");
 }
 
 // The dialog's rows become the tree list's columns: new ones, a changed kind, removed ones.
@@ -424,7 +422,7 @@ TEST_F(CalcColumnsTree, ACounterThatIsNoUsableNumberIsShownAndNothingIsWritten)
 }
 
 // Formulas read each cell as its column holds it: plain cells in the server's "." form, amounts
-// in the local form with thousands; a cell that is no number makes the formula 0.
+// in the local form with thousands; a cell that is no number leaves the result cell empty.
 TEST_F(CalcColumnsTree, FormulasReadNumberCellsInTheFormTheirColumnHolds)
 {
     struct Case {
@@ -441,8 +439,12 @@ TEST_F(CalcColumnsTree, FormulasReadNumberCellsInTheFormTheirColumnHolds)
         {"-Qty - 1", 0, "-5.00", "-5,00"}, // a leading minus negates Qty alone
         {"-1 + Price", 0, "11.50", "11,50"},
         {"Note + 1", 1, "8.00", "8,00"},
-        {"Note + 1", 0, "0.00", "0,00"}, // "abc"
+        {"Note + 1", 0, "", ""}, // "abc"
+        // server texts with three decimals: never read as grouped thousands
+        {"Price * 2", 3, "4.25", "4,25"},
+        {"Qty + 0", 3, "1.50", "1,50"},
     };
+    rows.push_back(serverNode("4", "2.125", "1.500", ""));
     for (const TFormatSettings &fs : {testsupport::dotLocale(), testsupport::commaLocale()}) {
         const auto restore =
             qScopeGuard([saved = SetSystemFormatSettings(fs)] { SetSystemFormatSettings(saved); });

@@ -92,7 +92,7 @@ std::vector<TypingCase> typingCases()
         {"spin below the bounds", spin, "12.5", "-100001", "-100000"},
         {"spin garbage", spin, "12.5", "abc", "12.5"},
         {"spin emptied", spin, "12.5", Emptied, ""},
-        {"spin without negatives refuses the sign", unboundedSpin, "12.5", "-", "12.5"},
+        {"spin without negatives, a sign alone", unboundedSpin, "12.5", "-", "12.5"},
         // A sign alone is nothing typed: the value stays, without a refusal.
         {"spin sign alone", spin, "12.5", "-", "12.5"},
         {"calculator sign alone", column<QelTreeListCalcColumn>(), "12.5", "-", "12.5"},
@@ -108,33 +108,38 @@ std::vector<TypingCase> typingCases()
         {"hour-spin garbage", column<QelTreeListHourSpinColumn>(), "90", "abc", "90"},
         {"hour-spin emptied", column<QelTreeListHourSpinColumn>(), "90", Emptied, "90"},
         {"percent digit", column<QelTreelistPercentColumn>(), "3330", "3", "300"},
-        {"percent keeps one decimal", column<QelTreelistPercentColumn>(), "3330", "{N:12.36}", "1230"},
+        {"percent one decimal", column<QelTreelistPercentColumn>(), "3330", "{N:12.3}", "1230"},
+        // typed as it stands: a decimal the column does not keep refuses the text, never rounds it off
+        {"percent refuses a decimal it does not keep", column<QelTreelistPercentColumn>(), "3330",
+         "{N:12.36}", Refused},
         {"percent emptied", column<QelTreelistPercentColumn>(), "3330", Emptied, "3330"},
         {"hour digit", hour, "90", "3", "180"},
         {"multi-type hours digit", hours, "90", "3", "180"},
         {"date in the user's form", column<QelTreeListDateColumn>(), stamp,
-         "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01",
+         "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01|"
+         "2024-04-01|2024-04-01",
          "2024-04-01"},
         {"date digit", column<QelTreeListDateColumn>(), stamp, "3", Refused},
         {"date emptied", column<QelTreeListDateColumn>(), stamp, Emptied, ""},
         {"date-time in the user's form", column<QelTreeListDateTimeColumn>(), stamp,
          "04/01/2024 2:00 PM|01.04.2024 14.00|2024-04-01 2:00 PM|2024-04-01 14:00|2024-04-01 14:00|"
-         "2024-04-01 14:00|2024-04-01 2:00 PM|2024-04-01 2:00 PM",
+         "2024-04-01 14:00|2024-04-01 2:00 PM|2024-04-01 2:00 PM|2024-04-01 14:00|2024-04-01 14:00",
          "2024-04-01 14:00:00"},
         {"date-time in the server's form", column<QelTreeListDateTimeColumn>(), stamp, "2024-04-01 08:30",
          "2024-04-01 08:30:00"},
         {"date-time garbage", column<QelTreeListDateTimeColumn>(), stamp, "garbage", Refused},
         // A time alone names no day: never stored as day 0 (1899-12-30).
         {"date-time time alone", column<QelTreeListDateTimeColumn>(), stamp,
-         "10:00|10.00|10:00|10:00|10:00|10:00|10:00|10:00", Refused},
+         "10:00|10.00|10:00|10:00|10:00|10:00|10:00|10:00|10:00|10:00", Refused},
         {"date-time time alone, 12-hour clock", column<QelTreeListDateTimeColumn>(), stamp, "2:00 PM",
          Refused},
         {"date-time day and month with a time", column<QelTreeListDateTimeColumn>(), stamp,
-         "4/01 14:00|1.04 14.00|4-01 2:00 PM|4-01 14:00|4-01 14:00|4-01 14:00|4-01 2:00 PM|4-01 2:00 PM",
+         "4/01 14:00|1.04 14.00|4-01 2:00 PM|4-01 14:00|4-01 14:00|4-01 14:00|4-01 2:00 PM|4-01 2:00 PM|"
+         "4-01 14:00|4-01 14:00",
          "2025-04-01 14:00:00"},
         {"date-time no such day", column<QelTreeListDateTimeColumn>(), stamp, "2024-02-30 10:00:00", Refused},
         {"time in the user's form", column<QelTreeListTimeColumn>(), stamp,
-         "2:00 PM|14.00|2:00 PM|14:00|14:00|14:00|2:00 PM|2:00 PM", "2024-03-05 14:00:00"},
+         "2:00 PM|14.00|2:00 PM|14:00|14:00|14:00|2:00 PM|2:00 PM|14:00|14:00", "2024-03-05 14:00:00"},
         {"time digit", column<QelTreeListTimeColumn>(), stamp, "3", Refused},
         {"time past the day", column<QelTreeListTimeColumn>(), stamp, "25:00", Refused},
         {"time garbage", column<QelTreeListTimeColumn>(), stamp, "abc", Refused},
@@ -259,8 +264,9 @@ protected:
         return nullptr;
     }
 
-    // Return posts the open editor: a refused text keeps it open with a beep and the store as before;
-    // else the store holds expected, and a change refused as it was made has beeped.
+    // Return posts the open editor: a refused text keeps it open with a beep, a message naming the text
+    // and the store as before; else the store holds expected, and a change refused as it was made has
+    // beeped.
     void postAndExpect(TQelTreeList &tree, const QString &expected, bool refusedAsMade, const QString &before,
                        const testsupport::BeepCounter &beeps);
 
@@ -366,7 +372,7 @@ struct RouteCase {
     QString sent;    // per settings (forSettings): the server text after Enter, Refused (the editor
                      // stays open) or Kept
     QString emptied; // what Enter stores from the emptied editor (the drop's starting point)
-    QString byKeys = QString(); // per settings: typed, the refused keys drop out, each with a beep
+    QString byKeys = QString(); // per settings: typed key by key, where that differs from sent
 };
 
 QString routeText(const QString &spec, size_t settingsIndex, const TFormatSettings &fs)
@@ -423,34 +429,47 @@ std::vector<RouteCase> routeCases()
         c.MaxValue = 100000;
     });
     // the desktops where the other form's separator is no separator at all: its key is refused
-    const QString spaced = QStringLiteral("fr_FR ru_RU ar_EG=");
+    const QString spaced = QStringLiteral("fr_FR ru_RU ar_EG fa_IR=");
     std::vector<RouteCase> cases;
     for (const auto &[kind, make] : {std::pair{"currency", currency}, std::pair{"calculated", calculated},
                                      std::pair{"multi-type currency", multiCurrency}}) {
         const auto name = [kind = std::string(kind)](const char *what) { return kind + " " + what; };
         cases.push_back({name("local form"), make, "12.5", "{N:1,234.5}", "1234.50", "0.00"});
-        cases.push_back({name("other form"), make, "12.5", "{O:1,234.5}", Kept, "0.00", "1.23"});
+        cases.push_back({name("other form"), make, "12.5", "{O:1,234.5}", Kept, "0.00", Refused});
         cases.push_back({name("leading separator"), make, "12.5", "{N:.5}", "0.50", "0.00"});
         cases.push_back({name("negative leading separator"), make, "12.5", "{N:-.5}", "-0.50", "0.00"});
         cases.push_back({name("garbage"), make, "12.5", "abc", Kept, "0.00"});
+        cases.push_back({name("trailing sign"), make, "12.5", "{N:5.5}-", Kept, "0.00", Refused});
+        cases.push_back({name("bracketed sign"), make, "12.5", "({N:5.5})", Kept, "0.00", Refused});
+        cases.push_back({name("minus sign"), make, "12.5", "\u2212{N:5.5}", Kept, "0.00", Refused});
+        cases.push_back({name("leading zeros"), make, "12.5", "010", "10.00", "0.00"});
     }
     const std::vector<RouteCase> others = {
-        {"whole-number currency with decimals", wholeCurrency, "12", "{N:1.5}", Kept, "0", "15"},
+        {"whole-number currency with decimals", wholeCurrency, "12", "{N:1.5}", Kept, "0", Refused},
         {"multi-type numeric local form", numeric, "12", "{N:1,234}", "1234", "0"},
-        {"multi-type numeric other form", numeric, "12", "{O:1,234}", Kept, "0", "1234"},
-        {"multi-type numeric leading separator", numeric, "12", "{N:.5}", Kept, "0", "5"},
+        {"multi-type numeric other form", numeric, "12", "{O:1,234}", Kept, "0", Refused},
+        {"multi-type numeric leading separator", numeric, "12", "{N:.5}", Kept, "0", Refused},
+        {"multi-type numeric decimal separator", numeric, "12", "{N:1.5}", Kept, "0", Refused},
+        // "1,5" may still become "1,500" where "," groups: held, and refused when left
+        {"multi-type numeric other form's decimal separator", numeric, "12", "{O:1.5}",
+         spaced + Kept + ";" + Refused, "0", Refused},
+        {"multi-type numeric other desktop's grouping", numeric, "12", "{O:1,234,567}", Kept, "0", Refused},
+        {"multi-type numeric trailing sign", numeric, "12", "5-", Kept, "0", Refused},
+        {"multi-type numeric bracketed sign", numeric, "12", "(5)", Kept, "0", Refused},
+        {"multi-type numeric minus sign", numeric, "12", "\u22125", Kept, "0", Refused},
+        {"multi-type numeric leading zeros", numeric, "12", "010", "10", "0"},
         {"multi-type numeric negative", numeric, "12", "-5", "-5", "0"},
         {"multi-type numeric garbage", numeric, "12", "abc", Kept, "0"},
         {"percent local form", percent, "3330", "{N:12.5}", "1250", "3330"},
         // A group of one digit is on its way to three: the editor holds it and refuses it when left;
         // where "." is no separator at all, the key is refused.
-        {"percent other form", percent, "3330", "{O:12.5}", spaced + Kept + ";" + Refused, "3330",
-         spaced + "12500;"},
+        {"percent other form", percent, "3330", "{O:12.5}", spaced + Kept + ";" + Refused, "3330", Refused},
         {"percent leading separator", percent, "3330", "{N:.5}", "50", "3330"},
         {"percent negative leading separator", percent, "3330", "{N:-.5}", "-50", "3330"},
         {"percent garbage", percent, "3330", "abc", Kept, "3330"},
+        {"percent with its sign as the cell shows it", percent, "3330", "{N:12.5} %", "1250", "3330"},
         {"hour local form", hour, "90", "{N:1,234.5}", "74070", "0"},
-        {"hour other form", hour, "90", "{O:1,234.5}", Kept, "0", "74"},
+        {"hour other form", hour, "90", "{O:1,234.5}", Kept, "0", Refused},
         {"hour leading separator", hour, "90", "{N:.5}", "30", "0"},
         {"hour negative", hour, "90", "-5", Refused, "0"},
         {"hour negative leading separator", hour, "90", "{N:-.5}", Refused, "0"},
@@ -463,28 +482,30 @@ std::vector<RouteCase> routeCases()
         {"hour rounded to tenths", roundedHour, "90", "{N:3.3}", "198", "0"},
         {"hour rounded at the half hundredth", roundedHour, "90", "{N:1.15}", "66", "0"},
         {"multi-type hours local form", hours, "90", "{N:1,234.5}", "74070", "0"},
-        {"multi-type hours other form", hours, "90", "{O:1,234.5}", Kept, "0", "74"},
+        {"multi-type hours other form", hours, "90", "{O:1,234.5}", Kept, "0", Refused},
         {"multi-type hours leading separator", hours, "90", "{N:.5}", "30", "0"},
         {"multi-type hours negative", hours, "90", "{N:-.5}", Refused, "0"},
         {"multi-type hours garbage", hours, "90", "abc", Kept, "0"},
         {"multi-type hours above 40 hours works in days", hours, "2401", "2d", "960", "0"},
         {"hour-spin local form", hourSpin, "90", "{N:12.5}", "750", "90"},
-        {"hour-spin other form", hourSpin, "90", "{O:12.5}", spaced + Kept + ";" + Refused, "90",
-         spaced + "7500;"},
+        {"hour-spin other form", hourSpin, "90", "{O:12.5}", spaced + Kept + ";" + Refused, "90", Refused},
         {"hour-spin leading separator", hourSpin, "90", "{N:.5}", "30", "90"},
         {"hour-spin negative leading separator", hourSpin, "90", "{N:-.5}", "-30", "90"},
         {"hour-spin garbage", hourSpin, "90", "abc", Kept, "90"},
         {"calculator local form", calculator, "12.5", "{N:-1234.5}", "-1234.5", ""},
-        {"calculator other form", calculator, "12.5", "{O:1234.5}", Kept, "", "12345"},
+        {"calculator other form", calculator, "12.5", "{O:1234.5}", Kept, "", Refused},
         {"calculator leading separator", calculator, "12.5", "{N:.5}", "0.5", ""},
         {"calculator negative leading separator", calculator, "12.5", "{N:-.5}", "-0.5", ""},
         {"calculator garbage", calculator, "12.5", "abc", Kept, ""},
         {"spin local form", spin, "12.5", "{N:-1234.5}", "-1234.5", ""},
-        {"spin other form", spin, "12.5", "{O:1234.5}", Kept, "", "12345"},
+        {"spin other form", spin, "12.5", "{O:1234.5}", Kept, "", Refused},
         {"spin leading separator", spin, "12.5", "{N:.5}", "0.5", ""},
         {"spin negative leading separator", spin, "12.5", "{N:-.5}", "-0.5", ""},
         {"spin garbage", spin, "12.5", "abc", Kept, ""},
-        {"whole-number spin with decimals", wholeSpin, "12", "{N:1.5}", Kept, "", "15"},
+        {"spin trailing sign", spin, "12.5", "5-", Kept, "", Refused},
+        {"spin minus sign", spin, "12.5", "\u22125", Kept, "", Refused},
+        {"spin leading zeros", spin, "12.5", "{N:010.5}", "10.5", ""},
+        {"whole-number spin with decimals", wholeSpin, "12", "{N:1.5}", Kept, "", Refused},
         {"whole-number spin negative", wholeSpin, "12", "-5", "-5", ""},
         {"whole-number spin garbage", wholeSpin, "12", "abc", Kept, ""},
     };
@@ -527,14 +548,19 @@ void bring(Route route, QWidget *edit, const QString &text)
 void TypingTable::postAndExpect(TQelTreeList &tree, const QString &expected, bool refusedAsMade,
                                 const QString &before, const testsupport::BeepCounter &beeps)
 {
+    const auto *line = qobject_cast<QLineEdit *>(keyTarget(tree));
+    const QString text = line ? line->text() : QString();
     QTest::keyClick(keyTarget(tree), Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(dialogs.Shown().isEmpty());
     if (expected == Refused) {
         EXPECT_TRUE(tree.Editing()) << "a refused text keeps its editor open";
         EXPECT_GE(beeps.count, 1) << "a refusal beeps";
         EXPECT_EQ(stored(), before);
+        ASSERT_EQ(dialogs.Shown().size(), 1) << "a refusal says why, once";
+        EXPECT_TRUE(dialogs.Shown().first().Message.contains(text))
+            << "the message names the text: " << dialogs.Shown().first().Message.toStdString();
     } else {
+        EXPECT_TRUE(dialogs.Shown().isEmpty());
         EXPECT_FALSE(tree.Editing());
         EXPECT_EQ(stored(), expected);
         if (refusedAsMade)
@@ -675,7 +701,7 @@ struct DesktopCase {
     QString text;               // desktopText's forms
     QString sent;               // per settings (forSettings): the server text, Refused or Kept
     QString emptied;            // what Enter stores from the emptied editor
-    QString byKeys = QString(); // per settings: typed, the refused keys drop out, each with a beep
+    QString byKeys = QString(); // per settings: typed key by key, where that differs from sent
 };
 
 std::vector<DesktopCase> desktopCases()
@@ -728,9 +754,9 @@ std::vector<DesktopCase> desktopCases()
         cases.push_back({name("in the desktop's own grouped form"), k.make, k.stored, "{G:" + k.number + "}",
                          k.server, k.emptied});
         cases.push_back({name("a plain space as group"), k.make, k.stored, "{P:" + k.number + "}",
-                         spaced + "=" + k.server + ";" + Kept, k.emptied, spaced + "=;" + k.server});
+                         spaced + "=" + k.server + ";" + Kept, k.emptied, spaced + "=;" + Refused});
         cases.push_back({name("a separator after four digits"), k.make, k.stored, "{N:1234,567}", Kept,
-                         k.emptied, k.million});
+                         k.emptied, Refused});
         // "12,5" may still become "12,500": held, and refused when left
         cases.push_back({name("a group of two digits"), k.make, k.stored, whole ? "{N:12,34}" : "{N:12,5}",
                          Refused, k.emptied});

@@ -71,16 +71,21 @@ Factory multyColumn(TQelMultyTypeColumnType kind)
     });
 }
 
-const QString NoZoneStamp = QStringLiteral("03/05/2024 13:14:15|05.03.2024 13.14.15|3/5/24 1:14:15 "
-                                           "PM|05.03.24 13:14:15|05/03/2024 13:14:15|05.03.2024 13:14:15|"
-                                           "5\u200F/3\u200F/2024 1:14:15 PM|5/3/24 1:14:15 PM");
+const QString NoZoneStamp =
+    QStringLiteral("03/05/2024 13:14:15|05.03.2024 13.14.15|3/5/24 1:14:15 "
+                   "PM|05.03.24 13:14:15|05/03/2024 13:14:15|05.03.2024 13:14:15|"
+                   "5\u200F/3\u200F/2024 1:14:15 PM|5/3/24 1:14:15 PM|5.03.2024 13:14:15|"
+                   "2024/3/5 13:14:15");
 // As typed (no direction marks on a keyboard) and as shown.
 const QString TypedDate =
-    QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024|01.04.2024|1/4/2024|1/4/24");
+    QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024|01.04.2024|1/4/2024|1/4/24|1.04.2024|"
+                   "2024/4/1");
 const QString ShownTypedDate =
-    QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024|01.04.2024|1\u200F/4\u200F/2024|1/4/24");
+    QStringLiteral("04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024|01.04.2024|1\u200F/4\u200F/2024|1/4/24|"
+                   "1.04.2024|2024/4/1");
 const QString ShortDate =
-    QStringLiteral("03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24");
+    QStringLiteral("03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24|"
+                   "5.03.2024|2024/3/5");
 
 std::vector<ClassRow> classRows()
 {
@@ -119,7 +124,8 @@ std::vector<ClassRow> classRows()
         {"date-time", column<QelTreeListDateTimeColumn>(), stamp, Keys, WithTime, "2024-04-01 08:30:00",
          "2024-04-01 08:30:00",
          "04/01/2024 08:30:00|01.04.2024 08.30.00|4/1/24 8:30:00 AM|01.04.24 08:30:00|01/04/2024 08:30:00|"
-         "01.04.2024 08:30:00|1\u200F/4\u200F/2024 8:30:00 AM|1/4/24 8:30:00 AM"},
+         "01.04.2024 08:30:00|1\u200F/4\u200F/2024 8:30:00 AM|1/4/24 8:30:00 AM|1.04.2024 08:30:00|"
+         "2024/4/1 8:30:00"},
         {"date", column<QelTreeListDateColumn>(), date, Keys, WithTime, TypedDate, "2024-04-01",
          ShownTypedDate},
         {"time", column<QelTreeListTimeColumn>(), time, Keys, WithTime, "14:00", "2024-03-05 14:00:00",

@@ -1,3 +1,4 @@
+#include "tests/support/TypingTable.h"
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -330,6 +331,8 @@ TEST(QelGrComs, ScreenDrawingOfCurrencyAndHourCells)
 
 TEST(QelGrComs, EditorsOfTheGridCells)
 {
+    TDialogScript refusals; // a refused text says why in a message
+    typingtable::closeUnscriptedDialogs(refusals);
     TdxDBGrid g;
     QWidget host;
     auto *currency = column<TQelGridCurrencyColumn>(g, "TQelGridCurrencyColumn");

@@ -12,6 +12,7 @@
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/InspectorRows.h"
 #include "tests/support/LookupListFixtures.h"
+#include "tests/support/TypingTable.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -225,6 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, InspectorRoundTrip, ::testing::Values(false, t
 // rounded to a whole hour.
 TEST(InspectorHourRow, ShownHoursReadBackToTheSameMinutes)
 {
+    TDialogScript refusals; // a refused text says why in a message
+    typingtable::closeUnscriptedDialogs(refusals);
     for (const TFormatSettings &fs : {testsupport::dotLocale(), testsupport::commaLocale()}) {
         for (qint64 minutes = -1500; minutes <= 1500; ++minutes) {
             const QString shown = TQelInspectorTextSpinRow::MinutesToHoursText(QString::number(minutes), fs);

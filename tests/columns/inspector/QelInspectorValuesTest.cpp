@@ -643,6 +643,7 @@ std::vector<TypingCase> typingCases()
         spin->MaxValue = 10;
     };
     const Forms typedDate = {"04/02/2006", "02.04.2006", "2006-04-02", "2006-04-02"};
+    const Forms grouped = {"1,234,567.5", "1.234.567,5", "1,234,567.5", "1.234.567,5"};
     return {
         {"text", "text", "old", same("abc"), "abc"},
         {"text emptied", "text", "old", same(kEmptied), ""},
@@ -666,6 +667,14 @@ std::vector<TypingCase> typingCases()
         {"amount garbage", "currency", "0.25", same("x"), "0.25"},
         {"amount emptied", "currency", "0.25", same(kEmptied), ""},
         {"percent", "percent", "1", number("12.75"), "1275"},
+        // The form's own grouping, as the other editors read it.
+        {"grouped number", "spin", "12.5", grouped, "1234567.5"},
+        {"grouped hours", "hour spin", "90", Forms{"1,234.5", "1.234,5", "1,234.5", "1.234,5"}, "74070"},
+        {"grouped amount", "currency", "0.25", grouped, "1234567.5"},
+        {"grouped percent", "percent", "1", Forms{"1,234.5", "1.234,5", "1,234.5", "1.234,5"}, "123450"},
+        {"amount with a leading decimal separator", "currency", "0.25", number(".5"), "0.5"},
+        {"a separator out of place", "spin", "12.5", Forms{"1234,5.5", "1234.5,5", "1234,5.5", "1234.5,5"},
+         kRefused},
         {"negative percent", "percent", "1", number("-3.5"), "-350"},
         {"date in the user's form", "date", "2005-03-01 13:45:10", typedDate, "2006-04-02 13:45:10"},
         {"date garbage", "date", "2005-03-01 13:45:10", same("abc"), kRefused},

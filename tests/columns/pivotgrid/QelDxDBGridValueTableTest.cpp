@@ -92,7 +92,9 @@ std::vector<ClassRow> classRows()
         {"TQelGridDateTimeColumn",
          none,
          {"-1234.5", "12.5",
-          "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24", ""},
+          "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24|"
+          "5.03.2024|2024/3/5",
+          ""},
          "12.5",
          "",
          "",
@@ -118,7 +120,9 @@ std::vector<ClassRow> classRows()
          asStored, "12.5", "", "", "", "-1234.5;12.5", ""},
         {"TQelGridDateColumn",
          none,
-         {"", "", "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24",
+         {"", "",
+          "03/05/2024|05.03.2024|3/5/24|05.03.24|05/03/2024|05.03.2024|5\u200F/3\u200F/2024|5/3/24|"
+          "5.03.2024|2024/3/5",
           ""},
          "",
          "",
@@ -402,7 +406,8 @@ TEST_F(GridValueTable, OnlyTheDateColumnGreysAndEditsTheDatesOfAGroupRow)
         insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Folder", storekinds::pmeFOLDER);
     const QString DateClass = QStringLiteral("TQelGridDateColumn");
     const QString TypedDate = QStringLiteral(
-        "04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024|01.04.2024|1\u200F/4\u200F/2024|1/4/24");
+        "04/01/2024|01.04.2024|4/1/24|01.04.24|01/04/2024|01.04.2024|1\u200F/4\u200F/2024|1/4/24|"
+        "1.04.2024|2024/4/1");
     const std::vector<ClassRow> rows = classRows();
     for (size_t s = 0; s < allSettings().size(); ++s) {
         const Settings &settings = allSettings()[s];
@@ -570,7 +575,8 @@ std::vector<GridTypingCase> gridTypingCases()
             {"date in the user's form",
              "TQelGridDateColumn",
              stamp,
-             "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01",
+             "04/01/2024|01.04.2024|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01|2024-04-01|"
+             "2024-04-01|2024-04-01",
              "2024-04-01",
              {Ending::Enter, Ending::Tab, Ending::OtherRow, Ending::EmptyArea},
              typedDates},
@@ -784,6 +790,9 @@ TEST_F(GridValueTable, APastedOrCommittedTextIsCheckedAsTypedKeysAre)
         {"TQelGridNumericColumn", "{N:-5.5}", "-5.5"},
         {"TQelGridPercentColumn", "abc", Loaded},
         {"TQelGridPercentColumn", "3", "300"},
+        // the form's own grouping, read as the check reads it: never 0
+        {"TQelGridNumericColumn", "{N:1,234.5}", "1234.5"},
+        {"TQelGridPercentColumn", "{N:1,234.5}", "123450"},
     };
     for (size_t s = 0; s < sessionSettings().size(); ++s) {
         const Settings &settings = sessionSettings()[s];
@@ -815,9 +824,10 @@ TEST_F(GridValueTable, APastedOrCommittedTextIsCheckedAsTypedKeysAre)
                 QTest::keyClick(keyTarget(g.grid), Qt::Key_Return);
                 QCoreApplication::processEvents();
                 EXPECT_EQ(g.grid.Editing(), row.kept == typingtable::Refused);
-                EXPECT_TRUE(dialogs.Shown().isEmpty());
                 if (row.kept == typingtable::Refused) {
                     EXPECT_GE(beeps.count, 1) << "a refusal beeps";
+                    EXPECT_EQ(dialogs.Shown().size(), 1) << "a refusal says why, once";
+                    EXPECT_TRUE(!dialogs.Shown().isEmpty() && dialogs.Shown().first().Message.contains(text));
                     EXPECT_EQ(str(g.recordText()), str(loaded));
                     auto *line = qobject_cast<QLineEdit *>(edit);
                     if (!line)
@@ -826,6 +836,7 @@ TEST_F(GridValueTable, APastedOrCommittedTextIsCheckedAsTypedKeysAre)
                         EXPECT_EQ(line->text(), text) << "the text stays as typed";
                     }
                 } else if (row.kept == Loaded) {
+                    EXPECT_TRUE(dialogs.Shown().isEmpty());
                     EXPECT_GE(beeps.count, 1) << "a refused text beeps";
                     EXPECT_EQ(str(g.recordText()), str(loaded));
                 } else {

@@ -1,3 +1,4 @@
+#include "tests/support/TypingTable.h"
 #include <gtest/gtest.h>
 
 #include "columns/typed/QelColumnsHour.h"
@@ -218,6 +219,8 @@ TEST_F(HourEditorTest, WorksInTheUnitTheCellShows)
 
 TEST_F(HourEditorTest, RangeAndRoundingOnLeaving)
 {
+    TDialogScript refusals; // a refused text says why in a message
+    typingtable::closeUnscriptedDialogs(refusals);
     column.SetFormatSettings(testsupport::dotLocale());
     column.SetShowHours(true);
     QelInplaceTreelistHourEdit &edit = open("60#480");

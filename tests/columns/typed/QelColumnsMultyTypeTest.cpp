@@ -1,3 +1,4 @@
+#include "tests/support/TypingTable.h"
 #include <gtest/gtest.h>
 
 #include "columns/typed/QelColumnsMultyType.h"
@@ -165,6 +166,8 @@ TEST(QelTreeListMultyTypeColumn, ToggleComparesWithCaseAndRaisesTheEvent)
 
 TEST(QelTreeListMultyTypeColumn, NumericEditorKeepsWholeNumbersInRange)
 {
+    TDialogScript refusals; // a refused text says why in a message
+    typingtable::closeUnscriptedDialogs(refusals);
     const struct {
         bool comma;
         double min, max;

@@ -1,3 +1,4 @@
+#include "tests/support/TypingTable.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -206,31 +207,25 @@ struct CharCase {
     bool accepted;
 };
 
-TEST(QelInplaceTreeListCurrencyEdit, TypedCharactersKeepTheTextANumberWithinTheDecimals)
+TEST(QelInplaceTreeListCurrencyEdit, TypedCharactersGoInWhenANumberTextMayHoldThem)
 {
+    // A key goes in when a number text of any form may hold it; the whole text is judged when the
+    // editor is left, so that no refused key lets the digits after it make another number.
     const CharCase cases[] = {
         {"minus into empty", false, "", -1, 0, u'-', true},
         {"minus into all selected", false, "12", 0, 2, u'-', true},
-        {"minus before digits", false, "12", 0, 0, u'-', true},
         {"second decimal", false, "1.2", -1, 0, u'3', true},
-        {"third decimal refused", false, "1.23", -1, 0, u'4', false},
-        {"digit before the separator", false, "1.23", 0, 0, u'4', true},
-        {"replacing the decimals", false, "1.23", 2, 2, u'9', true},
+        {"a decimal past the places", false, "1.23", -1, 0, u'4', true},
         {"letter refused", false, "1", -1, 0, u'a', false},
-        {"exponent alone does not convert", false, "12", -1, 0, u'e', false},
-        {"exponent digits are no decimals", false, "1.5e", -1, 0, u'3', true},
+        {"slash refused", false, "1", -1, 0, u'/', false},
+        {"exponent", false, "12", -1, 0, u'e', true},
         {"thousand separator", false, "1", -1, 0, u',', true},
-        {"second decimal separator", false, "1.2", -1, 0, u'.', false},
-        {"plus into empty does not convert", false, "", -1, 0, u'+', false},
-        {"comma decimals", true, "1,23", -1, 0, u'4', false},
-        {"comma thousands", true, "1.23", -1, 0, u'4', true},
-        {"comma digit past the last group refused", true, "1.234", -1, 0, u'5', false},
-        {"thousand separator after four digits refused", false, "1234", -1, 0, u',', false},
-        {"thousand separator after three digits", false, "1,234", -1, 0, u',', true},
-        {"thousand separator after two digits of a group refused", false, "1,23", -1, 0, u',', false},
-        {"decimal separator after a short group refused", false, "1,23", -1, 0, u'.', false},
-        {"comma point after four digits refused", true, "1234", -1, 0, u'.', false},
-        {"plain space is no separator here", false, "1", -1, 0, u' ', false},
+        {"second decimal separator", false, "1.2", -1, 0, u'.', true},
+        {"thousand separator after four digits", false, "1234", -1, 0, u',', true},
+        {"plain space", false, "1", -1, 0, u' ', true},
+        {"trailing sign", false, "5", -1, 0, u'-', true},
+        {"parenthesis", false, "", -1, 0, u'(', true},
+        {"minus sign", false, "", -1, 0, QChar(0x2212), true},
         {"dot is a thousand separator", true, "12", -1, 0, u'.', true},
     };
     TdxTreeList tree;
@@ -249,7 +244,7 @@ TEST(QelInplaceTreeListCurrencyEdit, TypedCharactersKeepTheTextANumberWithinTheD
         else
             edit->setCursorPosition(c.selStart);
         EXPECT_EQ(editor.IsValidChar(c.key), c.accepted) << c.name;
-        // Typed into the edit, a refused key leaves the text as it was.
+        // Typed into the edit, a refused key leaves the text as it was; a taken one goes in.
         const QString before = edit->text();
         typeChar(edit, c.key);
         EXPECT_EQ(edit->text() != before, c.accepted) << c.name;
@@ -258,6 +253,8 @@ TEST(QelInplaceTreeListCurrencyEdit, TypedCharactersKeepTheTextANumberWithinTheD
 
 TEST(QelInplaceTreeListCurrencyEdit, LeavingWritesTheAmountWithinTheRange)
 {
+    TDialogScript refusals; // a refused text says why in a message
+    typingtable::closeUnscriptedDialogs(refusals);
     struct Case {
         const char *name;
         bool comma;
@@ -300,6 +297,8 @@ TEST(QelInplaceTreeListCurrencyEdit, LeavingWritesTheAmountWithinTheRange)
 
 TEST(QelInplaceTreeListSpinEdit, ValuesReadAsTypedWithinTheBoundsAndSignsAreFiltered)
 {
+    TDialogScript refusals; // a refused text says why in a message
+    typingtable::closeUnscriptedDialogs(refusals);
     TdxTreeList tree;
     auto *column = dynamic_cast<QelTreeListSpinColumn *>(CreateColumnOfClass("QelTreeListSpinColumn", &tree));
     ASSERT_NE(column, nullptr);
@@ -336,7 +335,9 @@ TEST(QelInplaceTreeListSpinEdit, ValuesReadAsTypedWithinTheBoundsAndSignsAreFilt
     typeChar(edit, u'+');
     typeChar(edit, u'-');
     typeChar(edit, u'4');
-    EXPECT_EQ(spin->EditText(), "4"); // both signs refused while the minimum is 0
+    EXPECT_EQ(spin->EditText(), "+-4"); // typed as it is: judged when left
+    EXPECT_FALSE(spin->ValidateEdit());
+    EXPECT_EQ(spin->EditText(), "+-4");
 
     column->MinValue = -10;
     column->MaxValue = 10;
@@ -345,7 +346,8 @@ TEST(QelInplaceTreeListSpinEdit, ValuesReadAsTypedWithinTheBoundsAndSignsAreFilt
     typeChar(signedSpin->Widget(), u'+');
     typeChar(signedSpin->Widget(), u'-');
     typeChar(signedSpin->Widget(), u'3');
-    EXPECT_EQ(signedSpin->EditText(), "-3");
+    EXPECT_EQ(signedSpin->EditText(), "+-3");
+    EXPECT_FALSE(signedSpin->ValidateEdit()) << "two signs are no number";
     signedSpin->SetEditText("25");
     signedSpin->ValidateEdit();
     EXPECT_EQ(signedSpin->EditText(), "10"); // the platform keeps the range

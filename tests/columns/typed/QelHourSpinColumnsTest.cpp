@@ -1,5 +1,6 @@
 // The hour-spin column: minutes shown as hours in both locales, display that never raises, the
 // snapping editor and the minutes it hands back, and the shared-caption header.
+#include "tests/support/TypingTable.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -196,6 +197,8 @@ TEST(HourSpinEditor, SnapsTypedHoursAndHandsBackMinutes)
 
 TEST(HourSpinEditor, NegativeHiddenRangeSpinAndTextThatIsNoNumber)
 {
+    TDialogScript refusals; // a refused text says why in a message
+    typingtable::closeUnscriptedDialogs(refusals);
     {
         HourSpinFixture f(dotLocale());
         f.column->HideNegtiveValue = true;

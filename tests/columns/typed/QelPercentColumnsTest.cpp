@@ -1,5 +1,6 @@
 // The percent column: hundredths shown as percents in both locales, hidden and folder values,
 // display that never raises, and the snapping editor that hands back hundredths.
+#include "tests/support/TypingTable.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -120,6 +121,8 @@ TEST(PercentColumn, HiddenValueIsCentredAndConversionsWorkOnTheDecimalText)
 
 TEST(PercentEditor, SnapsTypedPercentsAndHandsBackHundredths)
 {
+    TDialogScript refusals; // a refused text says why in a message
+    typingtable::closeUnscriptedDialogs(refusals);
     struct Case {
         const char *name;
         bool comma;
@@ -129,10 +132,10 @@ TEST(PercentEditor, SnapsTypedPercentsAndHandsBackHundredths)
         QString shownAfter;
         QString handedBack;
     } cases[] = {
-        {"thirds", false, "0", "33.33", false, "33.3", "3330"},
-        {"thirds comma", true, "0", "33,33", false, "33,3", "3330"},
-        {"below the half", false, "0", "12.34", false, "12.3", "1230"},
-        {"a decimal the column does not keep is refused", false, "0", "12.36", false, "12.3", "1230"},
+        // a decimal the column does not keep: the text is refused as typed, the editor open
+        {"thirds", false, "0", "33.33", false, "33.33", ""},
+        {"thirds comma", true, "0", "33,33", false, "33,33", ""},
+        {"a decimal the column does not keep is refused", false, "0", "12.36", false, "12.36", ""},
         {"one decimal comma", true, "0", "12,3", false, "12,3", "1230"},
         {"untouched", false, "5000", "", false, "50.0", "5000"},
         {"untouched odd hundredths", true, "3333", "", false, "33,3", "3333"},
@@ -148,9 +151,10 @@ TEST(PercentEditor, SnapsTypedPercentsAndHandsBackHundredths)
         }
         if (c.escape)
             sendKey(editor->Widget(), Qt::Key_Escape);
-        editor->ValidateEdit();
+        EXPECT_EQ(editor->ValidateEdit(), !c.handedBack.isEmpty()) << c.name;
         EXPECT_EQ(editor->EditText(), c.shownAfter) << c.name;
-        EXPECT_EQ(editor->Text(), c.handedBack) << c.name;
+        if (!c.handedBack.isEmpty())
+            EXPECT_EQ(editor->Text(), c.handedBack) << c.name;
     }
 }
 

@@ -31,6 +31,10 @@ TEST(NumberTextScan, ReadsGroupsDigitsAndRangesAsTheDesktopWritesThem)
     whole.Whole64 = true;
     TNumberTextForm exponent = editor(comma);
     exponent.Exponent = true;
+    // Qt writes where grouping starts at five digits ("1234 567,25"), and the Swiss group
+    const TNumberTextForm polish = editor(TFormatSettings::fromLocale(QLocale(QStringLiteral("pl_PL"))));
+    const TNumberTextForm spanish = editor(TFormatSettings::fromLocale(QLocale(QStringLiteral("es_ES"))));
+    const TNumberTextForm swiss = editor(TFormatSettings::fromLocale(QLocale(QStringLiteral("de_CH"))));
     const struct {
         const char *name;
         TNumberTextForm form;
@@ -68,6 +72,17 @@ TEST(NumberTextScan, ReadsGroupsDigitsAndRangesAsTheDesktopWritesThem)
         {"below the limit", limited(1e15), "999999999999999", Scan::Number, "999999999999999"},
         {"at the limit", limited(1e15), "1000000000000000", Scan::OutOfRange, ""},
         {"an exponent kept in the plain form", exponent, "1,5E3", Scan::Number, "1.5e3"},
+        {"leading zeros are no part of the number", editor(dot), "-010.5", Scan::Number, "-10.5"},
+        {"zero alone stays", whole, "000", Scan::Number, "0"},
+        {"pl_PL as Qt writes a million", polish, "1234\u00A0567,25", Scan::Number, "1234567.25"},
+        {"pl_PL as the program writes it", polish, "1\u00A0234\u00A0567,25", Scan::Number, "1234567.25"},
+        {"pl_PL a first group of five", polish, "12345\u00A0567", Scan::NotANumber, ""},
+        {"es_ES as Qt writes a million", spanish, "1234.567,25", Scan::Number, "1234567.25"},
+        {"es_ES a first group of four inside", spanish, "1.2345.678", Scan::NotANumber, ""},
+        {"de_CH its own group", swiss, "1\u2019234.5", Scan::Number, "1234.5"},
+        {"de_CH the apostrophe a keyboard types", swiss, "1'234'567.5", Scan::Number, "1234567.5"},
+        {"de_CH the apostrophe out of place", swiss, "12'34", Scan::OnItsWay, ""},
+        {"the apostrophe where none groups", editor(dot), "1'234", Scan::NotANumber, ""},
     };
     for (const auto &c : cases) {
         QString plain;
@@ -108,6 +123,52 @@ TEST(NumberTextScan, SettingsKeepEachDesktopsGrouping)
     EXPECT_TRUE(IsNumberSeparatorKey(u' ', french));
     EXPECT_TRUE(IsNumberSeparatorKey(u'.', arabic));
     EXPECT_FALSE(IsNumberSeparatorKey(u'.', french));
+}
+
+// A number editor takes a key that may stand in a number text of any desktop's form, whether or not its
+// own form reads it; only a key no number text holds is refused on its own.
+TEST(NumberTextScan, AKeyOfAnyNumberTextIsANumberKey)
+{
+    TNumberTextForm plain = TNumberTextForm::Of(testsupport::dotLocale(), true);
+    TNumberTextForm hours = plain;
+    hours.Units = {QStringLiteral("h"), QStringLiteral("d")};
+    TNumberTextForm exponent = plain;
+    exponent.Exponent = true;
+    const struct {
+        const char *name;
+        const TNumberTextForm &form;
+        QChar key;
+        bool taken;
+    } cases[] = {
+        {"a digit", plain, u'7', true},
+        {"an Arabic-Indic digit", plain, QChar(0x0663), true},
+        {"a Persian digit", plain, QChar(0x06F5), true},
+        {"a full-width digit", plain, QChar(0xFF15), true},
+        {"the other form's decimal separator", plain, u',', true},
+        {"a point", plain, u'.', true},
+        {"a plain space", plain, u' ', true},
+        {"a no-break space", plain, QChar(0x00A0), true},
+        {"a narrow no-break space", plain, QChar(0x202F), true},
+        {"the Swiss group", plain, QChar(0x2019), true},
+        {"the apostrophe", plain, u'\'', true},
+        {"the Arabic decimal separator", plain, QChar(0x066B), true},
+        {"the Arabic group", plain, QChar(0x066C), true},
+        {"a minus", plain, u'-', true},
+        {"the minus sign", plain, QChar(0x2212), true},
+        {"a plus", plain, u'+', true},
+        {"an opening parenthesis", plain, u'(', true},
+        {"a closing parenthesis", plain, u')', true},
+        {"a unit's letter", hours, u'h', true},
+        {"a unit's letter in capitals", hours, u'D', true},
+        {"a letter of no unit", hours, u'x', false},
+        {"the exponent where the form takes one", exponent, u'E', true},
+        {"the exponent where it takes none", plain, u'e', false},
+        {"a letter", plain, u'a', false},
+        {"a slash", plain, u'/', false},
+        {"a star", plain, u'*', false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsNumberTextKey(c.key, c.form), c.taken) << c.name;
 }
 
 } // namespace
