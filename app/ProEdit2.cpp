@@ -3,8 +3,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -383,7 +383,8 @@ void TProfileConfig::cmdOKClick()
                     file.SuspectReason() + QStringLiteral("\n\n") +
                         TranslateText(QStringLiteral("Write the profiles changed into it? Its other lines "
                                                      "stay as they are.")),
-                    QVNDialogs::mtConfirmation, {QVNDialogs::mbYes, QVNDialogs::mbNo}, 0) != QVNDialogs::mrYes)
+                    QVNDialogs::mtConfirmation, {QVNDialogs::mbYes, QVNDialogs::mbNo},
+                    0) != QVNDialogs::mrYes)
                 return;
             const QString servers = QString::fromUtf16(ServerSettingsSection);
             TProfileFile::Update(
@@ -392,9 +393,10 @@ void TProfileConfig::cmdOKClick()
                     for (const QString &name : std::as_const(removed))
                         ini.DeleteKey(servers, name);
                     for (const QStringList &cells : std::as_const(written)) {
-                        const TServerSettings s{cells[colServerNameIndex],       cells[colConnectionTypeIndex],
-                                                cells[colApplicationNameIndex],  cells[colReportServerIndex],
-                                                cells[colReportServerTypeIndex], cells[colTalmoraServerIndex]};
+                        const TServerSettings s{
+                            cells[colServerNameIndex],       cells[colConnectionTypeIndex],
+                            cells[colApplicationNameIndex],  cells[colReportServerIndex],
+                            cells[colReportServerTypeIndex], cells[colTalmoraServerIndex]};
                         ini.WriteString(servers, cells[colProfileNameIndex], JoinServerSettings(s));
                     }
                 },

@@ -306,7 +306,8 @@ void TLoginForm::LoadLogOnMemory()
     LogOnUserSection = LogOnUserSectionFor(rawUser);
     if (migrated && !file.Suspect()) {
         try {
-            TProfileFile::Update(file.FileName(), [&](TIniFile &now) { MigrateServerSettings(now, rawUser); });
+            TProfileFile::Update(file.FileName(),
+                                 [&](TIniFile &now) { MigrateServerSettings(now, rawUser); });
         } catch (const EInOutError &) {
             // the profiles read are used; the next start moves them again
         }
@@ -717,7 +718,8 @@ void TLoginForm::SignInClick()
         ShowSplash(this);
         ProfileNameChange(false);
         LoginParamRecord.DefaultApplicationName = QString::fromUtf16(DefaultApplicationNameValue);
-        if (const TProfileFile file(ProfileFileName()); LoginParamRecord.Server.isEmpty() && file.Unreadable()) {
+        if (const TProfileFile file(ProfileFileName());
+            LoginParamRecord.Server.isEmpty() && file.Unreadable()) {
             FreeSplash();
             unsetCursor();
             QVNDialogs::MessageDlg(file.SuspectReason(), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);

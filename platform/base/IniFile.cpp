@@ -316,10 +316,11 @@ void TIniFile::checkEncodable(const QString &what, const QString &text) const
         return;
     for (const QChar c : text)
         if (c.unicode() > 0xFF)
-            throw EInOutError(QStringLiteral("%1 holds the character U+%2, which the file \"%3\" cannot hold: it "
-                                             "is not UTF-8 and keeps its own 8-bit encoding (Latin-1).")
-                                  .arg(what, QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'),
-                                       m_fileName));
+            throw EInOutError(
+                QStringLiteral("%1 holds the character U+%2, which the file \"%3\" cannot hold: it "
+                               "is not UTF-8 and keeps its own 8-bit encoding (Latin-1).")
+                    .arg(what, QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'),
+                         m_fileName));
 }
 
 TIniFile::LineAt TIniFile::insertLine(LineAt after, const QString &text)

@@ -186,14 +186,15 @@ TEST(IniFile, AWriteKeepsEveryLineItDoesNotOwnByteForByte)
          ";Old=old,http,APP,,,\r\n\r\n[bob]\r\nNAME=bob\r\n\r\n"},
         {"LF, unknown lines, no final line end",
          "[Server_Settings]\nProd = prod,https,APP,,,  \nnot a key line\n[bob]\nNAME=bob\nX=\"q\""},
-        {"a section twice", "[bob]\r\nNAME=bob\r\n[Server_Settings]\r\nProd=prod,http,APP,,,\r\n[bob]\r\nK=1\r\n"},
+        {"a section twice",
+         "[bob]\r\nNAME=bob\r\n[Server_Settings]\r\nProd=prod,http,APP,,,\r\n[bob]\r\nK=1\r\n"},
         {"a key twice", "[Server_Settings]\r\nProd=prod,http,APP,,,\r\nProd=shadow,http,APP,,,\r\n"},
         {"a byte order mark", "\xEF\xBB\xBF[Server_Settings]\r\nB\xC3\xBCro=srv-\xC3\xA4,http,APP,,,\r\n"},
     };
     struct Edit {
         const char *name;
         std::function<void(TIniFile &)> apply;
-        QByteArray owned;              // the lines it may change start with this (empty: none)
+        QByteArray owned; // the lines it may change start with this (empty: none)
         std::function<void(const TIniFile &)> check;
     };
     const Edit edits[] = {
@@ -203,7 +204,9 @@ TEST(IniFile, AWriteKeepsEveryLineItDoesNotOwnByteForByte)
              EXPECT_EQ(ini.ReadString("Server_Settings", "Prod", ""), "prod2,https,APP,,,");
          }},
         {"a key added", [](TIniFile &ini) { ini.WriteString("Server_Settings", "New", "n,http,APP,,,"); }, "",
-         [](const TIniFile &ini) { EXPECT_EQ(ini.ReadString("Server_Settings", "New", ""), "n,http,APP,,,"); }},
+         [](const TIniFile &ini) {
+             EXPECT_EQ(ini.ReadString("Server_Settings", "New", ""), "n,http,APP,,,");
+         }},
         {"a section added", [](TIniFile &ini) { ini.WriteString("carol", "NAME", "carol"); }, "",
          [](const TIniFile &ini) { EXPECT_EQ(ini.ReadString("carol", "NAME", ""), "carol"); }},
         {"a key deleted", [](TIniFile &ini) { ini.DeleteKey("Server_Settings", "PROD"); }, "Prod",
@@ -246,14 +249,16 @@ TEST(IniFile, AWriteKeepsEveryLineItDoesNotOwnByteForByte)
             // Every line not owned is there, in order; a line added sits between them.
             qsizetype at = 0;
             for (const QByteArray &line : now)
-                if (at < before.size() && (line == before[at] ||
-                                           // the last line gets the line end a line after it needs
-                                           (at == before.size() - 1 && !before[at].endsWith('\n') &&
-                                            line.startsWith(before[at]) && line.size() <= before[at].size() + 2)))
+                if (at < before.size() &&
+                    (line == before[at] ||
+                     // the last line gets the line end a line after it needs
+                     (at == before.size() - 1 && !before[at].endsWith('\n') && line.startsWith(before[at]) &&
+                      line.size() <= before[at].size() + 2)))
                     ++at;
             EXPECT_EQ(at, before.size()) << after.constData();
-            if (edit.owned.isEmpty() && QByteArray(edit.name).contains("as it was"))
+            if (edit.owned.isEmpty() && QByteArray(edit.name).contains("as it was")) {
                 EXPECT_EQ(after, file.text) << "nothing changed, nothing written";
+            }
             edit.check(TIniFile(name));
         }
 }
@@ -263,7 +268,8 @@ TEST(IniFile, AWriteKeepsEveryLineItDoesNotOwnByteForByte)
 TEST(IniFile, AFileThatIsNotUtf8IsWrittenOnlyWhenAskedAndStaysLatin1)
 {
     testsupport::ScratchDir dir;
-    const QByteArray text = "; B\xfcro\r\n[Server_Settings]\r\nB\xfcro=srv-\xe4,http,APP,,,\r\n[u]\r\nNAME=M\xfcller\r\n";
+    const QByteArray text =
+        "; B\xfcro\r\n[Server_Settings]\r\nB\xfcro=srv-\xe4,http,APP,,,\r\n[u]\r\nNAME=M\xfcller\r\n";
     dir.write("user.qld", text);
     const QString name = dir.file("user.qld");
     TIniFile ini(name);
@@ -288,11 +294,13 @@ TEST(IniFile, LockedUpdatesKeepWhatAnotherSessionWrote)
     const QString name = dir.file("user.qld");
     dir.write("user.qld", "[Server_Settings]\r\nA=a,http,APP,,,\r\n");
     TIniFile first(name), second(name); // both read the file before either writes
-    EXPECT_TRUE(TIniFile::UpdateLocked(name, [](TIniFile &ini) { ini.WriteString("Server_Settings", "B", "b"); }));
+    EXPECT_TRUE(
+        TIniFile::UpdateLocked(name, [](TIniFile &ini) { ini.WriteString("Server_Settings", "B", "b"); }));
     EXPECT_TRUE(TIniFile::UpdateLocked(name, [](TIniFile &ini) { ini.DeleteKey("Server_Settings", "A"); }));
     EXPECT_EQ(readAll(name), "[Server_Settings]\r\nB=b\r\n");
-    EXPECT_FALSE(TIniFile::UpdateLocked(name, [](TIniFile &ini) { ini.WriteString("Server_Settings", "B", "b"); }))
-        << "nothing to change: not written";
+    EXPECT_FALSE(TIniFile::UpdateLocked(name, [](TIniFile &ini) {
+        ini.WriteString("Server_Settings", "B", "b");
+    })) << "nothing to change: not written";
 
     QLockFile other(name + ".lock");
     ASSERT_TRUE(other.tryLock(0));
