@@ -169,6 +169,13 @@ QString RefusedUserNameReason(const QString &name)
 
 TProfileFile::TProfileFile(const QString &fileName) : m_fileName(fileName)
 {
+    QFile file(fileName);
+    if (file.exists() && !file.open(QIODevice::ReadOnly)) {
+        m_suspect = m_unreadable = true;
+        m_reason = QStringLiteral("The file \"%1\" cannot be read. %2").arg(fileName, file.errorString());
+        return;
+    }
+    file.close();
     try {
         m_ini = TIniFile(fileName);
     } catch (const EInOutError &e) {

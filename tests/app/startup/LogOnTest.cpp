@@ -15,6 +15,7 @@
 #include "app/startup/LoginNewPassword.h"
 #include "app/tabControlMainForm.h"
 #include "broker/PasswordHash.h"
+#include "core/messages/QelServerCodes.h"
 #include "core/messages/QelServerMessages.h"
 #include "ui/controls/QelEdits.h"
 #include "ui/panels/QelPageControls.h"

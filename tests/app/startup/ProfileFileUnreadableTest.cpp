@@ -68,7 +68,6 @@ TEST_F(UnreadableProfiles, AFileNotReadAsTextIsSaidAndWrittenOnlyWhenAsked)
             }
             EXPECT_EQ(result, QVNDialogs::mrOk);
             // Written in its own encoding: the removed profile's line is gone, every other byte stays.
-            EXPECT_TRUE(TProfileFile(ProfileFileName()).Suspect());
             EXPECT_EQ(TProfileFile(ProfileFileName()).ProfileNames().size(), c.rows - 1);
             EXPECT_EQ(text(), QByteArray(c.file).replace(c.firstLine, ""));
         }

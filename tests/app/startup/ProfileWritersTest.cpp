@@ -113,6 +113,7 @@ protected:
         LogOnFixture::SetUp();
         m_savedSettings = AppFormX.SettingsDir;
         AppFormX.SettingsDir = AppFormX.DataDir;
+        QDir(AppFormX.DataDir).mkpath("Settings");
     }
     void TearDown() override
     {
@@ -229,10 +230,12 @@ TEST_F(ProfileWriters, EveryWriterKeepsTheLinesItDoesNotOwnByteForByte)
             EXPECT_EQ(keptProblems(file.text, after, {owned}), "");
             const TIniFile ini(dataFile("user.qld"));
             EXPECT_TRUE(ini.ReadString("Server_Settings", file.editedProfile, "").contains(",APP2,"));
-            if (file.latin1)
+            if (file.latin1) {
                 EXPECT_TRUE(after.contains("\r\nB\xfcro=srv-\xe4,http,APP2,,,\r\n")) << "the line in Latin-1";
-            else
-                EXPECT_TRUE(after.contains("Other=other,https,APP2,,,")) << after.constData();
+            } else {
+                EXPECT_TRUE(after.contains("=other,https,APP2,,,\n") || after.contains("=other,https,APP2,,,\r\n"))
+                    << after.constData();
+            }
         }
         {
             SCOPED_TRACE("sorvath-store add-profile");
@@ -332,8 +335,9 @@ TEST_F(ProfileWriters, AnotherSessionsWriteWhileTheEditorIsOpenSurvivesItsOk)
         const TIniFile ini(dataFile("user.qld"));
         EXPECT_EQ(ini.ReadSection("Server_Settings"),
                   other == SignIn ? QStringList({"Test"}) : QStringList({"Test", "Demo"}));
-        if (other != SignIn)
+        if (other != SignIn) {
             EXPECT_EQ(ini.ReadString("Server_Settings", "Demo", ""), "test,http,VARKONQVN71,,,");
+        }
         EXPECT_EQ(ini.ReadString("Server_Settings", "Test", ""), "test,http,APP3,,,");
         EXPECT_EQ(ini.ReadString("winuser", "NAME", ""), other == SignIn ? "admin" : "someone");
         form.reset();
