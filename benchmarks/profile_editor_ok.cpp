@@ -80,7 +80,7 @@ Figures measure(int repetitions)
                  .ReadString(QString::fromUtf16(ServerSettingsSection), key, QString())
                  .contains(application) ||
             after.ProfileNames().size() != ProfileCount ||
-            readAll(ProfileFileName()).size() < before.size() - 4)
+            readAll(ProfileFileName()).count('\n') != before.count('\n'))
             ++out.problems;
     }
     out.problems += int(script.Shown().size());
