@@ -233,7 +233,8 @@ TEST_F(ProfileWriters, EveryWriterKeepsTheLinesItDoesNotOwnByteForByte)
             if (file.latin1) {
                 EXPECT_TRUE(after.contains("\r\nB\xfcro=srv-\xe4,http,APP2,,,\r\n")) << "the line in Latin-1";
             } else {
-                EXPECT_TRUE(after.contains("=other,https,APP2,,,\n") || after.contains("=other,https,APP2,,,\r\n"))
+                EXPECT_TRUE(after.contains("=other,https,APP2,,,\n") ||
+                            after.contains("=other,https,APP2,,,\r\n"))
                     << after.constData();
             }
         }
