@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -153,7 +154,7 @@ int TProfileConfig::ShowModal()
     }
     if (file.Suspect())
         QVNDialogs::MessageDlg(file.SuspectReason() + QStringLiteral("\n") +
-                                   TranslateText(QStringLiteral("OK asks before it replaces the file.")),
+                                   TranslateText(QStringLiteral("OK asks before it writes to the file.")),
                                QVNDialogs::mtWarning, {QVNDialogs::mbOK}, 0);
     TDialogRequest request;
     request.Title = windowTitle();
@@ -207,6 +208,7 @@ void TProfileConfig::FormShow()
     m_shown = true;
     m_layoutChanged = false;
     ProfileGrid->ClearNodes();
+    m_read.clear();
     const TProfileFile file(ProfileFileName());
     const QStringList names = file.ProfileNames();
     if (names.isEmpty())
@@ -215,14 +217,14 @@ void TProfileConfig::FormShow()
         TServerSettings s;
         ParseServerSettings(file.Ini().ReadString(QString::fromUtf16(ServerSettingsSection), name, QString()),
                             s);
-        if (s.ConnectionType != u"http" && s.ConnectionType != u"https")
-            s.ConnectionType = QStringLiteral("http");
+        // As the log-on reads it: "https" in any letter case, anything else http.
+        s.ConnectionType = ConnectionRuleFor(s.ConnectionType, s.Server, QString()).ConnectionType;
         TdxTreeListNode *node = addRow();
-        const QString cells[ColumnCount] = {
-            name,           s.Server,           s.ConnectionType, s.ApplicationName,
-            s.ReportServer, s.ReportServerType, s.TalmoraServer};
+        const QStringList cells = {name,           s.Server,           s.ConnectionType, s.ApplicationName,
+                                   s.ReportServer, s.ReportServerType, s.TalmoraServer};
         for (int c = 0; c < ColumnCount; ++c)
             node->SetStrings(c, cells[c]);
+        m_read.insert(name, cells);
     }
     ProfileGrid->ShowGrid = true;
     ProfileGrid->ShowIndicator = true;
@@ -353,26 +355,56 @@ void TProfileConfig::cmdOKClick()
             QVNDialogs::MessageDlg(TranslateText(reason), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
             return;
         }
-    try {
-        TProfileFile file(ProfileFileName());
-        if (file.Suspect() &&
-            QVNDialogs::MessageDlg(file.SuspectReason() + QStringLiteral("\n\n") +
-                                       TranslateText(QStringLiteral("Replace it with the profiles shown?")),
-                                   QVNDialogs::mtConfirmation, {QVNDialogs::mbYes, QVNDialogs::mbNo},
-                                   0) != QVNDialogs::mrYes)
+    // Only what this session changed is written, into the file as it is now: a profile another session
+    // saved meanwhile stays, and so does every line of the file this OK does not write.
+    QHash<QString, QStringList> shown; // by the exact trimmed name
+    for (int r = 0; r < RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < ColumnCount; ++c)
+            cells << Cell(r, TColumn(c)).trimmed();
+        shown.insert(cells[colProfileNameIndex], cells);
+    }
+    QStringList removed;
+    for (auto it = m_read.cbegin(); it != m_read.cend(); ++it)
+        if (!shown.contains(it.key()))
+            removed << it.key();
+    QList<QStringList> written;
+    for (int r = 0; r < RowCount(); ++r) {
+        const QStringList &cells = shown[Cell(r, colProfileNameIndex).trimmed()];
+        const auto read = m_read.constFind(cells[colProfileNameIndex]);
+        if (read == m_read.cend() || *read != cells)
+            written << cells;
+    }
+    if (!removed.isEmpty() || !written.isEmpty()) {
+        try {
+            const TProfileFile file(ProfileFileName());
+            if (file.Suspect() &&
+                QVNDialogs::MessageDlg(
+                    file.SuspectReason() + QStringLiteral("\n\n") +
+                        TranslateText(QStringLiteral("Write the profiles changed into it? Its other lines "
+                                                     "stay as they are.")),
+                    QVNDialogs::mtConfirmation, {QVNDialogs::mbYes, QVNDialogs::mbNo},
+                    0) != QVNDialogs::mrYes)
+                return;
+            const QString servers = QString::fromUtf16(ServerSettingsSection);
+            TProfileFile::Update(
+                ProfileFileName(),
+                [&](TIniFile &ini) {
+                    for (const QString &name : std::as_const(removed))
+                        ini.DeleteKey(servers, name);
+                    for (const QStringList &cells : std::as_const(written)) {
+                        const TServerSettings s{
+                            cells[colServerNameIndex],       cells[colConnectionTypeIndex],
+                            cells[colApplicationNameIndex],  cells[colReportServerIndex],
+                            cells[colReportServerTypeIndex], cells[colTalmoraServerIndex]};
+                        ini.WriteString(servers, cells[colProfileNameIndex], JoinServerSettings(s));
+                    }
+                },
+                file.Suspect());
+        } catch (const Exception &e) {
+            ShowServerError(servercodes::FileCannotBeSaved, e.message());
             return;
-        const QString servers = QString::fromUtf16(ServerSettingsSection);
-        file.Ini().EraseSection(servers);
-        for (int r = 0; r < RowCount(); ++r) {
-            const TServerSettings s{Cell(r, colServerNameIndex),       Cell(r, colConnectionTypeIndex),
-                                    Cell(r, colApplicationNameIndex),  Cell(r, colReportServerIndex),
-                                    Cell(r, colReportServerTypeIndex), Cell(r, colTalmoraServerIndex)};
-            file.Ini().WriteString(servers, Cell(r, colProfileNameIndex).trimmed(), JoinServerSettings(s));
         }
-        file.Save();
-    } catch (const Exception &e) {
-        ShowServerError(servercodes::FileCannotBeSaved, e.message());
-        return;
     }
     done(QVNDialogs::mrOk);
 }

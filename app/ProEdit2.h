@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QStringList>
 
 class QWidget;
 class TQelBitBtn;
@@ -73,6 +75,8 @@ protected:
 
 private:
     TdxTreeListNode *addRow();
+    // The profiles as the show read them: name -> the cells shown.
+    QHash<QString, QStringList> m_read;
     bool m_layoutChanged = false;
     bool m_shown = false;
 };

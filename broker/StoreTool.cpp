@@ -573,11 +573,15 @@ int cmdAddProfile(const QStringList &args, StoreToolIo &io)
     const QString file = BrokerDataFolder() + QStringLiteral("user.qld");
     try {
         QDir().mkpath(BrokerDataFolder());
-        TIniFile ini(file);
-        if (o.flags.contains(QStringLiteral("--if-none")) && !ini.ReadSection(section).isEmpty())
+        bool none = true;
+        // Only the profile's line changes: the file's other lines stay byte for byte.
+        TIniFile::UpdateLocked(file, [&](TIniFile &ini) {
+            none = ini.ReadSection(section).isEmpty();
+            if (none || !o.flags.contains(QStringLiteral("--if-none")))
+                ini.WriteString(section, profile, store + QStringLiteral(",http,VARKONQVN71,,,"));
+        });
+        if (!none && o.flags.contains(QStringLiteral("--if-none")))
             return 0;
-        ini.WriteString(section, profile, store + QStringLiteral(",http,VARKONQVN71,,,"));
-        ini.UpdateFile();
     } catch (const EInOutError &e) {
         throw std::runtime_error(e.message().toStdString());
     }

@@ -249,14 +249,13 @@ void TLoginForm::setSavePasswordAvailable(bool available)
 
 void TLoginForm::migrateLegacyPasswords(TProfileFile &file, const QString &profile)
 {
-    TIniFile &ini = file.Ini();
+    const TIniFile &ini = file.Ini();
     const QString section = LogOnUserSection;
-    bool changed = false;
+    QStringList gone;
     // A clear-text password of an older version, or one in the keyless legacy form.
     if (ini.ValueExists(section, QStringLiteral("PASSWORD"))) {
         m_legacyPassword = ini.ReadString(section, QStringLiteral("PASSWORD"), QString());
-        ini.DeleteKey(section, QStringLiteral("PASSWORD"));
-        changed = true;
+        gone << QStringLiteral("PASSWORD");
     }
     const QString sessionValue = ini.ReadString(section, QStringLiteral("SESSION_ID"), QString());
     if (!sessionValue.isEmpty()) {
@@ -264,8 +263,7 @@ void TLoginForm::migrateLegacyPasswords(TProfileFile &file, const QString &profi
         if (m_legacyPassword.isEmpty())
             m_legacyPassword = decoded;
         wipe(decoded);
-        ini.DeleteKey(section, QStringLiteral("SESSION_ID"));
-        changed = true;
+        gone << QStringLiteral("SESSION_ID");
     }
     const QString user = ini.ReadString(section, QStringLiteral("NAME"), QString());
     if (!m_legacyPassword.isEmpty() && m_keyringAvailable && !profile.isEmpty())
@@ -282,11 +280,18 @@ void TLoginForm::migrateLegacyPasswords(TProfileFile &file, const QString &profi
         if (!value.isEmpty() && m_keyringAvailable)
             SavedPasswords().Write(keyProfile, keyUser, value);
         wipe(value);
-        ini.DeleteKey(section, key);
-        changed = true;
+        gone << key;
     }
-    if (changed)
-        file.SaveIfSound();
+    if (gone.isEmpty() || file.Suspect())
+        return;
+    try {
+        TProfileFile::Update(file.FileName(), [&](TIniFile &now) {
+            for (const QString &key : std::as_const(gone))
+                now.DeleteKey(section, key);
+        });
+    } catch (const EInOutError &) {
+        // the values stay where they were; the sign-in's write tries again
+    }
 }
 
 void TLoginForm::LoadLogOnMemory()
@@ -299,8 +304,14 @@ void TLoginForm::LoadLogOnMemory()
     const QString rawUser = ProfileFileHooks().WindowsUserName().left(255);
     const bool migrated = MigrateServerSettings(file.Ini(), rawUser);
     LogOnUserSection = LogOnUserSectionFor(rawUser);
-    if (migrated)
-        file.SaveIfSound();
+    if (migrated && !file.Suspect()) {
+        try {
+            TProfileFile::Update(file.FileName(),
+                                 [&](TIniFile &now) { MigrateServerSettings(now, rawUser); });
+        } catch (const EInOutError &) {
+            // the profiles read are used; the next start moves them again
+        }
+    }
     const TIniFile &ini = file.Ini();
     userName->setText(ini.ReadString(LogOnUserSection, QStringLiteral("NAME"), QString()));
     setSavePasswordAvailable(SavedPasswords().Available());
@@ -440,9 +451,8 @@ void TLoginForm::bitBtnAdvancesClick()
     bitBtnAdvances->setText(
         TranslateText(open ? QStringLiteral("Options <<") : QStringLiteral("Options >>")));
     try {
-        TProfileFile file(ProfileFileName());
-        WriteShowOptions(file.Ini(), LogOnUserSection, open);
-        file.SaveIfSound();
+        TProfileFile::Update(ProfileFileName(),
+                             [&](TIniFile &ini) { WriteShowOptions(ini, LogOnUserSection, open); });
     } catch (const EInOutError &) {
         // the panel's state is a convenience: a file that cannot be written keeps the old one
     }
@@ -611,27 +621,33 @@ void TLoginForm::logOnRefused(Variant &broker)
     change.WipeFields();
 }
 
-void TLoginForm::rememberLogOn(const QString &typed)
+QString TLoginForm::rememberLogOn(const QString &typed)
 {
-    TProfileFile file(ProfileFileName());
-    TIniFile &ini = file.Ini();
     const QString profile = LoginParamRecord.ProfileName;
     if (PasswordCheck->isChecked() && m_keyringAvailable)
         SavedPasswords().Write(profile, userName->text(), typed);
     else if (m_keyringAvailable)
         SavedPasswords().Remove(profile, userName->text());
-    ini.DeleteKey(LogOnUserSection, QStringLiteral("PASSWORD"));
-    ini.WriteString(LogOnUserSection, QStringLiteral("SESSION_ID"), QString());
-    ini.WriteString(LogOnUserSection, QStringLiteral("NAME"), userName->text());
-    ini.WriteString(LogOnUserSection, QStringLiteral("MOSTRECENT"), profile);
+    // Only the lines of these keys change; the session stands when the files cannot take them.
+    QStringList notKept;
     try {
-        file.Save();
+        TProfileFile::Update(ProfileFileName(), [&](TIniFile &ini) {
+            ini.DeleteKey(LogOnUserSection, QStringLiteral("PASSWORD"));
+            ini.WriteString(LogOnUserSection, QStringLiteral("SESSION_ID"), QString());
+            ini.WriteString(LogOnUserSection, QStringLiteral("NAME"), userName->text());
+            ini.WriteString(LogOnUserSection, QStringLiteral("MOSTRECENT"), profile);
+        });
+    } catch (const EInOutError &e) {
+        notKept << e.message();
+    }
+    try {
         const int index = cboLanguage->currentIndex();
         if (index >= 0 && index < m_languageIndexes.size())
             SaveUserLanguage(userName->text(), m_languageIndexes[index].toInt());
-    } catch (const EInOutError &) {
-        // the session stands; only the log-on memory is not kept
+    } catch (const EInOutError &e) {
+        notKept << e.message();
     }
+    return notKept.join(u'\n');
 }
 
 void TLoginForm::openPages(bool complexWbsAllowed)
@@ -702,6 +718,14 @@ void TLoginForm::SignInClick()
         ShowSplash(this);
         ProfileNameChange(false);
         LoginParamRecord.DefaultApplicationName = QString::fromUtf16(DefaultApplicationNameValue);
+        if (const TProfileFile file(ProfileFileName());
+            LoginParamRecord.Server.isEmpty() && file.Unreadable()) {
+            FreeSplash();
+            unsetCursor();
+            QVNDialogs::MessageDlg(file.SuspectReason(), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+            focusUserName();
+            return;
+        }
         if (LoginParamRecord.Server.isEmpty() || LoginParamRecord.Server == u"Default") {
             failSignIn(LoginParamRecord.Server.isEmpty() ? servercodes::NoConfiguration
                                                          : servercodes::InvalidDefaultProfile);
@@ -748,7 +772,17 @@ void TLoginForm::SignInClick()
 
         SetSplashProgress(100);
         QCoreApplication::processEvents();
-        rememberLogOn(typed);
+        if (const QString notKept = rememberLogOn(typed); !notKept.isEmpty() && !m_toldMemoryNotKept) {
+            // Said once: the next sign-ins of this dialog meet the same file.
+            m_toldMemoryNotKept = true;
+            FreeSplash();
+            unsetCursor();
+            QVNDialogs::MessageDlg(notKept + QStringLiteral("\n\n") +
+                                       TranslateText(QStringLiteral("This sign-in is not remembered.")),
+                                   QVNDialogs::mtWarning, {QVNDialogs::mbOK}, 0);
+            ShowSplash(this);
+            setCursor(Qt::WaitCursor);
+        }
         openPages(complexWbsAllowed);
         done(QVNDialogs::mrOk);
     } catch (const Exception &e) {

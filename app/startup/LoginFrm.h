@@ -101,7 +101,8 @@ private:
     // The server refused the log-on: its message, and the password change when the password expired.
     void logOnRefused(Variant &broker);
     // The log-on memory: no password in the file in any form; a saved one goes to the keyring.
-    void rememberLogOn(const QString &typed);
+    // Writes the log-on memory; what kept it from the files, naming them (empty when kept).
+    QString rememberLogOn(const QString &typed);
     // The page host of the session, with the pages the repository and the rights allow.
     void openPages(bool complexWbsAllowed);
     void signInFailed(const Variant &broker, const Exception &e);
@@ -115,6 +116,7 @@ private:
     bool m_firstShow = true;
     bool m_keyringAvailable = false;
     QString m_legacyPassword;
+    bool m_toldMemoryNotKept = false;
     QPointer<TtabControlMain> m_pageHost;
 };
 

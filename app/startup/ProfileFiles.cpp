@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSet>
-#include <QStringDecoder>
 #include <algorithm>
 
 #include "core/QelApplicationForm.h"
@@ -172,52 +170,32 @@ QString RefusedUserNameReason(const QString &name)
 TProfileFile::TProfileFile(const QString &fileName) : m_fileName(fileName)
 {
     QFile file(fileName);
-    if (!file.exists())
-        return;
-    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (file.error() != QFileDevice::NoError || !file.isOpen()) {
+    if (file.exists() && !file.open(QIODevice::ReadOnly)) {
         m_suspect = m_unreadable = true;
         m_reason = QStringLiteral("The file \"%1\" cannot be read. %2").arg(fileName, file.errorString());
         return;
     }
-    auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(data);
-    if (decoder.hasError()) {
+    file.close();
+    try {
+        m_ini = TIniFile(fileName);
+    } catch (const EInOutError &e) {
+        m_suspect = m_unreadable = true;
+        m_reason = e.message();
+        return;
+    }
+    if (!m_ini.IsText()) {
         m_suspect = true;
         m_reason = TIniFile::NotTextMessage(fileName);
     }
-    m_ini.SetText(text);
-    // Repeated sections are merged on reading: saving would change what another reader sees.
-    QSet<QString> seen;
-    for (const QString &line : text.split(u'\n')) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.startsWith(u'['))
-            continue;
-        const qsizetype close = trimmed.indexOf(u']');
-        const QString name = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed().toLower();
-        if (seen.contains(name) && !m_suspect) {
-            m_suspect = true;
-            m_reason =
-                QStringLiteral("The file \"%1\" holds the section [%2] more than once. It is left as it is.")
-                    .arg(fileName, trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed());
-        }
-        seen.insert(name);
-    }
 }
 
-void TProfileFile::Save()
+bool TProfileFile::Update(const QString &fileName, const std::function<void(TIniFile &)> &change, bool asked)
 {
-    TIniFile target(m_fileName); // EInOutError when the present file cannot be read
-    target.SetText(m_ini.Text());
-    target.UpdateFile();
-    m_suspect = m_unreadable = false;
-    m_reason.clear();
-}
-
-void TProfileFile::SaveIfSound()
-{
-    if (!m_suspect)
-        Save();
+    return TIniFile::UpdateLocked(fileName, [&](TIniFile &ini) {
+        if (asked)
+            ini.AllowRewrite();
+        change(ini);
+    });
 }
 
 QStringList TProfileFile::ProfileNames() const
@@ -246,24 +224,15 @@ bool MigrateServerSettings(TIniFile &ini, const QString &userSection)
     const QString servers = QString::fromUtf16(ServerSettingsSection);
     if (ini.SectionExists(servers) || !ini.SectionExists(userSection))
         return false;
-    const QStringList keys = ini.ReadSection(userSection);
-    QList<std::pair<QString, QString>> kept;
     bool moved = false;
-    for (const QString &key : keys) {
-        const QString value = ini.ReadString(userSection, key, QString());
-        if (isMemoryKey(key)) {
-            kept.append({key, value});
+    for (const QString &key : ini.ReadSection(userSection)) {
+        if (isMemoryKey(key))
             continue;
-        }
-        ini.WriteString(servers, key, value);
+        ini.WriteString(servers, key, ini.ReadString(userSection, key, QString()));
+        ini.DeleteKey(userSection, key);
         moved = true;
     }
-    if (!moved)
-        return false;
-    ini.EraseSection(userSection);
-    for (const auto &[key, value] : std::as_const(kept))
-        ini.WriteString(userSection, key, value);
-    return true;
+    return moved;
 }
 
 bool ReadShowOptions(const TIniFile &ini, const QString &userSection)
@@ -294,10 +263,12 @@ void SaveUserLanguage(const QString &typedUserName, int languageNumber)
     if (typedUserName.isEmpty() || !RefusedUserNameReason(typedUserName).isEmpty())
         return;
     QDir(AppFormX.DataDir).mkpath(QStringLiteral("Settings"));
-    TProfileFile file(LanguageFileName());
-    if (file.Suspect())
-        throw EInOutError(file.SuspectReason()); // not the user's asking: the file stays as it is
-    file.Ini().EraseSection(typedUserName);
-    file.Ini().WriteString(typedUserName, QStringLiteral("LANGUAGE"), QString::number(languageNumber));
-    file.Save();
+    TProfileFile::Update(LanguageFileName(), [&](TIniFile &ini) {
+        const QString number = QString::number(languageNumber);
+        if (ini.ReadSection(typedUserName) == QStringList{QStringLiteral("LANGUAGE")} &&
+            ini.ReadString(typedUserName, QStringLiteral("LANGUAGE"), QString()) == number)
+            return;
+        ini.EraseSection(typedUserName);
+        ini.WriteString(typedUserName, QStringLiteral("LANGUAGE"), number);
+    });
 }

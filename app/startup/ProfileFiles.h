@@ -73,8 +73,9 @@ QString RefusedProfileNameReason(const QString &name);
 QString RefusedProfileFieldReason(const QString &caption, const QString &value, bool lastField);
 QString RefusedUserNameReason(const QString &name);
 
-// user.qld in memory. A file that is not UTF-8, has repeated sections or cannot be read is "suspect":
-// it opens with what can be read, and only an explicit Save rewrites it.
+// user.qld as read. A file that is not UTF-8 or cannot be read is "suspect": it opens with what can be
+// read (a file not UTF-8 as Latin-1), the writes the program makes by itself leave it as it is, and only
+// a write the user asked for changes it.
 class TProfileFile
 {
 public:
@@ -89,10 +90,13 @@ public:
     TIniFile &Ini() { return m_ini; }
     const TIniFile &Ini() const { return m_ini; }
 
-    // Replaces the file in one step; throws EInOutError, leaving the old file.
-    void Save();
-    // Saves unless the file is suspect (writes the program makes by itself, not asked by the user).
-    void SaveIfSound();
+    // The one way the program writes a profile file: change is applied to the file as it is now, under
+    // its lock, and the file is saved when that changed it; every line change does not write stays byte
+    // for byte, so what another session wrote since stays too. Returns whether the file was written.
+    // A write the program makes by itself leaves a file not read as text as it is and throws EInOutError
+    // with the reason; one the user asked for (asked) writes it in its own encoding. change may run twice.
+    static bool Update(const QString &fileName, const std::function<void(TIniFile &)> &change,
+                       bool asked = false);
 
     // The profile names of [Server_Settings], sorted.
     QStringList ProfileNames() const;
@@ -109,8 +113,8 @@ private:
 QString ProfileFileName();
 // Moves "user.ini" of the data folder to "user.qld" when the old file exists and the new one does not.
 void RenameOldProfileFile();
-// With no [Server_Settings]: every profile line of the user's section becomes a profile there; the
-// section keeps its other keys. Returns whether the content changed.
+// With no [Server_Settings]: every profile line of the user's section moves to a new [Server_Settings];
+// the section keeps its other lines. Returns whether the content changed.
 bool MigrateServerSettings(TIniFile &ini, const QString &userSection);
 
 // "ShowOptions" of the user's section, default true.
@@ -120,6 +124,6 @@ void WriteShowOptions(TIniFile &ini, const QString &userSection, bool show);
 // The language number stored for a typed user name; empty when none. An unreadable file reads as none.
 QString ReadUserLanguage(const QString &typedUserName);
 // Replaces the typed user's section by "LANGUAGE" = number; throws EInOutError when it cannot write
-// or the file is suspect.
+// or the file is not read as text.
 void SaveUserLanguage(const QString &typedUserName, int languageNumber);
 QString LanguageFileName();

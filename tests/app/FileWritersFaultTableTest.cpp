@@ -97,7 +97,7 @@ public:
     QString Arrange(const QString &dir) override
     {
         AppFormX.DataDir = dir + u'/';
-        // Line ends the editor does not write: a save that went through would change the file.
+        // A save that went through would change the file: OK writes the removal of a profile.
         QByteArray text = "[Server_Settings]\n";
         for (int i = 0; i < 200; ++i)
             text += QStringLiteral("Profile%1=server%1.example.org,https,APP,rep,NT,tal\n")
@@ -113,6 +113,7 @@ public:
         int rowsShown = 0;
         script.Interact([&](QDialog &) {
             rowsShown = editor.RowCount();
+            editor.cmdRemove->click(); // a change for OK to write
             editor.cmdOK->click();
             if (editor.isVisible())
                 editor.cmdCancel->click();

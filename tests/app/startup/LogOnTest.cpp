@@ -15,6 +15,7 @@
 #include "app/startup/LoginNewPassword.h"
 #include "app/tabControlMainForm.h"
 #include "broker/PasswordHash.h"
+#include "core/messages/QelServerCodes.h"
 #include "core/messages/QelServerMessages.h"
 #include "ui/controls/QelEdits.h"
 #include "ui/panels/QelPageControls.h"
@@ -459,7 +460,7 @@ TEST_F(LogOn, WithoutAKeyringSavePasswordIsOffAndLegacyValuesLeaveTheFile)
     EXPECT_FALSE(profileFileText().contains(AdminPassword));
 }
 
-TEST_F(LogOn, ASuspectProfileFileIsNotRewrittenByTheFirstShow)
+TEST_F(LogOn, AProfileFileNotReadAsTextIsNeverRewrittenAndTheSignInSaysSoOnce)
 {
     const QByteArray text =
         "[Server_Settings]\r\nTest=test,http,VARKONQVN71,,,\r\n[winuser]\r\nMOSTRECENT=Test\r\n"
@@ -469,10 +470,34 @@ TEST_F(LogOn, ASuspectProfileFileIsNotRewrittenByTheFirstShow)
     openDialog();
     EXPECT_EQ(form->ProfileName->currentText(), "Test");
     EXPECT_EQ(form->password->text(), AdminPassword);
-    EXPECT_EQ(profileFileText(), text) << "not rewritten until the user saves";
+    EXPECT_EQ(profileFileText(), text) << "not rewritten by the first show";
+    {
+        TDialogScript script;
+        script.Press("OK");
+        EXPECT_TRUE(signIn("admin", AdminPassword));
+        ASSERT_EQ(script.Shown().size(), 1);
+        const QString said = script.Shown()[0].Message;
+        EXPECT_TRUE(said.contains(dataFile("user.qld"))) << said.toStdString();
+        EXPECT_TRUE(said.contains("could not be read as text")) << said.toStdString();
+        EXPECT_TRUE(said.contains("not remembered")) << said.toStdString();
+    }
+    EXPECT_EQ(profileFileText(), text) << "nor by the sign-in";
+}
+
+TEST_F(LogOn, AProfileFileThatCannotBeReadIsNamedWithItsCauseBySignIn)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFile("user.qld") + "/inside"));
+    openDialog();
     TDialogScript script;
-    EXPECT_TRUE(signIn("admin", AdminPassword));
-    EXPECT_FALSE(profileFileText().contains(AdminPassword)) << "the sign-in's save drops the clear password";
+    script.Press("OK");
+    EXPECT_FALSE(signIn("admin", AdminPassword));
+    ASSERT_EQ(script.Shown().size(), 1);
+    const TDialogRequest &shown = script.Shown()[0];
+    EXPECT_NE(shown.Title, QString::number(servercodes::NoConfiguration));
+    EXPECT_TRUE(shown.Message.contains(dataFile("user.qld"))) << shown.Message.toStdString();
+    EXPECT_TRUE(shown.Message.contains("cannot be read") || shown.Message.contains("Cannot open"))
+        << shown.Message.toStdString();
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(LogOn, ProfileChoiceTakesTheProfilesUserAndReadsItsLine)

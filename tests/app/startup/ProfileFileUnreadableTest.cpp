@@ -1,5 +1,5 @@
 // A profile file the editor cannot read, or not as text: the editor says so with where the file is,
-// opens no empty editor over a file it cannot read, and replaces one it could not read as text only
+// opens no empty editor over a file it cannot read, and writes into one it could not read as text only
 // when asked; answered No, the file stays byte for byte and the editor stays open.
 #include <QDir>
 #include <gtest/gtest.h>
@@ -18,23 +18,21 @@ using UnreadableProfiles = ProfileFileTest;
 
 } // namespace
 
-TEST_F(UnreadableProfiles, AFileNotReadAsTextIsSaidAndReplacedOnlyWhenAsked)
+TEST_F(UnreadableProfiles, AFileNotReadAsTextIsSaidAndWrittenOnlyWhenAsked)
 {
     struct Case {
         const char *what;
         QByteArray file;
         const char *said;
         int rows;
+        const char *firstLine; // the line of the first profile shown
     };
     const Case cases[] = {
         {"Latin-1", "[Server_Settings]\r\nCaf\xe9=srv,https,APP,,,\r\nOther=o,http,APP,,,\r\n",
-         "could not be read as text", 2},
+         "could not be read as text", 2, "Caf\xe9=srv,https,APP,,,\r\n"},
         {"invalid UTF-8 in another section",
          "[Server_Settings]\r\nOne=srv,https,APP,,,\r\n[u]\r\nNAME=b\xff\xfe\r\n",
-         "could not be read as text", 1},
-        {"a repeated section",
-         "[Server_Settings]\r\nOne=a,http,APP,,,\r\n[Server_Settings]\r\nTwo=b,http,APP,,,\r\n",
-         "more than once", 2},
+         "could not be read as text", 1, "One=srv,https,APP,,,\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -47,6 +45,7 @@ TEST_F(UnreadableProfiles, AFileNotReadAsTextIsSaidAndReplacedOnlyWhenAsked)
             script.Press("OK"); // the notice before the editor opens
             script.Interact([&](QDialog &) {
                 rows = editor.RowCount();
+                editor.cmdRemove->click(); // the first row
                 editor.cmdOK->click();
                 openAfterNo = editor.isVisible();
                 if (editor.isVisible())
@@ -68,8 +67,9 @@ TEST_F(UnreadableProfiles, AFileNotReadAsTextIsSaidAndReplacedOnlyWhenAsked)
                 continue;
             }
             EXPECT_EQ(result, QVNDialogs::mrOk);
-            EXPECT_FALSE(TProfileFile(ProfileFileName()).Suspect());
-            EXPECT_EQ(TProfileFile(ProfileFileName()).ProfileNames().size(), c.rows);
+            // Written in its own encoding: the removed profile's line is gone, every other byte stays.
+            EXPECT_EQ(TProfileFile(ProfileFileName()).ProfileNames().size(), c.rows - 1);
+            EXPECT_EQ(text(), QByteArray(c.file).replace(c.firstLine, ""));
         }
     }
 }

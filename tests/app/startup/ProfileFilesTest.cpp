@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/startup/ProfileFiles.h"
+#include "platform/base/SysUtils.h"
 #include "tests/app/AppFixture.h"
 
 TEST(ParseServerSettings, SplitsSixFieldsAndLeavesALineWithoutCommaAlone)
@@ -123,16 +124,19 @@ TEST(MigrateServerSettings, MovesOnlyProfileLinesAndKeepsTheOtherKeys)
 
 using PerUserFiles = AppFormsTest;
 
-TEST_F(PerUserFiles, ASuspectProfileFileOpensWithWhatCanBeReadAndIsRewrittenOnlyBySave)
+TEST_F(PerUserFiles, ASuspectProfileFileOpensWithWhatCanBeReadAndIsWrittenOnlyWhenAsked)
 {
     const struct {
         const char *name;
         QByteArray text;
+        bool suspect;
     } cases[] = {
-        {"not UTF-8", "[Server_Settings]\nTest=test,http,A,,,\n[u]\nNAME=b\xff\xfe\n"},
-        {"repeated section", "[Server_Settings]\nTest=test,http,A,,,\n[Server_Settings]\nMore=m,http,A,,,\n"},
-        {"truncated", "[Server_Settings]\nTest=test,http,A,,,\n[u"},
+        {"not UTF-8", "[Server_Settings]\nTest=test,http,A,,,\n[u]\nNAME=b\xff\xfe\n", true},
+        {"repeated section", "[Server_Settings]\nTest=test,http,A,,,\n[Server_Settings]\nMore=m,http,A,,,\n",
+         false},
+        {"truncated", "[Server_Settings]\nTest=test,http,A,,,\n[u", false},
     };
+    const auto remember = [](TIniFile &ini) { ini.WriteString("u", "MOSTRECENT", "Test"); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = ProfileFileName();
@@ -140,29 +144,26 @@ TEST_F(PerUserFiles, ASuspectProfileFileOpensWithWhatCanBeReadAndIsRewrittenOnly
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.text);
         f.close();
-        TProfileFile file(name);
+        const TProfileFile file(name);
         EXPECT_TRUE(file.ProfileNames().contains("Test"));
-        file.Ini().WriteString("u", "MOSTRECENT", "Test");
-        const bool suspect = file.Suspect();
-        file.SaveIfSound();
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray now = f.readAll();
-        f.close();
-        if (suspect)
-            EXPECT_EQ(now, c.text) << "a suspect file is left alone";
-        else
-            EXPECT_TRUE(now.contains("MOSTRECENT=Test"));
-        file.Save();
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(f.readAll().contains("MOSTRECENT=Test")) << "the user's save writes";
-        f.close();
+        EXPECT_EQ(file.Suspect(), c.suspect);
+        const auto now = [&] {
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray data = f.readAll();
+            f.close();
+            return data;
+        };
+        if (c.suspect) {
+            EXPECT_THROW(TProfileFile::Update(name, remember), EInOutError);
+            EXPECT_EQ(now(), c.text) << "a suspect file is left alone";
+            EXPECT_TRUE(TProfileFile::Update(name, remember, true)) << "the user's asking writes";
+        } else {
+            EXPECT_TRUE(TProfileFile::Update(name, remember));
+        }
+        const QByteArray after = now();
+        EXPECT_TRUE(after.startsWith(c.text.left(c.text.lastIndexOf('\n') + 1))) << after.constData();
+        EXPECT_EQ(TProfileFile(name).Ini().ReadString("u", "MOSTRECENT", ""), "Test");
     }
-    // Only the first two are suspect; a truncated line is simply not there.
-    QFile f(ProfileFileName());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(cases[0].text);
-    f.close();
-    EXPECT_TRUE(TProfileFile(ProfileFileName()).Suspect());
 }
 
 TEST_F(PerUserFiles, LanguagePerTypedUserNameRoundTrips)
@@ -176,7 +177,7 @@ TEST_F(PerUserFiles, LanguagePerTypedUserNameRoundTrips)
     EXPECT_EQ(ReadUserLanguage("carol"), "");
     SaveUserLanguage("[evil]", 3); // refused: it would open a section of its own
     TIniFile ini(LanguageFileName());
-    EXPECT_EQ(ini.ReadSections(), QStringList({"bob", "alice"}));
+    EXPECT_EQ(ini.ReadSections(), QStringList({"alice", "bob"})) << "a section written again keeps its place";
 }
 
 TEST_F(PerUserFiles, OldProfileFileIsRenamedOnlyWhenThereIsNoNewOne)

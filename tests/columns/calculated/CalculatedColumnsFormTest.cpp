@@ -107,8 +107,9 @@ TEST_F(CalculatedColumnsFile, ACounterBelowASectionInUseSkipsIt)
     dialog.SaveColumns();
     EXPECT_EQ(dialog.Row(1).Section, "CalculatedColumn2002");
     const TIniFile ini(path());
+    // A section written again keeps its place in the file.
     EXPECT_EQ(ini.ReadSections(),
-              (QStringList{"CalculatedColumn2000", "CalculatedColumn2002", "CalculatedColumnMax"}));
+              (QStringList{"CalculatedColumnMax", "CalculatedColumn2000", "CalculatedColumn2002"}));
     EXPECT_EQ(ini.ReadString("CalculatedColumnMax", "CalculatedColumnMax", ""), "2003");
 }
 
