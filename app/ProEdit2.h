@@ -73,6 +73,8 @@ protected:
 
 private:
     TdxTreeListNode *addRow();
+    // The keyboard focus to the grid's focused cell, where typing goes on.
+    void focusGrid();
     bool m_layoutChanged = false;
     bool m_shown = false;
 };

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/pages/EmployeeFilteringTree.h"
+#include "ui/controls/QelEdits.h"
 #include "app/pages/ListReturnPressesButton.h"
 #include "platform/window/Translation.h"
 #include "ui/buttons/QelButtons.h"
@@ -59,4 +60,6 @@ void TPMSelection::showEvent(QShowEvent *event)
 {
     TQelModalForm::showEvent(event);
     UpdateOkButton();
+    // The name is typed first: the tree is empty until a search fills it.
+    EmployeeFilteringTree->edtSoundsLike->setFocus(Qt::OtherFocusReason);
 }
