@@ -5,10 +5,10 @@
 #include <QVBoxLayout>
 
 #include "app/pages/EmployeeFilteringTree.h"
-#include "ui/controls/QelEdits.h"
 #include "app/pages/ListReturnPressesButton.h"
 #include "platform/window/Translation.h"
 #include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelEdits.h"
 #include "ui/dialogs/QVNDialogs.h"
 #include "ui/panels/QelPanels.h"
 

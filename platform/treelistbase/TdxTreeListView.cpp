@@ -152,7 +152,8 @@ void TdxTreeListView::mouseDoubleClickEvent(QMouseEvent *event)
 void TdxTreeListView::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_F10 && (held == Qt::ShiftModifier || held == (Qt::ShiftModifier | Qt::ControlModifier))) {
+    if (event->key() == Qt::Key_F10 &&
+        (held == Qt::ShiftModifier || held == (Qt::ShiftModifier | Qt::ControlModifier))) {
         // Shift+F10 asks for the menu as the menu key does (with Ctrl, the header's).
         QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()),
                                   event->modifiers());
@@ -196,7 +197,7 @@ void TdxTreeListView::focusInEvent(QFocusEvent *event)
 {
     // Installed again, the watch acts before every watcher installed since.
     auto *watch = qApp->findChild<TListLeaveKeyWatch *>(QStringLiteral("ListLeaveKeyWatch"),
-                                                         Qt::FindDirectChildrenOnly);
+                                                        Qt::FindDirectChildrenOnly);
     qApp->installEventFilter(watch ? watch : new TListLeaveKeyWatch(qApp));
     QTreeView::focusInEvent(event);
 }
@@ -212,8 +213,7 @@ bool TdxTreeListView::event(QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         const bool back = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
-        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-            m_owner->TabKey(back)) {
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && m_owner->TabKey(back)) {
             event->accept();
             return true;
         }

@@ -13,13 +13,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QScrollBar>
-#include <QScreen>
-#include <QVBoxLayout>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <optional>
 
 #include "app/ComplexWBSTree.h"
@@ -43,17 +43,17 @@
 #include "platform/controls/ToolBar.h"
 #include "platform/edits/dxDateEdit.h"
 #include "platform/inspector/TdxInspectorView.h"
-#include "platform/treelistbase/TdxTreeListNode.h"
-#include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
-#include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "platform/treelistbase/TdxTreeListNode.h"
+#include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
 #include "platform/window/DialogScreenFit.h"
-#include "treelist/toolbar/QelDDMenuToolbar.h"
-#include "treelist/toolbar/QelQuickEditView.h"
 #include "tests/xcb/PagesOnScreen.h"
 #include "tests/xcb/RealKeys.h"
 #include "treelist/QelGrid.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/toolbar/QelDDMenuToolbar.h"
+#include "treelist/toolbar/QelQuickEditView.h"
 #include "ui/buttons/QelButtons.h"
 #include "ui/buttons/QelSpeedButtons.h"
 #include "ui/controls/QelComboBoxes.h"
@@ -853,7 +853,8 @@ TEST_F(KeyboardDay, TheProfileDialogHasTheFocusInItsGridAfterEveryOpenAddAndRefu
             press(Qt::Key_Space);
             ASSERT_TRUE(QTest::qWaitFor([&] { return refused; }));
             ASSERT_TRUE(realkeys::waitActive(&shown));
-            EXPECT_EQ(script->Shown().constLast().Message.contains("Empty values not allowed for Profile"), true)
+            EXPECT_EQ(script->Shown().constLast().Message.contains("Empty values not allowed for Profile"),
+                      true)
                 << script->Shown().constLast().Message.toStdString();
             ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid->View(); }))
                 << "after the refusal the grid has the focus";
@@ -917,7 +918,8 @@ static void walkTheAddressBookNarrow(TtabControlMain *host)
     // Columns wider than the view, as on a small screen.
     const std::vector<int> order = grid->VisibleColumnOrder();
     for (int c : order)
-        grid->Columns(c)->SetWidth(std::max(grid->Columns(c)->Width(), grid->View()->viewport()->width() / 3));
+        grid->Columns(c)->SetWidth(
+            std::max(grid->Columns(c)->Width(), grid->View()->viewport()->width() / 3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->View()->horizontalScrollBar()->maximum() > 0; }));
     press(Qt::Key_Home);
     for (size_t i = 0; i < order.size(); ++i)
@@ -1040,7 +1042,8 @@ TEST_F(KeyboardDay, SpaceTicksAndClearsACheckCellAndItsEditorShowsOneBox)
     ASSERT_EQ(tree->FocusedNode(), ann);
     const QString annUid = GetNodeData(ann)->Uid;
     const int bit = frame->colCL6->Index();
-    for (int i = 0; i < tree->ColumnCount() && tree->FocusedColumn() != tree->VisibleColumnOrder().front(); ++i)
+    for (int i = 0; i < tree->ColumnCount() && tree->FocusedColumn() != tree->VisibleColumnOrder().front();
+         ++i)
         press(Qt::Key_Tab, Qt::ShiftModifier);
     tabToColumn(tree, bit);
 
@@ -1048,14 +1051,16 @@ TEST_F(KeyboardDay, SpaceTicksAndClearsACheckCellAndItsEditorShowsOneBox)
     ASSERT_EQ(ann->Strings(bit), "N");
     const QString was = openStore()->element(annUid)->value("CLEARANCE_LEVEL_6");
     press(Qt::Key_Space);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openStore()->element(annUid)->value("CLEARANCE_LEVEL_6") != was; }))
-        << "the ticked bit is stored";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return openStore()->element(annUid)->value("CLEARANCE_LEVEL_6") != was;
+    })) << "the ticked bit is stored";
     const QString ticked = openStore()->element(annUid)->value("CLEARANCE_LEVEL_6");
     EXPECT_EQ(tree->FocusedNode()->Strings(bit), "Y");
     EXPECT_FALSE(tree->Editing());
     press(Qt::Key_Space);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openStore()->element(annUid)->value("CLEARANCE_LEVEL_6") != ticked; }))
-        << "the cleared bit is stored";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return openStore()->element(annUid)->value("CLEARANCE_LEVEL_6") != ticked;
+    })) << "the cleared bit is stored";
     EXPECT_EQ(tree->FocusedNode()->Strings(bit), "N");
 
     // In the editor one box shows, where the cell draws its own: ticked in the editor, the cell's clear
@@ -1147,13 +1152,16 @@ TEST_F(KeyboardDay, TheComplexWbsPagesFindRefreshAndHeaderMenuByKeys)
         EXPECT_EQ(menu->activeAction(), menu->findChild<QAction *>("Contmenu"));
         EXPECT_TRUE(menu->findChild<QAction *>("Excelmenu")) << "Export To CSV is on it";
         QWidget *header = tree->View()->header();
-        EXPECT_EQ(menu->pos().y(), header->mapToGlobal(QPoint(0, header->height())).y()) << "under the header";
+        EXPECT_EQ(menu->pos().y(), header->mapToGlobal(QPoint(0, header->height())).y())
+            << "under the header";
         press(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->CustomizeForm() && tree->CustomizeForm()->isVisible(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return tree->CustomizeForm() && tree->CustomizeForm()->isVisible(); }));
         ASSERT_TRUE(realkeys::waitActive(tree->CustomizeForm())) << "Customize opens active";
         press(Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->CustomizeForm() || !tree->CustomizeForm()->isVisible(); }))
-            << "Escape closes Customize";
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return !tree->CustomizeForm() || !tree->CustomizeForm()->isVisible();
+        })) << "Escape closes Customize";
         ASSERT_TRUE(realkeys::waitActive(host));
         EXPECT_EQ(QApplication::focusWidget(), tree->View());
     }
@@ -1240,7 +1248,9 @@ TEST_F(KeyboardDay, TheXmlGridsStateColumnHasItsCaptionAndTheEmployeeExportLeave
     ASSERT_EQ(tree->FocusedNode(), nodeNamed(tree, "Ann Smith"));
 
     // Export To CSV from the header menu by keys.
-    const QString csv = QDir(QDir::tempPath()).filePath(QStringLiteral("employees-%1.csv").arg(QCoreApplication::applicationPid()));
+    const QString csv =
+        QDir(QDir::tempPath())
+            .filePath(QStringLiteral("employees-%1.csv").arg(QCoreApplication::applicationPid()));
     QFile::remove(csv);
     script->Enter(csv).Press("Cancel"); // the file's name; then no launch
     press(Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier);
@@ -1255,7 +1265,8 @@ TEST_F(KeyboardDay, TheXmlGridsStateColumnHasItsCaptionAndTheEmployeeExportLeave
     ASSERT_TRUE(QTest::qWaitFor([&] { return script->PendingAnswers() == 0; }));
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(file.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
     file.close();
     QFile::remove(csv);
     ASSERT_GE(lines.size(), 3) << lines.join("\n").toStdString();
