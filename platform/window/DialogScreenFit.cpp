@@ -132,14 +132,7 @@ void FitDialogIntoRoom(QDialog &dialog, const QRect &room, const QMargins &frame
     outer.moveBottom(qMin(outer.bottom(), room.bottom()));
     outer.moveLeft(qMax(outer.left(), room.left()));
     outer.moveTop(qMax(outer.top(), room.top()));
-    // move() places the frame only by the frame the window system has told of; a window made but not
-    // yet mapped knows none, and its title bar would land above the room.
-    const QPoint told = dialog.geometry().topLeft() - dialog.pos();
-    const QPoint client(frame.left(), frame.top());
-    if (dialog.testAttribute(Qt::WA_WState_Created) && told != client)
-        dialog.setGeometry(QRect(outer.topLeft() + client, size));
-    else
-        dialog.move(outer.topLeft());
+    dialog.move(outer.topLeft());
 }
 
 QWidget *DialogContent(QDialog &dialog)

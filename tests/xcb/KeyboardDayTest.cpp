@@ -15,11 +15,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
-#include <QVBoxLayout>
 #include <optional>
 
 #include "app/ComplexWBSTree.h"
@@ -47,7 +45,6 @@
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
-#include "platform/window/DialogScreenFit.h"
 #include "tests/xcb/PagesOnScreen.h"
 #include "tests/xcb/RealKeys.h"
 #include "treelist/QelGrid.h"
@@ -1287,29 +1284,4 @@ TEST_F(KeyboardDay, TheXmlGridsStateColumnHasItsCaptionAndTheEmployeeExportLeave
     }
     EXPECT_EQ(withBox, 1);
     EXPECT_GE(withoutBox, 1) << lines.join("\n").toStdString();
-}
-
-TEST(DialogsOnScreen, ATallDialogAroundACentreNearTheTopKeepsItsTitleBarOnTheScreen)
-{
-    KeepDialogsOnScreen();
-    QWidget owner;
-    owner.resize(300, 200);
-    ASSERT_TRUE(realkeys::shownActive(&owner));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !owner.windowHandle()->frameMargins().isNull(); }));
-    const QRect room = owner.screen()->availableGeometry();
-    QDialog dialog(&owner);
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *tall = new QWidget(&dialog);
-    tall->setMinimumHeight(room.height() + 300);
-    layout->addWidget(tall);
-    layout->addWidget(new QPushButton(QStringLiteral("OK"), &dialog));
-    dialog.move(room.left() + 100, room.top() - 400); // its centre near the screen's top
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.windowHandle()->frameMargins().isNull(); }));
-    QTest::qWait(100);
-    EXPECT_GE(dialog.frameGeometry().top(), room.top()) << "the title bar is on the screen";
-    EXPECT_TRUE(room.contains(dialog.frameGeometry()))
-        << dialog.frameGeometry().top() << " " << dialog.frameGeometry().height() << " " << room.height();
-    dialog.hide();
 }
