@@ -100,9 +100,24 @@ int ExecDialog(QDialog &dialog)
         if (focused && focused->isVisible() && focused->isEnabled() && focused->window() == opener &&
             (!now || !now->isVisible()))
             focused->setFocus(Qt::ActiveWindowFocusReason);
-        opener->activateWindow();
+        GiveActivationBack(opener);
     }
     return result;
+}
+
+void GiveActivationBack(QWidget *window)
+{
+    if (!window || !window->isVisible())
+        return;
+    window->activateWindow();
+    const QPointer<QWidget> guard(window);
+    for (const int ms : {50, 200, 600, 1500})
+        QTimer::singleShot(ms, window, [guard] {
+            QWidget *active = QApplication::activeWindow();
+            if (guard && guard->isVisible() && guard->isEnabled() && (!active || !active->isVisible()) &&
+                !QApplication::activePopupWidget())
+                guard->activateWindow();
+        });
 }
 
 int RunScriptableDialog(QDialog &dialog, const TDialogRequest &request)
