@@ -4,8 +4,8 @@
 #include "platform/window/Translation.h"
 
 #include <QApplication>
-#include <QHideEvent>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
