@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTableView>
 #include <optional>
@@ -1245,9 +1246,10 @@ TEST_F(KeyboardDay, TheXmlGridsStateColumnHasItsCaptionAndTheEmployeeExportLeave
     ASSERT_EQ(tree->FocusedNode(), nodeNamed(tree, "Ann Smith"));
 
     // Export To CSV from the header menu by keys.
-    const QString csv =
-        QDir(QDir::tempPath())
-            .filePath(QStringLiteral("employees-%1.csv").arg(QCoreApplication::applicationPid()));
+    // Into the documents folder, where the next Save As starts as it would without this export.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString csv = QDir(documents).filePath(QStringLiteral("employees.csv"));
     QFile::remove(csv);
     script->Enter(csv).Press("Cancel"); // the file's name; then no launch
     press(Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier);
