@@ -2,7 +2,9 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/AssignFerrowACCFrm.h"
 #include "app/FinsysTreeSetup.h"
@@ -234,7 +236,9 @@ int TComplexWBSTree::NodeStateIndex(TdxTreeListNode *node) const
 
 bool TComplexWBSTree::eventFilter(QObject *watched, QEvent *event)
 {
+    // Ctrl with the menu key asks for the header menu, which every row has.
     if (event->type() == QEvent::ContextMenu &&
+        !static_cast<QContextMenuEvent *>(event)->modifiers().testFlag(Qt::ControlModifier) &&
         (watched == ComplexWbsTree->View()->viewport() ||
          (watched == ComplexWbsTree->View() &&
           static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard))) {
@@ -331,6 +335,61 @@ TComplexWbsDragFrame::TComplexWbsDragFrame(QWidget *owner) : QWidget(owner)
     tbComplexWBS->AlwaysEnableLayoutButton = false;
     tbComplexWBS->OnSearchByName = [this](QObject *) { tbComplexWBSSearchByName(); };
     tbComplexWBS->OnAfterToolButtonClick = [this](QObject *button) { toolButtonClicked(button); };
+
+    // The tool buttons take no focus: the page's keys reach them.
+    const auto key = [this](const QKeySequence &sequence, auto step) {
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, step);
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { OpenFind(); });
+    key(QKeySequence(Qt::Key_F3), [this] { FindNext(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_R), [this] {
+        if (TQelBarMenuButton *refresh = tbComplexWBS->GetMenuButton(mbRefreshAll);
+            refresh && refresh->isVisible() && refresh->isEnabled())
+            refresh->click();
+    });
+}
+
+void TComplexWbsDragFrame::OpenFind()
+{
+    TQelBarMenuButton *find = tbComplexWBS->GetMenuButton(mbFind);
+    if (!find || !find->isVisible() || !find->isEnabled())
+        return;
+    if (!find->Down())
+        find->click();
+    if (TQelQuickEdit *window = tbComplexWBS->QuickEditWindow(); window && window->NameBox()->isEnabled())
+        window->NameBox()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TComplexWbsDragFrame::FindNext()
+{
+    const QStringList words = m_lastFind.simplified().split(u' ', Qt::SkipEmptyParts);
+    TQelTreeList *tree = ComplexWBSTree->ComplexWbsTree;
+    if (words.isEmpty() || !tree->TopNode()) {
+        OpenFind();
+        return;
+    }
+    const int name = ComplexWBSTree->colName->Index();
+    const auto holds = [&](TdxTreeListNode *n) {
+        const QString shown = n->Strings(name);
+        return std::any_of(words.begin(), words.end(),
+                           [&](const QString &word) { return shown.contains(word, Qt::CaseInsensitive); });
+    };
+    // From the row after the focused one, round to the top again.
+    TdxTreeListNode *start = tree->FocusedNode() ? tree->FocusedNode() : tree->TopNode();
+    for (TdxTreeListNode *n = start->GetNext() ? start->GetNext() : tree->TopNode();;
+         n = n->GetNext() ? n->GetNext() : tree->TopNode()) {
+        if (holds(n)) {
+            tree->SetFocusedNode(n);
+            tree->ClearSelection();
+            tree->SelectNode(n, true);
+            tree->MakeNodeVisible(n);
+            return;
+        }
+        if (n == start)
+            return;
+    }
 }
 
 TComplexWbsDragFrame::~TComplexWbsDragFrame() = default;
@@ -342,6 +401,7 @@ void TComplexWbsDragFrame::tbComplexWBSSearchByName()
     if (text.isEmpty())
         return;
     ComplexWBSTree->SearchName = text;
+    m_lastFind = window->NameBox()->text();
     ComplexWBSTree->ReloadTree();
     m_showingResults = true;
     TQelTreeList *tree = ComplexWBSTree->ComplexWbsTree;

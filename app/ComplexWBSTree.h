@@ -85,9 +85,15 @@ public:
     // The node of the loaded tree whose name equals the text, else the one holding most of its words
     // (the first of equals); none when no name holds any.
     TdxTreeListNode *BestMatch(const QString &text) const;
+    // Ctrl+F: the find bar opens (or, open, takes the focus) with the focus in its name box.
+    void OpenFind();
+    // F3: the next row after the focused one (round to the top) whose name holds a word of the last
+    // search; with no search yet the find bar opens.
+    void FindNext();
 
 private:
     // Closing the find bar shows the whole tree again when it shows search results.
     void toolButtonClicked(QObject *button);
     bool m_showingResults = false;
+    QString m_lastFind; // the name box's text of the last search
 };

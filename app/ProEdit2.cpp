@@ -232,6 +232,12 @@ void TProfileConfig::FormShow()
     ProfileGrid->ImmediateEdit = true;
     if (ProfileGrid->Count())
         ProfileGrid->SetFocusedNode(ProfileGrid->Items(0));
+    focusGrid();
+}
+
+void TProfileConfig::focusGrid()
+{
+    ProfileGrid->View()->setFocus(Qt::OtherFocusReason);
 }
 
 int TProfileConfig::RowCount() const
@@ -251,12 +257,14 @@ void TProfileConfig::SetCell(int row, TColumn column, const QString &text)
 
 void TProfileConfig::cmdAddClick()
 {
-    if (FocusEmptyProfileName())
-        return;
-    TdxTreeListNode *node = addRow();
-    node->SetStrings(colConnectionTypeIndex, QStringLiteral("http"));
-    node->SetStrings(colApplicationNameIndex, QString::fromUtf16(DefaultApplicationNameValue));
-    ProfileGrid->SetFocusedNode(node);
+    if (!FocusEmptyProfileName()) {
+        TdxTreeListNode *node = addRow();
+        node->SetStrings(colConnectionTypeIndex, QStringLiteral("http"));
+        node->SetStrings(colApplicationNameIndex, QString::fromUtf16(DefaultApplicationNameValue));
+        ProfileGrid->SetFocusedNode(node);
+        ProfileGrid->SetFocusedColumn(colProfileNameIndex);
+    }
+    focusGrid(); // the name is typed next
 }
 
 void TProfileConfig::cmdRemoveClick()
@@ -296,6 +304,7 @@ bool TProfileConfig::FocusEmptyProfileName()
     for (int r = 0; r < RowCount(); ++r)
         if (Cell(r, colProfileNameIndex).trimmed().isEmpty()) {
             ProfileGrid->SetFocusedNode(ProfileGrid->Items(r));
+            ProfileGrid->SetFocusedColumn(colProfileNameIndex);
             return true;
         }
     return false;
@@ -328,10 +337,12 @@ void TProfileConfig::cmdOKClick()
     }
     if (HasDuplicateProfileNames()) {
         ShowServerError(servercodes::DuplicateProfileName);
+        focusGrid();
         return;
     }
     if (HasEmptyRequiredCell()) {
         ShowServerError(servercodes::EmptyProfileValue);
+        focusGrid(); // on the empty cell
         return;
     }
     // A name with "=", brackets or a line break would rewrite other keys of the file.
@@ -340,6 +351,7 @@ void TProfileConfig::cmdOKClick()
         if (!reason.isEmpty()) {
             ProfileGrid->SetFocusedNode(ProfileGrid->Items(r));
             QVNDialogs::MessageDlg(TranslateText(reason), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+            focusGrid();
             return;
         }
     }
@@ -353,6 +365,7 @@ void TProfileConfig::cmdOKClick()
             ProfileGrid->SetFocusedNode(ProfileGrid->Items(r));
             ProfileGrid->SetFocusedColumn(c);
             QVNDialogs::MessageDlg(TranslateText(reason), QVNDialogs::mtError, {QVNDialogs::mbOK}, 0);
+            focusGrid();
             return;
         }
     // Only what this session changed is written, into the file as it is now: a profile another session

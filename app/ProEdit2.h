@@ -77,6 +77,8 @@ private:
     TdxTreeListNode *addRow();
     // The profiles as the show read them: name -> the cells shown.
     QHash<QString, QStringList> m_read;
+    // The keyboard focus to the grid's focused cell, where typing goes on.
+    void focusGrid();
     bool m_layoutChanged = false;
     bool m_shown = false;
 };

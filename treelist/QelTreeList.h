@@ -945,6 +945,9 @@ public:
     // A context-menu request of the rows; with a right-to-left application a keyboard request
     // opens at the client's leading corner.
     void ContextMenuRequest(const QContextMenuEvent &event);
+    // The header menu opened from the keyboard, under the focused column's header; false when it
+    // opened none.
+    bool HeaderMenuByKeys();
 
     // ---- tool tips
     TQelHintControl *HintControl() const;

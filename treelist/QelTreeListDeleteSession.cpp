@@ -265,7 +265,8 @@ int TQelTreeListDeleteSession::ConfirmDelete(const QString &name, QVNDialogs::TM
     if (noToAll)
         text += QStringLiteral("\r\n") +
                 QelTranslate(QStringLiteral("\"No to All\" will stop the deletion process."));
-    return QVNDialogs::MessageDlg(text, dialogType, buttons, 0);
+    // No is the default: a stray Return deletes nothing.
+    return QVNDialogs::MessageDlgDefault(text, dialogType, buttons, QVNDialogs::mbNo);
 }
 
 void TQelTreeListDeleteSession::RemoveDuplicateNodes(const QString &uid)

@@ -113,6 +113,11 @@ bool TQelTreeList::KeyPress(int key, Qt::KeyboardModifiers modifiers, const QStr
             key = Qt::Key_Left;
     }
 
+    // Space on a check cell ticks or clears it as a click on its box does.
+    if (!editorOpen && key == Qt::Key_Space && !(modifiers & ~Qt::KeypadModifier) && !Deleting && !Dropping &&
+        CanEditCell(focused, FocusedColumn()) && m_mouseEditing->ToggleFocusedCheckCell())
+        return true;
+
     // Typed characters while no editor is open.
     if (!editorOpen && !text.isEmpty()) {
         const char16_t c = text.at(0).unicode();

@@ -27,16 +27,18 @@ private:
     std::function<bool(QObject *, QEvent *)> m_filter;
 };
 
-// A click on the box of an editable check cell ticks or clears it at once, as a check box does; a click
-// elsewhere in the cell only selects the row.
-bool toggleCheckCell(TQelTreeList &tree, const QPoint &clickedAt)
+bool focusedCheckCellEditable(TQelTreeList &tree)
 {
     const int column = tree.FocusedColumn();
-    if (column < 0 || column >= tree.ColumnCount() ||
-        !dynamic_cast<TdxTreeListCheckColumn *>(tree.Columns(column)) || tree.Columns(column)->ReadOnly)
-        return false;
-    if (!TdxTreeListCheckColumn::CheckBoxRect(tree.CellRect(tree.FocusedNode(), column), &tree)
-             .contains(clickedAt))
+    return tree.FocusedNode() && column >= 0 && column < tree.ColumnCount() &&
+           dynamic_cast<TdxTreeListCheckColumn *>(tree.Columns(column)) && !tree.Columns(column)->ReadOnly;
+}
+} // namespace
+
+bool TQelTreeListMouseEditing::ToggleFocusedCheckCell()
+{
+    TQelTreeList &tree = m_tree;
+    if (!focusedCheckCellEditable(tree))
         return false;
     if (!tree.Editing() && !tree.ShowEditor())
         return false;
@@ -47,7 +49,6 @@ bool toggleCheckCell(TQelTreeList &tree, const QPoint &clickedAt)
     tree.PostEdit();
     return true;
 }
-} // namespace
 
 TQelTreeListMouseEditing::TQelTreeListMouseEditing(TQelTreeList &tree)
     : m_tree(tree), m_context(std::make_unique<QObject>()), m_clickEditTimer(std::make_unique<QTimer>())
@@ -99,8 +100,12 @@ void TQelTreeListMouseEditing::EditableClick(Qt::KeyboardModifiers modifiers, bo
     const bool onCell = std::exchange(ReleaseOnFocusedCell, false);
     if (std::exchange(PressKeptRefusedEdit, false) && t.Editing()) {
         // the press's post was refused and said so: the editor stays open with its text
-    } else if (!shiftOrCtrl && onCell && toggleCheckCell(t, ReleasePos)) {
-        // the cell is ticked or cleared and posted
+    } else if (!shiftOrCtrl && onCell && focusedCheckCellEditable(t) &&
+               TdxTreeListCheckColumn::CheckBoxRect(t.CellRect(t.FocusedNode(), column), &t)
+                   .contains(ReleasePos) &&
+               ToggleFocusedCheckCell()) {
+        // A click on the box of an editable check cell ticks or clears it at once, as a check box does;
+        // a click elsewhere in the cell only selects the row.
     } else if (!onCell) {
         if (t.Editing())
             t.PostEdit();

@@ -50,6 +50,10 @@ public:
     // mayOpenEditor false the click ticks a check cell at most and opens no editor.
     void EditableClick(Qt::KeyboardModifiers modifiers, bool firstColumnFocused, bool mayOpenEditor);
 
+    // Ticks or clears the focused check cell and posts it, as a click on its box does (Space on the
+    // cell); false when the focused cell is no editable check cell.
+    bool ToggleFocusedCheckCell();
+
     // Posts the open editor before the list is left, reloaded or destroyed; false when its text was
     // refused, by its column or by the server, which keeps (or opens again) the editor with the text.
     bool PostOpenEditor();

@@ -174,12 +174,14 @@ TEmployeeFilteringTree::TEmployeeFilteringTree(QWidget *owner) : QWidget(owner)
                                        const QString &key, int, bool &handled, bool &editable) {
         EmployeeFilterTreeOverrideCellEditing(node, key, handled, editable);
     };
-    // Non-resource rows show no access-bit check box.
+    // Non-resource rows show no access-bit check box, and no text where the export writes it.
     const auto hideBits = [](TdxTreeListColumn *, QPainter &painter, const QRect &rect, TdxTreeListNode *node,
-                             bool, bool, QString &, QColor &colour, QFont &, QColor &, Qt::Alignment &,
+                             bool, bool, QString &text, QColor &colour, QFont &, QColor &, Qt::Alignment &,
                              bool &done) {
         if (GetNodeType(node) != pmeRESOURCE) {
-            painter.fillRect(rect, colour);
+            text.clear();
+            if (painter.isActive())
+                painter.fillRect(rect, colour);
             done = true;
         }
     };

@@ -102,7 +102,12 @@ void TNameAndAddressBook::btnAddClick()
     grid->PostEdit();
     if (dmMain && dmMain->Nab)
         dmMain->Nab->BeginBatch();
+    const QString focusedUid = grid->FocusedNodeData() ? grid->FocusedNodeData()->Uid : QString();
+    const int focusedColumn = grid->FocusedColumn();
+    m_added = false;
     grid->InsertNewNode(nullptr, Variant(QString()), Variant(int(pmeQUEUE)), false, nullptr);
+    if (!m_added)
+        focusRow(focusedUid, focusedColumn); // cancelled: the focus stays on the row that had it
 }
 
 void TNameAndAddressBook::NabGridNabGridOverrideCreationEx(bool &created)
@@ -122,6 +127,7 @@ void TNameAndAddressBook::NabGridNabGridOverrideCreationEx(bool &created)
     nab->UpdateField(QStringLiteral("PORT"), QStringLiteral("8080"));
     nab->UpdateField(QStringLiteral("FLAG"), QStringLiteral("0"));
     created = ExecuteModal(&dialog) == QVNDialogs::mrOk;
+    m_added = created;
     // The new element and its values are stored here, while the dialog still holds what was typed: a
     // refusal shows the store's message, queues the element and the values anew and shows the dialog
     // again. The grid's own submit then finds nothing left to send.

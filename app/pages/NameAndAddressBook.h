@@ -44,4 +44,5 @@ private:
     bool focusRow(const QString &uid, int column);
     bool FlagUpdated = false;
     QString OldWebServerPath;
+    bool m_added = false; // the last New Repository ended with OK
 };

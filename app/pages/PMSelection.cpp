@@ -8,6 +8,7 @@
 #include "app/pages/ListReturnPressesButton.h"
 #include "platform/window/Translation.h"
 #include "ui/buttons/QelButtons.h"
+#include "ui/controls/QelEdits.h"
 #include "ui/dialogs/QVNDialogs.h"
 #include "ui/panels/QelPanels.h"
 
@@ -59,4 +60,6 @@ void TPMSelection::showEvent(QShowEvent *event)
 {
     TQelModalForm::showEvent(event);
     UpdateOkButton();
+    // The name is typed first: the tree is empty until a search fills it.
+    EmployeeFilteringTree->edtSoundsLike->setFocus(Qt::OtherFocusReason);
 }

@@ -461,10 +461,10 @@ bool TXMLMessagePivot::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ContextMenu && XMLMessagePivot && watched == XMLMessagePivot->View() &&
         static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
-        // From the keyboard: the focused message's menu at the grid's client origin.
+        // From the keyboard: the focused message's menu at its cell.
         TdxTreeListNode *node = XMLMessagePivot->FocusedNode();
         if (node && XMLMessagePivot->RecordIndexOf(node) >= 0)
-            menuXMLMesssageHandler->popup(XMLMessagePivot->mapToGlobal(QPoint()));
+            XMLMessagePivot->PopupByKeys(menuXMLMesssageHandler);
         return true;
     }
     if (event->type() == QEvent::ContextMenu && XMLMessagePivot &&

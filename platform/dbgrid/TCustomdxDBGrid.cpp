@@ -2,6 +2,7 @@
 
 #include "platform/base/IniFile.h"
 #include "platform/base/NodeWalk.h"
+#include "platform/dbgrid/TdxDBGridColumns.h"
 #include "platform/dbgrid/TdxPopupCheckList.h"
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/Translation.h"
@@ -166,6 +167,15 @@ QVariant TCustomdxDBGrid::RecordSortValue(int record, int column)
     if (data->Fields(field)->DataType() == ftString)
         return Options().testFlag(aoCaseInsensitive) ? text.toUpper() : text;
     return data->RecordValue(record, field);
+}
+
+QString TCustomdxDBGrid::GetHeaderCaption(int column)
+{
+    const QString caption = TCustomdxTreeListControl::GetHeaderCaption(column);
+    if (!caption.isEmpty() || column < 0 || column >= ColumnCount() || Columns(column)->DisableCaption)
+        return caption;
+    const auto *link = dynamic_cast<const TdxDBGridColumnLink *>(Columns(column));
+    return link ? link->FieldName : caption;
 }
 
 QVariant TCustomdxDBGrid::GetSortValue(TdxTreeListNode *node, int column)

@@ -143,6 +143,8 @@ public:
     // grid sorts case-insensitively, for a string field).
     QVariant GetSortValue(TdxTreeListNode *node, int column) override;
     QVariant RecordSortValue(int record, int column);
+    // A column without a caption of its own shows its field's display label, the field's name.
+    QString GetHeaderCaption(int column) override;
 
     // Grouping and summaries
     bool ShowGroupPanel() const { return m_showGroupPanel; }

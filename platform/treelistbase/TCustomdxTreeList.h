@@ -18,6 +18,7 @@
 #include <vector>
 
 class QListWidget;
+class QMenu;
 class QPainter;
 class QTabWidget;
 class TdxTreeListModel;
@@ -402,6 +403,14 @@ public:
     // to the next cell or, past the last one, on along the window's focus chain. False when the list
     // does not move through its cells by Tab, so that the key goes on as usual.
     bool TabKey(bool back);
+    // Ctrl+Tab (back: Ctrl+Shift+Tab) on the rows or in an editor: the edit is posted (a refused one
+    // keeps the focus) and the focus leaves the list along the window's focus chain at once.
+    void LeaveKey(bool back);
+    // Where a menu asked for from the keyboard opens, in the list's coordinates: under the focused
+    // cell's leading edge (within the rows' view), else at the client's leading corner.
+    QPoint KeyboardMenuPoint() const;
+    // Pops menu up there, as a keyboard menu: its first item highlighted, so that Return takes it.
+    void PopupByKeys(QMenu *menu);
     // A key that presses the focused cell's button (IsButtonKey of its column) with no editor open:
     // the editor opens and its button is pressed. False for any other key.
     bool ButtonKeyPress(int key, Qt::KeyboardModifiers modifiers);

@@ -640,6 +640,8 @@ void TCustomdxTreeListControl::LoadFromIniFile(const QString &fileName)
 
 void TCustomdxTreeListControl::SaveToIniFile(const QString &fileName)
 {
+    // The first save of a new user's layout makes its folder.
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
     TIniFile ini(fileName);
     SaveToRegIni(ini, LayoutSectionPath());
     ini.UpdateFile();

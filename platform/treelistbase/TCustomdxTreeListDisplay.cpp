@@ -331,12 +331,12 @@ void TCustomdxTreeList::SetShowRoot(bool value)
 
 void TCustomdxTreeList::ColumnsCustomizing()
 {
-    if (m_customizeForm) {
-        m_customizeForm->raise();
-        return;
-    }
-    m_customizeForm = new TdxTreeListCustomizeForm(this);
+    if (!m_customizeForm)
+        m_customizeForm = new TdxTreeListCustomizeForm(this);
+    // Opened from the menu by keys too: the form is the active window, so that Escape reaches it.
     m_customizeForm->show();
+    m_customizeForm->raise();
+    m_customizeForm->activateWindow();
 }
 
 TdxTreeListCustomizeForm *TCustomdxTreeList::CustomizeForm() const

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -390,7 +391,13 @@ void TCustomdxTreeList::MakeNodeVisible(TdxTreeListNode *node)
             ExpandNode(*it);
     if (!IsUpdating() && node->IsVisible()) {
         flushPendingInserts();
-        m_view->scrollTo(m_model->indexOf(node));
+        // The focused row shows its focused cell; any other row is scrolled to without moving sideways.
+        QScrollBar *sideways = m_view->horizontalScrollBar();
+        const int offset = sideways->value();
+        const int viewColumn = node == m_focused ? m_model->viewColumnOf(m_focusedColumn) : -1;
+        m_view->scrollTo(m_model->indexOf(node, std::max(0, viewColumn)));
+        if (viewColumn < 0)
+            sideways->setValue(offset);
     }
 }
 

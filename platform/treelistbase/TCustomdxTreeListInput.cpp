@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMenu>
 #include <QStyleHints>
 #include <QTimer>
 #include <algorithm>
@@ -530,6 +531,41 @@ bool TCustomdxTreeList::TabKey(bool back)
         return false;
     focusRow(node, column, Qt::NoModifier);
     return true;
+}
+
+QPoint TCustomdxTreeList::KeyboardMenuPoint() const
+{
+    const bool rightToLeft = QApplication::layoutDirection() == Qt::RightToLeft;
+    QWidget *rows = m_view->viewport();
+    const QRect view(rows->mapTo(this, QPoint()), rows->size());
+    const QRect cell = m_focused ? CellRect(m_focused, m_focusedColumn) & view : QRect();
+    if (!cell.isEmpty())
+        return rightToLeft ? cell.bottomRight() : cell.bottomLeft();
+    return rightToLeft ? QPoint(width() - 1, 0) : QPoint();
+}
+
+void TCustomdxTreeList::PopupByKeys(QMenu *menu)
+{
+    if (!menu)
+        return;
+    menu->popup(mapToGlobal(KeyboardMenuPoint()));
+    for (QAction *item : menu->actions())
+        if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+            menu->setActiveAction(item);
+            return;
+        }
+}
+
+void TCustomdxTreeList::LeaveKey(bool back)
+{
+    // After the key: an editor that sent it is freed by the post.
+    QTimer::singleShot(0, m_view, [this, back] {
+        if (m_editor && !PostEditor())
+            return;
+        m_searchText.clear();
+        m_view->setFocus(Qt::TabFocusReason);
+        m_view->LeaveByTab(back);
+    });
 }
 
 void TCustomdxTreeList::tabFromEditor(bool back, QWidget *editor)

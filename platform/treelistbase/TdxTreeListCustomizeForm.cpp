@@ -1,9 +1,11 @@
 #include "platform/treelistbase/TdxTreeListCustomizeForm.h"
+#include "platform/window/DialogScript.h"
 
 #include "platform/window/Translation.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -184,6 +186,13 @@ void TdxTreeListCustomizeForm::releaseGroupLists()
             }
     m_groupLists.clear();
     m_groups.clear();
+}
+
+void TdxTreeListCustomizeForm::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (m_treeList && !event->spontaneous())
+        GiveActivationBack(m_treeList->window());
 }
 
 void TdxTreeListCustomizeForm::closeEvent(QCloseEvent *event)

@@ -39,6 +39,8 @@ public:
     void Detach() { m_closed = m_detached = true; } // the tree list is going away: no more calls to it
 
 protected:
+    // Closed or hidden (Escape), the form gives the list's window the activation back.
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -151,8 +151,10 @@ void TdxTreeListView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TdxTreeListView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
-        // Shift+F10 asks for the menu as the menu key does.
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_F10 &&
+        (held == Qt::ShiftModifier || held == (Qt::ShiftModifier | Qt::ControlModifier))) {
+        // Shift+F10 asks for the menu as the menu key does (with Ctrl, the header's).
         QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()),
                                   event->modifiers());
         QCoreApplication::sendEvent(this, &request);
@@ -162,13 +164,56 @@ void TdxTreeListView::keyPressEvent(QKeyEvent *event)
         QAbstractScrollArea::keyPressEvent(event);
 }
 
+namespace
+{
+// Ctrl+Tab and Ctrl+Shift+Tab typed in a list or its editor leave the list, also where another watcher
+// of the application (a workspace that switches its windows by them) would take them first.
+class TListLeaveKeyWatch final : public QObject
+{
+public:
+    explicit TListLeaveKeyWatch(QObject *parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("ListLeaveKeyWatch"));
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != Qt::ControlModifier)
+            return false;
+        for (auto *w = qobject_cast<QWidget *>(watched); w && !w->isWindow(); w = w->parentWidget())
+            if (auto *view = qobject_cast<TdxTreeListView *>(w)) {
+                view->LeaveKey(key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier));
+                return true;
+            }
+        return false;
+    }
+};
+} // namespace
+
+void TdxTreeListView::focusInEvent(QFocusEvent *event)
+{
+    // Installed again, the watch acts before every watcher installed since.
+    auto *watch = qApp->findChild<TListLeaveKeyWatch *>(QStringLiteral("ListLeaveKeyWatch"),
+                                                        Qt::FindDirectChildrenOnly);
+    qApp->installEventFilter(watch ? watch : new TListLeaveKeyWatch(qApp));
+    QTreeView::focusInEvent(event);
+}
+
+void TdxTreeListView::LeaveKey(bool back)
+{
+    m_owner->LeaveKey(back);
+}
+
 bool TdxTreeListView::event(QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-            m_owner->TabKey(key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier))) {
+        const bool back = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && m_owner->TabKey(back)) {
             event->accept();
             return true;
         }

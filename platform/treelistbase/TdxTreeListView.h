@@ -26,6 +26,8 @@ public:
     void ResetExpansion(const QModelIndexList &expanded);
     // Moves the keyboard focus on along the window's focus chain, as Tab out of the rows does.
     void LeaveByTab(bool back) { QTreeView::focusNextPrevChild(!back); }
+    // Ctrl+Tab (back: Ctrl+Shift+Tab) typed in the rows or an editor: the list's LeaveKey.
+    void LeaveKey(bool back);
 
 protected:
     void updateGeometries() override;
@@ -34,6 +36,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     // Tab and Shift+Tab typed on the rows: through the cells where the list's options say so, else
     // out of the list.
     bool event(QEvent *event) override;

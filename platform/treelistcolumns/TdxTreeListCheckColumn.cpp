@@ -6,14 +6,40 @@
 #include <QStyleOptionButton>
 #include <QWidget>
 
+namespace
+{
+// The editor's box lies where the cell draws its own and covers it, so that one box shows, the edited one.
+class TCellCheckBox final : public QCheckBox
+{
+public:
+    explicit TCellCheckBox(QWidget *parent) : QCheckBox(parent) { setAutoFillBackground(true); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Base));
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.rect = TdxTreeListCheckColumn::CheckBoxRect(rect(), this);
+        option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver); // as the cell draws it
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+    }
+    bool hitButton(const QPoint &pos) const override
+    {
+        return TdxTreeListCheckColumn::CheckBoxRect(rect(), this).contains(pos);
+    }
+};
+} // namespace
+
 TdxInplaceCheckEdit::TdxInplaceCheckEdit(QWidget *parent, const TdxTreeListCheckColumn &column)
     : m_checked(column.ValueChecked), m_unchecked(column.ValueUnchecked),
-      m_check(std::make_unique<QCheckBox>(parent))
+      m_check(std::make_unique<TCellCheckBox>(parent))
 {
 }
 
 TdxInplaceCheckEdit::TdxInplaceCheckEdit(QWidget *parent, const QString &checked, const QString &unchecked)
-    : m_checked(checked), m_unchecked(unchecked), m_check(std::make_unique<QCheckBox>(parent))
+    : m_checked(checked), m_unchecked(unchecked), m_check(std::make_unique<TCellCheckBox>(parent))
 {
 }
 

@@ -1,6 +1,7 @@
 #include "platform/window/DialogScript.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -85,11 +86,45 @@ void TDialogScript::ClearRecord()
     m_problems.clear();
 }
 
+int ExecDialog(QDialog &dialog)
+{
+    QPointer<QWidget> opener = QApplication::activeWindow();
+    if (!opener || opener == &dialog)
+        opener = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    const QPointer<QWidget> focused = opener ? opener->focusWidget() : nullptr;
+    const int result = dialog.exec();
+    // The window system may leave no window active when the dialog unmaps (a busy machine, a window
+    // manager's own choice); keys would then reach none.
+    if (opener && opener->isVisible() && opener->isEnabled()) {
+        QWidget *now = opener->focusWidget();
+        if (focused && focused->isVisible() && focused->isEnabled() && focused->window() == opener &&
+            (!now || !now->isVisible()))
+            focused->setFocus(Qt::ActiveWindowFocusReason);
+        GiveActivationBack(opener);
+    }
+    return result;
+}
+
+void GiveActivationBack(QWidget *window)
+{
+    if (!window || !window->isVisible())
+        return;
+    window->activateWindow();
+    const QPointer<QWidget> guard(window);
+    for (const int ms : {50, 200, 600, 1500})
+        QTimer::singleShot(ms, window, [guard] {
+            QWidget *active = QApplication::activeWindow();
+            if (guard && guard->isVisible() && guard->isEnabled() && (!active || !active->isVisible()) &&
+                !QApplication::activePopupWidget())
+                guard->activateWindow();
+        });
+}
+
 int RunScriptableDialog(QDialog &dialog, const TDialogRequest &request)
 {
     TDialogScript *script = TDialogScript::Active();
     if (!script)
-        return dialog.exec();
+        return ExecDialog(dialog);
 
     bool finished = false;
     const auto connection =
@@ -115,7 +150,7 @@ int RunScriptableDialog(QDialog &dialog, const TDialogRequest &request)
                 guard->reject();
             }
         });
-        dialog.exec();
+        ExecDialog(dialog);
     } else if (answer->kind == TDialogScript::TAnswer::Close) {
         closeIfOpen({});
     } else {

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QDialog;
+class QWidget;
 
 // What a dialog would show: recorded for every dialog answered by a script.
 struct TDialogRequest {
@@ -77,3 +78,12 @@ private:
 // Runs a dialog built by the program's dialog functions: answered by the active script when there is
 // one, otherwise shown modally. Returns the dialog's result; closing it runs its reject().
 int RunScriptableDialog(QDialog &dialog, const TDialogRequest &request);
+
+// Runs the dialog's own modal loop. Once it ends, the window that was active as it opened (else the
+// dialog's owner's window) is made the active window again, with the focus back on the control that
+// held it when no other control of that window holds it now.
+int ExecDialog(QDialog &dialog);
+
+// Makes window the active window again once a window it opened has gone, and asks again a few times
+// while the window system leaves no window of the program active.
+void GiveActivationBack(QWidget *window);

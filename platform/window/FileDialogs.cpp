@@ -82,7 +82,7 @@ bool TOpenDialog::askOverwrite(const QString &chosen)
     QMessageBox box(QMessageBox::Warning, request.Title, request.Message, QMessageBox::Yes | QMessageBox::No,
                     m_owner);
     box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return ExecDialog(box) == QMessageBox::Yes;
 }
 
 bool TOpenDialog::scripted(QString &chosen)
@@ -129,7 +129,7 @@ bool TOpenDialog::scripted(QString &chosen)
                 guard->reject();
             }
         });
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (ExecDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
         chosen = dialog.selectedFiles().constFirst();
         break;
@@ -174,7 +174,7 @@ bool TOpenDialog::interactive(QString &chosen)
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
     for (;;) {
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (ExecDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
         chosen = completed(dialog.selectedFiles().constFirst());
         if (confirmOverwrite(chosen))

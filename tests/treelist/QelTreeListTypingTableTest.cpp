@@ -1037,10 +1037,8 @@ TEST_F(TypingTable, AMultiTypeCheckCellChangesWithItsBox)
             if (c.space) {
                 QTest::keyClick(box, Qt::Key_Space);
             } else {
-                QStyleOptionButton option;
-                option.initFrom(box);
-                const QRect indicator =
-                    box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+                // The box shows where the cell draws its own.
+                const QRect indicator = TdxTreeListCheckColumn::CheckBoxRect(box->rect(), box);
                 QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
             }
         }

@@ -3,13 +3,20 @@
 // message box, Escape; and the same in the New Repository dialog's fields. The headless platform keeps
 // no keyboard focus and no window stacking, so these run on Qt's X11 platform only.
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTableView>
 #include <optional>
@@ -35,12 +42,16 @@
 #include "platform/controls/ToolBar.h"
 #include "platform/edits/dxDateEdit.h"
 #include "platform/inspector/TdxInspectorView.h"
+#include "platform/treelistbase/TdxTreeListCustomizeForm.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "platform/treelistbase/TdxTreeListView.h"
+#include "platform/treelistcolumns/TdxTreeListCheckColumn.h"
 #include "tests/xcb/PagesOnScreen.h"
 #include "tests/xcb/RealKeys.h"
 #include "treelist/QelGrid.h"
 #include "treelist/QelTreeList.h"
+#include "treelist/toolbar/QelDDMenuToolbar.h"
+#include "treelist/toolbar/QelQuickEditView.h"
 #include "ui/buttons/QelButtons.h"
 #include "ui/buttons/QelSpeedButtons.h"
 #include "ui/controls/QelComboBoxes.h"
@@ -98,7 +109,12 @@ protected:
             way.keys();
             QMenu *shown = openedMenu();
             ASSERT_EQ(shown, menu);
-            EXPECT_EQ(shown->pos(), list->mapToGlobal(QPoint())) << "at the client origin";
+            auto *tree = dynamic_cast<TCustomdxTreeList *>(list);
+            ASSERT_NE(tree, nullptr);
+            const QRect cell = tree->CellRect(tree->FocusedNode(), tree->FocusedColumn());
+            EXPECT_EQ(shown->pos(), list->mapToGlobal(cell.bottomLeft())) << "at the focused cell";
+            ASSERT_FALSE(shown->actions().isEmpty());
+            EXPECT_EQ(shown->activeAction(), shown->actions().constFirst()) << "the first item highlighted";
             ASSERT_TRUE(closedByEscape(shown));
             EXPECT_EQ(QApplication::focusWidget(), focused);
         }
@@ -190,7 +206,9 @@ TEST_F(KeyboardDay, ComplexWbsTreeMenuKeysAndThePropertiesDialog)
             ASSERT_NE(pm, nullptr);
             ASSERT_TRUE(realkeys::waitActive(pm));
             TEmployeeFilteringTree *frame = pm->EmployeeFilteringTree;
-            ASSERT_GT(realkeys::tabTo(frame->edtSoundsLike), 0);
+            EXPECT_EQ(QApplication::focusWidget(), frame->edtSoundsLike) << "the search field has the focus";
+            ASSERT_TRUE(QApplication::focusWidget() == frame->edtSoundsLike ||
+                        realkeys::tabTo(frame->edtSoundsLike) > 0);
             realkeys::type("Ann");
             press(Qt::Key_Return);
             // The picker's tree edits nothing: Tab leaves it at once, Shift+Tab comes back.
@@ -770,4 +788,502 @@ TEST_F(KeyboardDay, EscapeInTheProfileGridClosesTheDialogAndKeepsTheFile)
     EXPECT_TRUE(left);
     QFile after(file);
     EXPECT_EQ(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), bytes);
+}
+
+namespace
+{
+// Whether the cell of the focused row in column shows inside the rows' view: its left edge, and its
+// right edge unless the cell is wider than the view.
+bool cellInView(TCustomdxTreeList *list, int column)
+{
+    QWidget *rows = list->View()->viewport();
+    const QRect view(rows->mapTo(list, QPoint()), rows->size());
+    const QRect cell = list->CellRect(list->FocusedNode(), column);
+    return cell.left() >= view.left() && cell.left() < view.right() &&
+           (cell.right() <= view.right() || cell.width() > view.width());
+}
+} // namespace
+
+TEST_F(KeyboardDay, TheProfileDialogHasTheFocusInItsGridAfterEveryOpenAddAndRefusal)
+{
+    const QString file = ProfileFileName();
+    QFile before(file);
+    const QByteArray bytes = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+    for (int open = 1; open <= 2; ++open) {
+        SCOPED_TRACE(open);
+        TProfileConfig dialog(host);
+        TQelGrid *grid = dialog.ProfileGrid;
+        bool left = false;
+        script->Interact([&](QDialog &shown) {
+            ASSERT_TRUE(realkeys::waitActive(&shown));
+            ASSERT_GE(dialog.RowCount(), 1);
+            EXPECT_EQ(QApplication::focusWidget(), grid->View()) << "the grid has the focus as it opens";
+            EXPECT_EQ(grid->FocusedNode(), grid->Items(0));
+            const int rows = dialog.RowCount();
+            const QString first = dialog.Cell(0, TProfileConfig::colProfileNameIndex);
+
+            // Back to Add by keys: Ctrl+Shift+Tab leaves the grid for Remove, Shift+Tab reaches Add.
+            press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+            ASSERT_EQ(QApplication::focusWidget(), dialog.cmdRemove);
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            ASSERT_EQ(QApplication::focusWidget(), dialog.cmdAdd);
+            press(Qt::Key_Space);
+            ASSERT_EQ(dialog.RowCount(), rows + 1);
+            EXPECT_EQ(QApplication::focusWidget(), grid->View()) << "after Add the grid has the focus";
+            EXPECT_EQ(grid->FocusedNode(), grid->Items(rows));
+            EXPECT_EQ(grid->FocusedColumn(), int(TProfileConfig::colProfileNameIndex));
+            press(Qt::Key_F2);
+            ASSERT_TRUE(grid->Editing());
+            realkeys::type("Second");
+            press(Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+            EXPECT_EQ(dialog.Cell(rows, TProfileConfig::colProfileNameIndex), "Second");
+
+            // OK by Ctrl+Tab and Space: the empty server is refused, and the grid has the focus on it.
+            press(Qt::Key_Tab, Qt::ControlModifier);
+            ASSERT_EQ(QApplication::focusWidget(), dialog.cmdOK);
+            bool refused = false;
+            script->Interact([&](QDialog &box) {
+                EXPECT_TRUE(realkeys::waitActive(&box));
+                refused = true;
+                press(Qt::Key_Return);
+            });
+            press(Qt::Key_Space);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return refused; }));
+            ASSERT_TRUE(realkeys::waitActive(&shown));
+            EXPECT_EQ(script->Shown().constLast().Message.contains("Empty values not allowed for Profile"),
+                      true)
+                << script->Shown().constLast().Message.toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid->View(); }))
+                << "after the refusal the grid has the focus";
+            EXPECT_EQ(grid->FocusedNode(), grid->Items(rows));
+            EXPECT_EQ(grid->FocusedColumn(), int(TProfileConfig::colServerNameIndex));
+
+            // Remove by keys takes the focused row.
+            press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+            ASSERT_EQ(QApplication::focusWidget(), dialog.cmdRemove);
+            EXPECT_EQ(grid->FocusedNode(), grid->Items(rows)) << "leaving the grid keeps its row";
+            press(Qt::Key_Space);
+            ASSERT_EQ(dialog.RowCount(), rows);
+            EXPECT_EQ(dialog.Cell(0, TProfileConfig::colProfileNameIndex), first);
+            press(Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isVisible(); }));
+            left = true;
+        });
+        dialog.ShowModal();
+        EXPECT_TRUE(left);
+        EXPECT_TRUE(realkeys::waitActive(host)) << "the opener is active again";
+    }
+    QFile after(file);
+    EXPECT_EQ(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), bytes);
+}
+
+TEST_F(KeyboardDay, TheProfileGridsLayoutFolderIsMadeAtItsFirstSave)
+{
+    QString folder;
+    {
+        TProfileConfig dialog(host);
+        script->Interact([&](QDialog &shown) {
+            ASSERT_TRUE(realkeys::waitActive(&shown));
+            folder = QFileInfo(dialog.ProfileGrid->IniFileName).absolutePath();
+            press(Qt::Key_Escape);
+        });
+        dialog.ShowModal();
+        ASSERT_FALSE(folder.isEmpty());
+        // A new user's first log-on: the folder of the layout is not there yet.
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+    TProfileConfig dialog(host);
+    QString layout;
+    script->Interact([&](QDialog &shown) {
+        ASSERT_TRUE(realkeys::waitActive(&shown));
+        layout = dialog.ProfileGrid->IniFileName;
+        press(Qt::Key_Escape);
+    });
+    dialog.ShowModal();
+    dialog.ProfileGrid->StoreSettings();
+    EXPECT_TRUE(QFileInfo::exists(layout)) << layout.toStdString();
+}
+
+// The address book with columns wider than its view: every cell that Tab, Shift+Tab, Left and Right reach is
+// scrolled into view sideways, with its editor; Ctrl+Tab leaves the grid from a cell and its editor.
+static void walkTheAddressBookNarrow(TtabControlMain *host)
+{
+    auto *page = dynamic_cast<TNameAndAddressBook *>(host->NameAndAddressBook);
+    ASSERT_NE(page, nullptr);
+    TQelGrid *grid = page->NabGrid->NabGrid;
+    TNabGrid *nab = page->NabGrid;
+    // Columns wider than the view, as on a small screen.
+    const std::vector<int> order = grid->VisibleColumnOrder();
+    for (int c : order)
+        grid->Columns(c)->SetWidth(
+            std::max(grid->Columns(c)->Width(), grid->View()->viewport()->width() / 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->View()->horizontalScrollBar()->maximum() > 0; }));
+    press(Qt::Key_Home);
+    for (size_t i = 0; i < order.size(); ++i)
+        press(Qt::Key_Left);
+    ASSERT_EQ(grid->FocusedColumn(), order.front());
+    const struct {
+        const char *way;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int to;
+    } walks[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, order.back()},
+        {"Shift+Tab", Qt::Key_Tab, Qt::ShiftModifier, order.front()},
+        {"Right", Qt::Key_Right, Qt::NoModifier, order.back()},
+        {"Left", Qt::Key_Left, Qt::NoModifier, order.front()},
+    };
+    for (const auto &walk : walks) {
+        SCOPED_TRACE(walk.way);
+        for (size_t i = 0; i < order.size() && grid->FocusedColumn() != walk.to; ++i) {
+            press(walk.key, walk.modifiers);
+            ASSERT_EQ(QApplication::focusWidget(), grid->View());
+            EXPECT_TRUE(cellInView(grid, grid->FocusedColumn())) << grid->FocusedColumn();
+        }
+        ASSERT_EQ(grid->FocusedColumn(), walk.to);
+    }
+    // User Note's editor shows inside the view.
+    for (size_t i = 0; i < order.size() && grid->FocusedColumn() != nab->colUserNote->Index(); ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(grid->FocusedColumn(), nab->colUserNote->Index());
+    press(Qt::Key_F2);
+    ASSERT_TRUE(grid->Editing());
+    QWidget *editor = grid->InplaceEditor()->Widget();
+    const QRect shown = QRect(editor->mapTo(grid->View()->viewport(), QPoint()), editor->size()) &
+                        grid->View()->viewport()->rect();
+    EXPECT_GE(shown.width(), std::min(editor->width(), grid->View()->viewport()->width() - 2))
+        << "the editor shows whole, or as wide as the view";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+}
+
+TEST_F(KeyboardDay, ACellReachedByKeysIsScrolledIntoViewAndCtrlTabLeavesTheList)
+{
+    selectPageByKeys(TtabControlMain::CorvexAddressBook);
+    auto *page = dynamic_cast<TNameAndAddressBook *>(host->NameAndAddressBook);
+    ASSERT_NE(page, nullptr);
+    TQelGrid *grid = page->NabGrid->NabGrid;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(grid, "R1")); }));
+    ASSERT_GT(realkeys::tabTo(grid->View()), 0);
+    walkTheAddressBookNarrow(host);
+
+    // Ctrl+Tab out of the grid and Ctrl+Shift+Tab back into it; from an editor Ctrl+Tab stores it.
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget())) << "Ctrl+Tab leaves the grid";
+    QWidget *after = QApplication::focusWidget();
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), grid->View()) << "Shift+Tab from the next control comes back";
+    press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget())) << "Ctrl+Shift+Tab leaves backwards";
+    EXPECT_NE(QApplication::focusWidget(), after);
+    ASSERT_GT(realkeys::tabTo(grid->View()), 0);
+    TNabGrid *nab = page->NabGrid;
+    for (int i = 0; i < grid->ColumnCount() && grid->FocusedColumn() != nab->colContact->Index(); ++i)
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(grid->FocusedColumn(), nab->colContact->Index());
+    press(Qt::Key_F2);
+    ASSERT_TRUE(grid->Editing());
+    press(Qt::Key_A, Qt::ControlModifier);
+    realkeys::type("Lee");
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
+    EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(openStore()->element(repository)->value("ADMIN_NAME"), "Lee");
+}
+
+TEST_F(KeyboardDay, ACellReachedByKeysIsScrolledIntoViewAtScaleTwo)
+{
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != "2") {
+        // The same walk in a process of its own at scale 2.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_SCALE_FACTOR", "2");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=KeyboardDay.ACellReachedByKeysIsScrolledIntoViewAtScaleTwo"});
+        ASSERT_TRUE(child.waitForFinished(240000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    selectPageByKeys(TtabControlMain::CorvexAddressBook);
+    auto *page = dynamic_cast<TNameAndAddressBook *>(host->NameAndAddressBook);
+    ASSERT_NE(page, nullptr);
+    TQelGrid *grid = page->NabGrid->NabGrid;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(grid, "R1")); }));
+    ASSERT_GT(realkeys::tabTo(grid->View()), 0);
+    walkTheAddressBookNarrow(host);
+}
+
+TEST_F(KeyboardDay, SpaceTicksAndClearsACheckCellAndItsEditorShowsOneBox)
+{
+    selectPageByKeys(TtabControlMain::EmployeesFiltering);
+    auto *employees = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
+    ASSERT_NE(employees, nullptr);
+    TEmployeeFilteringTree *frame = employees->EmployeeFilteringTree;
+    TQelTreeList *tree = frame->EmployeeFilterTree;
+    ASSERT_GT(realkeys::tabTo(frame->edtSoundsLike), 0);
+    realkeys::type("Ann");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tree->TopNode()); }));
+    ASSERT_GT(realkeys::tabTo(tree->View()), 0);
+    press(Qt::Key_Home);
+    for (int i = 0; i < 20 && tree->FocusedNode() != nodeNamed(tree, "Ann Smith"); ++i) {
+        TdxTreeListNode *at = tree->FocusedNode();
+        press(at->HasChildren() && !at->Expanded() ? Qt::Key_Right : Qt::Key_Down);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() != at || at->Expanded(); }));
+    }
+    TdxTreeListNode *ann = nodeNamed(tree, "Ann Smith");
+    ASSERT_EQ(tree->FocusedNode(), ann);
+    const QString annUid = GetNodeData(ann)->Uid;
+    const int bit = frame->colCL6->Index();
+    for (int i = 0; i < tree->ColumnCount() && tree->FocusedColumn() != tree->VisibleColumnOrder().front();
+         ++i)
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+    tabToColumn(tree, bit);
+
+    // Space ticks, Space clears, each stored at once as a click on the box is.
+    ASSERT_EQ(ann->Strings(bit), "N");
+    const QString was = openStore()->element(annUid)->value("CLEARANCE_LEVEL_6");
+    press(Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return openStore()->element(annUid)->value("CLEARANCE_LEVEL_6") != was;
+    })) << "the ticked bit is stored";
+    const QString ticked = openStore()->element(annUid)->value("CLEARANCE_LEVEL_6");
+    EXPECT_EQ(tree->FocusedNode()->Strings(bit), "Y");
+    EXPECT_FALSE(tree->Editing());
+    press(Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return openStore()->element(annUid)->value("CLEARANCE_LEVEL_6") != ticked;
+    })) << "the cleared bit is stored";
+    EXPECT_EQ(tree->FocusedNode()->Strings(bit), "N");
+
+    // In the editor one box shows, where the cell draws its own: ticked in the editor, the cell's clear
+    // box does not show through.
+    QWidget *rows = tree->View()->viewport();
+    const auto boxImage = [&] {
+        const QRect cell = tree->CellRect(tree->FocusedNode(), bit);
+        // Inside the box's edge, where the row's colours do not show.
+        const QRect box = TdxTreeListCheckColumn::CheckBoxRect(cell, tree).adjusted(2, 2, -2, -2);
+        return rows->grab(QRect(rows->mapFrom(tree, box.topLeft()), box.size())).toImage();
+    };
+    const QImage clear = boxImage();
+    press(Qt::Key_F2);
+    ASSERT_TRUE(tree->Editing());
+    auto *box = qobject_cast<QCheckBox *>(tree->InplaceEditor()->Widget());
+    ASSERT_NE(box, nullptr);
+    box->setChecked(true);
+    QTest::qWait(50);
+    const QImage editing = boxImage();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->Editing(); }));
+    ASSERT_EQ(tree->FocusedNode()->Strings(bit), "Y");
+    EXPECT_NE(editing, clear) << "where the cell draws its box the edited, ticked one shows";
+}
+
+TEST_F(KeyboardDay, TheComplexWbsPagesFindRefreshAndHeaderMenuByKeys)
+{
+    selectPageByKeys(TtabControlMain::ComplexWBS);
+    auto *page = dynamic_cast<TComplexWbsDragFrame *>(host->ComplexWbsDragFrame);
+    ASSERT_NE(page, nullptr);
+    TQelTreeList *tree = page->ComplexWBSTree->ComplexWbsTree;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(tree, "Category 1")); }));
+    ASSERT_GT(realkeys::tabTo(tree->View()), 0);
+    press(Qt::Key_Home);
+
+    // Ctrl+R: Refresh All shows an element stored since the page loaded.
+    const QString category = GetNodeData(nodeNamed(tree, "Category 1"))->Uid;
+    addElement(storekinds::pmePROJECT, category, "Complex WBS 002", {{"FS_STATE", "0"}});
+    press(Qt::Key_R, Qt::ControlModifier);
+    press(Qt::Key_Home);
+    press(Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(tree, "Complex WBS 002")); }))
+        << "Ctrl+R refreshes the whole tree";
+
+    // Ctrl+F: the find bar with the focus in its name box; Return searches, F3 goes to the next match.
+    press(Qt::Key_F, Qt::ControlModifier);
+    TQelQuickEdit *bar = page->tbComplexWBS->QuickEditWindow();
+    ASSERT_NE(bar, nullptr) << "Ctrl+F opens Find";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == bar->NameBox(); }));
+    realkeys::type("Complex WBS 001");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() == nodeNamed(tree, "Complex WBS 001"); }));
+    press(Qt::Key_F3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() != nodeNamed(tree, "Complex WBS 001"); }))
+        << "F3 moves to the next row holding a searched word";
+    press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == bar->NameBox(); }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->tbComplexWBS->QuickEditWindow(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == tree->View(); }))
+        << "the tree has the focus once the find bar closes";
+
+    // The header menu by Ctrl with Shift+F10 or the menu key, under the focused column's header, its
+    // first item highlighted; Return on Customize opens the form active, Escape closes it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tree->TopNode()); }));
+    press(Qt::Key_Home);
+    const struct {
+        const char *name;
+        std::function<void()> keys;
+    } ways[] = {
+        {"Ctrl+Shift+F10", [] { press(Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier); }},
+        {"Ctrl+menu key",
+         [] {
+             QWindow *window = realkeys::focusWindow();
+             const QPoint global = QCursor::pos();
+             QTest::keyPress(window, Qt::Key_Menu, Qt::ControlModifier);
+             QContextMenuEvent request(QContextMenuEvent::Keyboard, window->mapFromGlobal(global), global,
+                                       Qt::ControlModifier);
+             QGuiApplication::sendEvent(window, &request);
+             QTest::keyRelease(window, Qt::Key_Menu, Qt::ControlModifier);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        way.keys();
+        QMenu *menu = openedMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu, tree->HeaderMenu());
+        EXPECT_EQ(menu->activeAction(), menu->findChild<QAction *>("Contmenu"));
+        EXPECT_TRUE(menu->findChild<QAction *>("Excelmenu")) << "Export To CSV is on it";
+        QWidget *header = tree->View()->header();
+        EXPECT_EQ(menu->pos().y(), header->mapToGlobal(QPoint(0, header->height())).y())
+            << "under the header";
+        press(Qt::Key_Return);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return tree->CustomizeForm() && tree->CustomizeForm()->isVisible(); }));
+        ASSERT_TRUE(realkeys::waitActive(tree->CustomizeForm())) << "Customize opens active";
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return !tree->CustomizeForm() || !tree->CustomizeForm()->isVisible();
+        })) << "Escape closes Customize";
+        ASSERT_TRUE(realkeys::waitActive(host));
+        EXPECT_EQ(QApplication::focusWidget(), tree->View());
+    }
+}
+
+TEST_F(KeyboardDay, TheAddressBooksDeleteQuestionDefaultsToNoAndNewRepositorysCancelKeepsTheFocus)
+{
+    selectPageByKeys(TtabControlMain::CorvexAddressBook);
+    auto *page = dynamic_cast<TNameAndAddressBook *>(host->NameAndAddressBook);
+    ASSERT_NE(page, nullptr);
+    TQelGrid *grid = page->NabGrid->NabGrid;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(grid, "R1")); }));
+    addElement(storekinds::pmeQUEUE, {}, "R2", {{"FLAG", "0"}, {"HOST_NAME", "Q.TWO"}});
+    page->btnRefreshClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(grid, "R2")); }));
+    ASSERT_GT(realkeys::tabTo(grid->View()), 0);
+    press(Qt::Key_Home);
+    TdxTreeListNode *first = grid->FocusedNode();
+    ASSERT_NE(first, nullptr);
+    press(Qt::Key_Right);
+    const int column = grid->FocusedColumn();
+
+    // Delete asks; Return takes the default, No, and nothing goes.
+    const QSet<QString> before = snapshot();
+    bool asked = false;
+    script->Interact([&](QDialog &box) {
+        ASSERT_TRUE(realkeys::waitActive(&box));
+        auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), "No") << "No holds the focus";
+        asked = true;
+        press(Qt::Key_Return);
+    });
+    press(Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }));
+    EXPECT_EQ(script->Shown().constLast().DefaultButton, "No");
+    ASSERT_TRUE(realkeys::waitActive(host));
+    EXPECT_EQ(QApplication::focusWidget(), grid->View()) << "the focus is back where it was";
+    EXPECT_TRUE(changesSince(before).isEmpty()) << "Return on the question deletes nothing";
+    EXPECT_EQ(grid->FocusedNode(), first);
+
+    // New Repository left by Cancel: the focus stays on the row and cell it was on.
+    bool cancelled = false;
+    script->Interact([&](QDialog &dialog) {
+        auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(realkeys::waitActive(d));
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isVisible(); }));
+        cancelled = true;
+    });
+    page->cmdAdd->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled; }));
+    ASSERT_TRUE(realkeys::waitActive(host));
+    EXPECT_EQ(grid->FocusedNode(), first) << "the row that had the focus keeps it";
+    EXPECT_EQ(grid->FocusedColumn(), column);
+    EXPECT_TRUE(changesSince(before).isEmpty());
+}
+
+TEST_F(KeyboardDay, TheXmlGridsStateColumnHasItsCaptionAndTheEmployeeExportLeavesCellsWithoutBoxEmpty)
+{
+    selectPageByKeys(TtabControlMain::XMLMessageHandler);
+    auto *xml = dynamic_cast<TXMLMessagePivot *>(host->XMLMessagePivot);
+    ASSERT_NE(xml, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xml->XMLMessagePivot->Count() > 0; }));
+    EXPECT_EQ(xml->XMLMessagePivot->GetHeaderCaption(xml->colState->Index()), "State");
+
+    selectPageByKeys(TtabControlMain::EmployeesFiltering);
+    auto *employees = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
+    ASSERT_NE(employees, nullptr);
+    TEmployeeFilteringTree *frame = employees->EmployeeFilteringTree;
+    TQelTreeList *tree = frame->EmployeeFilterTree;
+    ASSERT_GT(realkeys::tabTo(frame->edtSoundsLike), 0);
+    realkeys::type("Ann");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tree->TopNode()); }));
+    ASSERT_GT(realkeys::tabTo(tree->View()), 0);
+    press(Qt::Key_Home);
+    for (int i = 0; i < 20 && tree->FocusedNode() != nodeNamed(tree, "Ann Smith"); ++i) {
+        TdxTreeListNode *at = tree->FocusedNode();
+        press(at->HasChildren() && !at->Expanded() ? Qt::Key_Right : Qt::Key_Down);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() != at || at->Expanded(); }));
+    }
+    ASSERT_EQ(tree->FocusedNode(), nodeNamed(tree, "Ann Smith"));
+
+    // Export To CSV from the header menu by keys.
+    // Into the documents folder, where the next Save As starts as it would without this export.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString csv = QDir(documents).filePath(QStringLiteral("employees.csv"));
+    QFile::remove(csv);
+    script->Enter(csv).Press("Cancel"); // the file's name; then no launch
+    press(Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier);
+    QMenu *menu = openedMenu();
+    ASSERT_EQ(menu, tree->HeaderMenu());
+    QAction *excel = menu->findChild<QAction *>("Excelmenu");
+    ASSERT_NE(excel, nullptr);
+    for (int i = 0; i < 10 && menu->activeAction() != excel; ++i)
+        press(Qt::Key_Down);
+    ASSERT_EQ(menu->activeAction(), excel);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script->PendingAnswers() == 0; }));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(file.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    file.close();
+    QFile::remove(csv);
+    ASSERT_GE(lines.size(), 3) << lines.join("\n").toStdString();
+    const QStringList header = lines[0].split(',');
+    const qsizetype access = header.indexOf("\"Access to Financial Client\"");
+    ASSERT_GE(access, 0) << lines[0].toStdString();
+    int withBox = 0, withoutBox = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].split(',');
+        ASSERT_GT(cells.size(), access) << lines[i].toStdString();
+        if (lines[i].contains("Ann Smith")) {
+            ++withBox;
+            EXPECT_NE(cells[access], "") << lines[i].toStdString();
+        } else {
+            ++withoutBox;
+            EXPECT_TRUE(cells[access].isEmpty() || cells[access] == "\"\"") << lines[i].toStdString();
+        }
+    }
+    EXPECT_EQ(withBox, 1);
+    EXPECT_GE(withoutBox, 1) << lines.join("\n").toStdString();
 }

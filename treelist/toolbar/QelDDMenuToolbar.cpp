@@ -5,6 +5,7 @@
 #include "core/QelElementUtils.h"
 #include "core/checkin/QelCheckInControllerUnit.h"
 #include "platform/base/SysUtils.h"
+#include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/DragImage.h"
 #include "platform/window/Translation.h"
 #include "treelist/QelTreeList.h"
@@ -675,7 +676,7 @@ void TDDMenuToolbar::closeQuickEdit()
     window->hide();
     window->deleteLater();
     if (m_treeList)
-        m_treeList->setFocus();
+        m_treeList->View()->setFocus(Qt::OtherFocusReason);
     update();
 }
 
