@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -669,6 +670,42 @@ TEST(LayoutSourceNames, UniqueNamesCountFromTwoIgnoringCase)
     }
 }
 
+// A package whose only layout entry climbs out of the working folder: the file count the manifest
+// gives is above the files unpacked, and the refusal names that entry and why.
+TEST(QvlHostileEntries, ARefusedEntryIsNamedWithItsReason)
+{
+    const auto entry = [](TTarWriter &writer, const QByteArray &data, const QString &name) {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        writer.AddStream(&buffer, name, QDateTime::currentDateTimeUtc());
+    };
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        TZCompressionStream compressed(&out, 9);
+        TTarWriter writer(&compressed);
+        entry(writer,
+              "[MANIFEST_INFO]\r\nViewName=frmMain.tlView\r\nSectionName=View\r\nFileCount=1\r\n"
+              "[MANIFEST_FILES]\r\nFile0=evil.qld\r\n[File0]\r\nName=Evil\r\nAccess=Global\r\n",
+              "MANIFEST.INI");
+        entry(writer, "[View]\r\n", "../evil.qld");
+        writer.Finish();
+        ASSERT_TRUE(compressed.Finish());
+    }
+    const QvlImportOutcome outcome = ImportUntrustedPackage(bytes);
+    EXPECT_FALSE(outcome.opened);
+    EXPECT_TRUE(outcome.listsUnchanged);
+    EXPECT_TRUE(outcome.layoutsUnchanged);
+    EXPECT_TRUE(outcome.canaryUntouched);
+    const QString said = outcome.messages.join('\n');
+    EXPECT_TRUE(said.contains("file count is missing")) << said.toStdString();
+    EXPECT_TRUE(said.contains("The package's entry \"../evil.qld\" is refused: its name is absolute, names a "
+                              "drive, climbs out of the package"))
+        << said.toStdString();
+}
+
 // The fuzzer's seed corpus, imported as ordinary input in the sandbox: the "ok-" seeds import, every
 // "bad-" seed is refused with a message and changes nothing; the canary beside the data folder stays
 // and no working folder is left in TMPDIR.
@@ -687,9 +724,10 @@ TEST(QvlFuzzCorpus, SeedsImportOrAreRefusedCleanly)
         {"bad-count-negative", "file count is missing"},
         {"bad-count-fraction", "file count is missing"},
         {"bad-count-above", "file count is missing"},
-        {"bad-traversal", "does not hold: ../canary.txt"},
-        {"bad-link", "does not hold: link.qld"},
-        {"bad-device", "does not hold: dev.qld"},
+        {"bad-traversal",
+         "does not hold: ../canary.txt\nThe package's entry \"../canary.txt\" is refused: its name"},
+        {"bad-link", "does not hold: link.qld\nThe package's entry \"link.qld\" is refused: it is a link."},
+        {"bad-device", "does not hold: dev.qld\nThe package's entry \"dev.qld\" is refused: it is a device"},
         {"bad-control-char", "does not hold: ctl?.qld"},
         {"bad-path-name", "does not hold: sub/x.qld"},
         {"bad-sub-file-unsafe", "does not hold: ../canary.txt"},
