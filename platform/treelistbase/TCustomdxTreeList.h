@@ -712,13 +712,14 @@ public:
     // A file that cannot be read is shown as an error and changes nothing.
     void ApplyLayout(const QString &name, QString &fileName);
     // Adds the row, writes its layout file and the lists; false (shown) when a file was not written,
-    // the row being dropped again when its layout file failed.
-    bool AddLayoutItem(const QString &name, int index = -1);
+    // the row and its new file being dropped again when the list does not hold it. With takenName, a
+    // name another session took since this one read the list is given there instead of shown.
+    bool AddLayoutItem(const QString &name, int index = -1, QString *takenName = nullptr);
     // False with a message when the layout file could not be written.
     bool SaveCurrentLayoutFile(QString *error = nullptr);
     int DeleteLayoutItem(const QString &name);
-    // False with a message when a list file could not be written.
-    bool WriteLayoutList(bool onlyCurrent, QString *error = nullptr);
+    // False with a message when a list file could not be written (TdxLayoutListStore::WriteList).
+    bool WriteLayoutList(bool onlyCurrent, QString *error = nullptr, QString *takenName = nullptr);
     void LayoutListClick(const QString &name);
     QString GetCurrentLayoutFile() const;
     QString GetCurrentLayoutName() const;
@@ -755,6 +756,8 @@ private:
     // Asks OnShowLayoutMessage for the message of the type and shows it; true for Yes (or OK).
     bool askLayoutMessage(int messageType, bool yesNo);
     void setLayoutStateFor(const QString &name);
+    // Saves over the listed row of NewName once the user agrees (message type 2).
+    void overwriteLayout();
 };
 
 // The text without any 0x1D character (the separator of a summary suffix in a caption).

@@ -71,12 +71,12 @@ void TCustomdxTreeList::LoadLayoutList(const QString &directory, const QString &
     HideLayoutEditors();
     prepareLayoutStore();
     QString error;
-    if (!LayoutStore.Load(directory, section, itemId, &error)) {
-        if (!error.isEmpty())
-            ShowLayoutError(error); // the list and the columns stay as they were
+    if (!LayoutStore.Load(directory, section, itemId, &error))
         return;
-    }
-    if (LayoutStore.IndexOf(LayoutStore.DefaultText) < 0)
+    // A list that cannot be read lists none of its rows and is not written over.
+    if (!error.isEmpty())
+        ShowLayoutError(error);
+    if (LayoutStore.GlobalListError.isEmpty() && LayoutStore.IndexOf(LayoutStore.DefaultText) < 0)
         AddLayoutItem(TdxLayoutListStore::DefaultLiteral);
     ApplyLayout(LayoutStore.CurrentName, fileName);
     setLayoutStateFor(LayoutStore.CurrentName);
@@ -105,7 +105,7 @@ void TCustomdxTreeList::ApplyLayout(const QString &name, QString &fileName)
         OnLoadCustomInfo(this, file);
 }
 
-bool TCustomdxTreeList::AddLayoutItem(const QString &name, int index)
+bool TCustomdxTreeList::AddLayoutItem(const QString &name, int index, QString *takenName)
 {
     if (LayoutFileName.isEmpty())
         return true;
@@ -127,20 +127,27 @@ bool TCustomdxTreeList::AddLayoutItem(const QString &name, int index)
     LayoutChangedFlag = true; // a new named layout is always written
     QString error;
     if (!SaveCurrentLayoutFile(&error)) {
+        // A write that failed part way leaves no new file.
         LayoutStore.Rows.erase(LayoutStore.Rows.begin() + at);
+        if (newFile)
+            LayoutStore.RemoveLayoutFile(row.File);
         ShowLayoutError(error);
         return false;
     }
-    if (!WriteLayoutList(false, &error)) {
+    QString taken;
+    if (!WriteLayoutList(false, &error, &taken)) {
         // A list that does not hold the row drops it and its new file; one written before the
         // failure keeps it, as a reload would.
-        if (!LayoutStore.ListsOnDisk(row)) {
+        if (!taken.isEmpty() || !LayoutStore.ListsOnDisk(row)) {
             std::erase_if(LayoutStore.Rows,
                           [&](const TdxLayoutListStore::Row &r) { return r.File == row.File; });
             if (newFile)
-                QFile::remove(row.File);
+                LayoutStore.RemoveLayoutFile(row.File);
         }
-        ShowLayoutError(error);
+        if (takenName && !taken.isEmpty())
+            *takenName = taken; // the caller asks whether to write over it
+        else
+            ShowLayoutError(error);
         return false;
     }
     return true;
@@ -167,9 +174,9 @@ int TCustomdxTreeList::DeleteLayoutItem(const QString &name)
     return LayoutStore.DeleteItem(name);
 }
 
-bool TCustomdxTreeList::WriteLayoutList(bool onlyCurrent, QString *error)
+bool TCustomdxTreeList::WriteLayoutList(bool onlyCurrent, QString *error, QString *takenName)
 {
-    return LayoutStore.WriteList(onlyCurrent, error);
+    return LayoutStore.WriteList(onlyCurrent, error, takenName);
 }
 
 QString TCustomdxTreeList::GetCurrentLayoutFile() const
@@ -281,7 +288,7 @@ void TCustomdxTreeList::SaveOrDeleteLayout()
                 ShowLayoutError(error);
                 return;
             }
-            QFile::remove(old.File);
+            s.RemoveLayoutFile(old.File);
             StatusButtonClick(true, QString());
             QString file;
             ApplyLayout(s.DefaultText, file);
@@ -294,13 +301,18 @@ void TCustomdxTreeList::SaveOrDeleteLayout()
             OnBeforeDeleteIniFile(this, GetCurrentLayoutFile(), filterUid);
         const QString previous = s.CurrentName;
         s.CurrentName = s.NewName;
-        AddLayoutItem(s.NewName);
-        if (s.IndexOf(s.NewName) >= 0) {
+        QString taken;
+        AddLayoutItem(s.NewName, -1, &taken);
+        if (taken.isEmpty() && s.IndexOf(s.NewName) >= 0) {
             LayoutState = lsStored;
             if (OnAfterSaveIniFile)
                 OnAfterSaveIniFile(this, GetCurrentLayoutFile(), filterUid);
         } else {
             s.CurrentName = previous; // its layout file could not be written: still modified
+            // Another session saved a layout of this name since this one read the list, which now
+            // lists it: writing over it is asked as for any listed name.
+            if (!taken.isEmpty() && s.IndexOf(s.NewName) >= 0)
+                overwriteLayout();
         }
     } else if (s.IsDefault(s.NewName)) {
         LayoutState = lsDefaultLayout;
@@ -311,30 +323,8 @@ void TCustomdxTreeList::SaveOrDeleteLayout()
         QString file;
         ApplyLayout(s.CurrentName, file); // the changes are dropped
         EditLayoutName(0);
-    } else if (OnShowLayoutMessage) {
-        // Overwriting another listed layout; without a handler nothing is saved and the state stays.
-        LayoutState = lsStored;
-        if (askLayoutMessage(2, true)) {
-            QString filterUid;
-            if (OnBeforeDeleteIniFile)
-                OnBeforeDeleteIniFile(this, GetCurrentLayoutFile(), filterUid);
-            // The old row's file is deleted only once the new one is written.
-            const int index = s.IndexOf(s.NewName);
-            const TdxLayoutListStore::Row old = s.Rows[size_t(index)];
-            s.Rows.erase(s.Rows.begin() + index);
-            const QString previous = s.CurrentName;
-            s.CurrentName = s.NewName;
-            AddLayoutItem(s.NewName, index);
-            if (s.IndexOf(s.NewName) >= 0) {
-                QFile::remove(old.File);
-                if (OnAfterSaveIniFile)
-                    OnAfterSaveIniFile(this, GetCurrentLayoutFile(), filterUid);
-            } else {
-                s.Rows.insert(s.Rows.begin() + index, old);
-                s.CurrentName = previous;
-                LayoutState = lsModified;
-            }
-        }
+    } else {
+        overwriteLayout();
     }
     if (LayoutState != lsModified)
         s.NewName = s.CurrentName;
@@ -342,4 +332,33 @@ void TCustomdxTreeList::SaveOrDeleteLayout()
     if (OnLayoutStateChanged)
         OnLayoutStateChanged(this);
     update();
+}
+
+void TCustomdxTreeList::overwriteLayout()
+{
+    TdxLayoutListStore &s = LayoutStore;
+    if (!OnShowLayoutMessage)
+        return; // without a handler nothing is saved and the state stays
+    LayoutState = lsStored;
+    if (!askLayoutMessage(2, true))
+        return;
+    QString filterUid;
+    if (OnBeforeDeleteIniFile)
+        OnBeforeDeleteIniFile(this, GetCurrentLayoutFile(), filterUid);
+    // The old row's file is deleted only once the new one is written.
+    const int index = s.IndexOf(s.NewName);
+    const TdxLayoutListStore::Row old = s.Rows[size_t(index)];
+    s.Rows.erase(s.Rows.begin() + index);
+    const QString previous = s.CurrentName;
+    s.CurrentName = s.NewName;
+    AddLayoutItem(s.NewName, index);
+    if (s.IndexOf(s.NewName) >= 0) {
+        s.RemoveLayoutFile(old.File);
+        if (OnAfterSaveIniFile)
+            OnAfterSaveIniFile(this, GetCurrentLayoutFile(), filterUid);
+    } else {
+        s.Rows.insert(s.Rows.begin() + std::min(index, int(s.Rows.size())), old);
+        s.CurrentName = previous;
+        LayoutState = lsModified;
+    }
 }

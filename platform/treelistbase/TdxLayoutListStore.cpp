@@ -3,11 +3,18 @@
 #include "platform/base/IniFile.h"
 #include "platform/base/SysUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
+#include <optional>
 
 const QString TdxLayoutListStore::DefaultLiteral = QStringLiteral("Default Layout");
 
@@ -17,6 +24,26 @@ namespace
 const QString CountKey = QStringLiteral("LayoutItemCout");
 const QString NameKey = QStringLiteral("CustomLayoutItem");
 const QString FileKey = QStringLiteral("CustomLayoutItemFileName");
+
+// Why a lock file cannot be made where QLockFile gives no reason: the failure of making it here.
+QString lockFileFailure(const QString &lockFile)
+{
+    QFile probe(lockFile);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return probe.errorString();
+    const bool written = probe.write("0\n") == 2 && probe.flush();
+    const QString reason = written ? QStringLiteral("cause unknown") : probe.errorString();
+    probe.close();
+    probe.remove();
+    return reason;
+}
+
+// A row of a list as sessions tell it apart: its file and its name (letter case ignored), so that rows
+// sharing a file stay two rows.
+QString rowKey(const TdxLayoutListStore::Row &row)
+{
+    return row.File + QChar(u'\0') + row.Name.toCaseFolded();
+}
 
 QString withoutTrailingDelimiter(QString path)
 {
@@ -81,17 +108,47 @@ void TdxLayoutListStore::CheckEntries(const TIniFile &ini, const QString &listSe
                 .arg(ini.FileName()));
 }
 
-TdxLayoutListLock::TdxLayoutListLock(const QString &listFile)
+TdxLayoutListLock::TdxLayoutListLock(const QString &listFile, int waitMs)
     : m_lock(std::make_unique<QLockFile>(listFile + QStringLiteral(".lock")))
 {
-    if (m_lock->tryLock(10000))
+    if (m_lock->tryLock(0))
         return;
-    if (m_lock->error() == QLockFile::LockFailedError)
+    if (m_lock->error() == QLockFile::LockFailedError && waitMs > 0) {
+        // Held by another session: wait with a busy cursor, painting and timers going on.
+        const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+        if (gui)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([gui] {
+            if (gui)
+                QGuiApplication::restoreOverrideCursor();
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (m_lock->error() == QLockFile::LockFailedError && waited.elapsed() < waitMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            if (m_lock->tryLock(int(std::min<qint64>(100, std::max<qint64>(0, waitMs - waited.elapsed())))))
+                return;
+        }
+    }
+    const QString lockFile = listFile + QStringLiteral(".lock");
+    if (m_lock->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host, application;
+        const QString holder =
+            m_lock->getLockInfo(&pid, &host, &application)
+                ? QStringLiteral("process %1 (\"%2\") on the machine \"%3\"").arg(pid).arg(application, host)
+                : QStringLiteral("another session");
         throw EInOutError(
-            QStringLiteral("The layout list \"%1\" is being written by another session. Nothing was written.")
-                .arg(listFile));
+            QStringLiteral("The layout list \"%1\" is being written by another session: its lock "
+                           "file \"%2\" is held by %3 and was not released within %4 s. "
+                           "Nothing was written.")
+                .arg(listFile, lockFile, holder)
+                .arg(waitMs / 1000.0, 0, 'g', 3));
+    }
     throw EInOutError(
-        QStringLiteral("Cannot write file \"%1\". Its lock file cannot be created.").arg(listFile));
+        QStringLiteral("Cannot write file \"%1\". Its lock file cannot be created (\"%2\": %3). "
+                       "Nothing was written.")
+            .arg(listFile, lockFile, lockFileFailure(lockFile)));
 }
 
 TdxLayoutListLock::~TdxLayoutListLock() = default;
@@ -143,58 +200,64 @@ bool TdxLayoutListStore::Load(const QString &directory, const QString &section, 
     ItemId = itemId;
     if (ListFileName.isEmpty() || Section.isEmpty() || ItemId.isEmpty() || LayoutDir.isEmpty())
         return false;
-    // Read into a copy: a list file that cannot be read leaves this store as it was.
-    TdxLayoutListStore next = *this;
-    try {
-        next.readLists();
-    } catch (const EInOutError &e) {
-        if (error)
-            *error = e.message();
-        return false;
+    readLists();
+    if (error) {
+        QStringList messages;
+        for (const QString &m : {GlobalListError, LocalListError})
+            if (!m.isEmpty())
+                messages << m;
+        *error = messages.join(u'\n');
     }
-    *this = std::move(next);
     return true;
 }
 
 void TdxLayoutListStore::readLists()
 {
-    Rows.clear();
     const QString listSection = Section + QStringLiteral("_Layout");
     const QString currentKey = Section + QLatin1Char('_') + ItemId;
-    auto readEntries = [&](const TIniFile &ini,
-                           const std::function<void(const QString &, const QString &)> &add) {
-        for (const Row &entry : ReadEntries(ini, listSection))
-            add(entry.Name, entry.File);
+    const auto read = [&](const QString &file, QString &error) {
+        ListState state;
+        error.clear();
+        try {
+            if (const QString refused = RefusedFileReason(file); !refused.isEmpty())
+                throw EInOutError(refused);
+            const TIniFile ini(file);
+            CheckEntries(ini, listSection);
+            state.Entries = ReadEntries(ini, listSection);
+            state.Current = ini.ReadString(Section, currentKey, QString());
+        } catch (const EInOutError &e) {
+            error = e.message();
+            state = {};
+        }
+        return state;
     };
-
-    for (const QString &file : {GlobalListFile(), LocalListFile()})
-        if (const QString refused = RefusedFileReason(file); !refused.isEmpty())
-            throw EInOutError(refused);
-    const TIniFile global(GlobalListFile());
-    CheckEntries(global, listSection);
-    m_readGlobal = ReadEntries(global, listSection);
-    readEntries(global, [&](const QString &name, const QString &file) {
-        const QString path = LayoutDir + QLatin1Char('/') + file;
-        if (name.compare(DefaultLiteral, Qt::CaseInsensitive) == 0)
-            Rows.insert(Rows.begin(), {DefaultText, path});
-        else
-            Rows.push_back({name, path});
-    });
-    CurrentName = global.ReadString(Section, currentKey, DefaultText);
+    m_readGlobal = read(GlobalListFile(), GlobalListError);
+    m_readLocal = read(LocalListFile(), LocalListError);
+    setRows(m_readGlobal, m_readLocal);
+    CurrentName = m_readGlobal.Current.isEmpty() ? DefaultText : m_readGlobal.Current;
     if (CurrentName == DefaultLiteral)
         CurrentName = DefaultText;
-
-    const QString localDir = LocalDir();
-    const TIniFile local(LocalListFile());
-    CheckEntries(local, listSection);
-    m_readLocal = ReadEntries(local, listSection);
-    readEntries(local, [&](const QString &name, const QString &file) {
-        Rows.insert(Rows.begin(), {LocalPrefix + name, localDir + QLatin1Char('/') + file});
-    });
-    const QString localCurrent = local.ReadString(Section, currentKey, QString());
-    if (!localCurrent.isEmpty())
-        CurrentName = LocalPrefix + localCurrent;
+    if (!m_readLocal.Current.isEmpty())
+        CurrentName = LocalPrefix + m_readLocal.Current;
     NewName = CurrentName;
+}
+
+void TdxLayoutListStore::setRows(const ListState &global, const ListState &local)
+{
+    std::vector<Row> rows;
+    rows.reserve(global.Entries.size() + local.Entries.size());
+    const QString localDir = LocalDir();
+    for (auto e = local.Entries.rbegin(); e != local.Entries.rend(); ++e)
+        rows.push_back({LocalPrefix + e->Name, localDir + QLatin1Char('/') + e->File, true});
+    const size_t firstGlobal = rows.size();
+    for (const Row &e : global.Entries) {
+        const QString path = LayoutDir + QLatin1Char('/') + e.File;
+        if (e.Name.compare(DefaultLiteral, Qt::CaseInsensitive) == 0)
+            rows.insert(rows.begin() + qsizetype(firstGlobal), {DefaultText, path, false});
+        else
+            rows.push_back({e.Name, path, false});
+    }
+    Rows = std::move(rows);
 }
 
 int TdxLayoutListStore::IndexOf(const QString &name) const
@@ -243,22 +306,24 @@ QString TdxLayoutListStore::NewLayoutFileNumber() const
 int TdxLayoutListStore::AddItem(const QString &name, int index)
 {
     if (IsDefault(name)) {
-        Rows.insert(Rows.begin(), {DefaultText, DefaultFile()});
+        Rows.insert(Rows.begin(), {DefaultText, DefaultFile(), false});
         return 0;
     }
     const QString directory = IsLocal(name) ? LocalDir() : LayoutDir;
     if (IsLocal(name))
         QDir().mkpath(directory);
+    QSet<QString> listed;
+    for (const Row &r : Rows)
+        listed.insert(r.File);
     QString file;
     // Numbers of files on disk and of listed rows are both taken.
     do
         file = directory + QLatin1Char('/') + Section + QStringLiteral("_Layout_") + NewLayoutFileNumber() +
                QStringLiteral(".qld");
-    while (QFile::exists(file) ||
-           std::any_of(Rows.begin(), Rows.end(), [&](const Row &r) { return r.File == file; }));
+    while (QFile::exists(file) || listed.contains(file));
     if (index < 0 || index > int(Rows.size()))
         index = int(Rows.size());
-    Rows.insert(Rows.begin() + index, {name, file});
+    Rows.insert(Rows.begin() + index, {name, file, IsLocal(name)});
     return index;
 }
 
@@ -267,21 +332,59 @@ int TdxLayoutListStore::DeleteItem(const QString &name)
     const int i = IndexOf(name);
     if (i < 0)
         return -1;
-    QFile::remove(Rows[size_t(i)].File);
+    const QString file = Rows[size_t(i)].File;
     Rows.erase(Rows.begin() + i);
+    RemoveLayoutFile(file);
     return i;
+}
+
+bool TdxLayoutListStore::RemovableFile(const QString &file) const
+{
+    if (file.isEmpty())
+        return false;
+    const auto canonical = [](const QString &path) {
+        return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    };
+    const QString path = canonical(file);
+    const auto same = [&](const QString &other) { return canonical(other) == path; };
+    for (const QString &list : {GlobalListFile(), LocalListFile()})
+        if (same(list) || same(list + QStringLiteral(".lock")))
+            return false;
+    return std::none_of(Rows.begin(), Rows.end(), [&](const Row &r) { return same(r.File); });
+}
+
+void TdxLayoutListStore::RemoveLayoutFile(const QString &file) const
+{
+    if (RemovableFile(file))
+        QFile::remove(file);
+}
+
+bool TdxLayoutListStore::currentIsLocal() const
+{
+    const int i = IndexOf(CurrentName);
+    return i >= 0 ? Rows[size_t(i)].Local : IsLocal(CurrentName);
+}
+
+QString TdxLayoutListStore::storedCurrent(bool local) const
+{
+    const bool currentLocal = currentIsLocal();
+    if (local)
+        return currentLocal ? StoredName(CurrentName) : QString();
+    if (currentLocal)
+        return m_readGlobal.Current; // the global list keeps its own
+    return CurrentName == DefaultText ? DefaultLiteral : CurrentName;
 }
 
 std::vector<TdxLayoutListStore::Row> TdxLayoutListStore::sessionEntries(bool local) const
 {
     std::vector<Row> entries;
     for (const Row &r : Rows) {
-        if (IsLocal(r.Name) != local || r.File.isEmpty())
+        if (r.Local != local || r.File.isEmpty())
             continue;
-        QString name = local ? r.Name.mid(LocalPrefix.size()) : r.Name;
+        QString name = local ? StoredName(r.Name) : r.Name;
         if (!local && name == DefaultText)
             name = DefaultLiteral;
-        entries.push_back({name, QFileInfo(r.File).fileName()});
+        entries.push_back({name, QFileInfo(r.File).fileName(), local});
     }
     // Local rows are listed newest-first; stored in reverse they keep their order over reloads.
     if (local)
@@ -289,122 +392,183 @@ std::vector<TdxLayoutListStore::Row> TdxLayoutListStore::sessionEntries(bool loc
     return entries;
 }
 
-void TdxLayoutListStore::writeListFile(const QString &file, bool local, bool onlyCurrent,
-                                       QStringList &removed) const
+bool TdxLayoutListStore::sessionChanged(bool local, bool onlyCurrent) const
 {
-    const bool exists = QFileInfo::exists(file);
-    {
-        // A list this write leaves as it is is not written, nor locked: a read-only global folder
-        // still takes the local layouts of a user without the global right.
-        TIniFile ini(file);
-        QStringList unused;
-        if (exists && !applyChanges(ini, local, onlyCurrent, unused))
-            return;
-    }
-    const TdxLayoutListLock lock(file);
-    TIniFile ini(file); // as it is now, with what other sessions wrote since this one read it
-    if (applyChanges(ini, local, onlyCurrent, removed) || !exists)
-        ini.UpdateFile();
+    const ListState &read = local ? m_readLocal : m_readGlobal;
+    if (storedCurrent(local) != read.Current)
+        return true;
+    if (onlyCurrent)
+        return false;
+    const std::vector<Row> mine = sessionEntries(local);
+    if (mine.size() != read.Entries.size())
+        return true;
+    QSet<QString> keys;
+    for (const Row &r : read.Entries)
+        keys.insert(rowKey(r));
+    return std::any_of(mine.begin(), mine.end(), [&](const Row &r) { return !keys.contains(rowKey(r)); });
 }
 
-bool TdxLayoutListStore::applyChanges(TIniFile &ini, bool local, bool onlyCurrent, QStringList &removed) const
+TdxLayoutListStore::ListState TdxLayoutListStore::writeListFile(const QString &file, bool local,
+                                                                bool onlyCurrent, QStringList &removed,
+                                                                QString &taken) const
+{
+    const bool exists = QFileInfo::exists(file);
+    const TdxLayoutListLock lock(file, LockWaitMs);
+    TIniFile ini(file); // as it is now, with what other sessions wrote since this one read it
+    ListState state;
+    if ((applyChanges(ini, local, onlyCurrent, removed, state, taken) || !exists) && taken.isEmpty())
+        ini.UpdateFile();
+    return state;
+}
+
+bool TdxLayoutListStore::applyChanges(TIniFile &ini, bool local, bool onlyCurrent, QStringList &removed,
+                                      ListState &state, QString &taken) const
 {
     const QString listSection = Section + QStringLiteral("_Layout");
     const QString currentKey = Section + QLatin1Char('_') + ItemId;
-    const bool currentLocal = IsLocal(CurrentName);
     CheckEntries(ini, listSection);
-    const QString textBefore = ini.Text();
-    const QString file = ini.FileName();
-    if (local) {
-        ini.DeleteKey(Section, currentKey);
-        if (currentLocal)
-            ini.WriteString(Section, currentKey, CurrentName.mid(LocalPrefix.size()));
-    } else if (!currentLocal) {
-        ini.WriteString(Section, currentKey, CurrentName == DefaultText ? DefaultLiteral : CurrentName);
-    }
+    state.Entries = ReadEntries(ini, listSection);
+    state.Current = ini.ReadString(Section, currentKey, QString());
+    std::vector<Row> entries;
     if (!onlyCurrent) {
-        const std::vector<Row> &before = local ? m_readLocal : m_readGlobal;
+        const ListState &before = local ? m_readLocal : m_readGlobal;
         const std::vector<Row> mine = sessionEntries(local);
-        const auto holds = [](const std::vector<Row> &entries, const QString &fileName) {
-            return std::any_of(entries.begin(), entries.end(),
-                               [&](const Row &r) { return r.File == fileName; });
-        };
-        std::vector<Row> entries = ReadEntries(ini, listSection);
-        for (const Row &r : before)
-            if (!holds(mine, r.File))
-                std::erase_if(entries, [&](const Row &e) { return e.File == r.File; });
+        QSet<QString> beforeKeys, mineKeys, entryKeys, given;
+        for (const Row &r : mine)
+            mineKeys.insert(rowKey(r));
+        // Names of rows this session replaced or deleted: another session's row under one of them goes.
+        for (const Row &r : before.Entries) {
+            beforeKeys.insert(rowKey(r));
+            if (!mineKeys.contains(rowKey(r)))
+                given.insert(r.Name.toCaseFolded());
+        }
+        entries.reserve(state.Entries.size() + mine.size());
+        for (const Row &e : state.Entries)
+            if (!beforeKeys.contains(rowKey(e)) || mineKeys.contains(rowKey(e))) {
+                entries.push_back(e);
+                entryKeys.insert(rowKey(e));
+            }
         for (size_t i = 0; i < mine.size(); ++i) {
             const Row &row = mine[i];
-            if (holds(before, row.File) || holds(entries, row.File))
+            const QString key = rowKey(row);
+            if (beforeKeys.contains(key) || entryKeys.contains(key))
                 continue;
-            // A row another session added under this name since: this save replaces it.
             const auto same = std::find_if(entries.begin(), entries.end(), [&](const Row &e) {
-                return !holds(before, e.File) && e.Name.compare(row.Name, Qt::CaseInsensitive) == 0;
+                return !beforeKeys.contains(rowKey(e)) && e.Name.compare(row.Name, Qt::CaseInsensitive) == 0;
             });
             if (same != entries.end()) {
-                removed << QFileInfo(file).absolutePath() + QLatin1Char('/') + same->File;
+                if (!given.contains(row.Name.toCaseFolded())) {
+                    taken = row.Name; // another session took the name since this one read the list
+                    return false;
+                }
+                removed << QFileInfo(ini.FileName()).absolutePath() + QLatin1Char('/') + same->File;
+                entryKeys.insert(key);
                 *same = row;
                 continue;
             }
             // After the row that precedes it in this session, else first.
             auto at = entries.begin();
             for (size_t j = i; j-- > 0;) {
-                const auto previous = std::find_if(entries.begin(), entries.end(),
-                                                   [&](const Row &e) { return e.File == mine[j].File; });
-                if (previous != entries.end()) {
-                    at = previous + 1;
-                    break;
-                }
+                const QString previous = rowKey(mine[j]);
+                if (!entryKeys.contains(previous))
+                    continue;
+                at = std::find_if(entries.begin(), entries.end(),
+                                  [&](const Row &e) { return rowKey(e) == previous; }) +
+                     1;
+                break;
             }
-            entries.insert(at, row);
+            entries.insert(at, {row.Name, row.File, local});
+            entryKeys.insert(key);
         }
-        const std::vector<Row> read = ReadEntries(ini, listSection);
-        const auto same = [](const Row &x, const Row &y) { return x.Name == y.Name && x.File == y.File; };
-        if (!std::equal(entries.begin(), entries.end(), read.begin(), read.end(), same))
-            WriteEntries(ini, listSection, entries);
     }
-    return ini.Text() != textBefore;
+    bool changed = false;
+    // The global list's current name is left as it is while the current layout is a local one.
+    const QString current = storedCurrent(local);
+    const bool ownsCurrent = local || !currentIsLocal();
+    if (ownsCurrent &&
+        (current.isEmpty() ? ini.ValueExists(Section, currentKey)
+                           : (current != state.Current || !ini.ValueExists(Section, currentKey)))) {
+        if (current.isEmpty())
+            ini.DeleteKey(Section, currentKey);
+        else
+            ini.WriteString(Section, currentKey, current);
+        state.Current = current;
+        changed = true;
+    }
+    const auto same = [](const Row &x, const Row &y) { return x.Name == y.Name && x.File == y.File; };
+    if (!onlyCurrent &&
+        !std::equal(entries.begin(), entries.end(), state.Entries.begin(), state.Entries.end(), same)) {
+        WriteEntries(ini, listSection, entries);
+        state.Entries = std::move(entries);
+        changed = true;
+    }
+    return changed;
 }
 
-bool TdxLayoutListStore::WriteList(bool onlyCurrent, QString *error)
+bool TdxLayoutListStore::WriteList(bool onlyCurrent, QString *error, QString *takenName)
 {
+    if (takenName)
+        takenName->clear();
     if (ListFileName.isEmpty() || Section.isEmpty() || ItemId.isEmpty() || CurrentName.isEmpty() ||
         LayoutDir.isEmpty())
         return true;
-    const bool currentLocal = IsLocal(CurrentName);
+    const bool currentLocal = currentIsLocal();
     QStringList removed;
+    QString taken;
+    bool takenLocal = false;
+    std::optional<ListState> global, local;
     try {
         for (const QString &file : {GlobalListFile(), LocalListFile()})
             if (const QString refused = RefusedFileReason(file); !refused.isEmpty())
                 throw EInOutError(refused);
-        if (!currentLocal || !onlyCurrent)
-            writeListFile(GlobalListFile(), false, onlyCurrent, removed);
-        QDir().mkpath(LocalDir()); // a folder that cannot be made fails the list's lock below
-        writeListFile(LocalListFile(), true, onlyCurrent, removed);
+        // A list this session leaves as it is is neither read nor locked: a read-only global folder
+        // still takes the local layouts of a user without the global right.
+        if ((!currentLocal || !onlyCurrent) &&
+            (sessionChanged(false, onlyCurrent) || !QFileInfo::exists(GlobalListFile())))
+            global = writeListFile(GlobalListFile(), false, onlyCurrent, removed, taken);
+        if (taken.isEmpty()) {
+            QDir().mkpath(LocalDir()); // a folder that cannot be made fails the list's lock below
+            if (sessionChanged(true, onlyCurrent) || !QFileInfo::exists(LocalListFile())) {
+                local = writeListFile(LocalListFile(), true, onlyCurrent, removed, taken);
+                takenLocal = true;
+            }
+        }
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromUtf8(e.what());
         return false;
     }
-    for (const QString &file : removed)
-        QFile::remove(file);
-    // The session now shows the lists as they are.
-    TdxLayoutListStore next = *this;
-    try {
-        next.readLists();
-    } catch (const EInOutError &) {
-        return true; // written; the rows stay as this session has them
+    // The lists as they are now; a list not read keeps this session's rows.
+    const auto sessionState = [&](bool isLocal) {
+        return ListState{sessionEntries(isLocal), (isLocal ? m_readLocal : m_readGlobal).Current};
+    };
+    const ListState globalNow = global ? *global : sessionState(false);
+    const ListState localNow = local ? *local : sessionState(true);
+    if (!taken.isEmpty()) {
+        // Nothing was written; the session now lists the row that holds the name.
+        (takenLocal ? m_readLocal : m_readGlobal) = takenLocal ? localNow : globalNow;
+        setRows(globalNow, localNow);
+        if (takenName)
+            *takenName = (takenLocal ? LocalPrefix : QString()) + taken;
+        if (error)
+            *error =
+                QStringLiteral("The layout name \"%1\" was taken by another session since the layout list "
+                               "\"%2\" was read. Nothing was written.")
+                    .arg(taken, takenLocal ? LocalListFile() : GlobalListFile());
+        return false;
     }
-    next.CurrentName = CurrentName;
-    next.NewName = NewName;
-    *this = std::move(next);
+    m_readGlobal = globalNow;
+    m_readLocal = localNow;
+    setRows(globalNow, localNow);
+    for (const QString &file : removed)
+        RemoveLayoutFile(file);
     return true;
 }
 
 bool TdxLayoutListStore::ListsOnDisk(const Row &row) const
 {
     try {
-        const TIniFile ini(IsLocal(row.Name) ? LocalListFile() : GlobalListFile());
+        const TIniFile ini(row.Local ? LocalListFile() : GlobalListFile());
         const QString fileName = QFileInfo(row.File).fileName();
         const std::vector<Row> entries = ReadEntries(ini, Section + QStringLiteral("_Layout"));
         return std::any_of(entries.begin(), entries.end(), [&](const Row &e) { return e.File == fileName; });

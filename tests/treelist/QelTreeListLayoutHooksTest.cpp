@@ -14,9 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace
 {
@@ -378,4 +382,57 @@ TEST_F(TreeLayoutHooks, TheWebHelpKeyIsAskedThroughTheHelpInterface)
     EXPECT_EQ(help->GetWebHelpKey(), "Employees/Cost-RateAtSite");
     tree.hide();
     EXPECT_EQ(help->GetWebHelpKey(), "");
+}
+
+// With criteria set, a new layout's file is written twice (its layout, then its criteria): a second
+// write that fails leaves no file behind, names the cause, the save does not count and the list stays.
+TEST_F(TreeLayoutHooks, ANewLayoutWhoseCriteriaCannotBeWrittenLeavesNoFile)
+{
+    QString applied;
+    tree.LoadLayoutList(global, "View", applied, "7");
+    tree.LayoutStore.Random = [] { return 42; };
+    const auto fileBytes = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The sizes of the layout file without and with the criteria.
+    const QString probe = tmp.filePath("probe.qld");
+    tree.LayoutChangedFlag = true;
+    tree.SaveToIniFile(probe);
+    const qint64 plain = QFileInfo(probe).size();
+    tree.FilterValues.Add("ELEMENT_NAME", "Org", {"Org"}, 0, "colName");
+    QFile::remove(probe);
+    tree.SaveToIniFile(probe);
+    const qint64 filtered = QFileInfo(probe).size();
+    QFile::remove(probe);
+    ASSERT_GT(filtered, plain + 8);
+    const QByteArray listBefore = fileBytes(global + "/Layouts.ini");
+    ASSERT_FALSE(listBefore.isEmpty());
+    {
+        // The layout alone fits under the size limit, the layout with its criteria does not.
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cut = old;
+        cut.rlim_cur = rlim_t(plain + (filtered - plain) / 2);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        });
+        TDialogScript script;
+        script.Press("OK");
+        tree.SetLayoutModified(true);
+        tree.LayoutStore.NewName = tree.LayoutStore.LocalPrefix + "Mine";
+        tree.SaveOrDeleteLayout();
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_TRUE(script.Shown()[0].Message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << script.Shown()[0].Message.toStdString();
+    }
+    EXPECT_EQ(tree.LayoutState, lsModified);
+    EXPECT_EQ(tree.LayoutStore.IndexOf(tree.LayoutStore.LocalPrefix + "Mine"), -1);
+    const QString local = tmp.filePath(GetLocalSettingsFolderName());
+    EXPECT_TRUE(QDir(local).entryList({"*.qld"}, QDir::Files).isEmpty())
+        << QDir(local).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_EQ(fileBytes(global + "/Layouts.ini"), listBefore);
 }

@@ -119,6 +119,8 @@ void TLayoutSource::ClearPackage()
     m_packageDirectory.clear();
     m_packageFileName.clear();
     m_exportError.clear();
+    m_refusedEntries.clear();
+    m_firstRefusedEntry.clear();
     if (m_workDir)
         m_workDir->remove();
     m_workDir.reset();
@@ -353,12 +355,26 @@ QString TLayoutSource::unpack(QStringList &unpackedFiles)
                     .arg(MaxUnpackedBytes / (1024 * 1024));
             QString name = entry.EntryName;
             name.replace(u'\\', u'/');
-            // Links, devices, folders and names that would leave the working folder are skipped.
-            if (!regular || !IsSafeTarEntryName(name) || name.endsWith(u'/'))
-                continue;
+            // Links, devices, folders and names that would leave the working folder are not unpacked;
+            // a manifest that names one is refused with the reason.
             const QString path = QDir::cleanPath(root + name);
-            if (!path.startsWith(root))
+            QString refused;
+            if (entry.EntryType == ftDirectory || entry.EntryType == ftDumpDir || name.endsWith(u'/'))
                 continue;
+            if (entry.EntryType == ftLink || entry.EntryType == ftSymbolicLink)
+                refused = TranslateText(QStringLiteral("it is a link"));
+            else if (!regular)
+                refused = TranslateText(QStringLiteral("it is a device or another entry that is not a file"));
+            else if (!IsSafeTarEntryName(name) || !path.startsWith(root))
+                refused =
+                    TranslateText(QStringLiteral("its name is absolute, names a drive, climbs out of "
+                                                 "the package with \"..\" or holds a control character"));
+            if (!refused.isEmpty()) {
+                if (m_firstRefusedEntry.isEmpty())
+                    m_firstRefusedEntry = name;
+                m_refusedEntries.insert(QDir::cleanPath(name), refused);
+                continue;
+            }
             const QString relative = path.mid(root.size());
             if (!QDir().mkpath(QFileInfo(path).absolutePath()))
                 return QStringLiteral("%1: %2").arg(shown(relative),
@@ -376,6 +392,12 @@ QString TLayoutSource::unpack(QStringList &unpackedFiles)
     return {};
 }
 
+QString TLayoutSource::refusedEntryText(const QString &entry) const
+{
+    return TranslateText(QStringLiteral("The package's entry \"%1\" is refused: %2."))
+        .arg(shown(entry), m_refusedEntries.value(QDir::cleanPath(entry)));
+}
+
 QString TLayoutSource::readManifest(const QStringList &unpackedFiles)
 {
     if (!unpackedFiles.contains(ManifestName))
@@ -388,17 +410,26 @@ QString TLayoutSource::readManifest(const QStringList &unpackedFiles)
     const QSet<QString> unpacked(unpackedFiles.begin(), unpackedFiles.end());
     const int available = int(unpackedFiles.size()) - 1;
     const int count = manifestCount(m_manifest->ReadString(InfoSection, FileCountKey, QString()), available);
-    if (count < 0)
-        return TranslateText(QStringLiteral("The manifest's file count is missing, not a whole number or "
-                                            "above the files of the package."));
+    if (count < 0) {
+        QString message = TranslateText(QStringLiteral("The manifest's file count is missing, not a whole "
+                                                       "number or above the files of the package."));
+        if (!m_firstRefusedEntry.isEmpty())
+            message += u'\n' + refusedEntryText(m_firstRefusedEntry);
+        return message;
+    }
     // A name must be a file of the package: plain for a layout file, relative for a sub-file.
     const auto check = [&](const QString &name, bool plain) -> QString {
         if (!IsSafeTarEntryName(name) || name.endsWith(u'/') || name.endsWith(u'\\') ||
             (plain && (name.contains(u'/') || name.contains(u'\\'))) || name == QLatin1String(".") ||
-            !unpacked.contains(QDir::cleanPath(QString(name).replace(u'\\', u'/'))))
-            return TranslateText(
-                       QStringLiteral("The manifest names a file that the package does not hold: %1"))
-                .arg(shown(name));
+            !unpacked.contains(QDir::cleanPath(QString(name).replace(u'\\', u'/')))) {
+            QString message =
+                TranslateText(QStringLiteral("The manifest names a file that the package does not hold: %1"))
+                    .arg(shown(name));
+            const QString entry = QDir::cleanPath(QString(name).replace(u'\\', u'/'));
+            if (m_refusedEntries.contains(entry))
+                message += u'\n' + refusedEntryText(entry);
+            return message;
+        }
         return {};
     };
     for (int i = 0; i < count; ++i) {

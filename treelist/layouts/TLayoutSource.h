@@ -3,6 +3,7 @@
 // to import. Every package is worked on in a private temporary folder, removed when it closes.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -80,8 +81,13 @@ private:
     bool openWorkDir();
     QString unpack(QStringList &unpackedFiles);
     QString readManifest(const QStringList &unpackedFiles);
+    // "The package's entry ... is refused: " and why.
+    QString refusedEntryText(const QString &entry) const;
     QString pack();
 
+    // Entries of the package read that were not unpacked, by name, with the reason; the first of them.
+    QHash<QString, QString> m_refusedEntries;
+    QString m_firstRefusedEntry;
     std::unique_ptr<QTemporaryDir> m_workDir;
     std::unique_ptr<TIniFile> m_manifest;
     std::vector<TPackageFile> m_files;

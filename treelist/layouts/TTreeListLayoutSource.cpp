@@ -98,7 +98,12 @@ void TTreeListLayoutSource::ExportAll()
     for (const bool local : {false, true}) {
         const QString directory = local ? store.LocalDir() : store.LayoutDir;
         try {
-            const TIniFile list(local ? store.LocalListFile() : store.GlobalListFile());
+            // A list damaged since it was loaded refuses the package with its reason.
+            const QString listFile = local ? store.LocalListFile() : store.GlobalListFile();
+            if (const QString refused = TdxLayoutListStore::RefusedFileReason(listFile); !refused.isEmpty())
+                throw EInOutError(refused);
+            const TIniFile list(listFile);
+            TdxLayoutListStore::CheckEntries(list, listSection);
             for (const TdxLayoutListStore::Row &entry : TdxLayoutListStore::ReadEntries(list, listSection)) {
                 if (!acceptsLayoutName(entry.Name))
                     continue;
@@ -144,11 +149,29 @@ void TTreeListLayoutSource::ImportAll()
             return;
         }
     }
-    importPass(false);
-    importPass(true);
+    TImportOutcome outcome;
+    importPass(false, outcome);
+    importPass(true, outcome);
+    if (outcome.NotImported.isEmpty())
+        return;
+    const auto quoted = [](const QStringList &names) {
+        QStringList out;
+        for (const QString &n : names)
+            out << u'"' + layoutNameShown(n) + u'"';
+        return out.join(QStringLiteral(", "));
+    };
+    QString message = outcome.Imported.isEmpty()
+                          ? TranslateText(QStringLiteral("The layouts could not be imported."))
+                          : TranslateText(QStringLiteral("Some of the layouts could not be imported."));
+    if (!outcome.Imported.isEmpty())
+        message += u'\n' + TranslateText(QStringLiteral("Imported: %1.")).arg(quoted(outcome.Imported));
+    message += u'\n' + TranslateText(QStringLiteral("Not imported: %1.")).arg(quoted(outcome.NotImported));
+    for (const QString &reason : outcome.Reasons)
+        message += u'\n' + reason;
+    ShowError(message);
 }
 
-void TTreeListLayoutSource::importPass(bool local)
+void TTreeListLayoutSource::importPass(bool local, TImportOutcome &outcome)
 {
     const TdxLayoutListStore &store = m_tree->LayoutStore;
     if (!CheckViewName(ReadManifestInfo(QStringLiteral("SectionName")), store.Section, noDataMessage()))
@@ -163,15 +186,19 @@ void TTreeListLayoutSource::importPass(bool local)
     const QString directory = local ? store.LocalDir() : store.LayoutDir;
     const QString listFile = local ? store.LocalListFile() : store.GlobalListFile();
     const QString listSection = store.Section + QStringLiteral("_Layout");
+    const QString shownAccess = local ? TranslateText(QStringLiteral(" (local)")) : QString();
     QStringList created; // new files of this pass, removed again when the pass fails
     // Layouts overwritten: each new content waits beside its file until the list is written.
-    std::vector<std::unique_ptr<TSafeFileSave>> replacing;
-    bool added = false; // overwriting listed layouts leaves the list as it is
+    std::vector<std::pair<QString, std::unique_ptr<TSafeFileSave>>> replacing;
+    QStringList adding;       // names of the new rows
+    bool listChanged = false; // overwriting listed layouts leaves the list as it is
     const auto fail = [&](const QString &message) {
         replacing.clear();
         for (const QString &file : created)
             QFile::remove(file);
-        ShowError(TranslateText(QStringLiteral("The layouts could not be imported.")) + u'\n' + message);
+        for (const int i : files)
+            outcome.NotImported << ReadFileInfo(i, NameKey) + shownAccess;
+        outcome.Reasons << message;
     };
     try {
         if (const QString refused = TdxLayoutListStore::RefusedFileReason(listFile); !refused.isEmpty()) {
@@ -191,6 +218,20 @@ void TTreeListLayoutSource::importPass(bool local)
             fail(directory);
             return;
         }
+        // Names no layout file may take: the list files and their locks.
+        QStringList listFiles;
+        for (const QString &f : {store.GlobalListFile(), store.LocalListFile()})
+            listFiles << QFileInfo(f).fileName() << QFileInfo(f).fileName() + QStringLiteral(".lock");
+        // A new file never replaces one on disk or either list file.
+        const auto freeFile = [&](const QString &stored) {
+            QStringList taken = fileNames + listFiles;
+            QString file = UniqueFileName(stored, taken);
+            while (QFileInfo::exists(directory + u'/' + file)) {
+                taken << file;
+                file = UniqueFileName(stored, taken);
+            }
+            return file;
+        };
         for (const int i : files) {
             const QString stored = GetFileName(i);
             const QString name = ReadFileInfo(i, NameKey);
@@ -210,22 +251,25 @@ void TTreeListLayoutSource::importPass(bool local)
                     newName = unique;
             }
             if (newName != name || existing < 0) {
-                // A new file never replaces one on disk or either list file.
-                QStringList taken = fileNames;
-                taken << QFileInfo(store.GlobalListFile()).fileName()
-                      << QFileInfo(store.LocalListFile()).fileName();
-                newFile = UniqueFileName(stored, taken);
-                while (QFileInfo::exists(directory + u'/' + newFile)) {
-                    taken << newFile;
-                    newFile = UniqueFileName(stored, taken);
-                }
+                newFile = freeFile(stored);
                 names << newName;
                 fileNames << newFile;
                 entries.push_back({newName, newFile});
                 created << directory + u'/' + newFile;
-                added = true;
+                adding << newName + shownAccess;
+                listChanged = true;
             } else {
                 newFile = fileNames[existing];
+                // A damaged row (its file a list file or another row's) gets a file of its own; the
+                // file it named stays as it is.
+                if (listFiles.contains(newFile) || fileNames.count(newFile) > 1) {
+                    newFile = freeFile(stored);
+                    fileNames[existing] = newFile;
+                    entries[size_t(existing)].File = newFile;
+                    created << directory + u'/' + newFile;
+                    adding << names[existing] + shownAccess;
+                    listChanged = true;
+                }
             }
             const QString target = directory + u'/' + newFile;
             auto copy = std::make_unique<TSafeFileSave>(target);
@@ -239,10 +283,10 @@ void TTreeListLayoutSource::importPass(bool local)
                     return;
                 }
             } else {
-                replacing.push_back(std::move(copy));
+                replacing.emplace_back(name + shownAccess, std::move(copy));
             }
         }
-        if (added) {
+        if (listChanged) {
             TdxLayoutListStore::WriteEntries(list, listSection, entries);
             list.UpdateFile();
         }
@@ -250,12 +294,16 @@ void TTreeListLayoutSource::importPass(bool local)
         fail(e.message());
         return;
     }
-    for (const auto &copy : replacing)
-        if (!copy->Commit()) {
-            ShowError(TranslateText(QStringLiteral("The layouts could not be imported.")) + u'\n' +
-                      copy->Error());
-            return;
+    // The list and the new layouts are written; each overwritten layout is replaced on its own.
+    outcome.Imported << adding;
+    for (const auto &[name, copy] : replacing) {
+        if (copy->Commit()) {
+            outcome.Imported << name;
+        } else {
+            outcome.NotImported << name;
+            outcome.Reasons << copy->Error();
         }
+    }
 }
 
 void TTreeListLayoutSource::FinishImport()

@@ -14,15 +14,20 @@ public:
 
     void ExportCurrent() override;
     void ExportAll() override;
-    // Two passes, global then local; a pass whose copy or list write fails shows the first failure,
-    // writes no list file and removes the files it added.
+    // Two passes, global then local; a pass whose copy or list write fails writes no list file and
+    // removes the files it added; an overwritten layout whose file cannot be replaced stays as it was.
+    // When a layout was not imported, one message names the layouts imported, those not, and why.
     void ImportAll() override;
     void FinishImport() override;
 
     TCustomdxTreeList *TreeList() const { return m_tree; }
 
 private:
-    void importPass(bool local);
+    // What the passes of an import did: names imported, names not imported and why.
+    struct TImportOutcome {
+        QStringList Imported, NotImported, Reasons;
+    };
+    void importPass(bool local, TImportOutcome &outcome);
     // True for a name a package carries; otherwise the export fails, naming the layout.
     bool acceptsLayoutName(const QString &name);
     TCustomdxTreeList *m_tree;

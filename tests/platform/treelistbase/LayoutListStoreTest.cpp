@@ -2,9 +2,12 @@
 #include "platform/base/IniFile.h"
 #include "platform/treelistbase/TdxLayoutListStore.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace
@@ -200,4 +203,42 @@ TEST_F(LayoutList, NewRowsGetFreeNumbersAndDeletingRemovesTheFile)
     EXPECT_EQ(store.DeleteItem("WIDE"), 1);
     EXPECT_FALSE(QFile::exists(global + "/View_Layout_0001.qld"));
     EXPECT_EQ(store.Rows.size(), 2u);
+}
+
+// A lock another machine left (its process cannot be checked from here) is waited for with a busy
+// cursor while events go on; a save it outlasts is refused naming the holder, and one it leaves in
+// time goes through. Either way the cursor is restored.
+TEST_F(LayoutList, ALockOfAnotherMachineIsWaitedForWithABusyCursorAndNamed)
+{
+    ASSERT_TRUE(store.Load(global, "View", "7"));
+    store.AddItem("Default Layout");
+    store.LockWaitMs = 400;
+    const QString lockFile = global + "/Layouts.ini.lock";
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "released while waiting" : "held past the wait");
+        QFile lock(lockFile);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write("4242\nsorvath\nfar-machine\n0123456789abcdef\n0\n");
+        lock.close();
+        Qt::CursorShape during = Qt::ArrowCursor;
+        QTimer::singleShot(100, [&] {
+            if (const QCursor *c = QGuiApplication::overrideCursor())
+                during = c->shape();
+            if (released)
+                QFile::remove(lockFile);
+        });
+        QString error;
+        EXPECT_EQ(store.WriteList(false, &error), released);
+        EXPECT_EQ(during, Qt::WaitCursor);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        if (released) {
+            EXPECT_TRUE(error.isEmpty());
+            EXPECT_EQ(TIniFile(global + "/Layouts.ini").ReadInteger("View_Layout", "LayoutItemCout", -1), 1);
+        } else {
+            for (const QString &part : {lockFile, QStringLiteral("4242"), QStringLiteral("far-machine")})
+                EXPECT_TRUE(error.contains(part)) << error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(global + "/Layouts.ini"));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
 }

@@ -225,30 +225,38 @@ TEST_F(HostileLists, LinkedOrUnreadableFilesAreRefusedWithAMessageAndChangeNothi
     struct Case {
         const char *what;
         std::function<void()> arrange;
-        bool listRead; // the list is read; the layout file is what is refused
+        bool listRead;    // the list is read; the layout file is what is refused
+        QStringList rows; // a list refused: the rows of the other list, none of the refused one
     };
+    const QStringList globalRows{"Default Layout=data/Global/View_Layout_0000.qld",
+                                 "Evil=data/Global/View_Layout_0001.qld"};
     const Case cases[] = {
-        {"a list file linking to the canary", [&] { ASSERT_TRUE(QFile::link(canary, listFile())); }, false},
+        {"a list file linking to the canary",
+         [&] { ASSERT_TRUE(QFile::link(canary, listFile())); },
+         false,
+         {}},
         {"a local list file linking to the canary",
          [&] {
              put(listFile(), hostileList("View_Layout_0001.qld"));
              QDir().mkpath(tmp.filePath("data/Local"));
              ASSERT_TRUE(QFile::link(canary, tmp.filePath("data/Local/Layouts.ini")));
          },
-         false},
-        {"a list file that cannot be read", [&] { QDir().mkpath(listFile()); }, false},
+         false, globalRows},
+        {"a list file that cannot be read", [&] { QDir().mkpath(listFile()); }, false, {}},
         {"a layout file linking to the canary",
          [&] {
              put(listFile(), hostileList("View_Layout_0001.qld"));
              ASSERT_TRUE(QFile::link(canary, global + "/View_Layout_0001.qld"));
          },
-         true},
+         true,
+         {}},
         {"a layout file that cannot be read",
          [&] {
              put(listFile(), hostileList("View_Layout_0001.qld"));
              QDir().mkpath(global + "/View_Layout_0001.qld");
          },
-         true},
+         true,
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,9 +265,6 @@ TEST_F(HostileLists, LinkedOrUnreadableFilesAreRefusedWithAMessageAndChangeNothi
         c.arrange();
         const QByteArray listBefore = bytes(listFile());
         makeTree();
-        // An earlier state that a refused list must leave alone.
-        tree->LayoutStore.Rows = {{"Kept", global + "/kept.qld"}};
-        tree->LayoutStore.CurrentName = "Kept";
         TDialogScript script;
         script.Press("OK");
         QString applied;
@@ -278,8 +283,8 @@ TEST_F(HostileLists, LinkedOrUnreadableFilesAreRefusedWithAMessageAndChangeNothi
             EXPECT_FALSE(tree->SaveCurrentLayoutFile(&error));
             EXPECT_FALSE(error.isEmpty());
         } else {
-            EXPECT_EQ(tree->LayoutStore.CurrentName, "Kept");
-            ASSERT_EQ(tree->LayoutStore.Rows.size(), 1u);
+            EXPECT_EQ(rows(), c.rows);
+            EXPECT_EQ(tree->LayoutStore.CurrentName, c.rows.isEmpty() ? "Default Layout" : "Evil");
         }
         EXPECT_EQ(bytes(listFile()), listBefore);
         expectCanary();
@@ -314,4 +319,200 @@ TEST_F(HostileLists, AFailedListOrLayoutWriteIsShownAndTheSaveDoesNotCount)
     EXPECT_EQ(bytes(listFile()), listBefore);
     EXPECT_EQ(bytes(tmp.filePath("data/Local")), "not a folder");
     expectCanary();
+}
+
+namespace
+{
+
+void answerMessages(HostileTree &tree)
+{
+    tree.OnShowLayoutMessage = [](TCustomdxTreeList *, int type, int &number, QString &text) {
+        number = type;
+        text = QStringLiteral("message %1").arg(type);
+    };
+}
+
+} // namespace
+
+// A row whose file is the list file itself or a file another row names is damaged: deleting or
+// overwriting it never deletes that file, and every other row keeps its layout.
+TEST_F(HostileLists, ARowNamingTheListOrAnotherRowsFileNeverDeletesThatFile)
+{
+    const QByteArray list =
+        "[View_Layout]\nLayoutItemCout=5\n"
+        "CustomLayoutItem0=Default Layout\nCustomLayoutItemFileName0=View_Layout_0000.qld\n"
+        "CustomLayoutItem1=Self\nCustomLayoutItemFileName1=Layouts.ini\n"
+        "CustomLayoutItem2=A\nCustomLayoutItemFileName2=View_Layout_0001.qld\n"
+        "CustomLayoutItem3=B\nCustomLayoutItemFileName3=View_Layout_0001.qld\n"
+        "CustomLayoutItem4=Plain\nCustomLayoutItemFileName4=View_Layout_0002.qld\n";
+    struct Case {
+        const char *what;
+        QString name;
+        bool overwrite;    // else deleted
+        QStringList files; // the layout folder's files afterwards
+    };
+    const QStringList all{"Layouts.ini", "View_Layout_0000.qld", "View_Layout_0001.qld",
+                          "View_Layout_0002.qld"};
+    const Case cases[] = {
+        {"delete the row naming the list", "Self", false, all},
+        {"overwrite the row naming the list", "Self", true, all + QStringList{"View_Layout_0020.qld"}},
+        {"delete a row sharing its file", "A", false, all},
+        {"overwrite a row sharing its file", "B", true, all + QStringList{"View_Layout_0020.qld"}},
+        {"delete a plain row",
+         "Plain",
+         false,
+         {"Layouts.ini", "View_Layout_0000.qld", "View_Layout_0001.qld"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(global).removeRecursively();
+        put(listFile(), list);
+        for (const char *file : {"View_Layout_0000.qld", "View_Layout_0001.qld", "View_Layout_0002.qld"})
+            put(global + "/" + file, "[View]\n");
+        makeTree();
+        answerMessages(*tree);
+        load();
+        TDialogScript script;
+        script.Press("Yes");
+        if (c.overwrite) {
+            tree->SetLayoutModified(true);
+            tree->LayoutStore.NewName = c.name;
+        } else {
+            tree->LayoutListClick(c.name);
+        }
+        tree->SaveOrDeleteLayout();
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_EQ(tree->LayoutState, c.overwrite ? lsStored : lsDefaultLayout);
+        QStringList files = QDir(global).entryList(QDir::Files);
+        files.sort();
+        EXPECT_EQ(files, c.files);
+        // A reload lists every row but the one deleted, each with the file it had.
+        QStringList expected = rows();
+        makeTree();
+        load();
+        EXPECT_EQ(rows(), expected);
+        EXPECT_EQ(tree->LayoutStore.IndexOf(c.name) >= 0, c.overwrite);
+        for (const char *other : {"A", "B"}) {
+            if (c.name != other) {
+                EXPECT_EQ(tree->LayoutStore.FileOf(other), global + "/View_Layout_0001.qld") << other;
+            }
+        }
+        expectCanary();
+    }
+}
+
+// A global layout whose name begins with the local prefix stays in the global list when this or
+// another session saves a global or a local layout.
+TEST_F(HostileLists, AGlobalLayoutNamedLikeALocalOneStaysGlobal)
+{
+    const QByteArray list =
+        "[View_Layout]\nLayoutItemCout=2\n"
+        "CustomLayoutItem0=Default Layout\nCustomLayoutItemFileName0=View_Layout_0000.qld\n"
+        "CustomLayoutItem1=[Local] Shared\nCustomLayoutItemFileName1=View_Layout_0003.qld\n";
+    put(listFile(), list);
+    put(global + "/View_Layout_0003.qld", "[View]\n");
+    for (const QString &name : {QStringLiteral("Fresh"), QStringLiteral("[Local] Mine")}) {
+        SCOPED_TRACE(name.toStdString());
+        makeTree();
+        load();
+        tree->SetLayoutModified(true);
+        tree->LayoutStore.NewName = name;
+        TDialogScript script;
+        tree->SaveOrDeleteLayout();
+        EXPECT_TRUE(script.Shown().isEmpty());
+        EXPECT_EQ(tree->LayoutState, lsStored);
+        makeTree();
+        load();
+        EXPECT_TRUE(rows().contains("[Local] Shared=data/Global/View_Layout_0003.qld"))
+            << rows().join(", ").toStdString();
+        EXPECT_TRUE(QFileInfo::exists(global + "/View_Layout_0003.qld"));
+    }
+    EXPECT_TRUE(rows().contains("Fresh=data/Global/View_Layout_0020.qld"));
+    EXPECT_TRUE(rows().contains("[Local] Mine=data/Local/View_Layout_0020.qld"));
+}
+
+// One list that cannot be read hides only its own layouts: the other list is listed and takes saves,
+// a save to the damaged one is refused naming it, and neither list nor any layout file changes then.
+TEST_F(HostileLists, OneUnreadableListHidesOnlyItsOwnLayoutsAndRefusesOnlyItsOwnSaves)
+{
+    const QString localList = tmp.filePath("data/Local/Layouts.ini");
+    const QByteArray globalText =
+        "[View_Layout]\nLayoutItemCout=2\n"
+        "CustomLayoutItem0=Default Layout\nCustomLayoutItemFileName0=View_Layout_0000.qld\n"
+        "CustomLayoutItem1=G1\nCustomLayoutItemFileName1=View_Layout_0001.qld\n";
+    const QByteArray localText = "[View_Layout]\nLayoutItemCout=1\n"
+                                 "CustomLayoutItem0=L1\nCustomLayoutItemFileName0=View_Layout_0002.qld\n";
+    const QByteArray cut =
+        "[View_Layout]\nCustomLayoutItem0=X\nCustomLayoutItemFileName0=View_Layout_0009.qld\n";
+    struct Case {
+        const char *what;
+        bool globalDamaged;
+        QStringList rows; // listed after the load
+        QString healthySave, damagedSave;
+    };
+    const Case cases[] = {
+        {"the global list damaged",
+         true,
+         {"[Local] L1=data/Local/View_Layout_0002.qld"},
+         "[Local] New",
+         "NewG"},
+        {"the local list damaged",
+         false,
+         {"Default Layout=data/Global/View_Layout_0000.qld", "G1=data/Global/View_Layout_0001.qld"},
+         "NewG",
+         "[Local] New"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(tmp.filePath("data")).removeRecursively();
+        put(listFile(), c.globalDamaged ? cut : globalText);
+        put(localList, c.globalDamaged ? localText : cut);
+        const QString damaged = c.globalDamaged ? listFile() : localList;
+        makeTree();
+        {
+            TDialogScript script;
+            script.Press("OK");
+            load();
+            ASSERT_EQ(script.Shown().size(), 1);
+            EXPECT_TRUE(script.Shown()[0].Message.contains(damaged))
+                << script.Shown()[0].Message.toStdString();
+            EXPECT_TRUE(script.Shown()[0].Message.contains("damaged"));
+        }
+        EXPECT_EQ(rows(), c.rows);
+        const auto saveAs = [&](const QString &name) {
+            tree->SetLayoutModified(true);
+            tree->LayoutStore.NewName = name;
+            tree->SaveOrDeleteLayout();
+        };
+        {
+            TDialogScript script;
+            saveAs(c.healthySave);
+            EXPECT_TRUE(script.Shown().isEmpty());
+            EXPECT_EQ(tree->LayoutState, lsStored);
+        }
+        const QByteArray damagedBytes = bytes(damaged);
+        const QByteArray healthyBytes = bytes(c.globalDamaged ? localList : listFile());
+        const QStringList before = rows();
+        TDialogScript script;
+        script.Press("OK");
+        saveAs(c.damagedSave);
+        ASSERT_EQ(script.Shown().size(), 1);
+        EXPECT_TRUE(script.Shown()[0].Message.contains(damaged)) << script.Shown()[0].Message.toStdString();
+        EXPECT_EQ(tree->LayoutState, lsModified);
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(bytes(damaged), damagedBytes);
+        EXPECT_EQ(bytes(c.globalDamaged ? localList : listFile()), healthyBytes);
+        // The refused save left no layout file; the healthy one is listed after a reload.
+        EXPECT_FALSE(QFileInfo::exists((c.globalDamaged ? global : tmp.filePath("data/Local")) +
+                                       "/View_Layout_0020.qld"));
+        makeTree();
+        {
+            TDialogScript again;
+            again.Press("OK");
+            load();
+        }
+        EXPECT_GE(tree->LayoutStore.IndexOf(c.healthySave), 0);
+        EXPECT_EQ(tree->LayoutStore.IndexOf(c.damagedSave), -1);
+        expectCanary();
+    }
 }

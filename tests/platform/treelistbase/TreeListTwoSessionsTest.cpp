@@ -118,7 +118,7 @@ TEST_F(TwoSessions, EachChangeGoesIntoTheListAsItIsOnDisk)
          [](SessionTree &a) { save(a, "fromA"); },
          [](SessionTree &b) { save(b, "fromB"); },
          {"Default Layout", "L1", "L3", "fromA", "fromB"}},
-        {"add, add under one name: the later save replaces the earlier",
+        {"add, add under one name: the later save asks and, answered Yes, replaces the earlier",
          [](SessionTree &a) { save(a, "Same"); },
          [](SessionTree &b) { save(b, "same"); },
          {"Default Layout", "L1", "L3", "same"}},
@@ -170,4 +170,58 @@ TEST_F(TwoSessions, AnOverwriteAfterAnotherSessionsOverwriteKeepsOnlyTheLastVers
     EXPECT_EQ(third->LayoutStore.FileOf("L3"), global + "/View_Layout_0200.qld");
     EXPECT_EQ(layoutFiles(),
               (QStringList{"View_Layout_0000.qld", "View_Layout_0001.qld", "View_Layout_0200.qld"}));
+}
+
+// A name another session saved since this one read the list (letter case ignored) is not written over
+// unasked: the later save gets the overwrite question; Yes replaces the earlier layout, No keeps it
+// listed with its file and writes nothing of this session. Either way the session lists what a reload
+// reads and every listed layout has its file.
+TEST_F(TwoSessions, ANameAnotherSessionTookGetsTheOverwriteQuestion)
+{
+    struct Case {
+        const char *what;
+        QString first, second; // the names the two sessions save
+        const char *answer;
+        QString kept;         // the file of the name a reload lists
+        TdxLayoutState state; // the later session's state afterwards
+    };
+    const Case cases[] = {
+        {"same spelling, Yes", "Same", "Same", "Yes", "View_Layout_0201.qld", lsStored},
+        {"other case, Yes", "Same", "sAME", "Yes", "View_Layout_0201.qld", lsStored},
+        {"other case, No", "Same", "sAME", "No", "View_Layout_0100.qld", lsStored},
+        {"local names, Yes", "[Local] Own", "[Local] own", "Yes", "View_Layout_0201.qld", lsStored},
+        {"local names, No", "[Local] Own", "[Local] OWN", "No", "View_Layout_0100.qld", lsStored},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        auto a = session(100);
+        auto b = session(200);
+        save(*a, c.first);
+        const bool local = c.first.startsWith("[Local] ");
+        const QString folder = local ? tmp.filePath("Local") : global;
+        {
+            TDialogScript script;
+            script.Press(c.answer);
+            b->SetLayoutModified(true);
+            b->LayoutStore.NewName = c.second;
+            b->SaveOrDeleteLayout();
+            ASSERT_EQ(script.Shown().size(), 1);
+            EXPECT_EQ(script.Shown()[0].Message, "message 2"); // the overwrite question
+            EXPECT_TRUE(script.Problems().isEmpty());
+        }
+        EXPECT_EQ(b->LayoutState, c.state);
+        auto third = session(300);
+        const int row = third->LayoutStore.IndexOf(c.second);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(third->LayoutStore.Rows[size_t(row)].File, folder + "/" + c.kept);
+        EXPECT_EQ(rows(*b), rows(*third)) << "the later session lists what a reload reads";
+        // Only one layout of that name, and only its file.
+        const QStringList listed = names(rows(*third));
+        EXPECT_EQ(listed.filter(c.first.mid(local ? 8 : 0), Qt::CaseInsensitive).size(), 1);
+        QStringList files = QDir(folder).entryList({"View_Layout_0[12]0[01].qld"}, QDir::Files);
+        EXPECT_EQ(files, QStringList{c.kept});
+        QDir(global).removeRecursively();
+        QDir(tmp.filePath("Local")).removeRecursively();
+    }
 }

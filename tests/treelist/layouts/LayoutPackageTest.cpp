@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -402,13 +403,116 @@ TEST_F(LayoutPackages, AFailedCopyIsShownWithItsFileAndThatPassWritesNoList)
     menuItem(*b, "mnuImportItems")->trigger();
     ASSERT_EQ(script.Shown().size(), 4);
     EXPECT_TRUE(script.Shown()[3].Message.startsWith(
-        "The layouts could not be imported.\nCannot write file \"" + b->global + "/View_Layout_0001.qld\". "))
+        "Some of the layouts could not be imported.\nImported: \"Own (local)\".\n"
+        "Not imported: \"Default Layout\", \"Shared\", \"Mine\".\nCannot write file \"" +
+        b->global + "/View_Layout_0001.qld\". "))
         << script.Shown()[3].Message.toStdString();
     EXPECT_EQ(readFile(b->globalList()), listBefore);
     // The file the pass had already added went again; the local pass imported its layout.
     EXPECT_FALSE(QFileInfo::exists(b->global + "/View_Layout_0005.qld"));
     EXPECT_EQ(b->rows(), (QStringList{"[Local] Own", "Default Layout", "Mine"}));
     EXPECT_EQ(readFile(b->local + "/View_Layout_0002.qld"), "[local Own]\r\n");
+}
+
+// An overwritten layout whose file cannot be replaced once the list and the new layouts are written
+// stays as it was, and the message names what was imported and what was not, with the cause.
+TEST_F(LayoutPackages, ARefusedReplacementSaysWhatWasImportedAndWhatNot)
+{
+    auto a = makeUser("a", {{"Mine", "View_Layout_0001.qld"}, {"Fresh", "View_Layout_0002.qld"}}, {}, 10);
+    const QString package = root.filePath("all.qvl");
+    {
+        TDialogScript script;
+        script.Enter(package);
+        menuItem(*a, "mnuShareAllItems")->trigger();
+    }
+    auto b = makeUser("b", {{"Mine", "View_Layout_0001.qld"}}, {}, 30);
+    writeFile(b->global + "/View_Layout_0001.qld", "[old]");
+    const QString defaultFile = b->global + "/View_Layout_0000.qld";
+    TDialogScript script;
+    script.Enter(package);
+    script.OnUnscripted = [&](const TDialogRequest &request) -> std::optional<TDialogScript::TAnswer> {
+        // The default layout's new content already waits beside it: a folder takes its place.
+        if (request.Message.contains("name Mine ")) {
+            QFile::remove(defaultFile);
+            writeFile(defaultFile + "/inside", "x");
+        }
+        return TDialogScript::TAnswer{TDialogScript::TAnswer::Press, request.Buttons.first(), {}};
+    };
+    menuItem(*b, "mnuImportItems")->trigger();
+    // The file, two questions, then the import's message (the reload then says the default layout's
+    // file cannot be read).
+    ASSERT_GE(script.Shown().size(), 4);
+    const QString message = script.Shown()[3].Message;
+    EXPECT_TRUE(
+        message.startsWith("Some of the layouts could not be imported.\nImported: \"Fresh\", \"Mine\".\n"
+                           "Not imported: \"Default Layout\".\n"))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(defaultFile)) << message.toStdString();
+    EXPECT_EQ(b->rows(), (QStringList{"Default Layout", "Mine", "Fresh"}));
+    EXPECT_EQ(readFile(b->global + "/View_Layout_0001.qld"), "[Mine]\r\n");
+    EXPECT_EQ(readFile(b->tree->LayoutStore.FileOf("Fresh")), "[Fresh]\r\n");
+    EXPECT_EQ(readFile(defaultFile + "/inside"), "x");
+}
+
+// A listed row whose file is the list file or another row's file is damaged: overwriting it from a
+// package gives it a file of its own, and the list and the other row's layout stay.
+TEST_F(LayoutPackages, ImportingOverADamagedRowGivesItAFileOfItsOwn)
+{
+    auto a = makeUser("a", {{"Mine", "View_Layout_0001.qld"}, {"Twin", "View_Layout_0002.qld"}}, {}, 10);
+    const QString package = root.filePath("all.qvl");
+    {
+        TDialogScript script;
+        script.Enter(package);
+        menuItem(*a, "mnuShareAllItems")->trigger();
+    }
+    auto b = makeUser("b",
+                      {{"Mine", "View_Layout_0005.qld"},
+                       {"Other", "View_Layout_0006.qld"},
+                       {"Twin", "View_Layout_0007.qld"}},
+                      {}, 30);
+    {
+        TIniFile list(b->globalList());
+        list.WriteString("View_Layout", "CustomLayoutItemFileName1", "Layouts.ini");
+        list.WriteString("View_Layout", "CustomLayoutItemFileName3", "View_Layout_0006.qld");
+        list.UpdateFile();
+    }
+    b->tree->ReloadLayoutList();
+    ASSERT_EQ(b->tree->LayoutStore.FileOf("Mine"), b->globalList());
+    TDialogScript script;
+    script.Enter(package).Press("Yes").Press("Yes").Press("Yes");
+    menuItem(*b, "mnuImportItems")->trigger();
+    EXPECT_EQ(script.Shown().size(), 4) << script.Shown().back().Message.toStdString();
+    EXPECT_EQ(b->rows(), (QStringList{"Default Layout", "Mine", "Other", "Twin"}));
+    const TdxLayoutListStore &store = b->tree->LayoutStore;
+    for (const char *name : {"Mine", "Twin"}) {
+        EXPECT_NE(store.FileOf(name), b->globalList()) << name;
+        EXPECT_NE(store.FileOf(name), b->global + "/View_Layout_0006.qld") << name;
+        EXPECT_EQ(readFile(store.FileOf(name)), "[" + QByteArray(name) + "]\r\n") << name;
+    }
+    EXPECT_EQ(readFile(b->global + "/View_Layout_0006.qld"), "[Other]\r\n");
+    EXPECT_EQ(store.FileOf("Other"), b->global + "/View_Layout_0006.qld");
+}
+
+// "Share All" of a list damaged after the view loaded it writes no package and says which list.
+TEST_F(LayoutPackages, SharingAllOfAListDamagedAfterLoadSaysSo)
+{
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local ? "local list" : "global list");
+        auto a = makeUser(local ? "l" : "g", {{"Mine", "View_Layout_0001.qld"}},
+                          {{"Own", "View_Layout_0002.qld"}}, 10);
+        const QString list = local ? a->localList() : a->globalList();
+        writeFile(
+            list,
+            "[View_Layout]\r\nCustomLayoutItem0=Mine\r\nCustomLayoutItemFileName0=View_Layout_0001.qld\r\n");
+        const QString package = root.filePath(local ? "l.qvl" : "g.qvl");
+        TDialogScript script;
+        script.Enter(package).Press("OK");
+        menuItem(*a, "mnuShareAllItems")->trigger();
+        ASSERT_EQ(script.Shown().size(), 2);
+        EXPECT_TRUE(script.Shown()[1].Message.contains(list)) << script.Shown()[1].Message.toStdString();
+        EXPECT_TRUE(script.Shown()[1].Message.contains("damaged")) << script.Shown()[1].Message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(package));
+    }
 }
 
 // Export and import take the same names: a tab inside a name travels, global and local; a name
@@ -566,6 +670,42 @@ TEST(LayoutSourceNames, UniqueNamesCountFromTwoIgnoringCase)
     }
 }
 
+// A package whose only layout entry climbs out of the working folder: the file count the manifest
+// gives is above the files unpacked, and the refusal names that entry and why.
+TEST(QvlHostileEntries, ARefusedEntryIsNamedWithItsReason)
+{
+    const auto entry = [](TTarWriter &writer, const QByteArray &data, const QString &name) {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        writer.AddStream(&buffer, name, QDateTime::currentDateTimeUtc());
+    };
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        TZCompressionStream compressed(&out, 9);
+        TTarWriter writer(&compressed);
+        entry(writer,
+              "[MANIFEST_INFO]\r\nViewName=frmMain.tlView\r\nSectionName=View\r\nFileCount=1\r\n"
+              "[MANIFEST_FILES]\r\nFile0=evil.qld\r\n[File0]\r\nName=Evil\r\nAccess=Global\r\n",
+              "MANIFEST.INI");
+        entry(writer, "[View]\r\n", "../evil.qld");
+        writer.Finish();
+        ASSERT_TRUE(compressed.Finish());
+    }
+    const QvlImportOutcome outcome = ImportUntrustedPackage(bytes);
+    EXPECT_FALSE(outcome.opened);
+    EXPECT_TRUE(outcome.listsUnchanged);
+    EXPECT_TRUE(outcome.layoutsUnchanged);
+    EXPECT_TRUE(outcome.canaryUntouched);
+    const QString said = outcome.messages.join('\n');
+    EXPECT_TRUE(said.contains("file count is missing")) << said.toStdString();
+    EXPECT_TRUE(said.contains("The package's entry \"../evil.qld\" is refused: its name is absolute, names a "
+                              "drive, climbs out of the package"))
+        << said.toStdString();
+}
+
 // The fuzzer's seed corpus, imported as ordinary input in the sandbox: the "ok-" seeds import, every
 // "bad-" seed is refused with a message and changes nothing; the canary beside the data folder stays
 // and no working folder is left in TMPDIR.
@@ -584,9 +724,10 @@ TEST(QvlFuzzCorpus, SeedsImportOrAreRefusedCleanly)
         {"bad-count-negative", "file count is missing"},
         {"bad-count-fraction", "file count is missing"},
         {"bad-count-above", "file count is missing"},
-        {"bad-traversal", "does not hold: ../canary.txt"},
-        {"bad-link", "does not hold: link.qld"},
-        {"bad-device", "does not hold: dev.qld"},
+        {"bad-traversal",
+         "does not hold: ../canary.txt\nThe package's entry \"../canary.txt\" is refused: its name"},
+        {"bad-link", "does not hold: link.qld\nThe package's entry \"link.qld\" is refused: it is a link."},
+        {"bad-device", "does not hold: dev.qld\nThe package's entry \"dev.qld\" is refused: it is a device"},
         {"bad-control-char", "does not hold: ctl?.qld"},
         {"bad-path-name", "does not hold: sub/x.qld"},
         {"bad-sub-file-unsafe", "does not hold: ../canary.txt"},
