@@ -120,6 +120,7 @@ TEST_F(StoreSafety, EveryCallIsRefusedWithoutTheAdministrationRightItNeedsAsItFa
     // request, or keeps the code in the error state and answers refused (Null, Empty or False).
     enum class Need {
         Nothing,    // answered without a session
+        LogOn,      // the session of the log-on, as this program holds it
         Session,    // a session the store holds now
         LogOnRight, // the administration right known from the log-on: the change queues
         StoreRight, // the administration right as the store holds it now
@@ -156,19 +157,21 @@ TEST_F(StoreSafety, EveryCallIsRefusedWithoutTheAdministrationRightItNeedsAsItFa
          },
          Need::StoreRight, Refused::Answering, "", Variant(false)},
         {"getSessionID", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getSessionID"); },
-         Need::Nothing},
-        {"getuserid", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getuserid"); }, Need::Nothing},
-        {"getUserName", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getUserName"); },
-         Need::Nothing},
+         Need::LogOn, Refused::Raising, "Session"},
+        {"getuserid", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getuserid"); }, Need::LogOn,
+         Refused::Raising, "Session"},
+        {"getUserName", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getUserName"); }, Need::LogOn,
+         Refused::Raising, "Session"},
         {"CLEARANCE_LEVEL", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("CLEARANCE_LEVEL"); },
-         Need::Nothing},
+         Need::LogOn, Refused::Raising, "Clearance level"},
         {"CLEARANCE_LEVEL6", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("CLEARANCE_LEVEL6"); },
-         Need::Nothing},
+         Need::LogOn, Refused::Raising, "Clearance level"},
         {"loadSettings", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("loadSettings"); },
          Need::Nothing},
         {"find", pebFINSYS_REPOSITORIES, [&](Variant &b) { return b.call("find", {queue}); },
          Need::StoreRight, Refused::Raising, "Find"},
-        {"find", pebSETTING, [](Variant &b) { return b.call("find", {"REPOSITORY_TYPE"}); }, Need::Session},
+        {"find", pebSETTING, [](Variant &b) { return b.call("find", {"REPOSITORY_TYPE"}); }, Need::Session,
+         Refused::Raising, "Find"},
         {"find", pebSETTING, [](Variant &b) { return b.call("find", {"PASSWORD_MASK"}); }, Need::Nothing},
         {"select1", pebFINSYS_REPOSITORIES,
          [](Variant &b) {
@@ -211,7 +214,8 @@ TEST_F(StoreSafety, EveryCallIsRefusedWithoutTheAdministrationRightItNeedsAsItFa
          Need::StoreRight, Refused::Raising, "Select"},
         {"selectNoCache", pebCUSTOM_FIELDS, [](Variant &b) { return b.call("selectNoCache"); },
          Need::StoreRight, Refused::Raising, "Select"},
-        {"selectNoCache", pebDATAFIELD, [](Variant &b) { return b.call("selectNoCache"); }, Need::Session},
+        {"selectNoCache", pebDATAFIELD, [](Variant &b) { return b.call("selectNoCache"); }, Need::Session,
+         Refused::Raising, "Select"},
         {"GetRowSet", pebFINSYS_XML_MESSAGING,
          [](Variant &b) {
              std::shared_ptr<IQelRowSet> rows;
@@ -339,10 +343,10 @@ TEST_F(StoreSafety, EveryCallIsRefusedWithoutTheAdministrationRightItNeedsAsItFa
         if (need == Need::Nothing || pass == Pass::Admin)
             return 0;
         if (pass == Pass::NoSession)
-            return UserNotLoggedIn;
+            return storecodes::UserNotLoggedIn;
         if (need == Need::StoreRight)
-            return NoAdministrationRights;
-        return need == Need::LogOnRight && pass == Pass::Plain ? NoAdministrationRights : 0;
+            return storecodes::NoAdministrationRights;
+        return need == Need::LogOnRight && pass == Pass::Plain ? storecodes::NoAdministrationRights : 0;
     };
     const struct {
         const char *name;
@@ -368,7 +372,7 @@ TEST_F(StoreSafety, EveryCallIsRefusedWithoutTheAdministrationRightItNeedsAsItFa
             const Answer a = answerOf(c);
             const int code = refusal(c.need, p.pass);
             if (code == 0) {
-                for (const int refused : {NoAdministrationRights, UserNotLoggedIn}) {
+                for (const int refused : {storecodes::NoAdministrationRights, storecodes::UserNotLoggedIn}) {
                     EXPECT_NE(a.code, refused);
                     EXPECT_FALSE(a.raised && BrokerFailureCode(a.text) == refused) << a.text.toStdString();
                 }
