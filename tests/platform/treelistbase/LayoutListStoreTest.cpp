@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -200,4 +203,49 @@ TEST_F(LayoutList, NewRowsGetFreeNumbersAndDeletingRemovesTheFile)
     EXPECT_EQ(store.DeleteItem("WIDE"), 1);
     EXPECT_FALSE(QFile::exists(global + "/View_Layout_0001.qld"));
     EXPECT_EQ(store.Rows.size(), 2u);
+}
+
+// A write of a list holds the list's lock file while it reads the list as it is and writes it: one made while
+// another session holds the lock waits for it, and keeps what that session wrote meanwhile. A write that
+// leaves a list as it is takes no lock on it and is done at once.
+TEST_F(LayoutList, AWriteHoldsTheListsLockWhileAWriteThatChangesNothingTakesNone)
+{
+    const QString list = global + "/Layouts.ini";
+    ASSERT_TRUE(store.Load(global, "View", "7"));
+    store.AddItem("Default Layout");
+    ASSERT_TRUE(store.WriteList(false));
+    const QByteArray written = bytes(list);
+    {
+        QLockFile other(list + ".lock");
+        ASSERT_TRUE(other.tryLock(0));
+        QString error;
+        EXPECT_TRUE(store.WriteList(false, &error)) << error.toStdString();
+        EXPECT_TRUE(bytes(list) == written) << "a write that changes nothing wrote";
+    }
+
+    store.AddItem("Wide");
+    QLockFile other(list + ".lock");
+    ASSERT_TRUE(other.tryLock(0));
+    bool stored = false;
+    QString error;
+    std::thread writer([&] { stored = store.WriteList(false, &error); });
+    // The other session, holding the lock, reads the list, adds its row and writes it back a moment later.
+    TIniFile ini(list);
+    const std::vector<TdxLayoutListStore::Row> read = TdxLayoutListStore::ReadEntries(ini, "View_Layout");
+    QThread::msleep(300);
+    EXPECT_TRUE(bytes(list) == written) << "written while another session held the lock";
+    ini.WriteString("View_Layout", "CustomLayoutItem1", "Other");
+    ini.WriteString("View_Layout", "CustomLayoutItemFileName1", "View_Layout_0009.qld");
+    ini.WriteInteger("View_Layout", "LayoutItemCout", int(read.size()) + 1);
+    ini.UpdateFile();
+    other.unlock();
+    writer.join();
+    EXPECT_TRUE(stored) << error.toStdString();
+    TdxLayoutListStore again = makeStore();
+    ASSERT_TRUE(again.Load(global, "View", "7"));
+    QStringList listed;
+    for (const auto &r : again.Rows)
+        listed << r.Name;
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"Default Layout", "Other", "Wide"}));
 }
