@@ -1,11 +1,11 @@
 // The column filter over a 100,000-row tree: refreshing from the cache of the last server answer
 // under three criteria of 50 values each, beside the same refresh without criteria, for a flat tree
 // and for 1,000 parents of 100 rows; and filling the drop-down over 100,000 rows with 10,000
-// distinct texts. Every family must grow linearly (its 25,000- and 100,000-row trees measured in
-// turns, the median per size over the repetitions), and the filtered refresh may take at most 1.5
+// distinct texts. Every family must grow linearly (its 25,000- and 100,000-row trees measured back to
+// back in each round, the median of the rounds' growths), and the filtered refresh may take at most 1.5
 // times the unfiltered one and at most 1.5 times the unfiltered refresh of an answer that holds just
-// the passing rows (equal work), each measured in turns on two trees (the median of the
-// repetitions): the program checks these after the run and fails otherwise.
+// the passing rows (equal work), each measured back to back on two trees in each round (the median of
+// the rounds' ratios over every repetition): the program checks these after the run and fails otherwise.
 #include "BenchmarkSupport.h"
 #include "columns/typed/QelColumns.h"
 #include "treelist/QelTreeList.h"
@@ -192,14 +192,20 @@ void compareRefreshes(benchmark::State &state, bool nested, const Answer &plainA
     filtered.addCriteria();
     double plainTime = 0, filteredTime = 0;
     bool filteredFirst = false;
+    std::vector<double> roundRatios;
     for (auto _ : state) {
+        double round[2] = {0, 0}; // plain, filtered
         for (int turn = 0; turn < 2; ++turn) {
             const bool filter = (turn == 0) == filteredFirst;
             FilterTree &t = filter ? filtered : plain;
             const double start = bench::ThreadSeconds();
             t.tree.RefreshFromCache();
-            (filter ? filteredTime : plainTime) += bench::ThreadSeconds() - start;
+            round[filter ? 1 : 0] = bench::ThreadSeconds() - start;
         }
+        plainTime += round[0];
+        filteredTime += round[1];
+        if (round[0] > 0)
+            roundRatios.push_back(round[1] / round[0]);
         filteredFirst = !filteredFirst;
         if (plain.tree.AbsoluteCount() != plainRows ||
             filtered.tree.AbsoluteCount() != filteredAnswer.passing) {
@@ -213,7 +219,11 @@ void compareRefreshes(benchmark::State &state, bool nested, const Answer &plainA
     state.counters["ratio"] = ratio;
     state.counters["filtered_ms"] = filteredTime * 1000 / double(state.iterations());
     state.counters[plainCounter] = plainTime * 1000 / double(state.iterations());
-    ratios[std::string(nested ? "nested" : "flat") + "/" + std::to_string(state.range(0))].push_back(ratio);
+    // Each round's two refreshes ran back to back, so a slow stretch of the machine falls on both: the goal
+    // is the median of these paired ratios over every round of every repetition.
+    std::vector<double> &paired =
+        ratios[std::string(nested ? "nested" : "flat") + "/" + std::to_string(state.range(0))];
+    paired.insert(paired.end(), roundRatios.begin(), roundRatios.end());
 }
 
 // The refresh with and without the criteria, on two trees over the same answer.
@@ -249,6 +259,7 @@ void BM_FillDropDown(benchmark::State &state)
 // "name" -> the seconds per call at the small and at the large size, one each a repetition.
 struct GrowthTimes {
     std::vector<double> small, large;
+    std::vector<double> growths; // each round's per-row growth, its two sizes run back to back
 };
 std::map<std::string, GrowthTimes> g_growthTimes;
 
@@ -285,23 +296,28 @@ void BM_Growth(benchmark::State &state, const std::string &name, bool nested, bo
     };
     double smallTime = 0, largeTime = 0;
     bool largeFirst = false;
+    GrowthTimes &times = g_growthTimes[name];
     for (auto _ : state) {
+        double round[2] = {0, 0}; // small, large
         for (int turn = 0; turn < 2; ++turn) {
             const bool isLarge = (turn == 0) == largeFirst;
             const double start = bench::ThreadSeconds();
             const bool right = run(isLarge ? large : small, isLarge ? GrowthLarge : GrowthSmall);
-            (isLarge ? largeTime : smallTime) += bench::ThreadSeconds() - start;
+            round[isLarge ? 1 : 0] = bench::ThreadSeconds() - start;
             if (!right) {
                 state.SkipWithError("the refresh did not build the expected rows");
                 return;
             }
         }
+        smallTime += round[0];
+        largeTime += round[1];
+        if (round[0] > 0)
+            times.growths.push_back((round[1] / GrowthLarge) / (round[0] / GrowthSmall));
         largeFirst = !largeFirst;
     }
     const double rounds = double(state.iterations());
     state.counters["small_ms"] = smallTime * 1000 / rounds;
     state.counters["large_ms"] = largeTime * 1000 / rounds;
-    GrowthTimes &times = g_growthTimes[name];
     times.small.push_back(smallTime / rounds);
     times.large.push_back(largeTime / rounds);
 }
@@ -341,15 +357,15 @@ int main(int argc, char **argv)
         auto *b = benchmark::RegisterBenchmark(name.c_str(), BM_RefreshFilteredOverUnfiltered, nested);
         for (int n : Sizes)
             b->Arg(n);
-        // A fixed round count, so that every repetition adds exactly one ratio.
-        b->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5);
+        // A fixed round count, so that every repetition adds as many paired ratios.
+        b->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
     }
     for (const bool nested : {false, true}) {
         const std::string name = std::string("RefreshFilteredOverEqualWork/") + (nested ? "nested" : "flat");
         auto *b = benchmark::RegisterBenchmark(name.c_str(), BM_RefreshFilteredOverEqualWork, nested);
         for (int n : Sizes)
             b->Arg(n);
-        b->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5);
+        b->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(5);
     }
     auto *fill = benchmark::RegisterBenchmark("FillDropDown", BM_FillDropDown);
     for (int n : Sizes)
@@ -388,8 +404,8 @@ int main(int argc, char **argv)
             if (found == ratios.end())
                 continue; // not run (benchmark filter)
             const double ratio = bench::Median(found->second);
-            std::printf("%s, %d rows: %s %.2f (median of %zu, at most 1.5)\n", shape, n, measure, ratio,
-                        found->second.size());
+            std::printf("%s, %d rows: %s %.2f (median of %zu paired rounds, at most 1.5)\n", shape, n,
+                        measure, ratio, found->second.size());
             highest = std::max(highest, ratio);
         }
         if (highest < 0)
@@ -411,10 +427,12 @@ int main(int argc, char **argv)
         const double small = bench::Median(found->second.small), large = bench::Median(found->second.large);
         if (small <= 0 || large <= 0)
             continue;
-        const double growth = (large / GrowthLarge) / (small / GrowthSmall);
+        const double growth = bench::Median(found->second.growths);
         std::printf(
-            "%s: %.1f ms at %d rows, %.1f ms at %d rows in turns (median of %zu), per-row growth %.2f\n",
-            name, small * 1000, GrowthSmall, large * 1000, GrowthLarge, found->second.small.size(), growth);
+            "%s: %.1f ms at %d rows, %.1f ms at %d rows in turns (median of %zu), per-row growth %.2f "
+            "(median of %zu rounds)\n",
+            name, small * 1000, GrowthSmall, large * 1000, GrowthLarge, found->second.small.size(), growth,
+            found->second.growths.size());
         const std::string line = std::string(name) + " per-row growth 25k to 100k";
         ok = bench::ReportGoal(line.c_str(), growth, 2, "at most 1.5", growth <= 1.5) && ok;
     }

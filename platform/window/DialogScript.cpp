@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 namespace
 {
@@ -21,6 +22,8 @@ QString describe(const TDialogRequest &request)
 
 TDialogScript::TDialogScript() : m_previous(g_active)
 {
+    if (m_previous)
+        OnProblem = m_previous->OnProblem; // a test's own script fails the test as the one around it does
     g_active = this;
 }
 
@@ -142,15 +145,26 @@ int RunScriptableDialog(QDialog &dialog, const TDialogRequest &request)
         closeIfOpen({});
     } else if (answer->kind == TDialogScript::TAnswer::Interact) {
         QPointer<QDialog> guard(&dialog);
-        QTimer::singleShot(0, &dialog, [&dialog, act = answer->act] { act(dialog); });
-        QTimer::singleShot(10000, &dialog, [guard, script, request] {
-            if (guard && guard->isVisible()) {
+        // The checks below belong to this run: the same dialog may be run again before they come.
+        const auto ended = std::make_shared<bool>(false);
+        const auto closeLeftOpen = [guard, script, request, ended] {
+            if (!*ended && guard && guard->isVisible()) {
                 script->NoteProblem(
                     QStringLiteral("dialog left open by the test: \"%1\"").arg(request.Title));
                 guard->reject();
             }
+        };
+        QTimer::singleShot(0, &dialog, [guard, ended, closeLeftOpen, act = answer->act] {
+            if (*ended || !guard)
+                return;
+            act(*guard);
+            // A dialog its act left open (a step that failed) is closed once the events the act posted have
+            // run, and counted as a problem.
+            QTimer::singleShot(0, guard.data(), closeLeftOpen);
         });
+        QTimer::singleShot(10000, &dialog, closeLeftOpen);
         ExecDialog(dialog);
+        *ended = true;
     } else if (answer->kind == TDialogScript::TAnswer::Close) {
         closeIfOpen({});
     } else {

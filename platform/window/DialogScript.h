@@ -33,7 +33,8 @@ public:
         std::function<void(QDialog &)> act;
     };
 
-    // The new script is active until it is destroyed; the one it replaced is active again afterwards.
+    // The new script is active until it is destroyed; the one it replaced is active again afterwards. It
+    // starts with that one's OnProblem.
     TDialogScript();
     ~TDialogScript();
     TDialogScript(const TDialogScript &) = delete;
@@ -46,7 +47,8 @@ public:
     // An input box: types the text and presses OK.
     TDialogScript &Enter(const QString &text);
     // Shows the real dialog modally and calls act once it is up; act must end the dialog. A dialog still
-    // open after ten seconds is closed and counted as a problem.
+    // open once the events the act posted have run, or after ten seconds, is closed and counted as a
+    // problem.
     TDialogScript &Interact(std::function<void(QDialog &)> act);
 
     static TDialogScript *Active();

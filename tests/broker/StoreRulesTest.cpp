@@ -334,8 +334,6 @@ TEST_F(StoreMoveRights, WithoutTheComplexWbsRightNothingMovesOrIsCopied)
 {
     // Into a complex WBS too: an element of another kind moved or copied under a folder.
     const QString queue = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "Queue", pmeQUEUE);
-    logOn("nowbs", "N0wbsSecret");
-    ASSERT_TRUE(lastSubmit == Variant(true));
     struct Case {
         const char *name;
         const char *member;
@@ -351,11 +349,24 @@ TEST_F(StoreMoveRights, WithoutTheComplexWbsRightNothingMovesOrIsCopied)
         {"move a repository into a folder", "Move", a, queue, 0},
         {"copy a repository into a folder", "Copy", a, queue, 0},
     };
-    for (const Case &k : cases)
-        EXPECT_EQ(send(k.member, k.target, k.uids, k.flag), "200347") << k.name;
-    EXPECT_EQ(under(a), QStringList({"P"}));
-    EXPECT_EQ(under(b), QStringList({"C"}));
+    // A user without the right, and an administrator whose right another program withdrew after the log-on.
+    for (const bool withdrawn : {false, true}) {
+        SCOPED_TRACE(withdrawn ? "withdrawn during the session" : "without it at the log-on");
+        if (withdrawn) {
+            logOnAdmin();
+            ASSERT_TRUE(lastSubmit == Variant(true));
+            setClearanceInStore("admin", clearance::SixthWordField, 0);
+        } else {
+            logOn("nowbs", "N0wbsSecret");
+            ASSERT_TRUE(lastSubmit == Variant(true));
+        }
+        for (const Case &k : cases)
+            EXPECT_EQ(send(k.member, k.target, k.uids, k.flag), "200347") << k.name;
+        EXPECT_EQ(under(a), QStringList({"P"}));
+        EXPECT_EQ(under(b), QStringList({"C"}));
+    }
     // With the right, neither is refused for the right.
+    setClearanceInStore("admin", clearance::SixthWordField, ExtendedRight);
     logOnAdmin();
     ASSERT_TRUE(lastSubmit == Variant(true));
     EXPECT_NE(send("Copy", a, queue, 0), "200347");

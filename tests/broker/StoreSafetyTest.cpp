@@ -113,33 +113,40 @@ TEST_F(StoreSafety, EveryCallIsRefusedWithoutTheAdministrationRightItNeedsAsItFa
     logOnAdmin();
     ASSERT_TRUE(lastSubmit == Variant(true));
     const QString queue = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "Queue", pmeQUEUE);
-    // Each call of the broker's table on a broker of a kind. A call that needs the right refuses a user
-    // without it as any failure of its request fails it: it raises with the text of its request, or keeps
-    // the code in the error state and answers refused (Null, Empty or False). A call that needs no right
-    // answers both users alike.
-    enum class Refused { NotAtAll, Raising, Answering };
+    // What each call needs, by name and kind, stated here apart from the broker's table, and tried on four
+    // sessions that tell every need apart: none (a log-on refused), a user without the administration right,
+    // an administrator whose right another program withdrew after the log-on, and an administrator. A call
+    // refused for what it needs fails as any failure of its request fails it: it raises with the text of its
+    // request, or keeps the code in the error state and answers refused (Null, Empty or False).
+    enum class Need {
+        Nothing,    // answered without a session
+        LogOn,      // the session of the log-on, as this program holds it
+        Session,    // a session the store holds now
+        LogOnRight, // the administration right known from the log-on: the change queues
+        StoreRight, // the administration right as the store holds it now
+    };
+    enum class Refused { Raising, Answering };
     struct Call {
         const char *name;
         int kind;
         std::function<Variant(Variant &)> call;
-        Refused refused;
+        Need need;
+        Refused refused = Refused::Answering;
         const char *request = ""; // the raised text's request
         Variant answer = {};      // the refused answer
     };
     const Call calls[] = {
-        {"getError", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getError"); },
-         Refused::NotAtAll},
+        {"getError", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getError"); }, Need::Nothing},
         {"getRequestError", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getRequestError"); },
-         Refused::NotAtAll},
+         Need::Nothing},
         {"getErrorText", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getErrorText"); },
-         Refused::NotAtAll},
-        {"getNotice", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getNotice"); },
-         Refused::NotAtAll},
+         Need::Nothing},
+        {"getNotice", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getNotice"); }, Need::Nothing},
         {"setRecordReplayOption", pebFINSYS_REPOSITORIES,
          [](Variant &b) {
              return b.call("setRecordReplayOption", {0, "", ""});
          },
-         Refused::NotAtAll},
+         Need::Nothing},
         {"submit", pebFINSYS_REPOSITORIES,
          [&](Variant &b) {
              try { // refused to the user without the right: the submit alone is tried
@@ -148,143 +155,147 @@ TEST_F(StoreSafety, EveryCallIsRefusedWithoutTheAdministrationRightItNeedsAsItFa
              }
              return b.call("submit", {ByRef(b)});
          },
-         Refused::Answering, "", Variant(false)},
+         Need::StoreRight, Refused::Answering, "", Variant(false)},
         {"getSessionID", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getSessionID"); },
-         Refused::NotAtAll},
-        {"getuserid", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getuserid"); },
-         Refused::NotAtAll},
-        {"getUserName", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getUserName"); },
-         Refused::NotAtAll},
+         Need::LogOn, Refused::Raising, "Session"},
+        {"getuserid", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getuserid"); }, Need::LogOn,
+         Refused::Raising, "Session"},
+        {"getUserName", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("getUserName"); }, Need::LogOn,
+         Refused::Raising, "Session"},
         {"CLEARANCE_LEVEL", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("CLEARANCE_LEVEL"); },
-         Refused::NotAtAll},
+         Need::LogOn, Refused::Raising, "Clearance level"},
         {"CLEARANCE_LEVEL6", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("CLEARANCE_LEVEL6"); },
-         Refused::NotAtAll},
+         Need::LogOn, Refused::Raising, "Clearance level"},
         {"loadSettings", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("loadSettings"); },
-         Refused::NotAtAll},
+         Need::Nothing},
         {"find", pebFINSYS_REPOSITORIES, [&](Variant &b) { return b.call("find", {queue}); },
+         Need::StoreRight, Refused::Raising, "Find"},
+        {"find", pebSETTING, [](Variant &b) { return b.call("find", {"REPOSITORY_TYPE"}); }, Need::Session,
          Refused::Raising, "Find"},
-        {"find", pebSETTING, [](Variant &b) { return b.call("find", {"REPOSITORY_TYPE"}); },
-         Refused::NotAtAll},
+        {"find", pebSETTING, [](Variant &b) { return b.call("find", {"PASSWORD_MASK"}); }, Need::Nothing},
         {"select1", pebFINSYS_REPOSITORIES,
          [](Variant &b) {
              return b.call("select1", {Variant::null(), -1, 0});
          },
-         Refused::Answering, "", Variant::null()},
+         Need::StoreRight, Refused::Answering, "", Variant::null()},
         {"select2", pebFINSYS_REPOSITORIES,
          [](Variant &b) {
              return b.call("select2", {Variant::null(), -1, 0, true});
          },
-         Refused::Raising, "Select"},
+         Need::StoreRight, Refused::Raising, "Select"},
         {"select", pebFINSYS_REPOSITORIES,
          [&](Variant &b) {
              return b.call("select", {queue, "DESCRIPTION"});
          },
-         Refused::Raising, "Select"},
+         Need::StoreRight, Refused::Raising, "Select"},
         {"select", pebFINSYS_REPOSITORIES,
          [&](Variant &b) {
              return b.call("select", {pttNONE, queue, "DESCRIPTION"});
          },
-         Refused::Raising, "Select"},
+         Need::StoreRight, Refused::Raising, "Select"},
         {"select", pebFINSYS_REPOSITORIES,
          [&](Variant &b) {
              return b.call("select", {1, Variant::null(), "Queue", 0, false});
          },
-         Refused::Answering, "", Variant::null()},
+         Need::StoreRight, Refused::Answering, "", Variant::null()},
         {"selectRTF", pebFINSYS_REPOSITORIES,
          [&](Variant &b) {
              return b.call("selectRTF", {queue, "DESCRIPTION"});
          },
-         Refused::Raising, "Select"},
+         Need::StoreRight, Refused::Raising, "Select"},
         {"select5", pebFINSYS_REPOSITORIES, [&](Variant &b) { return b.call("select5", {queue}); },
-         Refused::Raising, "Select"},
+         Need::StoreRight, Refused::Raising, "Select"},
         {"selectOrgFilter", pebFINSYS_EMPLOYEE_FILTER,
          [](Variant &b) {
              return b.call("selectOrgFilter", {Variant(), "", "Org", 0});
          },
-         Refused::Answering, "", Variant::null()},
+         Need::StoreRight, Refused::Answering, "", Variant::null()},
         {"selectNoCache", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("selectNoCache"); },
-         Refused::Raising, "Select"},
+         Need::StoreRight, Refused::Raising, "Select"},
         {"selectNoCache", pebCUSTOM_FIELDS, [](Variant &b) { return b.call("selectNoCache"); },
+         Need::StoreRight, Refused::Raising, "Select"},
+        {"selectNoCache", pebDATAFIELD, [](Variant &b) { return b.call("selectNoCache"); }, Need::Session,
          Refused::Raising, "Select"},
-        {"selectNoCache", pebDATAFIELD, [](Variant &b) { return b.call("selectNoCache"); },
-         Refused::NotAtAll},
         {"GetRowSet", pebFINSYS_XML_MESSAGING,
          [](Variant &b) {
              std::shared_ptr<IQelRowSet> rows;
-             return Variant(b.as<IQelBroker>()->GetRowSet(rows));
+             return b.as<IQelBroker>()->GetRowSet(rows) == 0 ? Variant(true) : Variant::null();
          },
-         Refused::Answering, "", Variant(400008)},
+         Need::StoreRight, Refused::Answering, "", Variant::null()},
         {"getAssigned", pebFINSYS_REPOSITORIES,
          [&](Variant &b) {
              return b.call("getAssigned", {queue, 0});
          },
-         Refused::Answering, "", Variant::null()},
+         Need::StoreRight, Refused::Answering, "", Variant::null()},
         {"getAssigned", pebASSIGN_CUSTOM_FIELDS_BROKER,
          [&](Variant &b) {
              return b.call("getAssigned", {queue, 0});
          },
-         Refused::Answering, "", Variant::null()},
+         Need::StoreRight, Refused::Answering, "", Variant::null()},
         {"getData", pebFINSYS_REPOSITORIES, [](Variant &b) { return Variant(b.call("getData").isObject()); },
-         Refused::NotAtAll},
+         Need::Nothing},
         {"getRootNode", pebFINSYS_REPOSITORIES,
-         [](Variant &b) { return b.call("getData").call("getRootNode"); }, Refused::Raising, "Select"},
+         [](Variant &b) { return b.call("getData").call("getRootNode"); }, Need::StoreRight, Refused::Raising,
+         "Select"},
         {"findByUid", pebFINSYS_REPOSITORIES,
-         [&](Variant &b) { return b.call("getData").call("findByUid", {queue}); }, Refused::Raising, "Find"},
+         [&](Variant &b) { return b.call("getData").call("findByUid", {queue}); }, Need::StoreRight,
+         Refused::Raising, "Find"},
         {"getCache", pebFINSYS_REPOSITORIES,
-         [](Variant &b) { return Variant(b.call("getCache").isObject()); }, Refused::NotAtAll},
+         [](Variant &b) { return Variant(b.call("getCache").isObject()); }, Need::Nothing},
         {"Insert", pebFINSYS_REPOSITORIES,
          [](Variant &b) {
              return b.call("Insert", {"%new", Variant::null(), "New", pmeQUEUE});
          },
-         Refused::Answering},
+         Need::LogOnRight, Refused::Answering},
         {"Assign", pebFINSYS_SHAREDFERROWACC,
          [&](Variant &b) {
              return b.call("Assign", {"%as", queue, "A", pmeSHAREDACCOUNT, queue});
          },
-         Refused::Answering},
+         Need::LogOnRight, Refused::Answering},
         {"update", pebFINSYS_REPOSITORIES,
          [&](Variant &b) {
              return b.call("update", {queue, "HOST_NAME", "H", pebFINSYS_REPOSITORIES});
          },
-         Refused::Raising, "Update"},
+         Need::LogOnRight, Refused::Raising, "Update"},
         {"update", pebSETTING,
          [](Variant &b) {
              return b.call("update", {"PASSWORD_MASK", "DESCRIPTION", "", pebSETTING});
          },
-         Refused::Raising, "Settings cannot be changed through the broker"},
+         Need::LogOnRight, Refused::Raising, "Settings cannot be changed through the broker"},
         {"Delete", pebFINSYS_REPOSITORIES, [&](Variant &b) { return b.call("Delete", {queue}); },
-         Refused::Answering},
+         Need::LogOnRight, Refused::Answering},
         {"UnAssign", pebFINSYS_SHAREDFERROWACC,
          [&](Variant &b) {
              return b.call("UnAssign", {queue, queue});
          },
-         Refused::Answering},
+         Need::LogOnRight, Refused::Answering},
         {"Copy", pebFINSYS_REPOSITORIES,
          [&](Variant &b) {
              return b.call("Copy", {QString(), queue, 0});
          },
-         Refused::Answering},
+         Need::StoreRight, Refused::Answering},
         {"Move", pebFINSYS_REPOSITORIES,
          [&](Variant &b) {
              return b.call("Move", {QString(), queue, 4});
          },
-         Refused::Answering},
+         Need::StoreRight, Refused::Answering},
         {"UpdateClob", pebFINSYS_REPOSITORIES,
          [&](Variant &b) {
              return b.call("UpdateClob", {queue, pttNONE, "{\\rtf1 x}"});
          },
-         Refused::Raising, "Rich text"},
+         Need::StoreRight, Refused::Raising, "Rich text"},
         {"insertCustomFields", pebASSIGN_CUSTOM_FIELDS_BROKER,
          [&](Variant &b) {
              return b.call("insertCustomFields", {"%cf", queue, "CF_TEXT"});
          },
-         Refused::Raising, "Update"},
+         Need::LogOnRight, Refused::Raising, "Update"},
         {"ClearShadow", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("ClearShadow"); },
-         Refused::NotAtAll},
+         Need::Nothing},
         {"ClearCache", pebFINSYS_REPOSITORIES, [](Variant &b) { return b.call("ClearCache"); },
-         Refused::NotAtAll},
+         Need::Nothing},
         {"IsCheckedOutByMe", pebFINSYS_REPOSITORIES,
-         [&](Variant &b) { return b.call("IsCheckedOutByMe", {queue}); }, Refused::Raising, "Check-out"},
+         [&](Variant &b) { return b.call("IsCheckedOutByMe", {queue}); }, Need::StoreRight, Refused::Raising,
+         "Check-out"},
         // Last: it ends the session.
         {"setHttpConnection", pebFINSYS_REPOSITORIES,
          [](Variant &b) {
@@ -292,7 +303,7 @@ TEST_F(StoreSafety, EveryCallIsRefusedWithoutTheAdministrationRightItNeedsAsItFa
              return b.call("setHttpConnection",
                            {ByRef(protocol), ByRef(server), ByRef(port), ByRef(path), ByRef(app)});
          },
-         Refused::NotAtAll},
+         Need::Nothing},
     };
     QStringList named;
     for (const Call &c : calls)
@@ -326,29 +337,60 @@ TEST_F(StoreSafety, EveryCallIsRefusedWithoutTheAdministrationRightItNeedsAsItFa
             n += row->value("ELEMENT_NAME") == u"Queue" ? 1 : 0;
         return n;
     };
-    for (const char *user : {"plain", "admin"}) {
+    enum class Pass { NoSession, Plain, Withdrawn, Admin };
+    // The code a call of the need is refused with on the pass, 0 for none.
+    const auto refusal = [](Need need, Pass pass) {
+        if (need == Need::Nothing || pass == Pass::Admin)
+            return 0;
+        if (pass == Pass::NoSession)
+            return storecodes::UserNotLoggedIn;
+        if (need == Need::StoreRight)
+            return storecodes::NoAdministrationRights;
+        return need == Need::LogOnRight && pass == Pass::Plain ? storecodes::NoAdministrationRights : 0;
+    };
+    const struct {
+        const char *name;
+        Pass pass;
+    } passes[] = {{"no session", Pass::NoSession},
+                  {"plain", Pass::Plain},
+                  {"withdrawn", Pass::Withdrawn},
+                  {"admin", Pass::Admin}};
+    for (const auto &p : passes) {
         CoQelBroker::ResetComponent();
-        logOn(user, qstrcmp(user, "admin") == 0 ? AdminPassword : PlainPassword);
-        ASSERT_TRUE(lastSubmit == Variant(true));
+        if (p.pass == Pass::NoSession) {
+            logOn("nobody", "N0body9Pass");
+            ASSERT_TRUE(lastSubmit == Variant(false));
+        } else {
+            logOn(p.pass == Pass::Plain ? "plain" : "admin",
+                  p.pass == Pass::Plain ? PlainPassword : AdminPassword);
+            ASSERT_TRUE(lastSubmit == Variant(true));
+        }
+        if (p.pass == Pass::Withdrawn)
+            setClearanceInStore("admin", clearance::FirstWordField, 0); // by another program
         for (const Call &c : calls) {
-            SCOPED_TRACE(std::string(user) + " " + c.name + " on " + std::to_string(c.kind));
+            SCOPED_TRACE(std::string(p.name) + " " + c.name + " on " + std::to_string(c.kind));
             const Answer a = answerOf(c);
-            if (qstrcmp(user, "admin") == 0 || c.refused == Refused::NotAtAll) {
-                EXPECT_NE(a.code, 400008);
-                EXPECT_FALSE(a.raised && BrokerFailureCode(a.text) == 400008) << a.text.toStdString();
+            const int code = refusal(c.need, p.pass);
+            if (code == 0) {
+                for (const int refused : {storecodes::NoAdministrationRights, storecodes::UserNotLoggedIn}) {
+                    EXPECT_NE(a.code, refused);
+                    EXPECT_FALSE(a.raised && BrokerFailureCode(a.text) == refused) << a.text.toStdString();
+                }
             } else if (c.refused == Refused::Raising) {
                 EXPECT_TRUE(a.raised);
-                EXPECT_EQ(a.text, BrokerFailureText(QString::fromLatin1(c.request), 400008));
-                EXPECT_EQ(a.code, 400008);
+                EXPECT_EQ(a.text, BrokerFailureText(QString::fromLatin1(c.request), code));
+                EXPECT_EQ(a.code, code);
             } else {
                 EXPECT_FALSE(a.raised) << a.text.toStdString();
                 EXPECT_TRUE(a.answer == c.answer) << a.answer.toString().toStdString();
                 EXPECT_EQ(a.answer.isNull(), c.answer.isNull());
-                EXPECT_EQ(a.code, 400008);
+                EXPECT_EQ(a.code, code);
             }
         }
-        // Nothing the user without the right called changed the store; the administrator's calls did.
-        const bool admin = qstrcmp(user, "admin") == 0;
+        if (p.pass == Pass::Withdrawn)
+            setClearanceInStore("admin", clearance::FirstWordField, AdministrationRight);
+        // Nothing the calls refused changed the store; the administrator's calls did.
+        const bool admin = p.pass == Pass::Admin;
         auto store = EmbeddedStore::open(storePath());
         EXPECT_EQ(store->element(queue)->value("HOST_NAME"), admin ? "H" : "");
         EXPECT_EQ(store->element(queue)->value(EmbeddedStore::richTextKey(pttNONE)),

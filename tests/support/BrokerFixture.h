@@ -13,6 +13,7 @@
 #include "broker/EmbeddedStore.h"
 #include "broker/StoreKinds.h"
 #include "broker/StoreSeed.h"
+#include "broker/include/ClearanceNames.h"
 #include "broker/include/CoQelBroker.h"
 #include "broker/testhooks/BrokerTestHooks.h"
 #include "tests/support/TestSupport.h"
@@ -110,6 +111,31 @@ protected:
         for (const auto &u : rows)
             store->addUser(u.user, u.user, office, u.clearance1, u.clearance6, RightsPassword, std::nullopt);
         store->commitTransaction();
+    }
+
+    // Another program sets a clearance word of the user in the store (`clearance::FirstWordField` or
+    // `clearance::SixthWordField`): a right withdrawn or given back during a session.
+    void setClearanceInStore(const char *logon, QLatin1String field, qint64 value)
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(
+            sqlite3_open_v2(QFile::encodeName(storePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt *update = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db,
+                                     "UPDATE element_values SET value = ?1 WHERE key = ?2 AND element_id = "
+                                     "(SELECT element_id FROM users WHERE logon_name = ?3)",
+                                     -1, &update, nullptr),
+                  SQLITE_OK);
+        const QByteArray text = QByteArray::number(value);
+        sqlite3_bind_text(update, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(update, 2, field.data(), int(field.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(update, 3, logon, -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+        EXPECT_EQ(sqlite3_changes(db), 1) << logon;
+        sqlite3_finalize(update);
+        sqlite3_close_v2(db);
     }
 
     // A fresh component's log-on of one of those users.

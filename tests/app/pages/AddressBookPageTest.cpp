@@ -397,7 +397,7 @@ TEST_F(AddressBookPage, ALostStoreWhileAddingShowsItsMessageAndStoresNothing)
         BrokerTestHooks::FailNextRequest();
         d->cmdOK->click();
     });
-    script.Press("OK").Press("OK");
+    script.Press("OK").CloseWindow(); // the message, then the dialog come back with what was typed
     page->cmdAdd->click();
     const QStringList shown = titles(script);
     ASSERT_GE(shown.size(), 2);

@@ -45,6 +45,7 @@
 #include <set>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -396,7 +397,8 @@ int edit(char **argv, int argc)
 {
     using namespace storekinds;
     if (argc > 6) {
-        EmbeddedStore::setBusyTimeout(std::stoi(argv[5]));
+        if (std::string_view(argv[5]) != "-") // "-": the store's own
+            EmbeddedStore::setBusyTimeout(std::stoi(argv[5]));
         EmbeddedStore::setLogLimitBytes(std::stoll(argv[6]));
     }
     Variant b = repositories(argv);
@@ -728,6 +730,6 @@ int main(int argc, char **argv)
                  "SERVER LOGIN PASSWORD | fill FOLDER SERVER LOGIN PASSWORD | fill-limited FOLDER SERVER "
                  "LOGIN PASSWORD | checkpoint-full FOLDER SERVER LOGIN PASSWORD | open-full FOLDER SERVER "
                  "LOGIN PASSWORD | edit FOLDER SERVER LOGIN "
-                 "PASSWORD COUNT [BUSY_MS LOG_LIMIT] | read-loop PATH | read PATH\n");
+                 "PASSWORD COUNT [BUSY_MS|- LOG_LIMIT] | read-loop PATH | read PATH\n");
     return 2;
 }

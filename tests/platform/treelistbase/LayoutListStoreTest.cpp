@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -241,4 +242,51 @@ TEST_F(LayoutList, ALockOfAnotherMachineIsWaitedForWithABusyCursorAndNamed)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(lockFile));
+}
+
+// A write of a list holds the list's lock file while it reads the list as it is and writes it: one made while
+// another session holds the lock waits for it, and keeps what that session wrote meanwhile. A write that
+// leaves a list as it is takes no lock on it and is done at once.
+TEST_F(LayoutList, AWriteHoldsTheListsLockWhileAWriteThatChangesNothingTakesNone)
+{
+    const QString list = global + "/Layouts.ini";
+    ASSERT_TRUE(store.Load(global, "View", "7"));
+    store.AddItem("Default Layout");
+    ASSERT_TRUE(store.WriteList(false));
+    const QByteArray written = bytes(list);
+    {
+        QLockFile other(list + ".lock");
+        ASSERT_TRUE(other.tryLock(0));
+        QString error;
+        EXPECT_TRUE(store.WriteList(false, &error)) << error.toStdString();
+        EXPECT_TRUE(bytes(list) == written) << "a write that changes nothing wrote";
+    }
+
+    store.AddItem("Wide");
+    QLockFile other(list + ".lock");
+    ASSERT_TRUE(other.tryLock(0));
+    // The other session, holding the lock, reads the list, adds its row and writes it back a moment later,
+    // while this session's write waits for the lock.
+    bool writtenWhileHeld = false;
+    QTimer::singleShot(300, [&] {
+        writtenWhileHeld = bytes(list) != written;
+        TIniFile ini(list);
+        const std::vector<TdxLayoutListStore::Row> read = TdxLayoutListStore::ReadEntries(ini, "View_Layout");
+        ini.WriteString("View_Layout", "CustomLayoutItem1", "Other");
+        ini.WriteString("View_Layout", "CustomLayoutItemFileName1", "View_Layout_0009.qld");
+        ini.WriteInteger("View_Layout", "LayoutItemCout", int(read.size()) + 1);
+        ini.UpdateFile();
+        other.unlock();
+    });
+    QString error;
+    const bool stored = store.WriteList(false, &error);
+    EXPECT_FALSE(writtenWhileHeld) << "written while another session held the lock";
+    EXPECT_TRUE(stored) << error.toStdString();
+    TdxLayoutListStore again = makeStore();
+    ASSERT_TRUE(again.Load(global, "View", "7"));
+    QStringList listed;
+    for (const auto &r : again.Rows)
+        listed << r.Name;
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"Default Layout", "Other", "Wide"}));
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -173,8 +174,9 @@ TEST(TreeListModel, SortByTextAndNumberKeepsPersistentIndexes)
 }
 
 // Views look indexes up in hashes that take the bucket from the low bits of row, column and internal
-// id: the indexes of many siblings, and of many parents, must spread over the buckets, and each
-// index must still lead back to its node.
+// id: the indexes of many siblings, and of many parents, spread over the buckets as far as the nodes'
+// addresses tell them apart at all (where the allocator put them is its own affair), and each index
+// still leads back to its node.
 TEST(TreeListModel, IndexesOfManyNodesSpreadOverHashBuckets)
 {
     ModelFixture f;
@@ -188,22 +190,32 @@ TEST(TreeListModel, IndexesOfManyNodesSpreadOverHashBuckets)
         }
     }
     const TdxTreeListModel *model = f.tree.Model();
-    const auto bucketsUsed = [&](const std::vector<TdxTreeListNode *> &nodes) {
-        std::set<size_t> buckets;
+    struct Spread {
+        int buckets = 0;   // of the indexes' hashes
+        int addresses = 0; // of the addresses' bits above their alignment, as many as the buckets' bits
+    };
+    const auto spreadOf = [&](const std::vector<TdxTreeListNode *> &nodes) {
+        std::set<size_t> buckets, addresses;
         for (TdxTreeListNode *n : nodes) {
             const QModelIndex index = model->indexOf(n);
             EXPECT_EQ(model->nodeOf(index), n);
             EXPECT_EQ(model->nodeOf(model->index(n->Index(), 0, model->indexOf(n->Parent()))), n);
             buckets.insert(qHash(index, 0) % kBuckets);
+            addresses.insert(reinterpret_cast<quintptr>(n) / alignof(std::max_align_t) % kBuckets);
         }
-        return int(buckets.size());
+        return Spread{int(buckets.size()), int(addresses.size())};
     };
     std::vector<TdxTreeListNode *> tops, siblings;
     for (int i = 0; i < kTops; ++i)
         tops.push_back(f.tree.Items(i));
     for (int j = 0; j < kChildren; ++j)
         siblings.push_back(f.tree.Items(kTops / 2)->Items(j));
-    // A well spread set fills about 63 % of the buckets for as many keys, 40 % of them for a quarter.
-    EXPECT_GE(bucketsUsed(siblings), kBuckets / 2);
-    EXPECT_GE(bucketsUsed(tops), kTops / 2);
+    // Keys that differ in those bits fill at least 63 % of as many buckets as they have values when
+    // spread at random; an id that kept the aligned low bits of the address would fill one in 16.
+    for (const auto &[what, nodes] : {std::pair{"siblings", &siblings}, std::pair{"parents", &tops}}) {
+        SCOPED_TRACE(what);
+        const Spread s = spreadOf(*nodes);
+        EXPECT_GE(2 * s.buckets, s.addresses)
+            << s.buckets << " buckets for " << s.addresses << " address values";
+    }
 }

@@ -117,6 +117,8 @@ QvlImportOutcome ImportUntrustedPackage(const QByteArray &bytes, const QStringLi
         const QMap<QString, QByteArray> before = snapshot(root.filePath(QStringLiteral("data")));
 
         TDialogScript script;
+        // The answers go blindly to every dialog: a message without the button pressed is closed.
+        script.OnProblem = {};
         for (int i = 0; i < 64 && !answers.isEmpty(); ++i)
             script.Press(answers[i % answers.size()]);
         TTreeListLayoutSource source(&tree);

@@ -295,6 +295,7 @@ TEST(QVNDialogsScript, ProblemsAreRecordedAndTheDialogNeverWaits)
     {
         TDialogScript inner;
         EXPECT_EQ(TDialogScript::Active(), &inner);
+        inner.OnProblem = {}; // the problems below are the test's
         inner.Press("Retry");
         EXPECT_EQ(AppMessageBox("text", "", MB_YESNOCANCEL), IDCANCEL); // no such button: closed
         EXPECT_EQ(AppMessageBox("text", "", MB_YESNO), IDOK);           // nothing queued: closed
@@ -303,7 +304,11 @@ TEST(QVNDialogsScript, ProblemsAreRecordedAndTheDialogNeverWaits)
         EXPECT_EQ(MessageDlg("help", mtInformation, {mbHelp}, 5), mrNone); // no OK on it
         EXPECT_FALSE(InputQuery("Name", "Enter", value));                  // nothing queued
         EXPECT_EQ(value, "kept");
-        EXPECT_EQ(inner.Problems().size(), 4) << inner.Problems().join("; ").toStdString();
+        // An act that leaves its dialog open, as a step that failed does: closed after it.
+        inner.Interact([](QDialog &) {});
+        AppMessageBox("left open", "", MB_YESNO);
+        EXPECT_EQ(inner.Problems().size(), 5) << inner.Problems().join("; ").toStdString();
+        EXPECT_TRUE(inner.Problems().value(4).startsWith("dialog left open by the test"));
         EXPECT_EQ(inner.PendingAnswers(), 0);
     }
     EXPECT_EQ(TDialogScript::Active(), &outer);
@@ -313,6 +318,7 @@ TEST(QVNDialogsScript, ProblemsAreRecordedAndTheDialogNeverWaits)
 TEST(QVNDialogsScript, AnAnswererTakesTheDialogsNobodyQueuedAnswersFor)
 {
     TDialogScript script;
+    script.OnProblem = {}; // the one problem below is the test's
     QStringList asked;
     script.OnUnscripted = [&](const TDialogRequest &request) -> std::optional<TDialogScript::TAnswer> {
         asked << request.Title;
