@@ -131,7 +131,9 @@ int EmbeddedStore::lockFile(const QString &path, bool exclusive, int waitMs, int
     const qint64 until = QDateTime::currentMSecsSinceEpoch() + waitMs;
     while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || QDateTime::currentMSecsSinceEpoch() >= until) {
-            ::close(fd);
+            const int error = errno;
+            storevfs::CloseDescriptor(fd);
+            errno = error;
             return -1;
         }
         ::usleep(10000);
@@ -182,8 +184,7 @@ QString EmbeddedStore::fileErrorCause(const QString &path, int error)
 
 void EmbeddedStore::releaseFileLock(int fd)
 {
-    if (fd >= 0)
-        ::close(fd);
+    storevfs::CloseDescriptor(fd);
 }
 
 void EmbeddedStore::removeSideFiles(const QString &path)
@@ -287,8 +288,9 @@ sqlite3 *EmbeddedStore::openLive(const QString &path, bool existed, QString *why
 {
     sqlite3 *db = nullptr;
     const QByteArray p = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(p.constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        storevfs::Name());
     if (rc == SQLITE_OK) {
         if (!existed)
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -405,7 +407,7 @@ sqlite3 *openForCheck(const QString &path, bool immutable)
                                          : "?mode=ro");
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+                        storevfs::Name()) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -525,10 +527,14 @@ std::optional<QString> EmbeddedStore::unusableReason(const QString &path, bool f
 {
     {
         // Only an SQLite file is opened at all.
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
             return QStringLiteral("cannot read it");
-        if (f.read(16) != QByteArray("SQLite format 3", 16))
+        char head[16];
+        const bool sqliteFile = ::pread(fd, head, sizeof head, 0) == sizeof head &&
+                                std::memcmp(head, "SQLite format 3", sizeof head) == 0;
+        storevfs::CloseDescriptor(fd);
+        if (!sqliteFile)
             return QStringLiteral("not a store file");
     }
     sqlite3 *db = openForCheck(path, true);
@@ -553,7 +559,7 @@ bool EmbeddedStore::logIndexHeldElsewhere(const QString &path)
     probe.l_start = DeadManByte;
     probe.l_len = 1;
     const bool held = ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
-    ::close(fd);
+    storevfs::CloseDescriptor(fd);
     return held;
 }
 
@@ -682,7 +688,7 @@ void requireReadableSideFiles(const QString &path)
         const QString side = path + QLatin1String(suffix);
         const int sideFd = ::open(QFile::encodeName(side).constData(), O_RDONLY | O_CLOEXEC);
         if (sideFd >= 0) {
-            ::close(sideFd);
+            storevfs::CloseDescriptor(sideFd);
             continue;
         }
         const int error = errno;

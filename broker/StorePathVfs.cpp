@@ -3,10 +3,15 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <sqlite3.h>
+#include <string>
+#include <sys/file.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace storevfs
 {
@@ -21,10 +26,58 @@ struct File {
     PathStatus status;
     WriteGuard *guard = nullptr;
     LogMark checkpointStart; // the log index's mark when the checkpoint lock was taken
+    // The files this connection keeps open as the process's (its database file and, once mapped, its log
+    // index), by device and inode.
+    std::vector<std::pair<quint64, quint64>> held;
+    bool indexHeld = false;
 };
 
 namespace
 {
+
+// The files connections of this process opened through the layer have open, each with how many hold it and
+// the descriptors of it whose close waits for the last of them.
+struct HeldFile {
+    int connections = 0;
+    std::vector<int> kept;
+};
+
+std::mutex heldMutex;
+std::map<std::pair<quint64, quint64>, HeldFile> &heldFiles()
+{
+    static std::map<std::pair<quint64, quint64>, HeldFile> files;
+    return files;
+}
+
+void holdPath(File *file, const char *path)
+{
+    struct stat st {
+    };
+    if (::stat(path, &st) != 0)
+        return;
+    const std::pair<quint64, quint64> key{quint64(st.st_dev), quint64(st.st_ino)};
+    const std::lock_guard lock(heldMutex);
+    ++heldFiles()[key].connections;
+    file->held.push_back(key);
+}
+
+void releaseHeld(File *file)
+{
+    std::vector<int> closing;
+    {
+        const std::lock_guard lock(heldMutex);
+        for (const auto &key : file->held) {
+            const auto it = heldFiles().find(key);
+            if (it == heldFiles().end() || --it->second.connections > 0)
+                continue;
+            closing.insert(closing.end(), it->second.kept.begin(), it->second.kept.end());
+            heldFiles().erase(it);
+        }
+    }
+    file->held.clear();
+    for (int fd : closing)
+        ::close(fd);
+}
 
 thread_local int lastFullErrno = 0;
 
@@ -45,6 +98,8 @@ int fileClose(sqlite3_file *f)
 {
     File *file = reinterpret_cast<File *>(f);
     const int rc = file->real->pMethods ? file->real->pMethods->xClose(file->real) : SQLITE_OK;
+    // SQLite let its locks go with its own descriptors: those kept for the files may close now.
+    releaseHeld(file);
     file->~File();
     return rc;
 }
@@ -128,8 +183,15 @@ int fileTruncate(sqlite3_file *f, sqlite3_int64 size)
     if (file->guard && !file->guard->mayWrite(file->checkpointStart))
         return SQLITE_IOERR_TRUNCATE;
     // A checkpoint sets the size it leaves even when the file has it: the size it was judged to have stays,
-    // so that a cut since stays a cut, which the next look tells, and is not filled back with a hole.
+    // so that a cut since stays a cut, which the next look tells, and is not filled back with a hole. Only a
+    // file that has that size is left as it is (the same as setting it); one cut since fails the checkpoint,
+    // so that SQLite counts none of its frames as written and the log keeps them.
     if (file->guard && file->guard->judgedSize(size)) {
+        sqlite3_int64 now = -1;
+        if (real(f)->pMethods->xFileSize(real(f), &now) != SQLITE_OK || now != size) {
+            file->guard->truncated(size, false);
+            return SQLITE_IOERR_TRUNCATE;
+        }
         file->guard->truncated(size, true);
         return SQLITE_OK;
     }
@@ -168,7 +230,14 @@ int fileDeviceCharacteristics(sqlite3_file *f)
 }
 int fileShmMap(sqlite3_file *f, int region, int size, int extend, void volatile **out)
 {
-    return real(f)->pMethods->xShmMap(real(f), region, size, extend, out);
+    File *file = reinterpret_cast<File *>(f);
+    const int rc = real(f)->pMethods->xShmMap(real(f), region, size, extend, out);
+    // The log index stays open in this process, its locks with it, until the connection closes.
+    if (rc == SQLITE_OK && file->path && !file->indexHeld) {
+        file->indexHeld = true;
+        holdPath(file, (std::string(file->path) + "-shm").c_str());
+    }
+    return rc;
 }
 int fileShmLock(sqlite3_file *f, int offset, int n, int flags)
 {
@@ -257,6 +326,8 @@ int vfsOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *f, int flags, int 
     }
     // A file SQLite could not open fully is still closed through the layer.
     file->base.pMethods = &Methods[qBound(1, realMethods->iVersion, 3) - 1];
+    if (rc == SQLITE_OK && file->path)
+        holdPath(file, file->path);
     return rc;
 }
 
@@ -314,6 +385,24 @@ int vfsCurrentTimeInt64(sqlite3_vfs *vfs, sqlite3_int64 *out)
 int LastFullWriteErrno()
 {
     return lastFullErrno;
+}
+
+void CloseDescriptor(int fd)
+{
+    if (fd < 0)
+        return;
+    struct stat st {
+    };
+    if (::fstat(fd, &st) == 0) {
+        const std::lock_guard lock(heldMutex);
+        const auto it = heldFiles().find({quint64(st.st_dev), quint64(st.st_ino)});
+        if (it != heldFiles().end()) {
+            ::flock(fd, LOCK_UN);
+            it->second.kept.push_back(fd);
+            return;
+        }
+    }
+    ::close(fd);
 }
 
 const char *Name()
@@ -402,7 +491,7 @@ bool PathWatch::holdCheckpoints(int waitMs) const
     if (!f || !f->pMethods || f->pMethods->iVersion < 2)
         return false;
     for (int waited = 0;; ++waited) {
-        const int rc = f->pMethods->xShmLock(f, CheckpointLock, 1, SQLITE_SHM_LOCK | SQLITE_SHM_SHARED);
+        const int rc = f->pMethods->xShmLock(f, CheckpointLock, 1, SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE);
         if (rc == SQLITE_OK)
             return true;
         if (rc != SQLITE_BUSY || waited >= waitMs)
@@ -414,7 +503,7 @@ bool PathWatch::holdCheckpoints(int waitMs) const
 void PathWatch::releaseCheckpoints() const
 {
     sqlite3_file *f = m_file->real;
-    f->pMethods->xShmLock(f, CheckpointLock, 1, SQLITE_SHM_UNLOCK | SQLITE_SHM_SHARED);
+    f->pMethods->xShmLock(f, CheckpointLock, 1, SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE);
 }
 
 } // namespace storevfs

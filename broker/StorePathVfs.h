@@ -19,6 +19,11 @@ const char *Name();
 // Why the last write of this thread that found no room failed: EFBIG (the process's file-size limit), EDQUOT
 // or ENOSPC.
 int LastFullWriteErrno();
+// Closes a descriptor of a store file, a sessions file or a file beside one. Closing any descriptor of a file
+// drops every POSIX lock the process holds on it, SQLite's own among them: while a connection of this process
+// opened through the layer has that file (or its log index) open, the descriptor is kept open, its flock let
+// go, and closed after the last such connection's own.
+void CloseDescriptor(int fd);
 
 // What the last size call saw at the path of a store file.
 struct PathStatus {
@@ -82,8 +87,9 @@ public:
     // The mark of the log index the connection has mapped, read as SQLite's readers read it (the two copies
     // of its header alike); unknown when none is mapped. Only for a connection that has read through its log.
     LogMark logMark() const;
-    // Keeps checkpoints of every connection out (SQLite's checkpoint lock, shared) while the file is looked
-    // at, waiting up to waitMs for one under way; false when none could be kept out.
+    // Keeps checkpoints of every connection out while the file is looked at: SQLite's checkpoint lock, taken
+    // as a checkpoint takes it (exclusive, without blocking, tried again for up to waitMs while one is under
+    // way); false when none could be kept out.
     bool holdCheckpoints(int waitMs) const;
     void releaseCheckpoints() const;
     // Every later write into the file asks guard first (nullptr: none asks); the guard outlives the file.

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "broker/PasswordHash.h"
 #include "broker/StoreKinds.h"
 #include "broker/StoreOwner.h"
+#include "broker/StorePathVfs.h"
 #include "broker/StoreSeed.h"
 #include "broker/include/PasswordMask.h"
 #include "platform/base/IniFile.h"
@@ -243,12 +245,12 @@ public:
                                          .toStdString());
         if (m_storeLock < 0 || EmbeddedStore::logIndexHeldElsewhere(m_path))
             throw inUse();
-        QFile f(m_path);
-        if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3", 16))
+        char head[16];
+        if (::pread(m_storeLock, head, sizeof head, 0) != sizeof head ||
+            std::memcmp(head, "SQLite format 3", sizeof head) != 0)
             return;
-        f.close();
-        if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_old, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_old, SQLITE_OPEN_READWRITE,
+                            storevfs::Name()) != SQLITE_OK)
             return;
         // Closing leaves the old files alone: nothing is checkpointed into a path that names the new store.
         sqlite3_db_config(m_old, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -373,7 +375,7 @@ void copyFile(const QString &from, const QString &to, const QString &store)
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         throw failed(QStringLiteral("read"), from, errno);
-    const auto closeIn = qScopeGuard([in] { ::close(in); });
+    const auto closeIn = qScopeGuard([in] { storevfs::CloseDescriptor(in); });
     const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0)
         throw failed(QStringLiteral("create"), to, errno);

@@ -1,5 +1,9 @@
 #include <QDirIterator>
 #include <QFile>
+#include <fcntl.h>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "broker/BrokerComponent.h"
 #include "broker/PasswordHash.h"
@@ -57,6 +61,73 @@ TEST_F(StoreFile, StoreLivesInTheDataFolderInWalModeWithItsSchemaVersion)
     for (const char *bad : {"", ".", "..", "a/b", "a b", "ä"})
         EXPECT_FALSE(IsValidStoreName(QString::fromUtf8(bad))) << bad;
     EXPECT_TRUE(IsValidStoreName("demo-1.local_x"));
+}
+
+// Whether another process finds the bytes of a file locked by this one (a write lock on them refused).
+bool lockedHereSeenElsewhere(const QString &file, off_t start, off_t length)
+{
+    const QByteArray name = QFile::encodeName(file);
+    const pid_t self = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(name.constData(), O_RDONLY);
+        struct flock probe {
+        };
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = start;
+        probe.l_len = length;
+        const bool held =
+            fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid == self;
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// Closing any descriptor of a file drops every POSIX lock the process holds on it: no look at a store or its
+// log index beside an open store takes the locks of that store's SQLite connections away, or another
+// program would take the log for unused and start it again under this one.
+TEST_F(StoreFile, LooksAtAnOpenStoreKeepItsConnectionsLocks)
+{
+    auto store = EmbeddedStore::open(storePath());
+    const auto session = store->logOn("admin", AdminPassword, "481");
+    ASSERT_FALSE(session.id.isEmpty());
+    EXPECT_EQ(store->meta("schema_version"), QString::number(EmbeddedStore::SchemaVersion));
+    const QString sessions = EmbeddedStore::sessionsPath(storePath());
+    // SQLite's shared lock on a database file in WAL mode and the dead-man byte of its log index.
+    constexpr off_t SharedFirst = 0x40000000 + 2, SharedBytes = 510, IndexDeadMan = 128;
+    const auto locksHeld = [&] {
+        for (const QString &file : {storePath(), sessions})
+            if (!lockedHereSeenElsewhere(file, SharedFirst, SharedBytes) ||
+                !lockedHereSeenElsewhere(file + "-shm", IndexDeadMan, 1))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(locksHeld()) << "the open store holds its locks to begin with";
+    const std::pair<const char *, std::function<void()>> looks[] = {
+        {"the log index's holders", [&] { EmbeddedStore::logIndexHeldElsewhere(storePath()); }},
+        {"the file's kind",
+         [&] { EXPECT_EQ(EmbeddedStore::unusableReason(storePath(), false), std::nullopt); }},
+        {"a lock on the file",
+         [&] { EmbeddedStore::releaseFileLock(EmbeddedStore::lockFile(storePath(), false, 0)); }},
+        {"a lock refused", [&] { EXPECT_EQ(EmbeddedStore::lockFile(storePath(), true, 0), -1); }},
+        {"a second open", [&] { EmbeddedStore::open(storePath())->meta("schema_version"); }},
+        {"the tool's list",
+         [&] {
+             EXPECT_EQ(runTool({"list", "test"}), 0) << err.toStdString();
+         }},
+        {"the tool's init over it",
+         [&] {
+             EXPECT_NE(runTool({"init", "test", "--force"}), 0);
+         }},
+    };
+    for (const auto &[what, look] : looks) {
+        look();
+        EXPECT_TRUE(locksHeld()) << what;
+    }
+    EXPECT_NO_THROW(store->session(session.id));
 }
 
 TEST_F(StoreFile, ForeignOrCorruptFileIsALostConnection)
