@@ -43,10 +43,11 @@ struct HeldFile {
 };
 
 std::mutex heldMutex;
+// Never destroyed: a connection may close while the process ends, after static objects went.
 std::map<std::pair<quint64, quint64>, HeldFile> &heldFiles()
 {
-    static std::map<std::pair<quint64, quint64>, HeldFile> files;
-    return files;
+    static auto *files = new std::map<std::pair<quint64, quint64>, HeldFile>;
+    return *files;
 }
 
 void holdPath(File *file, const char *path)
