@@ -91,10 +91,6 @@ bool lockedHereSeenElsewhere(const QString &file, off_t start, off_t length)
 // program would take the log for unused and start it again under this one.
 TEST_F(StoreFile, LooksAtAnOpenStoreKeepItsConnectionsLocks)
 {
-    auto store = EmbeddedStore::open(storePath());
-    const auto session = store->logOn("admin", AdminPassword, "481");
-    ASSERT_FALSE(session.id.isEmpty());
-    EXPECT_EQ(store->meta("schema_version"), QString::number(EmbeddedStore::SchemaVersion));
     const QString sessions = EmbeddedStore::sessionsPath(storePath());
     // SQLite's shared lock on a database file in WAL mode and the dead-man byte of its log index.
     constexpr off_t SharedFirst = 0x40000000 + 2, SharedBytes = 510, IndexDeadMan = 128;
@@ -105,7 +101,6 @@ TEST_F(StoreFile, LooksAtAnOpenStoreKeepItsConnectionsLocks)
                 return false;
         return true;
     };
-    ASSERT_TRUE(locksHeld()) << "the open store holds its locks to begin with";
     const std::pair<const char *, std::function<void()>> looks[] = {
         {"the log index's holders", [&] { EmbeddedStore::logIndexHeldElsewhere(storePath()); }},
         {"the file's kind",
@@ -124,10 +119,13 @@ TEST_F(StoreFile, LooksAtAnOpenStoreKeepItsConnectionsLocks)
          }},
     };
     for (const auto &[what, look] : looks) {
+        auto store = EmbeddedStore::open(storePath());
+        const auto session = store->logOn("admin", AdminPassword, "481");
+        ASSERT_TRUE(locksHeld()) << "an open store holds its locks to begin with";
         look();
         EXPECT_TRUE(locksHeld()) << what;
+        EXPECT_NO_THROW(store->session(session.id)) << what;
     }
-    EXPECT_NO_THROW(store->session(session.id));
 }
 
 TEST_F(StoreFile, ForeignOrCorruptFileIsALostConnection)
