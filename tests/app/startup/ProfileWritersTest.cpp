@@ -11,6 +11,7 @@
 #include "app/ProEdit2.h"
 #include "broker/StoreTool.h"
 #include "tests/support/CellKeys.h"
+#include "tests/support/TestSupport.h"
 #include "treelist/QelGrid.h"
 
 namespace
@@ -34,19 +35,6 @@ public:
     QHash<QString, QString> kept;
 };
 
-QList<QByteArray> linesOf(const QByteArray &data)
-{
-    QList<QByteArray> lines;
-    qsizetype from = 0;
-    while (from < data.size()) {
-        const qsizetype lf = data.indexOf('\n', from);
-        const qsizetype to = lf < 0 ? data.size() : lf + 1;
-        lines << data.mid(from, to - from);
-        from = to;
-    }
-    return lines;
-}
-
 bool ownedBy(const QByteArray &line, const QList<QByteArray> &keys)
 {
     const QByteArray trimmed = line.trimmed();
@@ -60,10 +48,10 @@ bool ownedBy(const QByteArray &line, const QList<QByteArray> &keys)
 QString keptProblems(const QByteArray &before, const QByteArray &after, const QList<QByteArray> &owned)
 {
     QList<QByteArray> was, now;
-    for (const QByteArray &line : linesOf(before))
+    for (const QByteArray &line : testsupport::linesOf(before))
         if (!ownedBy(line, owned))
             was << line;
-    for (const QByteArray &line : linesOf(after))
+    for (const QByteArray &line : testsupport::linesOf(after))
         if (!ownedBy(line, owned))
             now << line;
     // A last line without a line end gets one when a line is written after it.
