@@ -11,6 +11,7 @@
 #include "app/ProEdit2.h"
 #include "broker/StoreTool.h"
 #include "tests/support/CellKeys.h"
+#include "tests/support/ProfileFileFixture.h"
 #include "tests/support/TestSupport.h"
 #include "treelist/QelGrid.h"
 
@@ -93,21 +94,9 @@ const ProfileFileCase profileFiles[] = {
      true, QString::fromUtf8("B\xc3\xbcro")},
 };
 
-class ProfileWriters : public LogOnFixture
+class ProfileWriters : public ProfileFileFixture<LogOnFixture>
 {
 protected:
-    void SetUp() override
-    {
-        LogOnFixture::SetUp();
-        m_savedSettings = AppFormX.SettingsDir;
-        AppFormX.SettingsDir = AppFormX.DataDir;
-        QDir(AppFormX.DataDir).mkpath("Settings");
-    }
-    void TearDown() override
-    {
-        AppFormX.SettingsDir = m_savedSettings;
-        LogOnFixture::TearDown();
-    }
     static void key(Qt::Key k, Qt::KeyboardModifiers m = {})
     {
         QTest::keyClick(QApplication::focusWidget(), k, m);
@@ -148,9 +137,6 @@ protected:
             *said = err;
         return rc;
     }
-
-private:
-    QString m_savedSettings;
 };
 
 } // namespace
