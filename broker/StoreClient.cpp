@@ -99,6 +99,21 @@ template <class T> T decode(const QByteArray &bytes)
     return value;
 }
 
+// The owner's answer after its status: a refusal is thrown as the error it names.
+QByteArray answerBody(const QByteArray &answer)
+{
+    QDataStream in(answer);
+    quint8 status = 0;
+    in >> status;
+    if (Status(status) == Status::Refused) {
+        qint32 code = 0;
+        QString text;
+        in >> code >> text;
+        throw StoreError{code, text};
+    }
+    return answer.mid(1);
+}
+
 } // namespace
 
 StoreOwnerHooksScope::StoreOwnerHooksScope(StoreOwnerHooks hooks)
@@ -164,16 +179,7 @@ QByteArray StoreClient::call(Op op, const QByteArray &args) const
         if (!answer)
             throw unreachable(m_path);
     }
-    QDataStream in(*answer);
-    quint8 status = 0;
-    in >> status;
-    if (Status(status) == Status::Refused) {
-        qint32 code = 0;
-        QString text;
-        in >> code >> text;
-        throw StoreError{code, text};
-    }
-    return answer->mid(1);
+    return answerBody(*answer);
 }
 
 QString StoreClient::takeNotice()
@@ -292,15 +298,7 @@ void StoreClient::commit(const QList<PendingOp> &ops, const CommitContext &ctx,
         tempMap.insert(mapped);
         return;
     }
-    QDataStream in(*answer);
-    quint8 status = 0;
-    in >> status;
-    if (Status(status) == Status::Refused) {
-        qint32 code = 0;
-        QString text;
-        in >> code >> text;
-        throw StoreError{code, text};
-    }
+    QDataStream in(answerBody(*answer));
     QHash<QString, QString> mapped;
     in >> mapped;
     tempMap = std::move(mapped);

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <tuple>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -66,6 +68,19 @@ bool sameUser(int fd)
     ucred peer{};
     socklen_t n = sizeof peer;
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &n) == 0 && peer.uid == ::geteuid();
+}
+
+// A request the store answers by one call: the call's arguments read from the request in order, and
+// its answer, if it has one, written after the status.
+template <class R, class... A>
+void callStore(QDataStream &in, QDataStream &out, EmbeddedStore &store, R (EmbeddedStore::*call)(A...))
+{
+    std::tuple<std::remove_cvref_t<A>...> args;
+    std::apply([&](auto &...arg) { ((in >> arg), ...); }, args);
+    if constexpr (std::is_void_v<R>)
+        std::apply([&](auto &...arg) { (store.*call)(arg...); }, args);
+    else
+        out << std::apply([&](auto &...arg) { return (store.*call)(arg...); }, args);
 }
 
 } // namespace
@@ -227,13 +242,13 @@ QByteArray StoreOwner::answer(Client &client, const QByteArray &request)
         case Op::Open:
             break;
         case Op::TakeNotice:
-            r << store.takeNotice();
+            callStore(in, r, store, &EmbeddedStore::takeNotice);
             break;
         case Op::Displacement:
             r << store.displacement();
             break;
         case Op::ReadingDisplacement:
-            r << store.readingDisplacement();
+            callStore(in, r, store, &EmbeddedStore::readingDisplacement);
             client.reading = true;
             break;
         case Op::BeginRead:
@@ -244,43 +259,24 @@ QByteArray StoreOwner::answer(Client &client, const QByteArray &request)
             store.endRead();
             client.reading = false;
             break;
-        case Op::LogOn: {
-            QString name, password, version;
-            in >> name >> password >> version;
-            r << store.logOn(name, password, version);
+        case Op::LogOn:
+            callStore(in, r, store, &EmbeddedStore::logOn);
             break;
-        }
-        case Op::Session: {
-            QString id;
-            in >> id;
-            r << store.session(id);
+        case Op::Session:
+            callStore(in, r, store, &EmbeddedStore::session);
             break;
-        }
-        case Op::EndSession: {
-            QString id;
-            in >> id;
-            store.endSession(id);
+        case Op::EndSession:
+            callStore(in, r, store, &EmbeddedStore::endSession);
             break;
-        }
-        case Op::ChangePassword: {
-            QString name, oldPassword, newPassword;
-            in >> name >> oldPassword >> newPassword;
-            store.changePassword(name, oldPassword, newPassword);
+        case Op::ChangePassword:
+            callStore(in, r, store, &EmbeddedStore::changePassword);
             break;
-        }
-        case Op::Element: {
-            QString id;
-            in >> id;
-            r << store.element(id);
+        case Op::Element:
+            callStore(in, r, store, &EmbeddedStore::element);
             break;
-        }
-        case Op::Children: {
-            QString parent;
-            QList<int> types;
-            in >> parent >> types;
-            r << store.children(parent, types);
+        case Op::Children:
+            callStore(in, r, store, &EmbeddedStore::children);
             break;
-        }
         case Op::Search: {
             QList<int> types;
             QString column;
@@ -290,33 +286,24 @@ QByteArray StoreOwner::answer(Client &client, const QByteArray &request)
             r << store.search(types, column, words, StoreAccess::SearchMode(mode), limit);
             break;
         }
-        case Op::Setting: {
-            QString key;
-            in >> key;
-            r << store.setting(key);
+        case Op::Setting:
+            callStore(in, r, store, &EmbeddedStore::setting);
             break;
-        }
         case Op::DataFields:
-            r << store.dataFields();
+            callStore(in, r, store, &EmbeddedStore::dataFields);
             break;
         case Op::XmlMessages:
-            r << store.xmlMessages();
+            callStore(in, r, store, &EmbeddedStore::xmlMessages);
             break;
-        case Op::AssignedAccounts: {
-            QString id;
-            in >> id;
-            r << store.assignedAccounts(id);
+        case Op::AssignedAccounts:
+            callStore(in, r, store, &EmbeddedStore::assignedAccounts);
             break;
-        }
         case Op::CustomFields:
-            r << store.customFields();
+            callStore(in, r, store, &EmbeddedStore::customFields);
             break;
-        case Op::CustomFieldValues: {
-            QString id;
-            in >> id;
-            r << store.customFieldValues(id);
+        case Op::CustomFieldValues:
+            callStore(in, r, store, &EmbeddedStore::customFieldValues);
             break;
-        }
         case Op::Commit: {
             QList<PendingOp> ops;
             CommitContext ctx;

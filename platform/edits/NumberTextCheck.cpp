@@ -37,15 +37,5 @@ void RefuseNumberText(const QString &text, const TNumberTextForm &form)
                                               ? QStringLiteral("'%s' is not a valid integer value")
                                               : QStringLiteral("'%s' is not a valid floating point value"))
                                 .replace(QStringLiteral("%s"), text);
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), message,
-                    QMessageBox::NoButton, QApplication::activeWindow());
-    box.addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("OK"));
-    TDialogRequest request;
-    request.Title = box.windowTitle();
-    request.Message = message;
-    request.Buttons = {QStringLiteral("OK")};
-    request.DefaultButton = QStringLiteral("OK");
-    request.CancelButton = QStringLiteral("OK");
-    request.HasIcon = true;
-    RunScriptableDialog(box, request);
+    RunScriptableMessage(QMessageBox::Warning, message, QApplication::activeWindow());
 }

@@ -173,14 +173,7 @@ void TRzEdit::inputMethodEvent(QInputMethodEvent *event)
         QInputMethodEvent end;
         QLineEdit::inputMethodEvent(&end);
         const TBeforeComposition before = *m_beforeComposition;
-        if (text() != before.text)
-            setText(before.text);
-        if (before.selectionStart < 0)
-            setCursorPosition(before.cursor);
-        else if (before.cursor == before.selectionStart)
-            setSelection(before.selectionStart + before.selectionLength, -before.selectionLength);
-        else
-            setSelection(before.selectionStart, before.selectionLength);
+        before.RestoreTo(*this);
         event->accept();
     }
     if (ends)

@@ -12,6 +12,7 @@
 
 #include "platform/controls/FrameController.h"
 #include "platform/controls/NotifyEvent.h"
+#include "platform/edits/LineEditSelection.h"
 
 class TRzEdit : public QLineEdit
 {
@@ -63,14 +64,7 @@ private:
     // no line break (the line edit's own paste then runs).
     bool pasteOneLine(QClipboard::Mode mode);
     void adjustHeight();
-    // The text and selection from before an input method's composition, put back when its commit is
-    // refused (its pre-edit took the selected text away).
-    struct TBeforeComposition {
-        QString text;
-        int selectionStart = -1;
-        int selectionLength = 0;
-        int cursor = 0;
-    };
+    using TBeforeComposition = TLineEditSelection;
     std::optional<TBeforeComposition> m_beforeComposition;
     TFrameSettings m_frame;
     bool m_frameFlat = false;

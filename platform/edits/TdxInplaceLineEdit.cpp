@@ -98,14 +98,7 @@ void TdxInplaceLineEdit::endComposition(const QInputMethodEvent &event)
     if (!m_refused)
         return;
     m_userChange = false;
-    if (text() != before.text)
-        setText(before.text);
-    if (before.selectionStart < 0)
-        setCursorPosition(before.cursor);
-    else if (before.cursor == before.selectionStart)
-        setSelection(before.selectionStart + before.selectionLength, -before.selectionLength);
-    else
-        setSelection(before.selectionStart, before.selectionLength);
+    before.RestoreTo(*this);
 }
 
 void TdxInplaceLineEdit::keyPressEvent(QKeyEvent *event)

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/edits/LineEditSelection.h"
+
 class QInputMethodEvent;
 
 class TdxInplaceLineEdit : public QLineEdit
@@ -32,14 +34,7 @@ protected:
 
 private:
     friend class TdxInplaceLineEditCheck;
-    // The text and selection from before an input method's composition, put back when its commit is
-    // refused (its pre-edit removed the selected text).
-    struct TBeforeComposition {
-        QString text;
-        int selectionStart = -1;
-        int selectionLength = 0;
-        int cursor = 0;
-    };
+    using TBeforeComposition = TLineEditSelection;
     void endComposition(const QInputMethodEvent &event);
     // Whether a typed key is judged by TakesKey; false refuses it with a beep.
     bool takeKey(QKeyEvent &event) const;

@@ -164,15 +164,5 @@ void TCustomdxTreeList::layoutNameKeyDown(int &key)
 
 void TCustomdxTreeList::ShowLayoutError(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
-                    QMessageBox::NoButton, this);
-    box.addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("OK"));
-    TDialogRequest request;
-    request.Title = box.windowTitle();
-    request.Message = message;
-    request.Buttons = {QStringLiteral("OK")};
-    request.DefaultButton = QStringLiteral("OK");
-    request.CancelButton = QStringLiteral("OK");
-    request.HasIcon = true;
-    RunScriptableDialog(box, request);
+    RunScriptableMessage(QMessageBox::Critical, message, this);
 }

@@ -194,3 +194,17 @@ int RunScriptableDialog(QDialog &dialog, const TDialogRequest &request)
     QObject::disconnect(connection);
     return dialog.result();
 }
+
+void RunScriptableMessage(QMessageBox::Icon icon, const QString &message, QWidget *parent)
+{
+    QMessageBox box(icon, QApplication::applicationDisplayName(), message, QMessageBox::NoButton, parent);
+    box.addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("OK"));
+    TDialogRequest request;
+    request.Title = box.windowTitle();
+    request.Message = message;
+    request.Buttons = {QStringLiteral("OK")};
+    request.DefaultButton = QStringLiteral("OK");
+    request.CancelButton = QStringLiteral("OK");
+    request.HasIcon = true;
+    RunScriptableDialog(box, request);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -89,3 +90,7 @@ int ExecDialog(QDialog &dialog);
 // Makes window the active window again once a window it opened has gone, and asks again a few times
 // while the window system leaves no window of the program active.
 void GiveActivationBack(QWidget *window);
+
+// A message with an icon and one OK button, titled with the program's name, over parent: answered by
+// the active script when there is one, otherwise shown modally.
+void RunScriptableMessage(QMessageBox::Icon icon, const QString &message, QWidget *parent);

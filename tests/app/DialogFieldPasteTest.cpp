@@ -17,6 +17,7 @@
 #include "app/startup/LoginNewPassword.h"
 #include "platform/controls/ToolBar.h"
 #include "tests/app/pages/PageFixture.h"
+#include "tests/support/ActiveDialog.h"
 #include "tests/support/LineEditEntry.h"
 #include "tests/support/TestSupport.h"
 #include "ui/controls/QelEdits.h"
@@ -145,10 +146,8 @@ TEST_F(DialogFields, NewRepositoryStoresEachFieldsLineAndTheNoteItsLines)
         };
         TDialogScript script;
         script.Interact([&](QDialog &dialog) {
-            auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
-            ASSERT_NE(d, nullptr);
-            dialog.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            TNewRepositoryFrm *d = nullptr;
+            ASSERT_NO_FATAL_FAILURE(testsupport::activeForm(dialog, d));
             for (const auto &f : fields)
                 ASSERT_NO_FATAL_FAILURE(
                     pasteInto(dialog.findChild<TQelEdit *>(f.field), f.target, paste, entry));

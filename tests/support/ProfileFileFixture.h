@@ -1,5 +1,5 @@
-// A form test whose profile file lies in its own scratch data folder, with helpers that write the
-// file as given and read it back byte for byte.
+// A form test whose profile file lies in its own scratch data folder (the settings folder made the
+// data folder for the test), with helpers that write the file as given and read it back byte for byte.
 #pragma once
 
 #include <QByteArray>
@@ -12,12 +12,13 @@
 #include "core/QelApplicationForm.h"
 #include "tests/app/AppFixture.h"
 
-class ProfileFileTest : public AppFormsTest
+// Base is the form fixture that gives the test its scratch data folder.
+template <class Base> class ProfileFileFixture : public Base
 {
 protected:
     void SetUp() override
     {
-        AppFormsTest::SetUp();
+        Base::SetUp();
         m_savedSettings = AppFormX.SettingsDir;
         AppFormX.SettingsDir = AppFormX.DataDir;
         QDir(AppFormX.DataDir).mkpath("Settings");
@@ -25,7 +26,7 @@ protected:
     void TearDown() override
     {
         AppFormX.SettingsDir = m_savedSettings;
-        AppFormsTest::TearDown();
+        Base::TearDown();
     }
     static void write(const QByteArray &text)
     {
@@ -42,3 +43,5 @@ protected:
 private:
     QString m_savedSettings;
 };
+
+using ProfileFileTest = ProfileFileFixture<AppFormsTest>;

@@ -42,4 +42,17 @@ void typeKeys(QWidget *target, const QString &text)
     }
 }
 
+QList<QByteArray> linesOf(const QByteArray &data)
+{
+    QList<QByteArray> lines;
+    qsizetype from = 0;
+    while (from < data.size()) {
+        const qsizetype lf = data.indexOf('\n', from);
+        const qsizetype to = lf < 0 ? data.size() : lf + 1;
+        lines << data.mid(from, to - from);
+        from = to;
+    }
+    return lines;
+}
+
 } // namespace testsupport

@@ -1,6 +1,8 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -51,5 +53,8 @@ private:
 // One key press per character, with its text, as a keyboard sends it: a character that is no ASCII key
 // (an Arabic-Indic digit, a no-break space) comes as a key without a key code.
 void typeKeys(QWidget *target, const QString &text);
+
+// A file's text cut into its lines, each with its own line end, so that joined they give the text back.
+QList<QByteArray> linesOf(const QByteArray &data);
 
 } // namespace testsupport

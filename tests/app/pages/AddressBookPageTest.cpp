@@ -22,6 +22,7 @@
 #include "platform/treelistbase/TdxTreeListView.h"
 #include "platform/window/MessageBeep.h"
 #include "tests/app/pages/PageFixture.h"
+#include "tests/support/ActiveDialog.h"
 #include "tests/support/CellKeys.h"
 #include "tests/support/EditorPaste.h"
 #include "tests/support/TestSupport.h"
@@ -133,10 +134,8 @@ TEST_F(AddressBookPage, AddChecksTheFieldsInOrderAndStoresTheRepositoryWithItsDe
     TDialogScript script;
     QStringList firstCodes;
     script.Interact([&](QDialog &dialog) {
-        auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
-        ASSERT_NE(d, nullptr);
-        dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        TNewRepositoryFrm *d = nullptr;
+        ASSERT_NO_FATAL_FAILURE(testsupport::activeForm(dialog, d));
         type(d->edtName, "QELR7");
         type(d->edtHost, "FIN.Q7");
         type(d->edtContactName, "Dana");
@@ -386,10 +385,8 @@ TEST_F(AddressBookPage, ALostStoreWhileAddingShowsItsMessageAndStoresNothing)
     const QSet<QString> before = snapshot();
     TDialogScript script;
     script.Interact([&](QDialog &dialog) {
-        auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
-        ASSERT_NE(d, nullptr);
-        dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        TNewRepositoryFrm *d = nullptr;
+        ASSERT_NO_FATAL_FAILURE(testsupport::activeForm(dialog, d));
         for (QWidget *w :
              std::initializer_list<QWidget *>{d->edtHost, d->edtContactName, d->edtContactEmail,
                                               d->edtContactPhone, d->edtWebserverPath, d->memoUserNote})
@@ -421,10 +418,8 @@ TEST_F(AddressBookPage, ARefusedNewRepositoryComesBackWithWhatWasTyped)
     TDialogScript script;
     QString hostAfterRefusal, noteAfterRefusal;
     script.Interact([&](QDialog &dialog) {
-        auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
-        ASSERT_NE(d, nullptr);
-        dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        TNewRepositoryFrm *d = nullptr;
+        ASSERT_NO_FATAL_FAILURE(testsupport::activeForm(dialog, d));
         type(d->edtContactName, "Fay");
         type(d->edtContactEmail, "fay@example.org");
         type(d->edtContactPhone, "+1 555 0109");
@@ -521,10 +516,8 @@ TEST_F(AddressBookPage, ARefusedRepositoryNameOnceCorrectedIsStoredAndARefusalNa
         TDialogScript script;
         QString focusAfterRefusal;
         script.Interact([&](QDialog &dialog) {
-            auto *d = dynamic_cast<TNewRepositoryFrm *>(&dialog);
-            ASSERT_NE(d, nullptr);
-            dialog.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            TNewRepositoryFrm *d = nullptr;
+            ASSERT_NO_FATAL_FAILURE(testsupport::activeForm(dialog, d));
             type(d->edtName, QString());
             for (QChar ch : c.first) // as typed or pasted: a mark outside ASCII comes as its text
                 QTest::sendKeyEvent(QTest::Click, d->edtName, Qt::Key_unknown, QString(ch), Qt::NoModifier);

@@ -11,6 +11,8 @@
 #include "app/ProEdit2.h"
 #include "broker/StoreTool.h"
 #include "tests/support/CellKeys.h"
+#include "tests/support/ProfileFileFixture.h"
+#include "tests/support/TestSupport.h"
 #include "treelist/QelGrid.h"
 
 namespace
@@ -34,19 +36,6 @@ public:
     QHash<QString, QString> kept;
 };
 
-QList<QByteArray> linesOf(const QByteArray &data)
-{
-    QList<QByteArray> lines;
-    qsizetype from = 0;
-    while (from < data.size()) {
-        const qsizetype lf = data.indexOf('\n', from);
-        const qsizetype to = lf < 0 ? data.size() : lf + 1;
-        lines << data.mid(from, to - from);
-        from = to;
-    }
-    return lines;
-}
-
 bool ownedBy(const QByteArray &line, const QList<QByteArray> &keys)
 {
     const QByteArray trimmed = line.trimmed();
@@ -60,10 +49,10 @@ bool ownedBy(const QByteArray &line, const QList<QByteArray> &keys)
 QString keptProblems(const QByteArray &before, const QByteArray &after, const QList<QByteArray> &owned)
 {
     QList<QByteArray> was, now;
-    for (const QByteArray &line : linesOf(before))
+    for (const QByteArray &line : testsupport::linesOf(before))
         if (!ownedBy(line, owned))
             was << line;
-    for (const QByteArray &line : linesOf(after))
+    for (const QByteArray &line : testsupport::linesOf(after))
         if (!ownedBy(line, owned))
             now << line;
     // A last line without a line end gets one when a line is written after it.
@@ -105,21 +94,9 @@ const ProfileFileCase profileFiles[] = {
      true, QString::fromUtf8("B\xc3\xbcro")},
 };
 
-class ProfileWriters : public LogOnFixture
+class ProfileWriters : public ProfileFileFixture<LogOnFixture>
 {
 protected:
-    void SetUp() override
-    {
-        LogOnFixture::SetUp();
-        m_savedSettings = AppFormX.SettingsDir;
-        AppFormX.SettingsDir = AppFormX.DataDir;
-        QDir(AppFormX.DataDir).mkpath("Settings");
-    }
-    void TearDown() override
-    {
-        AppFormX.SettingsDir = m_savedSettings;
-        LogOnFixture::TearDown();
-    }
     static void key(Qt::Key k, Qt::KeyboardModifiers m = {})
     {
         QTest::keyClick(QApplication::focusWidget(), k, m);
@@ -160,9 +137,6 @@ protected:
             *said = err;
         return rc;
     }
-
-private:
-    QString m_savedSettings;
 };
 
 } // namespace

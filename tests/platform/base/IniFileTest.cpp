@@ -151,20 +151,6 @@ TEST(IniFile, EveryNameAndValueReadCanBeWrittenBack)
 namespace
 {
 
-// The lines of a file with their line ends, as bytes.
-QList<QByteArray> linesOf(const QByteArray &data)
-{
-    QList<QByteArray> lines;
-    qsizetype from = 0;
-    while (from < data.size()) {
-        const qsizetype lf = data.indexOf('\n', from);
-        const qsizetype to = lf < 0 ? data.size() : lf + 1;
-        lines << data.mid(from, to - from);
-        from = to;
-    }
-    return lines;
-}
-
 QByteArray readAll(const QString &file)
 {
     QFile f(file);
@@ -243,8 +229,8 @@ TEST(IniFile, AWriteKeepsEveryLineItDoesNotOwnByteForByte)
                 }
                 return out;
             };
-            QList<QByteArray> before = notOwned(linesOf(file.text), true);
-            QList<QByteArray> now = notOwned(linesOf(after), true);
+            QList<QByteArray> before = notOwned(testsupport::linesOf(file.text), true);
+            QList<QByteArray> now = notOwned(testsupport::linesOf(after), true);
             EXPECT_EQ(file.text.startsWith("\xEF\xBB\xBF"), after.startsWith("\xEF\xBB\xBF"));
             // Every line not owned is there, in order; a line added sits between them.
             qsizetype at = 0;
