@@ -117,8 +117,10 @@ void GiveActivationBack(QWidget *window)
     for (const int ms : {50, 200, 600, 1500})
         QTimer::singleShot(ms, window, [guard] {
             QWidget *active = QApplication::activeWindow();
+            // A dialog opened since has the user now: the opener waits for it.
+            const QWidget *modal = QApplication::activeModalWidget();
             if (guard && guard->isVisible() && guard->isEnabled() && (!active || !active->isVisible()) &&
-                !QApplication::activePopupWidget())
+                !QApplication::activePopupWidget() && (!modal || modal == guard))
                 guard->activateWindow();
         });
 }
