@@ -599,8 +599,9 @@ TEST_F(StoreProcess, AKilledSubmitLeavesAllOrNoneAndAnEndedProgramEndsItsSession
         ASSERT_TRUE(startHelper(
             helper, {"submit", m_dir.path(), "test", "admin", AdminPassword, QString::number(Inserts)},
             kill ? "submitting" : "done"));
-        if (kill)
+        if (kill) {
             ASSERT_TRUE(signalHelper(helper, SIGKILL));
+        }
         ASSERT_TRUE(helper.waitForFinished(ProcessTimeoutMs));
         EXPECT_EQ(
             count(storePath(), "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok'"),

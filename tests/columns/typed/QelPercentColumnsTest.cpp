@@ -153,8 +153,9 @@ TEST(PercentEditor, SnapsTypedPercentsAndHandsBackHundredths)
             sendKey(editor->Widget(), Qt::Key_Escape);
         EXPECT_EQ(editor->ValidateEdit(), !c.handedBack.isEmpty()) << c.name;
         EXPECT_EQ(editor->EditText(), c.shownAfter) << c.name;
-        if (!c.handedBack.isEmpty())
+        if (!c.handedBack.isEmpty()) {
             EXPECT_EQ(editor->Text(), c.handedBack) << c.name;
+        }
     }
 }
 
