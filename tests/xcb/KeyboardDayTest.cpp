@@ -660,31 +660,10 @@ TEST_F(KeyboardDay, ComplexWbsRowIsWalkedByTabToItsLastColumn)
 
 TEST_F(KeyboardDay, EmployeeRowToItsRepositoryCellAndThePickerByKeys)
 {
-    selectPageByKeys(TtabControlMain::EmployeesFiltering);
-    auto *employees = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
-    ASSERT_NE(employees, nullptr);
-    TEmployeeFilteringTree *frame = employees->EmployeeFilteringTree;
-    TQelTreeList *tree = frame->EmployeeFilterTree;
-    ASSERT_GT(realkeys::tabTo(frame->edtSoundsLike), 0);
-    realkeys::type("Ann");
-    press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tree->TopNode()); }));
-    ASSERT_GT(realkeys::tabTo(tree->View()), 0) << "Tab reaches the tree once it shows a row";
-    press(Qt::Key_Home);
-    // Right opens a row, Down goes on; each key is seen done before the next.
-    for (int i = 0; i < 20 && tree->FocusedNode() != nodeNamed(tree, "Ann Smith"); ++i) {
-        TdxTreeListNode *at = tree->FocusedNode();
-        ASSERT_NE(at, nullptr);
-        if (!at->Expanded() && at->HasChildren()) {
-            press(Qt::Key_Right);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() == at && at->Expanded(); }));
-        } else {
-            press(Qt::Key_Down);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() != at; }));
-        }
-    }
-    TdxTreeListNode *ann = nodeNamed(tree, "Ann Smith");
-    ASSERT_EQ(tree->FocusedNode(), ann);
+    TEmployeeFilteringTree *frame = nullptr;
+    TQelTreeList *tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(focusEmployeeByKeys("Ann Smith", frame, tree));
+    TdxTreeListNode *ann = tree->FocusedNode();
     const QString annUid = GetNodeData(ann)->Uid;
 
     // Shift+Tab to the row's first cell, then Tab along it to the repository cell.
@@ -1020,24 +999,10 @@ TEST_F(KeyboardDay, ACellReachedByKeysIsScrolledIntoViewAtScaleTwo)
 
 TEST_F(KeyboardDay, SpaceTicksAndClearsACheckCellAndItsEditorShowsOneBox)
 {
-    selectPageByKeys(TtabControlMain::EmployeesFiltering);
-    auto *employees = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
-    ASSERT_NE(employees, nullptr);
-    TEmployeeFilteringTree *frame = employees->EmployeeFilteringTree;
-    TQelTreeList *tree = frame->EmployeeFilterTree;
-    ASSERT_GT(realkeys::tabTo(frame->edtSoundsLike), 0);
-    realkeys::type("Ann");
-    press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tree->TopNode()); }));
-    ASSERT_GT(realkeys::tabTo(tree->View()), 0);
-    press(Qt::Key_Home);
-    for (int i = 0; i < 20 && tree->FocusedNode() != nodeNamed(tree, "Ann Smith"); ++i) {
-        TdxTreeListNode *at = tree->FocusedNode();
-        press(at->HasChildren() && !at->Expanded() ? Qt::Key_Right : Qt::Key_Down);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() != at || at->Expanded(); }));
-    }
-    TdxTreeListNode *ann = nodeNamed(tree, "Ann Smith");
-    ASSERT_EQ(tree->FocusedNode(), ann);
+    TEmployeeFilteringTree *frame = nullptr;
+    TQelTreeList *tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(focusEmployeeByKeys("Ann Smith", frame, tree));
+    TdxTreeListNode *ann = tree->FocusedNode();
     const QString annUid = GetNodeData(ann)->Uid;
     const int bit = frame->colCL6->Index();
     for (int i = 0; i < tree->ColumnCount() && tree->FocusedColumn() != tree->VisibleColumnOrder().front();
@@ -1227,23 +1192,9 @@ TEST_F(KeyboardDay, TheXmlGridsStateColumnHasItsCaptionAndTheEmployeeExportLeave
     ASSERT_TRUE(QTest::qWaitFor([&] { return xml->XMLMessagePivot->Count() > 0; }));
     EXPECT_EQ(xml->XMLMessagePivot->GetHeaderCaption(xml->colState->Index()), "State");
 
-    selectPageByKeys(TtabControlMain::EmployeesFiltering);
-    auto *employees = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
-    ASSERT_NE(employees, nullptr);
-    TEmployeeFilteringTree *frame = employees->EmployeeFilteringTree;
-    TQelTreeList *tree = frame->EmployeeFilterTree;
-    ASSERT_GT(realkeys::tabTo(frame->edtSoundsLike), 0);
-    realkeys::type("Ann");
-    press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tree->TopNode()); }));
-    ASSERT_GT(realkeys::tabTo(tree->View()), 0);
-    press(Qt::Key_Home);
-    for (int i = 0; i < 20 && tree->FocusedNode() != nodeNamed(tree, "Ann Smith"); ++i) {
-        TdxTreeListNode *at = tree->FocusedNode();
-        press(at->HasChildren() && !at->Expanded() ? Qt::Key_Right : Qt::Key_Down);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FocusedNode() != at || at->Expanded(); }));
-    }
-    ASSERT_EQ(tree->FocusedNode(), nodeNamed(tree, "Ann Smith"));
+    TEmployeeFilteringTree *frame = nullptr;
+    TQelTreeList *tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(focusEmployeeByKeys("Ann Smith", frame, tree));
 
     // Export To CSV from the header menu by keys.
     // Into the documents folder, where the next Save As starts as it would without this export.

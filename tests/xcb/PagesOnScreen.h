@@ -5,14 +5,18 @@
 
 #include <QApplication>
 #include <QTabBar>
+#include <QTest>
 #include <optional>
 
+#include "app/pages/EmployeeFilterFrm.h"
+#include "app/pages/EmployeeFilteringTree.h"
 #include "app/tabControlMainForm.h"
 #include "platform/treelistbase/TCustomdxTreeList.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "platform/window/DialogScript.h"
 #include "tests/app/pages/PageFixture.h"
 #include "tests/xcb/RealKeys.h"
+#include "treelist/QelTreeList.h"
 #include "ui/panels/QelPageControls.h"
 
 class PagesOnScreen : public PageFixture
@@ -66,6 +70,37 @@ protected:
         for (int i = 0; i < TtabControlMain::PageCount && host->ActivePage() != page; ++i)
             realkeys::press(toward);
         ASSERT_EQ(host->ActivePage(), page);
+    }
+
+    // By keys alone: the employee page, its sounds-like search for "Ann", Tab into the tree and Home, then
+    // Right to open a row and Down to go on until the row named row has the focus; each key is seen done
+    // before the next. The page's frame and tree are handed back.
+    void focusEmployeeByKeys(const QString &row, TEmployeeFilteringTree *&frame, TQelTreeList *&tree)
+    {
+        selectPageByKeys(TtabControlMain::EmployeesFiltering);
+        auto *employees = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
+        ASSERT_NE(employees, nullptr);
+        frame = employees->EmployeeFilteringTree;
+        tree = frame->EmployeeFilterTree;
+        ASSERT_GT(realkeys::tabTo(frame->edtSoundsLike), 0);
+        realkeys::type("Ann");
+        realkeys::press(Qt::Key_Return);
+        TQelTreeList *const shown = tree;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(shown->TopNode()); }));
+        ASSERT_GT(realkeys::tabTo(tree->View()), 0) << "Tab reaches the tree once it shows a row";
+        realkeys::press(Qt::Key_Home);
+        for (int i = 0; i < 20 && tree->FocusedNode() != nodeNamed(tree, row); ++i) {
+            TdxTreeListNode *at = tree->FocusedNode();
+            ASSERT_NE(at, nullptr);
+            if (!at->Expanded() && at->HasChildren()) {
+                realkeys::press(Qt::Key_Right);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return shown->FocusedNode() == at && at->Expanded(); }));
+            } else {
+                realkeys::press(Qt::Key_Down);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return shown->FocusedNode() != at; }));
+            }
+        }
+        ASSERT_EQ(tree->FocusedNode(), nodeNamed(tree, row));
     }
 
     TtabControlMain *host = nullptr;

@@ -183,24 +183,9 @@ TEST_F(PickReturnKeys, OneReturnInAPropertiesRowsListPicksAndPostsAndTheFocusSta
 
 TEST_F(PickReturnKeys, ReturnInTheRepositoryPickersUpperListChoosesTheHighlightedRepository)
 {
-    selectPageByKeys(TtabControlMain::EmployeesFiltering);
-    auto *employees = dynamic_cast<TEmployeeFilterFrm *>(host->EmployeeFilterFrm);
-    ASSERT_NE(employees, nullptr);
-    TEmployeeFilteringTree *frame = employees->EmployeeFilteringTree;
-    TQelTreeList *tree = frame->EmployeeFilterTree;
-    ASSERT_GT(realkeys::tabTo(frame->edtSoundsLike), 0);
-    realkeys::type("Ann");
-    press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(tree, "Ann Smith")); }));
-    ASSERT_GT(realkeys::tabTo(tree->View()), 0);
-    press(Qt::Key_Home);
-    for (int i = 0; i < 20 && tree->FocusedNode() != nodeNamed(tree, "Ann Smith"); ++i) {
-        if (!tree->FocusedNode()->Expanded() && tree->FocusedNode()->HasChildren())
-            press(Qt::Key_Right);
-        else
-            press(Qt::Key_Down);
-    }
-    ASSERT_EQ(tree->FocusedNode(), nodeNamed(tree, "Ann Smith"));
+    TEmployeeFilteringTree *frame = nullptr;
+    TQelTreeList *tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(focusEmployeeByKeys("Ann Smith", frame, tree));
     // Shift+Tab to the first cell, Tab along the row to the repository cell.
     for (int i = 0; i < tree->ColumnCount() && tree->FocusedColumn() != tree->VisibleColumnOrder().front();
          ++i)
