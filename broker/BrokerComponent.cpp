@@ -32,6 +32,7 @@ void BrokerComponent::reset()
     m_requestHook = nullptr;
     m_failNextRequest.reset();
     m_callObserver = nullptr;
+    m_route = StoreRoute::Owner;
 }
 
 void BrokerComponent::clearSession()

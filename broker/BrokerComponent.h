@@ -140,7 +140,7 @@ private:
     std::optional<int> m_failNextRequest;
     std::function<void(const QString &)> m_callObserver;
     std::unique_ptr<StoreAccess> m_store;
-    StoreRoute m_route = StoreRoute::InProcess;
+    StoreRoute m_route = StoreRoute::Owner;
     void endCall();
     int m_callDepth = 0;
     bool m_storeChecked = false;

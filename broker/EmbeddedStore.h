@@ -182,6 +182,7 @@ public:
     static QString richTextKey(int tableType);
 
 private:
+    friend struct StoreInternals; // the tests' raw changes
     EmbeddedStore(sqlite3 *db, QString path);
     // A kept statement; in a read, the first one opens the read transaction.
     sqlite3_stmt *prepare(const char *sql);

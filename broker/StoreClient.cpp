@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -72,6 +74,17 @@ int connectTo(const QString &storePath)
         return -1;
     }
     return fd;
+}
+
+// Whether a live owner holds the store's lock (one that is starting, serving or ending).
+bool ownerHoldsLock(const QString &storePath)
+{
+    const int fd = ::open(QFile::encodeName(storewire::ownerLockPath(storePath)).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
 }
 
 StoreError unreachable(const QString &storePath)
@@ -151,9 +164,17 @@ void StoreClient::connectOwner()
         return;
     startOwner(m_path);
     const qint64 until = QDateTime::currentMSecsSinceEpoch() + OwnerStartMs;
+    qint64 started = QDateTime::currentMSecsSinceEpoch();
     while ((m_fd = connectTo(m_path)) < 0) {
-        if (QDateTime::currentMSecsSinceEpoch() >= until)
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now >= until)
             throw unreachable(m_path);
+        // An owner that ended before this client reached it (its idle time ran out) leaves its lock free:
+        // another one is started.
+        if (now - started >= 200 && !ownerHoldsLock(m_path)) {
+            startOwner(m_path);
+            started = now;
+        }
         ::usleep(2000);
     }
 }

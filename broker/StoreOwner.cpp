@@ -144,15 +144,54 @@ bool StoreOwner::start(QString *why)
 
 void StoreOwner::stop()
 {
+    const std::lock_guard<std::mutex> held(m_jobLock);
+    m_stopAsked = true;
     const quint64 one = 1;
     if (m_wakeFd >= 0) [[maybe_unused]]
         const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
 }
 
+bool StoreOwner::runInside(const std::function<void(EmbeddedStore &)> &job)
+{
+    std::unique_lock<std::mutex> held(m_jobLock);
+    m_jobDone.wait(held, [this] { return m_serving || m_served; }); // an owner opening its store is waited for
+    if (!m_serving || !m_store)
+        return false;
+    m_job = &job;
+    m_jobFailure = nullptr;
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    m_jobDone.wait(held, [this] { return m_job == nullptr; });
+    if (m_jobFailure)
+        std::rethrow_exception(std::exchange(m_jobFailure, nullptr));
+    return true;
+}
+
+bool StoreOwner::takeWake()
+{
+    quint64 count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &count, sizeof count);
+    const std::lock_guard<std::mutex> held(m_jobLock);
+    if (m_job) {
+        try {
+            (*m_job)(*m_store);
+        } catch (...) {
+            m_jobFailure = std::current_exception();
+        }
+        m_job = nullptr;
+        m_jobDone.notify_all();
+    }
+    return m_stopAsked;
+}
+
 void StoreOwner::serve(int idleMs)
 {
-    if (m_listenFd < 0)
+    if (m_listenFd < 0) {
+        const std::lock_guard<std::mutex> held(m_jobLock);
+        m_served = true;
+        m_jobDone.notify_all();
         return;
+    }
     try {
         m_store = EmbeddedStore::open(m_path);
         m_store->holdExclusively();
@@ -161,18 +200,21 @@ void StoreOwner::serve(int idleMs)
         m_openCode = e.code;
         m_openText = e.detail;
     }
+    {
+        const std::lock_guard<std::mutex> held(m_jobLock);
+        m_serving = true;
+        m_jobDone.notify_all();
+    }
     std::vector<Client> clients;
     qint64 idleSince = nowMs();
     for (;;) {
-        if (clients.empty() && nowMs() - idleSince >= idleMs)
-            break;
         std::vector<pollfd> fds{{m_listenFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
         for (const Client &c : clients)
             fds.push_back({c.fd, POLLIN, 0});
         const int timeout = clients.empty() ? int(std::max<qint64>(0, idleMs - (nowMs() - idleSince))) : -1;
         if (::poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR)
             break;
-        if (fds[1].revents)
+        if (fds[1].revents && takeWake())
             break;
         for (size_t i = 2; i < fds.size(); ++i) {
             if (!fds[i].revents)
@@ -198,6 +240,16 @@ void StoreOwner::serve(int idleMs)
         }
         if (clients.empty() && fds.size() > 2)
             idleSince = nowMs();
+        // A client that connected while the owner was idle is served: the idle time ends only with none
+        // waiting.
+        if (clients.empty() && !(fds[0].revents & POLLIN) && nowMs() - idleSince >= idleMs)
+            break;
+    }
+    {
+        const std::lock_guard<std::mutex> held(m_jobLock);
+        m_serving = false;
+        m_served = true;
+        m_jobDone.notify_all();
     }
     for (const Client &c : clients)
         ::close(c.fd);

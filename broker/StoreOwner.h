@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QString>
-#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 class EmbeddedStore;
 
@@ -20,15 +22,20 @@ public:
     // removed first). False when another owner serves the store, or with why when the socket cannot be made.
     bool start(QString *why = nullptr);
     // Opens the store and serves its clients until none was connected for idleMs; then closes the store,
-    // which writes its log into the file, and removes the socket.
+    // which writes its log into the file, and removes the socket. Returns at once when start failed.
     void serve(int idleMs = 2000);
     // Ends serve from another thread (tests host the owner in a thread).
     void stop();
+    // Runs the job on the owner's store between two requests, from another thread of the owner's process
+    // (a test's look into the store it serves); false, with the job not run, when the owner does not serve.
+    bool runInside(const std::function<void(EmbeddedStore &)> &job);
 
 private:
     struct Client;
     QByteArray answer(Client &client, const QByteArray &request);
     void finish();
+    // The jobs runInside handed over and the end stop asked for; true when serve is to end.
+    bool takeWake();
 
     QString m_path;
     int m_lockFd = -1, m_listenFd = -1, m_wakeFd = -1;
@@ -36,6 +43,11 @@ private:
     // Why the store could not be opened: every client is told.
     int m_openCode = 0;
     QString m_openText;
+    std::mutex m_jobLock;
+    std::condition_variable m_jobDone;
+    const std::function<void(EmbeddedStore &)> *m_job = nullptr;
+    std::exception_ptr m_jobFailure;
+    bool m_serving = false, m_served = false, m_stopAsked = false;
 };
 
 // The store tool's serve mode: owns the store at the path until its last client left.

@@ -1,9 +1,16 @@
 #include "broker/testhooks/BrokerTestHooks.h"
 
 #include "broker/BrokerComponent.h"
+#include "broker/BrokerDataFolder.h"
 #include "broker/PasswordHash.h"
 #include "broker/StoreKinds.h"
 #include "broker/StoreTool.h"
+#include "broker/include/ServerRow.h"
+#include "broker/testhooks/HostedStoreOwners.h"
+
+struct StoreInternals {
+    static void exec(EmbeddedStore &store, const QByteArray &sql) { store.exec(sql.constData()); }
+};
 
 namespace BrokerTestHooks
 {
@@ -29,8 +36,24 @@ void AllowWeakHashIterations(bool allow)
 
 int StoreStatementCount()
 {
-    const auto *store = dynamic_cast<const EmbeddedStore *>(&BrokerComponent::instance().request());
-    return store ? store->statementCount() : -1;
+    BrokerComponent &component = BrokerComponent::instance();
+    if (const auto *store = dynamic_cast<const EmbeddedStore *>(&component.request()))
+        return store->statementCount();
+    return WithStore(StorePathForServer(component.serverName()),
+                     [](EmbeddedStore &store) { return store.statementCount(); });
+}
+
+void OnStore(const QString &path, const std::function<void(EmbeddedStore &store)> &job)
+{
+    if (HostedStoreOwners::runInside(path, job))
+        return;
+    const std::unique_ptr<EmbeddedStore> store = EmbeddedStore::open(path);
+    job(*store);
+}
+
+void ExecOnStore(const QString &path, const QString &sql)
+{
+    OnStore(path, [&](EmbeddedStore &store) { StoreInternals::exec(store, sql.toUtf8()); });
 }
 
 void ObserveCalls(std::function<void(const QString &call)> observer)

@@ -3,7 +3,11 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
+#include "broker/EmbeddedStore.h"
 #include "broker/StoreKinds.h"
 
 namespace BrokerTestHooks
@@ -22,5 +26,23 @@ int StoreStatementCount();
 // Every member called on a broker object from now on, by name (with the key of update and the value put
 // into a property); an empty observer ends it.
 void ObserveCalls(std::function<void(const QString &call)> observer);
+
+// Runs the job on the store at the path as it is held now: on the store of the owner hosted in this process
+// that serves it, between two of its requests, or on the store opened for the job alone when none serves it
+// (another program's look or change).
+void OnStore(const QString &path, const std::function<void(EmbeddedStore &store)> &job);
+template <class Job> auto WithStore(const QString &path, Job job)
+{
+    using Result = std::invoke_result_t<Job &, EmbeddedStore &>;
+    if constexpr (std::is_void_v<Result>)
+        OnStore(path, job);
+    else {
+        std::optional<Result> result;
+        OnStore(path, [&](EmbeddedStore &store) { result.emplace(job(store)); });
+        return std::move(*result);
+    }
+}
+// SQL run on the store's own connection as OnStore runs a job; throws StoreError when it fails.
+void ExecOnStore(const QString &path, const QString &sql);
 
 } // namespace BrokerTestHooks

@@ -106,36 +106,29 @@ protected:
     static constexpr const char *RightsPassword = "Rights9Pass";
     template <typename Rows> void addUsersWithClearance(const Rows &rows)
     {
-        auto store = EmbeddedStore::open(storePath());
-        store->begin();
-        for (const auto &u : rows)
-            store->addUser(u.user, u.user, office, u.clearance1, u.clearance6, RightsPassword, std::nullopt);
-        store->commitTransaction();
+        BrokerTestHooks::WithStore(storePath(), [&](EmbeddedStore &store) {
+            store.begin();
+            for (const auto &u : rows)
+                store.addUser(u.user, u.user, office, u.clearance1, u.clearance6, RightsPassword, std::nullopt);
+            store.commitTransaction();
+        });
     }
 
     // Another program sets a clearance word of the user in the store (`clearance::FirstWordField` or
     // `clearance::SixthWordField`): a right withdrawn or given back during a session.
     void setClearanceInStore(const char *logon, QLatin1String field, qint64 value)
     {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(
-            sqlite3_open_v2(QFile::encodeName(storePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-            SQLITE_OK);
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt *update = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db,
-                                     "UPDATE element_values SET value = ?1 WHERE key = ?2 AND element_id = "
-                                     "(SELECT element_id FROM users WHERE logon_name = ?3)",
-                                     -1, &update, nullptr),
-                  SQLITE_OK);
-        const QByteArray text = QByteArray::number(value);
-        sqlite3_bind_text(update, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(update, 2, field.data(), int(field.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(update, 3, logon, -1, SQLITE_TRANSIENT);
-        EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
-        EXPECT_EQ(sqlite3_changes(db), 1) << logon;
-        sqlite3_finalize(update);
-        sqlite3_close_v2(db);
+        BrokerTestHooks::ExecOnStore(
+            storePath(), QStringLiteral("UPDATE element_values SET value = '%1' WHERE key = '%2' AND element_id = "
+                                        "(SELECT element_id FROM users WHERE logon_name = '%3')")
+                             .arg(QString::number(value), QString(field), QString::fromUtf8(logon)));
+        const bool set = BrokerTestHooks::WithStore(storePath(), [&](EmbeddedStore &store) {
+            for (const EmbeddedStore::UserInfo &u : store.users())
+                if (u.logonName == QLatin1String(logon))
+                    return (field == clearance::FirstWordField ? u.clearance1 : u.clearance6) == value;
+            return false;
+        });
+        EXPECT_TRUE(set) << logon;
     }
 
     // A fresh component's log-on of one of those users.

@@ -54,14 +54,13 @@ protected:
 
     void store(const QString &value)
     {
-        auto s = EmbeddedStore::open(storePath());
-        s->setValue(folder, ValueKey, value);
+        BrokerTestHooks::WithStore(storePath(), [&](EmbeddedStore &s) { s.setValue(folder, ValueKey, value); });
     }
 
     QString stored()
     {
-        auto s = EmbeddedStore::open(storePath());
-        return s->element(folder)->value(ValueKey);
+        return BrokerTestHooks::WithStore(storePath(),
+                                          [&](EmbeddedStore &s) { return s.element(folder)->value(ValueKey); });
     }
 
     // Loads the tree from the store again; the node of the folder.
@@ -149,12 +148,11 @@ TEST_F(StoredValues, AnAmountEditorOpenedAndLeftSendsNothingAndANegativeAmountKe
     auto *multy = column<QelTreeListMultyTypeColumn>();
     multy->QelKey = "MULTY";
     multy->SetQelMultyTypeColumnType(pmtCurrency);
-    {
-        auto s = EmbeddedStore::open(storePath());
-        s->setValue(folder, ValueKey, "-1234.5");
-        s->setValue(folder, "AMOUNT", "-1234.5");
-        s->setValue(folder, "MULTY", "-1234.5");
-    }
+    BrokerTestHooks::WithStore(storePath(), [&](EmbeddedStore &s) {
+        s.setValue(folder, ValueKey, "-1234.5");
+        s.setValue(folder, "AMOUNT", "-1234.5");
+        s.setValue(folder, "MULTY", "-1234.5");
+    });
     ASSERT_TRUE(reload());
     for (TdxTreeListColumn *c : std::initializer_list<TdxTreeListColumn *>{currency, bounded, multy}) {
         SCOPED_TRACE(c->Index());
@@ -189,12 +187,11 @@ TEST_F(StoredValues, NumberEditorsOpenedAndLeftSendNothingAndTypedNumbersGoBackI
     commaNumeric->QelKey = "COMMA_NUMERIC";
     commaNumeric->SetQelMultyTypeColumnType(pmtNumeric);
     commaNumeric->SetFormatSettings(comma);
-    {
-        auto s = EmbeddedStore::open(storePath());
-        s->setValue(folder, ValueKey, "12.5");
-        s->setValue(folder, "NUMERIC", "12.5");
-        s->setValue(folder, "COMMA_NUMERIC", "12.5");
-    }
+    BrokerTestHooks::WithStore(storePath(), [&](EmbeddedStore &s) {
+        s.setValue(folder, ValueKey, "12.5");
+        s.setValue(folder, "NUMERIC", "12.5");
+        s.setValue(folder, "COMMA_NUMERIC", "12.5");
+    });
     ASSERT_TRUE(reload());
     EXPECT_EQ(cell(spin), "12,5");
     EXPECT_EQ(cell(numeric), "12.5");
