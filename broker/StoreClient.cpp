@@ -225,7 +225,11 @@ void StoreClient::beginRead()
 
 void StoreClient::endRead()
 {
-    call(Op::EndRead);
+    // Ends a call (from a destructor): an owner that ended or a store it dropped holds no read any more.
+    try {
+        call(Op::EndRead);
+    } catch (const StoreError &) {
+    }
 }
 
 StoreAccess::Session StoreClient::logOn(const QString &logonName, const QString &password,

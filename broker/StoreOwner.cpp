@@ -27,6 +27,9 @@ using storewire::Status;
 struct StoreOwner::Client {
     int fd = -1;
     bool reading = false; // a read transaction of its call is open
+    // Why the store it was served from was dropped: the file at the path is no longer the one it wrote. Every
+    // later request of this client is told so; a client that connects afterwards gets the file there now.
+    std::optional<QString> displaced;
 };
 
 namespace
@@ -155,16 +158,17 @@ bool StoreOwner::runInside(const std::function<void(EmbeddedStore &)> &job)
 {
     std::unique_lock<std::mutex> held(m_jobLock);
     m_jobDone.wait(held, [this] { return m_serving || m_served; }); // an owner opening its store is waited for
-    if (!m_serving || !m_store)
+    if (!m_serving)
         return false;
     m_job = &job;
+    m_jobRan = false;
     m_jobFailure = nullptr;
     const quint64 one = 1;
     [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
     m_jobDone.wait(held, [this] { return m_job == nullptr; });
     if (m_jobFailure)
         std::rethrow_exception(std::exchange(m_jobFailure, nullptr));
-    return true;
+    return m_jobRan;
 }
 
 bool StoreOwner::takeWake()
@@ -174,7 +178,10 @@ bool StoreOwner::takeWake()
     const std::lock_guard<std::mutex> held(m_jobLock);
     if (m_job) {
         try {
-            (*m_job)(*m_store);
+            if (m_store) {
+                (*m_job)(*m_store);
+                m_jobRan = true;
+            }
         } catch (...) {
             m_jobFailure = std::current_exception();
         }
@@ -192,20 +199,13 @@ void StoreOwner::serve(int idleMs)
         m_jobDone.notify_all();
         return;
     }
-    try {
-        m_store = EmbeddedStore::open(m_path);
-        m_store->holdExclusively();
-    } catch (const StoreError &e) {
-        m_store.reset();
-        m_openCode = e.code;
-        m_openText = e.detail;
-    }
+    openStore();
     {
         const std::lock_guard<std::mutex> held(m_jobLock);
         m_serving = true;
         m_jobDone.notify_all();
     }
-    std::vector<Client> clients;
+    std::vector<Client> &clients = m_clients;
     qint64 idleSince = nowMs();
     for (;;) {
         std::vector<pollfd> fds{{m_listenFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
@@ -253,7 +253,33 @@ void StoreOwner::serve(int idleMs)
     }
     for (const Client &c : clients)
         ::close(c.fd);
+    clients.clear();
     finish();
+}
+
+void StoreOwner::dropStore(const QString &why)
+{
+    // Closed without writing its log into the file now at the path (the store's own rule for a displaced
+    // file); a client connected now is told why at each request, a later one opens what is there.
+    m_store.reset();
+    m_openCode = storecodes::ConnectionLost;
+    m_openText = why;
+    for (Client &c : m_clients) {
+        c.displaced = why;
+        c.reading = false;
+    }
+}
+
+void StoreOwner::openStore()
+{
+    try {
+        m_store = EmbeddedStore::open(m_path);
+        m_store->holdExclusively();
+    } catch (const StoreError &e) {
+        m_store.reset();
+        m_openCode = e.code;
+        m_openText = e.detail;
+    }
 }
 
 void StoreOwner::finish()
@@ -284,6 +310,22 @@ QByteArray StoreOwner::answer(Client &client, const QByteArray &request)
     quint8 op = 0;
     in >> op;
     try {
+        // A store that could not be opened (busy, read-only folder, refused) or that was displaced is opened
+        // again at the next request: the file there now is judged afresh.
+        if ((!m_store || client.displaced) && Op(op) == Op::EndRead) {
+            client.reading = false;
+            return QByteArray(1, char(Status::Done)); // no store, no read to end
+        }
+        if (client.displaced) {
+            if (Op(op) != Op::Displacement && Op(op) != Op::ReadingDisplacement)
+                throw StoreError{storecodes::ConnectionLost, *client.displaced};
+            QByteArray result;
+            QDataStream r(&result, QIODevice::WriteOnly);
+            r << quint8(Status::Done) << std::optional<QString>(*client.displaced);
+            return result;
+        }
+        if (!m_store)
+            openStore();
         if (!m_store)
             throw StoreError{m_openCode, m_openText};
         EmbeddedStore &store = *m_store;
@@ -296,13 +338,21 @@ QByteArray StoreOwner::answer(Client &client, const QByteArray &request)
         case Op::TakeNotice:
             callStore(in, r, store, &EmbeddedStore::takeNotice);
             break;
-        case Op::Displacement:
-            r << store.displacement();
+        case Op::Displacement: {
+            const std::optional<QString> why = store.displacement();
+            r << why;
+            if (why)
+                dropStore(*why);
             break;
-        case Op::ReadingDisplacement:
-            callStore(in, r, store, &EmbeddedStore::readingDisplacement);
-            client.reading = true;
+        }
+        case Op::ReadingDisplacement: {
+            const std::optional<QString> why = store.readingDisplacement();
+            r << why;
+            client.reading = !why;
+            if (why)
+                dropStore(*why);
             break;
+        }
         case Op::BeginRead:
             store.beginRead();
             client.reading = true;
@@ -379,6 +429,9 @@ QByteArray StoreOwner::answer(Client &client, const QByteArray &request)
         }
         return result;
     } catch (const StoreError &e) {
+        // A file no longer the store's: nothing more is written through this connection.
+        if (m_store && e.code == storecodes::ConnectionLost && !m_store->fileInPlace())
+            dropStore(e.detail);
         return refused(e.code, e.detail);
     } catch (const std::exception &e) {
         return refused(storecodes::InternalException, QString::fromUtf8(e.what()));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class EmbeddedStore;
 
@@ -27,19 +28,23 @@ public:
     // Ends serve from another thread (tests host the owner in a thread).
     void stop();
     // Runs the job on the owner's store between two requests, from another thread of the owner's process
-    // (a test's look into the store it serves); false, with the job not run, when the owner does not serve.
+    // (a test's look into the store it serves); false, with the job not run, when the owner does not serve
+    // or holds no store now.
     bool runInside(const std::function<void(EmbeddedStore &)> &job);
 
 private:
     struct Client;
     QByteArray answer(Client &client, const QByteArray &request);
     void finish();
+    void openStore();
+    void dropStore(const QString &why);
     // The jobs runInside handed over and the end stop asked for; true when serve is to end.
     bool takeWake();
 
     QString m_path;
     int m_lockFd = -1, m_listenFd = -1, m_wakeFd = -1;
     std::unique_ptr<EmbeddedStore> m_store;
+    std::vector<Client> m_clients;
     // Why the store could not be opened: every client is told.
     int m_openCode = 0;
     QString m_openText;
@@ -47,7 +52,7 @@ private:
     std::condition_variable m_jobDone;
     const std::function<void(EmbeddedStore &)> *m_job = nullptr;
     std::exception_ptr m_jobFailure;
-    bool m_serving = false, m_served = false, m_stopAsked = false;
+    bool m_serving = false, m_served = false, m_stopAsked = false, m_jobRan = false;
 };
 
 // The store tool's serve mode: owns the store at the path until its last client left.

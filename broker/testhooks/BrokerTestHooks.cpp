@@ -1,5 +1,7 @@
 #include "broker/testhooks/BrokerTestHooks.h"
 
+#include <sqlite3.h>
+
 #include "broker/BrokerComponent.h"
 #include "broker/BrokerDataFolder.h"
 #include "broker/PasswordHash.h"
@@ -10,6 +12,25 @@
 
 struct StoreInternals {
     static void exec(EmbeddedStore &store, const QByteArray &sql) { store.exec(sql.constData()); }
+    static QList<QStringList> query(EmbeddedStore &store, const QByteArray &sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(store.m_db, sql.constData(), -1, &s, nullptr) != SQLITE_OK)
+            throw StoreError{storecodes::InternalException, QString::fromUtf8(sqlite3_errmsg(store.m_db))};
+        QList<QStringList> rows;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i)
+                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)));
+            rows << row;
+        }
+        const QString error = QString::fromUtf8(sqlite3_errmsg(store.m_db));
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE)
+            throw StoreError{storecodes::InternalException, error};
+        return rows;
+    }
 };
 
 namespace BrokerTestHooks
@@ -49,6 +70,16 @@ void OnStore(const QString &path, const std::function<void(EmbeddedStore &store)
         return;
     const std::unique_ptr<EmbeddedStore> store = EmbeddedStore::open(path);
     job(*store);
+}
+
+std::optional<QList<QStringList>> QueryOnOwnersStore(const QString &path, const QString &sql)
+{
+    QList<QStringList> rows;
+    if (!HostedStoreOwners::runInside(path, [&](EmbeddedStore &store) {
+            rows = StoreInternals::query(store, sql.toUtf8());
+        }))
+        return std::nullopt;
+    return rows;
 }
 
 void ExecOnStore(const QString &path, const QString &sql)

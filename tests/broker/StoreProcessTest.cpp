@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "broker/StoreTool.h"
+#include "broker/testhooks/HostedStoreOwners.h"
 #include "tests/support/BrokerFixture.h"
 
 namespace
@@ -78,8 +79,11 @@ protected:
                << "\" from the helper: " << p.readAllStandardError().toStdString();
     }
 
+    // A count in the store: as its owner holds it while one serves it, else read from the file itself.
     int count(const QString &path, const char *query)
     {
+        if (const auto rows = BrokerTestHooks::QueryOnOwnersStore(path, query))
+            return rows->isEmpty() ? -1 : rows->first().value(0).toInt();
         sqlite3 *db = nullptr;
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt *s = nullptr;
@@ -89,6 +93,13 @@ protected:
         sqlite3_finalize(s);
         sqlite3_close_v2(db);
         return n;
+    }
+    // The program leaves the store and its owner ends, as a user sees it a moment after the last program
+    // closed: the files are then the user's to copy, read or replace.
+    static void leave(const QString &path)
+    {
+        CoQelBroker::ResetComponent();
+        ASSERT_TRUE(HostedStoreOwners::waitForEnd(path));
     }
     QByteArray filesNear(const QString &path) const
     {
@@ -176,11 +187,16 @@ protected:
     QStringList repositories(const QString &path)
     {
         QStringList names;
+        const char *query = "SELECT name FROM elements WHERE type = 219 ORDER BY rowid";
+        if (const auto rows = BrokerTestHooks::QueryOnOwnersStore(path, query)) {
+            for (const QStringList &row : *rows)
+                names << row.value(0);
+            return names;
+        }
         sqlite3 *db = nullptr;
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM elements WHERE type = 219 ORDER BY rowid", -1, &s,
-                               nullptr) == SQLITE_OK)
+        if (sqlite3_prepare_v2(db, query, -1, &s, nullptr) == SQLITE_OK)
             while (sqlite3_step(s) == SQLITE_ROW)
                 names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
         sqlite3_finalize(s);
@@ -236,7 +252,7 @@ protected:
     // A fresh program on the store "life" as the backup holds it, logged on as its administrator.
     void restoreLifeAndLogOn(const QString &backup)
     {
-        CoQelBroker::ResetComponent();
+        ASSERT_NO_FATAL_FAILURE(leave(toolStore("life")));
         ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
         logOn("admin", "Life9Pass", "481", "life");
         ASSERT_TRUE(lastSubmit == Variant(true));
