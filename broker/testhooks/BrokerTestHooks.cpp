@@ -1,7 +1,10 @@
 #include "broker/testhooks/BrokerTestHooks.h"
 
+#include <QScopeGuard>
+
 #include "broker/BrokerComponent.h"
 #include "broker/BrokerDataFolder.h"
+#include "broker/EmbeddedStoreParts.h"
 #include "broker/PasswordHash.h"
 #include "broker/StoreKinds.h"
 #include "broker/StoreTool.h"
@@ -10,6 +13,25 @@
 
 struct StoreInternals {
     static void exec(EmbeddedStore &store, const QByteArray &sql) { store.exec(sql.constData()); }
+    static QList<QStringList> query(EmbeddedStore &store, const QByteArray &sql)
+    {
+        sqlite3_stmt *statement = nullptr;
+        if (const int rc = sqlite3_prepare_v2(store.m_db, sql.constData(), -1, &statement, nullptr);
+            rc != SQLITE_OK)
+            throw storeparts::sqliteError(rc, store.m_db);
+        const auto finalize = qScopeGuard([statement] { sqlite3_finalize(statement); });
+        QList<QStringList> rows;
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            QStringList cells;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                cells << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)));
+            rows << cells;
+        }
+        if (rc != SQLITE_DONE)
+            throw storeparts::sqliteError(rc, store.m_db);
+        return rows;
+    }
 };
 
 namespace BrokerTestHooks
@@ -54,6 +76,11 @@ void OnStore(const QString &path, const std::function<void(EmbeddedStore &store)
 void ExecOnStore(const QString &path, const QString &sql)
 {
     OnStore(path, [&](EmbeddedStore &store) { StoreInternals::exec(store, sql.toUtf8()); });
+}
+
+QList<QStringList> QueryOnStore(const QString &path, const QString &sql)
+{
+    return WithStore(path, [&](EmbeddedStore &store) { return StoreInternals::query(store, sql.toUtf8()); });
 }
 
 void ObserveCalls(std::function<void(const QString &call)> observer)

@@ -1,7 +1,9 @@
 // Test-only controls of the broker component; linked by the tests and benchmarks, never by the program.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -44,5 +46,8 @@ template <class Job> auto WithStore(const QString &path, Job job)
 }
 // SQL run on the store's own connection as OnStore runs a job; throws StoreError when it fails.
 void ExecOnStore(const QString &path, const QString &sql);
+// The rows a SELECT reads on that same connection, each as the texts of its cells (NULL as an empty text);
+// throws StoreError when it fails.
+QList<QStringList> QueryOnStore(const QString &path, const QString &sql);
 
 } // namespace BrokerTestHooks
