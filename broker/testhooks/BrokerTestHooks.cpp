@@ -1,9 +1,10 @@
 #include "broker/testhooks/BrokerTestHooks.h"
 
-#include <sqlite3.h>
+#include <QScopeGuard>
 
 #include "broker/BrokerComponent.h"
 #include "broker/BrokerDataFolder.h"
+#include "broker/EmbeddedStoreParts.h"
 #include "broker/PasswordHash.h"
 #include "broker/StoreKinds.h"
 #include "broker/StoreTool.h"
@@ -14,21 +15,21 @@ struct StoreInternals {
     static void exec(EmbeddedStore &store, const QByteArray &sql) { store.exec(sql.constData()); }
     static QList<QStringList> query(EmbeddedStore &store, const QByteArray &sql)
     {
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(store.m_db, sql.constData(), -1, &s, nullptr) != SQLITE_OK)
-            throw StoreError{storecodes::InternalException, QString::fromUtf8(sqlite3_errmsg(store.m_db))};
+        sqlite3_stmt *statement = nullptr;
+        if (const int rc = sqlite3_prepare_v2(store.m_db, sql.constData(), -1, &statement, nullptr);
+            rc != SQLITE_OK)
+            throw storeparts::sqliteError(rc, store.m_db);
+        const auto finalize = qScopeGuard([statement] { sqlite3_finalize(statement); });
         QList<QStringList> rows;
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            QStringList row;
-            for (int i = 0; i < sqlite3_column_count(s); ++i)
-                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)));
-            rows << row;
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            QStringList cells;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                cells << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)));
+            rows << cells;
         }
-        const QString error = QString::fromUtf8(sqlite3_errmsg(store.m_db));
-        sqlite3_finalize(s);
         if (rc != SQLITE_DONE)
-            throw StoreError{storecodes::InternalException, error};
+            throw storeparts::sqliteError(rc, store.m_db);
         return rows;
     }
 };
@@ -85,6 +86,11 @@ std::optional<QList<QStringList>> QueryOnOwnersStore(const QString &path, const 
 void ExecOnStore(const QString &path, const QString &sql)
 {
     OnStore(path, [&](EmbeddedStore &store) { StoreInternals::exec(store, sql.toUtf8()); });
+}
+
+QList<QStringList> QueryOnStore(const QString &path, const QString &sql)
+{
+    return WithStore(path, [&](EmbeddedStore &store) { return StoreInternals::query(store, sql.toUtf8()); });
 }
 
 void ObserveCalls(std::function<void(const QString &call)> observer)

@@ -46,6 +46,9 @@ template <class Job> auto WithStore(const QString &path, Job job)
 }
 // SQL run on the store's own connection as OnStore runs a job; throws StoreError when it fails.
 void ExecOnStore(const QString &path, const QString &sql);
+// The rows a SELECT reads on that same connection, each as the texts of its cells (NULL as an empty text);
+// throws StoreError when it fails.
+QList<QStringList> QueryOnStore(const QString &path, const QString &sql);
 // The rows of a query, as text, on the store of the owner hosted in this process that serves the path;
 // nothing when no owner holds the store (the file may then be read by itself).
 std::optional<QList<QStringList>> QueryOnOwnersStore(const QString &path, const QString &sql);

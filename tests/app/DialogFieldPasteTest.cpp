@@ -161,11 +161,11 @@ TEST_F(DialogFields, NewRepositoryStoresEachFieldsLineAndTheNoteItsLines)
         });
         page->cmdAdd->click();
         EXPECT_EQ(titles(script), QStringList({"New Repository"}));
-        auto store = openStore();
         RowPtr stored;
-        for (const RowPtr &r : store->children({}, {storekinds::pmeQUEUE}))
+        for (const RowPtr &r :
+             withStore([](EmbeddedStore &store) { return store.children({}, {storekinds::pmeQUEUE}); }))
             if (r->value("ELEMENT_NAME") == fields[0].target)
-                stored = store->element(r->value("ELEMENT_ID"));
+                stored = storedElement(r->value("ELEMENT_ID"));
         ASSERT_TRUE(stored) << "the repository is stored under its name";
         for (const auto &f : fields)
             EXPECT_EQ(stored->value(f.key), f.target) << f.key;
@@ -228,7 +228,9 @@ TEST_F(DialogFields, TheLogOnAndUpdatePasswordTakeThePastedLineAndATypedLogOnThe
 
         const QString old = "Exp1redOld" + QString::number(run);
         const QString fresh = "Fr3shSecret" + QString::number(run);
-        openStore()->setPassword("expired", old, QDateTime::currentDateTimeUtc().addDays(-1));
+        withStore([&](EmbeddedStore &store) {
+            store.setPassword("expired", old, QDateTime::currentDateTimeUtc().addDays(-1));
+        });
         writeTestProfile();
         openDialog();
         TDialogScript script;

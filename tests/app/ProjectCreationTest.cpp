@@ -51,10 +51,11 @@ protected:
         folder = insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Folder",
                                  storekinds::pmeFOLDER);
         wbs = insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, folder, "Bridge", storekinds::pmePROJECT);
-        auto store = EmbeddedStore::open(storePath());
-        store->begin();
-        repository = store->insertElement(storekinds::pmeQUEUE, {}, "QELR-East", {{"FLAG", "0"}});
-        store->commitTransaction();
+        BrokerTestHooks::OnStore(storePath(), [&](EmbeddedStore &store) {
+            store.begin();
+            repository = store.insertElement(storekinds::pmeQUEUE, {}, "QELR-East", {{"FLAG", "0"}});
+            store.commitTransaction();
+        });
         TProjectCreationHooks hooks = ProjectCreationHooks();
         hooks.ChooseProjectManager = [this](QWidget *) -> std::optional<TProjectCreation::TChosenManager> {
             ++pickerRuns;
@@ -87,8 +88,8 @@ protected:
     }
     QString stored(const QString &key)
     {
-        auto s = EmbeddedStore::open(storePath());
-        return s->element(wbs)->value(key);
+        return BrokerTestHooks::WithStore(storePath(),
+                                          [&](EmbeddedStore &s) { return s.element(wbs)->value(key); });
     }
     bool submit()
     {

@@ -23,9 +23,8 @@ protected:
     void SetUp() override
     {
         BrokerFixture::SetUp();
-        {
-            auto store = EmbeddedStore::open(storePath());
-            store->begin();
+        BrokerTestHooks::OnStore(storePath(), [](EmbeddedStore &store) {
+            store.begin();
             const QList<EmbeddedStore::CustomFieldDefinition> fields = {
                 {ResourceFolder, "RC_TEXT", "Remark", "none", 0, 0, 0, 0, 1, false},
                 {ResourceFolder, "RC_MONEY", "Budget", "0", 0, 1, 3, 0, 1, false},
@@ -39,9 +38,9 @@ protected:
                 {ResourceFolder, "SHARED", "In resources", "", 0, 0, 0, 0, -1, false},
             };
             for (const auto &f : fields)
-                store->addCustomField(f);
-            store->commitTransaction();
-        }
+                store.addCustomField(f);
+            store.commitTransaction();
+        });
         logOnAdmin();
         ASSERT_TRUE(lastSubmit == Variant(true));
         const QList<TQelDataFieldRow> rows = {{"1", "7", "700", "Status", "", "", ""},
@@ -191,10 +190,12 @@ TEST_F(CustomFields, CustomValuesShowTheirDefaultThenRoundTripThroughTheStoreInB
         edit(money, comma ? "1.234,5" : "1,234.5");
         edit(flag, "Y");
 
-        auto store = EmbeddedStore::open(storePath());
-        QStringList stored;
-        for (const RowPtr &r : store->customFieldValues(inspector->Uid))
-            stored << r->value("FIELD_ID") + "=" + r->value("FIELD_VALUE");
+        const QStringList stored = BrokerTestHooks::WithStore(storePath(), [&](EmbeddedStore &store) {
+            QStringList values;
+            for (const RowPtr &r : store.customFieldValues(inspector->Uid))
+                values << r->value("FIELD_ID") + "=" + r->value("FIELD_VALUE");
+            return values;
+        });
         EXPECT_EQ(stored, (QStringList{"RC_TEXT=second", "RC_MONEY=1234.5", "RC_FLAG=Y"})) << comma;
 
         text->SetText(QString());

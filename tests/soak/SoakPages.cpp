@@ -20,6 +20,7 @@
 #include "broker/StoreSeed.h"
 #include "broker/include/CoQelBroker.h"
 #include "broker/testhooks/BrokerTestHooks.h"
+#include "broker/testhooks/HostedStoreOwners.h"
 #include "core/QelApplicationForm.h"
 #include "platform/treelistbase/TdxTreeListNode.h"
 #include "platform/treelistbase/TdxTreeListView.h"
@@ -638,6 +639,11 @@ int main(int argc, char **argv)
     ClearSessionValues();
     Dictionary().Clear();
     CoQelBroker::ResetComponent();
+    // The files are checked as they are left once no owner serves them any more.
+    if (!HostedStoreOwners::waitForEnd(storeFile)) {
+        std::printf("integrity of %s: still served\n", qPrintable(QFileInfo(storeFile).fileName()));
+        ++failures;
+    }
     for (const QString &file : {storeFile, storeFile + QStringLiteral(".sessions")}) {
         if (!QFile::exists(file))
             continue;

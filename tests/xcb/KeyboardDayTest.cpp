@@ -434,7 +434,7 @@ TEST_F(KeyboardDay, AddressBookGridCellEditAndTheNewRepositoryFields)
     realkeys::type(".NEW");
     press(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
-    EXPECT_EQ(openStore()->element(repository)->value("HOST_NAME"), "Q.ONE.NEW");
+    EXPECT_EQ(storedElement(repository)->value("HOST_NAME"), "Q.ONE.NEW");
 
     // Every other text column of the row by Tab alone, in display order: F2, type, and Tab posts the
     // cell and moves on to the next one; Type's list on the way by F4, left by Escape twice. The
@@ -470,7 +470,7 @@ TEST_F(KeyboardDay, AddressBookGridCellEditAndTheNewRepositoryFields)
         realkeys::type(QString::fromLatin1(c.typed));
         press(Qt::Key_Tab);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
-        EXPECT_EQ(openStore()->element(repository)->value(QString::fromLatin1(c.key)), c.typed);
+        EXPECT_EQ(storedElement(repository)->value(QString::fromLatin1(c.key)), c.typed);
         if (c.column->Index() == order.back()) {
             EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget())) << "past the last cell Tab leaves";
         } else {
@@ -536,9 +536,9 @@ TEST_F(KeyboardDay, AddressBookGridCellEditAndTheNewRepositoryFields)
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return filled; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(nodeNamed(grid, "QELR9")); }));
-    auto store = openStore();
     RowPtr added;
-    for (const RowPtr &r : store->children({}, {storekinds::pmeQUEUE}))
+    for (const RowPtr &r :
+         withStore([](EmbeddedStore &store) { return store.children({}, {storekinds::pmeQUEUE}); }))
         if (r->value("ELEMENT_NAME") == "QELR9")
             added = r;
     ASSERT_TRUE(added);
@@ -635,7 +635,7 @@ TEST_F(KeyboardDay, ComplexWbsRowIsWalkedByTabToItsLastColumn)
     realkeys::type("P-77");
     press(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->Editing(); }));
-    EXPECT_EQ(openStore()->element(wbs001)->value("REFERENCE_NUMBER"), "P-77");
+    EXPECT_EQ(storedElement(wbs001)->value("REFERENCE_NUMBER"), "P-77");
     EXPECT_FALSE(changesSince(before).isEmpty());
 
     // The last row's last cell: Tab leaves the tree, Shift+Tab comes back to that cell.
@@ -710,7 +710,7 @@ TEST_F(KeyboardDay, EmployeeRowToItsRepositoryCellAndThePickerByKeys)
     });
     press(Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picked; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openStore()->element(annUid)->value("DESCRIPTION") == "R1;"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedElement(annUid)->value("DESCRIPTION") == "R1;"; }));
     EXPECT_EQ(tree->FocusedNode()->Strings(frame->colQelRepository->Index()), "R1;");
 
     // The Access to Complex WBS bit by keys: Tab to it, F2, Space ticks it, Return stores it.
@@ -727,7 +727,7 @@ TEST_F(KeyboardDay, EmployeeRowToItsRepositoryCellAndThePickerByKeys)
         ASSERT_NE(tree->FocusedColumn(), was);
     }
     tabToColumn(tree, bit);
-    const QString was = openStore()->element(annUid)->value("CLEARANCE_LEVEL_6");
+    const QString was = storedElement(annUid)->value("CLEARANCE_LEVEL_6");
     ASSERT_EQ(tree->FocusedNode()->Strings(bit), "N");
     press(Qt::Key_F2);
     ASSERT_TRUE(tree->Editing());
@@ -735,9 +735,8 @@ TEST_F(KeyboardDay, EmployeeRowToItsRepositoryCellAndThePickerByKeys)
     press(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->Editing(); }));
     EXPECT_EQ(tree->FocusedNode()->Strings(bit), "Y");
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return openStore()->element(annUid)->value("CLEARANCE_LEVEL_6") != was;
-    })) << "the ticked bit is stored";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedElement(annUid)->value("CLEARANCE_LEVEL_6") != was; }))
+        << "the ticked bit is stored";
 }
 
 TEST_F(KeyboardDay, EscapeInTheProfileGridClosesTheDialogAndKeepsTheFile)
@@ -968,7 +967,7 @@ TEST_F(KeyboardDay, ACellReachedByKeysIsScrolledIntoViewAndCtrlTabLeavesTheList)
     press(Qt::Key_Tab, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
     EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget()));
-    EXPECT_EQ(openStore()->element(repository)->value("ADMIN_NAME"), "Lee");
+    EXPECT_EQ(storedElement(repository)->value("ADMIN_NAME"), "Lee");
 }
 
 TEST_F(KeyboardDay, ACellReachedByKeysIsScrolledIntoViewAtScaleTwo)
@@ -1012,18 +1011,16 @@ TEST_F(KeyboardDay, SpaceTicksAndClearsACheckCellAndItsEditorShowsOneBox)
 
     // Space ticks, Space clears, each stored at once as a click on the box is.
     ASSERT_EQ(ann->Strings(bit), "N");
-    const QString was = openStore()->element(annUid)->value("CLEARANCE_LEVEL_6");
+    const QString was = storedElement(annUid)->value("CLEARANCE_LEVEL_6");
     press(Qt::Key_Space);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return openStore()->element(annUid)->value("CLEARANCE_LEVEL_6") != was;
-    })) << "the ticked bit is stored";
-    const QString ticked = openStore()->element(annUid)->value("CLEARANCE_LEVEL_6");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedElement(annUid)->value("CLEARANCE_LEVEL_6") != was; }))
+        << "the ticked bit is stored";
+    const QString ticked = storedElement(annUid)->value("CLEARANCE_LEVEL_6");
     EXPECT_EQ(tree->FocusedNode()->Strings(bit), "Y");
     EXPECT_FALSE(tree->Editing());
     press(Qt::Key_Space);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return openStore()->element(annUid)->value("CLEARANCE_LEVEL_6") != ticked;
-    })) << "the cleared bit is stored";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedElement(annUid)->value("CLEARANCE_LEVEL_6") != ticked; }))
+        << "the cleared bit is stored";
     EXPECT_EQ(tree->FocusedNode()->Strings(bit), "N");
 
     // In the editor one box shows, where the cell draws its own: ticked in the editor, the cell's clear

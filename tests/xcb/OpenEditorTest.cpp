@@ -70,9 +70,14 @@ protected:
 
     void store(const QString &value)
     {
-        EmbeddedStore::open(storePath())->setValue(folder, OnScreenKey, value);
+        BrokerTestHooks::OnStore(storePath(),
+                                 [&](EmbeddedStore &s) { s.setValue(folder, OnScreenKey, value); });
     }
-    QString stored() { return EmbeddedStore::open(storePath())->element(folder)->value(OnScreenKey); }
+    QString stored()
+    {
+        return BrokerTestHooks::WithStore(
+            storePath(), [&](EmbeddedStore &s) { return s.element(folder)->value(OnScreenKey); });
+    }
 
     TdxTreeListNode *nodeOf(TQelTreeList &tree, const QString &uid) const
     {
@@ -291,7 +296,8 @@ TEST_F(OpenEditorOnScreen, ANameRefusedByAClickOnAnotherRowComesBackInItsEditor)
     EXPECT_TRUE(QTest::qWaitFor([&] { return tree->InplaceEditor()->Widget()->hasFocus(); }));
     ASSERT_EQ(dialogs.Shown().size(), 1);
     EXPECT_EQ(dialogs.Shown()[0].Title, QString::number(storecodes::TextTooLong));
-    EXPECT_EQ(EmbeddedStore::open(storePath())->element(folder)->value("ELEMENT_NAME"),
+    EXPECT_EQ(BrokerTestHooks::WithStore(
+                  storePath(), [&](EmbeddedStore &s) { return s.element(folder)->value("ELEMENT_NAME"); }),
               QStringLiteral("Folder"));
 
     // Escape drops it: the cell shows the stored name, and the next click moves as a click does.

@@ -190,13 +190,13 @@ TEST_F(PageMenus, TheFirstDeleteAfterSendToQelrFromTheMenuAsksAndRemovesTheRow)
     ASSERT_EQ(menu, page->ComplexWBSTree->mnCW);
     realmouse::click(menu, menu->actionGeometry(page->ComplexWBSTree->SenttoQELR1).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
-    ASSERT_EQ(openStore()->element(wbs001)->value("FS_STATE"), "2");
+    ASSERT_EQ(storedElement(wbs001)->value("FS_STATE"), "2");
 
     TDialogScript script;
     script.OnProblem = [](const QString &problem) { ADD_FAILURE() << problem.toStdString(); };
     script.Press("Yes");
     QTest::keyClick(realmouse::windowOf(tree), Qt::Key_Delete);
     EXPECT_EQ(script.Shown().size(), 1) << "the first Delete asks";
-    EXPECT_EQ(openStore()->element(wbs001), nullptr);
+    EXPECT_EQ(storedElement(wbs001), nullptr);
     EXPECT_EQ(nodeNamed(tree, "Complex WBS 001"), nullptr);
 }

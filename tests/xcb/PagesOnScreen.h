@@ -24,15 +24,14 @@ class PagesOnScreen : public PageFixture
 protected:
     void openPages()
     {
-        {
-            auto store = openStore();
-            store->begin();
-            store->addXmlMessage({"MSG1", "4", "First", "ACC-1", "N", "Ann", "555", "QELR01", "N", "0", "P1",
-                                  "2024-03-01 10:00:00"});
-            store->addXmlMessage({"MSG2", "5", "Second", "ACC-2", "E", "Bob", "556", "QELR02", "N", "0", "P2",
-                                  "2024-03-02 10:00:00"});
-            store->commitTransaction();
-        }
+        withStore([&](EmbeddedStore &store) {
+            store.begin();
+            store.addXmlMessage({"MSG1", "4", "First", "ACC-1", "N", "Ann", "555", "QELR01", "N", "0", "P1",
+                                 "2024-03-01 10:00:00"});
+            store.addXmlMessage({"MSG2", "5", "Second", "ACC-2", "E", "Bob", "556", "QELR02", "N", "0", "P2",
+                                 "2024-03-02 10:00:00"});
+            store.commitTransaction();
+        });
         host = signInAdmin();
         ASSERT_NE(host, nullptr);
         ASSERT_TRUE(realkeys::shownActive(host));

@@ -100,7 +100,7 @@ TEST_F(PasteAndExportOnScreen, APastedLineEndReachesTheStoreOnlyInTheNote)
     QWidget *viewport = grid->View()->viewport();
     for (const auto &c : cases) {
         SCOPED_TRACE((c.column->Caption + " " + c.pasted).toStdString());
-        const QString before = openStore()->element(r1)->value(c.key);
+        const QString before = storedElement(r1)->value(c.key);
         realmouse::click(viewport, cellCentre("R2", page->NabGrid->colName));
         realmouse::click(viewport, cellCentre("R1", c.column));
         ASSERT_EQ(grid->FocusedColumn(), c.column->Index());
@@ -121,7 +121,7 @@ TEST_F(PasteAndExportOnScreen, APastedLineEndReachesTheStoreOnlyInTheNote)
             press(Qt::Key_Return);
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); }));
-        EXPECT_EQ(openStore()->element(r1)->value(c.key), c.stored.isNull() ? before : c.stored);
+        EXPECT_EQ(storedElement(r1)->value(c.key), c.stored.isNull() ? before : c.stored);
     }
 }
 
@@ -177,11 +177,11 @@ TEST_F(PasteAndExportOnScreen, NewRepositoryTakesAPastedLineByKeysTheMenuAndTheM
     });
     realmouse::click(page->cmdAdd, page->cmdAdd->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return filled && bool(nodeNamed(grid, "QELR")); }));
-    auto store = openStore();
     RowPtr stored;
-    for (const RowPtr &r : store->children({}, {storekinds::pmeQUEUE}))
+    for (const RowPtr &r :
+         withStore([](EmbeddedStore &store) { return store.children({}, {storekinds::pmeQUEUE}); }))
         if (r->value("ELEMENT_NAME") == "QELR")
-            stored = store->element(r->value("ELEMENT_ID"));
+            stored = storedElement(r->value("ELEMENT_ID"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->value("HOST_NAME"), "FIN.Q8");
     EXPECT_EQ(stored->value("ADMIN_NAME"), "Dana Smith");

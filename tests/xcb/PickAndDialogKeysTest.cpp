@@ -64,9 +64,9 @@ protected:
             realkeys::type(QString::fromLatin1(typed));
         }
     }
-    static QString stored(const std::unique_ptr<EmbeddedStore> &store, const QString &id, const char *key)
+    QString stored(const QString &id, const char *key) const
     {
-        return store->element(id)->value(QString::fromLatin1(key));
+        return storedElement(id)->value(QString::fromLatin1(key));
     }
 
     QString ann, r2;
@@ -110,7 +110,7 @@ TEST_F(PickAndDialogKeys, OneReturnInTheOpenListPicksTheTypeAndTheFocusStaysOnIt
         press(w.move);
         press(Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->Editing(); })) << "one Return picks and posts";
-        EXPECT_EQ(stored(openStore(), r2, "FLAG"), w.stored);
+        EXPECT_EQ(stored(r2, "FLAG"), w.stored);
         ASSERT_NE(grid->FocusedNode(), nullptr);
         EXPECT_EQ(grid->FocusedNode()->Strings(0), "R2") << "the focus stays on the row";
         EXPECT_EQ(grid->FocusedColumn(), type);
@@ -152,7 +152,7 @@ TEST_F(PickAndDialogKeys, TheRepositoryPickerTakesAResourcesRepositoryBackByDele
     TQelTreeList *tree = frame->EmployeeFilterTree;
     for (const bool byDelete : {true, false}) {
         SCOPED_TRACE(byDelete ? "Delete" : "a double click");
-        openStore()->setValue(ann, "DESCRIPTION", "R1;R2;");
+        withStore([&](EmbeddedStore &store) { store.setValue(ann, "DESCRIPTION", "R1;R2;"); });
         ASSERT_GT(realkeys::tabTo(frame->edtSoundsLike), 0);
         press(Qt::Key_A, Qt::ControlModifier);
         realkeys::type("Ann");
@@ -194,8 +194,8 @@ TEST_F(PickAndDialogKeys, TheRepositoryPickerTakesAResourcesRepositoryBackByDele
         realmouse::click(button, button->rect().center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return script->PendingAnswers() == 0 && !atOk.isEmpty(); }));
         EXPECT_EQ(atOk, QStringList({"R2"}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stored(openStore(), ann, "DESCRIPTION") == "R2;"; }))
-            << stored(openStore(), ann, "DESCRIPTION").toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stored(ann, "DESCRIPTION") == "R2;"; }))
+            << stored(ann, "DESCRIPTION").toStdString();
         if (tree->Editing())
             press(Qt::Key_Escape);
     }

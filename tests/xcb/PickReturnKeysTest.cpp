@@ -68,7 +68,7 @@ protected:
     }
     QString stored(const QString &id, const char *key)
     {
-        return openStore()->element(id)->value(QString::fromLatin1(key));
+        return storedElement(id)->value(QString::fromLatin1(key));
     }
 
     QString wbs, ann;

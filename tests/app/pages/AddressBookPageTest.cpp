@@ -154,13 +154,13 @@ TEST_F(AddressBookPage, AddChecksTheFieldsInOrderAndStoresTheRepositoryWithItsDe
     EXPECT_EQ(names(), QStringList({"R1", "R2", "QELR7"}));
 
     const QStringList changes = changesSince(before);
-    auto store = openStore();
     QString id;
-    for (const RowPtr &r : store->children({}, {storekinds::pmeQUEUE}))
+    for (const RowPtr &r :
+         withStore([](EmbeddedStore &store) { return store.children({}, {storekinds::pmeQUEUE}); }))
         if (r->value("ELEMENT_NAME") == "QELR7")
             id = r->value("ELEMENT_ID");
     ASSERT_FALSE(id.isEmpty());
-    const RowPtr stored = store->element(id);
+    const RowPtr stored = storedElement(id);
     EXPECT_EQ(stored->value("PORT"), "8080");
     EXPECT_EQ(stored->value("FLAG"), "0");
     EXPECT_EQ(stored->value("HOST_NAME"), "FIN.Q7");
@@ -260,7 +260,7 @@ TEST_F(AddressBookPage, TheDescriptionNoteIsStoredAndALostStoreKeepsTheOldOne)
         return titles(script);
     };
     EXPECT_EQ(editNote("Second", false), QStringList({"Edit Note"}));
-    EXPECT_EQ(openStore()->element(r1)->value("DESCRIPTION"), "Second");
+    EXPECT_EQ(storedElement(r1)->value("DESCRIPTION"), "Second");
     EXPECT_EQ(editNote("Third", true), QStringList({"Edit Note", "300074"}));
     EXPECT_EQ(row("R1")->Strings(page->NabGrid->colDescription->Index()), "Second");
     EXPECT_EQ(changesSince(before),
@@ -312,7 +312,7 @@ TEST_F(AddressBookPage, APastedLineEndReachesTheStoreOnlyInTheNote)
     for (const auto &col : columns)
         for (const auto &p : pastes) {
             SCOPED_TRACE((col.column->Caption + " " + p.pasted).toStdString());
-            const QString before = openStore()->element(r1)->value(col.key);
+            const QString before = storedElement(r1)->value(col.key);
             click(row("R2"), nab->colName); // another row first: the next click only focuses
             click(row("R1"), col.column);
             ASSERT_EQ(grid->FocusedColumn(), col.column->Index());
@@ -322,7 +322,7 @@ TEST_F(AddressBookPage, APastedLineEndReachesTheStoreOnlyInTheNote)
             const bool refused = !col.note && p.oneLine.isNull();
             ASSERT_NO_FATAL_FAILURE(testsupport::pasteOverAndEnd(*grid, p.pasted, refused, before));
             const QString stored = refused ? before : col.note ? p.note : p.oneLine;
-            EXPECT_EQ(openStore()->element(r1)->value(col.key), stored);
+            EXPECT_EQ(storedElement(r1)->value(col.key), stored);
             EXPECT_EQ(row("R1")->Strings(col.column->Index()), stored) << "the cell shows what is stored";
         }
 }
@@ -444,13 +444,13 @@ TEST_F(AddressBookPage, ARefusedNewRepositoryComesBackWithWhatWasTyped)
     EXPECT_EQ(noteAfterRefusal, "kept");
     EXPECT_EQ(names(), QStringList({"R1", "R2", "QELR"}));
 
-    auto store = openStore();
     QString id;
-    for (const RowPtr &r : store->children({}, {storekinds::pmeQUEUE}))
+    for (const RowPtr &r :
+         withStore([](EmbeddedStore &store) { return store.children({}, {storekinds::pmeQUEUE}); }))
         if (r->value("ELEMENT_NAME") == "QELR")
             id = r->value("ELEMENT_ID");
     ASSERT_FALSE(id.isEmpty());
-    const RowPtr stored = store->element(id);
+    const RowPtr stored = storedElement(id);
     EXPECT_EQ(stored->value("HOST_NAME"), "FIN.Q9");
     EXPECT_EQ(stored->value("PORT"), "8080");
     EXPECT_EQ(stored->value("ADMIN_NAME"), "Fay");
@@ -547,9 +547,9 @@ TEST_F(AddressBookPage, ARefusedRepositoryNameOnceCorrectedIsStoredAndARefusalNa
         }
         EXPECT_TRUE(names().contains(name)) << qPrintable(names().join(','));
         EXPECT_FALSE(dmMain->Nab->Batching());
-        auto store = openStore();
         bool found = false;
-        for (const RowPtr &r : store->children({}, {storekinds::pmeQUEUE}))
+        for (const RowPtr &r :
+             withStore([](EmbeddedStore &store) { return store.children({}, {storekinds::pmeQUEUE}); }))
             found = found || r->value("ELEMENT_NAME") == name;
         EXPECT_TRUE(found) << "the store holds the corrected name";
     }

@@ -60,24 +60,21 @@ protected:
         LogOnFixture::SetUp();
         main = std::make_unique<TMain>();
         Main = main.get();
-        {
-            auto store = openStore();
-            store->begin();
-            catA = store->insertElement(storekinds::pmeFOLDER, {}, "Cat A");
-            catB = store->insertElement(storekinds::pmeFOLDER, {}, "Cat B");
-            wbs1 = store->insertElement(storekinds::pmePROJECT, catA, "WBS One", {{"FS_STATE", "0"}});
-            wbs2 = store->insertElement(storekinds::pmePROJECT, catA, "WBS Two",
-                                        {{"FS_STATE", "7"}, {"REFERENCE_NUMBER", "PRJ-2"}});
-            wbs3 = store->insertElement(storekinds::pmePROJECT, catB, "WBS Three",
-                                        {{"FS_STATE", "1"}, {"REFERENCE_NUMBER", "PRJ-3"}});
-            acc1 =
-                store->insertElement(storekinds::pmeSHAREDACCOUNT, {}, "Account One", {{"FS_CODE", "SA1"}});
-            store->insertElement(storekinds::pmeWORKITEM, acc1, "Item One", {{"FS_CODE", "WI1"}});
-            acc2 =
-                store->insertElement(storekinds::pmeSHAREDACCOUNT, {}, "Account Two", {{"FS_CODE", "SA2"}});
-            store->insertElement(storekinds::pmeQUEUE, {}, "QELR-East", {{"FLAG", "0"}});
-            store->commitTransaction();
-        }
+        withStore([&](EmbeddedStore &store) {
+            store.begin();
+            catA = store.insertElement(storekinds::pmeFOLDER, {}, "Cat A");
+            catB = store.insertElement(storekinds::pmeFOLDER, {}, "Cat B");
+            wbs1 = store.insertElement(storekinds::pmePROJECT, catA, "WBS One", {{"FS_STATE", "0"}});
+            wbs2 = store.insertElement(storekinds::pmePROJECT, catA, "WBS Two",
+                                       {{"FS_STATE", "7"}, {"REFERENCE_NUMBER", "PRJ-2"}});
+            wbs3 = store.insertElement(storekinds::pmePROJECT, catB, "WBS Three",
+                                       {{"FS_STATE", "1"}, {"REFERENCE_NUMBER", "PRJ-3"}});
+            acc1 = store.insertElement(storekinds::pmeSHAREDACCOUNT, {}, "Account One", {{"FS_CODE", "SA1"}});
+            store.insertElement(storekinds::pmeWORKITEM, acc1, "Item One", {{"FS_CODE", "WI1"}});
+            acc2 = store.insertElement(storekinds::pmeSHAREDACCOUNT, {}, "Account Two", {{"FS_CODE", "SA2"}});
+            store.insertElement(storekinds::pmeQUEUE, {}, "QELR-East", {{"FLAG", "0"}});
+            store.commitTransaction();
+        });
         TProjectCreationHooks hooks = ProjectCreationHooks();
         hooks.ChooseProjectManager = [this](QWidget *) {
             return std::optional<TProjectCreation::TChosenManager>({adminId, "Admin User"});
@@ -117,27 +114,28 @@ protected:
     Snapshot snapshot() const
     {
         Snapshot out;
-        auto store = openStore();
-        std::function<void(const QString &)> walk = [&](const QString &parent) {
-            const QList<RowPtr> rows = store->children(
-                parent, parent.isEmpty() ? QList<int>{storekinds::pmeFOLDER, storekinds::pmePROJECT,
-                                                      storekinds::pmeSHAREDACCOUNT, storekinds::pmeQUEUE}
-                                         : QList<int>{});
-            for (const RowPtr &r : rows) {
-                QStringList parts;
-                for (const auto &[k, v] : r->cols)
-                    if (k != u"CHILD_COUNT")
-                        parts << k + u'=' + v;
-                parts.sort();
-                const QString id = r->value("ELEMENT_ID");
-                out.insert(id, parts.join(u'|'));
-                if (r->value("TYPE_ID").toInt() == storekinds::pmePROJECT)
-                    for (const RowPtr &a : store->assignedAccounts(id))
-                        out.insert("assign:" + id + ":" + a->value("ELEMENT_ID"), "assigned");
-                walk(id);
-            }
-        };
-        walk(QString());
+        withStore([&](EmbeddedStore &store) {
+            std::function<void(const QString &)> walk = [&](const QString &parent) {
+                const QList<RowPtr> rows = store.children(
+                    parent, parent.isEmpty() ? QList<int>{storekinds::pmeFOLDER, storekinds::pmePROJECT,
+                                                          storekinds::pmeSHAREDACCOUNT, storekinds::pmeQUEUE}
+                                             : QList<int>{});
+                for (const RowPtr &r : rows) {
+                    QStringList parts;
+                    for (const auto &[k, v] : r->cols)
+                        if (k != u"CHILD_COUNT")
+                            parts << k + u'=' + v;
+                    parts.sort();
+                    const QString id = r->value("ELEMENT_ID");
+                    out.insert(id, parts.join(u'|'));
+                    if (r->value("TYPE_ID").toInt() == storekinds::pmePROJECT)
+                        for (const RowPtr &a : store.assignedAccounts(id))
+                            out.insert("assign:" + id + ":" + a->value("ELEMENT_ID"), "assigned");
+                    walk(id);
+                }
+            };
+            walk(QString());
+        });
         return out;
     }
     // The ids whose rows differ between two snapshots.
@@ -155,7 +153,7 @@ protected:
     }
     QString storedValue(const QString &id, const QString &key) const
     {
-        const RowPtr row = openStore()->element(id);
+        const RowPtr row = storedElement(id);
         return row ? row->value(key) : QString("(gone)");
     }
 
@@ -622,7 +620,7 @@ TEST_F(ComplexWbsPage, TheAccountDialogSearchesOnceByKeywordAndTakesAccountsDrop
     EXPECT_EQ(afterReload, (QStringList{"Account One", "Account Two"}));
     EXPECT_EQ(below, (QStringList{"Account One", "Account Two"}));
     QStringList assigned;
-    for (const RowPtr &r : openStore()->assignedAccounts(wbs3))
+    for (const RowPtr &r : withStore([&](EmbeddedStore &store) { return store.assignedAccounts(wbs3); }))
         assigned << r->value("ELEMENT_NAME");
     assigned.sort();
     EXPECT_EQ(assigned, (QStringList{"Account One", "Account Two"}));
@@ -756,7 +754,7 @@ TEST_F(ComplexWbsPage, ARowMenuPickAfterCreatingEditingMovingAndAssociatingReach
     });
     script.Press("OK"); // 300015
     pick("Harbour", page->ComplexWBSTree->AssociateAccount1);
-    ASSERT_EQ(openStore()->assignedAccounts(harbour).size(), 1);
+    ASSERT_EQ(withStore([&](EmbeddedStore &store) { return store.assignedAccounts(harbour); }).size(), 1);
 
     pick("Harbour", page->ComplexWBSTree->SenttoQELR1);
     EXPECT_EQ(storedValue(harbour, "FS_STATE"), "2");
@@ -794,7 +792,7 @@ TEST_F(ComplexWbsPage, AnAccountDroppedOnTheEmptyAssignedTreeIsAssigned)
     page->ComplexWBSTree->AssociateAccount1->trigger();
     EXPECT_EQ(below, QStringList{"Account Two"});
     QStringList assigned;
-    for (const RowPtr &r : openStore()->assignedAccounts(wbs3))
+    for (const RowPtr &r : withStore([&](EmbeddedStore &store) { return store.assignedAccounts(wbs3); }))
         assigned << r->value("ELEMENT_NAME");
     EXPECT_EQ(assigned, QStringList{"Account Two"});
 }
@@ -848,7 +846,7 @@ TEST_F(ComplexWbsPage, AComplexWbsDroppedBesideAnotherIsMovedBeforeIt)
     TdxTreeListNode *pier = nodeNamed("Pier");
     ASSERT_NE(pier, nullptr);
     EXPECT_EQ(pier->GetNextSibling(), nodeNamed("WBS One")) << "before the node it was dropped on";
-    const RowPtr stored = openStore()->element(GetNodeData(pier)->Uid);
+    const RowPtr stored = storedElement(GetNodeData(pier)->Uid);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->value("PARENT_ID"), catA) << "beside the target, under its parent";
     EXPECT_EQ(storedValue(wbs1, "PARENT_ID"), catA);

@@ -198,8 +198,7 @@ TEST_F(EmployeeFilterPage, AccessBitsAreSetAndClearedOnResourcesOnly)
         ASSERT_NE(check, nullptr);
         check->CheckBox()->setChecked(s.tick);
         tree->PostEdit();
-        auto store = openStore();
-        EXPECT_EQ(store->element(ann)->value(s.key), s.stored);
+        EXPECT_EQ(storedElement(ann)->value(s.key), s.stored);
     }
     EXPECT_EQ(changesSince(before), QStringList({"+value|" + ann + "|CLEARANCE_LEVEL_6|2097152",
                                                  "-value|" + ann + "|CLEARANCE_LEVEL_6|0"}));
@@ -214,7 +213,7 @@ TEST_F(EmployeeFilterPage, ClearingOnesOwnAccessAsksFirstAndTheRefusalsThenShowT
     ASSERT_TRUE(edit(other, frame->colCL1));
     dynamic_cast<TdxInplaceCheckEdit *>(tree->InplaceEditor())->CheckBox()->setChecked(true);
     tree->PostEdit();
-    EXPECT_EQ(openStore()->element(ann)->value("CLEARANCE_LEVEL_1"), "4097");
+    EXPECT_EQ(storedElement(ann)->value("CLEARANCE_LEVEL_1"), "4097");
 
     search(0, "Admin");
     TdxTreeListNode *self = findNode(tree, "Admin User");
@@ -242,7 +241,7 @@ TEST_F(EmployeeFilterPage, ClearingOnesOwnAccessAsksFirstAndTheRefusalsThenShowT
             ASSERT_EQ(script.Shown().size(), 1);
             EXPECT_TRUE(script.Shown().first().Message.contains("your own access")) << "asked first";
             const bool kept = QByteArray(answer) == "No";
-            EXPECT_EQ(openStore()->element(adminId)->value(b.key), kept ? b.kept : "0");
+            EXPECT_EQ(storedElement(adminId)->value(b.key), kept ? b.kept : "0");
             EXPECT_EQ(self->Strings(b.column->Index()), kept ? "Y" : "N");
             EXPECT_EQ(changesSince(before).isEmpty(), kept);
         }
@@ -271,9 +270,6 @@ TEST_F(EmployeeFilterPage, OnlyTheNeededBitOfItsOwnWordMakesClearingOnesOwnAcces
     // The administrator holds every bit of the first word and every bit but the complex-WBS one of the
     // sixth (the complex-WBS bit of the first word among them); Ann holds only the two bits.
     {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(storePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
         const QString words[][3] = {
             {adminId, "CLEARANCE_LEVEL_1", "-1"},
             {adminId, "CLEARANCE_LEVEL_6", QString::number(qint32(~storekinds::ExtendedRight))},
@@ -285,9 +281,8 @@ TEST_F(EmployeeFilterPage, OnlyTheNeededBitOfItsOwnWordMakesClearingOnesOwnAcces
                 QStringLiteral("UPDATE element_values SET value = '%3' WHERE element_id = "
                                "'%1' AND key = '%2'")
                     .arg(w[0], w[1], w[2]);
-            EXPECT_EQ(sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            EXPECT_NO_THROW(BrokerTestHooks::ExecOnStore(storePath(), statement));
         }
-        sqlite3_close(db);
     }
     const struct {
         const char *name;
@@ -322,7 +317,7 @@ TEST_F(EmployeeFilterPage, OnlyTheNeededBitOfItsOwnWordMakesClearingOnesOwnAcces
         tree->PostEdit();
         EXPECT_EQ(script.Shown().size(), step.asked ? 1 : 0);
         const QString id = QByteArray(step.row) == "Admin User" ? adminId : ann;
-        EXPECT_EQ(openStore()->element(id)->value(step.key), step.stored);
+        EXPECT_EQ(storedElement(id)->value(step.key), step.stored);
     }
 }
 
@@ -371,7 +366,7 @@ TEST_F(EmployeeFilterPage, TheOwnAccessQuestionIsAConfirmationThatAStrayReturnAn
         EXPECT_TRUE(asked.HasIcon);
         EXPECT_EQ(asked.DefaultButton, "No");
         EXPECT_EQ(asked.CancelButton, "No");
-        EXPECT_EQ(openStore()->element(adminId)->value("CLEARANCE_LEVEL_6"), k.kept ? "2097152" : "0");
+        EXPECT_EQ(storedElement(adminId)->value("CLEARANCE_LEVEL_6"), k.kept ? "2097152" : "0");
         EXPECT_EQ(changesSince(before).isEmpty(), k.kept);
     }
 }
@@ -427,7 +422,7 @@ TEST_F(EmployeeFilterPage, TheRepositoryPickerTakesBackOneOfAResourcesRepositori
         {"Remove", Way::RemoveButton}, {"Delete", Way::DeleteKey}, {"a double click", Way::DoubleClick}};
     for (const auto &w : ways) {
         SCOPED_TRACE(w.name);
-        openStore()->setValue(ann, "DESCRIPTION", "R1;R2;");
+        withStore([&](EmbeddedStore &store) { store.setValue(ann, "DESCRIPTION", "R1;R2;"); });
         search(0, "Ann");
         TdxTreeListNode *node = findNode(tree, "Ann Smith");
         ASSERT_NE(node, nullptr);
@@ -468,7 +463,7 @@ TEST_F(EmployeeFilterPage, TheRepositoryPickerTakesBackOneOfAResourcesRepositori
         EXPECT_EQ(chosenAtOk, QStringList({kept})) << "the focused one is taken back";
         EXPECT_EQ(script.Shown().size(), 1) << "no message";
         EXPECT_EQ(node->Strings(frame->colQelRepository->Index()), kept + ";");
-        EXPECT_EQ(openStore()->element(ann)->value("DESCRIPTION"), kept + ";");
+        EXPECT_EQ(storedElement(ann)->value("DESCRIPTION"), kept + ";");
         EXPECT_EQ(changesSince(before), QStringList({"+value|" + ann + "|DESCRIPTION|" + kept + ";",
                                                      "-value|" + ann + "|DESCRIPTION|R1;R2;"}));
     }
@@ -638,7 +633,7 @@ TEST_F(EmployeeFilterPage, ALostStoreShowsItsMessageAndChangesNothing)
     ASSERT_TRUE(edit(node, frame->colCL1));
     dynamic_cast<TdxInplaceCheckEdit *>(tree->InplaceEditor())->CheckBox()->setChecked(true);
     tree->PostEdit();
-    EXPECT_EQ(openStore()->element(ann)->value("CLEARANCE_LEVEL_1"), "4097");
+    EXPECT_EQ(storedElement(ann)->value("CLEARANCE_LEVEL_1"), "4097");
 }
 
 TEST_F(EmployeeFilterPage, ALostStoreDuringALoadShowsItsMessage)
@@ -734,7 +729,7 @@ TEST_F(EmployeeFilterPage, AnAccessBitIsACheckBoxThatOneClickTicksOrClears)
         const QPoint at = viewport->mapFrom(tree, tree->CellRect(node, c.column->Index()).center());
         QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
         EXPECT_FALSE(tree->Editing()) << "the click posts at once";
-        EXPECT_EQ(openStore()->element(ann)->value(c.key), c.stored) << "one click, stored";
+        EXPECT_EQ(storedElement(ann)->value(c.key), c.stored) << "one click, stored";
     }
     EXPECT_NE(cellPicture(node, frame->colCL6), clear) << "a ticked box differs from a clear one";
     // A click on a row without access bits changes nothing.
@@ -742,7 +737,7 @@ TEST_F(EmployeeFilterPage, AnAccessBitIsACheckBoxThatOneClickTicksOrClears)
     QTest::mouseClick(viewport, Qt::LeftButton, {}, onOffice);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, onOffice);
     EXPECT_FALSE(tree->Editing());
-    EXPECT_EQ(openStore()->element(ann)->value("CLEARANCE_LEVEL_1"), "1");
+    EXPECT_EQ(storedElement(ann)->value("CLEARANCE_LEVEL_1"), "1");
 }
 
 TEST_F(EmployeeFilterPage, TheNameColumnFitsItsTextAndTheIconDrawnBesideIt)

@@ -7,7 +7,6 @@
 #include "tests/app/startup/LogOnFixture.h"
 
 #include <QSet>
-#include <sqlite3.h>
 
 #include "app/MainFrame.h"
 #include "app/tabControlMainForm.h"
@@ -50,13 +49,6 @@ protected:
     QSet<QString> snapshot() const
     {
         QSet<QString> rows;
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(storePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-            SQLITE_OK) {
-            ADD_FAILURE() << "cannot open the store";
-            sqlite3_close(db);
-            return rows;
-        }
         const char *queries[] = {
             "SELECT 'element', id, type, ifnull(parent, ''), name FROM elements",
             "SELECT 'value', element_id, key, value FROM element_values",
@@ -64,20 +56,14 @@ protected:
             "SELECT 'assignment', wbs_id, account_id FROM assignments",
         };
         for (const char *sql : queries) {
-            sqlite3_stmt *s = nullptr;
-            if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
-                ADD_FAILURE() << sql;
-                continue;
+            try {
+                for (const QStringList &cells :
+                     BrokerTestHooks::QueryOnStore(storePath(), QString::fromUtf8(sql)))
+                    rows.insert(cells.join(u'|'));
+            } catch (const StoreError &e) {
+                ADD_FAILURE() << sql << ": " << e.detail.toStdString();
             }
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                QStringList cells;
-                for (int i = 0; i < sqlite3_column_count(s); ++i)
-                    cells << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)));
-                rows.insert(cells.join(u'|'));
-            }
-            sqlite3_finalize(s);
         }
-        sqlite3_close(db);
         return rows;
     }
 
@@ -97,11 +83,12 @@ protected:
     QString addElement(int type, const QString &parent, const QString &name,
                        const QList<std::pair<QString, QString>> &values = {})
     {
-        auto store = openStore();
-        store->begin();
-        const QString id = store->insertElement(type, parent, name, values);
-        store->commitTransaction();
-        return id;
+        return withStore([&](EmbeddedStore &store) {
+            store.begin();
+            const QString id = store.insertElement(type, parent, name, values);
+            store.commitTransaction();
+            return id;
+        });
     }
 
     std::unique_ptr<TMain> main;

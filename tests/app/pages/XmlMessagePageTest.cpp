@@ -23,19 +23,18 @@ protected:
     void SetUp() override
     {
         PageFixture::SetUp();
-        {
-            auto store = openStore();
-            store->begin();
-            store->addXmlMessage({"MSG1", "4", "", "ACC-1", "N", "Ann", "555", "QELR01", "N", "0", "P1",
-                                  "2024-03-01 10:00:00"});
-            store->addXmlMessage({"MSG2", "5", "Second", "ACC-2", "E", "Bob", "556", "QELR02", "N", "0", "P2",
-                                  "2024-03-02 10:00:00"});
-            store->addXmlMessage({"MSG3", "1", "Tab\there", "ACC\t3", "S", "Cy\nrus", "557", "QELR01", "N",
-                                  "0", "P3", "2024-03-03 10:00:00"});
-            store->addXmlMessage({"MSG4", "9", "", "ACC-4", "N", "Dee", "558", "QELR02", "N", "0", "P4",
-                                  "2024-03-04 10:00:00"});
-            store->commitTransaction();
-        }
+        withStore([&](EmbeddedStore &store) {
+            store.begin();
+            store.addXmlMessage({"MSG1", "4", "", "ACC-1", "N", "Ann", "555", "QELR01", "N", "0", "P1",
+                                 "2024-03-01 10:00:00"});
+            store.addXmlMessage({"MSG2", "5", "Second", "ACC-2", "E", "Bob", "556", "QELR02", "N", "0", "P2",
+                                 "2024-03-02 10:00:00"});
+            store.addXmlMessage({"MSG3", "1", "Tab\there", "ACC\t3", "S", "Cy\nrus", "557", "QELR01", "N",
+                                 "0", "P3", "2024-03-03 10:00:00"});
+            store.addXmlMessage({"MSG4", "9", "", "ACC-4", "N", "Dee", "558", "QELR02", "N", "0", "P4",
+                                 "2024-03-04 10:00:00"});
+            store.commitTransaction();
+        });
         host = signInAdmin();
         ASSERT_NE(host, nullptr);
         page = dynamic_cast<TXMLMessagePivot *>(host->XMLMessagePivot);
@@ -100,12 +99,11 @@ TEST_F(XmlMessagePage, TheFirstSelectionListsTheMessagesWithTheirTypeCaptions)
     EXPECT_EQ(field(grid->RecordIndexOf(rowOf("MSG3")), "ProjectManager"), "Cy\nrus");
     EXPECT_EQ(grid->FocusedNode(), grid->TopNode());
     // A second selection keeps the list; Refresh reads it again.
-    {
-        auto store = openStore();
-        store->begin();
-        store->addXmlMessage({"MSG5", "7", "Late", "", "N", "", "", "QELR01", "N", "0", "", ""});
-        store->commitTransaction();
-    }
+    withStore([&](EmbeddedStore &store) {
+        store.begin();
+        store.addXmlMessage({"MSG5", "7", "Late", "", "N", "", "", "QELR01", "N", "0", "", ""});
+        store.commitTransaction();
+    });
     QTabBar *bar = host->tabControl->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
     QTest::mouseClick(bar, Qt::LeftButton, {},
@@ -298,15 +296,14 @@ TEST_F(XmlMessagePage, ASortAndADeleteKeepTheOpenGroupsAndTheDeletedRowsPlace)
 
 TEST_F(XmlMessagePage, AColumnTakenOutOfTheGroupPanelLeavesTheGridAtItsFirstRow)
 {
-    {
-        auto store = openStore();
-        store->begin();
+    withStore([&](EmbeddedStore &store) {
+        store.begin();
         for (int i = 10; i < 70; ++i)
-            store->addXmlMessage({QStringLiteral("MSG%1").arg(i), "5", QStringLiteral("Many %1").arg(i),
-                                  "ACC", "N", "Eve", "559", i % 2 ? "QELR01" : "QELR02", "N", "0", "P",
-                                  "2024-04-01 10:00:00"});
-        store->commitTransaction();
-    }
+            store.addXmlMessage({QStringLiteral("MSG%1").arg(i), "5", QStringLiteral("Many %1").arg(i), "ACC",
+                                 "N", "Eve", "559", i % 2 ? "QELR01" : "QELR02", "N", "0", "P",
+                                 "2024-04-01 10:00:00"});
+        store.commitTransaction();
+    });
     host->resize(900, 400);
     host->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(host));

@@ -88,8 +88,17 @@ protected:
             userLines);
     }
 
-    // Opens the store the fixture made for changes of its own.
-    std::unique_ptr<EmbeddedStore> openStore() const { return EmbeddedStore::open(storePath()); }
+    // Runs the job on the store the fixture made, as its owner holds it now (a look or change of the test's
+    // own); returns what the job returns.
+    template <class Job> auto withStore(Job job) const
+    {
+        return BrokerTestHooks::WithStore(storePath(), job);
+    }
+    // The element as the store holds it now; nullptr when there is none.
+    RowPtr storedElement(const QString &id) const
+    {
+        return withStore([&](EmbeddedStore &store) { return store.element(id); });
+    }
 
     // A fresh dialog, shown (its first show reads the files).
     TLoginForm &openDialog()

@@ -39,18 +39,20 @@ protected:
     }
     void addUser(const char *logon, qint64 clearance1, qint64 clearance6, const char *pass)
     {
-        auto store = openStore();
-        store->begin();
-        store->addUser(logon, logon, office, clearance1, clearance6, pass,
-                       QDateTime::currentDateTimeUtc().addDays(30));
-        store->commitTransaction();
+        withStore([&](EmbeddedStore &store) {
+            store.begin();
+            store.addUser(logon, logon, office, clearance1, clearance6, pass,
+                          QDateTime::currentDateTimeUtc().addDays(30));
+            store.commitTransaction();
+        });
     }
     void setSetting(const char *key, const char *value)
     {
-        auto store = openStore();
-        store->begin();
-        store->setSetting(key, value, value);
-        store->commitTransaction();
+        withStore([&](EmbeddedStore &store) {
+            store.begin();
+            store.setSetting(key, value, value);
+            store.commitTransaction();
+        });
     }
     std::unique_ptr<TMain> main;
 };
@@ -207,10 +209,9 @@ TEST_F(LogOn, RefusalsKeepTheDialogOpenWithTheirMessage)
     addUser("wrongword", 0, storekinds::AdministrationRight, "Wr0ngSecret");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            auto store = openStore();
-            store->setMeta("accepted_versions", c.acceptedVersions ? c.acceptedVersions : "481");
-        }
+        withStore([&](EmbeddedStore &store) {
+            store.setMeta("accepted_versions", c.acceptedVersions ? c.acceptedVersions : "481");
+        });
         if (c.profileFile.isEmpty())
             writeTestProfile();
         else
@@ -292,7 +293,7 @@ TEST_F(LogOn, AStoreLeftByAProgramThatEndedAbruptlySaysOnceThatItsLogWasApplied)
         CoQelBroker::ResetComponent();
     }
     // The commit of the log is in the store.
-    EXPECT_TRUE(openStore()->setting("LEFT_MARK"));
+    EXPECT_TRUE(withStore([&](EmbeddedStore &store) { return store.setting("LEFT_MARK"); }));
 }
 
 TEST_F(LogOn, AnExpiredPasswordIsChangedAndTheNewOneSignsIn)
@@ -360,7 +361,9 @@ TEST_F(LogOn, AnExpiredGeneratedPasswordIsTypedWholeAndChangedToAnotherGenerated
         const QString generated = passwordhash::generatePassword();
         const QString next = passwordhash::generatePassword();
         ASSERT_EQ(generated.size(), 20);
-        openStore()->setPassword("expired", generated, QDateTime::currentDateTimeUtc().addDays(-1));
+        withStore([&](EmbeddedStore &store) {
+            store.setPassword("expired", generated, QDateTime::currentDateTimeUtc().addDays(-1));
+        });
         writeTestProfile();
         openDialog();
         TDialogScript script;

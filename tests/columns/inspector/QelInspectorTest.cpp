@@ -53,8 +53,8 @@ protected:
     }
     QString stored(const QString &key)
     {
-        auto s = EmbeddedStore::open(storePath());
-        return s->element(folder)->value(key);
+        return BrokerTestHooks::WithStore(storePath(),
+                                          [&](EmbeddedStore &s) { return s.element(folder)->value(key); });
     }
     void load(const TSecurityObject *rights = nullptr) { inspector.LoadElement(rights, true, Variant()); }
     // What a user's edit does: the row takes the text, then the inspector's edited event.

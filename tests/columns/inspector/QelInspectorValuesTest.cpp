@@ -418,8 +418,8 @@ protected:
     }
     QString stored(const QString &key)
     {
-        auto s = EmbeddedStore::open(storePath());
-        return s->element(folder)->value(key);
+        return BrokerTestHooks::WithStore(storePath(),
+                                          [&](EmbeddedStore &s) { return s.element(folder)->value(key); });
     }
     static bool nothingPending()
     {

@@ -189,14 +189,13 @@ protected:
 
     void store(const QString &value)
     {
-        auto s = EmbeddedStore::open(storePath());
-        s->setValue(folder, ValueKey, value);
+        BrokerTestHooks::OnStore(storePath(), [&](EmbeddedStore &s) { s.setValue(folder, ValueKey, value); });
     }
 
     QString stored()
     {
-        auto s = EmbeddedStore::open(storePath());
-        return s->element(folder)->value(ValueKey);
+        return BrokerTestHooks::WithStore(
+            storePath(), [&](EmbeddedStore &s) { return s.element(folder)->value(ValueKey); });
     }
 
     void typeIntoGrid();
@@ -372,7 +371,8 @@ TEST_F(GridValueTable, GroupKeysAndGroupSumsOfEveryGridColumnClass)
     store(StoredTexts[Negative]);
     const QString second =
         insertAndSubmit(storekinds::pebFINSYS_COMPLEXWBS, Variant::null(), "Folder", storekinds::pmeFOLDER);
-    EmbeddedStore::open(storePath())->setValue(second, ValueKey, StoredTexts[Fractional]);
+    BrokerTestHooks::OnStore(
+        storePath(), [&](EmbeddedStore &s) { s.setValue(second, ValueKey, StoredTexts[Fractional]); });
     const std::vector<ClassRow> rows = classRows();
     for (size_t s = 0; s < allSettings().size(); ++s) {
         const Settings &settings = allSettings()[s];
@@ -421,11 +421,11 @@ TEST_F(GridValueTable, OnlyTheDateColumnGreysAndEditsTheDatesOfAGroupRow)
                 const bool numbers = row.shown[WithTime] == Refused;
                 const QString first = numbers ? StoredTexts[Fractional] : Stamp;
                 store(first);
-                EmbeddedStore::open(storePath())
-                    ->setValue(second, ValueKey,
-                               !mixed    ? first
-                               : numbers ? StoredTexts[Negative]
-                                         : QStringLiteral("2024-04-02 08:00:00"));
+                const QString other = !mixed    ? first
+                                      : numbers ? StoredTexts[Negative]
+                                                : QStringLiteral("2024-04-02 08:00:00");
+                BrokerTestHooks::OnStore(storePath(),
+                                         [&](EmbeddedStore &s) { s.setValue(second, ValueKey, other); });
                 Grid g(row);
                 EXPECT_EQ(g.column->setProperty("EditableInGroupLevel", true), dated);
                 if (auto *summary = dynamic_cast<TQelGridSummarySettings *>(g.column))
