@@ -13,6 +13,7 @@
 
 struct StoreInternals {
     static void exec(EmbeddedStore &store, const QByteArray &sql) { store.exec(sql.constData()); }
+    static void restartLog(EmbeddedStore &store) { store.restartLog(); }
     static QList<QStringList> query(EmbeddedStore &store, const QByteArray &sql)
     {
         sqlite3_stmt *statement = nullptr;
@@ -81,6 +82,11 @@ std::optional<QList<QStringList>> QueryOnOwnersStore(const QString &path, const 
         }))
         return std::nullopt;
     return rows;
+}
+
+void CheckpointOnStore(const QString &path)
+{
+    OnStore(path, [](EmbeddedStore &store) { StoreInternals::restartLog(store); });
 }
 
 void ExecOnStore(const QString &path, const QString &sql)

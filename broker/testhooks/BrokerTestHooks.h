@@ -46,6 +46,8 @@ template <class Job> auto WithStore(const QString &path, Job job)
 }
 // SQL run on the store's own connection as OnStore runs a job; throws StoreError when it fails.
 void ExecOnStore(const QString &path, const QString &sql);
+// The store writes its whole log into its file and starts the log again (its own checkpoint).
+void CheckpointOnStore(const QString &path);
 // The rows a SELECT reads on that same connection, each as the texts of its cells (NULL as an empty text);
 // throws StoreError when it fails.
 QList<QStringList> QueryOnStore(const QString &path, const QString &sql);

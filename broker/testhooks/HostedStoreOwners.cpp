@@ -118,3 +118,15 @@ bool HostedStoreOwners::waitForEnd(const QString &storePath, int timeoutMs)
         return true;
     });
 }
+
+bool HostedStoreOwners::waitForAllEnded(int timeoutMs)
+{
+    Registry &r = registry();
+    std::unique_lock<std::mutex> held(r.lock);
+    return r.changed.wait_for(held, std::chrono::milliseconds(timeoutMs), [&] {
+        for (const Hosted &h : r.owners)
+            if (!h.ended)
+                return false;
+        return true;
+    });
+}

@@ -24,6 +24,8 @@ public:
     // Waits until no hosted owner serves the store at the path (its clients left and its idle time ran
     // out), so that the file can be opened by itself; false after timeoutMs.
     static bool waitForEnd(const QString &storePath, int timeoutMs = 10000);
+    // Waits until no hosted owner serves any store; false after timeoutMs.
+    static bool waitForAllEnded(int timeoutMs = 10000);
 
 private:
     struct State;

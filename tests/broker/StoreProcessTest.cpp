@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "broker/StoreTool.h"
+#include "broker/StoreWire.h"
 #include "broker/testhooks/HostedStoreOwners.h"
 #include "tests/support/BrokerFixture.h"
 
@@ -96,10 +98,27 @@ protected:
     }
     // The program leaves the store and its owner ends, as a user sees it a moment after the last program
     // closed: the files are then the user's to copy, read or replace.
-    static void leave(const QString &path)
+    // Waits until no owner, of this process or another, holds the store (its lock is free): the owner a
+    // helper program started ends a moment after the helper did.
+    static bool ownerEnded(const QString &path)
+    {
+        const QByteArray lock = QFile::encodeName(storewire::ownerLockPath(path));
+        for (int i = 0; i < 2000; ++i) {
+            const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0)
+                return true;
+            const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            ::close(fd);
+            if (free)
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
+    static void leave()
     {
         CoQelBroker::ResetComponent();
-        ASSERT_TRUE(HostedStoreOwners::waitForEnd(path));
+        ASSERT_TRUE(HostedStoreOwners::waitForAllEnded());
     }
     QByteArray filesNear(const QString &path) const
     {
@@ -252,7 +271,7 @@ protected:
     // A fresh program on the store "life" as the backup holds it, logged on as its administrator.
     void restoreLifeAndLogOn(const QString &backup)
     {
-        ASSERT_NO_FATAL_FAILURE(leave(toolStore("life")));
+        ASSERT_NO_FATAL_FAILURE(leave());
         ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
         logOn("admin", "Life9Pass", "481", "life");
         ASSERT_TRUE(lastSubmit == Variant(true));
@@ -403,7 +422,7 @@ TEST_F(StoreProcess, ForceDoesNotReplaceAStoreInUseAndAReplacedStoreIsALostConne
             << c.name;
     }
     // With no program at the store, --force replaces it.
-    CoQelBroker::ResetComponent();
+    leave();
     ASSERT_EQ(tool({"init", "live", "--force", "--hash-iterations", "100000"}, "Second9Pass\n"), 0)
         << toolErr.toStdString();
     logOn("admin", "Second9Pass", "481", "live");
@@ -488,7 +507,7 @@ TEST_F(StoreProcess, RefusedFilesAreLeftExactlyAsTheyWere)
         EXPECT_EQ(text.contains("damaged"), qstrcmp(name, "damaged") == 0) << text.toStdString();
         EXPECT_EQ(text.contains("sorvath-store restore damaged"), qstrcmp(name, "damaged") == 0)
             << text.toStdString();
-        CoQelBroker::ResetComponent();
+        leave();
         EXPECT_EQ(readAll(path), before);
         EXPECT_EQ(readAll(path + "-journal"), journal);
         EXPECT_EQ(filesNear(path).toStdString(), filesBefore.toStdString());
@@ -501,22 +520,31 @@ TEST_F(StoreProcess, BusyAndReadOnlyStoresSayWhatTheyAre)
     const auto restore = qScopeGuard([] { BrokerTestHooks::SetBusyTimeout(5000); });
     QProcess holder;
     ASSERT_TRUE(startHelper(holder, {"hold", storePath()}, "ready"));
-    // Another process is committing: the log-on and reads go on, a write says the store is busy.
+    // Another process is committing to the file with SQLite by itself: the store's owner cannot hold it, and
+    // the log-on says the store is busy.
     Variant login = logOnAdmin();
-    EXPECT_TRUE(lastSubmit == Variant(true)) << errorOf(login).toStdString();
-    Variant b = brokerOf(pebFINSYS_EMPLOYEE_FILTER);
-    EXPECT_EQ(childNames(b.call("select1", {Variant::null(), -1, 0})), QStringList{"Org"});
-    b.call("update", {office, "FS_CODE", "Busy", pebFINSYS_EMPLOYEE_FILTER});
-    EXPECT_TRUE(b.call("submit", {ByRef(b)}) == Variant(false));
-    EXPECT_EQ(errorOf(b), "100019");
+    EXPECT_TRUE(lastSubmit == Variant(false));
+    EXPECT_EQ(errorOf(login), "100019");
     holder.write("go\n");
     ASSERT_TRUE(holder.waitForFinished(ProcessTimeoutMs));
     EXPECT_EQ(holder.exitCode(), 0);
+    // Once it let go, the next log-on holds the store: reads and writes work, and the other process's
+    // SQLite is refused ("database is locked") while the program is at the store.
+    login = logOnAdmin();
+    ASSERT_TRUE(lastSubmit == Variant(true)) << errorOf(login).toStdString();
+    Variant b = brokerOf(pebFINSYS_EMPLOYEE_FILTER);
+    EXPECT_EQ(childNames(b.call("select1", {Variant::null(), -1, 0})), QStringList{"Org"});
     b.call("update", {office, "FS_CODE", "Free", pebFINSYS_EMPLOYEE_FILTER});
+    EXPECT_TRUE(b.call("submit", {ByRef(b)}) == Variant(true));
+    QProcess locked;
+    locked.start(SORVATH_STORE_HELPER, {"hold", storePath()});
+    ASSERT_TRUE(locked.waitForFinished(ProcessTimeoutMs));
+    EXPECT_NE(locked.exitCode(), 0);
+    b.call("update", {office, "FS_CODE", "Kept", pebFINSYS_EMPLOYEE_FILTER});
     EXPECT_TRUE(b.call("submit", {ByRef(b)}) == Variant(true));
 
     // A store file without write permission: reads work, a write says the store is read-only.
-    CoQelBroker::ResetComponent();
+    leave();
     QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     const auto writable = qScopeGuard(
         [&] { QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
@@ -529,13 +557,13 @@ TEST_F(StoreProcess, BusyAndReadOnlyStoresSayWhatTheyAre)
     // The broker answers the store's text, which names the file; a success clears it.
     EXPECT_TRUE(b.call("getErrorText").toString().contains(storePath()))
         << b.call("getErrorText").toString().toStdString();
-    EXPECT_EQ(b.call("Find", {office}).call("getColumn", {"FS_CODE"}).toString(), "Free");
+    EXPECT_EQ(b.call("Find", {office}).call("getColumn", {"FS_CODE"}).toString(), "Kept");
     EXPECT_EQ(b.call("getErrorText").toString(), "");
 }
 
 TEST_F(StoreProcess, AFileOfAnotherUserIsNamedWithItsOwnerAndNeverTakenForAProgramAtTheStore)
 {
-    CoQelBroker::ResetComponent();
+    leave();
     const QString path = storePath(), folder = QFileInfo(path).absolutePath();
     // Opens the store and begins a write, as the log-on and the first submit do; the refusal or "writable".
     const auto openAndWrite = [&path] {
@@ -619,6 +647,7 @@ TEST_F(StoreProcess, AKilledSubmitLeavesAllOrNoneAndAnEndedProgramEndsItsSession
             ASSERT_TRUE(signalHelper(helper, SIGKILL));
         }
         ASSERT_TRUE(helper.waitForFinished(ProcessTimeoutMs));
+        ASSERT_TRUE(ownerEnded(storePath()));
         EXPECT_EQ(
             count(storePath(), "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok'"),
             1);
@@ -627,7 +656,7 @@ TEST_F(StoreProcess, AKilledSubmitLeavesAllOrNoneAndAnEndedProgramEndsItsSession
             EXPECT_TRUE(stored == 0 || stored == Inserts) << stored;
         else
             EXPECT_GE(stored, Inserts);
-        CoQelBroker::ResetComponent();
+        leave();
     }
     // The killed program's session stays until it expires; the finished one ended its own.
     EXPECT_EQ(count(EmbeddedStore::sessionsPath(storePath()), "SELECT count(*) FROM sessions"), 1);
@@ -714,16 +743,13 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
         {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, false},
         {"its own older backup copied over it",
          [&] {
-             // The store grew and another program wrote the log into the file since the backup.
+             // The store grew and wrote its log into the file since the backup.
              Variant b = brokerOf(pebFINSYS_REPOSITORIES);
              for (int i = 0; i < 300; ++i)
                  b.call("Insert", {QStringLiteral("%%grown%1").arg(i), Variant::null(),
                                    QStringLiteral("Grown %1").arg(i), pmeQUEUE});
              ASSERT_TRUE(b.call("submit", {ByRef(b)}).toBool());
-             QProcess checkpoint;
-             checkpoint.start(SORVATH_STORE_HELPER, {"checkpoint", path});
-             ASSERT_TRUE(checkpoint.waitForFinished(ProcessTimeoutMs));
-             ASSERT_EQ(checkpoint.exitCode(), 0);
+             BrokerTestHooks::CheckpointOnStore(path);
              ASSERT_TRUE(submitRepository("Seen")); // the program read the file's header since
              QFile f(path);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -740,7 +766,7 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
         const QByteArray there = readAll(path), log = readAll(path + "-wal");
         EXPECT_FALSE(submitRepository("Lost"));
         EXPECT_EQ(lastError, "100012");
-        CoQelBroker::ResetComponent();
+        leave();
         // Nothing went into the file there now, and the old store's log is left as it was.
         EXPECT_EQ(readAll(path), there);
         EXPECT_EQ(readAll(path + "-wal"), log);
@@ -758,7 +784,7 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
                                       "store); move it and %1-shm away, or restore the store")
                                   .arg(path)))
                 << text.toStdString();
-            CoQelBroker::ResetComponent();
+            leave();
             EXPECT_TRUE(readAll(path) == there);
             EXPECT_TRUE(readAll(path + "-wal") == log);
             EXPECT_TRUE(readAll(path + "-shm") == index);
@@ -768,7 +794,7 @@ TEST_F(StoreProcess, AStoreChangedUnderAProgramIsRefusedLeftAsItIsAndRestoredWho
             ASSERT_TRUE(QFile::rename(path + "-shm", m_dir.path() + "/moved.sqlite-shm"));
             logOn("admin", "Other9Pass", "481", "life");
             EXPECT_TRUE(lastSubmit == Variant(true));
-            CoQelBroker::ResetComponent();
+            leave();
         }
         // The backup is restored whole: none of the later changes, and it takes new ones.
         ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
@@ -837,7 +863,7 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
                   movedIndex = m_dir.path() + "/moved.sqlite-shm";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CoQelBroker::ResetComponent();
+        leave();
         ASSERT_EQ(tool({"restore", "life", backup}), 0) << toolErr.toStdString();
         ASSERT_NO_FATAL_FAILURE(c.mishap());
         if (c.foreign) {
@@ -855,7 +881,7 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
             EXPECT_EQ(errorOf(refused), "100012");
             const QString text = refused.call("getErrorText").toString();
             EXPECT_TRUE(text.contains(cause)) << text.toStdString();
-            CoQelBroker::ResetComponent();
+            leave();
             EXPECT_TRUE(files() == before); // byte for byte
             QFile::remove(movedLog);
             QFile::remove(movedIndex);
@@ -868,7 +894,7 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
         Variant login = logOn("admin", c.password, "481", "life");
         EXPECT_TRUE(lastSubmit == Variant(true)) << errorOf(login).toStdString();
         EXPECT_TRUE(submitRepository("After")) << lastError.toStdString();
-        CoQelBroker::ResetComponent();
+        leave();
         EXPECT_TRUE(intact(path));
         EXPECT_EQ(repositories(path), QStringList{"After"});
         EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key LIKE 'BULK_%'"), c.bulk);
@@ -898,7 +924,7 @@ TEST_F(StoreProcess, NoLogOnIsRefusedWhileOtherProgramsCommitAndWriteTheirLogInt
         ASSERT_TRUE(waitForLine(*w, "churning")) << w->readAllStandardError().toStdString();
     QStringList refusals;
     for (int i = 0; i < 200; ++i) {
-        CoQelBroker::ResetComponent();
+        leave();
         Variant login = logOnAdmin();
         if (!(lastSubmit == Variant(true)))
             refusals << errorOf(login);
@@ -908,7 +934,7 @@ TEST_F(StoreProcess, NoLogOnIsRefusedWhileOtherProgramsCommitAndWriteTheirLogInt
     ASSERT_TRUE(signalHelper(checkpointer, SIGCONT));
     ASSERT_TRUE(checkpointer.waitForFinished(ProcessTimeoutMs));
     EXPECT_EQ(checkpointer.exitCode(), 0);
-    CoQelBroker::ResetComponent();
+    leave();
     EXPECT_TRUE(intact(storePath()));
     EXPECT_EQ(count(storePath(), "SELECT count(*) FROM settings WHERE key LIKE 'BULK_%'"), 2000);
 }
@@ -942,7 +968,7 @@ TEST_F(StoreProcess, TurningAFileIntoWalModeWaitsForAnotherProgramsLockUpToTheBu
     const auto timeout = qScopeGuard([] { BrokerTestHooks::SetBusyTimeout(5000); });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CoQelBroker::ResetComponent();
+        leave();
         QFile::remove(sessions);
         EmbeddedStore::removeSideFiles(sessions);
         ASSERT_NO_FATAL_FAILURE(rollbackMode(storePath(), "PRAGMA journal_mode = DELETE"));
@@ -958,7 +984,7 @@ TEST_F(StoreProcess, TurningAFileIntoWalModeWaitsForAnotherProgramsLockUpToTheBu
         ASSERT_TRUE(holder.waitForFinished(ProcessTimeoutMs));
         if (qstrcmp(c.answer, "0") == 0) {
             EXPECT_TRUE(submitRepository("After the lock")) << lastError.toStdString();
-            CoQelBroker::ResetComponent();
+            leave();
             EXPECT_EQ(count(c.locked, "SELECT count(*) FROM pragma_journal_mode WHERE journal_mode = 'wal'"),
                       1);
         }
@@ -1006,7 +1032,7 @@ TEST_F(StoreProcess, AStoreLeftUnchangedForAWhileIsStillRefusedOnceChanged)
         const QByteArray there = readAll(path);
         EXPECT_FALSE(submitRepository("Lost"));
         EXPECT_EQ(lastError, "100012");
-        CoQelBroker::ResetComponent();
+        leave();
         EXPECT_EQ(readAll(path), there);
     }
 }
@@ -1025,7 +1051,7 @@ TEST_F(StoreProcess, AnOlderCopyPutBackUnderAProgramEditingValuesIsRefusedAndLef
         const QString name = c.paused ? "paused" : "busy";
         makeStore(name, "Life9Pass");
         const QString path = toolStore(name);
-        CoQelBroker::ResetComponent();
+        leave();
         QProcess writer;
         ASSERT_TRUE(startHelper(
             writer, {"edit", m_dir.path() + "/xdg/Varkon/Quorvane", name, "admin", "Life9Pass", "6000"},
@@ -1105,7 +1131,7 @@ TEST_F(StoreProcess, AStoreCutShortWhileOpenIsRefusedFromTheNextRequest)
         {"cut by 8 KB", 8192, "was cut short"},
         {"cut by half a page", 2048, "was cut short"},
         {"only its times touched", 0, nullptr},
-        {"grown by another program, which wrote its log into it and started it again", -1, nullptr},
+        {"grown by the store, which wrote its log into it and started it again", -1, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1118,16 +1144,10 @@ TEST_F(StoreProcess, AStoreCutShortWhileOpenIsRefusedFromTheNextRequest)
             ASSERT_EQ(::utimensat(AT_FDCWD, p.constData(), nullptr, 0), 0);
         } else {
             const qint64 before = QFileInfo(path).size();
-            sqlite3 *db = nullptr;
-            ASSERT_EQ(sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-            sqlite3_busy_timeout(db, 5000);
-            EXPECT_EQ(sqlite3_exec(db,
-                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                                   "2000) INSERT INTO settings(key, setting_value) SELECT 'GROWN_' || i, "
-                                   "hex(randomblob(100)) FROM n; PRAGMA wal_checkpoint(TRUNCATE);",
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
-            sqlite3_close_v2(db);
+            BrokerTestHooks::ExecOnStore(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                               "WHERE i < 2000) INSERT INTO settings(key, setting_value) SELECT "
+                                               "'GROWN_' || i, hex(randomblob(100)) FROM n");
+            BrokerTestHooks::CheckpointOnStore(path);
             ASSERT_GT(QFileInfo(path).size(), before);
         }
         const QByteArray there = readAll(path);
@@ -1141,7 +1161,7 @@ TEST_F(StoreProcess, AStoreCutShortWhileOpenIsRefusedFromTheNextRequest)
         // The next request too, without writing into the file.
         EXPECT_FALSE(submitRepository("Lost again"));
         EXPECT_EQ(lastError, "100012");
-        CoQelBroker::ResetComponent();
+        leave();
         EXPECT_EQ(readAll(path), there);
     }
 }
@@ -1158,7 +1178,7 @@ TEST_F(StoreProcess, AStoreFileUnderTwoNamesIsRefusedAndASymbolicLinkIsNot)
     EXPECT_EQ(errorOf(login), "100012");
     EXPECT_TRUE(login.call("getErrorText").toString().contains("has 2 names"))
         << login.call("getErrorText").toString().toStdString();
-    CoQelBroker::ResetComponent();
+    leave();
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(filesNear(path), "[" + path.toUtf8() + "]");
     EXPECT_EQ(filesNear(second), "[" + second.toUtf8() + "]");
@@ -1172,7 +1192,7 @@ TEST_F(StoreProcess, AStoreFileUnderTwoNamesIsRefusedAndASymbolicLinkIsNot)
     EXPECT_FALSE(submitRepository("Two names"));
     EXPECT_EQ(lastError, "100012");
     EXPECT_TRUE(lastErrorText.contains("second name")) << lastErrorText.toStdString();
-    CoQelBroker::ResetComponent();
+    leave();
     ASSERT_TRUE(QFile::remove(second));
     // A symbolic link is one file under one name: the store opens and writes through it.
     const QString alias = QFileInfo(path).absolutePath() + "/alias.sqlite";
@@ -1180,7 +1200,7 @@ TEST_F(StoreProcess, AStoreFileUnderTwoNamesIsRefusedAndASymbolicLinkIsNot)
     logOn("admin", "Life9Pass", "481", "alias");
     ASSERT_TRUE(lastSubmit == Variant(true));
     EXPECT_TRUE(submitRepository("Through the link")) << lastErrorText.toStdString();
-    CoQelBroker::ResetComponent();
+    leave();
     EXPECT_EQ(repositories(path), (QStringList{"One name", "Through the link"}));
 }
 
@@ -1211,7 +1231,7 @@ TEST_F(StoreProcess, TheLogStaysShortWhileSomeoneIsAlwaysReading)
     // Once the reader is gone, the next commit starts the log again.
     ASSERT_TRUE(editDescription(++edits));
     EXPECT_LE(QFileInfo(storePath() + "-wal").size(), Limit);
-    CoQelBroker::ResetComponent();
+    leave();
     EXPECT_EQ(
         count(storePath(), QStringLiteral("SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' "
                                           "AND value = '%1'")
@@ -1242,7 +1262,7 @@ TEST_F(StoreProcess, AReaderHoldingAnOlderStateKeepsNoWriteFromTheStore)
     // Once it has ended, the next commit writes the log whole and starts it again.
     ASSERT_TRUE(editDescription(Edits + 1));
     EXPECT_LE(QFileInfo(storePath() + "-wal").size(), Limit);
-    CoQelBroker::ResetComponent();
+    leave();
     EXPECT_EQ(count(storePath(), "SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' AND "
                                  "value = '13'"),
               1);
@@ -1326,7 +1346,7 @@ TEST_F(StoreProcess, ReadersHoldingReadTransactionsCostWritersNoRefusalsAndLetTh
         ASSERT_TRUE(editDescription(++value));
         EXPECT_LE(QFileInfo(storePath() + "-wal").size(), Limit);
     }
-    CoQelBroker::ResetComponent();
+    leave();
     EXPECT_EQ(
         count(storePath(), QStringLiteral("SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' "
                                           "AND value = '%1'")
@@ -1378,7 +1398,7 @@ TEST_F(StoreProcess, RestoreChecksTheFileAndNeverReplacesAStoreInUse)
         EXPECT_TRUE(submitRepository(QStringLiteral("Still %1").arg(c.name))) << lastError.toStdString();
     }
     EXPECT_EQ(repositories(path).size(), 1 + int(std::size(cases)));
-    CoQelBroker::ResetComponent();
+    leave();
     EXPECT_TRUE(intact(path));
 }
 
@@ -1496,13 +1516,13 @@ TEST_F(StoreProcess, AFullDiskIsNamedByARestoreAndByAStoreInRollbackMode)
     EXPECT_EQ(errorOf(login), "100014");
     EXPECT_TRUE(login.call("getErrorText").toString().contains("the disk holding the store is full"))
         << login.call("getErrorText").toString().toStdString();
-    CoQelBroker::ResetComponent();
+    leave();
     EXPECT_EQ(readAll(path), inRollbackMode);
 }
 
 TEST_F(StoreProcess, AFileSizeLimitIsNamedWhenTheStoreIsInRollbackMode)
 {
-    CoQelBroker::ResetComponent();
+    leave();
     sqlite3 *db = nullptr;
     ASSERT_EQ(
         sqlite3_open_v2(QFile::encodeName(storePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
@@ -1572,7 +1592,7 @@ TEST_F(StoreProcess, TwoInitsAtOnceLeaveOneStoreAndOnlyItsPassword)
             toolOut = outs[winner];
             logOn("admin", generatedPassword(), "481", name);
             EXPECT_TRUE(lastSubmit == Variant(true)) << outs[winner].toStdString();
-            CoQelBroker::ResetComponent();
+            leave();
         }
     }
     // No file of a set-up is left but the stores and their lock files.
@@ -1616,7 +1636,7 @@ TEST_F(StoreProcess, ForceLosesNoCommitOfAnotherSQLiteWriter)
         EXPECT_TRUE(intact(path));
         logOn("admin", "New9Pass", "481", "raw");
         EXPECT_TRUE(lastSubmit == Variant(true));
-        CoQelBroker::ResetComponent();
+        leave();
     }
 }
 
@@ -1647,7 +1667,7 @@ TEST_F(StoreProcess, ARefusedHotLogAndItsFileAreLeftExactlyAsTheyWere)
         Variant login = logOn("admin", AdminPassword, "481", name);
         EXPECT_TRUE(lastSubmit == Variant(false));
         EXPECT_EQ(errorOf(login), "100012");
-        CoQelBroker::ResetComponent();
+        leave();
         EXPECT_EQ(readAll(path), file);
         EXPECT_EQ(readAll(path + "-wal"), log);
         EXPECT_EQ(filesNear(path), filesBefore);
@@ -1656,7 +1676,7 @@ TEST_F(StoreProcess, ARefusedHotLogAndItsFileAreLeftExactlyAsTheyWere)
 
 TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
 {
-    CoQelBroker::ResetComponent();
+    leave();
     // A commit still in the log when the store turns read-only (the program that wrote it was killed).
     ASSERT_NO_FATAL_FAILURE(leaveLog(storePath(), "HOT_MARK"));
     QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
@@ -1667,7 +1687,7 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
     EXPECT_TRUE(brokerOf(pebSETTING).call("find", {"HOT_MARK"}).isObject());
     EXPECT_FALSE(submitRepository("Refused"));
     EXPECT_EQ(lastError, "100014");
-    CoQelBroker::ResetComponent();
+    leave();
     writable.dismiss();
     QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The journal files the read-only time left without write permission keep the store read-only, named in
@@ -1704,7 +1724,7 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
                                 "when no program has the store open, to let the store open"
                               : "give this user write permission on it to let the store open"))
         << lastErrorText.toStdString();
-    CoQelBroker::ResetComponent();
+    leave();
     EXPECT_EQ(state(), before);
     // Given write permission as the text says, the store takes writes and the log keeps its commit.
     for (const QString &f : unwritable)
@@ -1712,7 +1732,7 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
     logOnAdmin();
     ASSERT_TRUE(lastSubmit == Variant(true));
     EXPECT_TRUE(submitRepository("Written")) << lastError.toStdString();
-    CoQelBroker::ResetComponent();
+    leave();
     EXPECT_EQ(repositories(storePath()), QStringList{"Written"});
     EXPECT_EQ(count(storePath(), "SELECT count(*) FROM settings WHERE key = 'HOT_MARK'"), 1);
 
@@ -1737,7 +1757,7 @@ TEST_F(StoreProcess, AStoreMadeReadOnlyForAWhileTakesWritesAgainAfterwards)
     ASSERT_TRUE(other.waitForFinished(ProcessTimeoutMs));
     // With no other program at the store, the log index left unwritable keeps it read-only, as it is, until
     // the user removes it as the text says.
-    CoQelBroker::ResetComponent();
+    leave();
     ASSERT_NO_FATAL_FAILURE(leaveLog(storePath(), "LEFT_MARK"));
     m_dir.write("stores/test.sqlite-shm", QByteArray(32768, '\0')); // an index no program holds
     QFile::setPermissions(storePath() + "-shm", QFileDevice::ReadOwner);
@@ -1810,7 +1830,7 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
         EXPECT_EQ(errorOf(login), "100012");
         locker.write("go\n");
         ASSERT_TRUE(locker.waitForFinished(ProcessTimeoutMs));
-        CoQelBroker::ResetComponent();
+        leave();
     }
     // A full disk: the submit is refused whole with an IO answer, the store stays intact.
     {
@@ -1916,7 +1936,7 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
         for (const Case &c : cases) {
             SCOPED_TRACE(c.name);
             logOnAdmin(); // makes the sessions file
-            CoQelBroker::ResetComponent();
+            leave();
             EmbeddedStore::removeSideFiles(sessions);
             QFile::remove(sessions);
             c.make();
@@ -1931,7 +1951,7 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
                                       "(it holds only the log-on sessions)")
                                   .arg(sessions, c.cause)))
                 << text.toStdString();
-            CoQelBroker::ResetComponent();
+            leave();
             EXPECT_EQ(state(), before); // byte for byte, mode included
             EXPECT_FALSE(QFileInfo::exists(sessions + ".damaged"));
             // Moved away as the text says, the log-on starts a new one and the moved file is as it was.
@@ -1943,7 +1963,7 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
             EXPECT_TRUE(lastSubmit == Variant(true));
             EXPECT_EQ(count(sessions, "SELECT count(*) FROM sessions"), 1);
             EXPECT_EQ(readAll(moved), content);
-            CoQelBroker::ResetComponent();
+            leave();
         }
     }
     // A folder without write permission and no log beside the store: its log index cannot be made, and
@@ -1982,7 +2002,7 @@ TEST_F(StoreProcess, EveryTroubleOfTheStoreFileHasItsOwnAnswer)
         EXPECT_EQ(errorOf(login), "100014");
         EXPECT_TRUE(login.call("getErrorText").toString().contains(folder + " is not writable"))
             << login.call("getErrorText").toString().toStdString();
-        CoQelBroker::ResetComponent();
+        leave();
         auto store = EmbeddedStore::open(storePath());
         EXPECT_TRUE(store->element(office));
         try {
@@ -2027,7 +2047,7 @@ TEST_F(StoreProcess, EveryStoredWriteOutlivesAFaultOrAnEndAtEachWriteAndSyncOfTh
         return names;
     };
     const auto startAgain = [&] {
-        CoQelBroker::ResetComponent();
+        leave();
         for (const char *suffix : {"-wal", "-shm"})
             QFile::remove(path + suffix);
         QFile f(path);
@@ -2156,7 +2176,7 @@ TEST_F(StoreProcess, EveryMishapUnderABusyWriterIsCaughtAfterAtMostTheSubmitUnde
         int caught = 0, storedAfter = 0, storedBefore = 0;
         for (int run = 0; run < Runs; ++run) {
             SCOPED_TRACE(testing::Message() << m.name << ", run " << run);
-            CoQelBroker::ResetComponent();
+            leave();
             for (const char *suffix : {"-wal", "-shm"})
                 QFile::remove(path + suffix);
             {
@@ -2289,7 +2309,7 @@ TEST_F(StoreProcess, EverySubmitAnsweredTrueSyncedTheLogAndOneWhoseSyncFailsIsRe
     const QString path = storePath();
     const QByteArray start = readAll(path);
     const auto run = [&](const QString &tag, const QString &mode, int n) {
-        CoQelBroker::ResetComponent();
+        leave();
         for (const char *suffix : {"-wal", "-shm"})
             QFile::remove(path + suffix);
         QFile f(path);
