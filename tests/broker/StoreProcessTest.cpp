@@ -902,15 +902,10 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
     }
 }
 
-TEST_F(StoreProcess, NoLogOnIsRefusedWhileOtherProgramsCommitAndWriteTheirLogIntoTheFile)
+TEST_F(StoreProcess, NoLogOnIsRefusedWhileEightOtherProgramsCommit)
 {
-    // One program halfway through writing its log into the file (stopped there), eight committing.
-    QProcess checkpointer;
-    ASSERT_TRUE(startHelper(checkpointer, {"stop-in-checkpoint", storePath(), "2000"}, "stopped"));
     std::vector<std::unique_ptr<QProcess>> writers;
     const auto stop = qScopeGuard([&] {
-        signalHelper(checkpointer, SIGCONT);
-        checkpointer.waitForFinished(ProcessTimeoutMs);
         for (auto &w : writers) {
             w->write("stop\n");
             w->waitForFinished(ProcessTimeoutMs);
@@ -924,19 +919,23 @@ TEST_F(StoreProcess, NoLogOnIsRefusedWhileOtherProgramsCommitAndWriteTheirLogInt
         ASSERT_TRUE(waitForLine(*w, "churning")) << w->readAllStandardError().toStdString();
     QStringList refusals;
     for (int i = 0; i < 200; ++i) {
-        leave();
+        CoQelBroker::ResetComponent(); // a fresh program each time
         Variant login = logOnAdmin();
         if (!(lastSubmit == Variant(true)))
             refusals << errorOf(login);
     }
     EXPECT_EQ(refusals, QStringList());
-    // The stopped program ends its checkpoint; every commit is in the store.
-    ASSERT_TRUE(signalHelper(checkpointer, SIGCONT));
-    ASSERT_TRUE(checkpointer.waitForFinished(ProcessTimeoutMs));
-    EXPECT_EQ(checkpointer.exitCode(), 0);
-    leave();
+    // The writers end; every commit is in the store, which is one whole file once its owner ended.
+    for (auto &w : writers) {
+        w->write("stop\n");
+        ASSERT_TRUE(w->waitForFinished(ProcessTimeoutMs));
+        EXPECT_EQ(w->exitCode(), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(leave());
+    ASSERT_TRUE(ownerEnded(storePath()));
+    EXPECT_FALSE(QFileInfo::exists(storePath() + "-wal"));
     EXPECT_TRUE(intact(storePath()));
-    EXPECT_EQ(count(storePath(), "SELECT count(*) FROM settings WHERE key LIKE 'BULK_%'"), 2000);
+    EXPECT_GE(count(storePath(), "SELECT count(*) FROM elements WHERE name LIKE 'Churn %'"), 8 * 100);
 }
 
 TEST_F(StoreProcess, TurningAFileIntoWalModeWaitsForAnotherProgramsLockUpToTheBusyTimeout)

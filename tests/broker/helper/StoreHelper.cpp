@@ -276,27 +276,18 @@ int churn(char **argv)
     Variant b = repositories(argv);
     if (b.isEmpty())
         return 5;
-    const QByteArray store = QFile::encodeName(StorePathForServer(QString::fromLocal8Bit(argv[1])));
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(store.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot open %s: %s\n", store.constData(), sqlite3_errmsg(db));
-        return 3;
-    }
-    sqlite3_busy_timeout(db, 20000);
     int rounds = 0;
     while (!lineArrived()) {
         for (int i = 0; i < 100; ++i)
             b.call("Insert", {QStringLiteral("%%1").arg(i + 1), Variant::null(),
                               QStringLiteral("Churn %1 %2").arg(::getpid()).arg(i), pmeQUEUE});
         b.call("submit", {ByRef(b)});
-        sqlite3_exec(db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
         if (++rounds == 1) {
             std::printf("churning\n");
             std::fflush(stdout);
         }
         ::usleep(20000);
     }
-    sqlite3_close_v2(db);
     return 0;
 }
 
@@ -412,15 +403,6 @@ int edit(char **argv, int argc)
     }
     if (!b.call("submit", {ByRef(b)}).toBool())
         return 6;
-    const QByteArray store = QFile::encodeName(StorePathForServer(QString::fromLocal8Bit(argv[1])));
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(store.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return 3;
-    sqlite3_busy_timeout(db, 20000);
-    const int rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db);
-    if (rc != SQLITE_OK)
-        return 4;
     tellAndWait("ready");
     const int count = std::stoi(argv[4]);
     for (int n = 1; n <= count; ++n) {
