@@ -1207,159 +1207,59 @@ TEST_F(StoreProcess, AStoreFileUnderTwoNamesIsRefusedAndASymbolicLinkIsNot)
 // moved on. How long it grows in between depends on the machine's load, not on the store (a restart that
 // waited for them in vain comes again once the log grew by the limit and a second passed): the edits go on
 // until the log was seen started again a few times, however busy the machine is.
-TEST_F(StoreProcess, TheLogStaysShortWhileSomeoneIsAlwaysReading)
+TEST_F(StoreProcess, ReadersOfTheFileByThemselvesAreRefusedAndTheLogStartsAgainAtItsBound)
 {
-    constexpr qint64 Limit = 256 * 1024;
-    ASSERT_NO_FATAL_FAILURE(repositoryToEdit(Limit, "%read"));
-    QProcess reader;
-    ASSERT_TRUE(startHelper(reader, {"read-loop", storePath()}, "reading"));
-    constexpr int Restarts = 3, MostEdits = 20000;
-    int edits = 0, restarts = 0;
-    qint64 last = 0, longest = 0;
-    while (restarts < Restarts && edits < MostEdits) {
-        ASSERT_TRUE(editDescription(++edits));
-        const qint64 size = QFileInfo(storePath() + "-wal").size();
-        restarts += size < last ? 1 : 0;
-        last = size;
-        longest = std::max(longest, size);
-    }
-    EXPECT_EQ(restarts, Restarts) << edits << " edits, the longest log " << longest;
-    reader.write("done\n");
-    ASSERT_TRUE(reader.waitForFinished(ProcessTimeoutMs));
-    EXPECT_EQ(reader.exitCode(), 0);
-    // Once the reader is gone, the next commit starts the log again.
-    ASSERT_TRUE(editDescription(++edits));
-    EXPECT_LE(QFileInfo(storePath() + "-wal").size(), Limit);
-    leave();
-    EXPECT_EQ(
-        count(storePath(), QStringLiteral("SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' "
-                                          "AND value = '%1'")
-                               .arg(edits)
-                               .toUtf8()
-                               .constData()),
-        1);
-    EXPECT_TRUE(intact(storePath()));
-}
-
-TEST_F(StoreProcess, AReaderHoldingAnOlderStateKeepsNoWriteFromTheStore)
-{
-    // The reader's frames are written into the file, the newer first page is not: the file's first page
-    // stays the older one, which is no sign of a copy put over it.
-    constexpr qint64 Limit = 64 * 1024;
-    ASSERT_NO_FATAL_FAILURE(repositoryToEdit(Limit, "%held"));
-    ASSERT_TRUE(editDescription(1));
-    QProcess reader;
-    ASSERT_TRUE(startHelper(reader, {"read", storePath()}, "reading"));
-    // Past the log's bound while the reader holds on: each commit tries to write the log whole.
-    constexpr int Edits = 12;
-    for (int i = 2; i <= Edits; ++i)
-        ASSERT_TRUE(editDescription(i));
-    EXPECT_GT(QFileInfo(storePath() + "-wal").size(), Limit);
-    reader.write("done\n");
-    ASSERT_TRUE(reader.waitForFinished(ProcessTimeoutMs));
-    EXPECT_EQ(reader.exitCode(), 0);
-    // Once it has ended, the next commit writes the log whole and starts it again.
-    ASSERT_TRUE(editDescription(Edits + 1));
-    EXPECT_LE(QFileInfo(storePath() + "-wal").size(), Limit);
-    leave();
-    EXPECT_EQ(count(storePath(), "SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' AND "
-                                 "value = '13'"),
-              1);
-    EXPECT_TRUE(intact(storePath()));
-}
-
-TEST_F(StoreProcess, ReadersHoldingReadTransactionsCostWritersNoRefusalsAndLetTheLogShrinkOnceGone)
-{
-    // Two writers, this program and another, while readers hold read transactions across the checkpoints: one
-    // reader, then a second beside it, each until told to end; or two that always read, taking turns. Each
-    // writer waits for the other's commit as long as the store waits for a lock.
+    // While the store is served, a process that reads the file with SQLite by itself is refused at once: it
+    // holds no older state of the store, so the log starts again each time it reaches its bound, while this
+    // program and another commit without a refusal.
     constexpr qint64 Limit = 64 * 1024;
     constexpr int Edits = 400, OtherEdits = 400;
     ASSERT_NO_FATAL_FAILURE(repositoryToEdit(Limit, "%readers"));
-    int value = 0;
-    for (const bool heldReaders : {true, false}) {
-        SCOPED_TRACE(heldReaders ? "readers holding on" : "readers always reading");
-        QProcess other;
-        ASSERT_TRUE(startHelper(other,
-                                {"edit", m_dir.path(), "test", "admin", AdminPassword,
-                                 QString::number(OtherEdits), "-", QString::number(Limit)},
-                                "ready"));
-        QProcess first, second;
-        ASSERT_TRUE(startHelper(first, {heldReaders ? "read" : "read-loop", storePath()}, "reading"));
-        other.write("go\n");
-        int edits = 0, refusals = 0;
-        qint64 longest = 0, last = 0;
-        int restarts = 0, sinceRestart = 0, longestStretch = 0; // the log seen shorter after a submit
-        bool otherEnded = false;
-        constexpr int MostEdits = 20000;
-        // Readers that always read: on until the log was seen started again while they read.
-        const auto more = [&] {
-            if (edits < Edits &&
-                (edits < Edits / 2 || !(otherEnded = otherEnded || other.waitForFinished(0))))
-                return true;
-            return !heldReaders && restarts == 0 && edits < MostEdits;
-        };
-        while (more()) {
-            ++edits;
-            refusals += editDescription(++value) ? 0 : 1;
-            const qint64 size = QFileInfo(storePath() + "-wal").size();
-            longest = std::max(longest, size);
-            if (size < last) {
-                ++restarts;
-                sinceRestart = 0;
-            } else {
-                longestStretch = std::max(longestStretch, ++sinceRestart);
-            }
-            last = size;
-            if (edits == Edits / 4 && heldReaders) {
-                ASSERT_TRUE(startHelper(second, {"read", storePath()}, "reading"));
-            }
-            if (edits == Edits / 2 && heldReaders) {
-                first.write("done\n");
-                ASSERT_TRUE(first.waitForFinished(ProcessTimeoutMs));
-            }
+    QProcess other;
+    ASSERT_TRUE(startHelper(other,
+                            {"edit", m_dir.path(), "test", "admin", AdminPassword, QString::number(OtherEdits),
+                             "-", QString::number(Limit)},
+                            "ready"));
+    other.write("go\n");
+    int refusals = 0, restarts = 0, readers = 0, readersRefused = 0;
+    qint64 last = 0, longest = 0;
+    for (int value = 1; value <= Edits; ++value) {
+        refusals += editDescription(value) ? 0 : 1;
+        const qint64 size = QFileInfo(storePath() + "-wal").size();
+        restarts += size < last ? 1 : 0;
+        longest = std::max(longest, size);
+        last = size;
+        if (value % 40 == 0) {
+            QProcess reader;
+            reader.start(SORVATH_STORE_HELPER, {value % 80 == 0 ? "read-loop" : "read", storePath()});
+            reader.closeWriteChannel();
+            ASSERT_TRUE(reader.waitForFinished(ProcessTimeoutMs));
+            ++readers;
+            readersRefused += reader.exitCode() != 0 ? 1 : 0;
         }
-        ASSERT_TRUE(otherEnded || other.waitForFinished(ProcessTimeoutMs));
-        const QString told = QString::fromUtf8(other.readAllStandardOutput());
-        EXPECT_EQ(refusals, 0);
-        EXPECT_FALSE(told.contains("refused")) << told.right(200).toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("ok %1 ").arg(OtherEdits)))
-            << other.readAllStandardError().toStdString();
-        for (QProcess *reader : {&first, &second}) {
-            if (reader->state() == QProcess::NotRunning)
-                continue;
-            reader->write("done\n");
-            ASSERT_TRUE(reader->waitForFinished(ProcessTimeoutMs));
-            EXPECT_EQ(reader->exitCode(), 0);
-        }
-        // Readers that hold on keep older frames, and the log grows as long as they do. Readers that always
-        // read move on within moments, and the log starts again whenever a restart finds them moved on; how
-        // long it grows in between depends on the machine's load, not on the store.
-        if (heldReaders) {
-            EXPECT_GT(longest, 4 * Limit);
-        } else {
-            EXPECT_GE(restarts, 1) << edits << " edits, the longest log " << longest << ", " << longestStretch
-                                   << " submits at most between restarts";
-        }
-        // Once they are gone, the next commit starts the log again.
-        ASSERT_TRUE(editDescription(++value));
-        EXPECT_LE(QFileInfo(storePath() + "-wal").size(), Limit);
     }
-    leave();
-    EXPECT_EQ(
-        count(storePath(), QStringLiteral("SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' "
-                                          "AND value = '%1'")
-                               .arg(value)
-                               .toUtf8()
-                               .constData()),
-        1);
-    EXPECT_EQ(
-        count(storePath(), QStringLiteral("SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' "
-                                          "AND value = 'edit %1'")
-                               .arg(OtherEdits)
-                               .toUtf8()
-                               .constData()),
-        2); // the other writer's last edit in each row
+    ASSERT_TRUE(other.waitForFinished(ProcessTimeoutMs));
+    const QString told = QString::fromUtf8(other.readAllStandardOutput());
+    EXPECT_EQ(refusals, 0);
+    EXPECT_FALSE(told.contains("refused")) << told.right(200).toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("ok %1 ").arg(OtherEdits))) << other.readAllStandardError().toStdString();
+    EXPECT_EQ(readersRefused, readers);
+    // Each log written whole into the file started again: never longer than its bound and one commit.
+    EXPECT_GE(restarts, 10);
+    EXPECT_LE(longest, 2 * Limit);
+    ASSERT_NO_FATAL_FAILURE(leave());
+    EXPECT_EQ(count(storePath(), QStringLiteral("SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' "
+                                                "AND value = '%1'")
+                                     .arg(Edits)
+                                     .toUtf8()
+                                     .constData()),
+              1);
+    EXPECT_EQ(count(storePath(), QStringLiteral("SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' "
+                                                "AND value = 'edit %1'")
+                                     .arg(OtherEdits)
+                                     .toUtf8()
+                                     .constData()),
+              1); // the other writer's last edit
     EXPECT_TRUE(intact(storePath()));
 }
 
