@@ -317,15 +317,14 @@ protected:
     void SetUp() override
     {
         BrokerFixture::SetUp();
-        {
-            auto store = EmbeddedStore::open(storePath());
-            store->begin();
+        BrokerTestHooks::OnStore(storePath(), [](EmbeddedStore &store) {
+            store.begin();
             const QString folder = QStringLiteral("SC_RESOURCE_CUSTOM_FIELD_FOLDER_");
-            store->addCustomField({folder, "RC_TEXT", "Remark", "", 0, 0, 0, 0, 1, false});
-            store->addCustomField({folder, "RC_MONEY", "Budget", "0", 0, 1, 3, 0, 1, false});
-            store->addCustomField({folder, "RC_FLAG", "Flag", "N", 0, 5, 0, 0, 1, false});
-            store->commitTransaction();
-        }
+            store.addCustomField({folder, "RC_TEXT", "Remark", "", 0, 0, 0, 0, 1, false});
+            store.addCustomField({folder, "RC_MONEY", "Budget", "0", 0, 1, 3, 0, 1, false});
+            store.addCustomField({folder, "RC_FLAG", "Flag", "N", 0, 5, 0, 0, 1, false});
+            store.commitTransaction();
+        });
         logOnAdmin();
         ASSERT_TRUE(lastSubmit == Variant(true));
         ASSERT_EQ(LoadCustomFieldDefinitions(brokerOf(storekinds::pebCUSTOM_FIELDS)), 3);

@@ -113,7 +113,11 @@ public:
         for (const QString &uid : uids)
             tree.SelectNode(nodeOf(uid), true);
     }
-    bool stored(const QString &id) const { return EmbeddedStore::open(storePath())->element(id) != nullptr; }
+    bool stored(const QString &id) const
+    {
+        return BrokerTestHooks::WithStore(storePath(),
+                                          [&](EmbeddedStore &s) { return s.element(id) != nullptr; });
+    }
     QStringList storedChildren(const QString &id) const
     {
         return childNames(brokerOf(storekinds::pebFINSYS_COMPLEXWBS).call("select2", {id, 1, 0, true}));

@@ -53,8 +53,12 @@ protected:
 
     RowPtr stored(const QString &uid)
     {
-        auto store = EmbeddedStore::open(storePath());
-        return store->element(uid);
+        return BrokerTestHooks::WithStore(storePath(), [&](EmbeddedStore &s) { return s.element(uid); });
+    }
+
+    qint64 storedCount()
+    {
+        return BrokerTestHooks::WithStore(storePath(), [](EmbeddedStore &s) { return s.elementCount(); });
     }
 
     TQelTreeList tree;
@@ -236,14 +240,11 @@ TEST_F(TreeEdit, APageVetoOfTheCreationRemovesTheNodeAndStoresNothing)
     EXPECT_EQ(tree.InsertNewNode(nullptr, Variant("Vetoed"), Variant(int(pmeFOLDER)), false, nullptr),
               nullptr);
     EXPECT_EQ(rootNames(tree), QStringList({"Folder"}));
-    auto store = EmbeddedStore::open(storePath());
-    const qint64 count = store->elementCount();
-    store.reset();
+    const qint64 count = storedCount();
     // A later creation commits only itself: the vetoed insert did not stay queued.
     tree.OverrideCreation = nullptr;
     ASSERT_NE(tree.InsertNewNode(nullptr, Variant("Kept"), Variant(int(pmeFOLDER)), false, nullptr), nullptr);
-    store = EmbeddedStore::open(storePath());
-    EXPECT_EQ(store->elementCount(), count + 1);
+    EXPECT_EQ(storedCount(), count + 1);
     Variant b = brokerOf(pebFINSYS_COMPLEXWBS);
     EXPECT_EQ(childNames(b.call("select2", {Variant::null(), -1, 0, true})), QStringList({"Folder", "Kept"}));
 }
@@ -286,14 +287,13 @@ TEST_F(TreeEdit, TheUidReturnedByOverrideCreationExCountsOnlyWhenItLooksLikeASer
 TEST_F(TreeEdit, WithoutAutoSubmitNothingReachesTheServerAndTheNodeKeepsItsTemporaryUid)
 {
     tree.AutoSubmit = false;
-    auto store = EmbeddedStore::open(storePath());
-    const qint64 count = store->elementCount();
+    const qint64 count = storedCount();
     TdxTreeListNode *node =
         tree.InsertNewNode(nullptr, Variant("Local"), Variant(int(pmeFOLDER)), false, nullptr);
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(NodeDataOf(node)->Uid.startsWith('%'));
     EXPECT_TRUE(tree.LastSubmitOk);
-    EXPECT_EQ(store->elementCount(), count);
+    EXPECT_EQ(storedCount(), count);
 }
 
 TEST_F(TreeEdit, ANewNodeIsNamedInTheEditorAndCreatedWhenTheEditEnds)
@@ -714,10 +714,7 @@ TEST_F(TreeEdit, CellTextsAreConvertedByTheirColumnsRuleBeforeTheyAreSent)
 
     // Without the overrides the update goes to the broker: a bit column sends the row's integer with
     // its bits set or cleared.
-    {
-        auto store = EmbeddedStore::open(storePath());
-        store->setValue(folder, "DESCRIPTION", "4");
-    }
+    BrokerTestHooks::OnStore(storePath(), [&](EmbeddedStore &s) { s.setValue(folder, "DESCRIPTION", "4"); });
     auto *bit = typed(new QelTreeListBitColumn(&tree));
     bit->ClearanceID = 1;
     node->SetStrings(bit->Index(), "Y");
@@ -829,10 +826,8 @@ TEST_F(TreeEdit, TickingABitCellSetsOrClearsOnlyItsOwnBitsOfTheServerValue)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            auto store = EmbeddedStore::open(storePath());
-            store->setValue(folder, "DESCRIPTION", c.stored);
-        }
+        BrokerTestHooks::OnStore(storePath(),
+                                 [&](EmbeddedStore &s) { s.setValue(folder, "DESCRIPTION", c.stored); });
         bit->ClearanceID = c.clearance;
         tree.Refresh(nullptr);
         TdxTreeListNode *node = tree.TopNode();
@@ -877,8 +872,7 @@ TEST_F(TreeEdit, WithoutAutoSubmitADiscardedNodesDeleteWaitsForThePagesSubmit)
     tree.OverrideCreation = [](QObject *, const QString &, int, bool &created, TdxTreeListNode *) {
         created = false;
     };
-    auto store = EmbeddedStore::open(storePath());
-    const qint64 count = store->elementCount();
+    const qint64 count = storedCount();
     EXPECT_EQ(tree.InsertNewNode(nullptr, Variant("Vetoed"), Variant(int(pmeFOLDER)), false, nullptr),
               nullptr);
     EXPECT_EQ(rootNames(tree), QStringList({"Folder"}));
@@ -887,7 +881,7 @@ TEST_F(TreeEdit, WithoutAutoSubmitADiscardedNodesDeleteWaitsForThePagesSubmit)
     // The page's submit carries its change; the discarded element never reaches the store.
     ASSERT_TRUE(tree.Broker.call("submit", {ByRef(tree.Broker)}).toBool());
     EXPECT_EQ(stored(folder)->value("DESCRIPTION"), "Pending");
-    EXPECT_EQ(store->elementCount(), count);
+    EXPECT_EQ(storedCount(), count);
 }
 
 TEST_F(TreeEdit, ANewRowBeingNamedIsNotCreatedWhenTheTreeListLeavesItsWindow)
@@ -895,8 +889,7 @@ TEST_F(TreeEdit, ANewRowBeingNamedIsNotCreatedWhenTheTreeListLeavesItsWindow)
     tree.resize(400, 300);
     tree.show();
     tree.ResetOptions();
-    auto store = EmbeddedStore::open(storePath());
-    const qint64 count = store->elementCount();
+    const qint64 count = storedCount();
     TdxTreeListNode *node =
         tree.InsertNewNode(nullptr, Variant("Proposed"), Variant(int(pmeFOLDER)), true, nullptr);
     ASSERT_NE(node, nullptr);
@@ -908,7 +901,7 @@ TEST_F(TreeEdit, ANewRowBeingNamedIsNotCreatedWhenTheTreeListLeavesItsWindow)
     EXPECT_FALSE(tree.NamingNewNode);
     EXPECT_FALSE(tree.InsertingNode);
     tree.PostEdit();
-    EXPECT_EQ(store->elementCount(), count) << "nothing was created";
+    EXPECT_EQ(storedCount(), count) << "nothing was created";
     EXPECT_TRUE(NodeDataOf(node)->Uid.startsWith('%'));
     tree.setParent(nullptr);
 

@@ -99,10 +99,7 @@ TEST_F(TreeLoad, LoadsTheFirstLevelAndEachNodesChildrenOnItsFirstExpansion)
 
 TEST_F(TreeLoad, CellsTakeServerValuesByKeyWhereTheRightsAllowReading)
 {
-    {
-        auto store = EmbeddedStore::open(storePath());
-        store->setValue(office, "SERIAL", "S-77");
-    }
+    BrokerTestHooks::OnStore(storePath(), [&](EmbeddedStore &s) { s.setValue(office, "SERIAL", "S-77"); });
     tree.LoadTree(nullptr, true);
     tree.ExpandNode(tree.TopNode());
     TdxTreeListNode *officeNode = tree.TopNode()->Items(0);

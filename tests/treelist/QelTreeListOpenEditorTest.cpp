@@ -136,9 +136,14 @@ protected:
 
     void store(const QString &value)
     {
-        EmbeddedStore::open(storePath())->setValue(folder, OpenEditorKey, value);
+        BrokerTestHooks::OnStore(storePath(),
+                                 [&](EmbeddedStore &s) { s.setValue(folder, OpenEditorKey, value); });
     }
-    QString stored() { return EmbeddedStore::open(storePath())->element(folder)->value(OpenEditorKey); }
+    QString stored()
+    {
+        return BrokerTestHooks::WithStore(
+            storePath(), [&](EmbeddedStore &s) { return s.element(folder)->value(OpenEditorKey); });
+    }
 
     TdxTreeListNode *folderNode(TQelTreeList &tree) const
     {

@@ -54,13 +54,14 @@ protected:
 
     void store(const QString &value)
     {
-        BrokerTestHooks::WithStore(storePath(), [&](EmbeddedStore &s) { s.setValue(folder, ValueKey, value); });
+        BrokerTestHooks::WithStore(storePath(),
+                                   [&](EmbeddedStore &s) { s.setValue(folder, ValueKey, value); });
     }
 
     QString stored()
     {
-        return BrokerTestHooks::WithStore(storePath(),
-                                          [&](EmbeddedStore &s) { return s.element(folder)->value(ValueKey); });
+        return BrokerTestHooks::WithStore(
+            storePath(), [&](EmbeddedStore &s) { return s.element(folder)->value(ValueKey); });
     }
 
     // Loads the tree from the store again; the node of the folder.

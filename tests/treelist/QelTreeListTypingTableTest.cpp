@@ -227,9 +227,15 @@ protected:
 
     void store(const QString &value)
     {
-        EmbeddedStore::open(storePath())->setValue(folder, TypedValueKey, value);
+        BrokerTestHooks::OnStore(storePath(),
+                                 [&](EmbeddedStore &s) { s.setValue(folder, TypedValueKey, value); });
     }
-    QString stored() { return EmbeddedStore::open(storePath())->element(folder)->value(TypedValueKey); }
+    QString stored() { return storedOf(folder, TypedValueKey); }
+    QString storedOf(const QString &id, const QString &key)
+    {
+        return BrokerTestHooks::WithStore(storePath(),
+                                          [&](EmbeddedStore &s) { return s.element(id)->value(key); });
+    }
 
     // The list shown with the name column and the column make adds, keyed to the typed value, and
     // value stored and loaded.
@@ -1001,8 +1007,8 @@ TEST_F(TypingTable, AClickThatPostsAServerRefusedEditTicksNoCheckBox)
         EXPECT_EQ(tree.InplaceEditor()->Text(), tooLong);
         EXPECT_EQ(dialogs.Shown().size(), 1) << "the server's refusal says why, once";
         EXPECT_EQ(stored(), "False");
-        EXPECT_EQ(EmbeddedStore::open(storePath())->element(other)->value(TypedValueKey), QString());
-        EXPECT_EQ(EmbeddedStore::open(storePath())->element(folder)->value("ELEMENT_NAME"), "Folder");
+        EXPECT_EQ(storedOf(other, TypedValueKey), QString());
+        EXPECT_EQ(storedOf(folder, "ELEMENT_NAME"), "Folder");
         tree.HideEditor();
     }
 }

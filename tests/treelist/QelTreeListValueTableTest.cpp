@@ -183,16 +183,18 @@ protected:
         BrokerFixture::TearDown();
     }
 
-    void store(const QString &value)
+    void store(const QString &value) { storeInto(folder, value); }
+
+    void storeInto(const QString &id, const QString &value)
     {
-        auto s = EmbeddedStore::open(storePath());
-        s->setValue(folder, TableValueKey, value);
+        BrokerTestHooks::OnStore(storePath(),
+                                 [&](EmbeddedStore &s) { s.setValue(id, TableValueKey, value); });
     }
 
     QString stored()
     {
-        auto s = EmbeddedStore::open(storePath());
-        return s->element(folder)->value(TableValueKey);
+        return BrokerTestHooks::WithStore(
+            storePath(), [&](EmbeddedStore &s) { return s.element(folder)->value(TableValueKey); });
     }
 
     TdxTreeListNode *folderNode(TQelTreeList &tree) const
@@ -290,7 +292,7 @@ TEST_F(ValueTable, CsvExportAndFilterOfEveryClassShowWhatTheCellShows)
             dynamic_cast<TQelColumnKeyRights *>(columns.back())->QelKey = TableValueKey;
         }
         for (int stored = Negative; stored <= Empty; ++stored) {
-            EmbeddedStore::open(storePath())->setValue(item, TableValueKey, StoredTexts[stored]);
+            storeInto(item, StoredTexts[stored]);
             tree.Refresh(nullptr);
             TdxTreeListNode *parent = folderNode(tree);
             ASSERT_TRUE(parent);
@@ -423,7 +425,7 @@ TEST_F(ValueTable, PrintedAndExportedDatesKeepTheirWholeDisplayText)
     const testsupport::SystemFormatScope scope(hu);
     const QString stamp = QStringLiteral("2024-03-04 10:30:00");
     const QString item = insertAndSubmit(pebFINSYS_COMPLEXWBS, folder, "Item", pmePROJECT);
-    EmbeddedStore::open(storePath())->setValue(item, TableValueKey, stamp);
+    storeInto(item, stamp);
     TQelTreeList tree;
     tree.SetQelBroker(TQelEnumBroker(pebFINSYS_COMPLEXWBS));
     tree.CsvFormatSettings = hu;

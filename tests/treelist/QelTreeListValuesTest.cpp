@@ -173,11 +173,12 @@ protected:
         ASSERT_TRUE(lastSubmit == Variant(true));
         f1 = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "F1", pmeFOLDER);
         f2 = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "F2", pmeFOLDER);
-        auto store = EmbeddedStore::open(storePath());
-        store->setValue(f1, "DESCRIPTION", "About F1");
-        store->setValue(f1, "COLOUR", "B2");
-        store->setValue(f1, "ORIGINAL_ID", "copied-from-1");
-        store->setValue(f1, "COPIED_FROM", "other-key");
+        BrokerTestHooks::OnStore(storePath(), [&](EmbeddedStore &s) {
+            s.setValue(f1, "DESCRIPTION", "About F1");
+            s.setValue(f1, "COLOUR", "B2");
+            s.setValue(f1, "ORIGINAL_ID", "copied-from-1");
+            s.setValue(f1, "COPIED_FROM", "other-key");
+        });
     }
 
     template <class Tree> void addColumns(Tree &tree)
