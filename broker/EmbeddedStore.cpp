@@ -357,6 +357,8 @@ void EmbeddedStore::holdExclusively()
     exec("PRAGMA locking_mode = EXCLUSIVE");
     // The lock is taken at the next transaction and kept: a read-only store holds its file shared.
     exec(m_readOnly ? "BEGIN; SELECT count(*) FROM meta; COMMIT" : "BEGIN IMMEDIATE; COMMIT");
+    if (m_judge)
+        m_judge->holdAlone();
 }
 
 namespace
@@ -1028,8 +1030,12 @@ void EmbeddedStore::begin()
 void EmbeddedStore::commitTransaction()
 {
     exec("COMMIT");
-    // Stored from here on: a checkpoint that fails now loses nothing and comes again after a later commit.
-    checkpointIfDue();
+    // Stored from here on, and answered so: a checkpoint that fails now loses nothing and comes again after
+    // a later commit, and a file found displaced before it is written into is refused at the next request.
+    try {
+        checkpointIfDue();
+    } catch (const StoreError &) {
+    }
 }
 
 void EmbeddedStore::setLogLimitBytes(qint64 bytes)
@@ -1096,6 +1102,7 @@ void EmbeddedStore::restartLog()
 void EmbeddedStore::rollback()
 {
     m_firstPageTouched = false; // the touch may have been rolled back with the rest
+    m_submitsKept = false;      // and the table of submit ids made in it
     endRead();
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }

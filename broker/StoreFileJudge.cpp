@@ -238,6 +238,13 @@ std::optional<QString> FileJudge::judgeHeld(const struct stat &st, const storevf
             .arg(m_path)
             .arg(size)
             .arg(qint64(h.pageCount) * h.pageSize);
+    if (m_soleWriter && m_soleLook && m_soleLook->ownWrites == m_ownWrites &&
+        (headerNow != m_soleLook->header || size != m_soleLook->size))
+        return QStringLiteral("the store file %1 was changed outside the store (its %2 changed while the store "
+                              "alone writes it, and wrote nothing): cut short or copied over")
+            .arg(m_path, size != m_soleLook->size ? QStringLiteral("size") : QStringLiteral("header"));
+    if (m_soleWriter)
+        m_soleLook = SoleLook{m_ownWrites, size, headerNow};
     const bool held = settledBeforeNs >= 0 && log.known;
     if (held && m_lookedLog.known) {
         // Only a checkpoint writes into the file of a store with a log (one stopped halfway included, which
@@ -366,6 +373,7 @@ std::optional<QString> FileJudge::checkWitness()
 
 void FileJudge::wrote(const void *buf, int n, qint64 at, bool done)
 {
+    ++m_ownWrites;
     if (!m_writing)
         return;
     if (!done) {
@@ -427,6 +435,7 @@ void FileJudge::checkpointEnded(const storevfs::LogMark &start, const storevfs::
 
 void FileJudge::truncated(qint64 size, bool done)
 {
+    ++m_ownWrites;
     if (!m_writing)
         return;
     if (!done) {

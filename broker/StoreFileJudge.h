@@ -54,6 +54,9 @@ public:
     // Whether a checkpoint may have changed the file's first page since the connection last read it.
     bool takeFirstPageStale() { return std::exchange(m_rereadFirstPage, false); }
     quint32 pageSize() const { return m_pageSize; }
+    // No other connection writes the file from now on (the owner holds it exclusively): a header or size
+    // that changed with no write of this store's since the last look was changed outside the store.
+    void holdAlone() { m_soleWriter = true; }
 
     bool mayWrite(const storevfs::LogMark &checkpointStart) override;
     void wrote(const void *buf, int n, qint64 at, bool done) override;
@@ -104,6 +107,13 @@ private:
     };
     Witness m_witness, m_nextWitness;
     std::optional<QString> checkWitness();
+    bool m_soleWriter = false;
+    qint64 m_ownWrites = 0; // writes and size changes of the file by this store's connection
+    struct SoleLook {
+        qint64 ownWrites = 0, size = 0;
+        QByteArray header;
+    };
+    std::optional<SoleLook> m_soleLook;
 };
 
 } // namespace storefiles
