@@ -208,6 +208,11 @@ void StoreOwner::serve(int idleMs)
     std::vector<Client> &clients = m_clients;
     qint64 idleSince = nowMs();
     for (;;) {
+        {
+            const std::lock_guard<std::mutex> held(m_jobLock);
+            if (m_stopAsked)
+                break; // asked before the wake could be told
+        }
         std::vector<pollfd> fds{{m_listenFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
         for (const Client &c : clients)
             fds.push_back({c.fd, POLLIN, 0});
@@ -234,7 +239,7 @@ void StoreOwner::serve(int idleMs)
         if (fds[0].revents & POLLIN) {
             const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0 && sameUser(fd))
-                clients.push_back({fd, false});
+                clients.push_back(Client{fd});
             else if (fd >= 0)
                 ::close(fd); // another user's process is refused
         }

@@ -1,6 +1,7 @@
 #include "broker/testhooks/HostedStoreOwners.h"
 
 #include <QFileInfo>
+#include <openssl/crypto.h>
 #include <chrono>
 #include <condition_variable>
 #include <list>
@@ -53,6 +54,9 @@ struct HostedStoreOwners::State {
 HostedStoreOwners::HostedStoreOwners(int idleMs) : m_state(std::make_unique<State>())
 {
     registry(); // made first, so that it outlives an object of static duration
+    // The owners' threads may still end after the program's main returned: the crypto library keeps its
+    // state to the end rather than clean it up under them.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     m_state->hooks.emplace(StoreOwnerHooks{[idleMs](const QString &storePath) {
         Registry &r = registry();
         const std::lock_guard<std::mutex> held(r.lock);
@@ -75,18 +79,7 @@ HostedStoreOwners::HostedStoreOwners(int idleMs) : m_state(std::make_unique<Stat
 HostedStoreOwners::~HostedStoreOwners()
 {
     m_state->hooks.reset();
-    Registry &r = registry();
-    std::unique_lock<std::mutex> held(r.lock);
-    for (Hosted &h : r.owners)
-        if (h.owner)
-            h.owner->stop();
-    r.changed.wait(held, [&r] {
-        for (const Hosted &h : r.owners)
-            if (!h.ended)
-                return false;
-        return true;
-    });
-    reapEnded(r.owners);
+    stopAll();
 }
 
 bool HostedStoreOwners::runInside(const QString &storePath, const std::function<void(EmbeddedStore &)> &job)
@@ -123,10 +116,28 @@ bool HostedStoreOwners::waitForAllEnded(int timeoutMs)
 {
     Registry &r = registry();
     std::unique_lock<std::mutex> held(r.lock);
-    return r.changed.wait_for(held, std::chrono::milliseconds(timeoutMs), [&] {
+    const bool ended = r.changed.wait_for(held, std::chrono::milliseconds(timeoutMs), [&] {
         for (const Hosted &h : r.owners)
             if (!h.ended)
                 return false;
         return true;
     });
+    reapEnded(r.owners);
+    return ended;
+}
+
+void HostedStoreOwners::stopAll()
+{
+    Registry &r = registry();
+    std::unique_lock<std::mutex> held(r.lock);
+    for (Hosted &h : r.owners)
+        if (h.owner)
+            h.owner->stop();
+    r.changed.wait(held, [&r] {
+        for (const Hosted &h : r.owners)
+            if (!h.ended)
+                return false;
+        return true;
+    });
+    reapEnded(r.owners);
 }

@@ -26,6 +26,8 @@ public:
     static bool waitForEnd(const QString &storePath, int timeoutMs = 10000);
     // Waits until no hosted owner serves any store; false after timeoutMs.
     static bool waitForAllEnded(int timeoutMs = 10000);
+    // Ends every hosted owner now (its clients are cut off) and waits for their threads.
+    static void stopAll();
 
 private:
     struct State;

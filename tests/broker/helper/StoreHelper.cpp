@@ -54,6 +54,7 @@
 #include "broker/EmbeddedStore.h"
 #include "broker/StoreKinds.h"
 #include "broker/StoreOwner.h"
+#include "broker/testhooks/HostedStoreOwners.h"
 #include "broker/include/CoQelBroker.h"
 
 namespace
@@ -654,7 +655,18 @@ int names(char **argv)
 
 } // namespace
 
+int run(int argc, char **argv);
+
+// The program's end closes the stores its owners hold before the faults they write through go.
 int main(int argc, char **argv)
+{
+    const int code = run(argc, argv);
+    CoQelBroker::ResetComponent();
+    HostedStoreOwners::stopAll();
+    return code;
+}
+
+int run(int argc, char **argv)
 {
     const std::string cmd = argc > 1 ? argv[1] : "";
     // The modes that name FOLDER first keep their stores there for the run.
