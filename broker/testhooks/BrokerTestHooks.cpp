@@ -12,7 +12,6 @@
 #include "broker/testhooks/HostedStoreOwners.h"
 
 struct StoreInternals {
-    static void exec(EmbeddedStore &store, const QByteArray &sql) { store.exec(sql.constData()); }
     static void restartLog(EmbeddedStore &store) { store.restartLog(); }
     static QList<QStringList> query(EmbeddedStore &store, const QByteArray &sql)
     {
@@ -32,6 +31,29 @@ struct StoreInternals {
         if (rc != SQLITE_DONE)
             throw storeparts::sqliteError(rc, store.m_db);
         return rows;
+    }
+    static void exec(EmbeddedStore &store, const QByteArray &sql)
+    {
+        store.begin();
+        try {
+            store.exec(sql.constData());
+        } catch (const StoreError &) {
+            store.rollback();
+            throw;
+        }
+        store.commitTransaction();
+    }
+    static void execOnSessions(EmbeddedStore &store, const QByteArray &sql)
+    {
+        sqlite3 *db = store.live();
+        const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw storeparts::sqliteError(rc, db);
+    }
+    static int sessionCount(EmbeddedStore &store)
+    {
+        storeparts::Stmt s(store.prepareLive("SELECT count(*) FROM sessions"));
+        return s.step() ? int(s.int64(0)) : 0;
     }
 };
 
@@ -97,6 +119,16 @@ void ExecOnStore(const QString &path, const QString &sql)
 QList<QStringList> QueryOnStore(const QString &path, const QString &sql)
 {
     return WithStore(path, [&](EmbeddedStore &store) { return StoreInternals::query(store, sql.toUtf8()); });
+}
+
+void ExecOnSessions(const QString &path, const QString &sql)
+{
+    OnStore(path, [&](EmbeddedStore &store) { StoreInternals::execOnSessions(store, sql.toUtf8()); });
+}
+
+int SessionCount(const QString &path)
+{
+    return WithStore(path, [](EmbeddedStore &store) { return StoreInternals::sessionCount(store); });
 }
 
 void ObserveCalls(std::function<void(const QString &call)> observer)

@@ -44,7 +44,9 @@ template <class Job> auto WithStore(const QString &path, Job job)
         return std::move(*result);
     }
 }
-// SQL run on the store's own connection as OnStore runs a job; throws StoreError when it fails.
+// SQL run on the store's own connection as OnStore runs a job, in a write transaction of the store's own as
+// another program's commit through the owner comes (the store reads again what it keeps of what it read);
+// throws StoreError when it fails.
 void ExecOnStore(const QString &path, const QString &sql);
 // The store writes its whole log into its file and starts the log again (its own checkpoint).
 void CheckpointOnStore(const QString &path);
@@ -54,5 +56,10 @@ QList<QStringList> QueryOnStore(const QString &path, const QString &sql);
 // The rows of a query, as text, on the store of the owner hosted in this process that serves the path;
 // nothing when no owner holds the store (the file may then be read by itself).
 std::optional<QList<QStringList>> QueryOnOwnersStore(const QString &path, const QString &sql);
+// SQL run on the connection the store keeps on its sessions file, as OnStore runs a job; throws StoreError
+// when it fails.
+void ExecOnSessions(const QString &path, const QString &sql);
+// The sessions the store's sessions file holds now, read as OnStore runs a job.
+int SessionCount(const QString &path);
 
 } // namespace BrokerTestHooks

@@ -1,5 +1,6 @@
 // Custom fields in the store: definitions read through their broker, values inserted and updated
 // through a custom-field broker and committed by its submit, checked by the field's data type.
+#include "broker/testhooks/HostedStoreOwners.h"
 #include "tests/support/BrokerFixture.h"
 
 #include <QLocale>
@@ -17,9 +18,8 @@ protected:
     void SetUp() override
     {
         BrokerFixture::SetUp();
-        {
-            auto store = EmbeddedStore::open(storePath());
-            store->begin();
+        BrokerTestHooks::OnStore(storePath(), [](EmbeddedStore &store) {
+            store.begin();
             const QList<EmbeddedStore::CustomFieldDefinition> fields = {
                 {"SC_FOLDER", "CF_TEXT", "Remark", "none", 0, 0, 0, 0, 1, false},
                 {"SC_FOLDER", "CF_MONEY", "Budget", "", 0, 1, 3, 0, 1, false},
@@ -29,9 +29,9 @@ protected:
                 {"SC_OTHER", "CF_GROUP", "Group", "", 64, 0, 0, 0, 2, true},
             };
             for (const auto &f : fields)
-                store->addCustomField(f);
-            store->commitTransaction();
-        }
+                store.addCustomField(f);
+            store.commitTransaction();
+        });
         logOnAdmin();
         ASSERT_TRUE(lastSubmit == Variant(true));
         element = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "Folder", pmeFOLDER);
@@ -182,13 +182,12 @@ TEST_F(CustomFieldsStore, ValuesOfComplexWbsElementsNeedTheComplexWbsRight)
     Variant first = setValue("%kept", "CF_TEXT", "kept");
     ASSERT_TRUE(first.call("submit", {ByRef(first)}).toBool());
     const QString queue = insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "Queue", pmeQUEUE);
-    {
-        auto store = EmbeddedStore::open(storePath());
-        store->begin();
-        store->addUser("nowbs", "No WBS", office, AdministrationRight, 0, "N0wbsSecret",
-                       QDateTime::currentDateTimeUtc().addDays(30));
-        store->commitTransaction();
-    }
+    BrokerTestHooks::OnStore(storePath(), [&](EmbeddedStore &store) {
+        store.begin();
+        store.addUser("nowbs", "No WBS", office, AdministrationRight, 0, "N0wbsSecret",
+                      QDateTime::currentDateTimeUtc().addDays(30));
+        store.commitTransaction();
+    });
     CoQelBroker::ResetComponent();
     logOn("nowbs", "N0wbsSecret");
     ASSERT_TRUE(lastSubmit == Variant(true));
@@ -236,13 +235,15 @@ TEST_F(CustomFieldsStore, DeletingTheElementRemovesItsValues)
     Variant tree = brokerOf(pebFINSYS_COMPLEXWBS);
     tree.call("Delete", {element});
     ASSERT_TRUE(tree.call("submit", {ByRef(tree)}).toBool());
-    auto store = EmbeddedStore::open(storePath());
-    EXPECT_TRUE(store->customFieldValues(element).isEmpty());
+    EXPECT_TRUE(BrokerTestHooks::WithStore(
+        storePath(), [&](EmbeddedStore &store) { return store.customFieldValues(element).isEmpty(); }));
 }
 
 TEST_F(CustomFieldsStore, AStoreMadeBeforeCustomFieldsGetsTheirTablesWhenOpenedForWriting)
 {
+    // An old store as it lies in its folder while no program has it open.
     CoQelBroker::ResetComponent();
+    ASSERT_TRUE(HostedStoreOwners::waitForEnd(storePath()));
     sqlite3 *db = nullptr;
     ASSERT_EQ(
         sqlite3_open_v2(QFile::encodeName(storePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),

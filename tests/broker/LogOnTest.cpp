@@ -160,11 +160,12 @@ TEST_F(LogOn, NewPasswordsAreTakenUpTo128BytesOfUtf8)
         EXPECT_TRUE(lastSubmit == Variant(true)) << "the new password signs in";
     }
     // The store tool's roads take the same limit.
-    auto store = EmbeddedStore::open(storePath());
-    EXPECT_THROW(store->setPassword("plain", QString(MaxPasswordBytes + 1, u'p'), {}), StoreError);
-    store->setPassword("plain", QString(MaxPasswordBytes, u'p'), {});
-    EXPECT_THROW(store->addUser("long", "Long", office, 0, 0, QString(MaxPasswordBytes + 1, u'p'), {}),
-                 StoreError);
+    BrokerTestHooks::OnStore(storePath(), [&](EmbeddedStore &store) {
+        EXPECT_THROW(store.setPassword("plain", QString(MaxPasswordBytes + 1, u'p'), {}), StoreError);
+        store.setPassword("plain", QString(MaxPasswordBytes, u'p'), {});
+        EXPECT_THROW(store.addUser("long", "Long", office, 0, 0, QString(MaxPasswordBytes + 1, u'p'), {}),
+                     StoreError);
+    });
 }
 
 TEST_F(LogOn, SessionWithoutAdministrationBitIsRefusedFinancialKinds)

@@ -28,11 +28,10 @@ const QStringList Messages[] = {
 
 TEST_F(RowCursorRead, XmlMessagesByNumberAndByNameAnswerTheStoredValues)
 {
-    {
-        auto store = EmbeddedStore::open(storePath());
+    BrokerTestHooks::OnStore(storePath(), [](EmbeddedStore &store) {
         for (const QStringList &m : Messages)
-            store->addXmlMessage(m);
-    }
+            store.addXmlMessage(m);
+    });
     Variant rows = brokerOf(pebFINSYS_XML_MESSAGING).call("getBroker").call("selectNoCache", {"", 0});
     const Variant names = rows.call("getColumnNames");
     ASSERT_EQ(names.count(), 12);

@@ -192,9 +192,12 @@ TEST_F(StoreRules, AssignAndUnAssignTakeTheirArgumentsInEitherOrderAndRefuseTwoA
     const QString accB = insertAndSubmit(pebFINSYS_SHAREDFERROWACC, Variant::null(), "B", pmeSHAREDACCOUNT);
     Variant lower = brokerOf(pebFINSYS_SHAREDFERROWACC);
     const auto assignedIds = [&] {
-        QStringList ids;
-        for (const RowPtr &r : EmbeddedStore::open(storePath())->assignedAccounts(wbs))
-            ids << r->value("ELEMENT_ID");
+        QStringList ids = BrokerTestHooks::WithStore(storePath(), [&](EmbeddedStore &store) {
+            QStringList found;
+            for (const RowPtr &r : store.assignedAccounts(wbs))
+                found << r->value("ELEMENT_ID");
+            return found;
+        });
         ids.sort();
         return ids;
     };
@@ -220,13 +223,12 @@ TEST_F(StoreRules, AssignAndUnAssignTakeTheirArgumentsInEitherOrderAndRefuseTwoA
 
 TEST_F(StoreRules, XmlMessagesAreListedResentAndDeleted)
 {
-    {
-        auto store = EmbeddedStore::open(storePath());
-        store->addXmlMessage(
+    BrokerTestHooks::OnStore(storePath(), [](EmbeddedStore &store) {
+        store.addXmlMessage(
             {"MSG1", "4", "", "ACC-1", "N", "PM", "555", "QELR01", "N", "0", "Proj", "2024-03-01 10:00:00"});
-        store->addXmlMessage(
+        store.addXmlMessage(
             {"MSG2", "5", "Second", "ACC-2", "N", "PM", "555", "QELR02", "N", "0", "Proj", "2024-03-02"});
-    }
+    });
     Variant b = brokerOf(pebFINSYS_XML_MESSAGING);
     Variant rows = b.call("getBroker").call("selectNoCache", {"", 0});
     ASSERT_TRUE(rows.call("next").toBool());
@@ -298,13 +300,12 @@ protected:
     void SetUp() override
     {
         BrokerFixture::SetUp();
-        {
-            auto store = EmbeddedStore::open(storePath());
-            store->begin();
-            store->addUser("nowbs", "No WBS", office, AdministrationRight, 0, "N0wbsSecret",
-                           QDateTime::currentDateTimeUtc().addDays(30));
-            store->commitTransaction();
-        }
+        BrokerTestHooks::OnStore(storePath(), [&](EmbeddedStore &store) {
+            store.begin();
+            store.addUser("nowbs", "No WBS", office, AdministrationRight, 0, "N0wbsSecret",
+                          QDateTime::currentDateTimeUtc().addDays(30));
+            store.commitTransaction();
+        });
         logOnAdmin();
         ASSERT_TRUE(lastSubmit == Variant(true));
         a = insertAndSubmit(pebFINSYS_COMPLEXWBS, Variant::null(), "A", pmeFOLDER);
@@ -480,11 +481,12 @@ TEST_F(StoreMoveRights, WithoutTheComplexWbsRightNoRequestChangesAComplexWbsElem
               QStringList({"Assigned"}));
     EXPECT_EQ(childNames(brokerOf(pebFINSYS_SHAREDFERROWACC).call("select2", {account, 1, 0, true})),
               QStringList());
-    auto store = EmbeddedStore::open(storePath());
-    EXPECT_EQ(store->element(p)->value("ELEMENT_NAME"), "P");
-    EXPECT_EQ(store->element(p)->value("DESCRIPTION"), "");
-    EXPECT_EQ(store->element(account)->value("ELEMENT_NAME"), "Acc");
-    EXPECT_EQ(store->element(queue)->value("ELEMENT_NAME"), "Renamed");
+    const QStringList stored = BrokerTestHooks::WithStore(storePath(), [&](EmbeddedStore &store) {
+        return QStringList{store.element(p)->value("ELEMENT_NAME"), store.element(p)->value("DESCRIPTION"),
+                           store.element(account)->value("ELEMENT_NAME"),
+                           store.element(queue)->value("ELEMENT_NAME")};
+    });
+    EXPECT_EQ(stored, QStringList({"P", "", "Acc", "Renamed"}));
 }
 
 TEST_F(StoreMoveRights, OnlyTheComplexWbsBitOfTheSixthWordMovesComplexWbsElements)

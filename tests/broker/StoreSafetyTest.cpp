@@ -1,9 +1,10 @@
 // Rights on every request, settings, password handling and the answers of the broker over the store.
 #include <QDir>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "broker/BrokerCalls.h"
 #include "broker/BrokerComponent.h"
@@ -11,6 +12,7 @@
 #include "broker/StoreTool.h"
 #include "broker/include/BrokerFailure.h"
 #include "broker/include/PasswordMask.h"
+#include "broker/testhooks/HostedStoreOwners.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/PasswordMaskCases.h"
 
@@ -20,17 +22,21 @@ namespace
 class StoreSafety : public BrokerFixture
 {
 protected:
-    // Runs one statement on the store file through a connection of its own (another program).
-    static void sql(const QString &path, const char *statement)
+    // Another program's change of the store, or of its sessions, through the store's owner.
+    void change(const QString &statement) const { BrokerTestHooks::ExecOnStore(storePath(), statement); }
+    void changeSessions(const QString &statement) const
     {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-        char *err = nullptr;
-        const int rc = sqlite3_exec(db, statement, nullptr, nullptr, &err);
-        EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close_v2(db);
+        BrokerTestHooks::ExecOnSessions(storePath(), statement);
+    }
+    // The password-hash work the store has done so far, counted in the thread of the owner that serves it
+    // (the log-ons are checked there).
+    qint64 ownersHashWork() const
+    {
+        const auto [thread, iterations] = BrokerTestHooks::WithStore(storePath(), [](EmbeddedStore &) {
+            return std::pair(std::this_thread::get_id(), passwordhash::derivedIterations());
+        });
+        EXPECT_NE(thread, std::this_thread::get_id()) << "no owner serves the store";
+        return iterations;
     }
     int runTool(const QStringList &args)
     {
@@ -99,9 +105,10 @@ TEST_F(StoreSafety, SessionWithoutAdministrationRightIsRefusedEveryRequestOfEver
     EXPECT_THROW(custom.call("getBroker").call("selectNoCache", {"", 0}), EOleException);
     EXPECT_EQ(custom.call("getRequestError").toInt(), 400008);
     // The administrator's account is as it was.
-    auto store = EmbeddedStore::open(storePath());
-    ASSERT_TRUE(store->element(adminId));
-    EXPECT_EQ(store->element(adminId)->value("ELEMENT_NAME"), "Admin User");
+    const RowPtr account =
+        BrokerTestHooks::WithStore(storePath(), [&](EmbeddedStore &store) { return store.element(adminId); });
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->value("ELEMENT_NAME"), "Admin User");
     // Log-on reads stay open to the session: settings and the data-field definitions.
     EXPECT_TRUE(brokerOf(pebSETTING).call("find", {"REPOSITORY_TYPE"}).isObject());
     EXPECT_TRUE(
@@ -333,7 +340,9 @@ TEST_F(StoreSafety, EveryCallIsRefusedWithoutTheAdministrationRightItNeedsAsItFa
     };
     const auto queues = [&] {
         int n = 0;
-        for (const RowPtr &row : EmbeddedStore::open(storePath())->children(QString(), {pmeQUEUE}))
+        const QList<RowPtr> rows = BrokerTestHooks::WithStore(
+            storePath(), [](EmbeddedStore &store) { return store.children(QString(), {pmeQUEUE}); });
+        for (const RowPtr &row : rows)
             n += row->value("ELEMENT_NAME") == u"Queue" ? 1 : 0;
         return n;
     };
@@ -391,10 +400,11 @@ TEST_F(StoreSafety, EveryCallIsRefusedWithoutTheAdministrationRightItNeedsAsItFa
             setClearanceInStore("admin", clearance::FirstWordField, AdministrationRight);
         // Nothing the calls refused changed the store; the administrator's calls did.
         const bool admin = p.pass == Pass::Admin;
-        auto store = EmbeddedStore::open(storePath());
-        EXPECT_EQ(store->element(queue)->value("HOST_NAME"), admin ? "H" : "");
-        EXPECT_EQ(store->element(queue)->value(EmbeddedStore::richTextKey(pttNONE)),
-                  admin ? "{\\rtf1 x}" : "");
+        const RowPtr stored = BrokerTestHooks::WithStore(
+            storePath(), [&](EmbeddedStore &store) { return store.element(queue); });
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->value("HOST_NAME"), admin ? "H" : "");
+        EXPECT_EQ(stored->value(EmbeddedStore::richTextKey(pttNONE)), admin ? "{\\rtf1 x}" : "");
         EXPECT_EQ(queues(), admin ? 2 : 1); // the copy
     }
 }
@@ -426,7 +436,9 @@ TEST_F(StoreSafety, OnlyTheAdministrationBitOfTheFirstWordOpensTheRequests)
                          EOleException);
         }
         EXPECT_EQ(errorOf(b), u.accepted ? "0" : "400008");
-        EXPECT_EQ(EmbeddedStore::open(storePath())->element(office)->value("FS_CODE") == u.user, u.accepted);
+        const QString code = BrokerTestHooks::WithStore(
+            storePath(), [&](EmbeddedStore &store) { return store.element(office)->value("FS_CODE"); });
+        EXPECT_EQ(code == u.user, u.accepted);
     }
 }
 
@@ -482,8 +494,8 @@ TEST_F(StoreSafety, RightsAreTheUsersRightsNowAndSettingsAreWrittenByTheToolOnly
     }
 
     // Revoked by another program: the next request is refused.
-    sql(storePath(), "UPDATE element_values SET value = '0' WHERE key = 'CLEARANCE_LEVEL_1' AND element_id = "
-                     "(SELECT element_id FROM users WHERE logon_name = 'admin')");
+    change("UPDATE element_values SET value = '0' WHERE key = 'CLEARANCE_LEVEL_1' AND element_id = "
+           "(SELECT element_id FROM users WHERE logon_name = 'admin')");
     EXPECT_TRUE(b.call("select1", {Variant::null(), -1, 0}).isNull());
     EXPECT_EQ(errorOf(b), "400008");
 }
@@ -503,10 +515,7 @@ TEST_F(StoreSafety, OneCallReadsOneStateOfTheStoreAndTheNextCallSeesLaterCommits
             if (++requests < 2)
                 return;
             lastName = QStringLiteral("Renamed %1").arg(requests);
-            sql(storePath(), QStringLiteral("UPDATE elements SET name = '%1' WHERE id = '%2'")
-                                 .arg(lastName, office)
-                                 .toUtf8()
-                                 .constData());
+            change(QStringLiteral("UPDATE elements SET name = '%1' WHERE id = '%2'").arg(lastName, office));
         });
         during = b.call("Find", {office}).call("getColumn", {"ELEMENT_NAME"}).toString();
     }
@@ -548,37 +557,37 @@ TEST_F(StoreSafety, AFailureCarriesWhatTheStoreSaidInTheErrorTextAndTheRaisedMes
 
 TEST_F(StoreSafety, AnUnknownUserCostsTheStoresOwnHashWork)
 {
-    sql(storePath(), "UPDATE meta SET value = '4321' WHERE key = 'pbkdf2_iterations'");
+    change("UPDATE meta SET value = '4321' WHERE key = 'pbkdf2_iterations'");
     for (const char *user : {"nobody", "admin"}) {
         logOn(user, "wrong"); // opens the store first, so that only the check is counted below
-        const qint64 before = passwordhash::derivedIterations();
+        const qint64 before = ownersHashWork();
         logOn(user, "wrong");
         EXPECT_TRUE(lastSubmit == Variant(false)) << user;
         // admin's own hash was made with 1000 iterations; the stand-in follows the store's setting.
-        EXPECT_EQ(passwordhash::derivedIterations() - before, QString(user) == "nobody" ? 4321 : 1000)
-            << user;
+        EXPECT_EQ(ownersHashWork() - before, QString(user) == "nobody" ? 4321 : 1000) << user;
     }
     Variant b = brokerOf(pebPASSWORD_UPDATE);
     b.call("update", {"%0", "USERNAME", "ghost", pebPASSWORD_UPDATE});
     b.call("update", {"%0", "OLD_PASSWORD", "x", pebPASSWORD_UPDATE});
     b.call("update", {"%0", "NEW_PASSWORD", "Whatever9", pebPASSWORD_UPDATE});
-    const qint64 before = passwordhash::derivedIterations();
+    const qint64 before = ownersHashWork();
     b.call("submit", {ByRef(b)});
     EXPECT_EQ(errorOf(b), "200092");
-    EXPECT_EQ(passwordhash::derivedIterations() - before, 4321);
+    EXPECT_EQ(ownersHashWork() - before, 4321);
 }
 
 TEST_F(StoreSafety, TheFirstLogOnOfAFreshComponentCostsTheSameForAKnownAndAnUnknownUser)
 {
     // Every hash of the store made with its own setting: a known user's check costs what the stand-in's does.
-    sql(storePath(), "UPDATE meta SET value = '1000' WHERE key = 'pbkdf2_iterations'");
+    change("UPDATE meta SET value = '1000' WHERE key = 'pbkdf2_iterations'");
     qint64 cost[2] = {};
     for (const bool known : {false, true}) {
+        // A fresh owner too: its thread has done no hash work yet, and the store is opened for this log-on.
         CoQelBroker::ResetComponent();
-        const qint64 before = passwordhash::derivedIterations();
+        ASSERT_TRUE(HostedStoreOwners::waitForEnd(storePath()));
         logOn(known ? "admin" : "nobody", "wrong");
         EXPECT_TRUE(lastSubmit == Variant(false));
-        cost[known] = passwordhash::derivedIterations() - before;
+        cost[known] = ownersHashWork();
     }
     EXPECT_EQ(cost[0], cost[1]);
     // One check and nothing else: the stand-in of unknown users costs no derivation of its own.
@@ -616,7 +625,6 @@ TEST_F(StoreSafety, WipeOverwritesTheSecretsOwnBuffer)
 TEST_F(StoreSafety, TheStoreAndTheDialogShareOneMaskRule)
 {
     logOnAdmin();
-    auto store = EmbeddedStore::open(storePath());
     int n = 0;
     for (const PasswordMaskCase &c : PasswordMaskCases) {
         const QString text = QString::fromUtf8(c.text);
@@ -624,10 +632,12 @@ TEST_F(StoreSafety, TheStoreAndTheDialogShareOneMaskRule)
             continue; // an empty password is refused before the mask
         SCOPED_TRACE(std::string(c.mask) + " / " + c.text);
         const QString user = QStringLiteral("mask%1").arg(++n);
-        store->begin();
-        store->addUser(user, {}, office, 0, 0, "Start9Password", std::nullopt);
-        store->setSetting("PASSWORD_MASK", c.mask, c.mask);
-        store->commitTransaction();
+        BrokerTestHooks::OnStore(storePath(), [&](EmbeddedStore &store) {
+            store.begin();
+            store.addUser(user, {}, office, 0, 0, "Start9Password", std::nullopt);
+            store.setSetting("PASSWORD_MASK", c.mask, c.mask);
+            store.commitTransaction();
+        });
         Variant b = brokerOf(pebPASSWORD_UPDATE);
         b.call("update", {"%0", "USERNAME", user, pebPASSWORD_UPDATE});
         b.call("update", {"%0", "OLD_PASSWORD", "Start9Password", pebPASSWORD_UPDATE});
@@ -792,38 +802,20 @@ TEST_F(StoreSafety, IdleSessionsExpireAndEndedOnesAreGone)
     Variant b = brokerOf(pebFINSYS_EMPLOYEE_FILTER);
     EXPECT_FALSE(b.call("select1", {Variant::null(), -1, 0}).isNull());
     // Idle for 13 hours with the default of 12.
-    sql(EmbeddedStore::sessionsPath(storePath()),
-        QStringLiteral("UPDATE sessions SET last_used = last_used - 13 * 3600 WHERE id = '%1'")
-            .arg(session)
-            .toUtf8()
-            .constData());
+    changeSessions(
+        QStringLiteral("UPDATE sessions SET last_used = last_used - 13 * 3600 WHERE id = '%1'").arg(session));
     EXPECT_TRUE(b.call("select1", {Variant::null(), -1, 0}).isNull());
     EXPECT_EQ(errorOf(b), "100001");
     // A longer limit set with the tool keeps a session idle for 13 hours.
     ASSERT_EQ(runTool({"set-setting", "test", "SESSION_IDLE_HOURS", "24"}), 0) << out.toStdString();
     login = logOnAdmin();
     const QString second = login.call("getSessionID").toString();
-    sql(EmbeddedStore::sessionsPath(storePath()),
-        QStringLiteral("UPDATE sessions SET last_used = last_used - 13 * 3600 WHERE id = '%1'")
-            .arg(second)
-            .toUtf8()
-            .constData());
+    changeSessions(
+        QStringLiteral("UPDATE sessions SET last_used = last_used - 13 * 3600 WHERE id = '%1'").arg(second));
     EXPECT_FALSE(b.call("select1", {Variant::null(), -1, 0}).isNull());
     // A new log-on ends the session before it; expired sessions are removed.
     logOnAdmin();
-    auto count = [&] {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(EmbeddedStore::sessionsPath(storePath())).constData(), &db,
-                        SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM sessions", -1, &s, nullptr);
-        sqlite3_step(s);
-        const int n = sqlite3_column_int(s, 0);
-        sqlite3_finalize(s);
-        sqlite3_close_v2(db);
-        return n;
-    };
-    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(BrokerTestHooks::SessionCount(storePath()), 1);
 }
 
 TEST_F(StoreSafety, ASessionChangedByAnotherProgramIsSeenAtTheNextRequest)
@@ -843,8 +835,7 @@ TEST_F(StoreSafety, ASessionChangedByAnotherProgramIsSeenAtTheNextRequest)
         // Two requests first: the second answers from what the first read of the session.
         for (int i = 0; i < 2; ++i)
             ASSERT_FALSE(b.call("select1", {Variant::null(), -1, 0}).isNull());
-        sql(EmbeddedStore::sessionsPath(storePath()),
-            QString::fromLatin1(c.change).arg(session).toUtf8().constData());
+        changeSessions(QString::fromLatin1(c.change).arg(session));
         EXPECT_TRUE(b.call("select1", {Variant::null(), -1, 0}).isNull());
         EXPECT_EQ(errorOf(b), "100001");
     }
@@ -852,8 +843,7 @@ TEST_F(StoreSafety, ASessionChangedByAnotherProgramIsSeenAtTheNextRequest)
     logOnAdmin();
     Variant b = brokerOf(pebFINSYS_EMPLOYEE_FILTER);
     ASSERT_FALSE(b.call("select1", {Variant::null(), -1, 0}).isNull());
-    sql(EmbeddedStore::sessionsPath(storePath()),
-        "INSERT INTO sessions(id, user_id, created_at, last_used) VALUES('other', 'x', 0, 0)");
+    changeSessions("INSERT INTO sessions(id, user_id, created_at, last_used) VALUES('other', 'x', 0, 0)");
     EXPECT_FALSE(b.call("select1", {Variant::null(), -1, 0}).isNull());
     EXPECT_EQ(errorOf(b), "0");
 }
@@ -940,15 +930,14 @@ TEST_F(StoreSafety, SearchesAreBoundedByTheirTextAndKeepNoStatements)
 
 TEST_F(StoreSafety, TheEmployeeSearchFindsTheElementTypeAsked)
 {
-    {
-        auto store = EmbeddedStore::open(storePath());
-        store->begin();
-        const QString org = store->insertElement(pmeORGANIZATION, {}, "Ann Organisation");
-        store->insertElement(pmeGROUP, org, "Ann Planning");
-        store->insertElement(pmeDEPARTMENT, org, "Planning Ann");
-        store->insertElement(pmeRESOURCE, org, "Ann Smith");
-        store->commitTransaction();
-    }
+    BrokerTestHooks::OnStore(storePath(), [](EmbeddedStore &store) {
+        store.begin();
+        const QString org = store.insertElement(pmeORGANIZATION, {}, "Ann Organisation");
+        store.insertElement(pmeGROUP, org, "Ann Planning");
+        store.insertElement(pmeDEPARTMENT, org, "Planning Ann");
+        store.insertElement(pmeRESOURCE, org, "Ann Smith");
+        store.commitTransaction();
+    });
     logOnAdmin();
     Variant inner = brokerOf(pebFINSYS_EMPLOYEE_FILTER).call("getBroker");
     struct Case {
@@ -976,6 +965,8 @@ TEST_F(StoreSafety, TheEmployeeSearchFindsTheElementTypeAsked)
 // look at the path of its own: the size SQLite asks for at every read transaction is taken at the path.
 TEST_F(StoreSafety, AReadRightAfterTheStoreFileChangesIsRefusedWithoutALookOfItsOwn)
 {
+    // The looks are counted over the whole program: the owners of earlier tests have closed their stores.
+    ASSERT_TRUE(HostedStoreOwners::waitForAllEnded());
     const QString path = storePath();
     const QString backup = m_dir.path() + "/backup.sqlite"; // outside the store folder
     ASSERT_TRUE(QFile::copy(path, backup));                 // no program has the store open yet
@@ -1015,12 +1006,14 @@ TEST_F(StoreSafety, AReadRightAfterTheStoreFileChangesIsRefusedWithoutALookOfIts
         {"only its times touched",
          [&] { ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0), 0); },
          false},
-        {"another program commits",
-         [&] { sql(path, "UPDATE elements SET name = 'Moved' WHERE name = 'Org'"); }, false},
+        {"another program commits", [&] { change("UPDATE elements SET name = 'Moved' WHERE name = 'Org'"); },
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // The files are put back as a user would once no program has the store open.
         CoQelBroker::ResetComponent();
+        ASSERT_TRUE(HostedStoreOwners::waitForEnd(path));
         QDir(folder + ".moved").removeRecursively();
         EmbeddedStore::removeSideFiles(path);
         QFile::remove(path);
