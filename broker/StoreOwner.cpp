@@ -226,20 +226,21 @@ void StoreOwner::serve(int idleMs)
                 continue;
             Client &c = clients[i - 2];
             const auto request = (fds[i].revents & POLLIN) ? storewire::receiveFrame(c.fd) : std::nullopt;
-            if (!request || !storewire::sendFrame(c.fd, answer(c, *request))) {
-                if (c.reading && m_store)
-                    m_store->endRead();
-                ::close(c.fd);
-                c.fd = -1;
-            }
+            if (!request)
+                leave(c);
+            else if (mustWait(c, *request))
+                m_waiting.push_back({c.fd, *request});
+            else
+                reply(c, *request);
         }
+        serveWaiting();
         clients.erase(
             std::remove_if(clients.begin(), clients.end(), [](const Client &c) { return c.fd < 0; }),
             clients.end());
         if (fds[0].revents & POLLIN) {
             const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0 && sameUser(fd))
-                clients.push_back(Client{fd});
+                clients.push_back(Client{fd, false, std::nullopt});
             else if (fd >= 0)
                 ::close(fd); // another user's process is refused
         }
@@ -259,7 +260,76 @@ void StoreOwner::serve(int idleMs)
     for (const Client &c : clients)
         ::close(c.fd);
     clients.clear();
+    m_waiting.clear();
     finish();
+}
+
+namespace
+{
+bool changesStore(quint8 op)
+{
+    return Op(op) == Op::Commit || Op(op) == Op::Submitted || Op(op) == Op::ChangePassword;
+}
+bool startsRead(quint8 op)
+{
+    return Op(op) == Op::BeginRead || Op(op) == Op::ReadingDisplacement;
+}
+} // namespace
+
+bool StoreOwner::othersReading(const Client &client) const
+{
+    return std::any_of(m_clients.cbegin(), m_clients.cend(),
+                       [&](const Client &c) { return c.fd >= 0 && c.reading && &c != &client; });
+}
+
+void StoreOwner::endReadOf(Client &client)
+{
+    // The clients' calls share the connection's read transaction: it ends with the last of them.
+    const bool was = std::exchange(client.reading, false);
+    if (was && m_store && !othersReading(client))
+        m_store->endRead();
+}
+
+bool StoreOwner::mustWait(Client &client, const QByteArray &request)
+{
+    // Every call reads one state of the store: a change waits until the calls reading now have ended, and a
+    // call that starts reading waits behind a change that waits.
+    const quint8 op = request.isEmpty() ? 0 : quint8(request.at(0));
+    if (changesStore(op)) {
+        endReadOf(client);
+        return othersReading(client) || !m_waiting.empty();
+    }
+    return startsRead(op) && !client.reading && !m_waiting.empty();
+}
+
+void StoreOwner::reply(Client &client, const QByteArray &request)
+{
+    if (!storewire::sendFrame(client.fd, answer(client, request)))
+        leave(client);
+}
+
+void StoreOwner::leave(Client &client)
+{
+    endReadOf(client);
+    m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(),
+                                   [&](const std::pair<int, QByteArray> &w) { return w.first == client.fd; }),
+                    m_waiting.end());
+    ::close(client.fd);
+    client.fd = -1;
+}
+
+void StoreOwner::serveWaiting()
+{
+    while (!m_waiting.empty()) {
+        const auto [fd, request] = m_waiting.front();
+        const auto it = std::find_if(m_clients.begin(), m_clients.end(), [fd](const Client &c) { return c.fd == fd; });
+        const quint8 op = quint8(request.at(0));
+        if (it != m_clients.end() && changesStore(op) && othersReading(*it))
+            return;
+        m_waiting.pop_front();
+        if (it != m_clients.end())
+            reply(*it, request);
+    }
 }
 
 void StoreOwner::dropStore(const QString &why)
@@ -363,8 +433,7 @@ QByteArray StoreOwner::answer(Client &client, const QByteArray &request)
             client.reading = true;
             break;
         case Op::EndRead:
-            store.endRead();
-            client.reading = false;
+            endReadOf(client);
             break;
         case Op::LogOn:
             callStore(in, r, store, &EmbeddedStore::logOn);
@@ -416,7 +485,7 @@ QByteArray StoreOwner::answer(Client &client, const QByteArray &request)
             CommitContext ctx;
             QHash<QString, QString> tempMap;
             in >> ops >> ctx >> tempMap;
-            client.reading = false;
+            endReadOf(client);
             store.commit(ops, ctx, tempMap);
             r << tempMap;
             break;
@@ -424,7 +493,7 @@ QByteArray StoreOwner::answer(Client &client, const QByteArray &request)
         case Op::Submitted: {
             QString id;
             in >> id;
-            client.reading = false;
+            endReadOf(client);
             const auto mapped = store.submitted(id);
             r << mapped.has_value() << mapped.value_or(QHash<QString, QString>());
             break;

@@ -4,9 +4,11 @@
 
 #include <QString>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class EmbeddedStore;
@@ -38,6 +40,12 @@ private:
     void finish();
     void openStore();
     void dropStore(const QString &why);
+    bool othersReading(const Client &client) const;
+    void endReadOf(Client &client);
+    bool mustWait(Client &client, const QByteArray &request);
+    void reply(Client &client, const QByteArray &request);
+    void leave(Client &client);
+    void serveWaiting();
     // The jobs runInside handed over and the end stop asked for; true when serve is to end.
     bool takeWake();
 
@@ -45,6 +53,7 @@ private:
     int m_lockFd = -1, m_listenFd = -1, m_wakeFd = -1;
     std::unique_ptr<EmbeddedStore> m_store;
     std::vector<Client> m_clients;
+    std::deque<std::pair<int, QByteArray>> m_waiting; // requests held back, by client socket, in order
     // Why the store could not be opened: every client is told.
     int m_openCode = 0;
     QString m_openText;

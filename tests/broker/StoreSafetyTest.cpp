@@ -1,5 +1,6 @@
 // Rights on every request, settings, password handling and the answers of the broker over the store.
 #include <QDir>
+#include <QThread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "broker/BrokerCalls.h"
 #include "broker/BrokerComponent.h"
 #include "broker/PasswordHash.h"
+#include "broker/StoreClient.h"
 #include "broker/StoreTool.h"
 #include "broker/include/BrokerFailure.h"
 #include "broker/include/PasswordMask.h"
@@ -506,23 +508,43 @@ TEST_F(StoreSafety, OneCallReadsOneStateOfTheStoreAndTheNextCallSeesLaterCommits
     ASSERT_TRUE(lastSubmit == Variant(true));
     Variant b = brokerOf(pebRESOURCE);
     const QString before = b.call("Find", {office}).call("getColumn", {"ELEMENT_NAME"}).toString();
-    // Another program renames the office at every request of the call after its first.
+    // Another program, a client of the same owner, renames the office once the call has begun: its commit
+    // waits until the call's reads have ended, and is stored then.
     int requests = 0;
-    QString lastName;
     QString during;
+    std::thread other;
+    bool renamed = false;
     {
         const BrokerComponent::RequestHookScope renames([&] {
-            if (++requests < 2)
+            if (++requests != 2)
                 return;
-            lastName = QStringLiteral("Renamed %1").arg(requests);
-            change(QStringLiteral("UPDATE elements SET name = '%1' WHERE id = '%2'").arg(lastName, office));
+            other = std::thread([&, path = storePath(), office = office, admin = adminId] {
+                try {
+                    const std::unique_ptr<StoreClient> client = StoreClient::open(path);
+                    PendingOp rename;
+                    rename.kind = PendingOp::Update;
+                    rename.uid = office;
+                    rename.key = QStringLiteral("ELEMENT_NAME");
+                    rename.value = QStringLiteral("Renamed");
+                    CommitContext ctx;
+                    ctx.kind = pebRESOURCE;
+                    ctx.admin = true;
+                    ctx.userId = admin;
+                    QHash<QString, QString> mapped;
+                    client->commit({rename}, ctx, mapped);
+                    renamed = true;
+                } catch (const StoreError &) {
+                }
+            });
+            QThread::msleep(100); // its commit reaches the owner while the call reads
         });
         during = b.call("Find", {office}).call("getColumn", {"ELEMENT_NAME"}).toString();
     }
     ASSERT_GE(requests, 3); // the session is read before the element
-    EXPECT_NE(during, lastName);
+    other.join();
+    EXPECT_TRUE(renamed);
     EXPECT_EQ(during, before); // the state the call's first request met
-    EXPECT_EQ(b.call("Find", {office}).call("getColumn", {"ELEMENT_NAME"}).toString(), lastName);
+    EXPECT_EQ(b.call("Find", {office}).call("getColumn", {"ELEMENT_NAME"}).toString(), "Renamed");
 }
 
 TEST_F(StoreSafety, AFailureCarriesWhatTheStoreSaidInTheErrorTextAndTheRaisedMessage)
