@@ -50,6 +50,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "broker/BrokerComponent.h"
 #include "broker/BrokerDataFolder.h"
 #include "broker/EmbeddedStore.h"
 #include "broker/StoreKinds.h"
@@ -661,6 +662,10 @@ int run(int argc, char **argv);
 int main(int argc, char **argv)
 {
     const int code = run(argc, argv);
+    try {
+        BrokerComponent::instance().endSession(); // as a program's end does
+    } catch (const StoreError &) {
+    }
     CoQelBroker::ResetComponent();
     HostedStoreOwners::stopAll();
     return code;
