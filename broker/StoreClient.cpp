@@ -79,7 +79,8 @@ int connectTo(const QString &storePath)
 // Whether a live owner holds the store's lock (one that is starting, serving or ending).
 bool ownerHoldsLock(const QString &storePath)
 {
-    const int fd = ::open(QFile::encodeName(storewire::ownerLockPath(storePath)).constData(), O_RDWR | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(storewire::ownerLockPath(storePath)).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;

@@ -240,8 +240,9 @@ std::optional<QString> FileJudge::judgeHeld(const struct stat &st, const storevf
             .arg(qint64(h.pageCount) * h.pageSize);
     if (m_soleWriter && m_soleLook && m_soleLook->ownWrites == m_ownWrites &&
         (headerNow != m_soleLook->header || size != m_soleLook->size))
-        return QStringLiteral("the store file %1 was changed outside the store (its %2 changed while the store "
-                              "alone writes it, and wrote nothing): cut short or copied over")
+        return QStringLiteral(
+                   "the store file %1 was changed outside the store (its %2 changed while the store "
+                   "alone writes it, and wrote nothing): cut short or copied over")
             .arg(m_path, size != m_soleLook->size ? QStringLiteral("size") : QStringLiteral("header"));
     if (m_soleWriter)
         m_soleLook = SoleLook{m_ownWrites, size, headerNow};

@@ -157,7 +157,8 @@ void StoreOwner::stop()
 bool StoreOwner::runInside(const std::function<void(EmbeddedStore &)> &job)
 {
     std::unique_lock<std::mutex> held(m_jobLock);
-    m_jobDone.wait(held, [this] { return m_serving || m_served; }); // an owner opening its store is waited for
+    m_jobDone.wait(held,
+                   [this] { return m_serving || m_served; }); // an owner opening its store is waited for
     if (!m_serving)
         return false;
     m_job = &job;
@@ -322,7 +323,8 @@ void StoreOwner::serveWaiting()
 {
     while (!m_waiting.empty()) {
         const auto [fd, request] = m_waiting.front();
-        const auto it = std::find_if(m_clients.begin(), m_clients.end(), [fd](const Client &c) { return c.fd == fd; });
+        const auto it =
+            std::find_if(m_clients.begin(), m_clients.end(), [fd](const Client &c) { return c.fd == fd; });
         const quint8 op = quint8(request.at(0));
         if (it != m_clients.end() && changesStore(op) && othersReading(*it))
             return;

@@ -99,9 +99,8 @@ void OnStore(const QString &path, const std::function<void(EmbeddedStore &store)
 std::optional<QList<QStringList>> QueryOnOwnersStore(const QString &path, const QString &sql)
 {
     QList<QStringList> rows;
-    if (!HostedStoreOwners::runInside(path, [&](EmbeddedStore &store) {
-            rows = StoreInternals::query(store, sql.toUtf8());
-        }))
+    if (!HostedStoreOwners::runInside(
+            path, [&](EmbeddedStore &store) { rows = StoreInternals::query(store, sql.toUtf8()); }))
         return std::nullopt;
     return rows;
 }

@@ -1,11 +1,11 @@
 #include "broker/testhooks/HostedStoreOwners.h"
 
 #include <QFileInfo>
-#include <openssl/crypto.h>
 #include <chrono>
 #include <condition_variable>
 #include <list>
 #include <mutex>
+#include <openssl/crypto.h>
 #include <optional>
 #include <thread>
 #include <vector>

@@ -1143,9 +1143,10 @@ TEST_F(StoreProcess, AStoreCutShortWhileOpenIsRefusedFromTheNextRequest)
             ASSERT_EQ(::utimensat(AT_FDCWD, p.constData(), nullptr, 0), 0);
         } else {
             const qint64 before = QFileInfo(path).size();
-            BrokerTestHooks::ExecOnStore(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                               "WHERE i < 2000) INSERT INTO settings(key, setting_value) SELECT "
-                                               "'GROWN_' || i, hex(randomblob(100)) FROM n");
+            BrokerTestHooks::ExecOnStore(path,
+                                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                         "WHERE i < 2000) INSERT INTO settings(key, setting_value) SELECT "
+                                         "'GROWN_' || i, hex(randomblob(100)) FROM n");
             BrokerTestHooks::CheckpointOnStore(path);
             ASSERT_GT(QFileInfo(path).size(), before);
         }
@@ -1217,8 +1218,8 @@ TEST_F(StoreProcess, ReadersOfTheFileByThemselvesAreRefusedAndTheLogStartsAgainA
     ASSERT_NO_FATAL_FAILURE(repositoryToEdit(Limit, "%readers"));
     QProcess other;
     ASSERT_TRUE(startHelper(other,
-                            {"edit", m_dir.path(), "test", "admin", AdminPassword, QString::number(OtherEdits),
-                             "-", QString::number(Limit)},
+                            {"edit", m_dir.path(), "test", "admin", AdminPassword,
+                             QString::number(OtherEdits), "-", QString::number(Limit)},
                             "ready"));
     other.write("go\n");
     int refusals = 0, restarts = 0, readers = 0, readersRefused = 0;
@@ -1242,24 +1243,27 @@ TEST_F(StoreProcess, ReadersOfTheFileByThemselvesAreRefusedAndTheLogStartsAgainA
     const QString told = QString::fromUtf8(other.readAllStandardOutput());
     EXPECT_EQ(refusals, 0);
     EXPECT_FALSE(told.contains("refused")) << told.right(200).toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("ok %1 ").arg(OtherEdits))) << other.readAllStandardError().toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("ok %1 ").arg(OtherEdits)))
+        << other.readAllStandardError().toStdString();
     EXPECT_EQ(readersRefused, readers);
     // Each log written whole into the file started again: never longer than its bound and one commit.
     EXPECT_GE(restarts, 10);
     EXPECT_LE(longest, 2 * Limit);
     ASSERT_NO_FATAL_FAILURE(leave());
-    EXPECT_EQ(count(storePath(), QStringLiteral("SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' "
-                                                "AND value = '%1'")
-                                     .arg(Edits)
-                                     .toUtf8()
-                                     .constData()),
-              1);
-    EXPECT_EQ(count(storePath(), QStringLiteral("SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' "
-                                                "AND value = 'edit %1'")
-                                     .arg(OtherEdits)
-                                     .toUtf8()
-                                     .constData()),
-              1); // the other writer's last edit
+    EXPECT_EQ(
+        count(storePath(), QStringLiteral("SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' "
+                                          "AND value = '%1'")
+                               .arg(Edits)
+                               .toUtf8()
+                               .constData()),
+        1);
+    EXPECT_EQ(
+        count(storePath(), QStringLiteral("SELECT count(*) FROM element_values WHERE key = 'DESCRIPTION' "
+                                          "AND value = 'edit %1'")
+                               .arg(OtherEdits)
+                               .toUtf8()
+                               .constData()),
+        1); // the other writer's last edit
     EXPECT_TRUE(intact(storePath()));
 }
 

@@ -109,7 +109,8 @@ protected:
         BrokerTestHooks::WithStore(storePath(), [&](EmbeddedStore &store) {
             store.begin();
             for (const auto &u : rows)
-                store.addUser(u.user, u.user, office, u.clearance1, u.clearance6, RightsPassword, std::nullopt);
+                store.addUser(u.user, u.user, office, u.clearance1, u.clearance6, RightsPassword,
+                              std::nullopt);
             store.commitTransaction();
         });
     }
@@ -119,9 +120,10 @@ protected:
     void setClearanceInStore(const char *logon, QLatin1String field, qint64 value)
     {
         BrokerTestHooks::ExecOnStore(
-            storePath(), QStringLiteral("UPDATE element_values SET value = '%1' WHERE key = '%2' AND element_id = "
-                                        "(SELECT element_id FROM users WHERE logon_name = '%3')")
-                             .arg(QString::number(value), QString(field), QString::fromUtf8(logon)));
+            storePath(),
+            QStringLiteral("UPDATE element_values SET value = '%1' WHERE key = '%2' AND element_id = "
+                           "(SELECT element_id FROM users WHERE logon_name = '%3')")
+                .arg(QString::number(value), QString(field), QString::fromUtf8(logon)));
         const bool set = BrokerTestHooks::WithStore(storePath(), [&](EmbeddedStore &store) {
             for (const EmbeddedStore::UserInfo &u : store.users())
                 if (u.logonName == QLatin1String(logon))

@@ -55,8 +55,8 @@
 #include "broker/EmbeddedStore.h"
 #include "broker/StoreKinds.h"
 #include "broker/StoreOwner.h"
-#include "broker/testhooks/HostedStoreOwners.h"
 #include "broker/include/CoQelBroker.h"
+#include "broker/testhooks/HostedStoreOwners.h"
 
 namespace
 {
