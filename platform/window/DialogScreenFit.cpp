@@ -18,27 +18,33 @@ namespace
 
 const QString ScrollAreaName = QStringLiteral("DialogScrollArea");
 
-// The frame the window system adds: known for the dialog's own window once it is mapped (on some
+// Whether the window system has told the window's frame: until the window manager has framed it, the
+// platform may answer a frame of nothing on the top and left and the difference of two sizes (of the
+// window as last asked and as last heard of) on the right and bottom.
+bool toldFrame(const QMargins &frame)
+{
+    return frame.top() > 0 && frame.left() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
+}
+
+// The frame the window system adds: told for the dialog's own window once it is framed (on some
 // platforms before), otherwise a shown window of the program tells how large it is: its owner, the
-// active window, any other.
-QMargins expectedFrame(const QDialog &dialog)
+// active window, any other; failing those, the last one told (known).
+QMargins expectedFrame(const QDialog &dialog, QMargins &known)
 {
     if (dialog.windowFlags() & Qt::FramelessWindowHint)
         return {};
-    if (const QWindow *own = dialog.windowHandle(); own && !own->frameMargins().isNull())
-        return own->frameMargins();
     const QWidget *owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
-    QList<const QWidget *> windows{owner, QApplication::activeWindow()};
+    QList<const QWidget *> windows{&dialog, owner, QApplication::activeWindow()};
     for (const QWidget *window : QApplication::topLevelWidgets())
         windows.append(window);
     for (const QWidget *window : windows)
-        if (window && window != &dialog && window->isVisible() && window->windowHandle() &&
+        if (window && (window == &dialog || window->isVisible()) && window->windowHandle() &&
             !(window->windowFlags() & Qt::FramelessWindowHint)) {
             const QMargins frame = window->windowHandle()->frameMargins();
-            if (!frame.isNull())
-                return frame;
+            if (toldFrame(frame))
+                return known = frame;
         }
-    return {};
+    return known;
 }
 
 // Puts the dialog's frame at topLeft. Once its window exists, move() places the client area by the
@@ -165,7 +171,7 @@ private:
             return;
         m_fitting = true;
         const auto done = qScopeGuard([this] { m_fitting = false; });
-        FitDialogIntoRoom(dialog, screen->availableGeometry(), expectedFrame(dialog));
+        FitDialogIntoRoom(dialog, screen->availableGeometry(), expectedFrame(dialog, m_knownFrame));
     }
 
     // Once the event on hand is done: a move or resize may come while a layout is being activated.
@@ -187,6 +193,7 @@ private:
 
     QList<QPointer<QDialog>> m_placing; // shown, their windows not yet exposed
     QList<QPointer<QDialog>> m_due;
+    QMargins m_knownFrame;
     bool m_fitting = false;
 };
 

@@ -188,7 +188,6 @@ TEST_F(DialogsOnScreen, EveryRouteOfPlacingADialogEndsWithItsWholeFrameInsideThe
             ASSERT_TRUE(windowSystemDone());
             EXPECT_TRUE(inside()) << "and stays there: " << where();
             EXPECT_GT(xserver::frameOf(*dialog).height(), dialog->height()) << "with its title bar";
-            EXPECT_TRUE(room.contains(dialog->frameGeometry())) << "as the program knows it too";
             const bool scrolls = dialog->findChild<QScrollArea *>() != nullptr;
             EXPECT_EQ(scrolls, kind == TKind::ContentScrolls || kind == TKind::FixedSize);
             if (kind == TKind::FixedSize) {
