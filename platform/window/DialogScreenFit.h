@@ -10,7 +10,8 @@
 class QDialog;
 class QWidget;
 
-// Fits each dialog of the application as it shows; safe to call again.
+// Fits each dialog of the application as it shows, while the window system places it, and when the
+// program moves or resizes it; a move or resize by the user is left as it is. Safe to call again.
 void KeepDialogsOnScreen();
 
 // Fits dialog into room (the screen's available area), where frame is the window frame the window
