@@ -23,7 +23,8 @@ QPointer<TMain> Main;
 namespace
 {
 
-// While the main window shows, every dialog opens centred over it, inside the screen.
+// While the main window shows, every dialog opens centred over it; the screen fit then keeps it inside
+// the screen (DialogScreenFit.h).
 class TDialogCentring : public QObject
 {
 public:
@@ -47,13 +48,6 @@ private:
     {
         QRect placed(QPoint(), dialog->frameGeometry().size());
         placed.moveCenter(m_main->frameGeometry().center());
-        if (const QScreen *screen = m_main->screen()) {
-            const QRect room = screen->availableGeometry();
-            placed.moveRight(qMin(placed.right(), room.right()));
-            placed.moveBottom(qMin(placed.bottom(), room.bottom()));
-            placed.moveLeft(qMax(placed.left(), room.left()));
-            placed.moveTop(qMax(placed.top(), room.top()));
-        }
         dialog->move(placed.topLeft());
     }
     QWidget *m_main;

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,20 +18,46 @@ namespace
 
 const QString ScrollAreaName = QStringLiteral("DialogScrollArea");
 
-// The frame the window system adds: known for the dialog's own window on some platforms, otherwise
-// (before the window maps) a shown window of the program tells how large it is.
-QMargins expectedFrame(const QDialog &dialog)
+// Whether the window system has told the window's frame: until the window manager has framed it, the
+// platform may answer a frame of nothing on the top and left and the difference of two sizes (of the
+// window as last asked and as last heard of) on the right and bottom.
+bool toldFrame(const QMargins &frame)
 {
-    if (const QWindow *own = dialog.windowHandle(); own && !own->frameMargins().isNull())
-        return own->frameMargins();
+    return frame.top() > 0 && frame.left() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
+}
+
+// The frame the window system adds: told for the dialog's own window once it is framed (on some
+// platforms before), otherwise a shown window of the program tells how large it is: its owner, the
+// active window, any other; failing those, the last one told (known).
+QMargins expectedFrame(const QDialog &dialog, QMargins &known)
+{
+    if (dialog.windowFlags() & Qt::FramelessWindowHint)
+        return {};
     const QWidget *owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
-    for (const QWidget *window : {owner, static_cast<const QWidget *>(QApplication::activeWindow())})
-        if (window && window != &dialog && window->isVisible() && window->windowHandle()) {
+    QList<const QWidget *> windows{&dialog, owner, QApplication::activeWindow()};
+    for (const QWidget *window : QApplication::topLevelWidgets())
+        windows.append(window);
+    for (const QWidget *window : windows)
+        if (window && (window == &dialog || window->isVisible()) && window->windowHandle() &&
+            !(window->windowFlags() & Qt::FramelessWindowHint)) {
             const QMargins frame = window->windowHandle()->frameMargins();
-            if (!frame.isNull())
-                return frame;
+            if (toldFrame(frame))
+                return known = frame;
         }
-    return {};
+    return known;
+}
+
+// Puts the dialog's frame at topLeft. Once its window exists, move() places the client area by the
+// frame the widget knows of, which lags behind the window system's (none before the window is
+// mapped): the client goes where frame leaves it.
+void placeFrame(QDialog &dialog, QPoint topLeft, const QMargins &frame)
+{
+    if (!dialog.testAttribute(Qt::WA_WState_Created)) {
+        dialog.move(topLeft);
+        return;
+    }
+    const QPoint known = dialog.geometry().topLeft() - dialog.pos();
+    dialog.move(topLeft + QPoint(frame.left(), frame.top()) - known);
 }
 
 // Moves the dialog's controls, with its layout, into a scroll area that fills it. The size the
@@ -81,6 +109,9 @@ QSize putIntoScrollArea(QDialog &dialog, const QSize &limit)
     return size;
 }
 
+// Fits a dialog as it shows, again while the window system places it (until its window is first
+// exposed, when its frame is known), and after the program moves or resizes it. A move or resize by
+// the user through the window system is left as it is.
 class TDialogScreenFit : public QObject
 {
 public:
@@ -92,16 +123,78 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && !event->spontaneous())
-            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow()) {
-                const QScreen *screen = QGuiApplication::screenAt(dialog->geometry().center());
-                if (!screen)
-                    screen = dialog->screen();
-                if (screen)
-                    FitDialogIntoRoom(*dialog, screen->availableGeometry(), expectedFrame(*dialog));
+        switch (event->type()) {
+        case QEvent::Show:
+            if (QDialog *dialog = fitted(watched); dialog && !event->spontaneous()) {
+                if (!m_placing.contains(dialog))
+                    m_placing.append(dialog);
+                fit(*dialog);
             }
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (QDialog *dialog = fitted(watched);
+                dialog && dialog->isVisible() && (!event->spontaneous() || m_placing.contains(dialog)))
+                fitLater(dialog);
+            break;
+        case QEvent::Hide:
+            if (QDialog *dialog = fitted(watched))
+                m_placing.removeAll(dialog);
+            break;
+        case QEvent::Expose:
+            m_placing.removeAll(nullptr);
+            for (qsizetype i = 0; i < m_placing.size(); ++i)
+                if (m_placing[i]->windowHandle() == watched) {
+                    fitLater(m_placing.takeAt(i));
+                    break;
+                }
+            break;
+        default:
+            break;
+        }
         return false;
     }
+
+private:
+    QDialog *fitted(QObject *watched) const
+    {
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        return dialog && dialog->isWindow() && !m_fitting ? dialog : nullptr;
+    }
+
+    void fit(QDialog &dialog)
+    {
+        const QScreen *screen = QGuiApplication::screenAt(dialog.geometry().center());
+        if (!screen)
+            screen = dialog.screen();
+        if (!screen)
+            return;
+        m_fitting = true;
+        const auto done = qScopeGuard([this] { m_fitting = false; });
+        FitDialogIntoRoom(dialog, screen->availableGeometry(), expectedFrame(dialog, m_knownFrame));
+    }
+
+    // Once the event on hand is done: a move or resize may come while a layout is being activated.
+    void fitLater(QDialog *dialog)
+    {
+        if (m_due.contains(dialog))
+            return;
+        m_due.append(dialog);
+        QMetaObject::invokeMethod(
+            this,
+            [this, target = QPointer<QDialog>(dialog)] {
+                m_due.removeAll(target);
+                m_due.removeAll(nullptr);
+                if (target && target->isVisible())
+                    fit(*target);
+            },
+            Qt::QueuedConnection);
+    }
+
+    QList<QPointer<QDialog>> m_placing; // shown, their windows not yet exposed
+    QList<QPointer<QDialog>> m_due;
+    QMargins m_knownFrame;
+    bool m_fitting = false;
 };
 
 } // namespace
@@ -116,23 +209,29 @@ void FitDialogIntoRoom(QDialog &dialog, const QRect &room, const QMargins &frame
 {
     const QSize limit = room.marginsRemoved(frame).size();
     const QRect placed = dialog.geometry();
-    if (placed.width() <= limit.width() && placed.height() <= limit.height())
+    const QRect placedFrame = placed.marginsAdded(frame);
+    if (placed.width() <= limit.width() && placed.height() <= limit.height() && room.contains(placedFrame))
         return;
-    const QSize least = dialog.minimumSize().expandedTo(dialog.minimumSizeHint());
-    QSize size = placed.size().boundedTo(limit);
-    if (least.width() > limit.width() || least.height() > limit.height()) {
-        if (!dialog.findChild<QScrollArea *>(ScrollAreaName, Qt::FindDirectChildrenOnly))
-            size = putIntoScrollArea(dialog, limit);
+    QSize size = placed.size();
+    if (size.width() > limit.width() || size.height() > limit.height()) {
+        const QSize least = dialog.minimumSize().expandedTo(dialog.minimumSizeHint());
+        size = size.boundedTo(limit);
+        if (least.width() > limit.width() || least.height() > limit.height()) {
+            if (!dialog.findChild<QScrollArea *>(ScrollAreaName, Qt::FindDirectChildrenOnly))
+                size = putIntoScrollArea(dialog, limit);
+            else if (dialog.minimumSize() == dialog.maximumSize())
+                dialog.setFixedSize(size);
+        }
+        dialog.resize(size);
     }
-    dialog.resize(size);
     // Around the centre it had, inside the room.
     QRect outer = QRect(QPoint(), size).marginsAdded(frame);
-    outer.moveCenter(placed.marginsAdded(frame).center());
+    outer.moveCenter(placedFrame.center());
     outer.moveRight(qMin(outer.right(), room.right()));
     outer.moveBottom(qMin(outer.bottom(), room.bottom()));
     outer.moveLeft(qMax(outer.left(), room.left()));
     outer.moveTop(qMax(outer.top(), room.top()));
-    dialog.move(outer.topLeft());
+    placeFrame(dialog, outer.topLeft(), frame);
 }
 
 QWidget *DialogContent(QDialog &dialog)

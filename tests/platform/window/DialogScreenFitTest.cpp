@@ -1,6 +1,7 @@
-// A dialog opens inside its screen's available area: left as it is when it fits, its rows shrunk when
-// they can take less room, its content scrolled when they cannot; also as it shows, through the
-// application's watch.
+// A dialog opens inside its screen's available area: left as it is when it fits, moved into it when it
+// lies partly outside, its rows shrunk when they can take less room, its content scrolled when they
+// cannot; also as it shows and when the program moves or resizes it later, through the application's
+// watch.
 #include "platform/window/DialogScreenFit.h"
 
 #include <QApplication>
@@ -11,7 +12,9 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -51,16 +54,17 @@ TEST(DialogScreenFit, ADialogThatFitsIsLeftAsItIsAndOnePixelMoreShrinksToTheRoom
     const struct {
         QSize size;
         QSize expected;
+        QPoint at; // the client's top-left
     } cases[] = {
-        {QSize(796, 478), QSize(796, 478)}, // the room, exactly
-        {QSize(796, 479), QSize(796, 478)},
-        {QSize(797, 478), QSize(796, 478)},
-        {QSize(400, 300), QSize(400, 300)},
+        {QSize(796, 478), QSize(796, 478), QPoint(2, 20)}, // the room, exactly
+        {QSize(796, 479), QSize(796, 478), QPoint(30, 40)},
+        {QSize(797, 478), QSize(796, 478), QPoint(30, 40)},
+        {QSize(400, 300), QSize(400, 300), QPoint(30, 40)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.size.width()).arg(c.size.height()).toStdString());
         ShrinkingDialog d;
-        d.dialog.setGeometry(QRect(QPoint(30, 40), c.size));
+        d.dialog.setGeometry(QRect(c.at, c.size));
         const QRect before = d.dialog.geometry();
         FitDialogIntoRoom(d.dialog, Room, Frame);
         EXPECT_EQ(d.dialog.size(), c.expected);
@@ -69,6 +73,29 @@ TEST(DialogScreenFit, ADialogThatFitsIsLeftAsItIsAndOnePixelMoreShrinksToTheRoom
         }
         EXPECT_EQ(d.dialog.findChild<QScrollArea *>(), nullptr) << "its rows shrink";
         EXPECT_EQ(DialogContent(d.dialog), &d.dialog);
+    }
+}
+
+TEST(DialogScreenFit, ADialogThatFitsButLiesPartlyOutsideTheRoomMovesInsideNoFurtherThanNeeded)
+{
+    const struct {
+        const char *where;
+        QPoint at; // the frame's top-left
+        QPoint expected;
+    } cases[] = {
+        {"above", QPoint(100, -150), QPoint(100, 0)},
+        {"left", QPoint(-40, 100), QPoint(0, 100)},
+        {"right and below", QPoint(700, 300), QPoint(800 - 304, 500 - 322)},
+        {"above and left", QPoint(-1, -1), QPoint(0, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        ShrinkingDialog d;
+        d.dialog.setGeometry(QRect(c.at + QPoint(Frame.left(), Frame.top()), QSize(300, 300)));
+        FitDialogIntoRoom(d.dialog, Room, Frame);
+        EXPECT_EQ(d.dialog.size(), QSize(300, 300)) << "its size is kept";
+        EXPECT_EQ(d.dialog.pos(), c.expected);
+        EXPECT_TRUE(Room.contains(placedFrame(d.dialog)));
     }
 }
 
@@ -152,4 +179,58 @@ TEST(DialogScreenFit, ADialogShownIsFittedIntoItsScreen)
         << dialog.frameGeometry().y() << " " << dialog.frameGeometry().height() << " " << room.height();
     EXPECT_NE(dialog.findChild<QScrollArea *>(), nullptr);
     dialog.hide();
+}
+
+namespace
+{
+// Centres itself on a point near the top of the screen as it shows, after the application's watch.
+class SelfCentringDialog : public QDialog
+{
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QDialog::showEvent(event);
+        QRect frame = frameGeometry();
+        frame.moveCenter(QPoint(frame.center().x(), 20));
+        move(frame.topLeft());
+    }
+};
+} // namespace
+
+TEST(DialogScreenFit, ADialogMovedOrResizedByTheProgramAfterTheWatchEndsInsideItsScreen)
+{
+    KeepDialogsOnScreen();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *route;
+        bool selfCentring;
+        std::function<void(QDialog &)> afterShow;
+        bool shrinks;
+    } routes[] = {
+        {"centred on a point near the top as it shows", true, [](QDialog &) {}, false},
+        {"moved above the screen after show", false, [](QDialog &d) { d.move(d.x(), -150); }, false},
+        {"moved off the screen's right after show", false,
+         [room](QDialog &d) { d.move(room.right() - 50, d.y()); }, false},
+        {"resized past the screen after show", false,
+         [room](QDialog &d) { d.resize(d.width(), room.height() + 300); }, true},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        std::unique_ptr<QDialog> dialog(r.selfCentring ? new SelfCentringDialog : new QDialog);
+        auto *layout = new QVBoxLayout(dialog.get());
+        layout->addWidget(new QPlainTextEdit(dialog.get()), 1);
+        layout->addWidget(new QPushButton(QStringLiteral("OK"), dialog.get()));
+        dialog->resize(300, 300);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        r.afterShow(*dialog);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return room.contains(dialog->frameGeometry()); }))
+            << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << " "
+            << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height();
+        if (r.shrinks) {
+            EXPECT_EQ(dialog->frameGeometry().height(), room.height()) << "shrunk to the room";
+        }
+        EXPECT_EQ(dialog->findChild<QScrollArea *>(), nullptr) << "its rows shrink";
+        dialog->hide();
+    }
 }
