@@ -779,71 +779,56 @@ QStringList pageBlock(int first, int count)
 // file.
 constexpr int BlockValues = 10000;
 
-// Brings both sides to a log that was written into the file: blocks are written until one is (at most five).
-bool logWrittenIntoFile(Writer &w, const OwnerFixture &o, int &round)
+// Brings one side's log to a start again: blocks are written until one is written into the file (at most
+// five), then one value, whose commit starts the log again (and on the store's side moves its header on).
+bool logStartedAgain(Writer &w, const OwnerFixture &o, bool store, int &round)
 {
-    const QStringList block = pageBlock(0, BlockValues);
-    const int checkpoints = ownerRaw().checkpoints;
-    bool store = false, rawSide = false;
-    for (int i = 0; i < 5 && !store; ++i) {
-        const qint64 before = modifiedNs(o.path);
-        double untimed = 0;
-        if (!w.submit(block, QStringLiteral("A%1-").arg(++round), untimed))
+    const auto written = [&] { return store ? modifiedNs(o.path) : qint64(ownerRaw().checkpoints); };
+    const auto write = [&](const QStringList &ids, const QString &mark) {
+        double queueing = 0;
+        return store ? w.submit(ids, mark, queueing) : w.commit(ids, mark);
+    };
+    const qint64 before = written();
+    for (int i = 0; i < 5 && written() == before; ++i)
+        if (!write(pageBlock(0, BlockValues), QStringLiteral("A%1-").arg(++round)))
             return false;
-        store = modifiedNs(o.path) != before;
-    }
-    for (int i = 0; i < 5 && !rawSide; ++i) {
-        if (!w.commit(block, QStringLiteral("A%1-").arg(++round)))
-            return false;
-        rawSide = ownerRaw().checkpoints != checkpoints;
-    }
-    return store && rawSide;
+    return written() != before && write(pageBlock(BlockValues, 1), QStringLiteral("B%1-").arg(++round));
 }
 
 // One value committed at a time through the owner: a submit of one update against a transaction of one
-// upsert. Every run of both sides fits into one log: neither writes its log into the file meanwhile.
+// upsert. Each run of either side starts on a log started again and fits into it: neither writes its log into
+// the file meanwhile.
+constexpr int OneValueCommits = 100, OneValuePairs = 10;
+
 void BM_OwnerSubmitOneValue(benchmark::State &state)
 {
     OwnerFixture &o = throughOwner();
-    constexpr int Commits = 25;
     Writer w;
     int round = 0;
-    if (!logWrittenIntoFile(w, o, round)) {
-        state.SkipWithError("the log was not written into the file");
-        return;
-    }
-    // The first commit after a checkpoint starts the log again (and the store's moves its header on).
-    double untimed = 0;
-    const QStringList first = pageBlock(BlockValues, 1);
-    if (!w.submit(first, QStringLiteral("B-"), untimed) || !w.commit(first, QStringLiteral("B-"))) {
-        state.SkipWithError("the first commit failed");
-        return;
-    }
-    const int checkpoints = ownerRaw().checkpoints;
-    compare(
-        state, "Owner/SubmitOneValue/" + std::to_string(Commits) + ThroughOwner, GoalRatio, 1, Pairs,
-        [&](int, double &ms) {
-            const QString mark = QStringLiteral("O%1-").arg(++round);
-            const qint64 before = modifiedNs(o.path);
-            int stored = 0;
-            for (int i = 0; i < Commits; ++i) {
-                const QStringList one = pageBlock(BlockValues + 1 + i, 1);
-                if (!w.submit(one, mark, ms))
-                    return -1;
+    const auto run = [&](bool store, double &ms) {
+        if (untimedWork(ms, [&] { return logStartedAgain(w, o, store, round) ? 0 : -1; }) != 0)
+            return -1;
+        const QString mark = QStringLiteral("%1%2-").arg(QLatin1String(store ? "O" : "V")).arg(++round);
+        const int checkpoints = ownerRaw().checkpoints;
+        const qint64 before = modifiedNs(o.path);
+        int stored = 0;
+        for (int i = 0; i < OneValueCommits; ++i) {
+            const QStringList one = pageBlock(BlockValues + 1 + i, 1);
+            if (store ? !w.submit(one, mark, ms) : !w.commit(one, mark))
+                return -1;
+            if (store)
                 stored += untimedWork(ms, [&] { return w.stored(one, mark) ? 1 : 0; });
-            }
-            return modifiedNs(o.path) == before ? stored : -1;
-        },
-        [&](int, double &ms) {
-            const QString mark = QStringLiteral("V%1-").arg(++round);
-            int stored = 0;
-            for (int i = 0; i < Commits; ++i)
-                if (w.commit(pageBlock(BlockValues + 1 + i, 1), mark))
-                    ++stored;
-            stored = untimedWork(ms, [&] { return std::min(stored, marked(ownerRaw(), mark)); });
-            return ownerRaw().checkpoints == checkpoints ? stored : -1;
+        }
+        return untimedWork(ms, [&] {
+            if (store)
+                return modifiedNs(o.path) == before ? stored : -1;
+            return ownerRaw().checkpoints == checkpoints ? marked(ownerRaw(), mark) : -1;
         });
-    state.counters["raw_frames"] = ownerRaw().frames;
+    };
+    compare(
+        state, "Owner/SubmitOneValue/" + std::to_string(OneValueCommits) + ThroughOwner, GoalRatio, 1,
+        OneValuePairs, [&](int, double &ms) { return run(true, ms); },
+        [&](int, double &ms) { return run(false, ms); });
 }
 BENCHMARK(BM_OwnerSubmitOneValue)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -858,7 +843,7 @@ void BM_OwnerCheckpoint(benchmark::State &state)
     OwnerFixture &o = throughOwner();
     Writer w;
     int round = 0;
-    if (!logWrittenIntoFile(w, o, round)) {
+    if (!logStartedAgain(w, o, true, round) || !logStartedAgain(w, o, false, round)) {
         state.SkipWithError("the log was not written into the file");
         return;
     }
