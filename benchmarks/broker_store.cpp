@@ -811,18 +811,19 @@ void BM_OwnerSubmitOneValue(benchmark::State &state)
         const QString mark = QStringLiteral("%1%2-").arg(QLatin1String(store ? "O" : "V")).arg(++round);
         const int checkpoints = ownerRaw().checkpoints;
         const qint64 before = modifiedNs(o.path);
-        int stored = 0;
         for (int i = 0; i < OneValueCommits; ++i) {
             const QStringList one = pageBlock(BlockValues + 1 + i, 1);
             if (store ? !w.submit(one, mark, ms) : !w.commit(one, mark))
                 return -1;
-            if (store)
-                stored += untimedWork(ms, [&] { return w.stored(one, mark) ? 1 : 0; });
         }
+        // The values the commits stored, read back after the run.
         return untimedWork(ms, [&] {
-            if (store)
-                return modifiedNs(o.path) == before ? stored : -1;
-            return ownerRaw().checkpoints == checkpoints ? marked(ownerRaw(), mark) : -1;
+            if (!store)
+                return ownerRaw().checkpoints == checkpoints ? marked(ownerRaw(), mark) : -1;
+            int stored = 0;
+            for (int i = 0; i < OneValueCommits; ++i)
+                stored += w.stored(pageBlock(BlockValues + 1 + i, 1), mark) ? 1 : 0;
+            return modifiedNs(o.path) == before ? stored : -1;
         });
     };
     compare(
