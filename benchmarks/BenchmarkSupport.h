@@ -2,6 +2,8 @@
 // before it, widgets shown and laid out before they are measured, and medians of repetitions.
 #pragma once
 
+#include "BenchGoal.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -18,33 +20,6 @@
 
 namespace bench
 {
-
-// The median of values, 0 for none.
-inline double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The running program's file name.
-inline QByteArray ProgramName()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLocal8Bit();
-}
-
-// Prints one goal line, "goal | <program> | <measure> | <figure> | <goal> | met" or "... | NOT MET",
-// which scripts/bench.sh gathers into its table; returns met.
-inline bool ReportGoal(const char *measure, double figure, int decimals, const char *goal, bool met)
-{
-    std::fflush(stdout);
-    std::printf("goal | %s | %s | %.*f | %s | %s\n", ProgramName().constData(), measure, decimals, figure,
-                goal, met ? "met" : "NOT MET");
-    std::fflush(stdout);
-    return met;
-}
 
 // A figure of /proc/self/status in bytes ("VmRSS", "VmHWM"), -1 when unknown.
 inline qint64 StatusBytes(const char *key)
