@@ -27,6 +27,7 @@ void BrokerComponent::reset()
     clearSession();
     m_store.reset();
     m_storeChecked = false;
+    m_readBegun = false;
     m_server.clear();
     m_connected = false;
     m_requestHook = nullptr;
@@ -78,11 +79,13 @@ StoreAccess &BrokerComponent::request(bool lookNow)
         hook();
     }
     const bool reading = m_callDepth > 0;
+    bool looked = false;
     if (m_store && !m_storeChecked && lookNow) {
         // Replaced, copied over, cut or removed under the program: never write into the file that is there
-        // now.
+        // now. The reading look opens the call's read transaction too.
         if (const auto why = reading ? m_store->readingDisplacement() : m_store->displacement())
             dropDisplacedStore(*why);
+        looked = true;
     }
     if (!m_store) {
         if (!m_connected)
@@ -96,8 +99,9 @@ StoreAccess &BrokerComponent::request(bool lookNow)
             m_store = EmbeddedStore::open(path);
     }
     // A request without a look leaves the look to a later one of the call.
-    if (reading && !m_storeChecked && lookNow)
+    if (reading && !m_storeChecked && lookNow && !looked)
         m_store->beginRead();
+    m_readBegun = m_readBegun || (reading && lookNow);
     m_storeChecked = reading && (m_storeChecked || lookNow);
     return *m_store;
 }
@@ -135,7 +139,8 @@ void BrokerComponent::endCall()
 {
     m_storeChecked = false;
     m_callSession.reset();
-    if (m_store)
+    // A call that read nothing (an update queued) has no read to end.
+    if (m_store && std::exchange(m_readBegun, false))
         m_store->endRead();
 }
 

@@ -144,6 +144,7 @@ private:
     void endCall();
     int m_callDepth = 0;
     bool m_storeChecked = false;
+    bool m_readBegun = false; // the call opened a read transaction
     std::optional<EmbeddedStore::Session> m_session;
     std::optional<EmbeddedStore::Session> m_callSession; // as the store held it at this call's first look
     QHash<int, QList<PendingOp>> m_pending;

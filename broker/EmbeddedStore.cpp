@@ -211,8 +211,12 @@ void EmbeddedStore::requireInPlace() const
 
 std::optional<QString> EmbeddedStore::readingDisplacement()
 {
-    if (!m_judge || m_judge->verdict())
-        return displacement();
+    if (!m_judge || m_judge->verdict()) {
+        auto why = displacement();
+        if (!why)
+            beginRead();
+        return why;
+    }
     if (!m_pathWatch || !m_pathWatch->active() || m_reading || !sqlite3_get_autocommit(m_db)) {
         if (auto why = displacement())
             return why;
