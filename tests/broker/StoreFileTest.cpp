@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -521,6 +523,44 @@ TEST_F(StoreFile, AProgramThatComesWhileInitReplacesTheStoreReachesTheNewStore)
     EXPECT_TRUE(session.has_value()) << refusal.toStdString();
     for (std::thread &owner : owners)
         owner.join();
+}
+
+// A password crosses the socket only to an owner of this user: a socket another user's process listens at is
+// refused before anything is sent.
+TEST_F(StoreFile, TheToolSendsNothingToASocketOfAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to run as root to be another user";
+    const QByteArray socket = QFile::encodeName(storewire::socketPath(storePath()));
+    int seen[2];
+    ASSERT_EQ(::pipe(seen), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Bound here, listening as the other user: that is whom a client's peer check sees.
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socket.constData(), size_t(socket.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::setuid(65534) != 0 ||
+            ::listen(fd, 4) != 0 || ::write(seen[1], "L", 1) != 1)
+            ::_exit(2);
+        const int client = ::accept(fd, nullptr, nullptr);
+        char byte = 0;
+        const bool got = client >= 0 && ::recv(client, &byte, 1, 0) == 1;
+        ::_exit(::write(seen[1], got ? "B" : "N", 1) == 1 ? 0 : 2);
+    }
+    ::close(seen[1]);
+    char listening = 0;
+    ASSERT_EQ(::read(seen[0], &listening, 1), 1);
+    EXPECT_EQ(runTool({"add-user", "test", "someone"}, "Secret9Pass"), 1);
+    EXPECT_TRUE(err.contains("served by a process of another user")) << err.toStdString();
+    char answer = 0;
+    EXPECT_EQ(::read(seen[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'N') << "bytes reached the other user's process";
+    ::close(seen[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace
