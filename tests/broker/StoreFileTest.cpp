@@ -371,10 +371,19 @@ TEST_F(StoreFile, ToolCommandsWorkThroughTheOwnerWhileAProgramUsesTheStore)
         EXPECT_EQ(admin.mid(0, 5),
                   QStringList({"admin", "Admin User", adminId, "admin=yes", "complex-wbs=yes"}));
         EXPECT_TRUE(admin[5].startsWith("expires=")) << admin[5].toStdString();
-        ASSERT_FALSE(
-            insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "Queue " + user, pmeQUEUE).isEmpty());
+        const QString queue =
+            insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "Queue " + user, pmeQUEUE);
+        ASSERT_FALSE(queue.isEmpty());
         ASSERT_EQ(toolProcess({"list", "test"}), 0) << err.toStdString();
         EXPECT_EQ(elementsListed(out), elements + 1) << out.toStdString();
+
+        // A refusal inside the owner's transaction is the command's message, and nothing of the command is
+        // stored.
+        EXPECT_EQ(toolProcess({"add-user", "test", "under-queue", "--parent", queue}, "Other9Pass\n"), 1);
+        EXPECT_TRUE(err.contains("the parent is not an organisation element")) << err.toStdString();
+        ASSERT_EQ(toolProcess({"list", "test"}), 0) << err.toStdString();
+        EXPECT_EQ(elementsListed(out), elements + 1) << out.toStdString();
+        EXPECT_EQ(userListed(out, "under-queue"), QStringList());
 
         // add-user with the password read from standard input: the user logs on.
         ASSERT_EQ(toolProcess({"add-user", "test", user, "--admin", "--parent", office}, "N3wbiePass\n"), 0)
@@ -382,7 +391,7 @@ TEST_F(StoreFile, ToolCommandsWorkThroughTheOwnerWhileAProgramUsesTheStore)
         EXPECT_EQ(out, "Added user \"" + user + "\"\n");
         logOn(user, "N3wbiePass");
         EXPECT_TRUE(lastSubmit == Variant(true)) << errorOf(brokerOf(pebLOGIN)).toStdString();
-        // A refusal of the owner's store is the command's message, and changes nothing.
+        // A log-on name the store holds in another case is taken.
         EXPECT_EQ(toolProcess({"add-user", "test", user.toUpper()}, "Other9Pass\n"), 1);
         EXPECT_TRUE(err.contains("is taken")) << err.toStdString();
 
