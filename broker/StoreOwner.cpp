@@ -284,7 +284,8 @@ namespace
 {
 bool changesStore(quint8 op)
 {
-    return Op(op) == Op::Commit || Op(op) == Op::Submitted || Op(op) == Op::ChangePassword;
+    return Op(op) == Op::Commit || Op(op) == Op::Submitted || Op(op) == Op::ChangePassword ||
+           Op(op) == Op::AddUser || Op(op) == Op::SetPassword || Op(op) == Op::SetSetting;
 }
 bool startsRead(quint8 op)
 {
@@ -524,15 +525,15 @@ QByteArray StoreOwner::answer(Client &client, const QByteArray &request)
             callStore(in, r, store, &EmbeddedStore::elementCount);
             break;
         case Op::AddUser:
-            client.reading = false;
+            endReadOf(client);
             store.inTransaction([&] { callStore(in, r, store, &EmbeddedStore::addUser); });
             break;
         case Op::SetPassword:
-            client.reading = false;
+            endReadOf(client);
             store.inTransaction([&] { callStore(in, r, store, &EmbeddedStore::setPassword); });
             break;
         case Op::SetSetting:
-            client.reading = false;
+            endReadOf(client);
             store.inTransaction([&] { callStore(in, r, store, &EmbeddedStore::setSetting); });
             break;
         default:
