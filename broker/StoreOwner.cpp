@@ -339,7 +339,8 @@ void StoreOwner::serveWaiting()
 {
     while (!m_waiting.empty()) {
         const auto [fd, request] = m_waiting.front();
-        const auto it = std::find_if(m_clients.begin(), m_clients.end(), [fd](const Client &c) { return c.fd == fd; });
+        const auto it =
+            std::find_if(m_clients.begin(), m_clients.end(), [fd](const Client &c) { return c.fd == fd; });
         const quint8 op = quint8(request.at(0));
         if (it != m_clients.end() && changesStore(op) && othersReading(*it))
             return;
