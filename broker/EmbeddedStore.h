@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QScopeGuard>
 #include <QString>
 #include <array>
 #include <memory>
@@ -155,6 +156,16 @@ public:
     void begin();
     void commitTransaction();
     void rollback();
+    // Runs the writes in one transaction: all of them are stored, or, when one throws (a refusal names its
+    // cause), none, and the error goes on. A read-only store refuses at the start, with its reason.
+    template <class Writes> void inTransaction(Writes writes)
+    {
+        begin();
+        auto undo = qScopeGuard([this] { rollback(); });
+        writes();
+        commitTransaction();
+        undo.dismiss();
+    }
     QString insertElement(int type, const QString &parentId, const QString &name,
                           const QList<std::pair<QString, QString>> &values = {});
     void setValue(const QString &id, const QString &key, const QString &value);

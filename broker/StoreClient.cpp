@@ -73,6 +73,13 @@ int connectTo(const QString &storePath)
         ::close(fd);
         return -1;
     }
+    // What crosses the socket, passwords among it, goes only to an owner of this user.
+    if (!storewire::peerIsThisUser(fd)) {
+        ::close(fd);
+        throw StoreError{storecodes::ConnectionLost,
+                         QStringLiteral("the store's socket %1 is served by a process of another user")
+                             .arg(QFile::decodeName(name))};
+    }
     return fd;
 }
 
@@ -328,4 +335,48 @@ void StoreClient::commit(const QList<PendingOp> &ops, const CommitContext &ctx,
     QHash<QString, QString> mapped;
     in >> mapped;
     tempMap = std::move(mapped);
+}
+
+QByteArray StoreClient::change(Op op, const QByteArray &args)
+{
+    std::optional<QByteArray> answer = exchange(op, args);
+    if (!answer)
+        throw StoreError{storecodes::ConnectionLost,
+                         QStringLiteral("the store's owner ended before it answered: whether the change was "
+                                        "stored is not known")};
+    return answerBody(*answer);
+}
+
+bool StoreClient::hasUser(const QString &logonName)
+{
+    return decode<bool>(call(Op::HasUser, encode(logonName)));
+}
+
+QList<EmbeddedStore::UserInfo> StoreClient::users()
+{
+    return decode<QList<EmbeddedStore::UserInfo>>(call(Op::Users));
+}
+
+qint64 StoreClient::elementCount()
+{
+    return decode<qint64>(call(Op::ElementCount));
+}
+
+QString StoreClient::addUser(const QString &logonName, const QString &displayName, const QString &parentId,
+                             qint64 clearance1, qint64 clearance6, const QString &password,
+                             const std::optional<QDateTime> &expires)
+{
+    return decode<QString>(change(
+        Op::AddUser, encode(logonName, displayName, parentId, clearance1, clearance6, password, expires)));
+}
+
+void StoreClient::setPassword(const QString &logonName, const QString &password,
+                              const std::optional<QDateTime> &expires)
+{
+    change(Op::SetPassword, encode(logonName, password, expires));
+}
+
+void StoreClient::setSetting(const QString &key, const QString &value, const QString &description)
+{
+    change(Op::SetSetting, encode(key, value, description));
 }

@@ -64,6 +64,18 @@ public:
     void commit(const QList<PendingOp> &ops, const CommitContext &ctx,
                 QHash<QString, QString> &tempMap) override;
 
+    // The store tool's requests. Each change is one transaction of the owner's store; it is not made again of
+    // a next owner when its owner ended before it answered.
+    bool hasUser(const QString &logonName);
+    QList<EmbeddedStore::UserInfo> users();
+    qint64 elementCount();
+    QString addUser(const QString &logonName, const QString &displayName, const QString &parentId,
+                    qint64 clearance1, qint64 clearance6, const QString &password,
+                    const std::optional<QDateTime> &expires);
+    void setPassword(const QString &logonName, const QString &password,
+                     const std::optional<QDateTime> &expires);
+    void setSetting(const QString &key, const QString &value, const QString &description);
+
 private:
     explicit StoreClient(QString storePath) : m_path(std::move(storePath)) {}
     void connectOwner();
@@ -71,6 +83,7 @@ private:
     // it answered is made again of the next owner, unless it changes the store (commit asks instead).
     QByteArray call(storewire::Op op, const QByteArray &args = {}) const;
     std::optional<QByteArray> exchange(storewire::Op op, const QByteArray &args) const;
+    QByteArray change(storewire::Op op, const QByteArray &args);
     QString m_path;
     mutable int m_fd = -1;
 };

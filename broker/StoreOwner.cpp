@@ -65,12 +65,27 @@ bool ownerAnswers(const QString &socket)
     return answers;
 }
 
-// The peer runs as this user.
-bool sameUser(int fd)
+// Opens (making it) the file of the owner's lock of a store: its descriptor, or -1 with why.
+int openOwnerLock(const QString &storePath, QString *why)
 {
-    ucred peer{};
-    socklen_t n = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &n) == 0 && peer.uid == ::geteuid();
+    const QString lock = storewire::ownerLockPath(storePath);
+    const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 && why)
+        *why = QStringLiteral("cannot make the owner's lock file %1: %2")
+                   .arg(lock, EmbeddedStore::fileErrorCause(lock, errno));
+    return fd;
+}
+
+// Takes the exclusive lock on the file, waiting for its holder until untilMs; false at once when giveUp says
+// so while it is held.
+template <class GiveUp> bool lockExclusively(int fd, qint64 untilMs, GiveUp giveUp)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || giveUp() || nowMs() >= untilMs)
+            return false;
+        ::usleep(5000);
+    }
+    return true;
 }
 
 // A request the store answers by one call: the call's arguments read from the request in order, and
@@ -100,25 +115,15 @@ StoreOwner::~StoreOwner()
 bool StoreOwner::start(QString *why)
 {
     const QString socket = storewire::socketPath(m_path);
-    const QByteArray lock = QFile::encodeName(storewire::ownerLockPath(m_path));
-    m_lockFd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_lockFd < 0) {
-        if (why)
-            *why = QStringLiteral("cannot make the owner's lock file %1: %2")
-                       .arg(QFile::decodeName(lock),
-                            EmbeddedStore::fileErrorCause(QFile::decodeName(lock), errno));
+    m_lockFd = openOwnerLock(m_path, why);
+    if (m_lockFd < 0)
         return false;
-    }
     // An owner that is ending still holds the lock while it writes its log into the file: the next one waits
     // for it; one that serves answers at the socket.
-    const qint64 until = nowMs() + 10000;
-    while (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || ownerAnswers(socket) || nowMs() >= until) {
-            ::close(m_lockFd);
-            m_lockFd = -1;
-            return false;
-        }
-        ::usleep(5000);
+    if (!lockExclusively(m_lockFd, nowMs() + 10000, [&] { return ownerAnswers(socket); })) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+        return false;
     }
     sockaddr_un address;
     if (!socketAddress(socket, address)) {
@@ -143,6 +148,16 @@ bool StoreOwner::start(QString *why)
     }
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     return true;
+}
+
+int StoreOwner::lockOut(const QString &storePath, int waitMs, QString *why)
+{
+    const int fd = openOwnerLock(storePath, why);
+    if (fd >= 0 && !lockExclusively(fd, nowMs() + waitMs, [] { return false; })) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void StoreOwner::stop()
@@ -240,7 +255,7 @@ void StoreOwner::serve(int idleMs)
             clients.end());
         if (fds[0].revents & POLLIN) {
             const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0 && sameUser(fd))
+            if (fd >= 0 && storewire::peerIsThisUser(fd))
                 clients.push_back(Client{fd, false, std::nullopt});
             else if (fd >= 0)
                 ::close(fd); // another user's process is refused
@@ -269,7 +284,8 @@ namespace
 {
 bool changesStore(quint8 op)
 {
-    return Op(op) == Op::Commit || Op(op) == Op::Submitted || Op(op) == Op::ChangePassword;
+    return Op(op) == Op::Commit || Op(op) == Op::Submitted || Op(op) == Op::ChangePassword ||
+           Op(op) == Op::AddUser || Op(op) == Op::SetPassword || Op(op) == Op::SetSetting;
 }
 bool startsRead(quint8 op)
 {
@@ -500,6 +516,27 @@ QByteArray StoreOwner::answer(Client &client, const QByteArray &request)
             r << mapped.has_value() << mapped.value_or(QHash<QString, QString>());
             break;
         }
+        case Op::HasUser:
+            callStore(in, r, store, &EmbeddedStore::hasUser);
+            break;
+        case Op::Users:
+            callStore(in, r, store, &EmbeddedStore::users);
+            break;
+        case Op::ElementCount:
+            callStore(in, r, store, &EmbeddedStore::elementCount);
+            break;
+        case Op::AddUser:
+            endReadOf(client);
+            store.inTransaction([&] { callStore(in, r, store, &EmbeddedStore::addUser); });
+            break;
+        case Op::SetPassword:
+            endReadOf(client);
+            store.inTransaction([&] { callStore(in, r, store, &EmbeddedStore::setPassword); });
+            break;
+        case Op::SetSetting:
+            endReadOf(client);
+            store.inTransaction([&] { callStore(in, r, store, &EmbeddedStore::setSetting); });
+            break;
         default:
             throw StoreError{storecodes::InvalidAction, QStringLiteral("an unknown request of the store")};
         }

@@ -24,9 +24,16 @@ public:
     // Takes the owner's lock and listens on the socket (a socket left by an owner that ended abruptly is
     // removed first). False when another owner serves the store, or with why when the socket cannot be made.
     bool start(QString *why = nullptr);
+    // How long an owner serves after its last client left.
+    static constexpr int IdleMs = 2000;
     // Opens the store and serves its clients until none was connected for idleMs; then closes the store,
     // which writes its log into the file, and removes the socket. Returns at once when start failed.
-    void serve(int idleMs = 2000);
+    void serve(int idleMs = IdleMs);
+    // Takes the owner's lock of the store at the path for a command that replaces the store's files, so that
+    // no owner starts while it does, waiting up to waitMs for an owner that serves the store to end. The
+    // descriptor that holds the lock (closing it lets go), or -1: when an owner still serves the store, or,
+    // with why, when the lock file cannot be made.
+    static int lockOut(const QString &storePath, int waitMs, QString *why);
     // Ends serve from another thread (tests host the owner in a thread).
     void stop();
     // Runs the job on the owner's store between two requests, from another thread of the owner's process

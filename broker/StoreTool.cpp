@@ -19,6 +19,7 @@
 #include "broker/EmbeddedStore.h"
 #include "broker/EmbeddedStoreParts.h"
 #include "broker/PasswordHash.h"
+#include "broker/StoreClient.h"
 #include "broker/StoreKinds.h"
 #include "broker/StoreOwner.h"
 #include "broker/StorePathVfs.h"
@@ -129,35 +130,16 @@ void printGenerated(const Options &o, StoreToolIo &io, const QString &logon, con
     io.out->flush();
 }
 
-// Runs fn in one store transaction; a refused change rolls everything back and ends the call with its
-// message.
-template <class Fn> void inTransaction(EmbeddedStore &store, Fn fn)
-{
-    try {
-        store.begin(); // a read-only store refuses here, with its reason
-        fn();
-        store.commitTransaction();
-    } catch (const StoreError &e) {
-        store.rollback();
-        throw std::runtime_error(e.detail.isEmpty()
-                                     ? QStringLiteral("server message %1").arg(e.code).toStdString()
-                                     : e.detail.toStdString());
-    }
-}
-
-// The store of the name, open; what its opening has to say is told once, on the error stream.
-std::unique_ptr<EmbeddedStore> openExisting(const QString &name, StoreToolIo &io)
+// The store of the name, reached through its owner as the programs reach it (the owner is started when none
+// serves it); what its opening has to say is told once, on the error stream. A refusal of the store throws
+// StoreError.
+std::unique_ptr<StoreClient> reachExisting(const QString &name, StoreToolIo &io)
 {
     const QString path = storePath(name);
     if (!QFileInfo::exists(path))
         throw std::runtime_error(
             QStringLiteral("there is no store \"%1\" (%2)").arg(name, path).toStdString());
-    std::unique_ptr<EmbeddedStore> store;
-    try {
-        store = EmbeddedStore::open(path);
-    } catch (const StoreError &e) {
-        throw std::runtime_error(e.detail.toStdString());
-    }
+    std::unique_ptr<StoreClient> store = StoreClient::open(path);
     if (const QString notice = store->takeNotice(); !notice.isEmpty()) {
         *io.err << "sorvath-store: " << notice << "\n";
         io.err->flush();
@@ -189,9 +171,11 @@ void removeStoreFiles(const QString &path)
 }
 
 constexpr int SetUpWaitMs = 120000; // another init or restore of the same store, demo data included
+// An owner the last command left serving ends once its idle time ran out and its log is in the file.
+constexpr int OwnerEndWaitMs = StoreOwner::IdleMs + 3000;
 
 // The hold of a command that puts a new file in place of a store: the lock file beside the store for the
-// whole command and, when a store is there, its own exclusive lock and SQLite's.
+// whole command and, when a store is there, the lock of its owner, its own exclusive lock and SQLite's.
 class StorePlacement
 {
 public:
@@ -223,20 +207,31 @@ public:
             sqlite3_close_v2(m_old);
         }
         EmbeddedStore::releaseFileLock(m_storeLock);
+        if (m_ownerLock >= 0)
+            ::close(m_ownerLock);
         EmbeddedStore::releaseFileLock(m_setUpLock);
     }
     StorePlacement(const StorePlacement &) = delete;
     StorePlacement &operator=(const StorePlacement &) = delete;
 
-    // Holds the store there now against every program: a Sorvath program by its lock, any other SQLite
-    // writer by SQLite's own lock, after the log was written into the file.
+    // Keeps the store's owner out: none starts from now on, and one that serves the store is waited for as
+    // long as it may be ending; when it serves on, a program uses the store.
+    void holdOwner()
+    {
+        if (m_ownerLock >= 0)
+            return;
+        QString why;
+        m_ownerLock = StoreOwner::lockOut(m_path, OwnerEndWaitMs, &why);
+        if (m_ownerLock < 0)
+            throw why.isEmpty() ? inUse() : std::runtime_error(why.toStdString());
+    }
+
+    // Holds the store there now against every program: its owner by the owner's lock, a Sorvath program by
+    // the store's lock, any other SQLite writer by SQLite's own lock, after the log was written into the
+    // file.
     void holdExisting()
     {
-        const auto inUse = [this] {
-            return std::runtime_error(QStringLiteral("store in use: a program has \"%1\" open; end it first")
-                                          .arg(m_name)
-                                          .toStdString());
-        };
+        holdOwner();
         int openError = 0;
         m_storeLock = EmbeddedStore::lockFile(m_path, true, 0, &openError);
         if (m_storeLock < 0 && openError != 0)
@@ -290,6 +285,13 @@ public:
     }
 
 private:
+    std::runtime_error inUse() const
+    {
+        return std::runtime_error(QStringLiteral("store in use: a program has \"%1\" open; end it first")
+                                      .arg(m_name)
+                                      .toStdString());
+    }
+
     // The files of a new store that a set-up ended abruptly left beside the store: no set-up runs now.
     void removeLeftovers()
     {
@@ -303,7 +305,7 @@ private:
     }
 
     QString m_name, m_path;
-    int m_setUpLock = -1, m_storeLock = -1;
+    int m_setUpLock = -1, m_ownerLock = -1, m_storeLock = -1;
     sqlite3 *m_old = nullptr;
 };
 
@@ -346,7 +348,7 @@ int cmdInit(const QStringList &args, StoreToolIo &io)
     auto dropTemp = qScopeGuard([&] { removeStoreFiles(temp); });
     {
         auto store = EmbeddedStore::create(temp, iterations);
-        inTransaction(*store, [&] {
+        store->inTransaction([&] {
             SeedBaseData(*store);
             if (demo)
                 SeedDemoData(*store, admin, password);
@@ -422,6 +424,8 @@ int cmdRestore(const QStringList &args, StoreToolIo &io)
         throw std::runtime_error(
             QStringLiteral("%1 is not a usable store: %2").arg(file, *reason).toStdString());
     StorePlacement placement(name, path);
+    if (QFileInfo::exists(path))
+        placement.holdOwner(); // before the copy: a store in use is left at once
     const QString temp = uniqueTemp(path);
     auto dropTemp = qScopeGuard([&] { removeStoreFiles(temp); });
     copyFile(file, temp, name);
@@ -455,7 +459,7 @@ int cmdAddUser(const QStringList &args, StoreToolIo &io)
         throw UsageError(QStringLiteral("a user's name (--name) has at most %1 bytes of UTF-8")
                              .arg(storeparts::MaxNameBytes)
                              .toStdString());
-    auto store = openExisting(o.positional[0], io);
+    auto store = reachExisting(o.positional[0], io);
     if (store->hasUser(logon))
         throw std::runtime_error(QStringLiteral("the log-on name \"%1\" is taken").arg(logon).toStdString());
     const QString parent = o.values.value(QStringLiteral("--parent"));
@@ -464,12 +468,10 @@ int cmdAddUser(const QStringList &args, StoreToolIo &io)
             QStringLiteral("there is no element %1 to put the user under").arg(parent).toStdString());
     QString password = obtainPassword(o, io, logon);
     const auto wipe = qScopeGuard([&] { passwordhash::wipe(password); });
-    inTransaction(*store, [&] {
-        store->addUser(logon, name, o.values.value(QStringLiteral("--parent")),
-                       o.flags.contains(QStringLiteral("--admin")) ? storekinds::AdministrationRight : 0,
-                       o.flags.contains(QStringLiteral("--complex-wbs")) ? storekinds::ExtendedRight : 0,
-                       password, expires);
-    });
+    store->addUser(logon, name, parent,
+                   o.flags.contains(QStringLiteral("--admin")) ? storekinds::AdministrationRight : 0,
+                   o.flags.contains(QStringLiteral("--complex-wbs")) ? storekinds::ExtendedRight : 0,
+                   password, expires);
     *io.out << "Added user \"" << logon << "\"\n";
     printGenerated(o, io, logon, password);
     return 0;
@@ -481,14 +483,14 @@ int cmdSetPassword(const QStringList &args, StoreToolIo &io)
     if (o.positional.size() != 2)
         throw UsageError("set-password needs a store name and a log-on name");
     const auto expires = expiry(o, 90);
-    auto store = openExisting(o.positional[0], io);
+    auto store = reachExisting(o.positional[0], io);
     const QString logon = o.positional[1];
     if (!store->hasUser(logon))
         throw std::runtime_error(
             QStringLiteral("no user with the log-on name \"%1\"").arg(logon).toStdString());
     QString password = obtainPassword(o, io, logon);
     const auto wipe = qScopeGuard([&] { passwordhash::wipe(password); });
-    inTransaction(*store, [&] { store->setPassword(logon, password, expires); });
+    store->setPassword(logon, password, expires);
     *io.out << "Password of \"" << logon << "\" set\n";
     printGenerated(o, io, logon, password);
     return 0;
@@ -518,7 +520,7 @@ int cmdSetSetting(const QStringList &args, StoreToolIo &io)
     if (key == u"PASSWORD_MASK" && o.values.contains(QStringLiteral("--description")) &&
         o.values.value(QStringLiteral("--description")) != value)
         throw UsageError("the password mask is kept in the description: give the same --description or none");
-    auto store = openExisting(o.positional[0], io);
+    auto store = reachExisting(o.positional[0], io);
     const RowPtr old = store->setting(key);
     // The password mask is read from the description; the value follows it.
     QString description = old ? old->value(QStringLiteral("DESCRIPTION")) : QString();
@@ -526,7 +528,7 @@ int cmdSetSetting(const QStringList &args, StoreToolIo &io)
         description = o.values.value(QStringLiteral("--description"));
     else if (key == u"PASSWORD_MASK")
         description = value;
-    inTransaction(*store, [&] { store->setSetting(key, value, description); });
+    store->setSetting(key, value, description);
     *io.out << "Setting " << key << " of \"" << o.positional[0] << "\" set\n";
     return 0;
 }
@@ -546,9 +548,15 @@ int cmdList(const QStringList &args, StoreToolIo &io)
             *io.out << f.completeBaseName() << "\n";
         return 0;
     }
-    auto store = openExisting(o.positional.first(), io);
-    *io.out << "elements: " << store->elementCount() << "\n";
-    for (const EmbeddedStore::UserInfo &u : store->users()) {
+    auto store = reachExisting(o.positional.first(), io);
+    // One snapshot of the store as it is at the path now.
+    if (const auto displaced = store->readingDisplacement())
+        throw std::runtime_error(displaced->toStdString());
+    const qint64 elements = store->elementCount();
+    const QList<EmbeddedStore::UserInfo> users = store->users();
+    store->endRead();
+    *io.out << "elements: " << elements << "\n";
+    for (const EmbeddedStore::UserInfo &u : users) {
         *io.out << u.logonName << "\t" << u.name << "\t" << u.id
                 << "\tadmin=" << ((u.clearance1 & storekinds::AdministrationRight) ? "yes" : "no")
                 << "\tcomplex-wbs=" << ((u.clearance6 & storekinds::ExtendedRight) ? "yes" : "no")

@@ -43,6 +43,13 @@ constexpr quint32 MaxFrameBytes = 1u << 30;
 
 } // namespace
 
+bool peerIsThisUser(int fd)
+{
+    ucred peer{};
+    socklen_t n = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &n) == 0 && peer.uid == ::geteuid();
+}
+
 bool sendFrame(int fd, const QByteArray &bytes)
 {
     const quint32 n = quint32(bytes.size());
@@ -157,23 +164,13 @@ QDataStream &operator>>(QDataStream &in, CommitContext &ctx)
     return in;
 }
 
-QDataStream &operator<<(QDataStream &out, const std::optional<QString> &text)
+QDataStream &operator<<(QDataStream &out, const EmbeddedStore::UserInfo &user)
 {
-    out << text.has_value();
-    if (text)
-        out << *text;
-    return out;
+    return out << user.id << user.logonName << user.name << user.clearance1 << user.clearance6
+               << user.expires;
 }
 
-QDataStream &operator>>(QDataStream &in, std::optional<QString> &text)
+QDataStream &operator>>(QDataStream &in, EmbeddedStore::UserInfo &user)
 {
-    bool present = false;
-    in >> present;
-    text.reset();
-    if (present) {
-        QString t;
-        in >> t;
-        text = std::move(t);
-    }
-    return in;
+    return in >> user.id >> user.logonName >> user.name >> user.clearance1 >> user.clearance6 >> user.expires;
 }

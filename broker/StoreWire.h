@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 
+#include "broker/EmbeddedStore.h"
 #include "broker/PendingOp.h"
 #include "broker/StoreAccess.h"
 #include "broker/include/ServerRow.h"
@@ -37,6 +38,13 @@ enum class Op : quint8 {
     CustomFieldValues,
     Commit,
     Submitted,
+    // The store tool's requests; each change is one transaction of the owner's store.
+    HasUser,
+    Users,
+    ElementCount,
+    AddUser,
+    SetPassword,
+    SetSetting,
 };
 
 enum class Status : quint8 { Done = 0, Refused = 1 };
@@ -50,6 +58,10 @@ inline QString ownerLockPath(const QString &storePath)
 {
     return storePath + QStringLiteral(".owner");
 }
+
+// Whether the process at the other end of a connected socket runs as this user (the owner asks it of each
+// client, a client of the owner it reached).
+bool peerIsThisUser(int fd);
 
 // A frame is its length (4 bytes) and its bytes. False when the other side is gone.
 bool sendFrame(int fd, const QByteArray &bytes);
@@ -67,5 +79,26 @@ QDataStream &operator<<(QDataStream &out, const PendingOp &op);
 QDataStream &operator>>(QDataStream &in, PendingOp &op);
 QDataStream &operator<<(QDataStream &out, const CommitContext &ctx);
 QDataStream &operator>>(QDataStream &in, CommitContext &ctx);
-QDataStream &operator<<(QDataStream &out, const std::optional<QString> &text);
-QDataStream &operator>>(QDataStream &in, std::optional<QString> &text);
+QDataStream &operator<<(QDataStream &out, const EmbeddedStore::UserInfo &user);
+QDataStream &operator>>(QDataStream &in, EmbeddedStore::UserInfo &user);
+
+// An optional value: whether it is there, then the value.
+template <class T> QDataStream &operator<<(QDataStream &out, const std::optional<T> &value)
+{
+    out << value.has_value();
+    if (value)
+        out << *value;
+    return out;
+}
+template <class T> QDataStream &operator>>(QDataStream &in, std::optional<T> &value)
+{
+    bool present = false;
+    in >> present;
+    value.reset();
+    if (present) {
+        T v{};
+        in >> v;
+        value = std::move(v);
+    }
+    return in;
+}
