@@ -895,6 +895,7 @@ TEST_F(StoreProcess, AStoreLeftByAProgramThatEndedAbruptlyOpensWithItsCommitsOrN
         EXPECT_TRUE(lastSubmit == Variant(true)) << errorOf(login).toStdString();
         EXPECT_TRUE(submitRepository("After")) << lastError.toStdString();
         leave();
+        ASSERT_TRUE(ownerEnded(path)); // the owner of the command, which this program reached too
         EXPECT_TRUE(intact(path));
         EXPECT_EQ(repositories(path), QStringList{"After"});
         EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key LIKE 'BULK_%'"), c.bulk);
@@ -1315,7 +1316,8 @@ TEST_F(StoreProcess, TheToolSaysWhatKeepsItFromAStoreAndLeavesTheStoreAsItWas)
     const auto filesIn = [](const QString &dir) {
         return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     };
-    const QStringList storeFiles = filesIn(folder);
+    // The owner's lock file stays beside the store once a command or program reached it, as the lock of init.
+    const QStringList storeFiles = QStringList(filesIn(folder) << "life.sqlite.owner");
     const QByteArray before = readAll(path);
 
     // A store folder without write permission: the change is refused naming the folder, and no password is
@@ -1356,6 +1358,7 @@ TEST_F(StoreProcess, TheToolSaysWhatKeepsItFromAStoreAndLeavesTheStoreAsItWas)
     EXPECT_TRUE(toolOut.contains("elements: ")) << toolOut.toStdString();
     EXPECT_EQ(tool({"list", "life"}), 0) << toolErr.toStdString();
     EXPECT_EQ(toolErr, "");
+    ASSERT_TRUE(ownerEnded(path)); // the owner the command started ends a moment after it
     EXPECT_EQ(count(path, "SELECT count(*) FROM settings WHERE key = 'LEFT_MARK'"), 1);
     EmbeddedStore::removeSideFiles(path); // left by that read-only look
 
@@ -1371,6 +1374,7 @@ TEST_F(StoreProcess, TheToolSaysWhatKeepsItFromAStoreAndLeavesTheStoreAsItWas)
     EXPECT_TRUE(toolErr.contains("the store file is damaged")) << toolErr.toStdString();
     EXPECT_TRUE(toolErr.contains("sorvath-store restore life")) << toolErr.toStdString();
     EXPECT_FALSE(toolErr.contains("not a store file")) << toolErr.toStdString();
+    ASSERT_TRUE(ownerEnded(path));
     EXPECT_EQ(readAll(path), damaged);
     EXPECT_EQ(filesIn(folder), storeFiles);
 }
@@ -1393,7 +1397,9 @@ TEST_F(StoreProcess, AFullDiskIsNamedByARestoreAndByAStoreInRollbackMode)
         ASSERT_GT(room, 0);
         ASSERT_EQ(filler.write(QByteArray(room, 'f')), room);
     }
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // The owner's lock, which the restore holds while it replaces the store, stays.
+    const QStringList files = QStringList(
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name) << "life.sqlite.owner");
     const QByteArray before = readAll(path);
     EXPECT_EQ(tool({"restore", "life", backup}), 1);
     EXPECT_TRUE(toolErr.contains(": the disk is full; the store \"life\" is left as it was"))
