@@ -59,9 +59,13 @@ endfunction()
 # One test program per test folder, run through ctest with one process per test.
 function(sorvath_tests layer)
   # FILTER: the tests ctest runs one per process (a gtest filter); those left out run by their own entry.
-  cmake_parse_arguments(ARG "" "FILTER" "DEPS" ${ARGN})
+  # TIMEOUT: the seconds one test may take (120 by default).
+  cmake_parse_arguments(ARG "" "FILTER;TIMEOUT" "DEPS" ${ARGN})
   if(NOT ARG_FILTER)
     set(ARG_FILTER "*")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.h)
@@ -81,7 +85,7 @@ function(sorvath_tests layer)
     DISCOVERY_TIMEOUT 60
     TEST_FILTER "${ARG_FILTER}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC"
-               LABELS ${layer} TIMEOUT 120)
+               LABELS ${layer} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # Sources left out of the unity batches: each defines a file-local name (or leaves a macro or a using-directive)

@@ -28,6 +28,13 @@ namespace
 
 constexpr int ToolTimeoutMs = 60000;
 
+// Who serves the store a program reaches: an owner hosted in the test program, or the tool's serve mode.
+struct OwnerKind {
+    const char *name;
+    bool toolServes;
+};
+const OwnerKind ownerKinds[] = {{"an owner in the test program", false}, {"sorvath-store serve", true}};
+
 class StoreFile : public BrokerFixture
 {
 protected:
@@ -117,6 +124,15 @@ protected:
         return {};
     }
     QString out, err;
+    // The administrator logs on, the store served by an owner of the kind (toolServes holds the start of the
+    // tool's serve mode in place for the owner's kind).
+    void logOnServedBy(const OwnerKind &kind, std::optional<StoreOwnerHooksScope> &toolServes)
+    {
+        if (kind.toolServes)
+            toolServes.emplace(StoreOwnerHooks{});
+        logOnAdmin();
+        ASSERT_TRUE(lastSubmit == Variant(true)) << errorOf(brokerOf(pebLOGIN)).toStdString();
+    }
 };
 
 TEST_F(StoreFile, StoreLivesInTheDataFolderInWalModeWithItsSchemaVersion)
@@ -341,11 +357,6 @@ TEST_F(StoreFile, ToolUsersAndBadArguments)
 // The owner that serves the program in these tests: one hosted in this test program, or the store tool's
 // serve mode as a process of its own, which the program's client starts when no host of the test's own is in
 // place.
-struct OwnerKind {
-    const char *name;
-    bool toolServes;
-};
-const OwnerKind ownerKinds[] = {{"an owner in the test program", false}, {"sorvath-store serve", true}};
 
 // The tool's commands reach the store through the owner that serves a program's session, and the program sees
 // what they did at its next call.
@@ -356,10 +367,7 @@ TEST_F(StoreFile, ToolCommandsWorkThroughTheOwnerWhileAProgramUsesTheStore)
     for (const OwnerKind &kind : ownerKinds) {
         SCOPED_TRACE(kind.name);
         std::optional<StoreOwnerHooksScope> toolServes;
-        if (kind.toolServes)
-            toolServes.emplace(StoreOwnerHooks{});
-        logOnAdmin();
-        ASSERT_TRUE(lastSubmit == Variant(true)) << errorOf(brokerOf(pebLOGIN)).toStdString();
+        ASSERT_NO_FATAL_FAILURE(logOnServedBy(kind, toolServes));
         const QString user = kind.toolServes ? "served" : "hosted";
 
         // list reads the store as the owner holds it, the program's last commit too.
@@ -439,10 +447,7 @@ TEST_F(StoreFile, RestoreAndForcedInitReplaceTheStoreOnlyOnceNoProgramUsesIt)
     for (const OwnerKind &kind : ownerKinds) {
         SCOPED_TRACE(kind.name);
         std::optional<StoreOwnerHooksScope> toolServes;
-        if (kind.toolServes)
-            toolServes.emplace(StoreOwnerHooks{});
-        logOnAdmin();
-        ASSERT_TRUE(lastSubmit == Variant(true)) << errorOf(brokerOf(pebLOGIN)).toStdString();
+        ASSERT_NO_FATAL_FAILURE(logOnServedBy(kind, toolServes));
         ASSERT_FALSE(
             insertAndSubmit(pebFINSYS_REPOSITORIES, Variant::null(), "Since the backup", pmeQUEUE).isEmpty());
         const auto roots = [&] {
