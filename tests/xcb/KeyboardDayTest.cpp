@@ -82,7 +82,8 @@ protected:
     // The popup the last key opened, or none.
     static QMenu *openedMenu()
     {
-        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+        // A menu shown late on a busy machine is waited for; one that never opens fails after 15 s.
+        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 15000))
             return nullptr;
         return qobject_cast<QMenu *>(QApplication::activePopupWidget());
     }
@@ -1105,6 +1106,9 @@ TEST_F(KeyboardDay, TheComplexWbsPagesFindRefreshAndHeaderMenuByKeys)
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.name);
+        // The keys go to the window that has the focus: the list's, once the window manager gave it back.
+        ASSERT_TRUE(realkeys::waitActive(host));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == tree->View(); }));
         way.keys();
         QMenu *menu = openedMenu();
         ASSERT_NE(menu, nullptr);
