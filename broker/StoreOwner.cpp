@@ -338,7 +338,8 @@ void StoreOwner::leave(Client &client)
 void StoreOwner::serveWaiting()
 {
     while (!m_waiting.empty()) {
-        const auto [fd, request] = m_waiting.front();
+        const int fd = m_waiting.front().first;
+        const QByteArray request = m_waiting.front().second;
         const auto it =
             std::find_if(m_clients.begin(), m_clients.end(), [fd](const Client &c) { return c.fd == fd; });
         const quint8 op = quint8(request.at(0));
